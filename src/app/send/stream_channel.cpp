@@ -1,5 +1,7 @@
 #include "app/send/stream_channel.h"
 
+#include "app/send/streamed_send.h"
+#include "domain/url/percent_encoding.h"
 #include "platform/process_memory.h"
 
 #include <algorithm>
@@ -41,6 +43,8 @@ void StreamChannel::make_room(std::size_t more) {
 void StreamChannel::reserve_body(std::size_t bytes) {
   const std::size_t size = block_ ? block_->size() : 0;
   make_room(bytes > size ? bytes - size : 0);
+  if (size == 0)
+    ahead_.index.emplace(bytes);
 }
 
 void StreamChannel::append_body(std::string_view bytes) {
@@ -55,8 +59,25 @@ void StreamChannel::append_body(std::string_view bytes) {
   }
   // Past the published length: no reader looks there.
   block_->append(bytes);
-  std::lock_guard lock(body_mutex_);
-  published_ = block_->size();
+  {
+    std::lock_guard lock(body_mutex_);
+    published_ = block_->size();
+  }
+  read_ahead();
+}
+
+void StreamChannel::read_ahead() {
+  if (!ahead_.index)
+    return; // a byte was not UTF-8: the view is a text of its own, indexed once whole
+  const std::string_view text(*block_);
+  const std::string_view fresh = text.substr(ahead_.utf8);
+  const std::size_t n = complete_utf8_prefix(fresh);
+  if (!url::is_valid_utf8(fresh.substr(0, n))) {
+    ahead_.index.reset();
+    return;
+  }
+  ahead_.utf8 += n;
+  ahead_.index->grow(text);
 }
 
 std::size_t StreamChannel::body_size() {
@@ -75,5 +96,7 @@ SharedBody StreamChannel::take_body() {
   block_data_ = nullptr;
   return SharedBody(std::exchange(block_, nullptr));
 }
+
+ReadAhead StreamChannel::take_read_ahead() { return std::exchange(ahead_, {}); }
 
 } // namespace selvor::send

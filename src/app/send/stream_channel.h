@@ -2,6 +2,7 @@
 
 #include "app/send/execute_request.h"
 #include "domain/records/header_pair.h"
+#include "domain/response/body_view.h"
 #include "domain/response/shared_body.h"
 #include "script/script_host.h"
 
@@ -36,6 +37,13 @@ struct StreamDone {
 };
 using StreamEvent = std::variant<StreamHead, StreamFailed, StreamDone>;
 
+// What the transfer thread learnt of the body while it came: how many of its first bytes are
+// UTF-8, and while all are, their index.
+struct ReadAhead {
+  std::size_t utf8 = 0;
+  std::optional<GrowingIndex> index;
+};
+
 // Events from the transfer thread to the main thread, in order, and the body as it arrives.
 // The transfer thread appends the body's bytes into one block without waiting for the main
 // thread, which reads what came so far at its own pace, as a prefix of that block, and takes
@@ -56,6 +64,8 @@ public:
   SharedBody received();
   // The whole body, once the final event has been taken.
   SharedBody take_body();
+  // Once the final event has been taken.
+  ReadAhead take_read_ahead();
 
   // Written by the transfer thread before its final event; read after it.
   PreRequestOutcome before;
@@ -76,6 +86,11 @@ private:
   std::size_t populated_ = 0;
   std::mutex body_mutex_;
   std::size_t published_ = 0;
+
+  // Read by the transfer thread as each piece lands, while its bytes are still in the cache:
+  // nothing of the body is left to walk after its last byte.
+  void read_ahead();
+  ReadAhead ahead_{0, GrowingIndex()};
 };
 
 } // namespace selvor::send

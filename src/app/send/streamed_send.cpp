@@ -224,9 +224,11 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
     p.head_shown = true;
 }
 
-// The record of a finished stream; run off the main thread, as it walks the whole body.
+// The record of a finished stream, and the body's index when it is shown as it came; run off
+// the main thread.
 ResponseRecord final_record(const std::optional<StreamHead> &head, SharedBody received,
-                            std::size_t checked, const StreamEvent &event) {
+                            ReadAhead ahead, const StreamEvent &event,
+                            std::optional<BodyIndex> *index = nullptr) {
   ResponseRecord r;
   if (const auto *failed = std::get_if<StreamFailed>(&event)) {
     r.error = failed->error;
@@ -247,9 +249,10 @@ ResponseRecord final_record(const std::optional<StreamHead> &head, SharedBody re
   }
   r.size_bytes = received.size();
   const bool image = is_image_media_type(r.headers);
-  // The view has already found the first bytes to be UTF-8 as they came: only the rest is
-  // walked here.
-  if (checked <= received.size() && url::is_valid_utf8(received.view().substr(checked))) {
+  // The first bytes are known to be UTF-8 as they came: only the rest is walked here.
+  if (ahead.utf8 <= received.size() && url::is_valid_utf8(received.view().substr(ahead.utf8))) {
+    if (ahead.index && index)
+      *index = std::move(*ahead.index).finish(received.view());
     r.body = std::move(received);
     if (image)
       r.raw = r.body;
@@ -309,7 +312,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         cookie_lines = done->cookie_lines;
       if ((done && done->skipped) || (failed && !failed->after_exchange)) {
         // No body came: the record is small and made here.
-        ResponseRecord record = final_record(p.head, {}, 0, *p.final_event);
+        ResponseRecord record = final_record(p.head, {}, {}, *p.final_event);
         record.token_failure = send.context.token_failure;
         if (done) {
           auto &before = channel->before.result;
@@ -328,11 +331,15 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
       after = app.sends.transfers->run([channel, current = std::move(current), head = p.head,
-                                        received = channel->take_body(), checked = p.checked,
+                                        received = channel->take_body(),
+                                        ahead = channel->take_read_ahead(), checked = p.checked,
                                         event = std::move(*p.final_event),
                                         token_failure = send.context.token_failure,
                                         cookie_lines = std::move(cookie_lines)]() mutable {
-        ResponseRecord record = final_record(head, std::move(received), checked, event);
+        ahead.utf8 = std::max(ahead.utf8, checked);
+        std::optional<BodyIndex> index;
+        ResponseRecord record =
+            final_record(head, std::move(received), std::move(ahead), event, &index);
         record.token_failure = std::move(token_failure);
         transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
         RequestState sent =
@@ -340,7 +347,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
                                      store_variable_context(*channel->context.store->snapshot(),
                                                             channel->context.variables));
         run_post_response_phase(result, sent, channel->before, channel->context);
-        return ReadyExchange{ready_response(std::move(result.record)),
+        return ReadyExchange{ready_response(std::move(result.record), std::move(index)),
                              std::move(result.cookie_lines)};
       });
     });

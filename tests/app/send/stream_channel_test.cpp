@@ -103,5 +103,42 @@ TEST(StreamChannel, APrefixIsCopiedOutAndTheWholeBodyIsShared) {
   EXPECT_EQ(body.take(), "first second!");
 }
 
+// The transfer thread reads each piece as it lands: how many first bytes are UTF-8, and while
+// all are, the index of the body, which at the end is the whole body's.
+TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
+  const std::string lines = "{\n  \"\u00e9\": [\r\n    1\n  ]\n" + std::string(1500, 'x') + "\n}";
+  struct Case {
+    const char *name;
+    std::vector<std::string> pieces;
+    std::size_t utf8; // of the first bytes
+    bool indexed;
+  } cases[] = {
+      {"characters split between pieces",
+       {"{\n  \"\xC3", "\xA9\": [\r", "\n    1\n  ]\n", std::string(1500, 'x') + "\n", "", "}"},
+       lines.size(),
+       true},
+      {"a character still missing its last byte", {"ab\n\xE2\x82"}, 3, true},
+      {"a bad byte late", {"ab\n", "cd\xFF", "ef"}, 5, false},
+      {"a bad byte first", {"\xFF", "ab"}, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamChannel channel;
+    channel.reserve_body(16);
+    for (const auto &piece : c.pieces)
+      channel.append_body(piece);
+    const SharedBody body = channel.take_body();
+    ReadAhead ahead = channel.take_read_ahead();
+    EXPECT_EQ(ahead.utf8, c.utf8);
+    ASSERT_EQ(ahead.index.has_value(), c.indexed);
+    if (c.indexed) {
+      const BodyIndex grown = std::move(*ahead.index).finish(body.view());
+      const BodyIndex whole = index_body_text(body.view());
+      EXPECT_EQ(grown.row_starts, whole.row_starts);
+      EXPECT_EQ(grown.folds, whole.folds);
+    }
+  }
+}
+
 } // namespace
 } // namespace selvor::send
