@@ -5,6 +5,14 @@
 #include "platform/process_memory.h"
 
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Blocks from this size on have their pages backed ahead on a thread of their own.
+constexpr std::size_t backed_ahead_from = std::size_t{16} << 20;
+
+} // namespace
 
 namespace selvor::send {
 
@@ -28,16 +36,46 @@ void StreamChannel::make_room(std::size_t more) {
   // doubling keeps the copies to about the body's size in all.
   auto next = std::make_shared<std::string>();
   next->reserve(std::max(size + more, block_ ? 2 * block_->capacity() : more));
-  // A large block on large pages: far fewer faults to back it, and fewer misses for the pass
-  // that indexes it. A small one stays in the heap as it is.
-  if (next->capacity() >= (std::size_t{4} << 20))
-    platform::prefer_huge_pages(next->data(), next->capacity());
+  // Small pages: a large block asking for huge ones made the system compact and reclaim memory
+  // while the bytes waited, hundreds of milliseconds when free memory was short.
+  end_body();
   if (block_)
     next->append(*block_);
   populated_ = next->size();
+  backed_ = populated_;
+  written_ = populated_;
+  if (next->capacity() >= backed_ahead_from)
+    backer_ = std::jthread([this, block = next, from = populated_](const std::stop_token &stop) {
+      back_ahead(stop, block->data(), from, block->capacity());
+    });
   std::lock_guard lock(body_mutex_);
   block_ = std::move(next);
   block_data_ = block_->data();
+}
+
+void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::size_t from,
+                               std::size_t to) {
+  constexpr std::size_t step = 2u << 20;
+  // Far enough ahead for the bytes never to wait, near enough that a slow or short body does
+  // not back memory it never fills.
+  constexpr std::size_t lead = 64u << 20;
+  for (std::size_t at = from; at < to && !stop.stop_requested();) {
+    if (at > written_.load(std::memory_order_relaxed) + lead) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    const std::size_t n = std::min(step, to - at);
+    platform::populate_pages(data + at, n);
+    at += n;
+    backed_.store(at, std::memory_order_release);
+  }
+}
+
+void StreamChannel::end_body() {
+  if (backer_.joinable()) {
+    backer_.request_stop();
+    backer_.join();
+  }
 }
 
 void StreamChannel::reserve_body(std::size_t bytes) {
@@ -51,6 +89,7 @@ void StreamChannel::append_body(std::string_view bytes) {
   make_room(bytes.size());
   // The pages ahead are backed a stretch at a time: one call for many faults.
   const std::size_t end = block_->size() + bytes.size();
+  populated_ = std::max(populated_, backed_.load(std::memory_order_acquire));
   if (end > populated_) {
     constexpr std::size_t stretch = 1u << 20; // about one read: longer stretches measured slower
     const std::size_t until = std::min(block_->capacity(), end + stretch);
@@ -59,6 +98,7 @@ void StreamChannel::append_body(std::string_view bytes) {
   }
   // Past the published length: no reader looks there.
   block_->append(bytes);
+  written_.store(block_->size(), std::memory_order_relaxed);
   {
     std::lock_guard lock(body_mutex_);
     published_ = block_->size();

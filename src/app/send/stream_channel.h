@@ -6,6 +6,7 @@
 #include "domain/response/shared_body.h"
 #include "script/script_host.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -56,6 +58,8 @@ public:
   // Called by the transfer thread only.
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
+  // No more bytes come: the pages still ahead are left unbacked.
+  void end_body();
 
   std::size_t body_size();
   // The bytes received so far. They are never written again: the transfer thread appends past
@@ -84,6 +88,13 @@ private:
   const char *block_data_ = nullptr;
   // The block's bytes up to here have their pages backed.
   std::size_t populated_ = 0;
+  // A large block's pages are backed ahead of the bytes on a thread of their own, up to
+  // `backed_`: most of a large body's time is the system backing fresh memory, which then
+  // overlaps the reading of the bytes.
+  void back_ahead(const std::stop_token &stop, char *data, std::size_t from, std::size_t to);
+  std::atomic<std::size_t> backed_ = 0;
+  std::atomic<std::size_t> written_ = 0;
+  std::jthread backer_;
   std::mutex body_mutex_;
   std::size_t published_ = 0;
 

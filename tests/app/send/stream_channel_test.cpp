@@ -31,7 +31,8 @@ TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
     bool moves; // the body outgrows its block
   };
   for (const Case &c : {Case{"no room", 0, true}, Case{"a little room", 1 << 16, true},
-                        Case{"room for all", total, false}}) {
+                        Case{"room for all", total, false},
+                        Case{"room for a large body, its pages backed ahead", 2 * total, false}}) {
     SCOPED_TRACE(c.name);
     StreamChannel channel;
     channel.reserve_body(c.room);
