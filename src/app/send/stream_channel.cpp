@@ -117,6 +117,7 @@ void StreamChannel::read_ahead() {
     return;
   }
   ahead_.utf8 += n;
+  utf8_received_.store(ahead_.utf8, std::memory_order_release);
   ahead_.index->grow(text);
 }
 

@@ -68,6 +68,8 @@ public:
   SharedBody received();
   // The whole body, once the final event has been taken.
   SharedBody take_body();
+  // How many of the first bytes the transfer thread has found to be UTF-8 so far.
+  std::size_t utf8_received() const { return utf8_received_.load(std::memory_order_acquire); }
   // Once the final event has been taken.
   ReadAhead take_read_ahead();
 
@@ -102,6 +104,7 @@ private:
   // nothing of the body is left to walk after its last byte.
   void read_ahead();
   ReadAhead ahead_{0, GrowingIndex()};
+  std::atomic<std::size_t> utf8_received_ = 0;
 };
 
 } // namespace selvor::send

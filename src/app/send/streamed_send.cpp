@@ -199,7 +199,10 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
   if (n > 0) {
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
     SharedBody body;
-    if (p.checked == p.shown && url::is_valid_utf8(piece)) {
+    // The transfer thread checks the bytes as they land: only what it has not reached yet is
+    // checked here.
+    if (p.checked == p.shown &&
+        (p.shown + n <= channel.utf8_received() || url::is_valid_utf8(piece))) {
       // Every byte so far is text as it came: the view is the received prefix, not a copy.
       p.checked += n;
       body = received.first(p.shown + n);

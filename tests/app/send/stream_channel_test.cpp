@@ -128,6 +128,7 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
     channel.reserve_body(16);
     for (const auto &piece : c.pieces)
       channel.append_body(piece);
+    EXPECT_EQ(channel.utf8_received(), c.utf8) << "what the view is told";
     const SharedBody body = channel.take_body();
     ReadAhead ahead = channel.take_read_ahead();
     EXPECT_EQ(ahead.utf8, c.utf8);
