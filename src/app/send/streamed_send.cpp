@@ -334,26 +334,25 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       RequestState current = send.request;
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
-      after = app.sends.transfers->run([channel, current = std::move(current), head = p.head,
-                                        received = channel->take_body(),
-                                        ahead = channel->take_read_ahead(), checked = p.checked,
-                                        event = std::move(*p.final_event),
-                                        token_failure = send.context.token_failure,
-                                        cookie_lines = std::move(cookie_lines)]() mutable {
-        ahead.utf8 = std::max(ahead.utf8, checked);
-        std::optional<BodyIndex> index;
-        ResponseRecord record =
-            final_record(head, std::move(received), std::move(ahead), event, &index);
-        record.token_failure = std::move(token_failure);
-        transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
-        RequestState sent =
-            expand_request_templates(current, CapturedTime::now(),
-                                     store_variable_context(*channel->context.store->snapshot(),
-                                                            channel->context.variables));
-        run_post_response_phase(result, sent, channel->before, channel->context);
-        return ReadyExchange{ready_response(std::move(result.record), std::move(index)),
-                             std::move(result.cookie_lines)};
-      });
+      after = app.sends.transfers->run(
+          [channel, current = std::move(current), head = p.head, received = channel->take_body(),
+           ahead = channel->take_read_ahead(), checked = p.checked,
+           event = std::move(*p.final_event), token_failure = send.context.token_failure,
+           cookie_lines = std::move(cookie_lines)]() mutable {
+            ahead.utf8 = std::max(ahead.utf8, checked);
+            std::optional<BodyIndex> index;
+            ResponseRecord record =
+                final_record(head, std::move(received), std::move(ahead), event, &index);
+            record.token_failure = std::move(token_failure);
+            transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
+            RequestState sent =
+                expand_request_templates(current, CapturedTime::now(),
+                                         store_variable_context(*channel->context.store->snapshot(),
+                                                                channel->context.variables));
+            run_post_response_phase(result, sent, channel->before, channel->context);
+            return ReadyExchange{ready_response(std::move(result.record), std::move(index)),
+                                 std::move(result.cookie_lines)};
+          });
     });
     if (!updated) {
       send.context.cancel->raise(); // the window has gone
