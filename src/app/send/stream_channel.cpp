@@ -38,7 +38,7 @@ void StreamChannel::make_room(std::size_t more) {
   next->reserve(std::max(size + more, block_ ? 2 * block_->capacity() : more));
   // Small pages: a large block asking for huge ones made the system compact and reclaim memory
   // while the bytes waited, hundreds of milliseconds when free memory was short.
-  end_body();
+  stop_backing();
   if (block_)
     next->append(*block_);
   populated_ = next->size();
@@ -48,9 +48,13 @@ void StreamChannel::make_room(std::size_t more) {
     backer_ = std::jthread([this, block = next, from = populated_](const std::stop_token &stop) {
       back_ahead(stop, block->data(), from, block->capacity());
     });
-  std::lock_guard lock(body_mutex_);
-  block_ = std::move(next);
-  block_data_ = block_->data();
+  {
+    std::lock_guard lock(body_mutex_);
+    block_ = std::move(next);
+    block_data_ = block_->data();
+  }
+  if (block_->capacity() >= backed_ahead_from && !reader_.joinable())
+    reader_ = std::jthread([this](const std::stop_token &stop) { read_behind(stop); });
 }
 
 void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::size_t from,
@@ -71,18 +75,30 @@ void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::siz
   }
 }
 
-void StreamChannel::end_body() {
+void StreamChannel::stop_backing() {
   if (backer_.joinable()) {
     backer_.request_stop();
     backer_.join();
   }
 }
 
+void StreamChannel::end_body() {
+  stop_backing();
+  if (reader_.joinable()) {
+    {
+      std::lock_guard lock(body_mutex_);
+      ended_ = true;
+    }
+    landed_.notify_one();
+    reader_.join();
+  }
+}
+
 void StreamChannel::reserve_body(std::size_t bytes) {
   const std::size_t size = block_ ? block_->size() : 0;
-  make_room(bytes > size ? bytes - size : 0);
   if (size == 0)
     ahead_.index.emplace(bytes);
+  make_room(bytes > size ? bytes - size : 0);
 }
 
 void StreamChannel::append_body(std::string_view bytes) {
@@ -103,13 +119,30 @@ void StreamChannel::append_body(std::string_view bytes) {
     std::lock_guard lock(body_mutex_);
     published_ = block_->size();
   }
-  read_ahead();
+  if (reader_.joinable())
+    landed_.notify_one();
+  else
+    read_ahead(*block_);
 }
 
-void StreamChannel::read_ahead() {
+void StreamChannel::read_behind(const std::stop_token &stop) {
+  std::unique_lock lock(body_mutex_);
+  for (std::size_t read = 0;;) {
+    if (!landed_.wait(lock, stop, [&] { return published_ > read || ended_; }) ||
+        published_ <= read)
+      return; // the body ended and all of it is read, or the channel is going
+    // Holding the block: the body may move on to a larger one meanwhile.
+    const SharedBody body = SharedBody::prefix(block_, std::string_view(block_data_, published_));
+    read = published_;
+    lock.unlock();
+    read_ahead(body.view());
+    lock.lock();
+  }
+}
+
+void StreamChannel::read_ahead(std::string_view text) {
   if (!ahead_.index)
     return; // a byte was not UTF-8: the view is a text of its own, indexed once whole
-  const std::string_view text(*block_);
   const std::string_view fresh = text.substr(ahead_.utf8);
   const std::size_t n = complete_utf8_prefix(fresh);
   if (!url::is_valid_utf8(fresh.substr(0, n))) {

@@ -7,6 +7,7 @@
 #include "script/script_host.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -39,8 +40,9 @@ struct StreamDone {
 };
 using StreamEvent = std::variant<StreamHead, StreamFailed, StreamDone>;
 
-// What the transfer thread learnt of the body while it came: how many of its first bytes are
-// UTF-8, and while all are, their index.
+// What was learnt of the body as it came: how many of its first bytes are known to be UTF-8
+// (all of it but a last character still missing bytes, while it is), and while all are, their
+// index.
 struct ReadAhead {
   std::size_t utf8 = 0;
   std::optional<GrowingIndex> index;
@@ -58,7 +60,8 @@ public:
   // Called by the transfer thread only.
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
-  // No more bytes come: the pages still ahead are left unbacked.
+  // No more bytes come: the pages still ahead are left unbacked, and what came is read to
+  // its end.
   void end_body();
 
   std::size_t body_size();
@@ -68,9 +71,9 @@ public:
   SharedBody received();
   // The whole body, once the final event has been taken.
   SharedBody take_body();
-  // How many of the first bytes the transfer thread has found to be UTF-8 so far.
+  // How many of the first bytes are known to be UTF-8 so far.
   std::size_t utf8_received() const { return utf8_received_.load(std::memory_order_acquire); }
-  // Once the final event has been taken.
+  // Once the body has ended and the final event has been taken.
   ReadAhead take_read_ahead();
 
   // Written by the transfer thread before its final event; read after it.
@@ -94,17 +97,24 @@ private:
   // `backed_`: most of a large body's time is the system backing fresh memory, which then
   // overlaps the reading of the bytes.
   void back_ahead(const std::stop_token &stop, char *data, std::size_t from, std::size_t to);
+  void stop_backing();
   std::atomic<std::size_t> backed_ = 0;
   std::atomic<std::size_t> written_ = 0;
   std::jthread backer_;
   std::mutex body_mutex_;
   std::size_t published_ = 0;
 
-  // Read by the transfer thread as each piece lands, while its bytes are still in the cache:
-  // nothing of the body is left to walk after its last byte.
-  void read_ahead();
+  // The body is read as it lands, so that nothing of it is left to walk after its last byte:
+  // checked to be UTF-8, and its index grown. A small body is read by the transfer thread,
+  // a large one on a thread of its own just behind it, so that the transfer thread only takes
+  // the bytes in.
+  void read_ahead(std::string_view text);
+  void read_behind(const std::stop_token &stop);
   ReadAhead ahead_{0, GrowingIndex()};
   std::atomic<std::size_t> utf8_received_ = 0;
+  std::condition_variable_any landed_;
+  bool ended_ = false; // under `body_mutex_`
+  std::jthread reader_;
 };
 
 } // namespace selvor::send

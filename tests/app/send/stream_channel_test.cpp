@@ -104,14 +104,15 @@ TEST(StreamChannel, APrefixIsCopiedOutAndTheWholeBodyIsShared) {
   EXPECT_EQ(body.take(), "first second!");
 }
 
-// The transfer thread reads each piece as it lands: how many first bytes are UTF-8, and while
-// all are, the index of the body, which at the end is the whole body's.
+// Each piece is read as it lands, by the transfer thread or, for a large body, by a thread
+// behind it: how many first bytes are UTF-8, and while all are, the index of the body, which
+// at the end is the whole body's.
 TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
   const std::string lines = "{\n  \"\u00e9\": [\r\n    1\n  ]\n" + std::string(1500, 'x') + "\n}";
   struct Case {
     const char *name;
     std::vector<std::string> pieces;
-    std::size_t utf8; // of the first bytes
+    std::size_t utf8; // the first bytes before a bad byte or a character still missing bytes
     bool indexed;
   } cases[] = {
       {"characters split between pieces",
@@ -122,24 +123,33 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
       {"a bad byte late", {"ab\n", "cd\xFF", "ef"}, 5, false},
       {"a bad byte first", {"\xFF", "ab"}, 0, false},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    StreamChannel channel;
-    channel.reserve_body(16);
-    for (const auto &piece : c.pieces)
-      channel.append_body(piece);
-    EXPECT_EQ(channel.utf8_received(), c.utf8) << "what the view is told";
-    const SharedBody body = channel.take_body();
-    ReadAhead ahead = channel.take_read_ahead();
-    EXPECT_EQ(ahead.utf8, c.utf8);
-    ASSERT_EQ(ahead.index.has_value(), c.indexed);
-    if (c.indexed) {
-      const BodyIndex grown = std::move(*ahead.index).finish(body.view());
-      const BodyIndex whole = index_body_text(body.view());
-      EXPECT_EQ(grown.row_starts, whole.row_starts);
-      EXPECT_EQ(grown.folds, whole.folds);
+  for (const std::size_t room : {std::size_t{16}, std::size_t{16} << 20})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name + std::string(room > 16 ? ", read behind" : ", read in line"));
+      StreamChannel channel;
+      channel.reserve_body(room);
+      for (const auto &piece : c.pieces)
+        channel.append_body(piece);
+      channel.end_body();
+      const std::size_t told = channel.utf8_received();
+      const SharedBody body = channel.take_body();
+      ReadAhead ahead = channel.take_read_ahead();
+      EXPECT_EQ(told, ahead.utf8) << "what the view is told";
+      ASSERT_EQ(ahead.index.has_value(), c.indexed);
+      // Known to be UTF-8: all of it while the body is, at most the bytes before a bad one
+      // (the bytes read at once are checked at once).
+      if (c.indexed) {
+        EXPECT_EQ(ahead.utf8, c.utf8);
+      } else {
+        EXPECT_LE(ahead.utf8, c.utf8);
+      }
+      if (c.indexed) {
+        const BodyIndex grown = std::move(*ahead.index).finish(body.view());
+        const BodyIndex whole = index_body_text(body.view());
+        EXPECT_EQ(grown.row_starts, whole.row_starts);
+        EXPECT_EQ(grown.folds, whole.folds);
+      }
     }
-  }
 }
 
 } // namespace
