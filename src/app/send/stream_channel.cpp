@@ -82,13 +82,15 @@ void StreamChannel::stop_backing() {
   }
 }
 
-void StreamChannel::end_body() {
+void StreamChannel::end_body(bool read_to_end) {
   stop_backing();
   if (reader_.joinable()) {
     {
       std::lock_guard lock(body_mutex_);
       ended_ = true;
     }
+    if (!read_to_end)
+      reader_.request_stop();
     landed_.notify_one();
     reader_.join();
   }
@@ -126,14 +128,17 @@ void StreamChannel::append_body(std::string_view bytes) {
 }
 
 void StreamChannel::read_behind(const std::stop_token &stop) {
+  // A stretch at a time, while it is still in the cache, and so that a cancel is not held up.
+  constexpr std::size_t stretch = 4u << 20;
   std::unique_lock lock(body_mutex_);
   for (std::size_t read = 0;;) {
     if (!landed_.wait(lock, stop, [&] { return published_ > read || ended_; }) ||
-        published_ <= read)
-      return; // the body ended and all of it is read, or the channel is going
+        published_ <= read || stop.stop_requested())
+      return; // the body ended and all of it is read, or it is not wanted any more
+    const std::size_t until = std::min(published_, read + stretch);
     // Holding the block: the body may move on to a larger one meanwhile.
-    const SharedBody body = SharedBody::prefix(block_, std::string_view(block_data_, published_));
-    read = published_;
+    const SharedBody body = SharedBody::prefix(block_, std::string_view(block_data_, until));
+    read = until;
     lock.unlock();
     read_ahead(body.view());
     lock.lock();

@@ -61,8 +61,8 @@ public:
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
   // No more bytes come: the pages still ahead are left unbacked, and what came is read to
-  // its end.
-  void end_body();
+  // its end unless the body is not wanted (a cancel).
+  void end_body(bool read_to_end = true);
 
   std::size_t body_size();
   // The bytes received so far. They are never written again: the transfer thread appends past

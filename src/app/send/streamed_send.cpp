@@ -121,7 +121,7 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
   options.sink = &sink;
   options.body_to_new_origin = redirect_file_check(context.local_files, wire);
   auto response = transport::send_with_auth(wire, store, options);
-  channel->end_body();
+  channel->end_body(!cancel.load());
   if (cancel.load())
     return; // a cancelled send says nothing more
   if (store)

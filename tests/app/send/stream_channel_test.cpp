@@ -109,6 +109,11 @@ TEST(StreamChannel, APrefixIsCopiedOutAndTheWholeBodyIsShared) {
 // at the end is the whole body's.
 TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
   const std::string lines = "{\n  \"\u00e9\": [\r\n    1\n  ]\n" + std::string(1500, 'x') + "\n}";
+  // Longer than what is read at once behind the transfer: 3 MiB pieces cut inside a character.
+  std::string many;
+  while (many.size() < (std::size_t{9} << 20))
+    many += "  [\"\u00e9\u20ac\", {\n";
+  const std::size_t third = (std::size_t{3} << 20) - 7; // inside an "\u00e9"
   struct Case {
     const char *name;
     std::vector<std::string> pieces;
@@ -120,6 +125,10 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
        lines.size(),
        true},
       {"a character still missing its last byte", {"ab\n\xE2\x82"}, 3, true},
+      {"pieces of megabytes",
+       {many.substr(0, third), many.substr(third, third), many.substr(2 * third)},
+       many.size(),
+       true},
       {"a bad byte late", {"ab\n", "cd\xFF", "ef"}, 5, false},
       {"a bad byte first", {"\xFF", "ab"}, 0, false},
   };
