@@ -120,12 +120,15 @@ std::uint64_t bump_response_revision(SelvorApp &app, const std::string &tab_id) 
   return ++app.sends.response_revisions[tab_id];
 }
 
-ReadyResponse ready_response(ResponseRecord response) {
+ReadyResponse ready_response(ResponseRecord response, std::optional<BodyIndex> index) {
   if (response.raw && !is_image_media_type(response.headers) && response.body == *response.raw)
     response.raw.reset();
   // The body stays as received (scripts and Save As read it); the display holds the
   // formatted text.
-  format_response_body(response);
+  if (index && response.body.size() > max_formatted_body_bytes)
+    set_response_body(response, std::move(response.body), std::move(*index));
+  else
+    format_response_body(response);
   auto light = std::make_shared<const ResponseRecord>(copy_tab_response(response));
   return ReadyResponse{std::move(response), std::move(light)};
 }

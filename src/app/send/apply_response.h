@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gui {
@@ -25,7 +26,10 @@ struct ReadyResponse {
   // Shared by the project entry and the background JSON formatting, which only read it.
   std::shared_ptr<const ResponseRecord> light;
 };
-ReadyResponse ready_response(ResponseRecord response);
+// With `index`, the body's index made as it came (a stream): a body too large to be formatted
+// is shown as it is with that index, and not walked again.
+ReadyResponse ready_response(ResponseRecord response,
+                             std::optional<BodyIndex> index = std::nullopt);
 
 // Where a finished response becomes visible: ends the tab's sending state, formats the body,
 // puts the record into the tab, lists the request in the project requests, sets the status,

@@ -121,6 +121,7 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
   options.sink = &sink;
   options.body_to_new_origin = redirect_file_check(context.local_files, wire);
   auto response = transport::send_with_auth(wire, store, options);
+  channel->end_body(!cancel.load());
   if (cancel.load())
     return; // a cancelled send says nothing more
   if (store)
@@ -198,7 +199,10 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
   if (n > 0) {
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
     SharedBody body;
-    if (p.checked == p.shown && url::is_valid_utf8(piece)) {
+    // The transfer thread checks the bytes as they land: only what it has not reached yet is
+    // checked here.
+    if (p.checked == p.shown &&
+        (p.shown + n <= channel.utf8_received() || url::is_valid_utf8(piece))) {
       // Every byte so far is text as it came: the view is the received prefix, not a copy.
       p.checked += n;
       body = received.first(p.shown + n);
@@ -224,9 +228,11 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
     p.head_shown = true;
 }
 
-// The record of a finished stream; run off the main thread, as it walks the whole body.
+// The record of a finished stream, and the body's index when it is shown as it came; run off
+// the main thread.
 ResponseRecord final_record(const std::optional<StreamHead> &head, SharedBody received,
-                            std::size_t checked, const StreamEvent &event) {
+                            ReadAhead ahead, const StreamEvent &event,
+                            std::optional<BodyIndex> *index = nullptr) {
   ResponseRecord r;
   if (const auto *failed = std::get_if<StreamFailed>(&event)) {
     r.error = failed->error;
@@ -247,9 +253,10 @@ ResponseRecord final_record(const std::optional<StreamHead> &head, SharedBody re
   }
   r.size_bytes = received.size();
   const bool image = is_image_media_type(r.headers);
-  // The view has already found the first bytes to be UTF-8 as they came: only the rest is
-  // walked here.
-  if (checked <= received.size() && url::is_valid_utf8(received.view().substr(checked))) {
+  // The first bytes are known to be UTF-8 as they came: only the rest is walked here.
+  if (ahead.utf8 <= received.size() && url::is_valid_utf8(received.view().substr(ahead.utf8))) {
+    if (ahead.index && index)
+      *index = std::move(*ahead.index).finish(received.view());
     r.body = std::move(received);
     if (image)
       r.raw = r.body;
@@ -309,7 +316,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         cookie_lines = done->cookie_lines;
       if ((done && done->skipped) || (failed && !failed->after_exchange)) {
         // No body came: the record is small and made here.
-        ResponseRecord record = final_record(p.head, {}, 0, *p.final_event);
+        ResponseRecord record = final_record(p.head, {}, {}, *p.final_event);
         record.token_failure = send.context.token_failure;
         if (done) {
           auto &before = channel->before.result;
@@ -327,22 +334,25 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       RequestState current = send.request;
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
-      after = app.sends.transfers->run([channel, current = std::move(current), head = p.head,
-                                        received = channel->take_body(), checked = p.checked,
-                                        event = std::move(*p.final_event),
-                                        token_failure = send.context.token_failure,
-                                        cookie_lines = std::move(cookie_lines)]() mutable {
-        ResponseRecord record = final_record(head, std::move(received), checked, event);
-        record.token_failure = std::move(token_failure);
-        transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
-        RequestState sent =
-            expand_request_templates(current, CapturedTime::now(),
-                                     store_variable_context(*channel->context.store->snapshot(),
-                                                            channel->context.variables));
-        run_post_response_phase(result, sent, channel->before, channel->context);
-        return ReadyExchange{ready_response(std::move(result.record)),
-                             std::move(result.cookie_lines)};
-      });
+      after = app.sends.transfers->run(
+          [channel, current = std::move(current), head = p.head, received = channel->take_body(),
+           ahead = channel->take_read_ahead(), checked = p.checked,
+           event = std::move(*p.final_event), token_failure = send.context.token_failure,
+           cookie_lines = std::move(cookie_lines)]() mutable {
+            ahead.utf8 = std::max(ahead.utf8, checked);
+            std::optional<BodyIndex> index;
+            ResponseRecord record =
+                final_record(head, std::move(received), std::move(ahead), event, &index);
+            record.token_failure = std::move(token_failure);
+            transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
+            RequestState sent =
+                expand_request_templates(current, CapturedTime::now(),
+                                         store_variable_context(*channel->context.store->snapshot(),
+                                                                channel->context.variables));
+            run_post_response_phase(result, sent, channel->before, channel->context);
+            return ReadyExchange{ready_response(std::move(result.record), std::move(index)),
+                                 std::move(result.cookie_lines)};
+          });
     });
     if (!updated) {
       send.context.cancel->raise(); // the window has gone

@@ -296,6 +296,71 @@ BodyIndex index_body_text(std::string_view text) {
   return index;
 }
 
+struct GrowingIndex::State {
+  std::vector<std::uint32_t> rows;
+  RunIndex run;
+  // The next row starts here, in a line read up to `scanned` without a break; `uncut`: that
+  // row runs to the line's end (no character boundary inside it to cut at).
+  std::size_t piece = 0;
+  std::size_t scanned = 0;
+  bool uncut = false;
+
+  void row(std::string_view text, std::size_t start, std::size_t end) {
+    rows.push_back(static_cast<std::uint32_t>(start));
+    fold_row(run, run.row_count++, text.substr(start, end - start));
+  }
+
+  // The rows `for_each_row` gives, as far as `text` settles them; with `whole`, the last too.
+  void read(std::string_view text, bool whole) {
+    while (true) {
+      const std::size_t nl = text.find('\n', scanned);
+      const std::size_t line_end = nl == std::string_view::npos ? text.size() : nl;
+      // Without its break the line runs at least to the text's end, which is enough to settle
+      // each cut of a longer row.
+      while (!uncut && line_end - piece > max_row_bytes) {
+        std::size_t cut = piece + max_row_bytes;
+        while (cut > piece && is_continuation(text[cut]))
+          --cut;
+        if (cut == piece) {
+          uncut = true;
+          break;
+        }
+        row(text, piece, cut);
+        piece = cut;
+      }
+      if (nl == std::string_view::npos) {
+        scanned = text.size();
+        if (whole)
+          row(text, piece, text.size());
+        return;
+      }
+      row(text, piece, nl);
+      piece = scanned = nl + 1;
+      uncut = false;
+    }
+  }
+};
+
+GrowingIndex::GrowingIndex(std::size_t expected) : state_(std::make_unique<State>()) {
+  // As `index_body_text` makes them: room that is never used is never touched.
+  state_->rows.reserve(expected / max_row_bytes + 1);
+  state_->run.folds.reserve(expected / 64 + 1);
+  prefer_huge_pages(state_->run.folds);
+}
+GrowingIndex::GrowingIndex(GrowingIndex &&) noexcept = default;
+GrowingIndex &GrowingIndex::operator=(GrowingIndex &&) noexcept = default;
+GrowingIndex::~GrowingIndex() = default;
+
+void GrowingIndex::grow(std::string_view text) { state_->read(text, false); }
+
+BodyIndex GrowingIndex::finish(std::string_view text) && {
+  State &s = *state_;
+  s.read(text, true);
+  if (!s.run.open.empty())
+    std::erase_if(s.run.folds, [](const BodyFold &fold) { return fold.end_row == unclosed; });
+  return BodyIndex{std::move(s.rows), std::move(s.run.folds)};
+}
+
 namespace {
 
 // Longer lines are kept written out: a row of one is written from the line's start.

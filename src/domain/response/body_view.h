@@ -110,6 +110,27 @@ void row_starts_from(std::vector<std::uint32_t> &rows, std::string_view text, st
 // Updates the rows of a text that grew (a streamed body).
 void extend_row_starts(std::vector<std::uint32_t> &rows, std::string_view text);
 
+// The index of a text that grows at its end (a streamed body), built as its bytes come, so
+// that nothing is left to read after the last: `finish` gives what `index_body_text` gives.
+class GrowingIndex {
+public:
+  // `expected`: the bytes the text is announced to reach, or 0.
+  explicit GrowingIndex(std::size_t expected = 0);
+  GrowingIndex(GrowingIndex &&) noexcept;
+  GrowingIndex &operator=(GrowingIndex &&) noexcept;
+  ~GrowingIndex();
+
+  // Indexes every row the bytes so far settle. `text` is the whole text so far: earlier calls
+  // saw a prefix of it, and its bytes move only with the block that holds them.
+  void grow(std::string_view text);
+  // The index of the whole text.
+  BodyIndex finish(std::string_view text) &&;
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 bool is_image_media_type(const std::vector<HeaderPair> &headers);
 
 } // namespace selvor

@@ -237,8 +237,13 @@ TEST(StreamedSend, ShowsTheHeadBeforeTheBodyEndsAndGrowsWholeCharacters) {
   EXPECT_TRUE(head_early);
   EXPECT_GT(sizes.size(), 2u) << "the body grows over several ticks";
   EXPECT_TRUE(f.app().sends.started_at.empty());
-  EXPECT_EQ(tabs.back().last_response->body, text);
-  EXPECT_EQ(tabs.back().last_response->size_bytes, text.size());
+  const auto &r = *tabs.back().last_response;
+  EXPECT_EQ(r.body, text);
+  EXPECT_EQ(r.size_bytes, text.size());
+  // Indexed as it came: the rows are those of the whole text.
+  const BodyIndex whole = index_body_text(text);
+  EXPECT_EQ(r.row_starts, whole.row_starts);
+  EXPECT_EQ(r.folds, whole.folds);
 }
 
 // The view checks the bytes as they arrive; the finished record walks only what it has not
@@ -279,6 +284,7 @@ TEST(StreamedSend, BytesThatAreNotUtf8AreDecodedWhereverTheyArriveAndKeptAsRecei
     ASSERT_TRUE(r.raw) << c.name;
     EXPECT_EQ(*r.raw, c.bytes) << c.name;
     EXPECT_EQ(r.size_bytes, c.bytes.size()) << c.name;
+    EXPECT_EQ(r.row_starts, index_body_text(r.body).row_starts) << c.name;
   }
 }
 

@@ -31,7 +31,8 @@ TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
     bool moves; // the body outgrows its block
   };
   for (const Case &c : {Case{"no room", 0, true}, Case{"a little room", 1 << 16, true},
-                        Case{"room for all", total, false}}) {
+                        Case{"room for all", total, false},
+                        Case{"room for a large body, its pages backed ahead", 2 * total, false}}) {
     SCOPED_TRACE(c.name);
     StreamChannel channel;
     channel.reserve_body(c.room);
@@ -101,6 +102,63 @@ TEST(StreamChannel, APrefixIsCopiedOutAndTheWholeBodyIsShared) {
   EXPECT_EQ(body.share().get(), body.share().get()) << "the finished body is one block";
   EXPECT_EQ(*body.share(), "first second!");
   EXPECT_EQ(body.take(), "first second!");
+}
+
+// Each piece is read as it lands, by the transfer thread or, for a large body, by a thread
+// behind it: how many first bytes are UTF-8, and while all are, the index of the body, which
+// at the end is the whole body's.
+TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
+  const std::string lines = "{\n  \"\u00e9\": [\r\n    1\n  ]\n" + std::string(1500, 'x') + "\n}";
+  // Longer than what is read at once behind the transfer: 3 MiB pieces cut inside a character.
+  std::string many;
+  while (many.size() < (std::size_t{9} << 20))
+    many += "  [\"\u00e9\u20ac\", {\n";
+  const std::size_t third = (std::size_t{3} << 20) - 7; // inside an "\u00e9"
+  struct Case {
+    const char *name;
+    std::vector<std::string> pieces;
+    std::size_t utf8; // the first bytes before a bad byte or a character still missing bytes
+    bool indexed;
+  } cases[] = {
+      {"characters split between pieces",
+       {"{\n  \"\xC3", "\xA9\": [\r", "\n    1\n  ]\n", std::string(1500, 'x') + "\n", "", "}"},
+       lines.size(),
+       true},
+      {"a character still missing its last byte", {"ab\n\xE2\x82"}, 3, true},
+      {"pieces of megabytes",
+       {many.substr(0, third), many.substr(third, third), many.substr(2 * third)},
+       many.size(),
+       true},
+      {"a bad byte late", {"ab\n", "cd\xFF", "ef"}, 5, false},
+      {"a bad byte first", {"\xFF", "ab"}, 0, false},
+  };
+  for (const std::size_t room : {std::size_t{16}, std::size_t{16} << 20})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name + std::string(room > 16 ? ", read behind" : ", read in line"));
+      StreamChannel channel;
+      channel.reserve_body(room);
+      for (const auto &piece : c.pieces)
+        channel.append_body(piece);
+      channel.end_body();
+      const std::size_t told = channel.utf8_received();
+      const SharedBody body = channel.take_body();
+      ReadAhead ahead = channel.take_read_ahead();
+      EXPECT_EQ(told, ahead.utf8) << "what the view is told";
+      ASSERT_EQ(ahead.index.has_value(), c.indexed);
+      // Known to be UTF-8: all of it while the body is, at most the bytes before a bad one
+      // (the bytes read at once are checked at once).
+      if (c.indexed) {
+        EXPECT_EQ(ahead.utf8, c.utf8);
+      } else {
+        EXPECT_LE(ahead.utf8, c.utf8);
+      }
+      if (c.indexed) {
+        const BodyIndex grown = std::move(*ahead.index).finish(body.view());
+        const BodyIndex whole = index_body_text(body.view());
+        EXPECT_EQ(grown.row_starts, whole.row_starts);
+        EXPECT_EQ(grown.folds, whole.folds);
+      }
+    }
 }
 
 } // namespace

@@ -175,6 +175,62 @@ TEST(BodyRows, FoldsAcrossTheRunsOfALargeText) {
   }
 }
 
+// A streamed body is indexed as its pieces land: wherever the pieces end (inside a CRLF, a
+// character or a long row's cut, empty pieces, one byte at a time), the index must be the one
+// of the whole text.
+TEST(BodyRows, AnIndexGrownPieceByPieceIsTheWholeTextsIndex) {
+  const std::string long_wide = std::string(511, 'a') + "\u00e9" + std::string(600, 'b') +
+                                "\U0001F600" + std::string(509, 'c') + "\U0001F600";
+  struct Case {
+    const char *name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"lines with a trailing break", "a\nbc\n\n"},
+      {"CRLF lines without one", "one\r\ntwo\r\nthree"},
+      {"folds, one never closed", "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {\n"},
+      {"one line cut before characters", long_wide},
+      {"a line of one character", std::string(1500, 'x') + "\n"},
+      // No boundary inside 512 bytes: the rest of the line is one row.
+      {"continuation bytes only", "ab" + std::string(1200, '\x80') + "\ncd"},
+      {"long rows inside folds", "[\n  \"" + long_wide + "\",\n  [\n" + long_wide + "\n  ]\n]"},
+  };
+  const auto expect_index = [](const BodyIndex &got, const BodyIndex &want, const char *how) {
+    EXPECT_EQ(got.row_starts, want.row_starts) << how;
+    EXPECT_EQ(got.folds, want.folds) << how;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string_view text = c.text;
+    const BodyIndex whole = index_body_text(text);
+    // Two pieces, cut at each byte.
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      GrowingIndex grown(text.size());
+      grown.grow(text.substr(0, cut));
+      grown.grow(text.substr(0, cut)); // an empty piece
+      const BodyIndex got = std::move(grown).finish(text);
+      ASSERT_EQ(got.row_starts, whole.row_starts) << "cut at " << cut;
+      ASSERT_EQ(got.folds, whole.folds) << "cut at " << cut;
+    }
+    GrowingIndex bytewise;
+    for (std::size_t n = 0; n <= text.size(); ++n)
+      bytewise.grow(text.substr(0, n));
+    expect_index(std::move(bytewise).finish(text), whole, "a byte at a time");
+    GrowingIndex at_once;
+    expect_index(std::move(at_once).finish(text), whole, "no piece before the end");
+  }
+
+  // A text long enough to be indexed whole in runs on several threads, grown in uneven pieces.
+  std::string large = "[\n";
+  while (large.size() < (std::size_t{20} << 20))
+    large.append("  {\n    \"a\": [\n      \"\u00e9\u00e9\"\n    ]\n  },\r\n");
+  large.append(long_wide).append("\n]");
+  GrowingIndex grown(large.size());
+  for (std::size_t n = 0; n < large.size(); n += 65521)
+    grown.grow(std::string_view(large).substr(0, n));
+  expect_index(std::move(grown).finish(large), index_body_text(large), "in runs");
+}
+
 TEST(ResponseBody, ReceivedBytesKeepTheRawFormOnlyWhenCleaningChangedThemOrForImages) {
   struct Case {
     std::string bytes;
