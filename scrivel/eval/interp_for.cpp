@@ -1,10 +1,13 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/eval/fast_paths.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/eval/locals.h"
 #include "scrivel/packages/iterators.h"
 #include "scrivel/types/host_types.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace scrivel {
 
@@ -141,6 +144,102 @@ bool any_uses_var(const NodeList &list, std::string_view name) {
   return false;
 }
 
+// The step on a local of the step's kind, read-write; false (nothing done) when it is not one
+// or the integer would overflow.
+[[gnu::always_inline]] inline bool apply_step(const NumberStep &s, Dynamic &x) {
+  using Op = NumberStep::Op;
+  if (s.op >= Op::float_add) {
+    if (!x.is_writable(Kind::floating))
+      return false;
+    double &f = x.float_ref();
+    switch (s.op) {
+    case Op::float_add:
+      f += s.float_value;
+      break;
+    case Op::float_sub:
+      f -= s.float_value;
+      break;
+    case Op::float_mul:
+      f *= s.float_value;
+      break;
+    default:
+      f /= s.float_value;
+      break;
+    }
+    return true;
+  }
+  if (!x.is_writable(Kind::integer))
+    return false;
+  std::int64_t r;
+  bool overflow = s.op == Op::int_add   ? __builtin_add_overflow(x.as_int(), s.int_value, &r)
+                  : s.op == Op::int_sub ? __builtin_sub_overflow(x.as_int(), s.int_value, &r)
+                                        : __builtin_mul_overflow(x.as_int(), s.int_value, &r);
+  if (overflow)
+    return false;
+  x.int_ref() = r;
+  return true;
+}
+
+// Passes of a range loop whose body is K number steps, from i to end, each step in place: what
+// the steps' own evaluators do when nothing is counted and the built-in operators serve. From
+// a step that cannot go in place, the pass runs the evaluators, and the road is checked again.
+// True when the loop is done (result is its flow); false with i the pass to run next.
+template <std::size_t K>
+bool number_passes(Interp &in, const ForNode *n, Dynamic &var, std::int64_t &next, std::int64_t end,
+                   Flow &result) {
+  // Copies the writes cannot alias, so that they stay in registers.
+  NumberStep steps[K];
+  std::copy_n(n->steps.data(), K, steps);
+  const auto &direct = n->body->direct;
+  std::int64_t i = next;
+  while (in.plain && !in.scope_changed && in.base + n->steps_top <= in.scope.size()) {
+    Dynamic *target[K];
+    for (std::size_t j = 0; j < K; ++j)
+      target[j] = in.slots + in.base + steps[j].offset;
+    for (;;) {
+      if (var.is_plain(Kind::integer))
+        var.int_ref() = i;
+      else
+        set_loop_var(var, Dynamic::from_int(i));
+      std::size_t j = 0;
+      while (j < K && apply_step(steps[j], *target[j]))
+        ++j;
+      if (j < K) {
+        // The rest of the pass as the general loop runs it.
+        Dynamic v;
+        Flow f = Flow::normal;
+        for (; j < K && f == Flow::normal; ++j)
+          f = direct[j].first(in, direct[j].second, v);
+        if (f != Flow::normal && f != Flow::continue_loop) {
+          result = f;
+          return true;
+        }
+        if (i == end) {
+          result = Flow::normal;
+          return true;
+        }
+        ++i;
+        break;
+      }
+      if (i == end) {
+        result = Flow::normal;
+        return true;
+      }
+      ++i;
+    }
+  }
+  next = i;
+  return false;
+}
+
+template <std::size_t... K>
+bool any_number_passes(std::index_sequence<K...>, Interp &in, const ForNode *n, Dynamic &var,
+                       std::int64_t &i, std::int64_t end, Flow &result) {
+  bool done = false;
+  ((n->steps.size() == K + 1 && (done = number_passes<K + 1>(in, n, var, i, end, result))), ...);
+  return done;
+}
+
 } // namespace
 
 Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
@@ -260,7 +359,11 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       bool empty = inclusive ? from > to : from >= to;
       std::int64_t end = empty ? from : inclusive ? to : to - 1;
       ++scope_level;
-      for (std::int64_t i = from; !empty; ++i) {
+      std::int64_t i = from;
+      if (!empty && !n->steps.empty())
+        empty = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n, *var, i,
+                                  end, result);
+      for (; !empty; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;
         else

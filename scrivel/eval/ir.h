@@ -282,11 +282,32 @@ struct LoopNode : Node {
   LoopNode(NodeKind k, Position p) : Node(k, p) {}
 };
 
+// A statement `local op= number constant` (i += 1, f *= 0.5) that a range loop runs in place
+// while the local holds a writable number of the constant's kind.
+struct NumberStep {
+  enum class Op : std::uint8_t {
+    int_add,
+    int_sub,
+    int_mul,
+    float_add,
+    float_sub,
+    float_mul,
+    float_div
+  };
+  Op op;
+  std::uint32_t offset;
+  std::int64_t int_value;
+  double float_value;
+};
+
 struct ForNode : Node {
   ImmutableString var, counter;
   Position var_pos;
   NodeP iterable;
   std::unique_ptr<BlockNode> body;
+  // The body's statements, when each of them is a number step (at most a few).
+  std::vector<NumberStep> steps;
+  std::uint32_t steps_top = 0; // the highest offset a step writes, plus one
   ForNode(Position p) : Node(NodeKind::For, p) {}
 };
 

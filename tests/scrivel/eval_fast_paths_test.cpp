@@ -157,6 +157,32 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let a = 5; a.push(1)",
       "let a = [1]; let f = || a.len(); a.push(f.call()); a",
       "let s = \"ab\"; s.len() + s.to_upper().len()",
+      // push on a local array
+      "let a = []; for k in 0..5 { a.push(k) } a.push(\"x\"); a.push(1.5); a",
+      "let a = []; for x in [1, \"s\", 2, [3]] { a.push(x) } a",
+      "let a = [1]; for k in 0..2 { a.push(a) } a",
+      "const c = [1]; c.push(2)",
+      "let a = []; let f = || a.len(); for k in 0..3 { a.push(k) } [a, f.call()]",
+      "let a = []; let x = [1]; let f = || x; for k in 0..2 { a.push(x) } x.push(2); [a, f.call()]",
+      "let s = 5; for k in 0..2 { s.push(k) }",
+      "let b = blob(2); for k in 0..3 { b.push(k) } b",
+      "let a = []; for k in 0..3 { let b = a; a.push(k); b.push(-k); a = b } a",
+      // range loops whose body is only local op= number constant
+      "let i = 0; let f = 0.0; for k in 0..10 { i += 1; f += 1.5 } [i, f]",
+      "let p = 1; let f = 1.0; for k in 1..=6 { p *= 3; p -= 1; f /= 2.0; f *= 3.0 } [p, f]",
+      "let i = 9223372036854775800; for k in 0..10 { i += 1 } i",
+      "let p = 1; for k in 0..70 { p *= 2 } p",
+      "let i = -9223372036854775800; for k in 0..10 { i -= 1 } i",
+      "let i = 0; for k in 0..5 { i += 1; i *= 2.5 } i",
+      "let i = 0; let f = || i; for k in 0..3 { i += 2 } [i, f.call()]",
+      "const c = 1; for k in 0..3 { c += 1 } c",
+      "let s = \"a\"; for k in 0..3 { s += 1 } s",
+      "let u = (); for k in 0..2 { u += 1 } u",
+      "let n = 0; for k in 0..4 { k *= 10; n += 1 } n",
+      "let i = 0; for k in 5..5 { i += 1 } for k in 3..=1 { i += 1 } i",
+      "let i = 0; for k in 9223372036854775806..=9223372036854775807 { i += 1 } i",
+      "fn f(n) { let i = 0; for k in 0..n { i += 3 } i } [f(4), f(0)]",
+      "let i = 0; eval(\"let j = 1\"); for k in 0..3 { i += 1; j += 1 } [i, j]",
   };
   auto text = [](const auto &r) {
     return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
