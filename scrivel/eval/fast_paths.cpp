@@ -185,21 +185,28 @@ struct FastPaths {
     return assign_local(in, n, out);
   }
 
-  // The statement as a number step, when its evaluator is one of the two above (which the
-  // step's road then stands for).
+  // The statement as a number step, when its evaluator is assign_int or assign_float_const
+  // (which the step's road then stands for).
   static std::optional<NumberStep> number_step(const Node &s) {
-    if (s.kind != NodeKind::Assign)
+    if (s.kind != NodeKind::Assign || !s.fast)
       return std::nullopt;
     auto &a = static_cast<const AssignNode &>(s);
-    if (!s.fast || a.value->kind != NodeKind::Const || s.fast != assign_const_path(a.op, a.number))
-      return std::nullopt;
     using Op = NumberStep::Op;
-    NumberStep step{Op::int_add, a.target_offset, 0, 0.0};
-    bool floating = a.number.is_float();
-    if (floating)
-      step.float_value = a.number.as_float();
-    else
-      step.int_value = a.number.as_int();
+    NumberStep step{Op::int_add};
+    step.offset = a.target_offset;
+    bool floating = false;
+    if (a.value->kind == NodeKind::Local && s.fast == int_assign_path<true>(a.op)) {
+      step.from_local = true;
+      step.source = as_local(a.value.get())->offset;
+    } else if (a.value->kind == NodeKind::Const && s.fast == assign_const_path(a.op, a.number)) {
+      floating = a.number.is_float();
+      if (floating)
+        step.float_value = a.number.as_float();
+      else
+        step.int_value = a.number.as_int();
+    } else {
+      return std::nullopt;
+    }
     switch (a.op) {
     case BinOp::add_assign:
       step.op = floating ? Op::float_add : Op::int_add;
@@ -693,7 +700,7 @@ void choose_fast_path(Node &n) {
         break;
       }
       f.steps.push_back(*step);
-      f.steps_top = std::max(f.steps_top, step->offset + 1);
+      f.steps_top = std::max({f.steps_top, step->offset + 1, step->source + 1});
     }
     break;
   }

@@ -144,9 +144,9 @@ bool any_uses_var(const NodeList &list, std::string_view name) {
   return false;
 }
 
-// The step on a local of the step's kind, read-write; false (nothing done) when it is not one
-// or the integer would overflow.
-[[gnu::always_inline]] inline bool apply_step(const NumberStep &s, Dynamic &x) {
+// The step on a local x of the step's kind, read-write, y its integer local if any; false
+// (nothing done) when they are not such or the integer would overflow.
+[[gnu::always_inline]] inline bool apply_step(const NumberStep &s, Dynamic &x, const Dynamic *y) {
   using Op = NumberStep::Op;
   if (s.op >= Op::float_add) {
     if (!x.is_writable(Kind::floating))
@@ -168,25 +168,46 @@ bool any_uses_var(const NodeList &list, std::string_view name) {
     }
     return true;
   }
-  if (!x.is_writable(Kind::integer))
+  if (!x.is_writable(Kind::integer) || (s.from_local && !y->is_int()))
     return false;
-  std::int64_t r;
-  bool overflow = s.op == Op::int_add   ? __builtin_add_overflow(x.as_int(), s.int_value, &r)
-                  : s.op == Op::int_sub ? __builtin_sub_overflow(x.as_int(), s.int_value, &r)
-                                        : __builtin_mul_overflow(x.as_int(), s.int_value, &r);
+  std::int64_t v = s.from_local ? y->as_int() : s.int_value, r;
+  bool overflow = s.op == Op::int_add   ? __builtin_add_overflow(x.as_int(), v, &r)
+                  : s.op == Op::int_sub ? __builtin_sub_overflow(x.as_int(), v, &r)
+                                        : __builtin_mul_overflow(x.as_int(), v, &r);
   if (overflow)
     return false;
   x.int_ref() = r;
   return true;
 }
 
-// Passes of a range loop whose body is K number steps, from i to end, each step in place: what
-// the steps' own evaluators do when nothing is counted and the built-in operators serve. From
-// a step that cannot go in place, the pass runs the evaluators, and the road is checked again.
-// True when the loop is done (result is its flow); false with i the pass to run next.
-template <std::size_t K>
-bool number_passes(Interp &in, const ForNode *n, Dynamic &var, std::int64_t &next, std::int64_t end,
-                   Flow &result) {
+// What a pass of a range loop writes into its variable: the integer.
+struct RangeItems {
+  void set(Dynamic &var, std::int64_t i) const {
+    if (var.is_plain(Kind::integer))
+      var.int_ref() = i;
+    else
+      set_loop_var(var, Dynamic::from_int(i));
+  }
+};
+// The same for an array read in place: its item i.
+struct ArrayItems {
+  const Array &items;
+  void set(Dynamic &var, std::int64_t i) const {
+    const Dynamic &item = items[static_cast<std::size_t>(i)];
+    if (var.is_plain(Kind::integer) && item.is_plain(Kind::integer))
+      var.int_ref() = item.as_int();
+    else
+      set_loop_var(var, item.clone());
+  }
+};
+
+// Passes i to end of a loop whose body is K number steps, each step in place: what the steps'
+// own evaluators do when nothing is counted and the built-in operators serve. From a step that
+// cannot go in place, the pass runs the evaluators, and the road is checked again. True when
+// the loop is done (result is its flow); false with next the pass to run next.
+template <std::size_t K, class Items>
+bool number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &var,
+                   std::int64_t &next, std::int64_t end, Flow &result) {
   // Copies the writes cannot alias, so that they stay in registers.
   NumberStep steps[K];
   std::copy_n(n->steps.data(), K, steps);
@@ -194,17 +215,18 @@ bool number_passes(Interp &in, const ForNode *n, Dynamic &var, std::int64_t &nex
   std::int64_t i = next;
   while (in.plain && !in.scope_changed && in.base + n->steps_top <= in.scope.size()) {
     Dynamic *target[K];
-    for (std::size_t j = 0; j < K; ++j)
+    const Dynamic *source[K];
+    for (std::size_t j = 0; j < K; ++j) {
       target[j] = in.slots + in.base + steps[j].offset;
+      source[j] = in.slots + in.base + steps[j].source;
+    }
     for (;;) {
-      if (var.is_plain(Kind::integer))
-        var.int_ref() = i;
-      else
-        set_loop_var(var, Dynamic::from_int(i));
+      items.set(var, i);
       std::size_t j = 0;
-      while (j < K && apply_step(steps[j], *target[j]))
+      while (j < K && apply_step(steps[j], *target[j], source[j]))
         ++j;
-      if (j < K) {
+      bool checked = j == K;
+      if (!checked) {
         // The rest of the pass as the general loop runs it.
         Dynamic v;
         Flow f = Flow::normal;
@@ -214,29 +236,26 @@ bool number_passes(Interp &in, const ForNode *n, Dynamic &var, std::int64_t &nex
           result = f;
           return true;
         }
-        if (i == end) {
-          result = Flow::normal;
-          return true;
-        }
-        ++i;
-        break;
       }
       if (i == end) {
         result = Flow::normal;
         return true;
       }
       ++i;
+      if (!checked)
+        break;
     }
   }
   next = i;
   return false;
 }
 
-template <std::size_t... K>
-bool any_number_passes(std::index_sequence<K...>, Interp &in, const ForNode *n, Dynamic &var,
-                       std::int64_t &i, std::int64_t end, Flow &result) {
+template <class Items, std::size_t... K>
+bool any_number_passes(std::index_sequence<K...>, Interp &in, const ForNode *n, const Items &items,
+                       Dynamic &var, std::int64_t &i, std::int64_t end, Flow &result) {
   bool done = false;
-  ((n->steps.size() == K + 1 && (done = number_passes<K + 1>(in, n, var, i, end, result))), ...);
+  ((n->steps.size() == K + 1 && (done = number_passes<K + 1>(in, n, items, var, i, end, result))),
+   ...);
   return done;
 }
 
@@ -361,8 +380,8 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       ++scope_level;
       std::int64_t i = from;
       if (!empty && !n->steps.empty())
-        empty = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n, *var, i,
-                                  end, result);
+        empty = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
+                                  RangeItems{}, *var, i, end, result);
       for (; !empty; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;
@@ -396,14 +415,16 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     if (!body->declares && !empty_body && !counter_var) {
       // As for ranges: the body's statements run as a plain list, one value reused.
       ++scope_level;
+      std::int64_t i = 0, end = static_cast<std::int64_t>(items.size()) - 1;
+      bool done = items.empty();
+      if (!done && !n->steps.empty())
+        done = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
+                                 ArrayItems{items}, *loop_var, i, end, result);
       Dynamic v;
-      for (const Dynamic &item : items) {
-        if (loop_var->is_plain(Kind::integer) && item.is_plain(Kind::integer))
-          loop_var->int_ref() = item.as_int();
-        else
-          set_loop_var(*loop_var, item.clone());
+      for (; !done; ++i) {
+        ArrayItems{items}.set(*loop_var, i);
         result = plain_pass(v);
-        if (result != Flow::normal)
+        if (result != Flow::normal || i == end)
           break;
       }
       --scope_level;

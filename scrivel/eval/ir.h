@@ -282,8 +282,8 @@ struct LoopNode : Node {
   LoopNode(NodeKind k, Position p) : Node(k, p) {}
 };
 
-// A statement `local op= number constant` (i += 1, f *= 0.5) that a range loop runs in place
-// while the local holds a writable number of the constant's kind.
+// A statement `local op= number constant` (i += 1, f *= 0.5), or `local op= local` on integers
+// (s += v), that a loop runs in place while the locals hold numbers of the step's kind.
 struct NumberStep {
   enum class Op : std::uint8_t {
     int_add,
@@ -295,9 +295,11 @@ struct NumberStep {
     float_div
   };
   Op op;
-  std::uint32_t offset;
-  std::int64_t int_value;
-  double float_value;
+  bool from_local = false; // the integer is the local at source
+  std::uint32_t offset = 0;
+  std::uint32_t source = 0;
+  std::int64_t int_value = 0;
+  double float_value = 0;
 };
 
 struct ForNode : Node {
@@ -307,7 +309,7 @@ struct ForNode : Node {
   std::unique_ptr<BlockNode> body;
   // The body's statements, when each of them is a number step (at most a few).
   std::vector<NumberStep> steps;
-  std::uint32_t steps_top = 0; // the highest offset a step writes, plus one
+  std::uint32_t steps_top = 0; // the highest offset a step reads or writes, plus one
   ForNode(Position p) : Node(NodeKind::For, p) {}
 };
 

@@ -183,6 +183,16 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let i = 0; for k in 9223372036854775806..=9223372036854775807 { i += 1 } i",
       "fn f(n) { let i = 0; for k in 0..n { i += 3 } i } [f(4), f(0)]",
       "let i = 0; eval(\"let j = 1\"); for k in 0..3 { i += 1; j += 1 } [i, j]",
+      // the same with local op= local, over ranges and arrays read in place
+      "let s = 0; let d = 3; for k in 0..5 { s += k; s -= d; d *= k } [s, d]",
+      "let s = 1; for k in 0..3 { s += s } s",
+      "let a = [1, 2, 3]; let s = 0; let p = 1; for v in a { s += v; p *= v; s -= 1 } [s, p]",
+      "let a = [1, 2.5, 4]; let s = 0; for v in a { s += v } s",
+      "let a = [1, \"x\", 2]; let s = 0; for v in a { s += v } s",
+      "let a = [9223372036854775807, 1]; let s = 0; for v in a { s += v } s",
+      "let a = [1, 2]; let s = 0; let f = || s; for v in a { s += v } [s, f.call()]",
+      "let a = []; let s = 0; for v in a { s += v } s",
+      "let a = [3, 4]; let f = || a; let s = 0; for v in a { s += v } s",
   };
   auto text = [](const auto &r) {
     return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
