@@ -203,7 +203,8 @@ struct ArrayItems {
 
 // Passes i to end of a loop whose body is K number steps, each step in place: what the steps'
 // own evaluators do when nothing is counted and the built-in operators serve. From a step that
-// cannot go in place, the pass runs the evaluators, and the road is checked again. True when
+// cannot go in place, the pass runs the evaluators, and the road is checked again; after two
+// such passes in a row (a text appended to, say) the general loop takes the rest. True when
 // the loop is done (result is its flow); false with next the pass to run next.
 template <std::size_t K, class Items>
 bool number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &var,
@@ -213,7 +214,9 @@ bool number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &va
   std::copy_n(n->steps.data(), K, steps);
   const auto &direct = n->body->direct;
   std::int64_t i = next;
-  while (in.plain && !in.scope_changed && in.base + n->steps_top <= in.scope.size()) {
+  bool leave = false, missed = false;
+  std::int64_t missed_at = 0;
+  while (!leave && in.plain && !in.scope_changed && in.base + n->steps_top <= in.scope.size()) {
     Dynamic *target[K];
     const Dynamic *source[K];
     for (std::size_t j = 0; j < K; ++j) {
@@ -227,6 +230,9 @@ bool number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &va
         ++j;
       bool checked = j == K;
       if (!checked) {
+        leave = missed && missed_at == i - 1;
+        missed = true;
+        missed_at = i;
         // The rest of the pass as the general loop runs it.
         Dynamic v;
         Flow f = Flow::normal;

@@ -193,6 +193,8 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let a = [1, 2]; let s = 0; let f = || s; for v in a { s += v } [s, f.call()]",
       "let a = []; let s = 0; for v in a { s += v } s",
       "let a = [3, 4]; let f = || a; let s = 0; for v in a { s += v } s",
+      "let s = \"a\"; let t = \"b\"; for k in 0..5 { s += t } s",
+      "let f = 1; let n = 0; for k in 0..6 { f *= 2.5; n += k } [f, n]",
   };
   auto text = [](const auto &r) {
     return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
