@@ -204,11 +204,15 @@ struct ArrayItems {
 // Passes i to end of a loop whose body is K number steps, each step in place: what the steps'
 // own evaluators do when nothing is counted and the built-in operators serve. From a step that
 // cannot go in place, the pass runs the evaluators, and the road is checked again; after two
-// such passes in a row (a text appended to, say) the general loop takes the rest. True when
-// the loop is done (result is its flow); false with next the pass to run next.
+// such passes in a row (a text appended to, say) the general loop takes the rest.
+struct Passes {
+  bool done; // the loop is, with this flow
+  Flow flow;
+  std::int64_t next; // else the pass to run next
+};
 template <std::size_t K, class Items>
-bool number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &var,
-                   std::int64_t &next, std::int64_t end, Flow &result) {
+Passes number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &var,
+                     std::int64_t next, std::int64_t end) {
   // Copies the writes cannot alias, so that they stay in registers.
   NumberStep steps[K];
   std::copy_n(n->steps.data(), K, steps);
@@ -238,31 +242,25 @@ bool number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &va
         Flow f = Flow::normal;
         for (; j < K && f == Flow::normal; ++j)
           f = direct[j].first(in, direct[j].second, v);
-        if (f != Flow::normal && f != Flow::continue_loop) {
-          result = f;
-          return true;
-        }
+        if (f != Flow::normal && f != Flow::continue_loop)
+          return {true, f, i};
       }
-      if (i == end) {
-        result = Flow::normal;
-        return true;
-      }
+      if (i == end)
+        return {true, Flow::normal, i};
       ++i;
       if (!checked)
         break;
     }
   }
-  next = i;
-  return false;
+  return {false, Flow::normal, i};
 }
 
 template <class Items, std::size_t... K>
-bool any_number_passes(std::index_sequence<K...>, Interp &in, const ForNode *n, const Items &items,
-                       Dynamic &var, std::int64_t &i, std::int64_t end, Flow &result) {
-  bool done = false;
-  ((n->steps.size() == K + 1 && (done = number_passes<K + 1>(in, n, items, var, i, end, result))),
-   ...);
-  return done;
+Passes any_number_passes(std::index_sequence<K...>, Interp &in, const ForNode *n,
+                         const Items &items, Dynamic &var, std::int64_t i, std::int64_t end) {
+  Passes p{false, Flow::normal, i};
+  ((n->steps.size() == K + 1 && (p = number_passes<K + 1>(in, n, items, var, i, end), true)), ...);
+  return p;
 }
 
 } // namespace
@@ -385,9 +383,13 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       std::int64_t end = empty ? from : inclusive ? to : to - 1;
       ++scope_level;
       std::int64_t i = from;
-      if (!empty && !n->steps.empty())
-        empty = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
-                                  RangeItems{}, *var, i, end, result);
+      if (!empty && !n->steps.empty()) {
+        Passes p = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
+                                     RangeItems{}, *var, i, end);
+        empty = p.done;
+        result = p.flow;
+        i = p.next;
+      }
       for (; !empty; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;
@@ -423,9 +425,13 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       ++scope_level;
       std::int64_t i = 0, end = static_cast<std::int64_t>(items.size()) - 1;
       bool done = items.empty();
-      if (!done && !n->steps.empty())
-        done = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
-                                 ArrayItems{items}, *loop_var, i, end, result);
+      if (!done && !n->steps.empty()) {
+        Passes p = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
+                                     ArrayItems{items}, *loop_var, i, end);
+        done = p.done;
+        result = p.flow;
+        i = p.next;
+      }
       Dynamic v;
       for (; !done; ++i) {
         ArrayItems{items}.set(*loop_var, i);
