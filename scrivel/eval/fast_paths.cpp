@@ -6,6 +6,9 @@
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace scrivel {
 
 // Each path below does what the general evaluator does for the same node, operations counted
@@ -180,6 +183,45 @@ struct FastPaths {
       return Flow::normal;
     }
     return assign_local(in, n, out);
+  }
+
+  // The statement as a number step, when its evaluator is assign_int or assign_float_const
+  // (which the step's road then stands for).
+  static std::optional<NumberStep> number_step(const Node &s) {
+    if (s.kind != NodeKind::Assign || !s.fast)
+      return std::nullopt;
+    auto &a = static_cast<const AssignNode &>(s);
+    using Op = NumberStep::Op;
+    NumberStep step{Op::int_add};
+    step.offset = a.target_offset;
+    bool floating = false;
+    if (a.value->kind == NodeKind::Local && s.fast == int_assign_path<true>(a.op)) {
+      step.from_local = true;
+      step.source = as_local(a.value.get())->offset;
+    } else if (a.value->kind == NodeKind::Const && s.fast == assign_const_path(a.op, a.number)) {
+      floating = a.number.is_float();
+      if (floating)
+        step.float_value = a.number.as_float();
+      else
+        step.int_value = a.number.as_int();
+    } else {
+      return std::nullopt;
+    }
+    switch (a.op) {
+    case BinOp::add_assign:
+      step.op = floating ? Op::float_add : Op::int_add;
+      break;
+    case BinOp::sub_assign:
+      step.op = floating ? Op::float_sub : Op::int_sub;
+      break;
+    case BinOp::mul_assign:
+      step.op = floating ? Op::float_mul : Op::int_mul;
+      break;
+    default:
+      step.op = Op::float_div;
+      break;
+    }
+    return step;
   }
 
   static FastFn assign_const_path(BinOp op, const Dynamic &v) {
@@ -645,6 +687,23 @@ void choose_fast_path(Node &n) {
   case NodeKind::Local:
     n.fast = &FastPaths::local;
     break;
+  case NodeKind::For: {
+    auto &f = static_cast<ForNode &>(n);
+    const BlockNode &body = *f.body;
+    if (body.stmts.empty() || body.stmts.size() > max_number_steps ||
+        body.direct.size() != body.stmts.size())
+      break;
+    for (const NodeP &s : body.stmts) {
+      std::optional<NumberStep> step = FastPaths::number_step(*s);
+      if (!step) {
+        f.steps.clear();
+        break;
+      }
+      f.steps.push_back(*step);
+      f.steps_top = std::max({f.steps_top, step->offset + 1, step->source + 1});
+    }
+    break;
+  }
   case NodeKind::If: {
     n.fast = &FastPaths::if_stmt;
     auto &s = static_cast<IfNode &>(n);
@@ -664,7 +723,7 @@ void choose_fast_path(Node &n) {
     break;
   case NodeKind::Chain:
     if (auto &c = static_cast<const ChainNode &>(n); is_local_method_chain(c))
-      n.fast = local_method_path(c.links[0].method->args.size());
+      n.fast = local_method_path(c);
     break;
   case NodeKind::Assign: {
     auto &a = static_cast<AssignNode &>(n);

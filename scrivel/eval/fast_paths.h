@@ -8,9 +8,12 @@ namespace scrivel {
 
 struct CapturedEnvironment;
 
-// Gives a freshly lowered node its own evaluator when its shape has one. Its children must be
-// lowered already.
+// Gives a freshly lowered node its own evaluator when its shape has one (a for loop: its
+// number steps). Its children must be lowered already.
 void choose_fast_path(Node &n);
+
+// The most statements a loop body runs as number steps.
+inline constexpr std::size_t max_number_steps = 8;
 
 // A method call on a plain local with a few arguments (a.push(x), s.len()): the shape that
 // local_method_call serves without the general chain walk.
@@ -21,9 +24,8 @@ inline bool is_local_method_chain(const ChainNode &c) {
 }
 // Evaluates such a chain (not an assignment's target); its operation is counted by the caller.
 Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out);
-// The same as a node's own evaluator, which counts the chain's operation, for a call with
-// that many arguments.
-FastFn local_method_path(std::size_t args);
+// The same as a node's own evaluator, which counts the chain's operation, for such a chain.
+FastFn local_method_path(const ChainNode &c);
 
 // A comparison of two integers read where they stand, counted as its evaluation; false when
 // the operands are not both integers (nothing is counted then).

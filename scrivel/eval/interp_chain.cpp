@@ -1,10 +1,12 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/call_cache.h"
+#include "scrivel/eval/data_sizes.h"
 #include "scrivel/eval/fast_paths.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/eval/locals.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
+#include "scrivel/packages/array_fns.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
@@ -220,13 +222,50 @@ template <std::size_t N> Flow local_method_node(Interp &in, const Node *n, Dynam
   return local_method_call_n<N>(in, static_cast<const ChainNode *>(n), out);
 }
 
+// a.push(x), x a local or a constant, where the site's cache holds the array push for these
+// types: what that cached call does to a writable array when nothing is counted or measured
+// and the array has room, without the call. Anything else takes the method call.
+Flow local_push_node(Interp &in, const Node *n, Dynamic &out) {
+  auto *c = static_cast<const ChainNode *>(n);
+  const CallNode &m = *c->links[0].method;
+  const CallCache &cache = m.cache;
+  if (in.plain && !in.measure_limits && cache.version == in.env_version && cache.ntypes == 2 &&
+      cache.fn->native == &array_fns::push && (cache.fn->flags & fn_flags::method) &&
+      cache.types[0] == type_ids::array) {
+    auto *base = static_cast<const LocalNode *>(c->base.get());
+    Dynamic *slot = in.local_slot(base->offset, base->name);
+    const Node *a = m.args[0].get();
+    const Dynamic *x = nullptr;
+    if (a->kind == NodeKind::Const)
+      x = &static_cast<const ConstNode *>(a)->value;
+    else if (a->kind == NodeKind::Local)
+      x = in.local_slot(static_cast<const LocalNode *>(a)->offset,
+                        static_cast<const LocalNode *>(a)->name);
+    if (slot && x && slot->is_writable(Kind::array) && !x->is_shared() &&
+        cache.types[1] == quick_type_id(*x)) {
+      Array &items = slot->as_array();
+      // At the limit the call gives the error.
+      if (!in.bounds.array_items || items.size() < in.bounds.array_items) {
+        items.push_back(x->clone());
+        note_array_push(items);
+        out.clear();
+        return Flow::normal;
+      }
+    }
+  }
+  return local_method_node<1>(in, n, out);
+}
+
 } // namespace
 
-FastFn local_method_path(std::size_t args) {
+FastFn local_method_path(const ChainNode &c) {
   static constexpr FastFn by_count[] = {&local_method_node<0>, &local_method_node<1>,
                                         &local_method_node<2>, &local_method_node<3>,
                                         &local_method_node<4>};
-  return by_count[std::min<std::size_t>(args, 4)];
+  const CallNode &m = *c.links[0].method;
+  if (m.args.size() == 1 && m.name.view() == "push")
+    return &local_push_node;
+  return by_count[std::min<std::size_t>(m.args.size(), 4)];
 }
 
 [[gnu::noinline]] Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out) {

@@ -1,10 +1,13 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/eval/fast_paths.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/eval/locals.h"
 #include "scrivel/packages/iterators.h"
 #include "scrivel/types/host_types.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace scrivel {
 
@@ -141,6 +144,125 @@ bool any_uses_var(const NodeList &list, std::string_view name) {
   return false;
 }
 
+// The step on a local x of the step's kind, read-write, y its integer local if any; false
+// (nothing done) when they are not such or the integer would overflow.
+[[gnu::always_inline]] inline bool apply_step(const NumberStep &s, Dynamic &x, const Dynamic *y) {
+  using Op = NumberStep::Op;
+  if (s.op >= Op::float_add) {
+    if (!x.is_writable(Kind::floating))
+      return false;
+    double &f = x.float_ref();
+    switch (s.op) {
+    case Op::float_add:
+      f += s.float_value;
+      break;
+    case Op::float_sub:
+      f -= s.float_value;
+      break;
+    case Op::float_mul:
+      f *= s.float_value;
+      break;
+    default:
+      f /= s.float_value;
+      break;
+    }
+    return true;
+  }
+  if (!x.is_writable(Kind::integer) || (s.from_local && !y->is_int()))
+    return false;
+  std::int64_t v = s.from_local ? y->as_int() : s.int_value, r;
+  bool overflow = s.op == Op::int_add   ? __builtin_add_overflow(x.as_int(), v, &r)
+                  : s.op == Op::int_sub ? __builtin_sub_overflow(x.as_int(), v, &r)
+                                        : __builtin_mul_overflow(x.as_int(), v, &r);
+  if (overflow)
+    return false;
+  x.int_ref() = r;
+  return true;
+}
+
+// What a pass of a range loop writes into its variable: the integer.
+struct RangeItems {
+  void set(Dynamic &var, std::int64_t i) const {
+    if (var.is_plain(Kind::integer))
+      var.int_ref() = i;
+    else
+      set_loop_var(var, Dynamic::from_int(i));
+  }
+};
+// The same for an array read in place: its item i.
+struct ArrayItems {
+  const Array &items;
+  void set(Dynamic &var, std::int64_t i) const {
+    const Dynamic &item = items[static_cast<std::size_t>(i)];
+    if (var.is_plain(Kind::integer) && item.is_plain(Kind::integer))
+      var.int_ref() = item.as_int();
+    else
+      set_loop_var(var, item.clone());
+  }
+};
+
+// Passes i to end of a loop whose body is K number steps, each step in place: what the steps'
+// own evaluators do when nothing is counted and the built-in operators serve. From a step that
+// cannot go in place, the pass runs the evaluators, and the road is checked again; after two
+// such passes in a row (a text appended to, say) the general loop takes the rest.
+struct Passes {
+  bool done; // the loop is, with this flow
+  Flow flow;
+  std::int64_t next; // else the pass to run next
+};
+template <std::size_t K, class Items>
+Passes number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &var,
+                     std::int64_t next, std::int64_t end) {
+  // Copies the writes cannot alias, so that they stay in registers.
+  NumberStep steps[K];
+  std::copy_n(n->steps.data(), K, steps);
+  const auto &direct = n->body->direct;
+  std::int64_t i = next;
+  bool leave = false, missed = false;
+  std::int64_t missed_at = 0;
+  while (!leave && in.plain && !in.scope_changed && in.base + n->steps_top <= in.scope.size()) {
+    Dynamic *target[K];
+    const Dynamic *source[K];
+    for (std::size_t j = 0; j < K; ++j) {
+      target[j] = in.slots + in.base + steps[j].offset;
+      source[j] = in.slots + in.base + steps[j].source;
+    }
+    for (;;) {
+      items.set(var, i);
+      std::size_t j = 0;
+      while (j < K && apply_step(steps[j], *target[j], source[j]))
+        ++j;
+      bool checked = j == K;
+      if (!checked) {
+        leave = missed && missed_at == i - 1;
+        missed = true;
+        missed_at = i;
+        // The rest of the pass as the general loop runs it.
+        Dynamic v;
+        Flow f = Flow::normal;
+        for (; j < K && f == Flow::normal; ++j)
+          f = direct[j].first(in, direct[j].second, v);
+        if (f != Flow::normal && f != Flow::continue_loop)
+          return {true, f, i};
+      }
+      if (i == end)
+        return {true, Flow::normal, i};
+      ++i;
+      if (!checked)
+        break;
+    }
+  }
+  return {false, Flow::normal, i};
+}
+
+template <class Items, std::size_t... K>
+Passes any_number_passes(std::index_sequence<K...>, Interp &in, const ForNode *n,
+                         const Items &items, Dynamic &var, std::int64_t i, std::int64_t end) {
+  Passes p{false, Flow::normal, i};
+  ((n->steps.size() == K + 1 && (p = number_passes<K + 1>(in, n, items, var, i, end), true)), ...);
+  return p;
+}
+
 } // namespace
 
 Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
@@ -260,7 +382,15 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       bool empty = inclusive ? from > to : from >= to;
       std::int64_t end = empty ? from : inclusive ? to : to - 1;
       ++scope_level;
-      for (std::int64_t i = from; !empty; ++i) {
+      std::int64_t i = from;
+      if (!empty && !n->steps.empty()) {
+        Passes p = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
+                                     RangeItems{}, *var, i, end);
+        empty = p.done;
+        result = p.flow;
+        i = p.next;
+      }
+      for (; !empty; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;
         else
@@ -293,14 +423,20 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     if (!body->declares && !empty_body && !counter_var) {
       // As for ranges: the body's statements run as a plain list, one value reused.
       ++scope_level;
+      std::int64_t i = 0, end = static_cast<std::int64_t>(items.size()) - 1;
+      bool done = items.empty();
+      if (!done && !n->steps.empty()) {
+        Passes p = any_number_passes(std::make_index_sequence<max_number_steps>(), *this, n,
+                                     ArrayItems{items}, *loop_var, i, end);
+        done = p.done;
+        result = p.flow;
+        i = p.next;
+      }
       Dynamic v;
-      for (const Dynamic &item : items) {
-        if (loop_var->is_plain(Kind::integer) && item.is_plain(Kind::integer))
-          loop_var->int_ref() = item.as_int();
-        else
-          set_loop_var(*loop_var, item.clone());
+      for (; !done; ++i) {
+        ArrayItems{items}.set(*loop_var, i);
         result = plain_pass(v);
-        if (result != Flow::normal)
+        if (result != Flow::normal || i == end)
           break;
       }
       --scope_level;

@@ -282,11 +282,34 @@ struct LoopNode : Node {
   LoopNode(NodeKind k, Position p) : Node(k, p) {}
 };
 
+// A statement `local op= number constant` (i += 1, f *= 0.5), or `local op= local` on integers
+// (s += v), that a loop runs in place while the locals hold numbers of the step's kind.
+struct NumberStep {
+  enum class Op : std::uint8_t {
+    int_add,
+    int_sub,
+    int_mul,
+    float_add,
+    float_sub,
+    float_mul,
+    float_div
+  };
+  Op op;
+  bool from_local = false; // the integer is the local at source
+  std::uint32_t offset = 0;
+  std::uint32_t source = 0;
+  std::int64_t int_value = 0;
+  double float_value = 0;
+};
+
 struct ForNode : Node {
   ImmutableString var, counter;
   Position var_pos;
   NodeP iterable;
   std::unique_ptr<BlockNode> body;
+  // The body's statements, when each of them is a number step (at most a few).
+  std::vector<NumberStep> steps;
+  std::uint32_t steps_top = 0; // the highest offset a step reads or writes, plus one
   ForNode(Position p) : Node(NodeKind::For, p) {}
 };
 

@@ -365,6 +365,7 @@ public:
       frame.push_back(l.var.name);
       node->body = block(l.flow.body, true);
       frame.resize(mark);
+      choose_fast_path(*node);
       return node;
     }
     case StmtKind::Var: {
