@@ -45,12 +45,12 @@ endfunction()
 
 # Batched compiles: with the sanitizers, most of a test unit's time is generating its own copy
 # of every inline function and template it uses (the application's state and the test
-# framework's); a batch of sources compiled as one unit generates each once. A batch of four
-# cut the app tests' compile time by two fifths but took up to 1.45 GB a unit (1 GB alone):
-# g++ collecting its garbage sooner brings that to 1.1-1.2 GB for a seventh more time, so that
-# a full-width build stays in memory. The batches include their sources by paths relative to
-# themselves, so that another checkout's build finds them in the compiler cache. 0 or 1
-# compiles each source on its own.
+# framework's); a batch of sources compiled as one unit generates each once. Batches of four
+# took up to 1.45 GB a unit (1 GB alone); g++ collecting its garbage sooner keeps them under
+# 1.2 GB, so that a full-width build stays in memory, and they still cut the app tests'
+# compile time by two fifths. The batches include their sources by paths relative to
+# themselves, so that their text names no checkout (a test's command still does, in its
+# SELVOR_SOURCE_DIR). 0 or 1 compiles each source on its own.
 set(SELVOR_BATCH 4 CACHE STRING "Sources a batched target compiles as one unit")
 
 # selvor_batch(<target>): <target>'s sources compiled SELVOR_BATCH at a time, in the order of
