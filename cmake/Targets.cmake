@@ -43,6 +43,51 @@ function(selvor_precompile target)
   endif()
 endfunction()
 
+# Batched compiles: with the sanitizers, most of a test unit's time is generating its own copy
+# of every inline function and template it uses (the application's state and the test
+# framework's); a batch of sources compiled as one unit generates each once. Batches of four
+# took up to 1.45 GB a unit (1 GB alone); g++ collecting its garbage sooner keeps them under
+# 1.2 GB, so that a full-width build stays in memory, and they still cut the app tests'
+# compile time by two fifths. The batches include their sources by paths relative to
+# themselves, so that their text names no checkout (a test's command still does, in its
+# SELVOR_SOURCE_DIR). 0 or 1 compiles each source on its own.
+set(SELVOR_BATCH 4 CACHE STRING "Sources a batched target compiles as one unit")
+
+# selvor_batch(<target>): <target>'s sources compiled SELVOR_BATCH at a time, in the order of
+# its source list, as build/<dir>/batches/<target>-<n>.cpp. The batch of a source shares its
+# file-level names with the others of the batch: a clash (two helpers of one name in anonymous
+# namespaces) is mended by naming them for their files.
+function(selvor_batch target)
+  if(SELVOR_BATCH LESS 2)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/batches)
+  set(text "")
+  set(count 0)
+  set(batches)
+  list(LENGTH srcs left)
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH rel ${dir} ${src})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR left "${left} - 1")
+    if(count EQUAL SELVOR_BATCH OR left EQUAL 0)
+      list(LENGTH batches n)
+      set(batch ${dir}/${target}-${n}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${text}")
+      list(APPEND batches ${batch})
+      set(text "")
+      set(count 0)
+    endif()
+  endforeach()
+  set_source_files_properties(${srcs} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE --param=ggc-min-expand=30 --param=ggc-min-heapsize=32768)
+  endif()
+endfunction()
+
 # selvor_include_root(<target> <scope> <entry>...): build/include/<target>/, a folder of links,
 # one per entry "spelled=path" (a folder or header of the checkout and how it is spelled in an
 # include line), on <target>'s include path. It shows what the entries name and nothing beside
@@ -112,12 +157,13 @@ function(selvor_library name)
 endfunction()
 
 # selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>]
-#             [PCH <header>...])
+#             [PCH <header>...] [BATCH])
 # One GoogleTest executable, its cases discovered by CTest when the tests run. PEERS is a
 # --gtest_filter of the suites that start a test peer (httpbin, nginx, tinyproxy): they get the
-# CTest label "peer". PCH: headers to precompile beside gtest (selvor_precompile).
+# CTest label "peer". PCH: headers to precompile beside gtest (selvor_precompile). BATCH: its
+# sources compiled in batches (selvor_batch).
 function(selvor_test name)
-  cmake_parse_arguments(ARG "" "PEERS" "DIRS;LIBS;ENV;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "BATCH" "PEERS" "DIRS;LIBS;ENV;PCH" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(NOT srcs)
     return()
@@ -141,6 +187,9 @@ function(selvor_test name)
     SELVOR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   selvor_precompile(${name} <gtest/gtest.h> ${ARG_PCH})
+  if(ARG_BATCH)
+    selvor_batch(${name})
+  endif()
   set(props)
   if(ARG_ENV)
     set(props ENVIRONMENT "${ARG_ENV}")

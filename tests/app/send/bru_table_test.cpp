@@ -8,7 +8,7 @@
 
 namespace {
 
-std::filesystem::path table() {
+std::filesystem::path bru_table() {
   return std::filesystem::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/bru";
 }
 
@@ -16,10 +16,11 @@ class BruTable : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BruTable, RowsReadAsBruReported) {
   std::vector<std::string> expected;
-  EXPECT_EQ(support::oracle_case_rows(table(), "collection", GetParam(), expected), expected);
+  EXPECT_EQ(support::oracle_case_rows(bru_table(), "collection", GetParam(), expected), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bru, BruTable, ::testing::ValuesIn(support::oracle_case_names(table())),
+INSTANTIATE_TEST_SUITE_P(Bru, BruTable,
+                         ::testing::ValuesIn(support::oracle_case_names(bru_table())),
                          [](const auto &info) { return info.param; });
 
 } // namespace

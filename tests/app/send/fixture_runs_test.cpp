@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path table() { return fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/fixture_runs"; }
+fs::path fixture_table() {
+  return fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/fixture_runs";
+}
 
 struct RunCase {
   std::string collection;
@@ -26,11 +28,11 @@ struct RunCase {
 
 std::vector<RunCase> run_cases() {
   std::vector<RunCase> out;
-  for (const auto &entry : fs::recursive_directory_iterator(table() / "expected")) {
+  for (const auto &entry : fs::recursive_directory_iterator(fixture_table() / "expected")) {
     const fs::path &p = entry.path();
     if (p.extension() != ".out" || p.stem().extension() == ".selvor")
       continue;
-    const fs::path rel = p.lexically_relative(table() / "expected");
+    const fs::path rel = p.lexically_relative(fixture_table() / "expected");
     const std::string collection = rel.begin()->string();
     const fs::path request = rel.lexically_relative(collection).replace_extension();
     out.push_back({collection, request.generic_string()});
@@ -104,9 +106,9 @@ class BruFixtureRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(BruFixtureRuns, RowsReadAsBruReported) {
   const RunCase &c = GetParam();
-  fs::path expected = table() / "expected" / c.collection / (c.request + ".selvor.out");
+  fs::path expected = fixture_table() / "expected" / c.collection / (c.request + ".selvor.out");
   if (!fs::exists(expected))
-    expected = table() / "expected" / c.collection / (c.request + ".out");
+    expected = fixture_table() / "expected" / c.collection / (c.request + ".out");
   support::TempDir dir;
   const fs::path copy = dir.path() / "c";
   const std::string env =

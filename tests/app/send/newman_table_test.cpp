@@ -8,7 +8,7 @@
 
 namespace {
 
-std::filesystem::path table() {
+std::filesystem::path newman_table() {
   return std::filesystem::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/newman";
 }
 
@@ -16,11 +16,11 @@ class NewmanTable : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NewmanTable, RowsReadAsNewmanReported) {
   std::vector<std::string> expected;
-  EXPECT_EQ(support::oracle_case_rows(table(), "selvor", GetParam(), expected), expected);
+  EXPECT_EQ(support::oracle_case_rows(newman_table(), "selvor", GetParam(), expected), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Newman, NewmanTable,
-                         ::testing::ValuesIn(support::oracle_case_names(table())),
+                         ::testing::ValuesIn(support::oracle_case_names(newman_table())),
                          [](const auto &info) { return info.param; });
 
 } // namespace

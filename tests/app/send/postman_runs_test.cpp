@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path table() { return fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/postman_runs"; }
+fs::path postman_table() {
+  return fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/postman_runs";
+}
 
 struct RunCase {
   std::string collection;
@@ -26,7 +28,7 @@ struct RunCase {
 
 std::vector<RunCase> run_cases() {
   std::vector<RunCase> out;
-  for (const auto &dir : fs::directory_iterator(table() / "expected"))
+  for (const auto &dir : fs::directory_iterator(postman_table() / "expected"))
     for (const auto &entry : fs::directory_iterator(dir.path()))
       if (entry.path().extension() == ".out" && entry.path().stem().extension() != ".selvor")
         out.push_back({dir.path().filename().string(), entry.path().stem().string()});
@@ -46,7 +48,8 @@ std::vector<std::string> lines_of(const std::string &text) {
 
 std::set<std::string, std::less<>> differing_cases() {
   std::set<std::string, std::less<>> out;
-  for (const std::string &line : lines_of(support::read_text_file(table() / "differences.txt")))
+  for (const std::string &line :
+       lines_of(support::read_text_file(postman_table() / "differences.txt")))
     if (!line.empty() && line[0] != '#')
       out.insert(line.substr(0, line.find(' ')));
   return out;
@@ -56,16 +59,16 @@ class NewmanFixtureRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(NewmanFixtureRuns, RowsReadAsNewmanReported) {
   const RunCase &c = GetParam();
-  const fs::path expected_dir = table() / "expected" / c.collection;
+  const fs::path expected_dir = postman_table() / "expected" / c.collection;
   fs::path expected = expected_dir / (c.request + ".selvor.out");
   if (!fs::exists(expected))
     expected = expected_dir / (c.request + ".out");
   support::TempDir dir;
   const fs::path copy = dir.path() / "c";
   fs::create_directories(copy / "environments");
-  fs::copy_file(table() / c.collection / "opencollection.yml", copy / "opencollection.yml");
-  fs::copy_file(table() / c.collection / (c.request + ".yml"), copy / (c.request + ".yml"));
-  std::string env = support::read_text_file(table() / c.collection / "environments/E.yml");
+  fs::copy_file(postman_table() / c.collection / "opencollection.yml", copy / "opencollection.yml");
+  fs::copy_file(postman_table() / c.collection / (c.request + ".yml"), copy / (c.request + ".yml"));
+  std::string env = support::read_text_file(postman_table() / c.collection / "environments/E.yml");
   env += "  - name: httpbin_origin\n    value: " + support::HttpbinPeer::shared().url("") + "\n";
   support::write_text_file(copy / "environments/E.yml", env);
   const auto got = support::collection_rows(copy, "E", "oc-" + c.request + ".yml");

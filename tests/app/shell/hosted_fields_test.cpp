@@ -16,7 +16,7 @@ namespace selvor::shell {
 namespace {
 
 using input::TextInput;
-using testing::ShellApp;
+using selvor::testing::ShellApp;
 
 TEST(HostedFields, AppLevelFieldsFollowTheirModelTextsEveryFrame) {
   ShellApp f;

@@ -10,7 +10,7 @@
 namespace selvor::shell {
 namespace {
 
-using testing::ShellApp;
+using selvor::testing::ShellApp;
 
 struct Switcher : ShellApp {
   Switcher() {
@@ -177,7 +177,7 @@ TEST(WorkspaceSwitcher, ALongListBuildsTheRowsInViewAndFollowsTheSelection) {
 namespace selvor::shell {
 namespace {
 
-struct Deleting : testing::ShellApp {
+struct Deleting : selvor::testing::ShellApp {
   Deleting() {
     app().workspaces = {{"w1", "Default"}, {"w2", "Staging"}};
     app().active_workspace_id = "w1";

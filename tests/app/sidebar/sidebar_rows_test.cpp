@@ -21,7 +21,8 @@ RequestItem request(std::string id, std::string name, std::string url = "https:/
   return r;
 }
 
-FolderNode folder(std::string id, std::string name, std::vector<CollectionNode> children = {}) {
+FolderNode rows_folder(std::string id, std::string name,
+                       std::vector<CollectionNode> children = {}) {
   FolderNode f;
   f.id = std::move(id);
   f.name = std::move(name);
@@ -81,11 +82,12 @@ TEST(SidebarRowKey, IsSipHash13OfPrefixAndId) {
 
 TEST(SidebarRows, TreeOrderNotesAndSearch) {
   Rows t;
-  t.collections.push_back(collection(
-      "c1", "Shop",
-      {request("r-top", "top"),
-       folder("f1", "Orders", {request("r-o", "list orders"), folder("f-empty", "Empty")}),
-       request("r-x", "other", "https://x.io/zzz")}));
+  t.collections.push_back(
+      collection("c1", "Shop",
+                 {request("r-top", "top"),
+                  rows_folder("f1", "Orders",
+                              {request("r-o", "list orders"), rows_folder("f-empty", "Empty")}),
+                  request("r-x", "other", "https://x.io/zzz")}));
   t.collections.push_back(collection("c2", "Empty one", {}));
   // Collapsed: headers only.
   EXPECT_EQ(t.shape(), (std::vector<std::string>{H, C, C}));
@@ -149,7 +151,7 @@ TEST(SidebarRows, FollowTheLibraryWithoutKeepingItFromBeingWritten) {
   SelvorApp app;
   app.sidebar_view = SidebarView::collections;
   collections_mut(app).push_back(
-      collection("c1", "Shop", {request("r1", "List"), folder("f1", "Orders")}));
+      collection("c1", "Shop", {request("r1", "List"), rows_folder("f1", "Orders")}));
   app.expanded_collections.insert("c1");
   const auto first = sidebar::sidebar_rows_for_frame(app, "");
   EXPECT_EQ(sidebar::sidebar_rows_for_frame(app, ""), first)

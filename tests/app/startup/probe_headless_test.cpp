@@ -10,8 +10,8 @@
 namespace {
 
 // No display of any kind, and no platform chosen for Qt by the test runner either.
-const std::string probe = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                          std::string(SELVOR_BIN_DIR) + "/selvor-probe";
+const std::string headless_probe = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                   std::string(SELVOR_BIN_DIR) + "/selvor-probe";
 
 TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
   support::TempDir dir;
@@ -25,7 +25,7 @@ TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
       {"app keys " + data + "/keys ctrl-n", R"("operation":"new_request_tab")"},
   };
   for (const Case &c : cases) {
-    auto [status, out] = support::run_command(probe + " " + c.args + " 2>&1");
+    auto [status, out] = support::run_command(headless_probe + " " + c.args + " 2>&1");
     EXPECT_EQ(status, 0) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << "\n" << out;
   }
@@ -43,7 +43,7 @@ TEST(ProbeHeadless, LargeBodySearchCountsEveryMatch) {
   ASSERT_GT(body.size(), 1u << 20);
   const auto file = dir.path() / "big.json";
   support::write_text_file(file, body);
-  const std::string show = probe + " response show " + file.string() +
+  const std::string show = headless_probe + " response show " + file.string() +
                            " --content-type application/json --rows 1:1 --search ";
   struct Case {
     std::string query, counter;
@@ -82,7 +82,7 @@ TEST(ProbeHeadless, AMultiMegabyteBodyCountsWhatGrepCounts) {
     auto [grep_status, count] = support::run_command(c.grep + " " + file.string() + " | wc -l");
     ASSERT_EQ(grep_status, 0) << c.grep;
     const std::string want = "counter: 1/" + std::to_string(std::stoul(count)) + "\n";
-    auto [status, out] = support::run_command(probe + " response show " + file.string() +
+    auto [status, out] = support::run_command(headless_probe + " response show " + file.string() +
                                               " --content-type text/plain --rows 1:1 --search " +
                                               c.query + c.flag + " 2>&1");
     EXPECT_EQ(status, 0) << out;

@@ -29,7 +29,7 @@ namespace {
 
 using nlohmann::json;
 
-support::HttpbinPeer &httpbin() { return support::HttpbinPeer::shared(); }
+support::HttpbinPeer &client_httpbin() { return support::HttpbinPeer::shared(); }
 
 HttpResponse send_ok(const HttpClient &client, const HttpRequest &request) {
   auto r = client.send(request);
@@ -48,7 +48,8 @@ TEST(HttpClient, MethodsAndBodiesEchoByteForByte) {
                         {"PURGE", std::nullopt}};
   auto client = HttpClient::default_client();
   for (const Case &c : cases) {
-    HttpRequest req{c.method, httpbin().url("/anything/p?q=1"), {{"X-Test", "v"}}, c.body, 0};
+    HttpRequest req{
+        c.method, client_httpbin().url("/anything/p?q=1"), {{"X-Test", "v"}}, c.body, 0};
     auto r = send_ok(client, req);
     if (c.method == std::string("PURGE")) {
       EXPECT_EQ(r.status, 405); // any token goes out; httpbin refuses this one
@@ -74,7 +75,7 @@ TEST(HttpClient, MethodsAndBodiesEchoByteForByte) {
 
 TEST(HttpClient, HeaderRowsGoOutAsWritten) {
   HttpRequest req{"GET",
-                  httpbin().url("/headers"),
+                  client_httpbin().url("/headers"),
                   {{"X-Dup", "a"},
                    {"X-Dup", "b"},
                    {"X-Tab", "a\tb"},
@@ -92,7 +93,7 @@ TEST(HttpClient, HeaderRowsGoOutAsWritten) {
   const std::pair<std::string, std::string> bad_rows[] = {
       {"X-Bad", "a\r\nInjected: 1"}, {"X Bad", "v"}, {"X-Nul", std::string("a\0b", 3)}};
   for (const auto &[name, value] : bad_rows) {
-    HttpRequest bad{"GET", httpbin().url("/get"), {{name, value}}, std::nullopt, 0};
+    HttpRequest bad{"GET", client_httpbin().url("/get"), {{name, value}}, std::nullopt, 0};
     auto r = HttpClient::default_client().send(bad);
     ASSERT_FALSE(r) << name;
     EXPECT_NE(r.error().message.find(name), std::string::npos) << r.error();
@@ -101,23 +102,23 @@ TEST(HttpClient, HeaderRowsGoOutAsWritten) {
 
 TEST(HttpClient, StatusGzipAndHeadersInOrder) {
   auto client = HttpClient::default_client();
-  auto teapot = send_ok(client, {"GET", httpbin().url("/status/418"), {}, std::nullopt, 0});
+  auto teapot = send_ok(client, {"GET", client_httpbin().url("/status/418"), {}, std::nullopt, 0});
   EXPECT_EQ(teapot.status, 418);
   EXPECT_EQ(reason_phrase(teapot.status), "I'm a teapot");
   EXPECT_EQ(reason_phrase(299), "");
 
-  auto gz = send_ok(client, {"GET", httpbin().url("/gzip"), {}, std::nullopt, 0});
+  auto gz = send_ok(client, {"GET", client_httpbin().url("/gzip"), {}, std::nullopt, 0});
   EXPECT_TRUE(json::parse(gz.body)["gzipped"].get<bool>());
 
-  auto set =
-      send_ok(client, {"GET", httpbin().url("/response-headers?B=2&A=1&A=3"), {}, std::nullopt, 0});
+  auto set = send_ok(
+      client, {"GET", client_httpbin().url("/response-headers?B=2&A=1&A=3"), {}, std::nullopt, 0});
   std::vector<std::string> a;
   for (const auto &[k, v] : set.headers)
     if (k == "a")
       a.push_back(v);
   EXPECT_EQ(a, (std::vector<std::string>{"1", "3"}));
 
-  auto head = send_ok(client, {"HEAD", httpbin().url("/get"), {}, std::nullopt, 0});
+  auto head = send_ok(client, {"HEAD", client_httpbin().url("/get"), {}, std::nullopt, 0});
   EXPECT_EQ(head.status, 200);
   EXPECT_TRUE(head.body.empty());
 }
@@ -148,7 +149,7 @@ TEST(HttpClient, DefaultClientIsSharedUnlessSettingsNeedAnother) {
 
 TEST(HttpClient, Redirects) {
   auto client = HttpClient::default_client();
-  std::string to_get = httpbin().url("/redirect-to?url=%2Fanything&status_code=");
+  std::string to_get = client_httpbin().url("/redirect-to?url=%2Fanything&status_code=");
   struct Case {
     int status;
     const char *method_after;
@@ -176,19 +177,21 @@ TEST(HttpClient, Redirects) {
   // The limit: the response after the last allowed hop is the result.
   RequestSettings three;
   three.max_redirects = 3;
-  auto limited =
-      send_ok(client_with(three), {"GET", httpbin().url("/redirect/5"), {}, std::nullopt, 0});
+  auto limited = send_ok(client_with(three),
+                         {"GET", client_httpbin().url("/redirect/5"), {}, std::nullopt, 0});
   EXPECT_EQ(limited.status, 302);
   EXPECT_EQ(limited.redirects, 3u);
   RequestSettings off;
   off.follow_redirects = false;
   EXPECT_EQ(
-      send_ok(client_with(off), {"GET", httpbin().url("/redirect/1"), {}, std::nullopt, 0}).status,
+      send_ok(client_with(off), {"GET", client_httpbin().url("/redirect/1"), {}, std::nullopt, 0})
+          .status,
       302);
   RequestSettings zero;
   zero.max_redirects = 0;
   EXPECT_EQ(
-      send_ok(client_with(zero), {"GET", httpbin().url("/redirect/1"), {}, std::nullopt, 0}).status,
+      send_ok(client_with(zero), {"GET", client_httpbin().url("/redirect/1"), {}, std::nullopt, 0})
+          .status,
       302);
 }
 
@@ -197,14 +200,14 @@ TEST(HttpClient, CredentialsStayWithTheirOrigin) {
   HeaderList secrets{
       {"Authorization", "Bearer s3cret"}, {"X-Amz-Date", "20200101T000000Z"}, {"X-Other", "kept"}};
   // Same origin: kept.
-  auto same = send_ok(
-      client, {"GET", httpbin().url("/redirect-to?url=%2Fheaders"), secrets, std::nullopt, 0});
+  auto same = send_ok(client, {"GET", client_httpbin().url("/redirect-to?url=%2Fheaders"), secrets,
+                               std::nullopt, 0});
   auto h = json::parse(same.body)["headers"];
   EXPECT_EQ(h["Authorization"], "Bearer s3cret");
   // Another host (localhost is not 127.0.0.1): dropped, other rows kept.
-  std::string other = "http://localhost:" + std::to_string(httpbin().port()) + "/headers";
+  std::string other = "http://localhost:" + std::to_string(client_httpbin().port()) + "/headers";
   auto cross = send_ok(
-      client, {"GET", httpbin().url("/redirect-to?url=" + other), secrets, std::nullopt, 0});
+      client, {"GET", client_httpbin().url("/redirect-to?url=" + other), secrets, std::nullopt, 0});
   h = json::parse(cross.body)["headers"];
   EXPECT_FALSE(h.contains("Authorization"));
   EXPECT_FALSE(h.contains("X-Amz-Date"));
@@ -242,10 +245,10 @@ TEST(HttpClient, ABodyGoesToAnotherOriginOnlyPastTheCheck) {
       return c.stop ? std::optional<std::string>("stopped for " + to) : std::nullopt;
     };
     auto r = HttpClient::default_client().send(
-        {c.method, httpbin().url(c.path), {}, std::string("payload"), 0}, options);
+        {c.method, client_httpbin().url(c.path), {}, std::string("payload"), 0}, options);
     if (c.asked) {
       ASSERT_EQ(asked.size(), 1u) << c.name;
-      EXPECT_EQ(asked[0].first, httpbin().url(c.path)) << c.name;
+      EXPECT_EQ(asked[0].first, client_httpbin().url(c.path)) << c.name;
       EXPECT_EQ(asked[0].second, other.url("/sink")) << c.name;
     } else {
       EXPECT_TRUE(asked.empty()) << c.name;
@@ -297,7 +300,8 @@ TEST(HttpClient, CookieStoreSeesEveryHop) {
   auto client = client_with({}, store);
   EXPECT_FALSE(client.is_default());
   // /cookies/set answers with Set-Cookie and a redirect to /cookies, which echoes them.
-  auto r = send_ok(client, {"GET", httpbin().url("/cookies/set?flavour=oat"), {}, std::nullopt, 0});
+  auto r = send_ok(client,
+                   {"GET", client_httpbin().url("/cookies/set?flavour=oat"), {}, std::nullopt, 0});
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(json::parse(r.body)["cookies"]["flavour"], "oat");
   EXPECT_EQ(store->asked.size(), 2u);
@@ -320,13 +324,13 @@ TEST(HttpClient, FailuresAreSentencesForTheUser) {
   EXPECT_EQ(unknown.error(),
             "Could not find the host \"does-not-exist.invalid\": check the URL and the network.");
 
-  auto slow = client.send({"GET", httpbin().url("/delay/5"), {}, std::nullopt, 1});
+  auto slow = client.send({"GET", client_httpbin().url("/delay/5"), {}, std::nullopt, 1});
   ASSERT_FALSE(slow);
   EXPECT_EQ(slow.error(), "The request timed out after 1 second.");
 
   SendOptions small;
   small.max_body_bytes = 1000;
-  auto big = client.send({"GET", httpbin().url("/bytes/5000"), {}, std::nullopt, 0}, small);
+  auto big = client.send({"GET", client_httpbin().url("/bytes/5000"), {}, std::nullopt, 0}, small);
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error(),
             "The response is larger than 1000 bytes, more than one response may hold in memory.");
@@ -346,7 +350,7 @@ TEST(HttpClient, CancelEndsTheExchange) {
   options.cancel = &cancel;
   auto started = std::chrono::steady_clock::now();
   auto r = HttpClient::default_client().send(
-      {"GET", httpbin().url("/delay/10"), {}, std::nullopt, 0}, options);
+      {"GET", client_httpbin().url("/delay/10"), {}, std::nullopt, 0}, options);
   stopper.join();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "The request was cancelled.");
@@ -529,7 +533,8 @@ TEST(HttpClient, ThroughAProxy) {
        {proxy->url(), proxy->url().substr(7)}) { // with and without scheme
     RequestSettings s;
     s.proxy_url = setting;
-    auto r = send_ok(client_with(s), {"GET", httpbin().url("/headers"), {}, std::nullopt, 10});
+    auto r =
+        send_ok(client_with(s), {"GET", client_httpbin().url("/headers"), {}, std::nullopt, 10});
     ASSERT_EQ(r.status, 200) << setting;
   }
   EXPECT_NE(proxy->log().find("Established connection to host \"127.0.0.1\""), std::string::npos)
@@ -550,7 +555,7 @@ TEST(HttpClient, OnlyHttpAndHttpsAreSentOrFollowed) {
   } cases[] = {
       {"file:///etc/hostname", "Unsupported URL scheme \"file\": only http and https can be sent"},
       {"dict://127.0.0.1:1/x", "Unsupported URL scheme \"dict\": only http and https can be sent"},
-      {httpbin().url("/redirect-to?url=file%3A%2F%2F%2Fetc%2Fhostname"),
+      {client_httpbin().url("/redirect-to?url=file%3A%2F%2F%2Fetc%2Fhostname"),
        "Unsupported URL scheme \"file\": only http and https can be sent"},
   };
   for (const auto &c : cases) {
@@ -577,7 +582,11 @@ TEST(HttpClient, ASinkReceivesTheFinalHeadThenTheBody) {
   SendOptions options;
   options.sink = &sink;
   auto r = HttpClient::default_client().send(
-      {"GET", httpbin().url("/redirect-to?url=%2Fbytes%2F100000&status_code=302"), {}, {}, 0},
+      {"GET",
+       client_httpbin().url("/redirect-to?url=%2Fbytes%2F100000&status_code=302"),
+       {},
+       {},
+       0},
       options);
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->streamed);

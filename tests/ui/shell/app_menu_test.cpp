@@ -10,7 +10,7 @@ namespace {
 
 using testing::ShellHost;
 
-struct Fixture {
+struct MenuFixture {
   gui::TestApp app;
   gui::Entity<ShellHost> host = app.app().create<ShellHost>();
   gui::TestWindow window = app.open(host, {1040, 720});
@@ -23,7 +23,7 @@ struct Fixture {
 };
 
 TEST(AppMenu, OpensUnderTheBrandButtonWithItsRowsInOrder) {
-  Fixture f;
+  MenuFixture f;
   f.open_menu();
   auto card = f.window.find("app-menu");
   ASSERT_TRUE(card);
@@ -46,7 +46,7 @@ TEST(AppMenu, OpensUnderTheBrandButtonWithItsRowsInOrder) {
 }
 
 TEST(AppMenu, FullScreenPutsTheMenuAtTheLeftEdge) {
-  Fixture f;
+  MenuFixture f;
   f.window.platform_window().fullscreen = true;
   f.open_menu();
   EXPECT_EQ(f.window.find("app-menu")->origin.x - f.root_origin().x, 0);
@@ -61,13 +61,13 @@ TEST(AppMenu, EveryRowClosesTheMenuAndRunsItsCommand) {
        {Case{"Open Collection", "open collection"}, Case{"Import Collection", "import"},
         Case{"Select Theme…", "theme selector"}, Case{"Check for Updates", "check for updates"},
         Case{"Send Feedback", "feedback"}}) {
-    Fixture f;
+    MenuFixture f;
     f.open_menu();
     ASSERT_TRUE(f.window.click(c.row)) << c.row;
     EXPECT_FALSE(f.state().s.menus.app_menu_open) << c.row;
     EXPECT_EQ(f.state().seams.count(c.call), 1u) << c.row;
   }
-  Fixture f;
+  MenuFixture f;
   f.open_menu();
   ASSERT_TRUE(f.window.click("About Selvor"));
   EXPECT_TRUE(f.state().s.overlays.about_open);
@@ -84,7 +84,7 @@ TEST(AppMenu, EveryRowClosesTheMenuAndRunsItsCommand) {
 }
 
 TEST(AppMenu, APressOnTheCardBetweenRowsStaysOnTheCard) {
-  Fixture f;
+  MenuFixture f;
   f.open_menu();
   auto card = *f.window.find("app-menu");
   f.window.mouse_down({card.origin.x + 2, card.origin.y + 2});
@@ -94,7 +94,7 @@ TEST(AppMenu, APressOnTheCardBetweenRowsStaysOnTheCard) {
 }
 
 TEST(AppMenu, QuitAsksTheWindowsCloseRequest) {
-  Fixture f;
+  MenuFixture f;
   f.state().s.overlays.close_sync_prompt = true;
   f.open_menu();
   ASSERT_TRUE(f.window.click("Quit Selvor"));
@@ -110,7 +110,7 @@ TEST(AppMenu, QuitAsksTheWindowsCloseRequest) {
 }
 
 TEST(AppMenu, TheCloseButtonAndTheWindowManagerAskTheSameQuestion) {
-  Fixture f;
+  MenuFixture f;
   f.state().s.overlays.close_sync_running = true;
   ASSERT_TRUE(f.window.click("close"));
   EXPECT_FALSE(f.window.platform_window().closed);

@@ -13,7 +13,7 @@
 namespace selvor::ui {
 namespace {
 
-using testing::SidebarWindow;
+using selvor::testing::SidebarWindow;
 
 struct RecordingGit : AppGitRepository {
   GitModalsView view;

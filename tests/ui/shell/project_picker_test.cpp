@@ -7,7 +7,7 @@
 namespace selvor::ui {
 namespace {
 
-using testing::ShellApp;
+using selvor::testing::ShellApp;
 
 // Collections c0 … c13; c2 kept in the folder "orders-api".
 struct Picker : ShellApp {

@@ -11,7 +11,7 @@ namespace {
 
 using testing::ShellHost;
 
-struct Fixture {
+struct RootFixture {
   gui::TestApp app;
   gui::Entity<ShellHost> host = app.app().create<ShellHost>();
   gui::TestWindow window = app.open(host, {1040, 720});
@@ -26,7 +26,7 @@ struct Fixture {
 };
 
 TEST(RootView, TitleBarShowsBrandWorkspaceAddButtonAndThreeControls) {
-  Fixture f;
+  RootFixture f;
   auto bar = f.window.find("titlebar");
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->size.height, 32);
@@ -43,7 +43,7 @@ TEST(RootView, TitleBarShowsBrandWorkspaceAddButtonAndThreeControls) {
 }
 
 TEST(RootView, ControlsMinimizeMaximizeAndRestoreOnPress) {
-  Fixture f;
+  RootFixture f;
   ASSERT_TRUE(f.window.click("maximize"));
   EXPECT_TRUE(f.platform().maximized);
   f.redraw();
@@ -58,7 +58,7 @@ TEST(RootView, ControlsMinimizeMaximizeAndRestoreOnPress) {
 }
 
 TEST(RootView, FullScreenHidesTheControlsAndPadsTheBar) {
-  Fixture f;
+  RootFixture f;
   auto brand = *f.window.find("titlebar-brand");
   f.platform().fullscreen = true;
   f.redraw();
@@ -69,7 +69,7 @@ TEST(RootView, FullScreenHidesTheControlsAndPadsTheBar) {
 }
 
 TEST(RootView, TheTitleBarIsTheDragArea) {
-  Fixture f;
+  RootFixture f;
   auto drop = *f.window.find("titlebar-tab-drop-target");
   gui::Point p{drop.origin.x + drop.size.width / 2, drop.origin.y + 10};
   f.window.mouse_down(p);
@@ -81,7 +81,7 @@ TEST(RootView, TheTitleBarIsTheDragArea) {
 }
 
 TEST(RootView, TheBrandButtonTogglesTheAppMenuWithoutReachingTheRoot) {
-  Fixture f;
+  RootFixture f;
   ASSERT_TRUE(f.window.click("titlebar-brand"));
   EXPECT_TRUE(f.state().s.menus.app_menu_open);
   // The root's press would dismiss the menu; the button stops the press first.
@@ -94,7 +94,7 @@ TEST(RootView, TheBrandButtonTogglesTheAppMenuWithoutReachingTheRoot) {
 }
 
 TEST(RootView, TheAddButtonOpensAFocusedTab) {
-  Fixture f;
+  RootFixture f;
   ASSERT_TRUE(f.window.click("request-tab-add-button"));
   ASSERT_TRUE(f.window.click("request-tab-add-button"));
   f.window.run_until_parked();
@@ -112,7 +112,7 @@ TEST(RootView, IdleStageLeavesOutTheBarLayoutAndStatusBar) {
   for (Case c :
        {Case{0, false, false, false}, Case{1, true, false, false}, Case{2, true, true, false},
         Case{4, true, true, false}, Case{5, true, true, true}, Case{255, true, true, true}}) {
-    Fixture f;
+    RootFixture f;
     f.state().idle_stage = c.stage;
     f.state().s.overlays.about_open = true;
     f.state().overlays[RootOverlay::about] = [](RootFrame &, gui::Window &) {
@@ -144,7 +144,7 @@ TEST(RootView, IdleStageIsReadFromTheEnvironment) {
 }
 
 TEST(RootView, OverlaysAreLayersOfTheRootInTheirFixedOrder) {
-  Fixture f;
+  RootFixture f;
   auto &h = f.state();
   h.s.overlays.project_picker_open = true;
   h.s.menus.app_menu_open = true;
@@ -181,7 +181,7 @@ TEST(WindowBackdrop, InsetAndBorderAreWholeDevicePixels) {
     EXPECT_FLOAT_EQ(m.border_width, c.border) << c.scale;
   }
   for (float scale : {1.f, 1.5f, 2.f}) {
-    Fixture f;
+    RootFixture f;
     f.platform().scale = scale;
     f.redraw();
     EXPECT_FLOAT_EQ(f.platform().client_inset, 10) << scale;
@@ -192,7 +192,7 @@ TEST(WindowBackdrop, InsetAndBorderAreWholeDevicePixels) {
 }
 
 TEST(WindowBackdrop, TiledEdgesLoseTheirBandAndShadow) {
-  Fixture f;
+  RootFixture f;
   f.platform().tiling_flags.left = true;
   f.redraw();
   auto content = *f.window.find("window-content");
@@ -207,7 +207,7 @@ TEST(WindowBackdrop, TiledEdgesLoseTheirBandAndShadow) {
 }
 
 TEST(WindowBackdrop, PlatformDecorationsAddNothing) {
-  Fixture f;
+  RootFixture f;
   f.platform().client_drawn = false;
   f.redraw();
   EXPECT_EQ(f.platform().client_inset, 0);
@@ -232,7 +232,7 @@ TEST(WindowBackdrop, APressInTheBandResizesFromThatEdge) {
       {{500, 300}, std::nullopt},
   };
   for (const auto &c : cases) {
-    Fixture f;
+    RootFixture f;
     f.window.mouse_down(c.at);
     f.window.mouse_up(c.at);
     if (c.edge) {
@@ -248,7 +248,7 @@ TEST(WindowBackdrop, APressInTheBandResizesFromThatEdge) {
 }
 
 TEST(WindowBackdrop, AnOpaqueWindowIsDrawnTiledAndResizesInsideItsBorder) {
-  Fixture f;
+  RootFixture f;
   f.platform().transparent = false;
   f.redraw();
   auto content = *f.window.find("window-content");
@@ -264,7 +264,7 @@ TEST(WindowBackdrop, AnOpaqueWindowIsDrawnTiledAndResizesInsideItsBorder) {
 }
 
 TEST(WindowBackdrop, ThePointerInTheBandShowsTheResizeCursor) {
-  Fixture f;
+  RootFixture f;
   f.window.mouse_move({1036, 716});
   f.window.run_until_parked();
   EXPECT_EQ(f.window.cursor_at({1036, 716}), gui::CursorStyle::resize_down_right);

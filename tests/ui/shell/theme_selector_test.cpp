@@ -7,7 +7,7 @@
 namespace selvor::ui {
 namespace {
 
-using testing::ShellApp;
+using selvor::testing::ShellApp;
 
 // Five themes, "One Dark" active, the selector open.
 struct Selector : ShellApp {
