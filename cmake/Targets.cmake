@@ -84,7 +84,11 @@ function(selvor_batch target)
   set_source_files_properties(${srcs} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batches})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE --param=ggc-min-expand=30 --param=ggc-min-heapsize=32768)
+    # g++ takes the sources a batch includes for headers and warns of a coroutine frame that
+    # holds a lambda or a type of an anonymous namespace; they are no headers, no other unit
+    # sees them.
+    target_compile_options(${target} PRIVATE --param=ggc-min-expand=30 --param=ggc-min-heapsize=32768
+                                             -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -106,15 +110,16 @@ function(selvor_include_root target scope)
 endfunction()
 
 # selvor_library(<name> DIRS <dir>... [EXCLUDE <regex>] [ALSO <spelled=path>...]
-#                [PUBLIC <lib>...] [PRIVATE <lib>...] [PCH <header>...])
+#                [PUBLIC <lib>...] [PRIVATE <lib>...] [PCH <header>...] [BATCH])
 # Its include root (selvor_include_root) shows its own folders, spelled from src/ for a library
 # under src/ ("domain/...", "app/...") and from the checkout's root for the others
 # ("scrivel/...", "gui/qt/..."): a folder with an excluded part shows its other entries one by
 # one. ALSO adds headers of others that it may include without linking them (base/try.h). What
 # each folder may include is checked by the layering test (scripts/check-layering); the build
 # holds the part of it that folders can say. PCH: its own headers to precompile (selvor_precompile).
+# BATCH: its sources compiled in batches (selvor_batch).
 function(selvor_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;ALSO;PUBLIC;PRIVATE;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "BATCH" "EXCLUDE" "DIRS;ALSO;PUBLIC;PRIVATE;PCH" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -154,6 +159,9 @@ function(selvor_library name)
   target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   selvor_precompile(${name} ${ARG_PCH})
+  if(ARG_BATCH)
+    selvor_batch(${name})
+  endif()
 endfunction()
 
 # selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>]

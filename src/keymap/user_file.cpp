@@ -22,7 +22,7 @@ bool blank(std::string_view s) {
   return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-bool single_keystroke(std::string_view keys) {
+bool user_file_single_keystroke(std::string_view keys) {
   const std::string_view t = trim_ascii(keys);
   return !t.empty() && t.find_first_of(" \t\r\n\f\v") == std::string_view::npos;
 }
@@ -103,7 +103,7 @@ read_shortcut_overrides(std::string_view text) {
     if (!is_blank_context(section.context) && trim_ascii(*section.context) != "Workspace")
       continue;
     for (const auto &[keys, value] : section.bindings) {
-      if (!single_keystroke(keys))
+      if (!user_file_single_keystroke(keys))
         continue;
       auto name = binding_action_name(value);
       if (!name)
@@ -143,7 +143,7 @@ std::expected<std::string, Error> sync_user_keymap_text(std::optional<std::strin
           continue;
         auto &bindings = m.value.members();
         std::erase_if(bindings, [](const JsonMember &b) {
-          return single_keystroke(b.name) && managed_action(b.value).has_value();
+          return user_file_single_keystroke(b.name) && managed_action(b.value).has_value();
         });
       }
     }

@@ -28,9 +28,9 @@ namespace selvor::collection_git {
 
 namespace {
 
-using Kind = ChangesRow::Kind;
+using ChangesKind = ChangesRow::Kind;
 
-gui::Instant now_of(const SelvorApp &app) {
+gui::Instant panel_keys_now_of(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
 }
@@ -66,16 +66,16 @@ std::vector<git::StatusEntry> entries_under(SelvorApp &app, const ChangesRow &ro
   if (!git.status)
     return {};
   switch (row.kind) {
-  case Kind::section:
+  case ChangesKind::section:
     return section_entries(app, row.section);
-  case Kind::folder:
+  case ChangesKind::folder:
     return git::entries_under_folder(git.status->entries, git.prefs.group_by, row.section,
                                      row.path);
-  case Kind::entry:
+  case ChangesKind::entry:
     if (row.entry < git.status->entries.size())
       return {git.status->entries[row.entry]};
     return {};
-  case Kind::placeholder:
+  case ChangesKind::placeholder:
     break;
   }
   return {};
@@ -83,14 +83,14 @@ std::vector<git::StatusEntry> entries_under(SelvorApp &app, const ChangesRow &ro
 
 void set_collapsed(SelvorApp &app, const ChangesRow &row, bool collapse) {
   auto &view = panel(app).view;
-  if (row.kind == Kind::section) {
+  if (row.kind == ChangesKind::section) {
     auto &list = view.collapsed_sections;
     const auto it = std::find(list.begin(), list.end(), row.section);
     if (collapse && it == list.end())
       list.push_back(row.section);
     if (!collapse && it != list.end())
       list.erase(it);
-  } else if (row.kind == Kind::folder) {
+  } else if (row.kind == ChangesKind::folder) {
     const auto key = folder_fold_key(row.section, row.path);
     if (collapse)
       view.folded_folders.insert(key);
@@ -101,10 +101,10 @@ void set_collapsed(SelvorApp &app, const ChangesRow &row, bool collapse) {
 
 bool row_collapsed(SelvorApp &app, const ChangesRow &row) {
   const auto &view = panel(app).view;
-  if (row.kind == Kind::section)
+  if (row.kind == ChangesKind::section)
     return std::find(view.collapsed_sections.begin(), view.collapsed_sections.end(), row.section) !=
            view.collapsed_sections.end();
-  return row.kind == Kind::folder && row.folded;
+  return row.kind == ChangesKind::folder && row.folded;
 }
 
 // The folder or section header a row sits under.
@@ -113,10 +113,10 @@ std::optional<std::string> parent_key(SelvorApp &app, std::size_t index) {
   const auto &row = rows->rows[index];
   for (std::size_t i = index; i-- > 0;) {
     const auto &r = rows->rows[i];
-    if (r.kind == Kind::folder && r.section == row.section && r.depth + 1 == row.depth &&
+    if (r.kind == ChangesKind::folder && r.section == row.section && r.depth + 1 == row.depth &&
         row.path.starts_with(r.path + "/"))
       return changes_row_key(r);
-    if (r.kind == Kind::section && r.section == row.section)
+    if (r.kind == ChangesKind::section && r.section == row.section)
       return changes_row_key(r);
   }
   return std::nullopt;
@@ -143,7 +143,7 @@ std::optional<bool> stage_binding(const SelvorApp &app, const gui::Keystroke &k)
 // Ctrl+Alt+C: the file's absolute path, or with Shift the path as git printed it.
 void copy_entry_path(SelvorApp &app, const ChangesRow &row, bool relative) {
   const auto &git = panel(app);
-  if (row.kind != Kind::entry || !git.status)
+  if (row.kind != ChangesKind::entry || !git.status)
     return;
   const std::string &root = git.status->root;
   copy_text_to_clipboard(app, relative              ? row.path
@@ -202,19 +202,21 @@ bool changes_key(SelvorApp &app, const gui::Keystroke &k) {
     return true;
   const auto &[index, row] = *current;
   if (key == "left") {
-    if ((row.kind == Kind::section || row.kind == Kind::folder) && !row_collapsed(app, row))
+    if ((row.kind == ChangesKind::section || row.kind == ChangesKind::folder) &&
+        !row_collapsed(app, row))
       set_collapsed(app, row, true);
     else if (auto parent = parent_key(app, index))
       set_selection(app, parent, false);
     scroll_to_selection(app);
   } else if (key == "right") {
-    if ((row.kind == Kind::section || row.kind == Kind::folder) && row_collapsed(app, row))
+    if ((row.kind == ChangesKind::section || row.kind == ChangesKind::folder) &&
+        row_collapsed(app, row))
       set_collapsed(app, row, false);
     scroll_to_selection(app);
   } else if (key == "enter") {
-    if (row.kind == Kind::entry && m.alt)
+    if (row.kind == ChangesKind::entry && m.alt)
       open_file_diff(app, row.path);
-    else if (row.kind == Kind::entry)
+    else if (row.kind == ChangesKind::entry)
       open_entry_click_target(app, row.path, false);
     else
       set_collapsed(app, row, !row_collapsed(app, row));
@@ -229,18 +231,18 @@ bool changes_key(SelvorApp &app, const gui::Keystroke &k) {
             other = i;
       std::vector<git::StatusEntry> range;
       for (std::size_t i = std::min(index, other); i <= std::max(index, other); ++i)
-        if (rows->rows[i].kind == Kind::entry)
+        if (rows->rows[i].kind == ChangesKind::entry)
           for (auto &e : entries_under(app, rows->rows[i]))
             range.push_back(std::move(e));
       queue_staging(app, entry_paths(range), true);
     } else {
       toggle_entries_staging(app, entries_under(app, row));
     }
-  } else if (row.kind == Kind::entry) {
+  } else if (row.kind == ChangesKind::entry) {
     ask_discard(app, entry_paths(entries_under(app, row)));
-  } else if (row.kind == Kind::section) {
+  } else if (row.kind == ChangesKind::section) {
     ask_discard_section(app, row.section);
-  } else if (row.kind == Kind::folder) {
+  } else if (row.kind == ChangesKind::folder) {
     ask_discard(app, entry_paths(entries_under(app, row)));
   }
   return true;
@@ -342,10 +344,10 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
     return "menu_nav";
   // The second key of a Ctrl+G chord, within 2 s of the first.
   if (auto at = std::exchange(git.view.chord_at, std::nullopt))
-    if (now_of(app) - *at < std::chrono::seconds(2) && chord_key(app, k))
+    if (panel_keys_now_of(app) - *at < std::chrono::seconds(2) && chord_key(app, k))
       return "git_chord";
   if (k.key == "g" && m.control && !m.alt && !m.shift && !m.platform && git.panel_open) {
-    git.view.chord_at = now_of(app);
+    git.view.chord_at = panel_keys_now_of(app);
     return "git_chord_start";
   }
   const bool no_text_field =

@@ -42,7 +42,7 @@ bool text_field_focused(const SelvorApp &app) {
   return std::ranges::find(kinds, app.shell.focus.focused_field.kind) != kinds.end();
 }
 
-gui::Instant now_of(const SelvorApp &app) {
+gui::Instant diff_actions_now_of(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
 }
@@ -137,8 +137,8 @@ std::optional<std::string_view> handle_project_diff_key(SelvorApp &app,
   const auto &m = k.modifiers;
   if (m.platform)
     return std::nullopt;
-  if (chord && now_of(app) - *chord < std::chrono::seconds(2) && ascii_lower(k.key) == "r" &&
-      m.control) {
+  if (chord && diff_actions_now_of(app) - *chord < std::chrono::seconds(2) &&
+      ascii_lower(k.key) == "r" && m.control) {
     restore_selected_hunk(app);
     return "restore_selected_hunk";
   }
@@ -156,7 +156,7 @@ std::optional<std::string_view> handle_project_diff_key(SelvorApp &app,
     toggle_fold_all_files(app);
     return "toggle_fold_all_files";
   case 6:
-    git.diff_view.restore_chord_at = now_of(app);
+    git.diff_view.restore_chord_at = diff_actions_now_of(app);
     return "restore_chord_start";
   default:
     return std::nullopt;

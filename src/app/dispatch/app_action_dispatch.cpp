@@ -25,11 +25,11 @@
 namespace selvor {
 namespace {
 
-bool focused_is(const SelvorApp &app, FieldKind kind) {
+bool dispatch_focused_is(const SelvorApp &app, FieldKind kind) {
   return !app.shell.focus.focused_field.is_none() && app.shell.focus.focused_field.kind == kind;
 }
 
-std::int64_t now_ms() {
+std::int64_t dispatch_now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -57,8 +57,9 @@ std::string_view sidebar_search_target(SelvorApp &app, gui::Window *window) {
     return std::string_view("focus_sidebar_search");
   };
   const FieldId focused = app.shell.focus.focused_field;
-  if (focused_is(app, FieldKind::BodySearch) || focused_is(app, FieldKind::Body)) {
-    shell::select_request_panel(app.shell, shell::request_panel_body, now_ms());
+  if (dispatch_focused_is(app, FieldKind::BodySearch) ||
+      dispatch_focused_is(app, FieldKind::Body)) {
+    shell::select_request_panel(app.shell, shell::request_panel_body, dispatch_now_ms());
     app.services.text_input->focus_body_search(app);
     op = "focus_body_search";
   } else if (focused.is_none()) {
@@ -101,7 +102,7 @@ std::string_view global_search(SelvorApp &app) {
     o.workspace_switcher_open = false;
     o.workspace_switcher_creating = false;
     query.clear();
-    if (focused_is(app, FieldKind::WorkspaceSearch))
+    if (dispatch_focused_is(app, FieldKind::WorkspaceSearch))
       shell::drop_focus(app.shell);
     return "close_workspace_switcher";
   }
@@ -198,7 +199,7 @@ std::string_view run_case(SelvorApp &app, AppActionIndex index, gui::Window *win
     return handled ? "begin_rename" : "";
   case 16:
     app.layout.sidebar_collapsed = !app.layout.sidebar_collapsed;
-    if (focused_is(app, FieldKind::SidebarSearch))
+    if (dispatch_focused_is(app, FieldKind::SidebarSearch))
       shell::focus_active_tab(s);
     save(app);
     return "collapse_sidebar";
@@ -212,7 +213,7 @@ std::string_view run_case(SelvorApp &app, AppActionIndex index, gui::Window *win
   case 19:
     return focus_url(app, window);
   case 20:
-    shell::select_request_panel(s, shell::request_panel_cookies, now_ms());
+    shell::select_request_panel(s, shell::request_panel_cookies, dispatch_now_ms());
     return "select_request_panel 7";
   case 21:
     x.sidebar->open_collection_folder(app);
@@ -266,7 +267,7 @@ bool root_key_handler_owns_keyboard(const SelvorApp &app) {
     return true;
   for (FieldKind k : {FieldKind::GitCommitMessage, FieldKind::GitChanges, FieldKind::GitPickerQuery,
                       FieldKind::GitGraphSearch})
-    if (focused_is(app, k))
+    if (dispatch_focused_is(app, k))
       return true;
   if (app.shell.focus.focused_field.is_none() && app.shell.tabs.project_diff_page_shown)
     return true;

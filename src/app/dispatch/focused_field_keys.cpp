@@ -35,11 +35,12 @@ using gui::Instant;
 KeyOutcome took(std::string op) { return KeyOutcome{8, std::move(op)}; }
 
 FieldId focused(const SelvorApp &app) { return app.shell.focus.focused_field; }
-bool focused_is(const SelvorApp &app, FieldKind kind) {
+bool field_keys_focused_is(const SelvorApp &app, FieldKind kind) {
   return !focused(app).is_none() && focused(app).kind == kind;
 }
 bool focused_in(const SelvorApp &app, std::initializer_list<FieldKind> kinds) {
-  return std::any_of(kinds.begin(), kinds.end(), [&](FieldKind k) { return focused_is(app, k); });
+  return std::any_of(kinds.begin(), kinds.end(),
+                     [&](FieldKind k) { return field_keys_focused_is(app, k); });
 }
 
 void clear_focus(SelvorApp &app) {
@@ -82,16 +83,16 @@ KeyOutcome enter_by_field(const RootKey &key) {
   auto &x = app.services;
   const bool ctrl = key.event.keystroke.modifiers.control;
   const bool shift = key.event.keystroke.modifiers.shift;
-  if (focused_is(app, FieldKind::ResponseSearch)) {
+  if (field_keys_focused_is(app, FieldKind::ResponseSearch)) {
     if (x.requests->search_response_body(app, shift))
       x.requests->scroll_response_to_match(app);
     return took("search_response_body");
   }
-  if (focused_is(app, FieldKind::BodySearch)) {
+  if (field_keys_focused_is(app, FieldKind::BodySearch)) {
     x.text_input->search_request_body(app, shift);
     return took("search_request_body");
   }
-  if (focused_is(app, FieldKind::ThemeGallerySearch)) {
+  if (field_keys_focused_is(app, FieldKind::ThemeGallerySearch)) {
     x.themes->search_theme_gallery(app);
     return took("search_theme_gallery");
   }
@@ -111,11 +112,11 @@ KeyOutcome enter_by_field(const RootKey &key) {
     x.text_input->edit(app, FieldEdit::insert_text, "\n");
     return took("insert_text newline");
   }
-  if (focused_is(app, K::CodeEditor)) {
+  if (field_keys_focused_is(app, K::CodeEditor)) {
     x.text_input->edit(app, FieldEdit::insert_text, "\n");
     return took("insert_text newline");
   }
-  if (focused_is(app, K::GitCommitMessage)) {
+  if (field_keys_focused_is(app, K::GitCommitMessage)) {
     if (ctrl) {
       x.git->start_commit(app);
       return took("start_commit");
@@ -123,7 +124,7 @@ KeyOutcome enter_by_field(const RootKey &key) {
     x.text_input->edit(app, FieldEdit::insert_text, "\n");
     return took("insert_text newline");
   }
-  if (focused_is(app, K::NewCollection)) {
+  if (field_keys_focused_is(app, K::NewCollection)) {
     x.sidebar->new_collection_action(app);
     return took("new_collection_action");
   }
@@ -131,23 +132,23 @@ KeyOutcome enter_by_field(const RootKey &key) {
     x.sidebar->commit_rename(app);
     return took("commit_rename");
   }
-  if (focused_is(app, K::SyncRemoteUrl)) {
+  if (field_keys_focused_is(app, K::SyncRemoteUrl)) {
     x.git_sync->submit_sync_remote(app);
     return took("submit_sync_remote");
   }
-  if (focused_is(app, K::SyncSecret)) {
+  if (field_keys_focused_is(app, K::SyncSecret)) {
     x.git_sync->submit_sync_secret(app);
     return took("submit_sync_secret");
   }
-  if (focused_is(app, K::GitBranchName)) {
+  if (field_keys_focused_is(app, K::GitBranchName)) {
     x.git->create_branch(app);
     return took("create_branch");
   }
-  if (focused_is(app, K::GitPickerQuery)) {
+  if (field_keys_focused_is(app, K::GitPickerQuery)) {
     x.git->confirm_picker_selection(app, false);
     return took("confirm_picker_selection");
   }
-  if (focused_is(app, K::GitStashMessage)) {
+  if (field_keys_focused_is(app, K::GitStashMessage)) {
     x.git->run_stash_action(app);
     return took("run_stash_action");
   }
@@ -155,11 +156,11 @@ KeyOutcome enter_by_field(const RootKey &key) {
     x.git_sync->confirm_sync_dialog(app);
     return took("confirm_sync_dialog");
   }
-  if (focused_is(app, K::GitSecret)) {
+  if (field_keys_focused_is(app, K::GitSecret)) {
     x.git->submit_git_secret(app);
     return took("submit_git_secret");
   }
-  if (focused_is(app, K::GitRemoteUrl)) {
+  if (field_keys_focused_is(app, K::GitRemoteUrl)) {
     x.git->submit_git_remote_url(app);
     return took("submit_git_remote_url");
   }
@@ -253,7 +254,7 @@ void close_switcher(SelvorApp &app, bool &open, bool *creating, FieldKind search
   if (creating)
     *creating = false;
   app.shell.field_texts[search].clear();
-  if (focused_is(app, search))
+  if (field_keys_focused_is(app, search))
     clear_focus(app);
 }
 
@@ -342,7 +343,7 @@ KeyOutcome escape_chain(const RootKey &key) {
     o.import_report_open = false;
     return took("close_import_report");
   }
-  if (focused_is(app, FieldKind::ResponseSearch)) {
+  if (field_keys_focused_is(app, FieldKind::ResponseSearch)) {
     const bool had_query = !panels::response_search_query(app).empty();
     x.requests->clear_response_search(app);
     if (had_query)
@@ -350,7 +351,7 @@ KeyOutcome escape_chain(const RootKey &key) {
     clear_focus(app);
     return took("close_response_search");
   }
-  if (focused_is(app, FieldKind::BodySearch)) {
+  if (field_keys_focused_is(app, FieldKind::BodySearch)) {
     // The bar goes with its selected match; the query stays for the next search.
     if (auto *text = app_text_input(app)) {
       text->body_search_open = false;
@@ -362,7 +363,7 @@ KeyOutcome escape_chain(const RootKey &key) {
   if (o.settings_open) {
     for (FieldKind search : {FieldKind::SettingsSearch, FieldKind::KeymapSearch}) {
       auto &text = app.shell.field_texts[search];
-      if (focused_is(app, search) && !text.empty()) {
+      if (field_keys_focused_is(app, search) && !text.empty()) {
         text.clear();
         app.shell.focus.focused_input_cursor = 0;
         return took("clear_settings_search");
@@ -414,7 +415,7 @@ KeyOutcome escape_chain(const RootKey &key) {
   }
   if (o.yaak_key_prompt_open) {
     o.yaak_key_prompt_open = false;
-    if (focused_is(app, FieldKind::YaakWorkspaceKey))
+    if (field_keys_focused_is(app, FieldKind::YaakWorkspaceKey))
       clear_focus(app);
     return took("close_yaak_key_prompt");
   }
@@ -474,11 +475,11 @@ KeyOutcome up_down(const RootKey &key, int delta) {
     x.sidebar->move_project_highlight(app, delta);
     return took("move_project_highlight");
   }
-  if (focused_is(app, FieldKind::NewCollection)) {
+  if (field_keys_focused_is(app, FieldKind::NewCollection)) {
     x.sidebar->move_collection_menu_highlight(app, delta);
     return took("move_collection_menu_highlight");
   }
-  if (focused_is(app, FieldKind::GitPickerQuery)) {
+  if (field_keys_focused_is(app, FieldKind::GitPickerQuery)) {
     x.git->move_picker_selection(app, delta);
     return took("move_picker_selection");
   }
@@ -519,9 +520,10 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   const auto &m = k.modifiers;
   const std::string &name = k.key;
   // The focused field's own element edits while it holds the window focus.
-  const bool self_handled =
-      !focused(app).is_none() && !focused_is(app, FieldKind::AuthOAuthAccessToken) &&
-      !focused_is(app, FieldKind::GitChanges) && x.text_input->focused_field_self_handled(app);
+  const bool self_handled = !focused(app).is_none() &&
+                            !field_keys_focused_is(app, FieldKind::AuthOAuthAccessToken) &&
+                            !field_keys_focused_is(app, FieldKind::GitChanges) &&
+                            x.text_input->focused_field_self_handled(app);
   // Editing keys act on the focused field: with none, or while its element edits itself,
   // they are not taken here.
   auto edit = [&](FieldEdit e, std::string_view text = {}) -> KeyOutcome {
@@ -611,7 +613,7 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
   if (m.control || m.platform)
     return {};
   if (k.key_char && !k.key_char->empty()) {
-    if (focused_is(app, FieldKind::Url))
+    if (field_keys_focused_is(app, FieldKind::Url))
       return edit(FieldEdit::insert_text, join_continued_lines(*k.key_char));
     return edit(FieldEdit::insert_text, *k.key_char);
   }

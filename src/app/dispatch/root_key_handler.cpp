@@ -29,12 +29,12 @@ namespace {
 
 KeyOutcome took(int stage, std::string op) { return KeyOutcome{stage, std::move(op)}; }
 
-bool focused_is(const SelvorApp &app, FieldKind kind) {
+bool root_keys_focused_is(const SelvorApp &app, FieldKind kind) {
   const FieldId f = app.shell.focus.focused_field;
   return !f.is_none() && f.kind == kind;
 }
 
-std::int64_t now_ms() {
+std::int64_t root_keys_now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -125,8 +125,9 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
     return took(7, "nothing_to_copy");
   }
   if (name == "f" && m.shift) {
-    if (focused_is(app, FieldKind::BodySearch) || focused_is(app, FieldKind::Body)) {
-      shell::select_request_panel(app.shell, shell::request_panel_body, now_ms());
+    if (root_keys_focused_is(app, FieldKind::BodySearch) ||
+        root_keys_focused_is(app, FieldKind::Body)) {
+      shell::select_request_panel(app.shell, shell::request_panel_body, root_keys_now_ms());
       x.text_input->focus_body_search(app);
       if (key.window)
         app.shell.root_focus.focus(*key.window);
@@ -162,7 +163,7 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   if (name == "[" || name == "{" || name == "]" || name == "}") {
     int delta = (name == "[" || name == "{") ? 7 : 1;
     auto panel = static_cast<std::uint8_t>((app.shell.menus.request_panel + delta) % 8);
-    shell::select_request_panel(app.shell, panel, now_ms());
+    shell::select_request_panel(app.shell, panel, root_keys_now_ms());
     return took(7, "select_request_panel " + std::to_string(panel));
   }
   if (name == "tab") {

@@ -181,7 +181,9 @@ std::vector<std::size_t> chosen_positions(const ImportScanState &scan, std::size
   return out;
 }
 
-selvor::import::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
+selvor::import::ImportOptions sources_import_options() {
+  return {import_script::import_script_measurer()};
+}
 
 // A job's outcome prepared for insertion off the main thread.
 BatchEntry converted(std::string name, selvor::import::ImportAnswer answer, ScriptSyntax syntax) {
@@ -343,7 +345,8 @@ void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
             key = *job.workspace_key;
           entries.push_back(converted(
               job.workspace_name,
-              import_yaak_workspace(*opened, job.workspace_id, key, import_options()), syntax));
+              import_yaak_workspace(*opened, job.workspace_id, key, sources_import_options()),
+              syntax));
           job.workspace_key.reset();
         }
         return entries;
@@ -378,11 +381,11 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
           auto document =
               data ? build_insomnia_export(*data, id)
                    : std::expected<JsonValue, std::string>(std::unexpected(data.error()));
-          entries.push_back(
-              converted(name,
-                        document ? import::import_insomnia_export(*document, import_options())
-                                 : import::ImportAnswer(std::unexpected(document.error())),
-                        syntax));
+          entries.push_back(converted(
+              name,
+              document ? import::import_insomnia_export(*document, sources_import_options())
+                       : import::ImportAnswer(std::unexpected(document.error())),
+              syntax));
         }
         return entries;
       },
@@ -441,7 +444,8 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
         std::vector<BatchEntry> entries;
         for (const auto &folder : bruno)
           entries.push_back(converted(path_display_name(folder),
-                                      import::import_bru_folder(folder, import_options()), syntax));
+                                      import::import_bru_folder(folder, sources_import_options()),
+                                      syntax));
         return entries;
       },
       [links, scans](SelvorApp &target, std::vector<BatchEntry> entries) {
@@ -471,7 +475,7 @@ void import_postman_items(SelvorApp &app, const SourceScansPtr &scans) {
           const std::string name = path_file_name(item.path).value_or(item.path.string());
           if (item.kind != PostmanItemKind::History) {
             out.entries.push_back(
-                converted(name, import_postman_item(item, import_options()), syntax));
+                converted(name, import_postman_item(item, sources_import_options()), syntax));
             continue;
           }
           auto requests = import_postman_history_item(item);

@@ -45,7 +45,7 @@ constexpr std::array<const char *, 11> descriptions = {
     "Sends X-WSSE: UsernameToken with a password digest over a fresh nonce and timestamp.",
     "Signs the request with Akamai EG1-HMAC-SHA256 at send time."};
 
-const RequestState &shown_request(const SelvorApp &app) {
+const RequestState &auth_shown_request(const SelvorApp &app) {
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
   static const RequestState defaults = default_request_state();
   return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
@@ -508,7 +508,7 @@ std::string auth_sends_preview(const AuthState &a, bool secret_revealed) {
 
 gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c) {
-  const AuthState &auth = shown_request(app).auth;
+  const AuthState &auth = auth_shown_request(app).auth;
   auto weak = cx.weak_self();
   const RowFields fields = row_fields(app, cx);
   const auto kind_index = std::min<std::size_t>(static_cast<std::size_t>(auth.kind), 10);

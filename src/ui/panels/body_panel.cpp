@@ -30,7 +30,7 @@
 namespace selvor::ui {
 namespace {
 
-const RequestState &shown_request(const SelvorApp &app) {
+const RequestState &body_shown_request(const SelvorApp &app) {
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
   static const RequestState defaults = default_request_state();
   return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
@@ -312,7 +312,7 @@ gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const 
 
 gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c) {
-  const RequestState &r = shown_request(app);
+  const RequestState &r = body_shown_request(app);
   auto weak = cx.weak_self();
   auto options = components::segmented_frame(c).id("body-mode-selector").shrink();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)

@@ -8,7 +8,7 @@ using namespace selvor;
 
 constexpr std::uint64_t now = 1'700'000'000'000;
 
-Cookie cookie(std::string name, std::string domain = "h.example", std::string path = "/") {
+Cookie jar_cookie(std::string name, std::string domain = "h.example", std::string path = "/") {
   Cookie c;
   c.name = std::move(name);
   c.value = "v";
@@ -26,9 +26,9 @@ std::vector<std::string> names(const CookieList &jar) {
 }
 
 TEST(CookieJar, UpsertReplacesAtTheEndAndDeletesExpired) {
-  CookieList jar = {cookie("a"), cookie("b")};
+  CookieList jar = {jar_cookie("a"), jar_cookie("b")};
   jar[0].same_site = "Lax";
-  auto replacement = cookie("a");
+  auto replacement = jar_cookie("a");
   replacement.value = "new";
   replacement.created_at = 99;
   upsert_cookie(jar, replacement, now);
@@ -37,7 +37,7 @@ TEST(CookieJar, UpsertReplacesAtTheEndAndDeletesExpired) {
   EXPECT_EQ(jar[1].created_at, 10u);
   EXPECT_EQ(jar[1].same_site, "Lax");
 
-  auto deletion = cookie("b");
+  auto deletion = jar_cookie("b");
   deletion.expires_at = 0;
   upsert_cookie(jar, deletion, now);
   EXPECT_EQ(names(jar), std::vector<std::string>{"a"});
@@ -60,8 +60,8 @@ TEST(CookieJar, StoringSetCookieHeaders) {
 }
 
 TEST(CookieJar, Removals) {
-  CookieList jar = {cookie("a"), cookie("a", "h.example", "/p"), cookie("b", "sub.h.example"),
-                    cookie("c", "other.example")};
+  CookieList jar = {jar_cookie("a"), jar_cookie("a", "h.example", "/p"),
+                    jar_cookie("b", "sub.h.example"), jar_cookie("c", "other.example")};
   jar[2].expires_at = 1; // expired cookies are removed by URL too
   EXPECT_FALSE(remove_cookie(jar, "a", "h.example", "/nope"));
   EXPECT_TRUE(remove_cookie(jar, "a", "h.example", "/p"));
@@ -75,17 +75,17 @@ TEST(CookieJar, Removals) {
 }
 
 TEST(CookieLines, FormatAndReadBack) {
-  auto host_only = cookie("n", "d", "/p");
+  auto host_only = jar_cookie("n", "d", "/p");
   host_only.host_only = true;
   host_only.secure = true;
   EXPECT_EQ(format_cookie_line(host_only), "d\tFALSE\t/p\tTRUE\t0\tn\tv");
-  auto domain = cookie("n", "d", "/");
+  auto domain = jar_cookie("n", "d", "/");
   domain.http_only = true;
   domain.expires_at = 1500;
   EXPECT_EQ(format_cookie_line(domain), "#HttpOnly_.d\tTRUE\t/\tFALSE\t1\tn\tv");
 
   // Tabs, line breaks and backslashes in values survive the round trip.
-  auto awkward = cookie("na\tme", "h.example", "/a\\b");
+  auto awkward = jar_cookie("na\tme", "h.example", "/a\\b");
   awkward.value = "x\ty\r\nz\\t";
   awkward.same_site = "Strict";
   awkward.expires_at = 1'800'000'000'999;
@@ -137,14 +137,14 @@ TEST(CookieLines, ResponseCookiesKeepTheLastOfAnIdentity) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].value, "second");
 
-  CookieList jar = {cookie("live"), cookie("dead")};
+  CookieList jar = {jar_cookie("live"), jar_cookie("dead")};
   jar[1].expires_at = now;
   EXPECT_EQ(jar_cookie_lines(jar, now),
             std::vector<std::string>{".h.example\tTRUE\t/\tFALSE\t0\tlive\tv"});
 }
 
 TEST(CookieMerge, FoldsRunChangesIntoTheJar) {
-  const CookieList before = {cookie("a"), cookie("b")};
+  const CookieList before = {jar_cookie("a"), jar_cookie("b")};
   {
     CookieList jar = before;
     EXPECT_FALSE(merge_cookie_changes(jar, before, before, now));
@@ -152,14 +152,14 @@ TEST(CookieMerge, FoldsRunChangesIntoTheJar) {
   }
   {
     CookieList jar = before;
-    EXPECT_TRUE(merge_cookie_changes(jar, before, {cookie("b"), cookie("a")}, now));
+    EXPECT_TRUE(merge_cookie_changes(jar, before, {jar_cookie("b"), jar_cookie("a")}, now));
     EXPECT_EQ(names(jar), (std::vector<std::string>{"b", "a"}));
   }
   {
     // The run deleted a, but the main thread replaced it meanwhile: the replacement stays.
     CookieList jar = before;
     jar[0].value = "changed";
-    EXPECT_FALSE(merge_cookie_changes(jar, before, {cookie("b")}, now));
+    EXPECT_FALSE(merge_cookie_changes(jar, before, {jar_cookie("b")}, now));
     EXPECT_EQ(names(jar), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(jar[0].value, "changed");
   }
@@ -170,15 +170,15 @@ TEST(CookieMerge, FoldsRunChangesIntoTheJar) {
     EXPECT_TRUE(jar.empty());
   }
   {
-    CookieList jar = {cookie("x")};
+    CookieList jar = {jar_cookie("x")};
     EXPECT_FALSE(merge_cookie_changes(jar, {}, {}, now));
     EXPECT_EQ(names(jar), std::vector<std::string>{"x"});
   }
 }
 
 TEST(CookieJar, GroupedByDomain) {
-  const CookieList jar = {cookie("z", "b"), cookie("y", "a", "/x"), cookie("b", "a"),
-                          cookie("a", "a"), cookie("w", "a", "/x/y")};
+  const CookieList jar = {jar_cookie("z", "b"), jar_cookie("y", "a", "/x"), jar_cookie("b", "a"),
+                          jar_cookie("a", "a"), jar_cookie("w", "a", "/x/y")};
   const auto groups = cookies_by_domain(jar);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].first, "a");

@@ -7,10 +7,10 @@ namespace {
 
 using namespace selvor;
 
-constexpr std::uint64_t now = 1'700'000'000'000;
+constexpr std::uint64_t cookie_now = 1'700'000'000'000;
 
 TEST(SetCookie, ParsesNameValueAndDefaults) {
-  const auto c = parse_set_cookie(" a = b c ; Unknown=1", "http://WWW.Example.COM/x/y", now);
+  const auto c = parse_set_cookie(" a = b c ; Unknown=1", "http://WWW.Example.COM/x/y", cookie_now);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->name, "a");
   EXPECT_EQ(c->value, "b c");
@@ -18,7 +18,7 @@ TEST(SetCookie, ParsesNameValueAndDefaults) {
   EXPECT_TRUE(c->host_only);
   EXPECT_EQ(c->path, "/x");
   EXPECT_FALSE(c->expires_at);
-  EXPECT_EQ(c->created_at, now);
+  EXPECT_EQ(c->created_at, cookie_now);
   EXPECT_FALSE(c->secure || c->http_only);
 }
 
@@ -56,7 +56,7 @@ TEST(SetCookie, AttributesAndRefusals) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.header) + " from " + std::string(c.url));
-    const auto cookie = parse_set_cookie(c.header, c.url, now);
+    const auto cookie = parse_set_cookie(c.header, c.url, cookie_now);
     ASSERT_EQ(cookie.has_value(), c.stored);
     if (!cookie)
       continue;
@@ -75,7 +75,7 @@ TEST(SetCookie, ExpiryFromMaxAgeAndExpires) {
   const Case cases[] = {
       {"Max-Age=0; Expires=Wed, 21 Oct 2015 07:28:00 GMT", 0},
       {"Max-Age=-5", 0},
-      {"Max-Age=60; Expires=Thu, 01 Jan 1970 00:00:00 GMT", now + 60000},
+      {"Max-Age=60; Expires=Thu, 01 Jan 1970 00:00:00 GMT", cookie_now + 60000},
       {"Max-Age=60; Max-Age=x; Expires=Wed, 21 Oct 2015 07:28:00 GMT", oct_21_2015},
       {"Max-Age=60; Max-Age=x", std::nullopt},
       {"Max-Age=9223372036854775807", UINT64_MAX},
@@ -85,12 +85,13 @@ TEST(SetCookie, ExpiryFromMaxAgeAndExpires) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.attributes));
-    const auto cookie = parse_set_cookie("a=b; " + std::string(c.attributes), "http://h/", now);
+    const auto cookie =
+        parse_set_cookie("a=b; " + std::string(c.attributes), "http://h/", cookie_now);
     ASSERT_TRUE(cookie);
     EXPECT_EQ(cookie->expires_at, c.expires_at);
   }
   const auto same_site =
-      parse_set_cookie("a=b; SameSite=bogus; Secure; HttpOnly=no", "http://h/", now);
+      parse_set_cookie("a=b; SameSite=bogus; Secure; HttpOnly=no", "http://h/", cookie_now);
   EXPECT_EQ(same_site->same_site, "bogus");
   EXPECT_TRUE(same_site->secure && same_site->http_only);
 }
@@ -143,9 +144,9 @@ TEST(CookieMatch, DomainPathSecureAndExpiry) {
   auto secure = cookie("s", "example.com", "/");
   secure.secure = true;
   auto expiring = cookie("e", "example.com", "/");
-  expiring.expires_at = now;
+  expiring.expires_at = cookie_now;
   auto later = cookie("l", "example.com", "/");
-  later.expires_at = now + 1;
+  later.expires_at = cookie_now + 1;
   struct Case {
     Cookie cookie;
     std::string_view url;
@@ -170,11 +171,12 @@ TEST(CookieMatch, DomainPathSecureAndExpiry) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.cookie.name + " " + std::string(c.url));
-    EXPECT_EQ(cookie_matches_url(c.cookie, url::parse_url(c.url).value(), now), c.matches);
+    EXPECT_EQ(cookie_matches_url(c.cookie, url::parse_url(c.url).value(), cookie_now), c.matches);
   }
   auto local_secure = cookie("s", "127.0.0.1", "/", true);
   local_secure.secure = true;
-  EXPECT_TRUE(cookie_matches_url(local_secure, url::parse_url("http://127.0.0.1/").value(), now));
+  EXPECT_TRUE(
+      cookie_matches_url(local_secure, url::parse_url("http://127.0.0.1/").value(), cookie_now));
 }
 
 TEST(CookieMatch, HeaderOrderByPathThenAge) {
@@ -182,10 +184,10 @@ TEST(CookieMatch, HeaderOrderByPathThenAge) {
       cookie("root", "h.example", "/", false, 5), cookie("ab", "h.example", "/a/b", false, 9),
       cookie("a2", "h.example", "/a", false, 7), cookie("a1", "h.example", "/a", false, 3),
       cookie("other", "other.example", "/")};
-  EXPECT_EQ(cookie_header_for_url(jar, "http://h.example/a/b/c", now),
+  EXPECT_EQ(cookie_header_for_url(jar, "http://h.example/a/b/c", cookie_now),
             "ab=abv; a1=a1v; a2=a2v; root=rootv");
-  EXPECT_EQ(cookie_header_for_url(jar, "http://nobody.example/", now), std::nullopt);
-  EXPECT_TRUE(cookies_for_url(jar, "::not a url::", now).empty());
+  EXPECT_EQ(cookie_header_for_url(jar, "http://nobody.example/", cookie_now), std::nullopt);
+  EXPECT_TRUE(cookies_for_url(jar, "::not a url::", cookie_now).empty());
   EXPECT_EQ(default_cookie_path(""), "/");
   EXPECT_EQ(default_cookie_path("/a"), "/");
   EXPECT_EQ(default_cookie_path("/a/b/c"), "/a/b");

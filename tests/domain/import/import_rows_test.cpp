@@ -8,7 +8,7 @@ namespace {
 using namespace selvor;
 using namespace selvor::import;
 
-JsonValue json(std::string_view text) {
+JsonValue rows_json(std::string_view text) {
   auto v = parse_json(text);
   EXPECT_TRUE(v) << text;
   return v ? *v : JsonValue();
@@ -49,15 +49,16 @@ TEST(ImportRows, InsomniaMultipartParams) {
        MultipartParam{"f", "t", MultipartKind::text, "", "", true}},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(insomnia_multipart_param(json(c.row), convert), c.expected) << c.row;
+    EXPECT_EQ(insomnia_multipart_param(rows_json(c.row), convert), c.expected) << c.row;
 }
 
 TEST(ImportRows, BrunoVariablesAndResponseVariables) {
-  EXPECT_EQ(bruno_var_row(json(R"({"name":"@ token ","value":5,"enabled":false})")),
+  EXPECT_EQ(bruno_var_row(rows_json(R"({"name":"@ token ","value":5,"enabled":false})")),
             var("token", "5", false));
-  EXPECT_FALSE(bruno_var_row(json(R"({"name":"@"})")));
-  EXPECT_EQ(bruno_var_row(json(R"({"name":"a"})"))->enabled, true);
-  const auto res = bruno_post_response_var(json(R"({"name":"@id","value":"  res.body.id  "})"));
+  EXPECT_FALSE(bruno_var_row(rows_json(R"({"name":"@"})")));
+  EXPECT_EQ(bruno_var_row(rows_json(R"({"name":"a"})"))->enabled, true);
+  const auto res =
+      bruno_post_response_var(rows_json(R"({"name":"@id","value":"  res.body.id  "})"));
   ASSERT_TRUE(res);
   EXPECT_EQ(*res, (PostResponseVar{"id", "res.body.id", VarTarget::environment, true}));
 }
@@ -82,7 +83,7 @@ TEST(ImportRows, BrunoAssertionsFindTheirOperator) {
   for (const auto &c : cases) {
     const std::string row =
         std::string(R"({"name":"res.status","value":")") + c.value + R"(","description":"d"})";
-    const auto a = bruno_assertion_row(json(row));
+    const auto a = bruno_assertion_row(rows_json(row));
     ASSERT_TRUE(a) << c.value;
     EXPECT_EQ(a->comparison, c.comparison) << c.value;
     EXPECT_EQ(a->value, c.operand) << c.value;
@@ -90,32 +91,34 @@ TEST(ImportRows, BrunoAssertionsFindTheirOperator) {
     EXPECT_EQ(a->description, "d");
   }
   EXPECT_TRUE(
-      bruno_assertion_row(json(R"({"name":"x","value":"eq 1","enabled":false})"))->disabled);
-  EXPECT_FALSE(bruno_assertion_row(json(R"({"name":"  ","value":"eq 1"})")));
+      bruno_assertion_row(rows_json(R"({"name":"x","value":"eq 1","enabled":false})"))->disabled);
+  EXPECT_FALSE(bruno_assertion_row(rows_json(R"({"name":"  ","value":"eq 1"})")));
 }
 
 TEST(ImportRows, PostmanVariables) {
-  EXPECT_EQ(postman_var_row(json(R"({"key":" k ","value":true,"type":"Secret"})")),
+  EXPECT_EQ(postman_var_row(rows_json(R"({"key":" k ","value":true,"type":"Secret"})")),
             var(" k ", "true", true, true));
-  EXPECT_FALSE(postman_var_row(json(R"({"key":"   ","value":"v"})")));
-  EXPECT_FALSE(postman_var_row(json(R"({"key":"k","enabled":0})"))->enabled);
-  EXPECT_TRUE(postman_var_row(json(R"({"key":"k","enabled":"true"})"))->enabled);
+  EXPECT_FALSE(postman_var_row(rows_json(R"({"key":"   ","value":"v"})")));
+  EXPECT_FALSE(postman_var_row(rows_json(R"({"key":"k","enabled":0})"))->enabled);
+  EXPECT_TRUE(postman_var_row(rows_json(R"({"key":"k","enabled":"true"})"))->enabled);
 }
 
 TEST(ImportRows, YaakVariablesAndFormFields) {
-  EXPECT_EQ(yaak_env_var(json(R"j({"name":"pw","value":"secure(ok)"})j"), convert),
+  EXPECT_EQ(yaak_env_var(rows_json(R"j({"name":"pw","value":"secure(ok)"})j"), convert),
             var("pw", "decrypted", true, true));
-  EXPECT_EQ(yaak_env_var(json(R"j({"name":"pw","value":"secure(bad)","enabled":false})j"), convert),
-            var("pw", "secure(bad)", false));
-  EXPECT_FALSE(yaak_env_var(json(R"({"name":" ","value":"v"})"), convert));
+  EXPECT_EQ(
+      yaak_env_var(rows_json(R"j({"name":"pw","value":"secure(bad)","enabled":false})j"), convert),
+      var("pw", "secure(bad)", false));
+  EXPECT_FALSE(yaak_env_var(rows_json(R"({"name":" ","value":"v"})"), convert));
 
   EXPECT_EQ(
       yaak_multipart_param(
-          json(R"({"name":"f","file":"{{ _.host }}/a","value":"v","contentType":"x/y"})"), convert),
+          rows_json(R"({"name":"f","file":"{{ _.host }}/a","value":"v","contentType":"x/y"})"),
+          convert),
       (MultipartParam{"f", "{{ _.host }}/a", MultipartKind::file, "x/y", "", true}));
-  EXPECT_EQ(yaak_multipart_param(json(R"({"name":"t","value":"{{ _.host }}"})"), convert),
+  EXPECT_EQ(yaak_multipart_param(rows_json(R"({"name":"t","value":"{{ _.host }}"})"), convert),
             (MultipartParam{"t", "{{host}}", MultipartKind::text, "", "", true}));
-  EXPECT_FALSE(yaak_multipart_param(json(R"({"name":"","value":"v"})"), convert));
+  EXPECT_FALSE(yaak_multipart_param(rows_json(R"({"name":"","value":"v"})"), convert));
 }
 
 } // namespace

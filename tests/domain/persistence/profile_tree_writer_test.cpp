@@ -57,6 +57,9 @@ RequestItem item(std::string id, std::string name, std::uint64_t at = 0) {
   return r;
 }
 
+} // namespace
+
+// Outside the anonymous namespace: the tests' classes derive from it.
 class ProfileTreeWriter : public ::testing::Test {
 protected:
   support::TempDir dir;
@@ -70,6 +73,8 @@ protected:
     return plan;
   }
 };
+
+namespace {
 
 TEST_F(ProfileTreeWriter, WorkspacesGetOrdersAndAFallbackActiveOne) {
   workspaces.clear();

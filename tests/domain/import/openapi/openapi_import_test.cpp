@@ -16,14 +16,14 @@ namespace fs = std::filesystem;
 
 const fs::path openapi_fixtures = "/work/shared/fixtures/import/openapi";
 
-JsonValue json(std::string_view text) {
+JsonValue openapi_json(std::string_view text) {
   auto value = parse_json(text);
   EXPECT_TRUE(value) << text;
   return value ? *value : JsonValue();
 }
 
 ImportResult imported(std::string_view text) {
-  auto result = import_openapi(json(text), {});
+  auto result = import_openapi(openapi_json(text), {});
   EXPECT_TRUE(result) << (result ? "" : result.error());
   return result ? *result : ImportResult{};
 }
@@ -85,11 +85,11 @@ TEST(OpenApiImport, VersionGate) {
       {R"({"openapi":3.1})", "Not an OpenAPI document: no `openapi` key"},
   };
   for (const auto &[document, message] : cases) {
-    auto result = import_openapi(json(document), {});
+    auto result = import_openapi(openapi_json(document), {});
     ASSERT_FALSE(result) << document;
     EXPECT_EQ(result.error(), message);
   }
-  EXPECT_TRUE(import_openapi(json(R"({"openapi":"3.2"})"), {}));
+  EXPECT_TRUE(import_openapi(openapi_json(R"({"openapi":"3.2"})"), {}));
 }
 
 TEST(OpenApiImport, DocumentLevel) {

@@ -15,7 +15,7 @@ using selvor::import::postman_event_scripts;
 using selvor::import::PostmanEventScript;
 using selvor::import::PostmanEventScripts;
 
-JsonValue json(std::string_view text) { return selvor::parse_json(text).value(); }
+JsonValue events_json(std::string_view text) { return selvor::parse_json(text).value(); }
 
 TEST(PostmanEvents, ScriptsOfAnEventArray) {
   struct Row {
@@ -56,14 +56,14 @@ TEST(PostmanEvents, ScriptsOfAnEventArray) {
       {"an event value that is no array gives nothing", R"j({"listen":"test"})j", {}},
   };
   for (const auto &row : rows) {
-    const JsonValue events = json(row.events);
+    const JsonValue events = events_json(row.events);
     EXPECT_EQ(postman_event_scripts(&events), row.scripts) << row.name;
   }
   EXPECT_TRUE(postman_event_scripts(nullptr).empty());
 }
 
 TEST(PostmanEvents, TheWalkYieldsOneScriptAtATime) {
-  const JsonValue events = json(R"j([{"listen":"a","script":{"exec":"1"}},{"listen":"b"},
+  const JsonValue events = events_json(R"j([{"listen":"a","script":{"exec":"1"}},{"listen":"b"},
                                     {"listen":"c","script":{"exec":"3"}}])j");
   PostmanEventScripts walk(&events);
   EXPECT_EQ(walk.next(), (PostmanEventScript{"a", "1"}));
@@ -84,11 +84,12 @@ TEST(PostmanEvents, DisplayTextOfJsonValues) {
       {R"j({"content":[1, 2]})j", "[1,2]"},
   };
   for (const auto &[in, out] : rows)
-    EXPECT_EQ(json_value_text(json(in)), out) << in;
+    EXPECT_EQ(json_value_text(events_json(in)), out) << in;
 }
 
 TEST(PostmanEvents, RowsAsText) {
-  const JsonValue rows = json(R"j([{"key":"a","value":"1"},{"key":"b","value":"2","disabled":true},
+  const JsonValue rows =
+      events_json(R"j([{"key":"a","value":"1"},{"key":"b","value":"2","disabled":true},
       {"key":"c","value":""},{"key":"d","value":"4","disabled":"yes"},{"value":"only"},
       {"key":"","value":""},"text",{"key":"n","value":5}])j");
   EXPECT_EQ(selvor::import::postman_row_text(&rows),
