@@ -5,7 +5,6 @@
 #include "platform/process_memory.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -64,8 +63,9 @@ void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::siz
   // not back memory it never fills.
   constexpr std::size_t lead = 64u << 20;
   for (std::size_t at = from; at < to && !stop.stop_requested();) {
-    if (at > written_.load(std::memory_order_relaxed) + lead) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Asleep until the bytes catch up: a slow transfer must not wake it a thousand times a second.
+    if (const std::size_t written = written_.load(std::memory_order_relaxed); at > written + lead) {
+      written_.wait(written, std::memory_order_relaxed);
       continue;
     }
     const std::size_t n = std::min(step, to - at);
@@ -78,6 +78,9 @@ void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::siz
 void StreamChannel::stop_backing() {
   if (backer_.joinable()) {
     backer_.request_stop();
+    // Wakes a backer waiting for the bytes; the count is set afresh before it is read again.
+    written_.fetch_add(1, std::memory_order_relaxed);
+    written_.notify_one();
     backer_.join();
   }
 }
@@ -117,6 +120,8 @@ void StreamChannel::append_body(std::string_view bytes) {
   // Past the published length: no reader looks there.
   block_->append(bytes);
   written_.store(block_->size(), std::memory_order_relaxed);
+  if (backer_.joinable())
+    written_.notify_one();
   {
     std::lock_guard lock(body_mutex_);
     published_ = block_->size();
