@@ -480,10 +480,13 @@ NativeResult f_repeat(const CallContext &, CallArgs a) {
   // Bounded by what the text would hold, as one string value is; JavaScript's words.
   if (k * static_cast<double>(s.size()) > static_cast<double>(script_string_bytes))
     return std::unexpected(js_error("RangeError: Invalid string length"));
+  // Doubling: a few long copies instead of one append per count (20 million for "x".repeat(2e7)).
+  const std::size_t total = static_cast<std::size_t>(k) * s.size();
   std::string out;
-  out.reserve(static_cast<std::size_t>(k) * s.size());
-  for (std::size_t i = 0; i < static_cast<std::size_t>(k); ++i)
-    out += s;
+  out.reserve(total);
+  out += s;
+  while (out.size() < total)
+    out.append(out, 0, std::min(out.size(), total - out.size()));
   return text(out);
 }
 
