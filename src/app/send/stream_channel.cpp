@@ -64,8 +64,12 @@ void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::siz
   constexpr std::size_t lead = 64u << 20;
   for (std::size_t at = from; at < to && !stop.stop_requested();) {
     // Asleep until the bytes catch up: a slow transfer must not wake it a thousand times a second.
-    if (const std::size_t written = written_.load(std::memory_order_relaxed); at > written + lead) {
-      written_.wait(written, std::memory_order_relaxed);
+    if (at > written_.load() + lead) {
+      resume_at_.store(at - lead);
+      const unsigned wakes = wakes_.load();
+      if (written_.load() < at - lead && !stop.stop_requested())
+        wakes_.wait(wakes);
+      resume_at_.store(SIZE_MAX);
       continue;
     }
     const std::size_t n = std::min(step, to - at);
@@ -78,11 +82,14 @@ void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::siz
 void StreamChannel::stop_backing() {
   if (backer_.joinable()) {
     backer_.request_stop();
-    // Wakes a backer waiting for the bytes; the count is set afresh before it is read again.
-    written_.fetch_add(1, std::memory_order_relaxed);
-    written_.notify_one();
+    wake_backer();
     backer_.join();
   }
+}
+
+void StreamChannel::wake_backer() {
+  wakes_.fetch_add(1);
+  wakes_.notify_one();
 }
 
 void StreamChannel::end_body(bool read_to_end) {
@@ -119,9 +126,11 @@ void StreamChannel::append_body(std::string_view bytes) {
   }
   // Past the published length: no reader looks there.
   block_->append(bytes);
-  written_.store(block_->size(), std::memory_order_relaxed);
-  if (backer_.joinable())
-    written_.notify_one();
+  // Sequentially consistent with the backer's `resume_at_` and `written_`: either it sees these
+  // bytes or this sees where it waits.
+  written_.store(block_->size());
+  if (block_->size() >= resume_at_.load())
+    wake_backer();
   {
     std::lock_guard lock(body_mutex_);
     published_ = block_->size();

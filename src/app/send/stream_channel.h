@@ -100,6 +100,11 @@ private:
   void stop_backing();
   std::atomic<std::size_t> backed_ = 0;
   std::atomic<std::size_t> written_ = 0;
+  // A backer far enough ahead sleeps until the bytes reach `resume_at_`; the transfer thread
+  // wakes it then (`wakes_`), not at every append.
+  std::atomic<std::size_t> resume_at_ = SIZE_MAX;
+  std::atomic<unsigned> wakes_ = 0;
+  void wake_backer();
   std::jthread backer_;
   std::mutex body_mutex_;
   std::size_t published_ = 0;

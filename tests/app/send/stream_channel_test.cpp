@@ -132,7 +132,8 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
       {"a bad byte late", {"ab\n", "cd\xFF", "ef"}, 5, false},
       {"a bad byte first", {"\xFF", "ab"}, 0, false},
   };
-  for (const std::size_t room : {std::size_t{16}, std::size_t{16} << 20})
+  // The largest room also has its pages backed far enough ahead for the backer to wait.
+  for (const std::size_t room : {std::size_t{16}, std::size_t{16} << 20, std::size_t{96} << 20})
     for (const auto &c : cases) {
       SCOPED_TRACE(c.name + std::string(room > 16 ? ", read behind" : ", read in line"));
       StreamChannel channel;
