@@ -93,8 +93,12 @@ struct FastPaths {
   [[gnu::always_inline]] static Dynamic *slot_at(Interp &in, std::uint32_t offset,
                                                  const Node *local) {
     std::size_t i = in.base + offset;
-    if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
+    if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1)) {
+      // The scope's storage exists while it holds a variable: no null test on the slot.
+      if (!in.slots)
+        __builtin_unreachable();
       return in.slots + i;
+    }
     return in.local_slot_by_name(as_local(local)->name);
   }
 
