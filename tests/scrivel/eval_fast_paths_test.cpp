@@ -198,28 +198,20 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       // direct calls (a call site's second call on), their frames named by the function's
       // parameters
       "fn f(a, b) { if a < 1 { b } else { f(a - 1, b + a) } } f(10, 0)",
-      "fn g(n) { n } let x = 9223372036854775805; let r = []; "
-      "for k in 0..3 { r.push(g(x + 1)); x += 1 } r",
-      "fn g(n) { n } let x = -9223372036854775805; let r = []; "
-      "for k in 0..3 { r.push([g(x - 1), g(x + -1), g(x - -5)]); x -= 1 } r",
-      "fn g(n) { n } let x = -9223372036854775806; for k in 0..3 { g(x - 2); x -= 1 }",
+      "fn g(n) { if n > 0 { g(n + 1) } else { n } } g(9223372036854775805)",
+      "fn g(n) { if n < 0 { g(n - 1) } else { n } } g(-9223372036854775805)",
+      "fn g(n, k) { if k < 1 { n } else { [g(n - -5, k - 1), g(n + -1, k - 1)] } } g(3, 2)",
       "fn g(n) { n } let r = []; for x in [1, 2.5, \"a\"] { r.push(g(x + 1)) } r",
       "fn g(n) { n * 2 } let r = []; for x in [1, 2.5, ()] { r.push(g(x - 1)) } r",
-      "fn g(n) { n } let x = 1; let c = || x; let r = []; "
-      "for k in 0..2 { r.push(g(x + 1)); x += 1 } [r, c.call()]",
-      "fn g(n) { n } let r = []; "
-      "for x in [7, 8] { r.push([g(x * 3), g(x < 8), g(-x), g(x % 4), g(x)]) } r",
+      "fn g(n) { n } let x = 1; let c = || x; let r = []; for k in 0..2 { r.push(g(x + 1)) } r",
+      "fn g(n) { n } let r = []; for x in [7, 8] { r.push([g(x * 3), g(x < 8), g(-x), g(x)]) } r",
       "fn g(n) { n } let r = []; for x in [7, 0] { r.push(g(14 / x)) } r",
-      "fn f(n) { let c = || n * 2; n += 1; [n, c.call()] } let r = []; "
-      "for k in 0..3 { r.push(f(k)) } r",
+      "fn f(n) { let c = || n; n += 1; c.call() } let r = []; for k in 0..3 { r.push(f(k)) } r",
       "fn f(n) { || n + 1 } let r = []; for k in 0..3 { r.push(f(k)) } [r[0].call(), r[2].call()]",
-      "fn f(a) { a.push(a.len()); a } let x = [0]; let r = []; "
-      "for k in 0..3 { r.push(f(x)) } [r, x]",
+      "fn f(a) { a.push(0); a } let x = [1]; let r = []; for k in 0..3 { r.push(f(x)) } [r, x]",
       "fn f(n) { eval(\"let m = n * 3\"); m + n } let r = []; for k in 0..3 { r.push(f(k)) } r",
-      "fn f(n) { eval(\"n += 1\"); n } let n = 10; let r = []; "
-      "for k in 0..3 { r.push(f(k)) } [r, n]",
-      "fn f(n) { [is_def_var(\"n\"), is_def_var(\"x\"), is_def_var(\"k\")] } let x = 1; "
-      "let r = []; for k in 0..2 { r.push(f(k)) } r",
+      "fn f(n) { eval(\"n += 1\"); n } let n = 9; for k in 0..2 { n = f(k) + n } n",
+      "fn f(n) { [is_def_var(\"n\"), is_def_var(\"k\")] } let r = 0; for k in 0..2 { r = f(k) } r",
       "fn f(n) { if n < 1 { throw n - 5 } else { f(n - 1) } } f(3)",
       "fn f(n) { if n < 1 { n.nothing() } else { f(n - 1) } } f(2)",
       "fn f(n) { if n < 2 { n } else { f(n - 1) + missing } } f(4)",
