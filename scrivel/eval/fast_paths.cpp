@@ -93,8 +93,12 @@ struct FastPaths {
   [[gnu::always_inline]] static Dynamic *slot_at(Interp &in, std::uint32_t offset,
                                                  const Node *local) {
     std::size_t i = in.base + offset;
-    if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
+    if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1)) {
+      // The scope's storage exists while it holds a variable: no null test on the slot.
+      if (!in.slots)
+        __builtin_unreachable();
       return in.slots + i;
+    }
     return in.local_slot_by_name(as_local(local)->name);
   }
 
@@ -257,6 +261,10 @@ struct FastPaths {
         return in.expr_slow(n, out);
       c->plain = fn->script.get();
       c->plain_version = cache.version;
+      const BlockNode &b = *c->plain->body;
+      bool one = !b.declares && b.stmts.size() == 1 && b.direct.size() == 1;
+      c->plain_entry = one ? b.direct[0].first : nullptr;
+      c->plain_stmt = one ? b.direct[0].second : nullptr;
     }
     const ScriptFunction &sf = *c->plain;
 
@@ -314,7 +322,7 @@ struct FastPaths {
   }
 
   // call_script for frame-pure arguments when no operation needs asking about: the values
-  // never leave their slots.
+  // never leave their slots. The frame's names are the function's own, lent, not counted.
   template <std::size_t N> static Flow call_direct(Interp &in, const Node *n, Dynamic &out) {
     auto *c = static_cast<const CallNode *>(n);
     const EngineLimits &limits = in.engine.limits;
@@ -323,45 +331,109 @@ struct FastPaths {
     if (c->plain_version != in.env_version || in.counted || in.scope_changed ||
         in.call_level >= limits.call_depth_limit || start + N > limits.variables_limit)
       return call_script<N>(in, n, out);
+    if (__builtin_expect(!in.lent_guarded, 0))
+      return call_direct_guarded<N>(in, n, out);
     const ScriptFunction &sf = *c->plain;
     // The call and the callee's entry, counted together: nothing asks in between.
     in.count(2);
-    Dynamic *args = scope.push_frame(sf.params.data(), N);
+    Dynamic *args = scope.push_lent_frame(sf.params.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
-      const Node *a = c->args[i].get();
-      if (a->kind == NodeKind::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
-          in.direct_operators) {
-        // f(n - 1): the argument's integer form without a call of its own.
-        auto *b = static_cast<const BinOpNode *>(a);
-        const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
-        if (x && x->is_int() && int_binop(b->op, x->as_int(), b->int_value, args[i]))
-          continue;
-      }
-      Flow f = in.expr(a, args[i]);
+      Flow f = frame_arg(in, c, i, args[i]);
       if (f != Flow::normal) {
-        scope.rewind(start);
+        scope.pop_lent_frame(start, N);
         return f;
       }
-      if (args[i].is_shared()) {
-        args[i] = std::move(args[i]).flatten();
-        if (args[i].is_shared() && args[i].as_shared().writing() &&
-            !args[i].as_shared().reference) {
-          scope.rewind(start);
-          return data_race(in, c, i + 1);
-        }
-      }
-      if (!args[i].is_scalar() || args[i].is_read_only())
-        args[i].set_access_mode(ValueAccess::read_write);
     }
-    if (sf.body->stmts.empty()) {
-      scope.rewind(start);
+    if (!c->plain_entry && sf.body->stmts.empty()) {
+      scope.pop_lent_frame(start, N);
       out.clear();
       return Flow::normal;
     }
     ++in.call_level;
-    Flow f = run_frame(in, sf, start, c->pos, out);
+    Flow f = run_lent_frame<N>(in, c, sf, start, out);
     --in.call_level;
     return f;
+  }
+
+  // The outermost direct call: a throw (out of memory) takes down every frame above it
+  // without releasing their names, since the lent ones were never counted. A handler here
+  // rather than in each call keeps the calls' registers free.
+  template <std::size_t N>
+  [[gnu::noinline]] static Flow call_direct_guarded(Interp &in, const Node *n, Dynamic &out) {
+    std::size_t start = in.scope.size();
+    in.lent_guarded = true;
+    try {
+      Flow f = call_direct<N>(in, n, out);
+      in.lent_guarded = false;
+      return f;
+    } catch (...) {
+      in.lent_guarded = false;
+      in.scope.drop_frames_keeping_names(start);
+      throw;
+    }
+  }
+
+  // Argument i of a direct call, evaluated into its slot of the callee's frame (unit).
+  [[gnu::always_inline]] static Flow frame_arg(Interp &in, const CallNode *c, std::size_t i,
+                                               Dynamic &slot) {
+    const Node *a = c->args[i].get();
+    if (a->kind == NodeKind::BinOp && in.direct_operators) {
+      auto *b = static_cast<const BinOpNode *>(a);
+      if (b->local_add) {
+        // f(n - 1): the argument's integer form without a call of its own.
+        const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
+        std::int64_t r;
+        if (x && x->is_int() && !__builtin_add_overflow(x->as_int(), b->addend, &r)) {
+          new (&slot) Dynamic(Dynamic::from_int(r));
+          return Flow::normal;
+        }
+      } else if (b->local_int) {
+        const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
+        if (x && x->is_int() && int_binop(b->op, x->as_int(), b->int_value, slot))
+          return Flow::normal;
+      }
+    }
+    TRY_FLOW(in.expr(a, slot));
+    if (slot.is_shared()) {
+      slot = std::move(slot).flatten();
+      if (slot.is_shared() && slot.as_shared().writing() && !slot.as_shared().reference)
+        return data_race(in, c, i + 1);
+    }
+    if (!slot.is_scalar() || slot.is_read_only())
+      slot.set_access_mode(ValueAccess::read_write);
+    return Flow::normal;
+  }
+
+  // run_frame for a frame push_lent_frame made, entered with the scope unchanged.
+  template <std::size_t N>
+  [[gnu::always_inline]] static Flow run_lent_frame(Interp &in, const CallNode *c,
+                                                    const ScriptFunction &fn, std::size_t start,
+                                                    Dynamic &out) {
+    std::size_t saved_base = in.base, saved_floor = in.floor;
+    Dynamic *saved_this = in.this_ptr;
+    in.base = in.floor = start;
+    in.this_ptr = nullptr;
+    Flow f;
+    if (FastFn entry = c->plain_entry) {
+      out.clear();
+      ++in.scope_level;
+      f = entry(in, c->plain_stmt, out);
+      --in.scope_level;
+    } else {
+      f = body(in, fn.body.get(), out);
+    }
+    in.scope.pop_lent_frame(start, N);
+    in.scope_changed = false;
+    in.base = saved_base;
+    in.floor = saved_floor;
+    in.this_ptr = saved_this;
+    if (f == Flow::normal)
+      return Flow::normal;
+    if (f == Flow::return_value) {
+      out = std::move(in.flow_value);
+      return Flow::normal;
+    }
+    return in.call_failed(fn, nullptr, f, c->pos);
   }
 
   // The callee's frame, from start on, holds its arguments: runs the body there and takes the
@@ -484,6 +556,16 @@ struct FastPaths {
     }
   };
 
+  // out = v.clone(), made in place over a scalar without the temporary.
+  [[gnu::always_inline]] static void copy_into(Dynamic &out, const Dynamic &v) {
+    if (v.is_scalar() && out.is_scalar()) {
+      out.~Dynamic();
+      new (&out) Dynamic(v.clone());
+    } else {
+      out = v.clone();
+    }
+  }
+
   static const LocalNode *as_local(const Node *n) { return static_cast<const LocalNode *>(n); }
   static std::int64_t int_const(const Node *n) {
     return static_cast<const ConstNode *>(n)->value.as_int();
@@ -519,14 +601,25 @@ struct FastPaths {
     auto *s = static_cast<const IfNode *>(n);
     auto *b = static_cast<const BinOpNode *>(s->cond.get());
     const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
-    if (x && x->is_int() && in.room_for_operator(4)) {
-      in.count(4);
-      bool taken = int_compare(Op, x->as_int(), b->int_value);
-      if (const Node *value_stmt = taken ? s->then_value_stmt : s->else_value_stmt)
-        return value_branch(in, value_stmt, out);
-      return branch_block(in, taken ? s->then_block.get() : s->else_block.get(), out);
+    if (x && x->is_int()) {
+      // Plain: nothing counted, so nothing to ask before the branch either.
+      if (in.plain)
+        return if_taken<Op, true>(in, s, x->as_int(), out);
+      if (in.room_for_operator(4)) {
+        in.count(4);
+        return if_taken<Op, false>(in, s, x->as_int(), out);
+      }
     }
     return if_stmt(in, n, out);
+  }
+  template <BinOp Op, bool Plain>
+  [[gnu::always_inline]] static Flow if_taken(Interp &in, const IfNode *s, std::int64_t x,
+                                              Dynamic &out) {
+    auto *b = static_cast<const BinOpNode *>(s->cond.get());
+    bool taken = int_compare(Op, x, b->int_value);
+    if (const Node *value_stmt = taken ? s->then_value_stmt : s->else_value_stmt)
+      return value_branch<Plain>(in, value_stmt, out);
+    return branch_block(in, taken ? s->then_block.get() : s->else_block.get(), out);
   }
 
   // A branch, the common `{ value }` one without the block's loop.
@@ -547,21 +640,25 @@ struct FastPaths {
   }
 
   // The branch `{ value }`, s its one statement.
+  // Plain: the run counts nothing (plain implies it), so neither the count nor the tick
+  // need asking.
+  template <bool Plain = false>
   [[gnu::always_inline]] static Flow value_branch(Interp &in, const Node *s, Dynamic &out) {
     const Node *value = static_cast<const JumpNode *>(s)->value.get();
-    if (value->kind == NodeKind::Local && in.room_for(2)) {
+    if (value->kind == NodeKind::Local && (Plain || in.room_for(2))) {
       // `{ local }`: read where it stands, as the statement and the variable count.
       auto *l = as_local(value);
       Dynamic *slot = in.local_slot(l->offset, l->name);
       if (slot && !slot->is_shared()) {
-        in.count(2);
-        out = slot->clone();
+        if (!Plain)
+          in.count(2);
+        copy_into(out, *slot);
         return Flow::normal;
       }
     }
     out.clear();
     ++in.scope_level;
-    Flow f = in.tick(s->pos);
+    Flow f = Plain ? Flow::normal : in.tick(s->pos);
     if (f == Flow::normal)
       f = in.expr(value, out);
     --in.scope_level;
@@ -672,6 +769,11 @@ void choose_fast_path(Node &n) {
           b.local_int = true;
           b.local_offset = FastPaths::as_local(b.lhs.get())->offset;
           b.int_value = FastPaths::int_const(b.rhs.get());
+          // -k overflows only for the lowest integer, which keeps the operator's own road.
+          if (b.op == BinOp::add || (b.op == BinOp::sub && b.int_value != INT64_MIN)) {
+            b.local_add = true;
+            b.addend = b.op == BinOp::add ? b.int_value : -b.int_value;
+          }
         }
       if (b.lhs->kind == NodeKind::Local && b.rhs->kind == NodeKind::Local)
         if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocals>(b.op))

@@ -136,6 +136,8 @@ public:
   std::size_t base = 0;
   std::size_t floor = 0;
   Dynamic *this_ptr = nullptr;
+  // A direct call below is ready to take its frames down on a throw (their names are lent).
+  bool lent_guarded = false;
 
   EvalErrorPtr error;
   Dynamic flow_value;

@@ -205,6 +205,10 @@ struct CallNode : Node {
   // version it was found in.
   mutable const ScriptFunction *plain = nullptr;
   mutable std::uint64_t plain_version = 0;
+  // The plain function's body when it is one statement with its own evaluator (nothing
+  // declared): the call runs that evaluator without looking at the block.
+  mutable FastFn plain_entry = nullptr;
+  mutable const Node *plain_stmt = nullptr;
   CallNode(Position p) : Node(NodeKind::Call, p) {}
 };
 
@@ -217,6 +221,9 @@ struct BinOpNode : Node {
   bool local_int = false;
   std::uint32_t local_offset = 0;
   std::int64_t int_value = 0;
+  // local + k or local - k: the same as local + addend (addend -k), one overflow test.
+  bool local_add = false;
+  std::int64_t addend = 0;
   NodeP lhs, rhs;
   // The general call when no built-in form serves the operands.
   std::unique_ptr<CallNode> call;

@@ -96,6 +96,11 @@ public:
     s.rep_ = static_cast<Rep *>(p);
     return s;
   }
+  // The same text without taking a count: for a holder that the owner outlives and that never
+  // releases it (see Scope::push_lent_frame).
+  static ImmutableString lent(const ImmutableString &owner) noexcept {
+    return from_raw(owner.rep_);
+  }
   static const ImmutableString &view_raw(void *const &p) noexcept {
     return reinterpret_cast<const ImmutableString &>(p);
   }

@@ -44,6 +44,41 @@ public:
         n, [&](ImmutableString *p, std::size_t i) { new (p) ImmutableString(names[i]); });
     return values_.push_n_reserved(n, [](Dynamic *p, std::size_t) { new (p) Dynamic(); });
   }
+  // The same frame under names that outlive it (a function's parameters), lent without a
+  // count: only pop_lent_frame may take it down.
+  [[gnu::always_inline]] Dynamic *push_lent_frame(const ImmutableString *names, std::size_t n) {
+    names_.push_n_reserved(n, [&](ImmutableString *p, std::size_t i) {
+      new (p) ImmutableString(ImmutableString::lent(names[i]));
+    });
+    return values_.push_n_reserved(n, [](Dynamic *p, std::size_t) { new (p) Dynamic(); });
+  }
+  // Takes down a frame of n that push_lent_frame made at start, and whatever lies above it.
+  [[gnu::always_inline]] void pop_lent_frame(std::size_t start, std::size_t n) {
+    if (__builtin_expect(values_.size() != start + n, 0))
+      rewind(start + n);
+    for (std::size_t k = n; k-- > 0;) {
+      Dynamic &v = values_[start + k];
+      if (v.is_shared())
+        break_self_cycle(v);
+      v.~Dynamic();
+    }
+    values_.forget_above(start);
+    names_.forget_above(start);
+    if (!aliases_.empty() && aliases_.size() > start)
+      aliases_.resize(start);
+  }
+  // Takes down everything above len after a throw, lent frames among it: the values are
+  // released, the names are not (a lent one was never counted; a counted one is lost).
+  void drop_frames_keeping_names(std::size_t len) noexcept {
+    for (std::size_t i = values_.size(); i > len; --i) {
+      if (values_[i - 1].is_shared())
+        break_self_cycle(values_[i - 1]);
+      values_.pop_back();
+    }
+    names_.forget_above(std::min(len, names_.size()));
+    if (aliases_.size() > len)
+      aliases_.resize(len);
+  }
   void push_constant(ImmutableString name, Dynamic value) {
     push(std::move(name), std::move(value), ValueAccess::read_only);
   }

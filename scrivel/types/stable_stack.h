@@ -102,6 +102,9 @@ public:
       pop_back();
   }
   void clear() noexcept { truncate(0); }
+  // Drops the elements above len without destroying them: for elements whose destruction
+  // would be wrong (texts lent without a count).
+  void forget_above(std::size_t len) noexcept { size_ = len; }
   // Removes [from, to), moving later elements down.
   void erase(std::size_t from, std::size_t to) {
     std::size_t n = to - from;

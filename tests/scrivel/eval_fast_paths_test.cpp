@@ -195,6 +195,29 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let a = [3, 4]; let f = || a; let s = 0; for v in a { s += v } s",
       "let s = \"a\"; let t = \"b\"; for k in 0..5 { s += t } s",
       "let f = 1; let n = 0; for k in 0..6 { f *= 2.5; n += k } [f, n]",
+      // direct calls (a call site's second call on), their frames named by the function's
+      // parameters
+      "fn f(a, b) { if a < 1 { b } else { f(a - 1, b + a) } } f(10, 0)",
+      "fn g(n) { if n > 0 { g(n + 1) } else { n } } g(9223372036854775805)",
+      "fn g(n) { if n < 0 { g(n - 1) } else { n } } g(-9223372036854775805)",
+      "fn g(n, k) { if k < 1 { n } else { [g(n - -5, k - 1), g(n + -1, k - 1)] } } g(3, 2)",
+      "fn g(n) { n } let r = []; for x in [1, 2.5, \"a\"] { r.push(g(x + 1)) } r",
+      "fn g(n) { n * 2 } let r = []; for x in [1, 2.5, ()] { r.push(g(x - 1)) } r",
+      "fn g(n) { n } let x = 1; let c = || x; let r = []; for k in 0..2 { r.push(g(x + 1)) } r",
+      "fn g(n) { n } let r = []; for x in [7, 8] { r.push([g(x * 3), g(x < 8), g(-x), g(x)]) } r",
+      "fn g(n) { n } let r = []; for x in [7, 0] { r.push(g(14 / x)) } r",
+      "fn f(n) { let c = || n; n += 1; c.call() } let r = []; for k in 0..3 { r.push(f(k)) } r",
+      "fn f(n) { || n + 1 } let r = []; for k in 0..3 { r.push(f(k)) } [r[0].call(), r[2].call()]",
+      "fn f(a) { a.push(0); a } let x = [1]; let r = []; for k in 0..3 { r.push(f(x)) } [r, x]",
+      "fn f(n) { eval(\"let m = n * 3\"); m + n } let r = []; for k in 0..3 { r.push(f(k)) } r",
+      "fn f(n) { eval(\"n += 1\"); n } let n = 9; for k in 0..2 { n = f(k) + n } n",
+      "fn f(n) { [is_def_var(\"n\"), is_def_var(\"k\")] } let r = 0; for k in 0..2 { r = f(k) } r",
+      "fn f(n) { if n < 1 { throw n - 5 } else { f(n - 1) } } f(3)",
+      "fn f(n) { if n < 1 { n.nothing() } else { f(n - 1) } } f(2)",
+      "fn f(n) { if n < 2 { n } else { f(n - 1) + missing } } f(4)",
+      "fn f(n) { if n < 1 { 0 } else { f(n - 1) + 1 } } f(50)",
+      "fn f(n) { if n < 1 { 0 } else { f(n - 1) + 1 } } f(70)",
+      "fn f(n) { } fn g(n) { let k = n; k } let r = []; for k in 0..2 { r.push([f(k), g(k)]) } r",
   };
   auto text = [](const auto &r) {
     return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
