@@ -195,7 +195,7 @@ RequestVars request_vars_from_file_record(const std::optional<OcRuntime> &runtim
 
 namespace {
 
-YamlNode text_node(std::string text) { return YamlNode::string_value(std::move(text)); }
+YamlNode runtime_text_node(std::string text) { return YamlNode::string_value(std::move(text)); }
 
 std::string_view kind_file_text(EnvVarKind kind) {
   switch (kind) {
@@ -218,14 +218,14 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
       continue;
     }
     YamlNode item = YamlNode::mapping_value();
-    item.set("name", text_node(row.key));
+    item.set("name", runtime_text_node(row.key));
     if (row.kind) {
       YamlNode typed = YamlNode::mapping_value();
-      typed.set("type", text_node(std::string(kind_file_text(*row.kind))));
-      typed.set("data", text_node(row.value));
+      typed.set("type", runtime_text_node(std::string(kind_file_text(*row.kind))));
+      typed.set("data", runtime_text_node(row.value));
       item.set("value", std::move(typed));
     } else if (!row.value.empty()) {
-      item.set("value", text_node(row.value));
+      item.set("value", runtime_text_node(row.value));
     }
     if (!row.enabled) {
       item.set("enabled", YamlNode::bool_value(false));
@@ -253,10 +253,10 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     YamlNode scripts = YamlNode::sequence_value();
     for (const auto &script : runtime.scripts) {
       YamlNode item = YamlNode::mapping_value();
-      item.set("type", text_node(std::string(enum_text(script.kind))));
-      item.set("code", text_node(script.code));
+      item.set("type", runtime_text_node(std::string(enum_text(script.kind))));
+      item.set("code", runtime_text_node(script.code));
       if (script.syntax != ScriptSyntax::scrivel || unstated != ScriptSyntax::scrivel) {
-        item.set("syntax", text_node(std::string(enum_text(script.syntax))));
+        item.set("syntax", runtime_text_node(std::string(enum_text(script.syntax))));
       }
       scripts.items.push_back(std::move(item));
     }
@@ -266,13 +266,13 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     YamlNode assertions = YamlNode::sequence_value();
     for (const auto &row : runtime.assertions) {
       YamlNode item = YamlNode::mapping_value();
-      item.set("expression", text_node(row.expression));
-      item.set("operator", text_node(row.comparison));
+      item.set("expression", runtime_text_node(row.expression));
+      item.set("operator", runtime_text_node(row.comparison));
       if (row.value) {
-        item.set("value", text_node(*row.value));
+        item.set("value", runtime_text_node(*row.value));
       }
       if (!row.description.empty()) {
-        item.set("description", text_node(row.description));
+        item.set("description", runtime_text_node(row.description));
       }
       if (row.disabled) {
         item.set("disabled", YamlNode::bool_value(true));
@@ -284,7 +284,7 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
   if (!runtime.skip_inherited.empty()) {
     YamlNode skip = YamlNode::sequence_value();
     for (const auto &text : runtime.skip_inherited) {
-      skip.items.push_back(text_node(text));
+      skip.items.push_back(runtime_text_node(text));
     }
     block.set("skipInherited", std::move(skip));
   }
@@ -292,14 +292,14 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     YamlNode actions = YamlNode::sequence_value();
     for (const auto &row : vars.post_response) {
       YamlNode item = YamlNode::mapping_value();
-      item.set("type", text_node("set-variable"));
-      item.set("phase", text_node("after-response"));
+      item.set("type", runtime_text_node("set-variable"));
+      item.set("phase", runtime_text_node("after-response"));
       YamlNode selector = YamlNode::mapping_value();
-      selector.set("expression", text_node(row.expression));
+      selector.set("expression", runtime_text_node(row.expression));
       item.set("selector", std::move(selector));
       YamlNode variable = YamlNode::mapping_value();
-      variable.set("name", text_node(row.name));
-      variable.set("scope", text_node(std::string(enum_text(row.target))));
+      variable.set("name", runtime_text_node(row.name));
+      variable.set("scope", runtime_text_node(std::string(enum_text(row.target))));
       item.set("variable", std::move(variable));
       if (!row.enabled) {
         item.set("disabled", YamlNode::bool_value(true));

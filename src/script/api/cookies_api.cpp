@@ -10,6 +10,7 @@
 #include "scrivel/types/script_map.h"
 
 #include "domain/cookie/cookie_date.h"
+#include "script/native_flags.h"
 
 #include <date/date.h>
 
@@ -29,7 +30,7 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 SharedCookieJar &jar(const CallContext &ctx) { return *run_handles(ctx).setup->cookie_jar; }
 const std::string &run_url(const CallContext &ctx) { return run_handles(ctx).setup->cookie_url; }
@@ -464,7 +465,7 @@ NativeResult jar_delete_all(const CallContext &ctx, CallArgs a) {
   return a.empty() ? unit_result() : call_node_callback(ctx, *a[0], Dynamic());
 }
 
-constexpr scrivel::NativeFnDesc table[] = {
+constexpr scrivel::NativeFnDesc cookies_api_table[] = {
     {"cookie_get", cookie_get, V, 1, {T::string}},
     {"cookie_get", cookie_get, V, 2, {T::string, T::string}},
     {"cookie_has", cookie_has, V, 1, {T::string}},
@@ -520,6 +521,6 @@ constexpr scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> cookie_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> cookie_functions() { return cookies_api_table; }
 
 } // namespace selvor::domain::script

@@ -16,6 +16,7 @@
 #include "scrivel/types/script_map.h"
 
 #include "base/hex.h"
+#include "script/native_flags.h"
 
 #include <algorithm>
 #include <array>
@@ -294,8 +295,8 @@ NativeResult f_header_to_string(const CallContext &, CallArgs a) {
 }
 
 // The callback sees every row (with its index) before anything is kept or returned.
-enum class Walk { find, filter, each, map };
-template <Walk W> NativeResult f_header_walk(const CallContext &ctx, CallArgs a) {
+enum class HeaderWalk { find, filter, each, map };
+template <HeaderWalk W> NativeResult f_header_walk(const CallContext &ctx, CallArgs a) {
   Array rows = header_rows_of(*a[0]);
   std::vector<Dynamic> results;
   std::int64_t i = 0;
@@ -306,19 +307,19 @@ template <Walk W> NativeResult f_header_walk(const CallContext &ctx, CallArgs a)
     auto r = SELVOR_TRY(call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args)));
     results.push_back(std::move(r));
   }
-  if constexpr (W == Walk::each)
+  if constexpr (W == HeaderWalk::each)
     return Dynamic();
   Array out;
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    if constexpr (W == Walk::map) {
+    if constexpr (W == HeaderWalk::map) {
       out.push_back(std::move(results[k]));
     } else if (js_truthy_value(read_through(results[k]))) {
-      if constexpr (W == Walk::find)
+      if constexpr (W == HeaderWalk::find)
         return std::move(rows[k]);
       out.push_back(std::move(rows[k]));
     }
   }
-  if constexpr (W == Walk::find)
+  if constexpr (W == HeaderWalk::find)
     return Dynamic();
   return Dynamic::from_array(std::move(out));
 }
@@ -368,18 +369,18 @@ NativeResult f_response_header(const CallContext &, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::P;
+using native_flags::V;
+const scrivel::NativeFnDesc helper_api_table[] = {
     {"header_rows", f_header_rows, P, 1, {T::map}, T::array},
     {"header_has", f_header_has, P, 2, {T::map, T::string}, T::boolean},
     {"header_one", f_header_one, P, 2, {T::map, T::string}},
     {"header_index_of", f_header_index_of, P, 2, {T::map, T::any}, T::integer},
     {"header_to_string", f_header_to_string, P, 1, {T::map}, T::string},
-    {"header_find", f_header_walk<Walk::find>, V, 2, {T::map, T::fn_ptr}},
-    {"header_filter", f_header_walk<Walk::filter>, V, 2, {T::map, T::fn_ptr}, T::array},
-    {"header_each", f_header_walk<Walk::each>, V, 2, {T::map, T::fn_ptr}},
-    {"header_map", f_header_walk<Walk::map>, V, 2, {T::map, T::fn_ptr}, T::array},
+    {"header_find", f_header_walk<HeaderWalk::find>, V, 2, {T::map, T::fn_ptr}},
+    {"header_filter", f_header_walk<HeaderWalk::filter>, V, 2, {T::map, T::fn_ptr}, T::array},
+    {"header_each", f_header_walk<HeaderWalk::each>, V, 2, {T::map, T::fn_ptr}},
+    {"header_map", f_header_walk<HeaderWalk::map>, V, 2, {T::map, T::fn_ptr}, T::array},
     {"header_reduce", f_header_reduce, V, 3, {T::map, T::fn_ptr, T::any}},
     {"header", f_header, P, 2, {T::map, T::string}, T::string},
     {"response_header", f_response_header, P, 2, {T::map, T::string}},
@@ -406,6 +407,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> helper_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> helper_functions() { return helper_api_table; }
 
 } // namespace selvor::domain::script

@@ -1,5 +1,6 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_null.h"
+#include "script/native_flags.h"
 #include "script/run/host_tables.h"
 #include "script/run/request_sender.h"
 #include "script/run/run_handles.h"
@@ -21,7 +22,7 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 const Dynamic *entry(const ScriptMap &m, std::string_view key) {
   const Dynamic *v = m.find(key);

@@ -1,4 +1,5 @@
 #include "script/js/js_null.h"
+#include "script/native_flags.h"
 #include "script/run/error_text.h"
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
@@ -20,7 +21,7 @@ using scrivel::FnPtr;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 constexpr std::string_view still_running = "the test is still running";
 

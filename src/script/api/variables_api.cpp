@@ -6,6 +6,7 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/moment/date_text.h"
+#include "script/native_flags.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_variables.h"
@@ -24,7 +25,7 @@ using scrivel::CallContext;
 using scrivel::Dynamic;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 void append_change(RunHandles &h, std::uint8_t scope, std::string_view name, const Dynamic &value) {
   auto [text, type] = script_value_to_var_text(value);
@@ -366,7 +367,7 @@ constexpr char info_prefix[] = "[INFO] ";
 constexpr char debug_prefix[] = "[DEBUG] ";
 constexpr char error_prefix[] = "[ERROR] ";
 
-constexpr scrivel::NativeFnDesc table[] = {
+constexpr scrivel::NativeFnDesc variables_api_table[] = {
     {"set_var", set_var, V, 2, {T::string, T::any}},
     {"get_var", get_var, V, 1, {T::string}},
     {"replace_in", replace_in_text, V, 1, {T::string}},
@@ -457,7 +458,7 @@ constexpr scrivel::NativeFnDesc bruno_table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> variables_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> variables_functions() { return variables_api_table; }
 std::span<const scrivel::NativeFnDesc> bruno_variables_functions() { return bruno_table; }
 
 } // namespace selvor::domain::script

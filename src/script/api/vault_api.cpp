@@ -4,6 +4,7 @@
 #include "base/try.h"
 #include "domain/text/ascii.h"
 #include "script/js/js_null.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
@@ -63,8 +64,8 @@ NativeResult dynamic_value(const CallContext &ctx, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::V;
+const scrivel::NativeFnDesc vault_api_table[] = {
     {"vault_get", vault_get, V, 1, {T::any}},
     {"vault_set", vault_set, V, 2, {T::any, T::any}},
     {"vault_unset", vault_unset, V, 1, {T::any}},
@@ -73,6 +74,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> vault_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> vault_functions() { return vault_api_table; }
 
 } // namespace selvor::domain::script

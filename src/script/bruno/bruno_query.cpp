@@ -4,6 +4,7 @@
 #include "base/try.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -258,14 +259,14 @@ scrivel::NativeResult bruno_query3(const scrivel::CallContext &ctx, scrivel::Cal
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::V;
+const scrivel::NativeFnDesc bruno_query_table[] = {
     {"bruno_query", bruno_query2, V, 2, {T::any, T::any}},
     {"bruno_query", bruno_query3, V, 3, {T::any, T::any, T::any}},
 };
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> bruno_query_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> bruno_query_functions() { return bruno_query_table; }
 
 } // namespace selvor::domain::script::bruno

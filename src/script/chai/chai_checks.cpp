@@ -7,6 +7,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
@@ -212,8 +213,8 @@ NativeResult f_regex_test(const CallContext &ctx, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::V;
+const scrivel::NativeFnDesc chai_checks_table[] = {
     {"chai_has_property", f_has_property, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"chai_property_value", f_property_value, V, 3, {T::any, T::any, T::boolean}},
     {"chai_property_equals",
@@ -238,6 +239,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> chai_check_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> chai_check_functions() { return chai_checks_table; }
 
 } // namespace selvor::domain::script

@@ -6,6 +6,7 @@
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_classes.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
@@ -110,7 +111,7 @@ std::optional<Dynamic> resolve_nested_path(const Dynamic &value, std::string_vie
   return at->clone();
 }
 
-const Assertion &receiver(CallArgs a) {
+const Assertion &json_receiver(CallArgs a) {
   return static_cast<const Assertion &>(read_through(*a[0]).as_host());
 }
 
@@ -126,7 +127,7 @@ NativeResult verdict(const Assertion &x, bool outcome, const std::string &positi
 }
 
 NativeResult f_json_body(const CallContext &, CallArgs a) {
-  const Assertion &x = receiver(a);
+  const Assertion &x = json_receiver(a);
   if (a.size() == 3) {
     const std::string path = script_value_to_text(read_through(*a[1]));
     auto found = resolve_nested_path(x.subject, path);
@@ -174,7 +175,7 @@ std::string ajv6_message(const schema::SchemaError &e) {
 // Postman's form: the subject may be the response (its body is read as JSON), every error is
 // listed in ajv 6's errorsText and formats are checked.
 NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
-  const Assertion &x = receiver(a);
+  const Assertion &x = json_receiver(a);
   const Dynamic &schema_value = read_through(*a[1]);
   if (!map_of(schema_value) && !schema_value.is_bool())
     return std::unexpected(js_error("AssertionError: expected " + chai_obj_display(schema_value) +
@@ -208,7 +209,7 @@ NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
 NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
   if (run_handles(ctx).setup->syntax == ScriptSyntax::postman)
     return postman_json_schema(ctx, a);
-  const Assertion &x = receiver(a);
+  const Assertion &x = json_receiver(a);
   const Dynamic *options = a.size() > 2 ? &read_through(*a[2]) : nullptr;
   const bool all_errors = option_on(options, "allErrors", false);
   if (auto bad = schema::schema_check(*a[1], option_on(options, "strict", true)))
@@ -238,18 +239,18 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
                  "expected " + subject + " to not match JSON schema");
 }
 
-constexpr scrivel::TypeId as_t = Assertion::type_id;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+constexpr scrivel::TypeId json_as_t = Assertion::type_id;
+using native_flags::V;
 namespace T = scrivel::type_ids;
-const scrivel::NativeFnDesc table[] = {
-    {"jsonBody", f_json_body, V, 2, {as_t, T::any}},
-    {"jsonBody", f_json_body, V, 3, {as_t, T::any, T::any}},
-    {"jsonSchema", f_json_schema, V, 2, {as_t, T::any}},
-    {"jsonSchema", f_json_schema, V, 3, {as_t, T::any, T::any}},
+const scrivel::NativeFnDesc chai_json_words_table[] = {
+    {"jsonBody", f_json_body, V, 2, {json_as_t, T::any}},
+    {"jsonBody", f_json_body, V, 3, {json_as_t, T::any, T::any}},
+    {"jsonSchema", f_json_schema, V, 2, {json_as_t, T::any}},
+    {"jsonSchema", f_json_schema, V, 3, {json_as_t, T::any, T::any}},
 };
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> chai_json_word_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> chai_json_word_functions() { return chai_json_words_table; }
 
 } // namespace selvor::domain::script

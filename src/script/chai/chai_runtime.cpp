@@ -8,6 +8,7 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_classes.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
@@ -55,7 +56,7 @@ namespace {
 
 namespace T = scrivel::type_ids;
 constexpr scrivel::TypeId as_t = Assertion::type_id;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "domain/text/base64.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
 #include "script/run/value_text.h"
@@ -700,15 +701,15 @@ NativeResult c_plus_text(const CallContext &, CallArgs a) {
   return Dynamic::from_text(cipher_params_text(cp(a)) + std::string(a[1]->as_string().view()));
 }
 
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
+using native_flags::M;
+using native_flags::P;
+using native_flags::V;
 constexpr auto W = WordArray::type_id;
 constexpr auto C = CipherParams::type_id;
 constexpr auto S = T::string;
 constexpr auto A = T::any;
 
-const scrivel::NativeFnDesc table[] = {
+const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"get$sigBytes", w_sig_bytes, P, 1, {W}, T::integer},
     {"get$words", w_words, P, 1, {W}, T::array},
     {"to_string", w_to_string, P, 1, {W}, S},
@@ -761,6 +762,6 @@ std::string cipher_params_text(const CipherParams &p) {
   return base64_standard(raw);
 }
 
-std::span<const scrivel::NativeFnDesc> crypto_js_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> crypto_js_functions() { return crypto_js_api_table; }
 
 } // namespace selvor::domain::script

@@ -46,7 +46,7 @@ scrivel::NativeResult random_int(const scrivel::CallContext &, scrivel::CallArgs
       static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + offset));
 }
 
-constexpr scrivel::NativeFnDesc table[] = {
+constexpr scrivel::NativeFnDesc crypto_random_table[] = {
     {"crypto_random", crypto_random, scrivel::fn_flags::volatile_, 1, {scrivel::type_ids::integer}},
     {"random_int",
      random_int,
@@ -57,6 +57,6 @@ constexpr scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> random_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> random_functions() { return crypto_random_table; }
 
 } // namespace selvor::domain::script

@@ -8,6 +8,7 @@
 #include "script/js/js_runtime.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -27,7 +28,7 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
+using native_flags::P;
 
 std::string encoding_of(const Dynamic &v) {
   std::string name = script_value_to_text(v);

@@ -7,6 +7,7 @@
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/engine_builder.h"
 #include "script/run/value_text.h"
@@ -33,10 +34,10 @@ using scrivel::Dynamic;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
+using native_flags::H;
+using native_flags::M;
+using native_flags::P;
+using native_flags::V;
 
 NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 std::string text_of(const Dynamic &v) { return js_string_of(v); }

@@ -1,6 +1,7 @@
 #include "script/js/js_date_tag.h"
 
 #include "script/js/js_null.h"
+#include "script/native_flags.h"
 
 namespace selvor::domain::script {
 
@@ -11,7 +12,7 @@ using scrivel::CallContext;
 using scrivel::Dynamic;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
+using native_flags::P;
 
 NativeResult f_date_object(const CallContext &, CallArgs a) {
   Dynamic d = read_through(*a[0]).clone();

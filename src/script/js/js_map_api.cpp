@@ -8,6 +8,7 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/packages/array_fns.h"
@@ -23,10 +24,10 @@ using scrivel::Dynamic;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
+using native_flags::H;
+using native_flags::M;
+using native_flags::P;
+using native_flags::V;
 
 Dynamic entry_of(const Dynamic &key, const Dynamic &value) {
   Array pair;

@@ -7,6 +7,7 @@
 #include "script/js/js_runtime.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
@@ -30,9 +31,9 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::M;
+using native_flags::P;
+using native_flags::V;
 
 const Array &args_of(const Dynamic &v) { return read_through(v).as_array(); }
 

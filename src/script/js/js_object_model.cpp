@@ -80,7 +80,7 @@ JsResult call_with_this(const scrivel::CallContext &ctx, const FnPtr &f, Dynamic
 
 namespace {
 
-std::vector<Dynamic> copies(const Array &args) {
+std::vector<Dynamic> model_copies(const Array &args) {
   std::vector<Dynamic> out;
   out.reserve(args.size());
   for (const auto &a : args)
@@ -137,7 +137,7 @@ JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &c
   if (read_through(parent).is_unit()) {
     SELVOR_TRY(run_fields());
   }
-  SELVOR_TRY(call_with_this(ctx, *ctor, &self, copies(args)));
+  SELVOR_TRY(call_with_this(ctx, *ctor, &self, model_copies(args)));
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "script/js/js_runtime.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -22,8 +23,8 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::P;
+using native_flags::V;
 using Groups = std::vector<std::optional<std::pair<std::size_t, std::size_t>>>;
 
 std::expected<Regex, scrivel::EvalErrorPtr> compile(std::string_view pattern,

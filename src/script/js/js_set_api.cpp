@@ -9,6 +9,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "scrivel/eval/data_sizes.h"
 
 namespace selvor::domain::script {
@@ -22,9 +23,9 @@ using scrivel::Dynamic;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
+using native_flags::H;
+using native_flags::M;
+using native_flags::V;
 
 scrivel::EvalErrorPtr not_a_function(std::string_view name) {
   return js_error("TypeError: " + std::string(name) + " is not a function");

@@ -5,6 +5,7 @@
 #include "script/js/js_values.h"
 
 #include "base/hex.h"
+#include "script/native_flags.h"
 
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ using scrivel::CallContext;
 using scrivel::Dynamic;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
+using native_flags::P;
 
 constexpr std::string_view component_marks = "-_.!~*'()";
 constexpr std::string_view uri_reserved = ";/?:@&=+$,#";

@@ -8,6 +8,7 @@
 #include "script/js/js_runtime.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
 #include "script/run/error_text.h"
@@ -36,8 +37,8 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
+using native_flags::M;
+using native_flags::P;
 
 NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 NativeResult boolean(bool b) { return Dynamic::from_bool(b); }
@@ -229,7 +230,7 @@ NativeResult f_null_ne(const CallContext &, CallArgs) { return boolean(false); }
 NativeResult f_null_text(const CallContext &, CallArgs) { return text("null"); }
 NativeResult f_js_null(const CallContext &, CallArgs) { return js_null(); }
 
-NativeResult f_add(const CallContext &ctx, CallArgs a) {
+NativeResult f_value_add(const CallContext &ctx, CallArgs a) {
   const Dynamic &x = read_through(*a[0]);
   const Dynamic &y = read_through(*a[1]);
   // Host values (a CryptoJS word array joined to a text) keep the + their module gives them.
@@ -351,7 +352,7 @@ NativeResult f_type_is(const CallContext &, CallArgs a) {
   return boolean(false);
 }
 
-NativeResult f_delete(const CallContext &, CallArgs a) {
+NativeResult f_value_delete(const CallContext &, CallArgs a) {
   const ScriptMap *m = map_of(*a[0]);
   if (!m)
     return a[0]->clone();
@@ -454,7 +455,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_null", f_js_null, P, 0, {}},
     {"js_strict_eq", f_strict_eq, P, 2, {T::any, T::any}, T::boolean},
     {"js_loose_eq", f_loose_eq, P, 2, {T::any, T::any}, T::boolean},
-    {"js_add", f_add, P, 2, {T::any, T::any}},
+    {"js_add", f_value_add, P, 2, {T::any, T::any}},
     {"js_truthy", f_truthy, P, 1, {T::any}, T::boolean},
     {"js_nullish", f_nullish, P, 1, {T::any}, T::boolean},
     {"js_str", f_str, P, 1, {T::any}, T::string},
@@ -473,7 +474,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"then", f_then, 0, 2, {T::any, T::fn_ptr}},
     {"truthy", f_truthy, P, 1, {T::any}, T::boolean},
     {"js_eq", f_eq, P, 2, {T::any, T::any}, T::boolean},
-    {"js_delete", f_delete, P, 2, {T::any, T::any}},
+    {"js_delete", f_value_delete, P, 2, {T::any, T::any}},
     {"js_instanceof", f_instanceof, P, 2, {T::any, T::any}, T::boolean},
     {"js_type_is", f_type_is, P, 2, {T::any, T::string}, T::boolean},
     {"object_values", f_object_values, P, 1, {T::map}, T::array},

@@ -4,6 +4,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_runtime.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -22,7 +23,7 @@ using scrivel::Dynamic;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
+using native_flags::P;
 
 NativeResult f_native_type_of(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);

@@ -5,6 +5,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/lodash/lodash_support.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -211,7 +212,7 @@ const LodashEntry basic[] = {
 };
 
 const std::unordered_map<std::string_view, lodash::LodashFn> &dispatch_table() {
-  static const auto table = [] {
+  static const auto lodash_api_table = [] {
     std::unordered_map<std::string_view, lodash::LodashFn> t;
     for (auto part : {lodash::lodash_basic_entries(), lodash::lodash_path_entries(),
                       lodash::lodash_collection_entries(), lodash::lodash_array_entries(),
@@ -220,7 +221,7 @@ const std::unordered_map<std::string_view, lodash::LodashFn> &dispatch_table() {
         t.emplace(e.name, e.fn);
     return t;
   }();
-  return table;
+  return lodash_api_table;
 }
 
 NativeResult lodash_call(const CallContext &ctx, CallArgs a) {
@@ -259,7 +260,7 @@ NativeResult once_call(const CallContext &ctx, CallArgs a) {
   return r;
 }
 
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 #define SELVOR_LODASH_WRAPPER(name, fn)                                                            \
   {name, fn, V, 1, {T::any}}, {name, fn, V, 2, {T::any, T::any}},                                  \
@@ -268,7 +269,7 @@ constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
     name, fn, V, 5, { T::any, T::any, T::any, T::any, T::any }                                     \
   }
 
-const scrivel::NativeFnDesc table[] = {
+const scrivel::NativeFnDesc lodash_api_table[] = {
     {"lodash_call", lodash_call, V, 2, {T::string, T::array}},
     SELVOR_LODASH_WRAPPER("lodash_negated_call", negated_call),
     SELVOR_LODASH_WRAPPER("lodash_flipped_call", flipped_call),
@@ -284,15 +285,15 @@ namespace lodash {
 std::span<const LodashEntry> lodash_basic_entries() { return basic; }
 
 JsResult lodash_call_by_name(const CallContext &ctx, std::string_view name, scrivel::Array args) {
-  const auto &table = dispatch_table();
-  const auto it = table.find(name);
-  if (it == table.end())
+  const auto &lodash_api_table = dispatch_table();
+  const auto it = lodash_api_table.find(name);
+  if (it == lodash_api_table.end())
     return std::unexpected(js_error("TypeError: _." + std::string(name) + " is not a function"));
   return it->second(LodashCall{ctx, args});
 }
 
 } // namespace lodash
 
-std::span<const scrivel::NativeFnDesc> lodash_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> lodash_functions() { return lodash_api_table; }
 
 } // namespace selvor::domain::script

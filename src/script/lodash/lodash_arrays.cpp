@@ -363,7 +363,7 @@ JsResult clamp(const LodashCall &c) {
   return number(x);
 }
 
-const LodashEntry entries[] = {
+const LodashEntry lodash_arrays_entries[] = {
     {"take", take},
     {"takeRight", take_right},
     {"drop", drop},
@@ -394,6 +394,6 @@ const LodashEntry entries[] = {
 
 } // namespace
 
-std::span<const LodashEntry> lodash_array_entries() { return entries; }
+std::span<const LodashEntry> lodash_array_entries() { return lodash_arrays_entries; }
 
 } // namespace selvor::domain::script::lodash

@@ -17,17 +17,17 @@ namespace {
 using scrivel::Kind;
 using scrivel::ScriptMap;
 
-Dynamic array(Array a) { return Dynamic::from_array(std::move(a)); }
+Dynamic collections_array(Array a) { return Dynamic::from_array(std::move(a)); }
 Dynamic map(ScriptMap m) { return Dynamic::from_map(std::move(m)); }
 
 // Runs the iteratee over every entry; `visit` answers whether to go on.
 template <typename Visit>
 JsDone each(const LodashCall &c, const Dynamic &spec, Visit visit, bool from_last = false) {
   Iteratee it(c.ctx, spec);
-  std::vector<Entry> entries = collection_entries(c.at(0));
+  std::vector<Entry> lodash_collections_entries = collection_entries(c.at(0));
   if (from_last)
-    std::reverse(entries.begin(), entries.end());
-  for (Entry &e : entries) {
+    std::reverse(lodash_collections_entries.begin(), lodash_collections_entries.end());
+  for (Entry &e : lodash_collections_entries) {
     auto r = SELVOR_TRY(it(e.value, e.key, c.at(0)));
     if (!visit(e, std::move(r)))
       break;
@@ -41,7 +41,7 @@ JsResult map_fn(const LodashCall &c) {
     out.push_back(std::move(r));
     return true;
   }));
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 
 JsResult flat_map(const LodashCall &c) {
@@ -54,7 +54,7 @@ JsResult flat_map(const LodashCall &c) {
       out.push_back(std::move(r));
     return true;
   }));
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 
 JsResult filter_by(const LodashCall &c, bool keep) {
@@ -64,7 +64,7 @@ JsResult filter_by(const LodashCall &c, bool keep) {
       out.push_back(std::move(e.value));
     return true;
   }));
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 JsResult filter(const LodashCall &c) { return filter_by(c, true); }
 JsResult reject(const LodashCall &c) { return filter_by(c, false); }
@@ -130,23 +130,23 @@ JsResult for_each(const LodashCall &c) {
 }
 
 JsResult reduce(const LodashCall &c) {
-  std::vector<Entry> entries = collection_entries(c.at(0));
+  std::vector<Entry> lodash_collections_entries = collection_entries(c.at(0));
   std::size_t start = 0;
   Dynamic acc;
   if (c.count() >= 3) {
     acc = c.copy(2);
-  } else if (!entries.empty()) {
-    acc = std::move(entries[0].value);
+  } else if (!lodash_collections_entries.empty()) {
+    acc = std::move(lodash_collections_entries[0].value);
     start = 1;
   }
   const bool callback = c.at(1).is(Kind::fn_ptr);
   Iteratee it(c.ctx, c.at(1));
-  for (std::size_t i = start; i < entries.size(); ++i) {
+  for (std::size_t i = start; i < lodash_collections_entries.size(); ++i) {
     JsResult r = callback ? [&] {
       std::vector<Dynamic> args;
       args.push_back(std::move(acc));
-      args.push_back(std::move(entries[i].value));
-      args.push_back(std::move(entries[i].key));
+      args.push_back(std::move(lodash_collections_entries[i].value));
+      args.push_back(std::move(lodash_collections_entries[i].key));
       args.push_back(c.copy(0));
       return call_function(c.ctx, c.at(1), std::move(args));
     }()
@@ -161,7 +161,7 @@ JsResult reduce(const LodashCall &c) {
 JsResult times(const LodashCall &c) {
   const double n = to_integer(c.at(0));
   if (n < 1 || n > 9007199254740991.0)
-    return array({});
+    return collections_array({});
   if (n > static_cast<double>(max_result_items))
     return std::unexpected(range_error("Invalid array length"));
   const bool callback = c.at(1).is(Kind::fn_ptr);
@@ -176,7 +176,7 @@ JsResult times(const LodashCall &c) {
     auto r = SELVOR_TRY(call_function(c.ctx, c.at(1), std::move(args)));
     out.push_back(std::move(r));
   }
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 
 // groupBy, keyBy and countBy: one key per entry, the text of the iteratee's answer.
@@ -195,7 +195,7 @@ template <typename Add> JsResult aggregate(const LodashCall &c, Add add) {
 JsResult group_by(const LodashCall &c) {
   return aggregate(c, [](Dynamic *slot, bool existed, Dynamic value) {
     if (!existed)
-      *slot = array({});
+      *slot = collections_array({});
     slot->as_array().push_back(std::move(value));
   });
 }
@@ -215,14 +215,14 @@ JsResult partition(const LodashCall &c) {
     return true;
   }));
   Array out;
-  out.push_back(array(std::move(yes)));
-  out.push_back(array(std::move(no)));
-  return array(std::move(out));
+  out.push_back(collections_array(std::move(yes)));
+  out.push_back(collections_array(std::move(no)));
+  return collections_array(std::move(out));
 }
 
 JsResult uniq_by(const LodashCall &c) {
   if (!is_array(c.at(0)))
-    return array({});
+    return collections_array({});
   Array out, seen;
   SELVOR_TRY(each(c, c.at(1), [&](Entry &e, Dynamic r) {
     for (const Dynamic &s : seen)
@@ -232,7 +232,7 @@ JsResult uniq_by(const LodashCall &c) {
     out.push_back(std::move(e.value));
     return true;
   }));
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 
 // sortBy(c, ...iteratees) and orderBy(c, iteratees, orders): a stable sort on the criteria.
@@ -289,7 +289,7 @@ JsResult order(const LodashCall &c, bool order_by) {
   Array out;
   for (Row &r : rows)
     out.push_back(std::move(r.value));
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 JsResult sort_by(const LodashCall &c) { return order(c, false); }
 JsResult order_by(const LodashCall &c) { return order(c, true); }
@@ -404,7 +404,7 @@ JsResult shuffle(const LodashCall &c) {
   Array values = collection_values(c.at(0));
   for (std::size_t i = values.size(); i > 1; --i)
     std::swap(values[i - 1], values[random_word() % i]);
-  return array(std::move(values));
+  return collections_array(std::move(values));
 }
 
 JsResult invert(const LodashCall &c) {
@@ -462,9 +462,9 @@ JsResult to_pairs(const LodashCall &c) {
     Array pair;
     pair.push_back(Dynamic::from_text(key_text(e.key)));
     pair.push_back(std::move(e.value));
-    out.push_back(array(std::move(pair)));
+    out.push_back(collections_array(std::move(pair)));
   }
-  return array(std::move(out));
+  return collections_array(std::move(out));
 }
 
 JsResult from_pairs(const LodashCall &c) {
@@ -534,7 +534,7 @@ JsResult defaults_deep(const LodashCall &c) {
 
 #undef SELVOR_TRY_EACH
 
-const LodashEntry entries[] = {
+const LodashEntry lodash_collections_entries[] = {
     {"map", map_fn},
     {"flatMap", flat_map},
     {"filter", filter},
@@ -582,6 +582,6 @@ const LodashEntry entries[] = {
 
 } // namespace
 
-std::span<const LodashEntry> lodash_collection_entries() { return entries; }
+std::span<const LodashEntry> lodash_collection_entries() { return lodash_collections_entries; }
 
 } // namespace selvor::domain::script::lodash

@@ -5,6 +5,7 @@
 #include "script/js/js_values.h"
 #include "script/lodash/lodash_api.h"
 #include "script/lodash/lodash_support.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -133,9 +134,9 @@ NativeResult f_extreme(const CallContext &ctx, CallArgs a) {
 NativeResult f_clamp(const CallContext &ctx, CallArgs a) { return as_lodash(ctx, "clamp", a); }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::P;
+using native_flags::V;
+const scrivel::NativeFnDesc lodash_natives_table[] = {
     {"get", f_get, V, 3, {T::any, T::string, T::any}},
     {"has", f_has, V, 2, {T::any, T::string}, T::boolean},
     {"is_empty", f_is_empty, P, 1, {T::any}, T::boolean},
@@ -162,6 +163,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> lodash_native_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> lodash_native_functions() { return lodash_natives_table; }
 
 } // namespace selvor::domain::script

@@ -207,7 +207,7 @@ JsResult defaults(const LodashCall &c) {
   return out;
 }
 
-const LodashEntry entries[] = {
+const LodashEntry lodash_objects_entries[] = {
     {"chunk", chunk},         {"compact", compact},
     {"flatten", flatten},     {"flattenDeep", flatten_deep},
     {"uniq", uniq},           {"pick", pick},
@@ -218,6 +218,6 @@ const LodashEntry entries[] = {
 
 } // namespace
 
-std::span<const LodashEntry> lodash_object_entries() { return entries; }
+std::span<const LodashEntry> lodash_object_entries() { return lodash_objects_entries; }
 
 } // namespace selvor::domain::script::lodash

@@ -110,12 +110,12 @@ JsResult unset_copy(const LodashCall &c) {
 // lodash's own answer: true (the object is changed where the statement writes it back).
 JsResult unset(const LodashCall &) { return Dynamic::from_bool(true); }
 
-const LodashEntry entries[] = {
+const LodashEntry lodash_paths_entries[] = {
     {"get", get}, {"unsetCopy", unset_copy}, {"has", has}, {"set", set}, {"unset", unset},
 };
 
 } // namespace
 
-std::span<const LodashEntry> lodash_path_entries() { return entries; }
+std::span<const LodashEntry> lodash_path_entries() { return lodash_paths_entries; }
 
 } // namespace selvor::domain::script::lodash

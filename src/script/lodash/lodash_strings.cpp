@@ -524,7 +524,7 @@ JsResult truncate(const LodashCall &c) {
   return text(result + omission);
 }
 
-const LodashEntry entries[] = {
+const LodashEntry lodash_strings_entries[] = {
     {"words", words},
     {"camelCase", camel_case},
     {"kebabCase", joined_lower<'-'>},
@@ -554,6 +554,6 @@ const LodashEntry entries[] = {
 
 } // namespace
 
-std::span<const LodashEntry> lodash_string_entries() { return entries; }
+std::span<const LodashEntry> lodash_string_entries() { return lodash_strings_entries; }
 
 } // namespace selvor::domain::script::lodash

@@ -8,6 +8,7 @@
 #include "script/moment/date_text.h"
 #include "script/run/value_text.h"
 
+#include "script/native_flags.h"
 #include "scrivel/types/script_map.h"
 
 #include <fmt/format.h>
@@ -515,9 +516,9 @@ NativeResult f_format_date(const CallContext &, CallArgs a) {
   return text(dates::date_string(a[0]->as_int()));
 }
 
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t M = scrivel::fn_flags::method;
+using native_flags::M;
+using native_flags::P;
+using native_flags::V;
 constexpr auto I = T::integer;
 constexpr auto S = T::string;
 constexpr auto A = T::any;
@@ -525,7 +526,7 @@ constexpr auto A = T::any;
 #define SELVOR_GETTER_SETTER(name, part)                                                           \
   {name, m_component<part>, P, 1, {I}, I}, { name, m_component<part>, M, 2, {I, A}, I }
 
-const scrivel::NativeFnDesc table[] = {
+const scrivel::NativeFnDesc moment_api_table[] = {
     {"moment_from", f_moment_from, V, 1, {A}, I},
     {"moment_from_format", f_moment_from_format, V, 2, {A, S}, I},
     {"moment_format", f_moment_format, P, 2, {I, A}, S},
@@ -706,6 +707,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> moment_date_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> moment_date_functions() { return moment_api_table; }
 
 } // namespace selvor::domain::script

@@ -5,6 +5,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 
 #include <cmath>
@@ -134,14 +135,14 @@ scrivel::NativeResult assert_that(const scrivel::CallContext &, scrivel::CallArg
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::V;
+const scrivel::NativeFnDesc node_assert_table[] = {
     {"node_assert_strict_equal", strict_equal, V, 3, {T::any, T::any, T::any}},
     {"assert_that", assert_that, V, 3, {T::boolean, T::any, T::string}},
 };
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> node_assert_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> node_assert_functions() { return node_assert_table; }
 
 } // namespace selvor::domain::script::node

@@ -4,6 +4,7 @@
 
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "scrivel/types/script_map.h"
 
 namespace selvor::domain::script::node {
@@ -31,13 +32,13 @@ scrivel::NativeResult f_axios_spec(const scrivel::CallContext &, scrivel::CallAr
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::P;
+const scrivel::NativeFnDesc node_axios_table[] = {
     {"axios_spec", f_axios_spec, P, 4, {T::any, T::string, T::any, T::any}, T::map},
 };
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> node_axios_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> node_axios_functions() { return node_axios_table; }
 
 } // namespace selvor::domain::script::node

@@ -4,6 +4,7 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -309,14 +310,14 @@ scrivel::NativeResult f_csv_parse(const scrivel::CallContext &, scrivel::CallArg
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::P;
+const scrivel::NativeFnDesc node_csv_table[] = {
     {"csv_parse", f_csv_parse, P, 1, {T::string}, T::array},
     {"csv_parse", f_csv_parse, P, 2, {T::string, T::map}, T::array},
 };
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> node_csv_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> node_csv_functions() { return node_csv_table; }
 
 } // namespace selvor::domain::script::node

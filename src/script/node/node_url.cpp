@@ -6,6 +6,7 @@
 #include "domain/url/url.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -371,8 +372,8 @@ NativeResult f_qs_unescape(const CallContext &, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::P;
+const scrivel::NativeFnDesc node_url_table[] = {
     {"url_legacy_parse", f_parse, P, 2, {T::string, T::boolean}, T::map},
     {"url_legacy_format", f_format, P, 1, {T::any}, T::string},
     {"url_legacy_resolve", f_resolve, P, 2, {T::string, T::string}, T::string},
@@ -384,6 +385,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> node_url_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> node_url_functions() { return node_url_table; }
 
 } // namespace selvor::domain::script::node

@@ -6,6 +6,7 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -50,7 +51,7 @@ bool blank(std::string_view s) {
 // XML's white space.
 std::string_view trim(std::string_view s) { return trim_ascii(s, " \t\n\r"); }
 
-Options read_options(const Dynamic &value) {
+Options xml_read_options(const Dynamic &value) {
   Options o;
   const ScriptMap *m = map_of(value);
   if (!m)
@@ -204,7 +205,7 @@ std::string decode_xml_entities(std::string_view s) {
 }
 
 std::expected<Dynamic, Error> xml_to_js_object(std::string_view text, const Dynamic &options) {
-  const Options o = read_options(options);
+  const Options o = xml_read_options(options);
   std::vector<OpenElement> stack;
   std::optional<std::pair<std::string, Dynamic>> root;
   auto attach = [&](OpenElement &e) {
@@ -357,8 +358,8 @@ NativeResult f_xml2js_parse(const CallContext &ctx, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::V;
+const scrivel::NativeFnDesc node_xml_table[] = {
     {"xml_to_json", f_xml_to_json, V, 1, {T::string}},
     {"xml_to_json", f_xml_to_json, V, 2, {T::string, T::map}},
     {"xml2js_parse", f_xml2js_parse, V, 3, {T::any, T::any, T::fn_ptr}},
@@ -366,6 +367,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> node_xml_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> node_xml_functions() { return node_xml_table; }
 
 } // namespace selvor::domain::script::node

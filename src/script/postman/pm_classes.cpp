@@ -6,6 +6,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/postman/call_args.h"
 #include "script/postman/pm_list.h"
 #include "script/postman/pm_request_body.h"
@@ -35,7 +36,7 @@ using scrivel::CallArgs;
 using scrivel::Kind;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 using Args = std::vector<Dynamic>;
 

@@ -25,7 +25,7 @@ void note(const CallContext &ctx, const std::string &name) {
   (void)call_native(ctx, "pm_legacy_use", std::move(a));
 }
 
-const Dynamic &arg(const Args &a, std::size_t i) {
+const Dynamic &legacy_arg(const Args &a, std::size_t i) {
   static const Dynamic none;
   return i < a.size() ? a[i] : none;
 }
@@ -171,12 +171,12 @@ public:
     if (!accepts(name))
       return std::nullopt;
     note(ctx, "postman." + std::string(name));
-    const Dynamic &first = arg(a, 0);
+    const Dynamic &first = legacy_arg(a, 0);
     const bool env = name.find("Environment") != std::string_view::npos;
     LegacySnapshot &snapshot = env ? *env_ : *globals_;
     const std::string_view scope = env ? "environment" : "globals";
     if (name == "setEnvironmentVariable" || name == "setGlobalVariable") {
-      const Dynamic &v = read_through(arg(a, 1));
+      const Dynamic &v = read_through(legacy_arg(a, 1));
       // Falsy values stay as they are (false too, as newman keeps it); others become text.
       Dynamic stored = !js_truthy_value(v) ? v.clone() : Dynamic::from_text(js_string_of(v));
       snapshot.set(ctx, js_string_of(first), stored.clone());

@@ -11,6 +11,7 @@
 #include "script/js/utf16_text.h"
 #include "script/moment/date_model.h"
 #include "script/moment/date_text.h"
+#include "script/native_flags.h"
 #include "script/run/event_loop.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
@@ -362,10 +363,10 @@ NativeResult f_once_call(const CallContext &ctx, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::P;
+using native_flags::V;
 constexpr auto Y = T::any;
-const scrivel::NativeFnDesc table[] = {
+const scrivel::NativeFnDesc pm_legacy_helpers_table[] = {
     {"isEven", f_is_even, P, 1, {T::integer}, T::boolean},
     {"isOdd", f_is_odd, P, 1, {T::integer}, T::boolean},
     {"hex", f_hex, P, 1, {T::integer}, T::string},
@@ -395,6 +396,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> legacy_helper_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> legacy_helper_functions() { return pm_legacy_helpers_table; }
 
 } // namespace selvor::domain::script::postman

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/native_flags.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -93,7 +94,7 @@ NativeResult call_native(const CallContext &ctx, std::string_view name, std::vec
 namespace {
 
 constexpr scrivel::TypeId pm_t = PmObject::type_id;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 NativeResult no_object() { return std::unexpected(js_error("TypeError: not a Postman object")); }
 

@@ -10,6 +10,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/utf16_text.h"
+#include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/run_handles.h"
 #include "scrivel/types/fn_ptr.h"
@@ -167,10 +168,10 @@ NativeResult f_require_module(const CallContext &, CallArgs a) {
   return std::unexpected(js_error("Error: Cannot find module '" + name + "'"));
 }
 
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-constexpr std::uint8_t P = scrivel::fn_flags::pure;
+using native_flags::P;
+using native_flags::V;
 
-const scrivel::NativeFnDesc table[] = {
+const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"pm_global_declare", f_global_declare, V, 1, {T::string}},
     {"pm_global_get", f_global_get, V, 1, {T::string}},
     {"pm_global_set", f_global_set, V, 2, {T::string, T::any}},
@@ -186,6 +187,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> pm_sandbox_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> pm_sandbox_functions() { return pm_sandbox_api_table; }
 
 } // namespace selvor::domain::script::postman

@@ -3,6 +3,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/postman/call_args.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
@@ -26,7 +27,7 @@ using scrivel::CallArgs;
 using scrivel::Kind;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 // A test that takes `done`: its row is written when it completes, so rows come in the order
 // tests finish, as Postman reports them.

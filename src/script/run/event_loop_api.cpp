@@ -1,5 +1,6 @@
 #include "base/try.h"
 #include "script/js/js_null.h"
+#include "script/native_flags.h"
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
@@ -20,7 +21,7 @@ using scrivel::FnPtr;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 constexpr scrivel::TypeId promise_t = JsPromise::type_id;
 
 ScriptEventLoop &loop(const CallContext &ctx) { return *run_handles(ctx).loop; }
@@ -285,7 +286,7 @@ NativeResult drain_event_loop(const CallContext &ctx, CallArgs) {
   return unit_result();
 }
 
-constexpr scrivel::NativeFnDesc table[] = {
+constexpr scrivel::NativeFnDesc event_loop_api_table[] = {
     {"to_string", promise_text, V, 1, {promise_t}},
     {"js_promise_new", promise_new, V, 1, {T::any}},
     {"js_promise_settle", promise_settle, V, 3, {T::integer, T::boolean, T::any}},
@@ -318,6 +319,6 @@ constexpr scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> event_loop_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> event_loop_functions() { return event_loop_api_table; }
 
 } // namespace selvor::domain::script

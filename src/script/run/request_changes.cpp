@@ -2,6 +2,7 @@
 
 #include "domain/text/ascii.h"
 #include "script/js/js_null.h"
+#include "script/native_flags.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_variables.h"
@@ -20,7 +21,7 @@ using scrivel::Dynamic;
 using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using native_flags::V;
 
 std::string upper_trimmed(std::string_view s) { return ascii_upper(trim_name(s)); }
 
@@ -148,7 +149,7 @@ NativeResult repopulate_headers(const CallContext &ctx, CallArgs a) {
   });
 }
 
-constexpr scrivel::NativeFnDesc table[] = {
+constexpr scrivel::NativeFnDesc request_changes_table[] = {
     {"set_header", set_header, V, 2, {T::string, T::string}},
     {"remove_header", remove_header, V, 1, {T::string}},
     {"set_param", set_param, V, 2, {T::string, T::string}},
@@ -164,7 +165,7 @@ constexpr scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> request_change_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> request_change_functions() { return request_changes_table; }
 
 void upsert_key_value_row(std::vector<KeyValue> &rows, std::string_view name, std::string value) {
   for (auto &row : rows)

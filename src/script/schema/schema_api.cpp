@@ -3,6 +3,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/native_flags.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
@@ -123,8 +124,8 @@ NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
 }
 
 namespace T = scrivel::type_ids;
-constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
-const scrivel::NativeFnDesc table[] = {
+using native_flags::V;
+const scrivel::NativeFnDesc schema_api_table[] = {
     {"json_schema_valid", f_valid, V, 2, {T::any, T::any}, T::boolean},
     {"ajv_validate", f_ajv_validate, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"ajv_errors", f_ajv_errors, V, 0, {}},
@@ -136,6 +137,6 @@ const scrivel::NativeFnDesc table[] = {
 
 } // namespace
 
-std::span<const scrivel::NativeFnDesc> schema_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> schema_functions() { return schema_api_table; }
 
 } // namespace selvor::domain::script::schema

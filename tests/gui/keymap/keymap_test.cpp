@@ -51,7 +51,7 @@ std::vector<KeyBinding> bindings_of(std::initializer_list<Spec> specs) {
   return out;
 }
 
-std::vector<KeyContext> path_of(std::initializer_list<const char *> contexts) {
+std::vector<KeyContext> keymap_path_of(std::initializer_list<const char *> contexts) {
   std::vector<KeyContext> path;
   for (const char *text : contexts)
     path.push_back(*KeyContext::parse(text));
@@ -78,8 +78,8 @@ TEST(Keymap, PrecedenceDeeperContextThenLaterBinding) {
       {"ctrl-s", "test::Close", "Workspace"},
       {"enter", "test::Newline", "TextInput && mode == full"},
   }));
-  const auto in_input = path_of({"Workspace", "TextInput mode=full"});
-  const auto in_workspace = path_of({"Workspace"});
+  const auto in_input = keymap_path_of({"Workspace", "TextInput mode=full"});
+  const auto in_workspace = keymap_path_of({"Workspace"});
   struct Case {
     const char *keys;
     const std::vector<KeyContext> &path;
@@ -112,8 +112,8 @@ TEST(Keymap, NoActionAndUnbindDisableEarlierBindings) {
       {"ctrl-d", "unbind:test::Save"},              // no predicate: unbinds in every context
       {"ctrl-e", "unbind:test::Save", "TextInput"}, // other predicate: leaves Workspace alone
   }));
-  const auto in_workspace = path_of({"Workspace"});
-  const auto in_input = path_of({"Workspace", "TextInput"});
+  const auto in_workspace = keymap_path_of({"Workspace"});
+  const auto in_input = keymap_path_of({"Workspace", "TextInput"});
   struct Case {
     const char *keys;
     const std::vector<KeyContext> &path;
@@ -156,7 +156,7 @@ TEST(KeystrokeMatcher, ChordsWaitForTheirNextKeystroke) {
       {"ctrl-w", "test::Close", "Workspace"},
       {"ctrl-g ctrl-g", "test::Save", "TextInput"},
   }));
-  const auto path = path_of({"Workspace"});
+  const auto path = keymap_path_of({"Workspace"});
   using Kind = gui::KeystrokeMatcher::Result::Kind;
   gui::KeystrokeMatcher matcher;
 

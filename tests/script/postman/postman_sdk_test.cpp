@@ -9,7 +9,7 @@ namespace {
 using selvor::ScriptKind;
 using selvor::ScriptSyntax;
 
-std::vector<std::string> console_of(const std::string &code) {
+std::vector<std::string> sdk_console_of(const std::string &code) {
   const auto run =
       run_script("const sdk = require(\"postman-collection\");\n" + code,
                  ScriptKind::before_request, nullptr, std::nullopt, ScriptSyntax::postman);
@@ -19,7 +19,7 @@ std::vector<std::string> console_of(const std::string &code) {
 
 TEST(PostmanSdk, StaticsParseAndTest) {
   EXPECT_EQ(
-      console_of(R"(
+      sdk_console_of(R"(
 console.log(sdk.Url.name, sdk.Nope === undefined);
 console.log(JSON.stringify(sdk.Url.parse("{{b}}/x?y=1")), sdk.Url.parse("{{b}}/x").protocol === undefined);
 console.log(JSON.stringify(sdk.Url.parse(5)));
@@ -41,7 +41,7 @@ console.log(sdk.PropertyList.isPropertyList(pm.request.headers), sdk.HeaderList.
 
 TEST(PostmanSdk, NewBuildsObjectsOfTheirOwn) {
   EXPECT_EQ(
-      console_of(R"(
+      sdk_console_of(R"(
 const u = new sdk.Url("https://a.test:8080/x?y=1");
 console.log(u.getHost(), u.getPath(), sdk.Url.isUrl(u), sdk.Request.isRequest(u));
 const h = new sdk.Header("text/plain", "Accept");
@@ -66,7 +66,7 @@ console.log(c.items.length, sdk.Request.isRequest(c.items[0].request), JSON.stri
 }
 
 TEST(PostmanSdk, WhatIsNoConstructorOrStaticFails) {
-  EXPECT_EQ(console_of(R"(
+  EXPECT_EQ(sdk_console_of(R"(
 const tries = [() => new sdk.Item(), () => new sdk.Cookie(), () => sdk.Url.isRequest(1)];
 for (const t of tries) { try { t(); console.log("ran"); } catch (e) { console.log(String(e)); } }
 try { sdk.Url(); } catch (e) { console.log(String(e)); }

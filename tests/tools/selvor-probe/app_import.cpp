@@ -28,7 +28,7 @@ std::size_t request_total(std::vector<CollectionNode> items) {
 
 // One import through a headless window on the fake clock, moved a millisecond at a time
 // until the flow ends; a restart on the same data folder reads the library back.
-int run(probe::Args args) {
+int run_app_import(probe::Args args) {
   if (args.empty())
     return std::fputs(usage, stderr), 2;
   const fs::path path{std::string(args[0])};
@@ -111,4 +111,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("app import",
                      "app import PATH --data DIR [--cancel-after MS]   import through a "
                      "headless window, print the stages, status, report and files; restart",
-                     run);
+                     run_app_import);

@@ -9,7 +9,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_app_keys(probe::Args args) {
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: selvor-probe app keys DIR KEY...\n");
     return 2;
@@ -40,4 +40,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("app keys",
                      "app keys DIR KEY...     start on DIR, press each key, print who took it",
-                     run);
+                     run_app_keys);

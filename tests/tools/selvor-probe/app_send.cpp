@@ -24,7 +24,7 @@ namespace {
 using namespace selvor;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char *usage =
+constexpr const char *app_send_usage =
     "usage: selvor-probe app send REQUEST.json [--plain|--stream] [--cancel-after MS] "
     "[--allow-local-files]\n";
 
@@ -39,9 +39,9 @@ struct Mark {
   bool error;
 };
 
-int run(probe::Args args) {
+int run_app_send(probe::Args args) {
   if (args.empty()) {
-    std::fputs(usage, stderr);
+    std::fputs(app_send_usage, stderr);
     return 2;
   }
   bool stream = true;
@@ -57,7 +57,7 @@ int run(probe::Args args) {
     else if (args[i] == "--cancel-after" && i + 1 < args.size())
       cancel_after = std::stoull(std::string(args[++i]));
     else {
-      std::fputs(usage, stderr);
+      std::fputs(app_send_usage, stderr);
       return 2;
     }
   }
@@ -228,4 +228,4 @@ SELVOR_PROBE_COMMAND("app send",
                      "app send REQUEST.json [--plain|--stream] [--cancel-after MS] "
                      "[--allow-local-files]   send from a headless tab, print the statuses, "
                      "ticks, response and jar",
-                     run);
+                     run_app_send);

@@ -73,7 +73,7 @@ nlohmann::ordered_json start_report(probe::AppSession &session) {
   return out;
 }
 
-int run(probe::Args args) {
+int run_app_start(probe::Args args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: selvor-probe app start DIR\n");
     return 2;
@@ -89,4 +89,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("app start",
                      "app start DIR           start headless on DIR as data folder, print JSON",
-                     run);
+                     run_app_start);

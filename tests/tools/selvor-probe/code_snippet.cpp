@@ -21,7 +21,7 @@ constexpr const char *usage =
 
 constexpr std::array<std::string_view, 5> languages{"curl", "python", "javascript", "java", "go"};
 
-int run(probe::Args args) {
+int run_code_snippet(probe::Args args) {
   if (args.size() != 3 || args[1] != "--lang" ||
       std::find(languages.begin(), languages.end(), args[2]) == languages.end()) {
     std::fputs(usage, stderr);
@@ -55,4 +55,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("code snippet",
                      "code snippet REQUEST.json --lang curl|python|javascript|java|go   print "
                      "the code panel's text of the request",
-                     run);
+                     run_code_snippet);

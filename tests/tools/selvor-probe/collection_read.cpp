@@ -132,7 +132,7 @@ ordered_json nodes_json(const std::vector<CollectionNode> &nodes) {
   return out;
 }
 
-int run(probe::Args args) {
+int run_collection_read(probe::Args args) {
   if (args.size() != 1) {
     std::fputs("usage: selvor-probe collection read DIR\n", stderr);
     return 2;
@@ -169,4 +169,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("collection read",
                      "collection read DIR     print the collection read from a folder as JSON",
-                     run);
+                     run_collection_read);

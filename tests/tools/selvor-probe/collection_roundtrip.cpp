@@ -28,7 +28,7 @@ std::map<fs::path, std::string> snapshot(const fs::path &root) {
   return files;
 }
 
-int run(probe::Args args) {
+int run_collection_roundtrip(probe::Args args) {
   if (args.size() != 1) {
     std::fputs("usage: selvor-probe collection roundtrip DIR\n", stderr);
     return 2;
@@ -68,4 +68,5 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND(
     "collection roundtrip",
-    "collection roundtrip DIR  write a copy of a collection back, list changed files", run);
+    "collection roundtrip DIR  write a copy of a collection back, list changed files",
+    run_collection_roundtrip);

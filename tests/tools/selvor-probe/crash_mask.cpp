@@ -7,7 +7,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_crash_mask(probe::Args args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: selvor-probe crash mask TEXT\n");
     return 2;
@@ -19,4 +19,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("crash mask",
-                     "crash mask TEXT         print the text as crash reports send it", run);
+                     "crash mask TEXT         print the text as crash reports send it",
+                     run_crash_mask);

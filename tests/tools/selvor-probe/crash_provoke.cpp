@@ -16,7 +16,7 @@ namespace {
   *zero = 1;
 }
 
-int run(probe::Args args) {
+int run_crash_provoke(probe::Args args) {
   if (args.size() != 2) {
     std::fprintf(stderr, "usage: selvor-probe crash provoke thread|two|many|wait SELVOR\n");
     return 2;
@@ -75,4 +75,4 @@ SELVOR_PROBE_COMMAND("crash provoke",
                      "crash provoke thread|two|many|wait SELVOR   arm crash capture with SELVOR as "
                      "the dump server, then crash a background thread, two at once, the main one "
                      "of forty, or wait",
-                     run);
+                     run_crash_provoke);

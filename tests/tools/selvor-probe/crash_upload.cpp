@@ -7,7 +7,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_crash_upload(probe::Args args) {
   if (args.size() != 3 || args[1] != "--endpoint") {
     std::fprintf(stderr, "usage: selvor-probe crash upload FOLDER --endpoint URL\n");
     return 2;
@@ -25,4 +25,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("crash upload",
                      "crash upload FOLDER --endpoint URL   post the folder's pending crash reports",
-                     run);
+                     run_crash_upload);

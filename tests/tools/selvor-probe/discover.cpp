@@ -145,7 +145,7 @@ void write_postman(JsonWriter &out) {
   out.end_array();
 }
 
-int run(probe::Args args) {
+int run_discover(probe::Args args) {
   const std::string source = args.size() == 1 ? std::string(args[0]) : std::string();
   JsonWriter out;
   out.begin_object();
@@ -172,4 +172,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("discover",
                      "discover SOURCE      print what a scan of another client's data finds (JSON)",
-                     run);
+                     run_discover);

@@ -7,7 +7,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_feedback_send(probe::Args args) {
   std::string title, description, email, endpoint;
   std::vector<std::filesystem::path> shots;
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -47,4 +47,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("feedback send",
                      "feedback send --title T [--description D] [--email E] [--screenshot "
                      "FILE]... [--endpoint URL]   post a feedback report",
-                     run);
+                     run_feedback_send);

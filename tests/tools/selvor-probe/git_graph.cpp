@@ -41,7 +41,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-int run(probe::Args args) {
+int run_git_graph(probe::Args args) {
   constexpr const char *usage =
       "usage: selvor-probe git graph DIR [--limit N] [--path P] [--search TEXT] [--times]\n";
   std::size_t limit = 400;
@@ -116,4 +116,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND(
     "git graph", "DIR [--limit N] [--path P] [--search TEXT] [--times]  Git Graph rows with lanes",
-    run);
+    run_git_graph);

@@ -19,7 +19,7 @@ std::string positions_text(const std::vector<std::size_t> &positions) {
   return out + "]";
 }
 
-int run(probe::Args args) {
+int run_git_picker(probe::Args args) {
   constexpr const char *usage =
       "usage: selvor-probe git picker DIR [--stashes] [--filter N] [--keys] QUERY\n";
   bool stashes = false, keys = false;
@@ -75,4 +75,4 @@ SELVOR_PROBE_COMMAND(
     "git picker",
     "DIR [--stashes] [--filter N] [--keys] QUERY  branch or stash picker rows with "
     "match positions",
-    run);
+    run_git_picker);

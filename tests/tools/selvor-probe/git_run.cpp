@@ -102,7 +102,7 @@ bool start(selvor::SelvorApp &app, const std::string &op, const std::vector<std:
   return true;
 }
 
-int run(probe::Args args) {
+int run_git_run(probe::Args args) {
   std::vector<std::string> words;
   std::deque<std::string> answers;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -201,7 +201,8 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("git run",
-                     "git run DIR OP [ARG...] [--answer TEXT]...  one git panel operation", run);
+                     "git run DIR OP [ARG...] [--answer TEXT]...  one git panel operation",
+                     run_git_run);
 
 std::filesystem::path probe::built_selvor() {
   std::error_code ec;

@@ -13,7 +13,7 @@ nlohmann::ordered_json optional_text(const std::optional<std::string> &text) {
   return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
 }
 
-int run(probe::Args args) {
+int run_git_status(probe::Args args) {
   if (args.size() != 1) {
     std::fputs("usage: selvor-probe git status DIR\n", stderr);
     return 2;
@@ -57,4 +57,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("git status",
-                     "git status DIR  the repository's status as the git panel reads it", run);
+                     "git status DIR  the repository's status as the git panel reads it",
+                     run_git_status);

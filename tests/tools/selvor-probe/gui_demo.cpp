@@ -133,7 +133,7 @@ struct GuiDemo {
   }
 };
 
-int run(probe::Args args) {
+int run_gui_demo(probe::Args args) {
   std::string screenshot, sidebar_dir;
   bool gallery = false;
   bool rows_gallery = false;
@@ -243,4 +243,4 @@ SELVOR_PROBE_COMMAND(
     "gui-demo [--input-gallery|--rows-gallery|--sidebar DIR] [--screenshot FILE.png]   open the "
     "demo, the text-field gallery, the rows gallery, or selvor's window with the collections "
     "under DIR (under Xvfb: xvfb-run)",
-    run);
+    run_gui_demo);

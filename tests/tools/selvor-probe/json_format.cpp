@@ -9,7 +9,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_json_format(probe::Args args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: selvor-probe json-format FILE\n");
     return 2;
@@ -32,4 +32,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("json-format",
-                     "json-format FILE        print the display text of a response body", run);
+                     "json-format FILE        print the display text of a response body",
+                     run_json_format);

@@ -9,7 +9,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_layout(probe::Args args) {
   if (args.size() != 1) {
     std::fputs("usage: selvor-probe layout FILE.json\n", stderr);
     return 2;
@@ -35,4 +35,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("layout",
-                     "layout FILE.json        lay out a flexbox tree, print each node's box", run);
+                     "layout FILE.json        lay out a flexbox tree, print each node's box",
+                     run_layout);

@@ -29,7 +29,7 @@ struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
 };
 
-int run(probe::Args args) {
+int run_oauth2_browser(probe::Args args) {
   if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--open")) {
     std::fputs(usage, stderr);
     return 2;
@@ -123,4 +123,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("oauth2 browser",
                      "oauth2 browser AUTH.json [--open]   run the browser sign-in of an auth "
                      "record, print the URL, the listening address, the status and the token",
-                     run);
+                     run_oauth2_browser);

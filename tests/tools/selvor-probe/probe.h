@@ -34,6 +34,6 @@ struct Registrar {
 #define SELVOR_PROBE_CONCAT_(a, b) a##b
 #define SELVOR_PROBE_CONCAT(a, b) SELVOR_PROBE_CONCAT_(a, b)
 #define SELVOR_PROBE_COMMAND(name, usage, handler)                                                 \
-  static const ::probe::Registrar SELVOR_PROBE_CONCAT(probe_registrar_, __LINE__) {                \
+  static const ::probe::Registrar SELVOR_PROBE_CONCAT(probe_registrar_, __COUNTER__) {             \
     ::probe::Command { name, usage, handler }                                                      \
   }

@@ -66,7 +66,7 @@ std::optional<ShowArgs> parse(probe::Args args) {
   return a;
 }
 
-int run(probe::Args raw) {
+int run_response_show(probe::Args raw) {
   auto parsed = parse(raw);
   if (!parsed) {
     std::fputs(usage, stderr);
@@ -162,4 +162,4 @@ SELVOR_PROBE_COMMAND("response show",
                      "response show FILE [--content-type T] [--fold N]... [--search Q [--case] "
                      "[--word] [--next K]] [--rows A:B] [--copy-visible]   the response body "
                      "view's rows, folds, search counter and Copy Visible text",
-                     run);
+                     run_response_show);

@@ -240,7 +240,7 @@ std::string result_line(const send::RunnerResult &r) {
   return line;
 }
 
-int run(probe::Args args) {
+int run_runner(probe::Args args) {
   auto o = parse(args, true);
   if (!o) {
     std::fputs(run_usage, stderr);
@@ -328,6 +328,6 @@ int run(probe::Args args) {
 }
 
 SELVOR_PROBE_COMMAND("runner plan", plan_usage, plan);
-SELVOR_PROBE_COMMAND("runner run", run_usage, run);
+SELVOR_PROBE_COMMAND("runner run", run_usage, run_runner);
 
 } // namespace

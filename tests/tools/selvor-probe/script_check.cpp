@@ -15,7 +15,7 @@ constexpr const char *usage = "usage: selvor-probe script check FILE --syntax po
 
 // Prints one "LINE: message" per diagnostic (lines from 1; "-" when none is known). Exit 1 with
 // diagnostics.
-int run(probe::Args args) {
+int run_script_check(probe::Args args) {
   if (args.size() != 3 || args[1] != "--syntax") {
     std::fputs(usage, stderr);
     return 2;
@@ -47,4 +47,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("script check",
                      "script check FILE --syntax postman|bruno   print what preparing a "
                      "script finds, one \"LINE: message\" each",
-                     run);
+                     run_script_check);

@@ -21,7 +21,7 @@ std::optional<selvor::ScriptSyntax> syntax_of(std::string_view word) {
 
 // Converts a script between the Postman, Bruno and Scrivel syntaxes; prints the converted text,
 // or "kept: <reason>" when the script stays as written.
-int run(probe::Args args) {
+int run_script_convert(probe::Args args) {
   std::string path;
   std::optional<selvor::ScriptSyntax> from, to;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -61,4 +61,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("script convert",
                      "script convert FILE --from S --to T\n"
                      "                          convert a script between syntaxes, or say why not",
-                     run);
+                     run_script_convert);

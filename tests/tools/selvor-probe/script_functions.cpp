@@ -42,7 +42,7 @@ std::string kind_name(scrivel::TypeId t) {
   }
 }
 
-int run(probe::Args args) {
+int run_script_functions(probe::Args args) {
   // Bruno scripts have their own bru_ variable functions, found before the host's.
   auto syntax = selvor::ScriptSyntax::scrivel;
   if (args.size() == 4 && args[0] == "--syntax") {
@@ -88,4 +88,5 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND(
     "script functions",
-    "script functions [--syntax S] --kind K   list the script functions of a script kind", run);
+    "script functions [--syntax S] --kind K   list the script functions of a script kind",
+    run_script_functions);

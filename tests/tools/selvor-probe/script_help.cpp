@@ -28,7 +28,7 @@ void print_table(selvor::ScriptSyntax syntax, selvor::ScriptKind kind, const std
                 std::string(r.entry->description).c_str());
 }
 
-int run(probe::Args args) {
+int run_script_help(probe::Args args) {
   std::optional<selvor::ScriptSyntax> syntax;
   std::optional<selvor::ScriptKind> kind;
   std::string filter;
@@ -62,4 +62,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("script help",
                      "script help --syntax S [--kind K] [--filter TEXT]\n"
                      "                          print the script editor's help tables",
-                     run);
+                     run_script_help);

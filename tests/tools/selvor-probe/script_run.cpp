@@ -11,7 +11,7 @@ namespace {
 
 using namespace selvor::domain::script;
 
-constexpr const char *usage =
+constexpr const char *script_run_usage =
     "usage: selvor-probe script run FILE [--kind before-request|after-response|tests] "
     "[--syntax scrivel|postman|bruno] [--response RESPONSE.json] [--vars VARS.json]\n";
 
@@ -58,9 +58,9 @@ void read_vars(const nlohmann::json &j, selvor::VariableScopes &s) {
   }
 }
 
-int run(probe::Args args) {
+int run_script_run(probe::Args args) {
   if (args.empty()) {
-    std::fputs(usage, stderr);
+    std::fputs(script_run_usage, stderr);
     return 2;
   }
   selvor::RuntimeScript script;
@@ -69,21 +69,21 @@ int run(probe::Args args) {
   auto store = selvor::new_variable_scopes();
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (i + 1 >= args.size()) {
-      std::fputs(usage, stderr);
+      std::fputs(script_run_usage, stderr);
       return 2;
     }
     std::string value(args[i + 1]);
     if (args[i] == "--kind") {
       auto kind = selvor::enum_from_text<selvor::ScriptKind>(value);
       if (!kind) {
-        std::fputs(usage, stderr);
+        std::fputs(script_run_usage, stderr);
         return 2;
       }
       script.kind = *kind;
     } else if (args[i] == "--syntax") {
       auto syntax = selvor::enum_from_text<selvor::ScriptSyntax>(value);
       if (!syntax) {
-        std::fputs(usage, stderr);
+        std::fputs(script_run_usage, stderr);
         return 2;
       }
       script.syntax = *syntax;
@@ -100,7 +100,7 @@ int run(probe::Args args) {
       else
         store->update([&](selvor::VariableScopes &s) { read_vars(json, s); });
     } else {
-      std::fputs(usage, stderr);
+      std::fputs(script_run_usage, stderr);
       return 2;
     }
     ++i;
@@ -150,4 +150,4 @@ SELVOR_PROBE_COMMAND("script run",
                      "script run FILE [--kind K] [--syntax S] [--response R.json] [--vars V.json]\n"
                      "                          run one script, print its rows, console, changes "
                      "and error as JSON",
-                     run);
+                     run_script_run);

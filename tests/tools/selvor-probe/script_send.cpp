@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr const char *usage =
+constexpr const char *script_send_usage =
     "usage: selvor-probe script send DIR ITEM [--env NAME] [--lines] [--allow-local-files]\n";
 
-int run(probe::Args args) {
+int run_script_send(probe::Args args) {
   if (args.size() < 2) {
-    std::fputs(usage, stderr);
+    std::fputs(script_send_usage, stderr);
     return 2;
   }
   selvor::send::CollectionSendOptions options;
@@ -28,7 +28,7 @@ int run(probe::Args args) {
     } else if (args[i] == "--env" && i + 1 < args.size()) {
       options.environment = std::string(args[++i]);
     } else {
-      std::fputs(usage, stderr);
+      std::fputs(script_send_usage, stderr);
       return 2;
     }
   }
@@ -100,4 +100,4 @@ SELVOR_PROBE_COMMAND("script send",
                      "script send DIR ITEM [--env NAME] [--lines] [--allow-local-files]   send "
                      "one request of a collection folder with its scripts, print what was sent "
                      "and the rows",
-                     run);
+                     run_script_send);

@@ -16,7 +16,7 @@ using namespace selvor::bruno_script;
 
 // Prints the prepared Scrivel translation of a JavaScript script, and one "LINE:COLUMN: message"
 // line on stderr per diagnostic; --check also compiles the translation. Exit 1 with diagnostics.
-int run(probe::Args args) {
+int run_script_translate(probe::Args args) {
   std::string path;
   std::string syntax;
   bool check = false;
@@ -67,4 +67,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("script translate",
                      "script translate FILE.js --syntax bruno|postman [--check]\n"
                      "                          print the Scrivel translation and its diagnostics",
-                     run);
+                     run_script_translate);

@@ -9,7 +9,7 @@
 namespace {
 
 // The standard package's functions in registration order: name, parameter types, result.
-int run(probe::Args args) {
+int run_scrivel_functions(probe::Args args) {
   if (!args.empty()) {
     std::fprintf(stderr, "usage: selvor-probe scrivel functions\n");
     return 2;
@@ -33,4 +33,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("scrivel functions",
-                     "scrivel functions   list the built-in functions in registration order", run);
+                     "scrivel functions   list the built-in functions in registration order",
+                     run_scrivel_functions);

@@ -42,7 +42,7 @@ std::string indented(const std::string &text) {
 // Prints the syntax tree of a script: its functions, then its statements, in the tree's debug
 // text with each item on a line of its own; call hashes are left out so that the output is the
 // same on every run. A syntax error prints its message and position and exits 1.
-int run(probe::Args args) {
+int run_scrivel_parse(probe::Args args) {
   if (args.empty()) {
     std::fprintf(stderr, "usage: selvor-probe scrivel parse FILE\n");
     return 2;
@@ -83,4 +83,4 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("scrivel parse",
                      "scrivel parse FILE      print the syntax tree of a script, or its error",
-                     run);
+                     run_scrivel_parse);

@@ -9,7 +9,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_scrivel_run(probe::Args args) {
   if (args.empty()) {
     std::fprintf(stderr, "usage: selvor-probe scrivel run FILE [--optimize 0|1|2]\n");
     return 2;
@@ -54,4 +54,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("scrivel run",
-                     "scrivel run FILE [--optimize 0|1|2]   run a script, print its value", run);
+                     "scrivel run FILE [--optimize 0|1|2]   run a script, print its value",
+                     run_scrivel_run);

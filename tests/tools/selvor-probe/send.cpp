@@ -12,7 +12,7 @@
 namespace {
 
 // Reads one request in its JSON form, sends it and prints the response record as JSON.
-int run(probe::Args args) {
+int run_send(probe::Args args) {
   const bool allow_local_files = args.size() == 2 && args[1] == "--allow-local-files";
   if (args.empty() || args.size() > 2 || (args.size() == 2 && !allow_local_files)) {
     std::fputs("usage: selvor-probe send REQUEST.json [--allow-local-files]\n", stderr);
@@ -84,4 +84,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("send",
                      "send REQUEST.json [--allow-local-files]       send one request, print the "
                      "response record",
-                     run);
+                     run_send);

@@ -10,7 +10,7 @@
 
 namespace {
 
-int run(probe::Args args) {
+int run_sidebar_open(probe::Args args) {
   std::string dir, query;
   bool expand_all = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,4 +48,4 @@ int run(probe::Args args) {
 SELVOR_PROBE_COMMAND("sidebar open",
                      "sidebar open DIR [--query TEXT] [--expand all]   open a copy of DIR as "
                      "linked collections; the status line, then the sidebar rows",
-                     run);
+                     run_sidebar_open);

@@ -17,7 +17,7 @@ constexpr std::string_view usage =
     "  fetches the connected repository and lists its branches with their workspace names, as\n"
     "  the sync panel's Branches tab does\n";
 
-int run(probe::Args args) {
+int run_sync_branches(probe::Args args) {
   if (args.empty()) {
     std::fputs(usage.data(), stderr);
     return 2;
@@ -51,6 +51,6 @@ int run(probe::Args args) {
   return 0;
 }
 
-SELVOR_PROBE_COMMAND("sync branches", usage, run);
+SELVOR_PROBE_COMMAND("sync branches", usage, run_sync_branches);
 
 } // namespace

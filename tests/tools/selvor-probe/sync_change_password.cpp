@@ -3,12 +3,12 @@
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_change_password_usage =
     "usage: selvor-probe sync change-password DATA WORKSPACE_ID --secret-file FILE\n"
     "  FILE: the current password or recovery key, then the new password\n";
 
-int run(probe::Args args) {
-  return probe::run_sync_operation(args, usage, [](probe::SyncOperation &o) {
+int run_sync_change_password(probe::Args args) {
+  return probe::run_sync_operation(args, sync_change_password_usage, [](probe::SyncOperation &o) {
     o.sync.open_change_env_password(o.app);
     auto &f = o.app.shell.field_texts;
     f[selvor::FieldKind::SyncEnvUnlock] = o.secrets.size() > 0 ? o.secrets[0] : "";
@@ -18,6 +18,6 @@ int run(probe::Args args) {
   });
 }
 
-SELVOR_PROBE_COMMAND("sync change-password", usage, run);
+SELVOR_PROBE_COMMAND("sync change-password", sync_change_password_usage, run_sync_change_password);
 
 } // namespace

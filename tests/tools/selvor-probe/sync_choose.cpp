@@ -9,7 +9,7 @@ constexpr std::string_view usage =
     "  syncs (connecting to URL first when given) and answers the first-sync and settings\n"
     "  choices that come up with the one answer\n";
 
-int run(probe::Args args) {
+int run_sync_choose(probe::Args args) {
   return probe::run_sync_operation(args, usage, [](probe::SyncOperation &o) {
     const std::string answer = o.rest.empty() ? "" : o.rest[0];
     const auto choice = answer == "remote"  ? selvor::SyncChoice::use_remote
@@ -30,6 +30,6 @@ int run(probe::Args args) {
   });
 }
 
-SELVOR_PROBE_COMMAND("sync choose", usage, run);
+SELVOR_PROBE_COMMAND("sync choose", usage, run_sync_choose);
 
 } // namespace

@@ -18,15 +18,15 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace selvor;
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_connect_usage =
     "usage: selvor-probe sync connect DATA WORKSPACE_ID URL [--environments]\n"
     "  starts Selvor headless on data folder DATA and connects it to the sync repository URL:\n"
     "  the workspace's branch is pulled when this machine has no data, the settings branch is\n"
     "  read or made\n";
 
-int run(probe::Args args) {
+int run_sync_connect(probe::Args args) {
   if (args.size() < 3) {
-    std::fputs(usage.data(), stderr);
+    std::fputs(sync_connect_usage.data(), stderr);
     return 2;
   }
   const std::filesystem::path data(args[0]);
@@ -70,6 +70,6 @@ int run(probe::Args args) {
   return applied.is_error ? 1 : 0;
 }
 
-SELVOR_PROBE_COMMAND("sync connect", usage, run);
+SELVOR_PROBE_COMMAND("sync connect", sync_connect_usage, run_sync_connect);
 
 } // namespace

@@ -12,14 +12,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace selvor;
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_delete_usage =
     "usage: selvor-probe sync delete DATA BRANCH\n"
     "  deletes the branch from the connected repository, for every machine, with the two\n"
     "  presses of the Branches tab\n";
 
-int run(probe::Args args) {
+int run_sync_delete(probe::Args args) {
   if (args.size() < 2) {
-    std::fputs(usage.data(), stderr);
+    std::fputs(sync_delete_usage.data(), stderr);
     return 2;
   }
   probe::AppSession session;
@@ -42,6 +42,6 @@ int run(probe::Args args) {
   return failed ? 1 : 0;
 }
 
-SELVOR_PROBE_COMMAND("sync delete", usage, run);
+SELVOR_PROBE_COMMAND("sync delete", sync_delete_usage, run_sync_delete);
 
 } // namespace

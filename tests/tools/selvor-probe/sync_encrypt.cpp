@@ -3,13 +3,13 @@
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_encrypt_usage =
     "usage: selvor-probe sync encrypt DATA WORKSPACE_ID --secret-file FILE\n"
     "  turns environment encryption on with the password on the first line of FILE and\n"
     "  prints the recovery key\n";
 
-int run(probe::Args args) {
-  return probe::run_sync_operation(args, usage, [](probe::SyncOperation &o) {
+int run_sync_encrypt(probe::Args args) {
+  return probe::run_sync_operation(args, sync_encrypt_usage, [](probe::SyncOperation &o) {
     o.sync.check_branch_env_key(o.app);
     o.settle();
     const std::string password = o.secrets.empty() ? "" : o.secrets[0];
@@ -20,6 +20,6 @@ int run(probe::Args args) {
   });
 }
 
-SELVOR_PROBE_COMMAND("sync encrypt", usage, run);
+SELVOR_PROBE_COMMAND("sync encrypt", sync_encrypt_usage, run_sync_encrypt);
 
 } // namespace

@@ -33,7 +33,7 @@ const char *change_name(sync::EntryChange c) {
 
 Json optional_text(const std::optional<std::string> &t) { return t ? Json(*t) : Json(nullptr); }
 
-int run(probe::Args args) {
+int run_sync_preview(probe::Args args) {
   if (args.size() < 2) {
     std::fputs(usage.data(), stderr);
     return 2;
@@ -72,6 +72,6 @@ int run(probe::Args args) {
   return entries ? 0 : 1;
 }
 
-SELVOR_PROBE_COMMAND("sync preview", usage, run);
+SELVOR_PROBE_COMMAND("sync preview", usage, run_sync_preview);
 
 } // namespace

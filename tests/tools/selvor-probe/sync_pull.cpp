@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace selvor;
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_pull_usage =
     "usage: selvor-probe sync pull DATA WORKSPACE_ID [--url URL]\n"
     "  starts Selvor headless on data folder DATA, pulls the workspace's branch from the\n"
     "  connected repository (DATA/local/sync-remote.json) or URL, merges and saves it\n";
@@ -46,9 +46,9 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
   return out;
 }
 
-int run(probe::Args args) {
+int run_sync_pull(probe::Args args) {
   if (args.size() < 2) {
-    std::fputs(usage.data(), stderr);
+    std::fputs(sync_pull_usage.data(), stderr);
     return 2;
   }
   const std::filesystem::path data(args[0]);
@@ -98,6 +98,6 @@ int run(probe::Args args) {
   return applied.is_error ? 1 : 0;
 }
 
-SELVOR_PROBE_COMMAND("sync pull", usage, run);
+SELVOR_PROBE_COMMAND("sync pull", sync_pull_usage, run_sync_pull);
 
 } // namespace

@@ -17,14 +17,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_push_usage =
     "usage: selvor-probe sync push DATA WORKSPACE_ID [--url URL]\n"
     "  pushes the workspace (and the settings when ticked) of data folder DATA to the\n"
     "  connected repository (DATA/local/sync-remote.json) or URL; environments stay locked\n";
 
-int run(probe::Args args) {
+int run_sync_push(probe::Args args) {
   if (args.size() < 2) {
-    std::fputs(usage.data(), stderr);
+    std::fputs(sync_push_usage.data(), stderr);
     return 2;
   }
   const std::filesystem::path data(args[0]);
@@ -64,6 +64,6 @@ int run(probe::Args args) {
   return result ? 0 : 1;
 }
 
-SELVOR_PROBE_COMMAND("sync push", usage, run);
+SELVOR_PROBE_COMMAND("sync push", sync_push_usage, run_sync_push);
 
 } // namespace

@@ -3,12 +3,12 @@
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view sync_reset_usage =
     "usage: selvor-probe sync reset DATA WORKSPACE_ID --secret-file FILE\n"
     "  makes a new environment key under the password on the first line of FILE\n";
 
-int run(probe::Args args) {
-  return probe::run_sync_operation(args, usage, [](probe::SyncOperation &o) {
+int run_sync_reset(probe::Args args) {
+  return probe::run_sync_operation(args, sync_reset_usage, [](probe::SyncOperation &o) {
     o.sync.open_reset_encryption_dialog(o.app);
     const std::string password = o.secrets.empty() ? "" : o.secrets[0];
     o.app.shell.field_texts[selvor::FieldKind::SyncEnvPassword] = password;
@@ -17,6 +17,6 @@ int run(probe::Args args) {
   });
 }
 
-SELVOR_PROBE_COMMAND("sync reset", usage, run);
+SELVOR_PROBE_COMMAND("sync reset", sync_reset_usage, run_sync_reset);
 
 } // namespace

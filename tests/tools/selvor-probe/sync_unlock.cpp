@@ -8,7 +8,7 @@ constexpr std::string_view usage =
     "  unlocks the branch's environments with the password or recovery key on the first\n"
     "  line of FILE, then pulls\n";
 
-int run(probe::Args args) {
+int run_sync_unlock(probe::Args args) {
   return probe::run_sync_operation(args, usage, [](probe::SyncOperation &o) {
     o.sync.check_branch_env_key(o.app);
     o.settle();
@@ -19,6 +19,6 @@ int run(probe::Args args) {
   });
 }
 
-SELVOR_PROBE_COMMAND("sync unlock", usage, run);
+SELVOR_PROBE_COMMAND("sync unlock", usage, run_sync_unlock);
 
 } // namespace

@@ -49,7 +49,7 @@ bool load_vars(const char *path, selvor::VariableContext &context) {
   return true;
 }
 
-int run(probe::Args args) {
+int run_template(probe::Args args) {
   if (args.empty()) {
     std::fprintf(stderr, "usage: selvor-probe template EXPR [--vars FILE.json]\n");
     return 2;
@@ -74,4 +74,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("template",
-                     "template EXPR [--vars FILE.json]   expand double-brace placeholders", run);
+                     "template EXPR [--vars FILE.json]   expand double-brace placeholders",
+                     run_template);

@@ -25,7 +25,7 @@ struct Root {
 
 // A full-mode field holding TEXT with the caret at the end takes the keystrokes through the
 // default keymap; prints the text and the selection in UTF-8 byte offsets.
-int run(probe::Args args) {
+int run_text_input(probe::Args args) {
   if (args.empty()) {
     std::fprintf(stderr, "usage: selvor-probe text-input TEXT [KEYS...]\n");
     return 2;
@@ -62,4 +62,5 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("text-input",
-                     "text-input TEXT [KEYS...]   type keystrokes into a multi-line field", run);
+                     "text-input TEXT [KEYS...]   type keystrokes into a multi-line field",
+                     run_text_input);

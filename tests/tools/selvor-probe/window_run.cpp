@@ -466,7 +466,7 @@ private:
   Outcome outcome_;
 };
 
-int run(probe::Args args) {
+int run_window_run(probe::Args args) {
   std::string scenario_path, data, shots;
   std::optional<gui::Size> size;
   std::map<std::string, std::string> vars;
@@ -557,4 +557,4 @@ SELVOR_PROBE_COMMAND("window run",
                      "window run SCENARIO.json --data DIR --shots OUTDIR [--size WxH] "
                      "[--var NAME=VALUE]...   drives selvor's window through the scenario's "
                      "steps (under Xvfb: xvfb-run)",
-                     run);
+                     run_window_run);

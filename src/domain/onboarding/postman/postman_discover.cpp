@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string display(const fs::path &path) { return url::utf8_lossy(path.string()); }
+std::string discover_display(const fs::path &path) { return url::utf8_lossy(path.string()); }
 
 // The name without its last extension; a name whose only dot leads is its own stem.
 std::string stem_of(std::string_view path_or_name) {
@@ -197,7 +197,7 @@ std::optional<PostmanItem> classify_postman_file(const fs::path &path) {
   auto value = parse_json(*text, JsonSyntax::strict);
   if (!value)
     return std::nullopt;
-  auto item = classify_postman_json(display(path), *value);
+  auto item = classify_postman_json(discover_display(path), *value);
   if (item)
     item->path = path;
   return item;
@@ -216,8 +216,9 @@ std::optional<std::string> read_postman_zip_entry(const fs::path &archive,
 }
 
 void read_postman_zip_export(const fs::path &archive, std::vector<PostmanItem> &items) {
-  const std::string label = stem_of(display(archive)) == "Postman Item" ? std::string("export")
-                                                                        : stem_of(display(archive));
+  const std::string label = stem_of(discover_display(archive)) == "Postman Item"
+                                ? std::string("export")
+                                : stem_of(discover_display(archive));
   walk_zip(archive, [&](const std::string &name, std::size_t, auto &read) {
     if (!candidate_entry(name))
       return true;
@@ -227,7 +228,7 @@ void read_postman_zip_export(const fs::path &archive, std::vector<PostmanItem> &
     auto value = parse_json(*bytes, JsonSyntax::strict);
     if (!value)
       return true;
-    const std::string id = fmt::format("{}:{}", display(archive), name);
+    const std::string id = fmt::format("{}:{}", discover_display(archive), name);
     if (history_entry_name(name)) {
       const auto requests = postman_history_requests(*value).size();
       if (requests == 0)
@@ -258,7 +259,7 @@ std::optional<fs::path> find_postman_data_folder() {
 
 InstallProbe detect_postman_installation() {
   if (auto data = find_postman_data_folder())
-    return {true, "Found Postman data at " + display(*data)};
+    return {true, "Found Postman data at " + discover_display(*data)};
   return installed_probe(postman_tool());
 }
 
@@ -283,7 +284,8 @@ PostmanScan discover_postman_items() {
       auto value = parse_json(*text, JsonSyntax::strict);
       if (!value)
         continue;
-      if (auto item = classify_postman_json(display(backup), *value); item && item->count > 0) {
+      if (auto item = classify_postman_json(discover_display(backup), *value);
+          item && item->count > 0) {
         item->path = backup;
         scan.items.push_back(std::move(*item));
       }
@@ -296,15 +298,15 @@ PostmanScan discover_postman_items() {
             continue;
           const auto count = array_size(env.find("values"));
           scan.items.push_back({PostmanItemKind::Environment,
-                                fmt::format("{}:env:{}", display(backup), *name), *name, backup,
-                                fmt::format("{} variables (from backup)", count), count,
+                                fmt::format("{}:env:{}", discover_display(backup), *name), *name,
+                                backup, fmt::format("{} variables (from backup)", count), count,
                                 std::nullopt, *name, false});
         }
       const auto history = array_size(value->find("history"));
-      const std::string id = fmt::format("{}:history", display(backup));
+      const std::string id = fmt::format("{}:history", discover_display(backup));
       if (history > 0 && std::none_of(scan.items.begin(), scan.items.end(),
                                       [&](const PostmanItem &i) { return i.id == id; })) {
-        const std::string stem = stem_of(display(backup));
+        const std::string stem = stem_of(discover_display(backup));
         scan.items.push_back({PostmanItemKind::History, id,
                               "History from " + (stem == "Postman Item" ? "backup" : stem), backup,
                               fmt::format("{} requests", history), history, std::nullopt,

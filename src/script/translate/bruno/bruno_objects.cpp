@@ -80,14 +80,14 @@ template <std::size_t N> bool in(const std::string_view (&names)[N], std::string
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-std::string join(const std::vector<std::string> &items) {
+std::string objects_join(const std::vector<std::string> &items) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i)
     out += (i == 0 ? "" : ", ") + items[i];
   return out;
 }
 
-std::string call_text(const ChainSegment &s) { return s.name + "(" + join(s.args) + ")"; }
+std::string call_text(const ChainSegment &s) { return s.name + "(" + objects_join(s.args) + ")"; }
 
 std::vector<ChainSegment> rest(const std::vector<ChainSegment> &segments, std::size_t from) {
   return {segments.begin() + static_cast<std::ptrdiff_t>(std::min(from, segments.size())),
@@ -169,7 +169,7 @@ std::optional<std::string> map_bruno_chain(const std::vector<ChainSegment> &segm
           return std::nullopt;
         std::string out(m.output);
         if (const std::size_t at = out.find('%'); at != std::string::npos)
-          out.replace(at, 1, join(second.args));
+          out.replace(at, 1, objects_join(second.args));
         return append_segments(out, rest(segments, 2));
       }
       return std::nullopt;
@@ -206,7 +206,7 @@ std::optional<std::string> map_bruno_chain(const std::vector<ChainSegment> &segm
     // res(path) queries the body.
     if (bruno_mode && segments.size() >= 2 && segments[1].call && segments[1].name.empty() &&
         (segments[1].args.size() == 1 || segments[1].args.size() == 2))
-      return append_segments("bruno_query(res.getBody(), " + join(segments[1].args) + ")",
+      return append_segments("bruno_query(res.getBody(), " + objects_join(segments[1].args) + ")",
                              rest(segments, 2));
     return map_request_response_chain("res", rest(segments, 1));
   }

@@ -92,7 +92,7 @@ std::string replace_all(std::string text, std::string_view what, const std::stri
   return text;
 }
 
-std::string join(const std::vector<std::string> &items) {
+std::string chai_join(const std::vector<std::string> &items) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i)
     out += (i == 0 ? "" : ", ") + items[i];
@@ -230,7 +230,7 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
   // A pattern subject is a RegExp object, as chai shows and checks it.
   for (std::string &arg : segments[0].args)
     arg = materialize_regexp_marker(arg);
-  std::string text = "chai_expect(" + join(segments[0].args) + ")";
+  std::string text = "chai_expect(" + chai_join(segments[0].args) + ")";
   for (std::size_t i = 1; i < segments.size(); ++i) {
     ChainSegment &s = segments[i];
     if (!s.call && s.name.starts_with('[')) {
@@ -255,7 +255,7 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
       unsupported_chain(ctx, n.start, n.end, "chai matcher");
       return std::nullopt;
     }
-    text += suffix + "(" + join(s.args) + ")";
+    text += suffix + "(" + chai_join(s.args) + ")";
   }
   return text;
 }

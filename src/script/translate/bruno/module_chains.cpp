@@ -13,7 +13,7 @@ namespace {
 
 using Segments = std::vector<ChainSegment>;
 
-std::string join(const std::vector<std::string> &items, std::size_t from = 0) {
+std::string chain_join(const std::vector<std::string> &items, std::size_t from = 0) {
   std::string out;
   for (std::size_t i = from; i < items.size(); ++i)
     out += (i == from ? "" : ", ") + items[i];
@@ -24,7 +24,7 @@ std::string arg(const ChainSegment &s, std::size_t i, std::string_view fallback 
   return i < s.args.size() ? s.args[i] : std::string(fallback);
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string chain_quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 Segments tail_from(const Segments &chain, std::size_t from) {
   return {chain.begin() + static_cast<std::ptrdiff_t>(std::min(from, chain.size())), chain.end()};
@@ -70,7 +70,8 @@ std::optional<std::string> lodash(const Segments &chain) {
   const std::size_t n = c.args.size();
   if (std::find(kLodashNames.begin(), kLodashNames.end(), m) != kLodashNames.end() ||
       std::find(kLodashMoreNames.begin(), kLodashMoreNames.end(), m) != kLodashMoreNames.end())
-    return with_tail("lodash_call(" + quoted(m) + ", [" + join(c.args) + "])", chain, 2);
+    return with_tail("lodash_call(" + chain_quoted(m) + ", [" + chain_join(c.args) + "])", chain,
+                     2);
   auto need = [&](std::size_t count) { return n >= count; };
   std::optional<std::string> text;
   if (m == "keys" && need(1))
@@ -87,14 +88,14 @@ std::optional<std::string> lodash(const Segments &chain) {
   else if (m == "isNull" && need(1))
     text = "(js_nullish(" + c.args[0] + ") && js_type_of(" + c.args[0] + ") == \"object\")";
   else if ((m == "assign" || m == "extend") && need(2))
-    text = "object_assign(" + c.args[0] + ", [" + join(c.args, 1) + "])";
+    text = "object_assign(" + c.args[0] + ", [" + chain_join(c.args, 1) + "])";
   else if (m == "isArray" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"array\")";
   else if ((m == "isString" || m == "isNumber" || m == "isBoolean") && need(1))
     text = "js_type_is(" + c.args[0] + ", " +
-           quoted(m == "isString"   ? "string"
-                  : m == "isNumber" ? "number"
-                                    : "boolean") +
+           chain_quoted(m == "isString"   ? "string"
+                        : m == "isNumber" ? "number"
+                                          : "boolean") +
            ")";
   else if ((m == "isObject" || m == "isPlainObject") && need(1))
     text = "js_type_is(" + c.args[0] + ", \"object\")";
@@ -108,7 +109,7 @@ std::optional<std::string> lodash(const Segments &chain) {
     text = "(" + c.args[0] + " == ())";
   // Any other name fails at run time as calling a missing member does.
   if (!text)
-    text = "lodash_call(" + quoted(m) + ", [" + join(c.args) + "])";
+    text = "lodash_call(" + chain_quoted(m) + ", [" + chain_join(c.args) + "])";
   return with_tail(*text, chain, 2);
 }
 
@@ -129,7 +130,7 @@ std::optional<std::string> moment(const Segments &chain) {
     b = "\"en\"";
   } else if (n == "months" || n == "monthsShort" || n == "weekdays" || n == "weekdaysShort" ||
              n == "weekdaysMin") {
-    b = "moment_names(" + quoted(n) + ", " + arg(c, 0) + ")";
+    b = "moment_names(" + chain_quoted(n) + ", " + arg(c, 0) + ")";
   } else {
     return std::nullopt;
   }
@@ -150,29 +151,31 @@ std::optional<std::string> moment(const Segments &chain) {
                       "isLeapYear", "daysInMonth"})) {
       if (count != 0)
         return std::nullopt;
-      b = fmt::format("moment_get({}, {})", b, quoted(m));
+      b = fmt::format("moment_get({}, {})", b, chain_quoted(m));
     } else if (in(m, {"year", "month", "date", "hour", "minute", "second", "millisecond"})) {
-      b = fmt::format("moment_component({}, {}, {})", b, quoted(m), arg(s, 0));
+      b = fmt::format("moment_component({}, {}, {})", b, chain_quoted(m), arg(s, 0));
     } else if (in(m, {"years", "months", "hours", "minutes", "seconds", "milliseconds"})) {
       std::string unit = m;
       while (!unit.empty() && unit.back() == 's')
         unit.pop_back();
-      b = fmt::format("moment_component({}, {}, {})", b, quoted(unit), arg(s, 0));
+      b = fmt::format("moment_component({}, {}, {})", b, chain_quoted(unit), arg(s, 0));
     } else if ((m == "add" || m == "subtract") && count >= 1) {
       b = fmt::format("moment_add({}, {}, {}, {})", b, s.args[0], arg(s, 1),
                       m == "add" ? "1" : "-1");
     } else if (m == "diff" && count >= 1) {
       b = fmt::format("moment_diff({}, {}, {}, {})", b, from(s.args[0]), arg(s, 1), arg(s, 2));
     } else if ((m == "from" || m == "to") && count >= 1) {
-      b = fmt::format("moment_relative({}, {}, {}, {})", b, from(s.args[0]), quoted(m), arg(s, 1));
+      b = fmt::format("moment_relative({}, {}, {}, {})", b, from(s.args[0]), chain_quoted(m),
+                      arg(s, 1));
     } else if (m == "fromNow" || m == "toNow") {
       b = fmt::format("moment_relative({}, moment_from(()), {})", b,
-                      quoted(m == "fromNow" ? "from" : "to"));
+                      chain_quoted(m == "fromNow" ? "from" : "to"));
     } else if (m == "isBefore" || m == "isAfter") {
       b = fmt::format("({}{}{})", b, m == "isBefore" ? " < " : " > ",
                       count == 0 ? std::string("moment_from(())") : from(s.args[0]));
     } else if (in(m, {"isSame", "isSameOrAfter", "isSameOrBefore"}) && count >= 1) {
-      b = fmt::format("moment_compare({}, {}, {}, {})", b, quoted(m), from(s.args[0]), arg(s, 1));
+      b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m), from(s.args[0]),
+                      arg(s, 1));
     } else if (m == "isBetween" && count >= 2) {
       b = fmt::format("moment_between({}, {}, {}, {})", b, from(s.args[0]), from(s.args[1]),
                       arg(s, 3));
@@ -205,13 +208,13 @@ std::optional<std::string> crypto(const Segments &chain) {
   if (first.call && !first.args.empty()) {
     const std::string &n = first.name;
     if (n.size() >= 4 && n.starts_with("Hmac"))
-      text = "crypto_hmac(" + quoted(n.substr(4)) + ", " + first.args[0] + ", " +
+      text = "crypto_hmac(" + chain_quoted(n.substr(4)) + ", " + first.args[0] + ", " +
              arg(first, 1, "\"\"") + ")";
     else if (n == "PBKDF2" && first.args.size() >= 2)
       text = "crypto_pbkdf2(" + first.args[0] + ", " + first.args[1] + ", " + arg(first, 2) + ")";
     else if (n == "MD5" || n == "SHA1" || n == "SHA224" || n == "SHA256" || n == "SHA384" ||
              n == "SHA512")
-      text = "crypto_hash(" + quoted(n) + ", " + first.args[0] + ")";
+      text = "crypto_hash(" + chain_quoted(n) + ", " + first.args[0] + ")";
     else
       return std::nullopt;
   } else if (!first.call && chain.size() >= 3) {
@@ -219,16 +222,17 @@ std::optional<std::string> crypto(const Segments &chain) {
     const ChainSegment &second = chain[2];
     if ((p == "AES" || p == "DES" || p == "TripleDES") && second.call &&
         (second.name == "encrypt" || second.name == "decrypt") && second.args.size() >= 2) {
-      text = "crypto_" + second.name + "(" + quoted(p) + ", " + second.args[0] + ", " +
+      text = "crypto_" + second.name + "(" + chain_quoted(p) + ", " + second.args[0] + ", " +
              second.args[1] + ", " + arg(second, 2) + ")";
       next = 3;
     } else if (chain.size() == 3 && !second.call &&
                (p == "mode" || p == "algo" || p == "pad" || p == "enc" || p == "format")) {
-      return quoted(second.name);
+      return chain_quoted(second.name);
     } else if (p == "enc" && !second.call && chain.size() >= 4 && chain[3].call &&
                (chain[3].name == "stringify" || chain[3].name == "parse") &&
                !chain[3].args.empty()) {
-      text = "crypto_" + chain[3].name + "(" + quoted(second.name) + ", " + chain[3].args[0] + ")";
+      text = "crypto_" + chain[3].name + "(" + chain_quoted(second.name) + ", " + chain[3].args[0] +
+             ")";
       next = 4;
     } else if (p == "lib" && !second.call && second.name == "WordArray" && chain.size() >= 4 &&
                chain[3].call && chain[3].name == "random" && chain[3].args.size() == 1) {
@@ -250,10 +254,11 @@ std::optional<std::string> crypto(const Segments &chain) {
     if (s.call && s.name == "join")
       text = fmt::format("js_join({}, {})", text, arg(s, 0, "\",\""));
     else if (s.call && (s.name == "slice" || s.name == "substring" || s.name == "substr"))
-      text = fmt::format("js_slice({}, {}, {}, {})", text, quoted(s.name), arg(s, 0), arg(s, 1));
+      text =
+          fmt::format("js_slice({}, {}, {}, {})", text, chain_quoted(s.name), arg(s, 0), arg(s, 1));
     else if (s.call)
       text += fmt::format(".{}({})", s.name == "toString" ? std::string("to_string") : s.name,
-                          join(s.args));
+                          chain_join(s.args));
     else if (s.name == "length")
       text = fmt::format("js_length({})", text);
     else if (s.name.starts_with('['))
@@ -288,9 +293,9 @@ std::optional<std::string> node_assert(const Segments &chain) {
   const std::string escaped_actual = "\\\"actual\\\"";
   if ((n.empty() || n == "ok") && count >= 1)
     return that("truthy(" + c.args[0] + ")", arg(c, 1),
-                quoted("The expression evaluated to a falsy value"));
+                chain_quoted("The expression evaluated to a falsy value"));
   if (n == "fail")
-    return that("false", arg(c, 0), quoted("Failed"));
+    return that("false", arg(c, 0), chain_quoted("Failed"));
   if (count < 1)
     return std::nullopt;
   const std::string &a0 = c.args[0];
@@ -299,7 +304,7 @@ std::optional<std::string> node_assert(const Segments &chain) {
     if (count >= 2) {
       const std::string &a1 = c.args[1];
       if (auto name = error_class_argument(a1)) {
-        x = quoted(*name);
+        x = chain_quoted(*name);
         message = m2;
       } else if (a1.starts_with("/*re*/")) {
         y = "#{substring: " + a1.substr(6) + "}";
@@ -312,29 +317,30 @@ std::optional<std::string> node_assert(const Segments &chain) {
       }
     }
     return that("chai_throws(" + a0 + ", " + x + ", " + y + ")", message,
-                quoted("Missing expected exception."));
+                chain_quoted("Missing expected exception."));
   }
   if (n == "doesNotThrow" || n == "doesNotReject") {
     const std::string message =
         count >= 2 && !error_class_argument(c.args[1]) ? c.args[1] : std::string("()");
-    return that("!chai_throws(" + a0 + ", (), ())", message, quoted("Got unwanted exception."));
+    return that("!chai_throws(" + a0 + ", (), ())", message,
+                chain_quoted("Got unwanted exception."));
   }
   if (n == "ifError")
     return that("js_nullish(" + a0 + ")", "()",
-                quoted("ifError got unwanted exception: ") + " + js_string(" + a0 + ")");
+                chain_quoted("ifError got unwanted exception: ") + " + js_string(" + a0 + ")");
   if (count < 2)
     return std::nullopt;
   const std::string &a1 = c.args[1];
   if (n == "equal" || n == "notEqual")
     return that(std::string(n == "equal" ? "" : "!") + "js_eq(" + a0 + ", " + a1 + ")", m2,
-                "to_json(" + a0 + ") + " + quoted(n == "equal" ? " == " : " != ") + " + to_json(" +
-                    a1 + ")");
+                "to_json(" + a0 + ") + " + chain_quoted(n == "equal" ? " == " : " != ") +
+                    " + to_json(" + a1 + ")");
   if (n == "deepEqual")
     return that("chai_equal(" + a0 + ", " + a1 + ", true)", m2,
-                quoted("Expected values to be loosely deep-equal"));
+                chain_quoted("Expected values to be loosely deep-equal"));
   if (n == "deepStrictEqual")
     return that("chai_equal(" + a0 + ", " + a1 + ", true)", m2,
-                quoted("Expected values to be strictly deep-equal"));
+                chain_quoted("Expected values to be strictly deep-equal"));
   if (n == "notDeepEqual" || n == "notDeepStrictEqual")
     return that("!chai_equal(" + a0 + ", " + a1 + ", true)", m2,
                 "\"Expected " + escaped_actual + " not to be deep-equal to: \" + to_json(" + a1 +
@@ -352,9 +358,9 @@ std::optional<std::string> node_assert(const Segments &chain) {
     else
       return std::nullopt;
     return n == "match"
-               ? that(r, m2, quoted("The input did not match the regular expression"))
+               ? that(r, m2, chain_quoted("The input did not match the regular expression"))
                : that("!" + r, m2,
-                      quoted("The input was expected to not match the regular expression"));
+                      chain_quoted("The input was expected to not match the regular expression"));
   }
   if (n == "strictEqual")
     return "node_assert_strict_equal(" + a0 + ", " + a1 + ", " + m2 + ")";
@@ -461,8 +467,8 @@ std::optional<std::string> axios(const Segments &chain) {
   const std::string method = ascii_upper(m);
   const std::string data = no_body ? std::string("()") : arg(c, 1);
   const std::string config = no_body ? arg(c, 1) : arg(c, 2);
-  return with_tail("http(axios_spec(" + c.args[0] + ", " + quoted(method) + ", " + data + ", " +
-                       config + "))",
+  return with_tail("http(axios_spec(" + c.args[0] + ", " + chain_quoted(method) + ", " + data +
+                       ", " + config + "))",
                    chain, 2);
 }
 
@@ -491,7 +497,7 @@ std::optional<std::string> apply_chain_tail(std::string text,
   while (i < rest.size()) {
     const ChainSegment &s = rest[i];
     if (s.call && s.name.empty() && !text.empty()) {
-      text = fmt::format("js_call({}, [{}])", text, join(s.args));
+      text = fmt::format("js_call({}, [{}])", text, chain_join(s.args));
       ++i;
       continue;
     }
