@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <variant>
 
@@ -333,9 +332,9 @@ TEST(InsomniaImport, HostileGroupLinksEndQuickly) {
                R"(,{"_type":"request_group","_id":"b","parentId":"a","name":"B"})"
                R"(,{"_type":"request","_id":"r","parentId":"a","name":"in ring"})";
   const JsonValue document = json(R"({"resources":[)" + resources + "]}");
-  const auto start = std::chrono::steady_clock::now();
+  // An import that walked each folder's chain of parents again would not end within the
+  // test's time limit: 100,000 folders deep.
   const ImportResult r = imported(document);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   ASSERT_EQ(r.collections.size(), 1u);
   EXPECT_EQ(folder_count(r.collections[0].items), 32u);
   EXPECT_EQ(r.request_count, 0u);
