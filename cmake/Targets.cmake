@@ -166,7 +166,7 @@ endfunction()
 
 # selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>]
 #             [PCH <header>...] [BATCH])
-# One GoogleTest executable, its cases discovered by CTest when the tests run. PEERS is a
+# One GoogleTest executable, its cases registered by CTest when the tests run. PEERS is a
 # --gtest_filter of the suites that start a test peer (httpbin, nginx, tinyproxy): they get the
 # CTest label "peer". PCH: headers to precompile beside gtest (selvor_precompile). BATCH: its
 # sources compiled in batches (selvor_batch).
@@ -198,17 +198,23 @@ function(selvor_test name)
   if(ARG_BATCH)
     selvor_batch(${name})
   endif()
-  set(props)
-  if(ARG_ENV)
-    set(props ENVIRONMENT "${ARG_ENV}")
-  endif()
-  if(ARG_PEERS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "${ARG_PEERS}" PROPERTIES ${props} LABELS peer)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "-${ARG_PEERS}" PROPERTIES ${props} LABELS unit)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ${props} LABELS unit)
-  endif()
+  # Registered when the tests run (cmake/TestGroups.cmake): long cases one by one, the quick cases
+  # of a suite as one test.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(selvor_binary [==[$<TARGET_FILE:${name}>]==])
+set(selvor_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(selvor_env [==[${ARG_ENV}]==])
+set(selvor_peers [==[${ARG_PEERS}]==])
+set(selvor_costs [==[${CMAKE_SOURCE_DIR}/tests/test-costs.txt]==])
+set(selvor_out [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake]==])
+set(selvor_params \"\${CMAKE_CURRENT_LIST_FILE}\")
+include([==[${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME ${name}_registration
+           COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/check-test-groups.py
+                   $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake "${ARG_PEERS}")
+  set_tests_properties(${name}_registration PROPERTIES LABELS unit)
 endfunction()
