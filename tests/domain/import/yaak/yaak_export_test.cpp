@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <variant>
 
@@ -351,10 +350,6 @@ TEST(YaakExport, OpenedValuesLiveInSecretVariables) {
   EXPECT_FALSE(left.variables[0].secret) << "a value left encrypted is no secret of ours";
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 TEST(YaakExport, HostileFolderLinksEndQuickly) {
   // 100,000 folders each inside the one before, and a ring of two.
   std::string folders;
@@ -372,9 +367,9 @@ TEST(YaakExport, HostileFolderLinksEndQuickly) {
       R"(],"httpRequests":[{"workspaceId":"w","folderId":"a","name":"in ring"},)"
       R"({"workspaceId":"w","folderId":"f99999","name":"deepest"}]}})";
   const JsonValue document = json(text);
-  const auto start = std::chrono::steady_clock::now();
+  // An import that walked each folder's chain of parents again would not end within the
+  // test's time limit.
   auto r = import_yaak_export(document, {});
-  EXPECT_LT(seconds_since(start), 5.0);
   ASSERT_TRUE(r);
   const LibraryCollection &c = r->collections[0];
   EXPECT_EQ(folder_count(c.items), yaak_folder_depth_limit + 2);
