@@ -1,12 +1,15 @@
 // Frames of the main window with 10,000 requests in 200 folders open in the sidebar, all
 // expanded: scrolling a page per frame, typing a query, and the main thread's share of
-// opening that folder.
+// opening that folder; one edited request saved with Ctrl+S until its file is written.
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/sidebar_services.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/open_collection_flow.h"
 #include "app/sidebar/sidebar_rows.h"
+#include "app/startup/run_startup.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "platform/process_memory.h"
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include <sys/resource.h>
 
@@ -191,6 +196,132 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
 BENCHMARK(BM_OpenWithCtrlOUntilTheSidebarShowsIt)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+
+// The program started on a data folder of its own with its real storage, on the headless
+// platform: what it saves is written to files by the storage writer.
+struct StartedApp {
+  support::TempDir dir;
+  gui::TestApp test;
+  gui::WindowId window_id{};
+  std::optional<gui::Entity<SelvorApp>> entity;
+
+  StartedApp() {
+    register_selvor_actions();
+    StartupOptions options;
+    options.services = default_app_services();
+    options.data_folder = dir.path() / "data";
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
+      window_id = id;
+      entity = e;
+    };
+    on_app_launched(test.app(), std::move(options));
+    settle();
+    state().settings.onboarding_done = true;
+    settle();
+  }
+  ~StartedApp() {
+    if (entity) {
+      window().platform_window().close();
+      test.run_until_parked();
+    }
+  }
+  SelvorApp &state() { return const_cast<SelvorApp &>(entity->read()); }
+  gui::TestWindow window() { return gui::TestWindow(test, window_id); }
+  void settle() {
+    for (int i = 0; i < 6; ++i) {
+      test.run_until_parked();
+      test.advance_clock(std::chrono::milliseconds(20));
+      if (entity)
+        window().draw();
+    }
+  }
+};
+
+// A copy of the generated collection, whole or cut to its first `requests` requests.
+std::filesystem::path copy_of_generated(const std::filesystem::path &to, int requests) {
+  namespace fs = std::filesystem;
+  const fs::path &from = support::generated_collection();
+  if (requests < 0) {
+    fs::create_directories(to.parent_path());
+    fs::copy(from, to, fs::copy_options::recursive);
+    return to;
+  }
+  fs::create_directories(to / "folder-000");
+  fs::copy(from / "opencollection.yml", to / "opencollection.yml");
+  fs::copy(from / "folder-000" / "folder.yml", to / "folder-000" / "folder.yml");
+  for (int r = 0; r < requests; ++r) {
+    const std::string name =
+        "request-" + std::string(r < 10 ? "0" : "") + std::to_string(r) + ".yml";
+    fs::copy(from / "folder-000" / name, to / "folder-000" / name);
+  }
+  return to;
+}
+
+std::string text_of(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One request of a linked collection edited in its tab and saved with Ctrl+S, until the storage
+// writer has written its file: the 10,000-request collection (Arg 1) beside the same collection
+// cut to 46 files (Arg 0).
+void BM_CtrlSUntilTheEditedFileIsWritten(benchmark::State &state) {
+  StartedApp w;
+  const std::filesystem::path folder =
+      copy_of_generated(w.dir.path() / "linked" / "bench", state.range(0) == 1 ? -1 : 44);
+  w.test.platform().answer_next_open_dialog(std::vector<std::string>{folder.string()});
+  (void)w.entity->update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+    a.services.sidebar->open_collection_folder(a);
+  });
+  for (int k = 0; k < 1000 && w.state().collections().empty(); ++k)
+    w.settle();
+  if (w.state().collections().empty()) {
+    state.SkipWithError("the collection did not open");
+    return;
+  }
+  const LibraryCollection &c = w.state().collections()[0];
+  const auto *first = std::get_if<FolderNode>(&c.items[0]);
+  const auto *item = first ? std::get_if<RequestItem>(&first->children[0]) : nullptr;
+  if (!item) {
+    state.SkipWithError("no request in the first folder");
+    return;
+  }
+  const std::filesystem::path file = folder / "folder-000" / "request-00.yml";
+  shell::RequestTab tab;
+  tab.id = "request-tab-900";
+  tab.request = item->request;
+  tab.collection_id = c.id;
+  tab.saved_request_id = item->id;
+  w.state().shell.tabs.request_tabs.push_back(tab);
+  w.state().shell.tabs.active_request_tab_id = tab.id;
+  w.settle();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string url = "http://127.0.0.1:9/edited/" + std::to_string(++round);
+    w.state().shell.tabs.request_tabs.back().request.url = url;
+    w.window().window().refresh();
+    w.window().draw();
+    state.ResumeTiming();
+    if (!w.window().keystrokes("ctrl-s")) {
+      state.SkipWithError("Ctrl+S was not taken");
+      return;
+    }
+    w.state().services.storage->flush_storage_writer();
+    state.PauseTiming();
+    if (text_of(file).find(url) == std::string::npos) {
+      state.SkipWithError("the edited file does not hold the new URL");
+      return;
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CtrlSUntilTheEditedFileIsWritten)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 
 } // namespace
