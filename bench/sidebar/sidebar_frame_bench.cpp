@@ -296,6 +296,9 @@ void BM_CtrlSUntilTheEditedFileIsWritten(benchmark::State &state) {
   w.state().shell.tabs.request_tabs.push_back(tab);
   w.state().shell.tabs.active_request_tab_id = tab.id;
   w.settle();
+  // The save that records the link, and reads the folder's files for the baseline, belongs to
+  // the open: the rounds time the user's saves after it.
+  w.state().services.storage->flush_storage_writer();
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -42,6 +42,16 @@ void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
   baseline.pending.erase(folder);
 }
 
+void take_pending_baselines(LinkedBaseline &baseline) {
+  std::vector<fs::path> pending;
+  {
+    std::lock_guard lock(baseline.mutex);
+    pending.assign(baseline.pending.begin(), baseline.pending.end());
+  }
+  for (const auto &folder : pending)
+    take_linked_baseline(baseline, folder);
+}
+
 bool linked_file_changed(LinkedBaseline &baseline, const fs::path &path) {
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);

@@ -28,6 +28,9 @@ bool is_linked_document(const std::filesystem::path &path);
 // bytes, as this program's view of it.
 void take_linked_baseline(LinkedBaseline &baseline, const std::filesystem::path &folder);
 
+// Takes the baselines of the folders linked since (`pending`).
+void take_pending_baselines(LinkedBaseline &baseline);
+
 // Whether a change reported for a path came from another program: a document whose bytes are
 // not the ones this program last read or wrote, one that appeared, or a known one that went. A
 // folder counts by the documents in it.

@@ -34,9 +34,10 @@ bool below(const fs::path &path, const fs::path &folder) {
 // Files of linked folders that another program changed since this one read or wrote them are
 // left alone: the folder watch reads them back, and the user decides what wins. Returns them.
 std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, const fs::path &root,
-                                           const persistence::ProfileTreeSnapshot &snapshot) {
+                                           const persistence::ProfileTreeSnapshot &snapshot,
+                                           LinkedBaseline *baseline) {
   std::vector<fs::path> kept;
-  if (snapshot.known_linked_folders.empty())
+  if (!baseline || snapshot.known_linked_folders.empty())
     return kept;
   auto guarded = [&](const fs::path &path) {
     if (below(path, root))
@@ -47,10 +48,15 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
     return false;
   };
   auto changed_outside = [&](const fs::path &path, const std::optional<std::string> &now) {
-    auto at = snapshot.linked_baseline.find(path);
-    if (at == snapshot.linked_baseline.end())
+    std::optional<std::string> known;
+    {
+      std::lock_guard lock(baseline->mutex);
+      if (auto at = baseline->hashes.find(path); at != baseline->hashes.end())
+        known = at->second;
+    }
+    if (!known)
       return now.has_value();
-    return !now || crypto::sha256_hex(*now) != at->second;
+    return !now || crypto::sha256_hex(*now) != *known;
   };
   for (auto it = plan.writes.begin(); it != plan.writes.end();) {
     if (guarded(it->first)) {
@@ -72,18 +78,32 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
   return kept;
 }
 
-// The folders linked since the last save are read as they are now; then the save takes the
-// baseline as it stands, with the writes of every save before it.
-void fill_baseline(LinkedBaseline &baseline, persistence::ProfileTreeSnapshot &snapshot) {
-  std::vector<fs::path> pending;
-  {
-    std::lock_guard lock(baseline.mutex);
-    pending.assign(baseline.pending.begin(), baseline.pending.end());
+// The levels holding files a save left alone are not as the memo says: the next save renders
+// them again, and the levels above them.
+void forget_levels_of(persistence::SaveMemo &memo, const std::vector<fs::path> &paths) {
+  if (paths.empty())
+    return;
+  std::set<std::string, std::less<>> files, dirs;
+  for (const auto &path : paths) {
+    files.insert(path.native());
+    dirs.insert(path.parent_path().native());
   }
-  for (const auto &folder : pending)
-    take_linked_baseline(baseline, folder);
+  std::erase_if(memo.levels, [&](const auto &level) {
+    if (dirs.contains(level.first))
+      return true;
+    for (const auto &child : level.second.children)
+      if (const auto *request = std::get_if<persistence::RequestMemo>(&child))
+        if (files.contains(request->path))
+          return true;
+    return false;
+  });
+}
+
+// The folders linked since the last save are read as they are now; then the save compares
+// with the baseline as it stands, with the writes of every save before it.
+void fill_baseline(LinkedBaseline &baseline, persistence::ProfileTreeSnapshot &snapshot) {
+  take_pending_baselines(baseline);
   std::lock_guard lock(baseline.mutex);
-  snapshot.linked_baseline = baseline.hashes;
   snapshot.known_linked_folders.assign(baseline.known.begin(), baseline.known.end());
 }
 
@@ -171,11 +191,23 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
   return queue_task([this, root = std::move(root), shared = std::move(shared), read_after] {
     auto &rendered = rendered_[root];
     const auto &written_by = written_by_[root];
-    for (auto &[path, key] : persistence::linked_render_keys(*shared)) {
-      // Written while or after the folder was read: what was read may not be on disk.
-      if (auto at = written_by.find(path); at != written_by.end() && at->second > read_after)
-        continue;
-      rendered.insert_or_assign(path, key);
+    // Written while or after the folder was read: what was read may not be on disk.
+    auto written_since = [&](const fs::path &path) {
+      auto at = written_by.find(path);
+      return at != written_by.end() && at->second > read_after;
+    };
+    persistence::SaveMemo read;
+    for (auto &[path, key] : persistence::linked_render_keys(*shared, &read))
+      if (!written_since(path))
+        rendered.insert_or_assign(path, key);
+    auto &memo = memos_[root];
+    for (auto &[dir, level] : read.levels) {
+      bool fresh = !written_since(fs::path(dir) / "folder.yml");
+      for (const auto &child : level.children)
+        if (const auto *request = std::get_if<persistence::RequestMemo>(&child))
+          fresh = fresh && !written_since(request->path);
+      if (fresh)
+        memo.levels.insert_or_assign(dir, std::move(level));
     }
   });
 }
@@ -326,9 +358,10 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.generation = job.generation;
   outcome.path = job.root;
   outcome.kept = plan.kept;
-  outcome.changed_outside = keep_outside_changes(plan, job.root, job.snapshot);
+  outcome.changed_outside = keep_outside_changes(plan, job.root, job.snapshot, job.baseline.get());
   for (const auto &path : outcome.changed_outside)
     plan.render_keys.erase(path);
+  forget_levels_of(memo, outcome.changed_outside);
   std::vector<fs::path> deleted = plan.deletes;
   persistence::RenderKeys keys = std::move(plan.render_keys);
   const std::string inside = (job.root / "").native();

@@ -60,6 +60,13 @@ FolderNode folder_fields(const FolderNode &folder) {
   return {folder.id, folder.name, folder.variables, folder.runtime, {}, folder.order};
 }
 
+// Whether a path names an entry of the directory itself, not of a folder below it.
+bool directly_in(std::string_view path, const fs::path &dir) {
+  const std::string &d = dir.native();
+  return path.size() > d.size() + 1 && path.starts_with(d) && path[d.size()] == '/' &&
+         path.find('/', d.size() + 1) == std::string_view::npos;
+}
+
 struct TreeWriter {
   TreeWritePlan &plan;
   const fs::path &root;
@@ -75,6 +82,8 @@ struct TreeWriter {
   std::optional<AuthState> inherited{};
   // Levels this pass found equal to their memo: each request is compared once.
   std::set<std::string, std::less<>> verified{};
+  // A level this pass planned is, or was, not self-contained: the sweep walks the whole tree.
+  bool sweep_all = false;
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     const auto orders = child_orders(items);
@@ -104,27 +113,25 @@ struct TreeWriter {
       existing = existing_text(file);
       // A folder of the user's that never had a folder.yml gets none while it has nothing to say.
       std::error_code ec;
-      if (!existing && fs::is_directory(fs::symlink_status(dir, ec)) && split.rows.empty() &&
-          folder.runtime.empty() && folder.name == dir.filename().string()) {
-        nodes(dir, folder.children);
-        return;
-      }
-      plan_linked_scope(plan, file, existing, folder.name,
-                        utf8_or(dir.filename().string(), folder.name), "folder", order, split.rows,
-                        folder.runtime, unstated_syntax);
+      const bool says_nothing = !existing && fs::is_directory(fs::symlink_status(dir, ec)) &&
+                                split.rows.empty() && folder.runtime.empty() &&
+                                folder.name == dir.filename().string();
+      if (!says_nothing)
+        plan_linked_scope(plan, file, existing, folder.name,
+                          utf8_or(dir.filename().string(), folder.name), "folder", order,
+                          split.rows, folder.runtime, unstated_syntax);
     } else if (auto text =
                    managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
       plan.write(file, std::move(*text));
-    }
-    if (memo) {
-      saved_children(dir, folder.children, *memo);
-      return;
     }
     if (existing) {
       scope_texts.push_back(*existing);
       inherited.reset();
     }
-    nodes(dir, folder.children);
+    if (memo)
+      saved_children(dir, folder.children, *memo);
+    else
+      nodes(dir, folder.children);
     if (existing) {
       scope_texts.pop_back();
       inherited.reset();
@@ -168,7 +175,8 @@ struct TreeWriter {
                        unstated_syntax);
     if (!uses_memo())
       return {};
-    const bool planned = plan.writes_path(path);
+    // Keys taken from a read stand for the files as they were read.
+    const bool planned = plan.keys_only || plan.writes_path(path);
     return {item,   order, path.native(), owner, std::move(split.secrets), std::move(split.paths),
             planned};
   }
@@ -178,6 +186,8 @@ struct TreeWriter {
   bool same_as_saved(const FolderMemo &memo, const fs::path &dir,
                      const std::vector<CollectionNode> &items, const FolderNode *folder,
                      std::int64_t order) {
+    if (!memo.self_contained)
+      return false;
     if (folder && (memo.order != order || !(memo.fields == folder_fields(*folder))))
       return false;
     if (memo.children.size() != items.size())
@@ -191,7 +201,7 @@ struct TreeWriter {
         continue;
       }
       const auto &sub = std::get<FolderNode>(items[i]);
-      const fs::path sub_dir = folder_directory(dir, root, sub, false);
+      const fs::path sub_dir = folder_directory(dir, root, sub, linked);
       const auto *was = std::get_if<std::string>(&memo.children[i]);
       if (!was || *was != sub_dir.native())
         return false;
@@ -226,17 +236,20 @@ struct TreeWriter {
                           const FolderNode *folder, std::int64_t order) {
     const std::string &key = dir.native();
     auto at = plan.memo->levels.find(key);
-    if (at != plan.memo->levels.end() &&
+    const bool known = at != plan.memo->levels.end();
+    if (known && takes_memo() &&
         (verified.contains(key) || same_as_saved(at->second, dir, items, folder, order))) {
       reuse_saved(key);
       plan.unchanged_trees.insert(key);
       return nullptr;
     }
+    sweep_all = sweep_all || (known && !at->second.self_contained);
     plan.memo->seen.insert(key);
     FolderMemo &memo = plan.memo->levels[key];
     memo.fields = folder ? folder_fields(*folder) : FolderNode{};
     memo.order = order;
     memo.variable_secrets.clear();
+    memo.self_contained = true;
     return &memo;
   }
 
@@ -248,19 +261,26 @@ struct TreeWriter {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (const auto *request = std::get_if<RequestItem>(&items[i])) {
         const auto *was = std::get_if<RequestMemo>(&memo.children[i]);
-        if (was && was->planned && was->order == orders[i] && was->item == *request) {
+        if (takes_memo() && was && was->planned && was->order == orders[i] &&
+            was->item == *request) {
           merge_overlay_entries(overlays.request_secrets, was->owner, was->secrets);
           merge_overlay_entries(overlays.request_paths, was->owner, was->paths);
           plan.unchanged.insert(fs::path(was->path));
-          continue;
+        } else {
+          memo.children[i] = write_request(dir, *request, orders[i]);
         }
-        memo.children[i] = write_request(dir, *request, orders[i]);
+        if (linked && !directly_in(std::get<RequestMemo>(memo.children[i]).path, dir))
+          memo.self_contained = false;
         continue;
       }
       const auto &sub = std::get<FolderNode>(items[i]);
-      memo.children[i] = folder_directory(dir, root, sub, false).native();
+      const fs::path sub_dir = folder_directory(dir, root, sub, linked);
+      if (linked && !directly_in(sub_dir.native(), dir))
+        memo.self_contained = false;
+      memo.children[i] = sub_dir.native();
       write_folder(dir, sub, orders[i]);
     }
+    sweep_all = sweep_all || !memo.self_contained;
   }
 
   static std::vector<std::int64_t> child_orders(const std::vector<CollectionNode> &items) {
@@ -271,9 +291,11 @@ struct TreeWriter {
     return assign_orders(stored);
   }
 
-  bool uses_memo() const { return plan.memo && !linked && !plan.keys_only; }
+  // A keys-only pass with a memo fills it from a read; it takes nothing from it.
+  bool uses_memo() const { return plan.memo != nullptr; }
+  bool takes_memo() const { return !plan.keys_only; }
 
-  // The tree's root level of a profile collection.
+  // The tree's root level.
   void root_nodes(const std::vector<CollectionNode> &items) {
     if (!uses_memo()) {
       nodes(root, items);
@@ -296,8 +318,9 @@ struct TreeWriter {
   }
 };
 
+// The files of a linked tree's levels, but for the directories the sweep skips.
 void collect_paths(const fs::path &parent, const fs::path &root,
-                   const std::vector<CollectionNode> &items, PathSet &keep) {
+                   const std::vector<CollectionNode> &items, PathSet &keep, const DirSet *skip) {
   for (const auto &node : items) {
     if (const auto *request = std::get_if<RequestItem>(&node)) {
       keep.insert(request_file_path(parent, root, *request, true));
@@ -305,8 +328,10 @@ void collect_paths(const fs::path &parent, const fs::path &root,
     }
     const auto &folder = std::get<FolderNode>(node);
     const fs::path dir = folder_directory(parent, root, folder, true);
+    if (skip && skip->contains(dir.native()))
+      continue;
     keep.insert(dir / "folder.yml");
-    collect_paths(dir, root, folder.children, keep);
+    collect_paths(dir, root, folder.children, keep, skip);
   }
 }
 
@@ -526,10 +551,15 @@ void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &colle
                              "collection/" + collection.id + "/", overlays.variable_secrets);
   }
   tree.root_nodes(collection.items);
-  if (linked) {
+  // A keys-only pass deletes nothing. Levels taken as written are self-contained, so their
+  // directories hold nothing stale; a level that is not so has the whole tree swept.
+  if (linked && !plan.keys_only) {
+    const DirSet *skip = tree.sweep_all ? nullptr : &plan.unchanged_trees;
+    if (skip && skip->contains(tree_folder.native()))
+      return;
     PathSet keep;
-    collect_paths(tree_folder, tree_folder, collection.items, keep);
-    plan_stale_collection_files(plan, tree_folder, keep);
+    collect_paths(tree_folder, tree_folder, collection.items, keep, skip);
+    plan_stale_collection_files(plan, tree_folder, keep, skip);
   }
 }
 

@@ -9,7 +9,6 @@
 #include "domain/records/stored_response.h"
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,10 +46,9 @@ struct ProfileTreeSnapshot {
   std::vector<ResponseToStore> responses;
   // Files that failed to read when they were loaded: set aside before they are replaced.
   std::vector<std::filesystem::path> unreadable_files;
-  // SHA-256 of each file of the linked folders below `known_linked_folders` as this program
-  // last read or wrote it. A file there whose bytes now differ, or that it never saw, changed
-  // outside: the save neither writes over it nor deletes it.
-  std::map<std::filesystem::path, std::string> linked_baseline;
+  // The linked folders whose files the writer's baseline holds, as this program last read or
+  // wrote them. A file there whose bytes now differ, or that it never saw, changed outside: the
+  // save neither writes over it nor deletes it.
   std::vector<std::filesystem::path> known_linked_folders;
   // Folders of the data folder that failed to read (a collection whose opencollection.yml or a
   // workspace whose workspace.json was refused): nothing in them is swept or removed.

@@ -90,9 +90,10 @@ fs::path metadata_folder(const fs::path &linked) {
 
 } // namespace
 
-RenderKeys linked_render_keys(const LibraryCollection &collection) {
+RenderKeys linked_render_keys(const LibraryCollection &collection, SaveMemo *memo) {
   TreeWritePlan plan;
   plan.keys_only = true;
+  plan.memo = memo;
   OverlayAccumulators overlays;
   const fs::path folder(collection.linked_path);
   write_collection_folder(plan, collection, collection.order, folder, metadata_folder(folder), true,

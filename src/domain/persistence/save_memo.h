@@ -12,7 +12,7 @@
 
 namespace selvor::persistence {
 
-// A request of the profile's own collections as its file was last written from.
+// A request as its file was last written from (or, in a linked folder, read from).
 struct RequestMemo {
   RequestItem item;
   std::int64_t order = 0;
@@ -25,18 +25,22 @@ struct RequestMemo {
   bool planned = false;
 };
 
-// One level of a profile collection's tree as last saved: the folder's own fields and order
-// (none for the tree's root), its requests and the directories of its folders, in order.
+// One level of a collection's tree as last saved: the folder's own fields and order (none for
+// the tree's root), its requests and the directories of its folders, in order.
 struct FolderMemo {
   FolderNode fields;
   std::int64_t order = 0;
   FieldTextMap variable_secrets;
   std::vector<std::variant<RequestMemo, std::string>> children;
+  // Every file and folder of the level lies directly in its directory, so skipping that
+  // directory skips exactly the level. A linked level that is not so is never taken as written.
+  bool self_contained = true;
 };
 
-// What the profile's own collections were last saved from, by directory (plain text: the keys
-// are compared on every save). A level equal to its memo, with everything below it, is taken as
-// written: nothing in it is rendered, compared with the disk or listed by the sweep.
+// What the collections were last saved from, by directory (plain text: the keys are compared on
+// every save). A level equal to its memo, with everything below it, is taken as written: nothing
+// in it is rendered, compared with the disk or listed by the sweep. A file of a linked folder
+// changed outside is read back by the folder watch, which changes the level in memory.
 struct SaveMemo {
   std::map<std::string, FolderMemo, std::less<>> levels;
   // Directories this pass planned or took from the memo: the others are gone after it.

@@ -88,14 +88,16 @@ bool is_loaded_linked_file(const fs::path &path) {
       .has_value();
 }
 
-void linked_walk(TreeWritePlan &plan, const fs::path &folder, const PathSet &keep) {
+void linked_walk(TreeWritePlan &plan, const fs::path &folder, const PathSet &keep,
+                 const DirSet *skip) {
   for (const auto &entry : list(folder)) {
     bool is_file = false;
     const fs::path &path = entry.path();
     const std::string name = path.filename().string();
     if (is_directory_entry(entry, is_file)) {
-      if (name != "environments" && name != "node_modules" && !name.starts_with('.'))
-        linked_walk(plan, path, keep);
+      if (name != "environments" && name != "node_modules" && !name.starts_with('.') &&
+          !(skip && skip->contains(path.native())))
+        linked_walk(plan, path, keep, skip);
       continue;
     }
     if (!is_file || name == "opencollection.yml" || !has_yml_extension(path) ||
@@ -134,11 +136,12 @@ void plan_folder_removal(TreeWritePlan &plan, const fs::path &folder) {
   stale_walk(plan, folder, nullptr, false);
 }
 
-void plan_stale_collection_files(TreeWritePlan &plan, const fs::path &folder, const PathSet &keep) {
+void plan_stale_collection_files(TreeWritePlan &plan, const fs::path &folder, const PathSet &keep,
+                                 const DirSet *skip) {
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
     return;
-  linked_walk(plan, folder, keep);
+  linked_walk(plan, folder, keep, skip);
 }
 
 } // namespace selvor::persistence

@@ -12,6 +12,7 @@
 namespace selvor::persistence {
 
 using PathSet = std::set<std::filesystem::path>;
+using DirSet = std::set<std::string, std::less<>>;
 
 // Files of the data folder below `folder` that are neither kept nor planned.
 void plan_stale_files(TreeWritePlan &plan, const std::filesystem::path &folder,
@@ -19,9 +20,9 @@ void plan_stale_files(TreeWritePlan &plan, const std::filesystem::path &folder,
 // Every file of a removed workspace's folder that the system wrote.
 void plan_folder_removal(TreeWritePlan &plan, const std::filesystem::path &folder);
 // Request files and folder.yml files of a linked tree that are not in `keep`; environments,
-// node_modules and dot-folders are not entered.
+// node_modules, dot-folders and the directories in `skip` are not entered.
 void plan_stale_collection_files(TreeWritePlan &plan, const std::filesystem::path &folder,
-                                 const PathSet &keep);
+                                 const PathSet &keep, const DirSet *skip = nullptr);
 
 // Whether a file of the data folder holds what the system writes there: a YAML document with
 // `extensions.selvor`, or a stored JSON document.

@@ -2,8 +2,10 @@
 // the data folder keeps its inode, bytes and mode.
 #include "app/storage/storage_writer.h"
 
+#include "app/storage/tree_read/workspace_reader.h"
 #include "domain/persistence/data_layout.h"
 #include "support/process.h"
+#include "support/tree_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +13,15 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
 using namespace selvor;
 using namespace selvor::storage;
+using selvor::testing::request_named;
 namespace fs = std::filesystem;
 
 struct FileState {
@@ -271,6 +276,204 @@ TEST(EditedSaves, AnEditWhoseSaveFailedIsWrittenByTheNext) {
   ASSERT_FALSE(saver.error) << *saver.error;
   ASSERT_TRUE(fs::is_regular_file(b1));
   EXPECT_NE(support::read_text_file(b1).find("?edited"), std::string::npos);
+}
+
+// A folder its author keeps in git, linked and read as the program reads it: a request at its
+// root, a folder whose requests inherit its bearer token, a folder below that, and a folder
+// without a folder.yml. Every file is readable to the group.
+class LinkedEditedSaves : public ::testing::Test {
+protected:
+  support::TempDir dir;
+  StorageWriter writer;
+  std::shared_ptr<LinkedBaseline> baseline = std::make_shared<LinkedBaseline>();
+  std::mutex mutex;
+  std::vector<StorageOutcome> outcomes;
+
+  // Each round of a table has folders of its own.
+  int round = 0;
+  fs::path linked() const { return dir.path() / std::to_string(round) / "linked"; }
+  fs::path data() const { return dir.path() / std::to_string(round) / "data"; }
+  void put(const std::string &rel, const std::string &text) {
+    fs::create_directories((linked() / rel).parent_path());
+    support::write_text_file(linked() / rel, text);
+    fs::permissions(linked() / rel, fs::perms(0640));
+  }
+  static std::string request_text(const std::string &name, const std::string &url,
+                                  const std::string &more = "") {
+    return "info:\n  name: " + name + "\n  type: http\nhttp:\n  method: GET\n  url: " + url + "\n" +
+           more;
+  }
+  void SetUp() override {
+    writer.set_outcome_handler([this](const StorageOutcome &o) {
+      std::lock_guard lock(mutex);
+      outcomes.push_back(o);
+    });
+    write_folder();
+  }
+  void write_folder() {
+    put("opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
+    put("ping.yml", request_text("ping", "http://127.0.0.1:9/ping"));
+    put("users/folder.yml", "info:\n  name: users\n  type: folder\nrequest:\n  auth:\n"
+                            "    type: bearer\n    token: t\n");
+    put("users/get.yml", request_text("get", "http://127.0.0.1:9/users", "  auth: inherit\n"));
+    put("users/create.yml", request_text("create", "http://127.0.0.1:9/users/new"));
+    put("users/admin/folder.yml", "info:\n  name: admin\n  type: folder\n");
+    put("users/admin/list.yml", request_text("list", "http://127.0.0.1:9/admin"));
+    put("users/admin/audit.yml", request_text("audit", "http://127.0.0.1:9/audit"));
+    put("orders/all.yml", request_text("all", "http://127.0.0.1:9/orders"));
+  }
+  // Read as an open reads it: the baseline, then the collection handed to the writer.
+  LibraryCollection read() {
+    const std::uint64_t read_after = writer.trees_written();
+    take_linked_baseline(*baseline, linked());
+    LoadFailures failures;
+    auto c = load_linked_collection({"l1", linked().string()}, {}, failures);
+    EXPECT_TRUE(failures.empty());
+    if (!c)
+      throw std::runtime_error("the linked folder did not read");
+    writer.seed_render_keys(data(), *c, read_after);
+    return *c;
+  }
+  StorageOutcome save(const LibraryCollection &c) {
+    writer.queue_profile_tree(data(), snapshot_of(c), {}, baseline);
+    writer.flush();
+    std::lock_guard lock(mutex);
+    return outcomes.empty() ? StorageOutcome{} : outcomes.back();
+  }
+  static std::vector<CollectionNode> *holding(std::vector<CollectionNode> &nodes,
+                                              std::string_view name, std::size_t &at) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      auto *f = std::get_if<FolderNode>(&nodes[i]);
+      const std::string &n = f ? f->name : std::get<RequestItem>(nodes[i]).name;
+      if (n == name) {
+        at = i;
+        return &nodes;
+      }
+      if (f)
+        if (auto *found = holding(f->children, name, at))
+          return found;
+    }
+    return nullptr;
+  }
+  // Takes the node out of the tree and gives it back.
+  static CollectionNode take(LibraryCollection &c, std::string_view name) {
+    std::size_t at = 0;
+    auto *nodes = holding(c.items, name, at);
+    if (!nodes)
+      throw std::runtime_error("no node " + std::string(name));
+    CollectionNode node = (*nodes)[at];
+    nodes->erase(nodes->begin() + static_cast<std::ptrdiff_t>(at));
+    return node;
+  }
+  static FolderNode &folder_named(LibraryCollection &c, std::string_view name) {
+    std::size_t at = 0;
+    auto *nodes = holding(c.items, name, at);
+    if (!nodes || !std::holds_alternative<FolderNode>((*nodes)[at]))
+      throw std::runtime_error("no folder " + std::string(name));
+    return std::get<FolderNode>((*nodes)[at]);
+  }
+};
+
+TEST_F(LinkedEditedSaves, AnEditRewritesOnlyTheFileItTouchedAndKeepsItsMode) {
+  const EditCase cases[] = {
+      {"a request two folders deep",
+       [](LibraryCollection &c) { request_named(c, "list").request.url += "?page=2"; },
+       {{"admin/list.yml"}, {}, {}}},
+      {"a request at the root",
+       [](LibraryCollection &c) { request_named(c, "ping").request.method = "POST"; },
+       {{"ping.yml"}, {}, {}}},
+      {"a folder's own fields",
+       [](LibraryCollection &c) {
+         EnvVar row;
+         row.key = "v";
+         row.value = "1";
+         folder_named(c, "admin").variables.push_back(row);
+       },
+       {{"admin/folder.yml"}, {}, {}}},
+      {"a request deleted",
+       [](LibraryCollection &c) { take(c, "create"); },
+       {{}, {}, {"users/create.yml"}}},
+      {"a folder deleted",
+       [](LibraryCollection &c) { take(c, "orders"); },
+       {{}, {}, {"orders/all.yml"}}},
+      {"a request added",
+       [](LibraryCollection &c) {
+         RequestItem added;
+         added.id = "oc-orders/added.yml";
+         added.name = "added";
+         added.order = 5000;
+         added.request.url = "http://127.0.0.1:9/added";
+         folder_named(c, "orders").children.push_back(added);
+       },
+       {{}, {"orders/added.yml"}, {}}},
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.name);
+    ++round;
+    write_folder();
+    LibraryCollection c = read();
+    const auto as_read = files_of(linked());
+    // Opening and saving with nothing edited writes nothing into the folder.
+    EXPECT_FALSE(save(c).error);
+    EXPECT_EQ(changes(as_read, files_of(linked())), Changes{});
+
+    test.edit(c);
+    const StorageOutcome edited = save(c);
+    ASSERT_FALSE(edited.error) << *edited.error;
+    const auto after = files_of(linked());
+    EXPECT_EQ(changes(as_read, after), test.expected);
+    for (const auto &[path, state] : after)
+      if (as_read.contains(path)) {
+        EXPECT_EQ(state.mode, 0640u) << path;
+      }
+    // The next save, with nothing more edited, writes nothing.
+    save(c);
+    EXPECT_EQ(changes(after, files_of(linked())), Changes{});
+  }
+}
+
+// An edit that a save left alone, because its file had changed outside, is still the user's:
+// once the file is as the program knew it again, the next save writes the edit.
+TEST_F(LinkedEditedSaves, AnEditLeftAloneForAnOutsideChangeIsWrittenOnceTheFileIsBack) {
+  LibraryCollection c = read();
+  save(c);
+  const fs::path get = linked() / "users" / "get.yml";
+  const std::string original = support::read_text_file(get);
+  request_named(c, "get").request.url = "http://127.0.0.1:9/users?edited";
+  support::write_text_file(get, original + "# theirs\n");
+  const StorageOutcome kept = save(c);
+  ASSERT_EQ(kept.changed_outside, std::vector<fs::path>{get});
+  EXPECT_NE(support::read_text_file(get).find("# theirs"), std::string::npos);
+
+  support::write_text_file(get, original);
+  const StorageOutcome written = save(c);
+  ASSERT_FALSE(written.error) << *written.error;
+  EXPECT_TRUE(written.changed_outside.empty());
+  EXPECT_NE(support::read_text_file(get).find("users?edited"), std::string::npos);
+}
+
+// A request moved to another folder in memory keeps the file it was read from. That file lies
+// outside the folder that now holds it: a save that sweeps the file's own folder keeps it, and
+// deleting the request deletes it.
+TEST_F(LinkedEditedSaves, ARequestHeldInAnotherFolderKeepsItsFileUntilItIsDeleted) {
+  LibraryCollection c = read();
+  const fs::path list = linked() / "users" / "admin" / "list.yml";
+  const std::string bytes = support::read_text_file(list);
+  folder_named(c, "orders").children.push_back(take(c, "list"));
+  EXPECT_FALSE(save(c).error);
+  ASSERT_EQ(support::read_text_file(list), bytes);
+
+  request_named(c, "audit").request.url += "?since=1";
+  EXPECT_FALSE(save(c).error);
+  EXPECT_NE(support::read_text_file(linked() / "users" / "admin" / "audit.yml").find("since=1"),
+            std::string::npos);
+  ASSERT_TRUE(fs::exists(list));
+  EXPECT_EQ(support::read_text_file(list), bytes);
+
+  take(c, "list");
+  EXPECT_FALSE(save(c).error);
+  EXPECT_FALSE(fs::exists(list));
+  EXPECT_TRUE(fs::exists(linked() / "users" / "admin" / "audit.yml"));
 }
 
 } // namespace

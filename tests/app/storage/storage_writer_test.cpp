@@ -4,8 +4,8 @@
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
-#include "domain/records/library_tree.h"
 #include "support/process.h"
+#include "support/tree_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ namespace {
 
 using namespace selvor;
 using namespace selvor::storage;
+using selvor::testing::request_named;
 namespace fs = std::filesystem;
 
 // The outcomes the writer reported, in order.
@@ -185,14 +186,6 @@ protected:
     auto c = load_linked_collection({"l1", linked().string()}, {}, failures);
     EXPECT_TRUE(failures.empty());
     return c.value_or(LibraryCollection{});
-  }
-  static RequestItem &request_named(LibraryCollection &c, std::string_view name) {
-    std::vector<RequestItem *> all;
-    collect_tree_requests(c.items, all);
-    for (RequestItem *r : all)
-      if (r->name == name)
-        return *r;
-    throw std::runtime_error("no request " + std::string(name));
   }
   persistence::ProfileTreeSnapshot with(const LibraryCollection &c) {
     persistence::ProfileTreeSnapshot s;
