@@ -32,17 +32,24 @@ bool below(const fs::path &path, const fs::path &folder) {
 }
 
 // Files of linked folders that another program changed since this one read or wrote them are
-// left alone: the folder watch reads them back, and the user decides what wins. Returns them.
+// left alone: the folder watch reads them back, and the user decides what wins. The baseline is
+// taken as it stands, with the writes of every save before this one. Returns them.
 std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, const fs::path &root,
-                                           const persistence::ProfileTreeSnapshot &snapshot,
                                            LinkedBaseline *baseline) {
   std::vector<fs::path> kept;
-  if (!baseline || snapshot.known_linked_folders.empty())
+  if (!baseline)
+    return kept;
+  std::vector<fs::path> known;
+  {
+    std::lock_guard lock(baseline->mutex);
+    known.assign(baseline->known.begin(), baseline->known.end());
+  }
+  if (known.empty())
     return kept;
   auto guarded = [&](const fs::path &path) {
     if (below(path, root))
       return false;
-    for (const auto &folder : snapshot.known_linked_folders)
+    for (const auto &folder : known)
       if (below(path, folder))
         return true;
     return false;
@@ -97,14 +104,6 @@ void forget_levels_of(persistence::SaveMemo &memo, const std::vector<fs::path> &
           return true;
     return false;
   });
-}
-
-// The folders linked since the last save are read as they are now; then the save compares
-// with the baseline as it stands, with the writes of every save before it.
-void fill_baseline(LinkedBaseline &baseline, persistence::ProfileTreeSnapshot &snapshot) {
-  take_pending_baselines(baseline);
-  std::lock_guard lock(baseline.mutex);
-  snapshot.known_linked_folders.assign(baseline.known.begin(), baseline.known.end());
 }
 
 } // namespace
@@ -338,8 +337,9 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   if (job.generation < last)
     return;
   last = job.generation;
+  // The folders linked since the last save count as they are on disk now.
   if (job.baseline)
-    fill_baseline(*job.baseline, job.snapshot);
+    take_pending_baselines(*job.baseline);
   // Only request files whose inputs changed since this writer last wrote them are rendered.
   auto &rendered = rendered_[job.root];
   auto &memo = memos_[job.root];
@@ -358,7 +358,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.generation = job.generation;
   outcome.path = job.root;
   outcome.kept = plan.kept;
-  outcome.changed_outside = keep_outside_changes(plan, job.root, job.snapshot, job.baseline.get());
+  outcome.changed_outside = keep_outside_changes(plan, job.root, job.baseline.get());
   for (const auto &path : outcome.changed_outside)
     plan.render_keys.erase(path);
   forget_levels_of(memo, outcome.changed_outside);

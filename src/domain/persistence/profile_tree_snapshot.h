@@ -46,10 +46,6 @@ struct ProfileTreeSnapshot {
   std::vector<ResponseToStore> responses;
   // Files that failed to read when they were loaded: set aside before they are replaced.
   std::vector<std::filesystem::path> unreadable_files;
-  // The linked folders whose files the writer's baseline holds, as this program last read or
-  // wrote them. A file there whose bytes now differ, or that it never saw, changed outside: the
-  // save neither writes over it nor deletes it.
-  std::vector<std::filesystem::path> known_linked_folders;
   // Folders of the data folder that failed to read (a collection whose opencollection.yml or a
   // workspace whose workspace.json was refused): nothing in them is swept or removed.
   std::vector<std::filesystem::path> kept_folders;
