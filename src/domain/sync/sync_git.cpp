@@ -207,7 +207,9 @@ GitDone clear_work_tree(const std::filesystem::path &folder) {
 GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_view branch) {
   const std::string name(branch);
   if (remote_branch_exists(clone, branch)) {
-    if (auto r = run_sync_git(clone, {"checkout", "-q", "-B", name, "origin/" + name}); !r)
+    // Files a killed run left changed are made again from the profile: they never block the
+    // switch.
+    if (auto r = run_sync_git(clone, {"checkout", "-q", "-f", "-B", name, "origin/" + name}); !r)
       return std::unexpected(r.error());
     if (auto r = run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name}); !r)
       return std::unexpected(r.error());

@@ -101,6 +101,27 @@ TEST_F(SyncClone, TwoMachinesPushInTurnAndTheLateOneIsToldToPull) {
   EXPECT_FALSE(fs::exists(b / "three.txt"));
 }
 
+// A run killed after writing its files into the clone, before it committed them, leaves the
+// work tree changed. Those files are made again from the profile, so the next run's switch to
+// another branch takes that branch as it is and does not stop at them.
+TEST_F(SyncClone, ABranchIsTakenAsItIsOverFilesAKilledRunLeftChanged) {
+  const fs::path a = clone_in("a");
+  ASSERT_TRUE(checkout_sync_branch(a, "w1"));
+  commit_file(a, "one.txt", "1\n");
+  ASSERT_TRUE(push_sync_branch(a, "w1"));
+  ASSERT_TRUE(checkout_sync_branch(a, "w2"));
+  commit_file(a, "one.txt", "other\n");
+  ASSERT_TRUE(push_sync_branch(a, "w2"));
+
+  ASSERT_TRUE(checkout_sync_branch(a, "w1"));
+  support::write_text_file(a / "one.txt", "half written\n");
+  support::write_text_file(a / "new.txt", "never added\n");
+  auto switched = checkout_sync_branch(a, "w2");
+  ASSERT_TRUE(switched) << switched.error();
+  EXPECT_EQ(support::read_text_file(a / "one.txt"), "other\n");
+  EXPECT_EQ(run_sync_git(a, {"status", "--porcelain", "--untracked-files=no"}).value(), "");
+}
+
 TEST_F(SyncClone, ANewBranchStartsEmptyEvenAfterAnUnpushedLocalOne) {
   const fs::path a = clone_in("a");
   ASSERT_TRUE(checkout_sync_branch(a, "w1"));
