@@ -3,12 +3,11 @@
 // domains, the Multipart panel of 1,000 parts, the environment and workspace switchers of
 // 1,000 entries and the template completion popup over 5,000 variables.
 #include "app/build_selvor_app.h"
-#include "app/environments/env_switcher.h"
 #include "app/selvor_app.h"
-#include "app/shell/attach_shell.h"
-#include "app/shell/switchers.h"
-#include "app/shell/tabs.h"
 #include "domain/cookie/cookie_jar.h"
+#include "features/environments/env_switcher.h"
+#include "features/request/rows/cookie_manager_view.h"
+#include "features/request/rows/multipart_row.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/uniform_list.h"
@@ -16,9 +15,10 @@
 #include "gui/testing/test_app.h"
 #include "input/field_id.h"
 #include "keymap/app_actions.h"
+#include "shell/attach_shell.h"
+#include "shell/switchers.h"
+#include "shell/tabs.h"
 #include "support/process.h"
-#include "ui/rows/cookie_manager_view.h"
-#include "ui/rows/multipart_row.h"
 
 #include <benchmark/benchmark.h>
 

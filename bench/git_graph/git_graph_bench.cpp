@@ -5,10 +5,10 @@
 // written only into the benchmark's own clone. A commit adding a 300 MB file is opened as the
 // commit page reads it, with the growth of the resident set as a counter.
 // Run: build/release/bin/bench_git_graph
-#include "app/collection_git/git_refresh.h"
 #include "domain/git/diff_readers.h"
 #include "domain/git/git_log.h"
 #include "domain/git/graph_lanes.h"
+#include "features/git/git_refresh.h"
 #include "platform/child_process.h"
 #include "support/generated_repository.h"
 

@@ -2,11 +2,11 @@
 // 4,000 (after "Load more commits"), and Down held through 100 rows with the detail pane's
 // read left to the background (it never runs on the frame). The counter max_frame_ms is the
 // slowest frame of the run; the goal is every frame under 8 ms.
-#include "app/collection_git/git_graph.h"
-#include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
 #include "domain/git/graph_lanes.h"
 #include "domain/records/library_tree.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/graph/git_graph.h"
 #include "gui/testing/test_app.h"
 #include "page_app.h"
 #include "support/process.h"

@@ -1,8 +1,8 @@
 // Frames of the project diff page at the readers' limits: 400 files holding 30,000 lines, in
 // the split and the unified layout, scrolled a page at a time. The slowest frame is reported
 // beside the mean. Run: build/release/bin/bench_git_pages --benchmark_filter=ProjectDiff
-#include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
+#include "features/git/git_panel_state.h"
 #include "gui/testing/test_app.h"
 #include "page_app.h"
 #include "support/process.h"

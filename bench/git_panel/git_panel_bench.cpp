@@ -2,10 +2,10 @@
 // a page (only the visible rows are built), rebuilding the rows after the status changed, and
 // a frame that reuses them because nothing changed. Run: build/release/bin/bench_git_panel
 #include "app/build_selvor_app.h"
-#include "app/collection_git/changes_list.h"
-#include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
 #include "domain/records/library_tree.h"
+#include "features/git/changes_list.h"
+#include "features/git/git_panel_state.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/idle_services.h"

@@ -2,7 +2,7 @@
 // bare `git status`: the quick refresh (status only), the full refresh (its fifteen reads) and
 // one git start. The repository is made once with `git fast-import` and kept beside the
 // program. Run: build/release/bin/bench_git_status
-#include "app/collection_git/git_refresh.h"
+#include "features/git/git_refresh.h"
 #include "platform/child_process.h"
 #include "support/generated_repository.h"
 

@@ -3,7 +3,7 @@
 // 1,000-request Insomnia YAML export of the shared fixtures, and a generated 50 MB OpenAPI 3.1
 // document of 2,000 paths whose operations share `$ref` components. `--write-openapi=PATH`
 // writes that document and exits, so that compare_jq.sh reads the same bytes.
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "script/script_host.h"
 
 #include <benchmark/benchmark.h>

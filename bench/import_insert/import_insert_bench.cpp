@@ -1,8 +1,8 @@
 // Inserting a large scripted import: the background half (fresh ids, scripts converted to the
 // user's syntax, storage ids) and the main-thread step (folders, the library), which should
 // stay within one frame (16 ms).
-#include "app/import/import_insert.h"
 #include "app/selvor_app.h"
+#include "features/import/import_insert.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>

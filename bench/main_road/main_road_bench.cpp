@@ -4,8 +4,8 @@
 // and the resident memory then.
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
-#include "app/sidebar/open_collection_flow.h"
 #include "app/startup/run_startup.h"
+#include "features/sidebar/open_collection_flow.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/generated_collection.h"

@@ -3,18 +3,18 @@
 // swapped in, scrolling a page per frame at the top, middle and end, typing a search and a
 // fold toggle. Only the rows in view may be built, so each frame stays far under 8 ms, and
 // the main thread applies a response within a frame: preparing it is the transfer thread's.
-#include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
-#include "app/send/apply_response.h"
-#include "app/send/send_road.h"
 #include "app/services/text_input_services.h"
-#include "app/shell/focus.h"
-#include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
+#include "features/request/panels/response_body_ops.h"
+#include "features/request/send/apply_response.h"
+#include "features/request/send/send_road.h"
 #include "gui/testing/headless_platform.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "platform/process_memory.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
 #include "support/peers.h"
 #include "support/process.h"
 

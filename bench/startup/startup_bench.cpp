@@ -4,9 +4,9 @@
 // wait for the collections.
 #include "app/selvor_app.h"
 #include "app/startup/run_startup.h"
-#include "app/themes/app_themes.h"
 #include "crash_capture/crash_capture.h"
 #include "domain/opencollection/collection_folder.h"
+#include "features/themes/app_themes.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/idle_services.h"

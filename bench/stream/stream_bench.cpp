@@ -2,11 +2,11 @@
 // command line fetching the same file; the counters give the longest main-thread tick. Then
 // the main-thread cost of applying a response while the library holds 10,000 requests.
 #include "app/selvor_app.h"
-#include "app/send/apply_response.h"
-#include "app/send/send_road.h"
-#include "app/shell/attach_shell.h"
-#include "app/shell/tabs.h"
+#include "features/request/send/apply_response.h"
+#include "features/request/send/send_road.h"
 #include "gui/testing/test_app.h"
+#include "shell/attach_shell.h"
+#include "shell/tabs.h"
 #include "support/idle_services.h"
 #include "support/peers.h"
 

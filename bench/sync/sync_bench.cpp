@@ -2,7 +2,6 @@
 // commit && git push` of the same tree to a git daemon on 127.0.0.1, the merges of 10,000
 // history items and of a 10,000-node tree, the preview of the next push, and an unlock of the
 // environment key. Run: build/release/bin/bench_sync
-#include "app/sync/change_preview.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
@@ -11,6 +10,7 @@
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 #include "domain/sync/synced_profile.h"
+#include "features/sync/change_preview.h"
 #include "support/generated_collection.h"
 #include "support/git_peers.h"
 #include "support/process.h"

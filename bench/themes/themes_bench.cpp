@@ -1,7 +1,7 @@
 // The theme list built from the built-in families and 100 user families (each a copy of a
 // built-in document under another name), beside reading the same files' bytes and nothing more.
-#include "app/themes/app_themes.h"
 #include "domain/themes/theme_list.h"
+#include "features/themes/app_themes.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>

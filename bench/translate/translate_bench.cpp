@@ -1,7 +1,7 @@
 #include "domain/yaml/yaml_json.h"
-#include "script/translate/bruno/lowered_script.h"
-#include "script/translate/bruno/prepare_script.h"
 #include "script/translate/javascript/js_parser.h"
+#include "script/translate/lowering/lowered_script.h"
+#include "script/translate/lowering/prepare_script.h"
 
 #include <benchmark/benchmark.h>
 #include <tree_sitter/api.h>

@@ -2,11 +2,11 @@
 // code panel and the status bar.
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
-#include "app/shell/tabs.h"
 #include "app/startup/startup_essentials.h"
 #include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "shell/tabs.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>

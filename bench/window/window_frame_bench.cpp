@@ -1,10 +1,10 @@
 // One frame of the main window's root view (root render, layout, prepaint, paint and raster)
 // at 1280 x 800 with 20 request tabs and the app menu open.
-#include "app/shell/tabs.h"
 #include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
-#include "ui/shell/root_render.h"
-#include "ui/shell/shell_host_slots.h"
+#include "shell/root_render.h"
+#include "shell/tabs.h"
+#include "tests/shell/shell_host_slots.h"
 
 #include <benchmark/benchmark.h>
 

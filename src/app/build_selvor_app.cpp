@@ -1,12 +1,12 @@
 #include "app/build_selvor_app.h"
 
 #include "app/keymap_runtime.h"
-#include "app/layout/status_texts.h"
-#include "app/runner/runner_tabs.h"
-#include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
-#include "app/shell/project_picker.h"
 #include "domain/codegen/sample_requests.h"
+#include "features/runner/runner_tabs.h"
+#include "features/sync/git_sync_services.h"
+#include "shell/project_picker.h"
+#include "shell/status_texts.h"
 
 #include <algorithm>
 #include <charconv>

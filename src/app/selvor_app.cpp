@@ -1,11 +1,11 @@
 #include "app/selvor_app.h"
 
 #include "app/keymap_runtime.h"
-#include "app/send/apply_response.h"
-#include "app/send/response_parking.h"
 #include "app/startup/startup_trace.h"
 #include "app/text_input/derived_inputs.h"
-#include "ui/root_view.h"
+#include "features/request/send/apply_response.h"
+#include "features/request/send/response_parking.h"
+#include "shell/root_view.h"
 
 namespace selvor {
 

@@ -50,7 +50,7 @@ ButtonLook footer_look(gui::Hsla text, gui::Hsla hover) {
           .hover_fill = hover};
 }
 
-ButtonLook outlined_look(const ui::ShellColors &c) {
+ButtonLook outlined_look(const ShellColors &c) {
   return {.radius = 6,
           .border = 1,
           .border_color = c.border_variant,

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
 #include "gui/geometry/color.h"
 #include "gui/style/text_style.h"
-#include "ui/shell/shell_colors.h"
 
 #include <optional>
 #include <string>
@@ -39,6 +39,6 @@ gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bo
 ButtonLook footer_look(gui::Hsla text, gui::Hsla hover);
 // The small outlined button of the panels ("Add param", "Choose…", "Format"): muted text on
 // the element fill, the hover fill and text; callers set height, padding and text size.
-ButtonLook outlined_look(const ui::ShellColors &c);
+ButtonLook outlined_look(const ShellColors &c);
 
 } // namespace selvor::components

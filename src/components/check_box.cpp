@@ -7,9 +7,9 @@
 
 namespace selvor::components {
 
-gui::Hsla field_fill(const ui::ShellColors &c) { return c.background.towards(c.text, 0.08f); }
+gui::Hsla field_fill(const ShellColors &c) { return c.background.towards(c.text, 0.08f); }
 
-gui::Div check_box(gui::ElementId id, float on, const ui::ShellColors &c, bool icon_always) {
+gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always) {
   const gui::Hsla accent_hover = c.text_accent.with_alpha(0.32f);
   const float p = std::clamp(on, 0.f, 1.f);
   return gui::div()

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
-#include "ui/shell/shell_colors.h"
 
 namespace selvor::components {
 
 // Unticked boxes and input fields: the background 8 % of the way towards the text colour.
-gui::Hsla field_fill(const ui::ShellColors &c);
+gui::Hsla field_fill(const ShellColors &c);
 
 // The 16 px check box of a row: accent when on (1), blended while `on` is between 0 and 1;
 // `icon_always` keeps the tick in the layout at opacity 0 when off.
-gui::Div check_box(gui::ElementId id, float on, const ui::ShellColors &c, bool icon_always = false);
+gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always = false);
 
 } // namespace selvor::components

@@ -6,7 +6,7 @@
 
 namespace selvor::components {
 
-ChipLook choice_chip_look(bool chosen, const ui::ShellColors &c) {
+ChipLook choice_chip_look(bool chosen, const ShellColors &c) {
   return {.text = chosen ? c.text_accent : c.text_muted,
           .fill = chosen ? std::optional(c.background.towards(c.text_accent, 0.1f)) : std::nullopt,
           .hover_fill = c.element_hover};

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
 #include "gui/geometry/color.h"
 #include "gui/style/text_style.h"
-#include "ui/shell/shell_colors.h"
 
 #include <optional>
 #include <string>
@@ -32,7 +32,7 @@ struct ChipLook {
 
 // The chips that pick one of a few (an import report's kinds, a body mode): the chosen one in
 // the accent on the background tinted 10 % towards it, the others muted.
-ChipLook choice_chip_look(bool chosen, const ui::ShellColors &c);
+ChipLook choice_chip_look(bool chosen, const ShellColors &c);
 
 // A chip with its label and, when given, a count in the code font after it.
 gui::Div chip(gui::ElementId id, std::string label, const ChipLook &look,

@@ -7,7 +7,7 @@
 
 namespace selvor::components {
 
-gui::Div delete_button(gui::ElementId id, const ui::ShellColors &c) {
+gui::Div delete_button(gui::ElementId id, const ShellColors &c) {
   const gui::Hsla error = c.error;
   return gui::div()
       .id(std::move(id))
@@ -27,7 +27,7 @@ gui::Div delete_button(gui::ElementId id, const ui::ShellColors &c) {
       .child(gui::text("×"));
 }
 
-gui::Div row_delete_button(gui::ElementId id, const ui::ShellColors &c) {
+gui::Div row_delete_button(gui::ElementId id, const ShellColors &c) {
   const gui::Hsla red_fill = c.error.with_alpha(0.1f);
   const gui::Hsla red = c.error;
   return gui::div()

@@ -4,7 +4,7 @@
 
 namespace selvor::components {
 
-gui::Div icon_slot(const char *icon, const ui::ShellColors &c) {
+gui::Div icon_slot(const char *icon, const ShellColors &c) {
   return gui::div().size(12).flex_none().flex_row().items_center().justify_center().when(
       icon != nullptr, [&](gui::Div &d) { d.child(gui::svg(icon).size(12).color(c.text_accent)); });
 }

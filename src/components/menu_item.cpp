@@ -6,10 +6,10 @@
 
 namespace selvor::components {
 
-MenuItemLook popup_item_look(const ui::ShellColors &c) { return {.text = c.text}; }
+MenuItemLook popup_item_look(const ShellColors &c) { return {.text = c.text}; }
 
 gui::Div menu_item(gui::ElementId id, std::string label, const MenuItemLook &look,
-                   const ui::ShellColors &c, const std::optional<std::string> &shortcut) {
+                   const ShellColors &c, const std::optional<std::string> &shortcut) {
   const gui::Hsla hover = c.element_hover;
   auto row = gui::div()
                  .id(std::move(id))

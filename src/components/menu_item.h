@@ -1,10 +1,10 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
 #include "gui/geometry/color.h"
 #include "gui/style/text_style.h"
-#include "ui/shell/shell_colors.h"
 
 #include <optional>
 #include <string>
@@ -24,11 +24,11 @@ struct MenuItemLook {
 };
 
 // The look of a pop-up menu's row: 28 px, the label in the text colour.
-MenuItemLook popup_item_look(const ui::ShellColors &c);
+MenuItemLook popup_item_look(const ShellColors &c);
 
 // One row of a menu: its label, and the key binding's text at the right end when it has one.
 // It shows the pointing hand and the hover fill; the caller adds the press.
 gui::Div menu_item(gui::ElementId id, std::string label, const MenuItemLook &look,
-                   const ui::ShellColors &c, const std::optional<std::string> &shortcut = {});
+                   const ShellColors &c, const std::optional<std::string> &shortcut = {});
 
 } // namespace selvor::components

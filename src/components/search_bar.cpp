@@ -2,7 +2,7 @@
 
 namespace selvor::components {
 
-gui::Div search_bar_frame(const char *id, const ui::ShellColors &c) {
+gui::Div search_bar_frame(const char *id, const ShellColors &c) {
   return gui::div()
       .id(id)
       .flex_row()

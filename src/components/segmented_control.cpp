@@ -2,7 +2,7 @@
 
 namespace selvor::components {
 
-gui::Div segmented_frame(const ui::ShellColors &c) {
+gui::Div segmented_frame(const ShellColors &c) {
   return gui::div()
       .flex_row()
       .items_center()

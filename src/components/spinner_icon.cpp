@@ -9,7 +9,7 @@
 
 namespace selvor::components {
 
-gui::AnyElement spinner_icon(gui::ElementId id, bool animate, const ui::ShellColors &c) {
+gui::AnyElement spinner_icon(gui::ElementId id, bool animate, const ShellColors &c) {
   gui::AnyElement icon = gui::div().id(id).size(13).flex_none().child(
       gui::svg("icons/loader-circle.svg").size(13).color(c.text_accent));
   if (!animate)

@@ -8,7 +8,7 @@
 namespace selvor::components {
 
 gui::Div sub_tab(gui::ElementId id, std::string_view label, bool current, bool dot,
-                 const ui::ShellColors &c) {
+                 const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(std::move(id))

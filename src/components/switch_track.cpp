@@ -14,7 +14,7 @@ gui::Hsla blend(gui::Hsla from, gui::Hsla to, float q, float alpha_to) {
 
 } // namespace
 
-gui::Div switch_track(std::string id, float on, const ui::ShellColors &c) {
+gui::Div switch_track(std::string id, float on, const ShellColors &c) {
   const float q = std::clamp(on, 0.f, 1.f);
   std::string knob = id + "-knob";
   return gui::div()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
-#include "ui/shell/shell_colors.h"
 
 #include <string>
 
@@ -12,6 +12,6 @@ namespace selvor::components {
 // track's colours blended in between. The colours hold a value outside 0..1 to it; the knob
 // follows it, as an animation that overshoots moves it. The knob's id is the switch's with
 // "-knob".
-gui::Div switch_track(std::string id, float on, const ui::ShellColors &c);
+gui::Div switch_track(std::string id, float on, const ShellColors &c);
 
 } // namespace selvor::components

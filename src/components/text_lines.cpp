@@ -17,7 +17,7 @@ gui::Div sized_text(std::string text, gui::Hsla color, float size) {
       .child(gui::text(std::move(text)));
 }
 
-gui::Div muted_note_text(std::string text, const ui::ShellColors &c) {
+gui::Div muted_note_text(std::string text, const ShellColors &c) {
   return gui::div()
       .text_size(11.5f)
       .line_height(gui::LineHeight::px(16))
@@ -54,7 +54,7 @@ gui::Div hint_text(std::string text, gui::Hsla color) {
       .child(gui::text(std::move(text)));
 }
 
-gui::Div warning_notice_box(const ui::ShellColors &c) {
+gui::Div warning_notice_box(const ShellColors &c) {
   return gui::div()
       .flex_col()
       .flex_none()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/element/div.h"
 #include "gui/geometry/color.h"
-#include "ui/shell/shell_colors.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ gui::AnyElement svg_icon(std::string path, gui::Hsla color, float size);
 // A text at `size` px on a 25.6 px line.
 gui::Div sized_text(std::string text, gui::Hsla color, float size);
 // A note at 11.5 px on a 16 px line in the muted text colour.
-gui::Div muted_note_text(std::string text, const ui::ShellColors &c);
+gui::Div muted_note_text(std::string text, const ShellColors &c);
 // A full-width caption line at 11 px, inset 10 px left and 4 px above.
 gui::Div caption_row(std::string text, gui::Hsla color);
 // A hint line at 11 px with no place of its own: the caller indents it.
@@ -21,6 +21,6 @@ gui::Div hint_text(std::string text, gui::Hsla color);
 // The "•" between the parts of a line, at 12 px in `color` at half its alpha.
 gui::Div separator_bullet(gui::Hsla color);
 // The frame of a warning notice: a line above only, a faint warning fill.
-gui::Div warning_notice_box(const ui::ShellColors &c);
+gui::Div warning_notice_box(const ShellColors &c);
 
 } // namespace selvor::components

@@ -21,8 +21,8 @@
 #include "script/help/script_help.h"
 
 // Translation: what a Postman or Bruno script becomes and what its translation reports.
-#include "script/translate/bruno/lowered_script.h"
-#include "script/translate/bruno/prepare_script.h"
 #include "script/translate/import_measure.h"
+#include "script/translate/lowering/lowered_script.h"
+#include "script/translate/lowering/prepare_script.h"
 #include "script/translate/postman/rewrite_script.h"
 #include "script/translate/postman/script_tree.h"

@@ -1,11 +1,11 @@
 #include "update/app_updates.h"
 
 #include "app/build_info.h"
-#include "app/feedback/feedback_form.h"
 #include "app/selvor_app.h"
 #include "base/try.h"
 #include "crash_capture/crash_capture.h"
 #include "crash_reports/crash_upload.h"
+#include "features/feedback/feedback_form.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "platform/environment.h"

@@ -1,6 +1,7 @@
 #include "component_window.h"
 
 #include "components/check_box.h"
+#include "shell/shell_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "components/chip.h"
 #include "gui/platform/cursor.h"
+#include "shell/shell_colors.h"
 
 #include <gtest/gtest.h>
 

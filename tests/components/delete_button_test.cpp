@@ -1,6 +1,7 @@
 #include "component_window.h"
 
 #include "components/delete_button.h"
+#include "shell/shell_colors.h"
 
 #include <gtest/gtest.h>
 

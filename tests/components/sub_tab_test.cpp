@@ -2,6 +2,7 @@
 
 #include "components/segmented_control.h"
 #include "components/sub_tab.h"
+#include "shell/shell_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/import/import_onboarding.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
-#include "app/services/request_panels_services.h"
-#include "app/services/sidebar_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
+#include "features/import/import_onboarding.h"
+#include "features/request/request_panels_services.h"
+#include "features/sidebar/sidebar_services.h"
 
 #include <cstdio>
 #include <string_view>

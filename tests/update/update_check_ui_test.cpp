@@ -1,6 +1,6 @@
-#include "../app/shell/shell_app.h"
 #include "app/services/updates_crash_services.h"
 #include "support/scripted_server.h"
+#include "tests/shell/shell_app.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "app/dispatch/root_drag.h"
 
-#include "app/layout/panel_widths.h"
 #include "app/selvor_app.h"
-#include "app/services/request_panels_services.h"
+#include "features/request/request_panels_services.h"
+#include "shell/panel_widths.h"
 
 namespace selvor {
 

@@ -1,19 +1,17 @@
 #include "app/dispatch/root_key_handler.h"
 
-#include "app/collection_git/menu_nav.h"
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/dispatch/focused_field_keys.h"
 #include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/services/git_repository_services.h"
-#include "app/services/git_sync_services.h"
 #include "app/services/request_execution_services.h"
-#include "app/services/sidebar_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/window_shell_services.h"
-#include "app/shell/focus.h"
-#include "app/shell/tabs.h"
+#include "features/git/git_repository_services.h"
+#include "features/git/menu_nav.h"
+#include "features/sidebar/sidebar_services.h"
+#include "features/sync/git_sync_services.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/keymap.h"
@@ -21,6 +19,8 @@
 #include "gui/window/window.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
 
 #include <chrono>
 

@@ -2,11 +2,11 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/services/request_panels_services.h"
-#include "app/shell/focus.h"
-#include "app/shell/tabs.h"
+#include "features/request/request_panels_services.h"
 #include "gui/core/app.h"
 #include "gui/platform/platform.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
 
 namespace selvor {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/collection_runner_services.h"
+#include "features/runner/collection_runner_services.h"
 #include "script/script_host.h"
 
 #include <string_view>

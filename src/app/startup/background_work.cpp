@@ -1,22 +1,22 @@
 #include "app/startup/background_work.h"
 
-#include "app/environment_lookup.h"
-#include "app/history/history_entries.h"
-#include "app/runner/runner_tabs.h"
-#include "app/send/run_summary.h"
-#include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
-#include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
-#include "app/shell/attach_shell.h"
-#include "app/sidebar/collection_folder_prep.h"
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
-#include "app/startup/theme_watch.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/codegen/sample_requests.h"
+#include "features/environments/environment_lookup.h"
+#include "features/history/history_entries.h"
+#include "features/request/send/run_summary.h"
+#include "features/runner/runner_tabs.h"
+#include "features/sidebar/collection_folder_prep.h"
+#include "features/sync/git_sync_services.h"
+#include "features/themes/theme_services.h"
+#include "features/themes/theme_watch.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
+#include "shell/attach_shell.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -318,7 +318,7 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
   }
   // 2. Theme rebuild.
   auto themes = services.themes;
-  auto folders = themes->load_user_themes();
+  auto folders = themes->user_theme_folders();
   auto rebuilt =
       app.background().spawn([themes, folders] { return themes->builtin_theme_families(folders); });
   merge_themes_task(weak, std::move(rebuilt)).detach();

@@ -2,7 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/services/git_sync_services.h"
+#include "features/sync/git_sync_services.h"
 
 #include <filesystem>
 #include <memory>

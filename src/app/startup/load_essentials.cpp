@@ -26,7 +26,7 @@ SideFiles load_side_files(const AppServices &services, const std::filesystem::pa
                                             .count());
   out.cookies = load_cookie_jar_file(cookies_json_path(data_folder), now).cookies;
   out.sync_remote = services.git_sync->load_sync_remote(data_folder);
-  out.themes = services.themes->builtin_theme_families(services.themes->load_user_themes());
+  out.themes = services.themes->builtin_theme_families(services.themes->user_theme_folders());
   return out;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/services/git_sync_services.h"
 #include "app/services/profile_tree.h"
-#include "app/services/theme_services.h"
 #include "domain/cookie/cookie_jar.h"
+#include "features/sync/git_sync_services.h"
+#include "features/themes/theme_services.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/storage/app_snapshot.h"
 
-#include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
+#include "features/runner/runner_tabs.h"
 
 namespace selvor::storage {
 

@@ -1,16 +1,16 @@
 #include "app/storage/linked_reload.h"
 
-#include "app/collection_git/git_refresh.h"
+#include "features/git/git_refresh.h"
 
-#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/shell/tabs.h"
-#include "app/sidebar/collection_folder_prep.h"
 #include "domain/persistence/load_failure.h"
 #include "domain/records/library_tree.h"
 #include "domain/url/request_url.h"
+#include "features/history/history_entries.h"
+#include "features/sidebar/collection_folder_prep.h"
 #include "gui/exec/foreground_executor.h"
+#include "shell/tabs.h"
 
 #include <algorithm>
 

@@ -4,13 +4,10 @@
 
 #include "app/dispatch/focused_field_keys.h"
 #include "app/selvor_app.h"
-#include "app/send/send_scope.h"
-#include "app/shell/field_text.h"
-#include "app/shell/hosted_fields.h"
-#include "app/shell/tabs.h"
-#include "app/sidebar/shared_scripts.h"
 #include "app/text_input/curl_paste.h"
 #include "app/text_input/script_diagnostics.h"
+#include "features/request/send/send_scope.h"
+#include "features/sidebar/sidebar_shared_scripts.h"
 #include "gui/platform/platform.h"
 #include "input/body_search.h"
 #include "input/field_editing.h"
@@ -19,6 +16,9 @@
 #include "input/text_boundaries.h"
 #include "input/text_input_actions.h"
 #include "script/script_host.h"
+#include "shell/field_text.h"
+#include "shell/hosted_fields.h"
+#include "shell/tabs.h"
 
 #include <algorithm>
 #include <map>

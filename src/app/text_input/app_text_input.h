@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/services/text_input_services.h"
-#include "app/shell/focus_state.h"
 #include "app/text_input/field_pointer.h"
 #include "domain/template/variable_context.h"
 #include "input/hosted_inputs.h"
 #include "input/script_completions.h"
 #include "input/template_completions.h"
+#include "shell/focus_state.h"
 
 #include <optional>
 #include <string>

@@ -1,15 +1,15 @@
 #include "app/text_input/curl_paste.h"
 
 #include "app/selvor_app.h"
-#include "app/send/apply_response.h"
-#include "app/send/project_requests.h"
 #include "app/services/onboarding_services.h"
-#include "app/shell/focus.h"
-#include "app/shell/tabs.h"
 #include "base/try.h"
 #include "domain/dynamic/captured_time.h"
 #include "domain/template/template.h"
 #include "domain/url/request_url.h"
+#include "features/request/send/apply_response.h"
+#include "features/request/send/project_requests.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
 
 namespace selvor {
 namespace {

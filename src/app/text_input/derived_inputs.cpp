@@ -1,8 +1,8 @@
 #include "app/text_input/derived_inputs.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/focus.h"
-#include "app/shell/tabs.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
 
 namespace selvor {
 

@@ -1,10 +1,10 @@
 #include "app/text_input/field_pointer.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/field_text.h"
-#include "app/shell/focus.h"
 #include "app/text_input/app_text_input.h"
 #include "input/text_boundaries.h"
+#include "shell/field_text.h"
+#include "shell/focus.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "app/text_input/script_diagnostics.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/field_text.h"
-#include "app/shell/tabs.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/blank.h"
+#include "shell/field_text.h"
+#include "shell/tabs.h"
 
 namespace selvor {
 

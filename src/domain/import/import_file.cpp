@@ -1,4 +1,4 @@
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 
 #include "domain/json/reader.h"
 #include "domain/yaml/yaml_json.h"

@@ -1,5 +1,5 @@
 #include "base/read_file.h"
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/onboarding/discover.h"
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"

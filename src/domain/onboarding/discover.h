@@ -5,7 +5,7 @@
 // Everything here only reads the other client's files; copies it needs go into a private
 // scratch folder that is removed when the operation ends.
 
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/json/value.h"
 
 #include <cstdint>

@@ -110,8 +110,8 @@ bool id_char(char c) {
 
 } // namespace
 
-std::vector<fs::path> load_user_themes(const fs::path &data_root,
-                                       const EnvironmentLookup &environment) {
+std::vector<fs::path> user_theme_folders(const fs::path &data_root,
+                                         const EnvironmentLookup &environment) {
   std::vector<fs::path> folders{data_root / "themes"};
   auto valid = [&](const char *name) -> std::optional<std::string> {
     auto value = environment(name);

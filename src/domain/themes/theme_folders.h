@@ -23,8 +23,8 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char *n
 
 // The theme folders in search order: the data root's own, then the editor's whose theme format
 // is read (APPDATA, else the XDG config folder when absolute, else HOME/.config). Paths only.
-std::vector<std::filesystem::path> load_user_themes(const std::filesystem::path &data_root,
-                                                    const EnvironmentLookup &environment);
+std::vector<std::filesystem::path> user_theme_folders(const std::filesystem::path &data_root,
+                                                      const EnvironmentLookup &environment);
 
 // Appends the themes of every theme file in the folder and its sub-folders: files before
 // sub-folders, each sorted by path; "LICENSES" folders are skipped, a folder already walked

@@ -1,6 +1,6 @@
 #include "script/js/script_preparation.h"
 
-#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/lowering/prepare_script.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "script/translate/import_measure.h"
 
-#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/lowering/prepare_script.h"
 
 namespace selvor::import_script {
 

@@ -1,8 +1,8 @@
 #include "app/dispatch/app_window.h"
 
-#include "app/shell/attach_shell.h"
 #include "app/startup/recording_storage.h"
 #include "gui/platform/platform.h"
+#include "shell/attach_shell.h"
 
 namespace selvor::testing {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/build_selvor_app.h"
-#include "app/collection_git/app_git_repository.h"
 #include "app/selvor_app.h"
+#include "features/git/app_git_repository.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/idle_services.h"

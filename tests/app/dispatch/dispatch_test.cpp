@@ -2,11 +2,11 @@
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/dispatch/app_window.h"
 #include "app/services/unbuilt_services.h"
-#include "app/shell/focus.h"
-#include "app/shell/tabs.h"
-#include "app/sync/app_git_sync.h"
+#include "features/sync/app_git_sync.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
 
 namespace selvor {
 namespace {

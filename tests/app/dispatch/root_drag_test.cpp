@@ -1,7 +1,7 @@
 // The root's pointer move while a drag is in progress.
 #include "app/dispatch/app_window.h"
 #include "app/dispatch/root_drag.h"
-#include "app/layout/panel_widths.h"
+#include "shell/panel_widths.h"
 #include "support/idle_services.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "app/dispatch/focused_field_keys.h"
 #include "app/dispatch/root_key_handler.h"
 #include "app/keymap_runtime.h"
-#include "app/shell/focus.h"
 #include "gui/testing/headless_platform.h"
+#include "shell/focus.h"
 
 #include <fstream>
 #include <thread>

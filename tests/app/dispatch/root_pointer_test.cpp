@@ -2,9 +2,9 @@
 #include "app/dispatch/app_window.h"
 #include "app/dispatch/root_pointer.h"
 #include "app/services/collection_storage_services.h"
-#include "app/shell/focus.h"
 #include "app/startup/recording_storage.h"
 #include "gui/testing/headless_platform.h"
+#include "shell/focus.h"
 #include "support/idle_services.h"
 
 namespace selvor {

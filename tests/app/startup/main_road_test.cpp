@@ -1,6 +1,6 @@
-#include "../window_scenario.h"
 #include "support/peers.h"
 #include "support/process.h"
+#include "tests/app/window_scenario.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/window_shell_services.h"
-#include "app/sidebar/started_window.h"
 #include "support/process.h"
 #include "support/run_command.h"
+#include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "app/text_input/curl_paste.h"
 
-#include "../startup/recording_storage.h"
-#include "app/panels/request_badges.h"
 #include "app/selvor_app.h"
-#include "app/shell/attach_shell.h"
-#include "app/shell/tabs.h"
 #include "domain/dynamic/captured_time.h"
+#include "features/request/panels/request_badges.h"
+#include "shell/attach_shell.h"
+#include "shell/tabs.h"
 #include "support/idle_services.h"
+#include "tests/app/startup/recording_storage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/text_input/derived_inputs.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/tabs.h"
+#include "shell/tabs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "../startup/recording_storage.h"
-#include "app/panels/kv_edits.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
-#include "app/shell/attach_shell.h"
-#include "app/shell/tabs.h"
+#include "features/request/panels/kv_edits.h"
+#include "shell/attach_shell.h"
+#include "shell/tabs.h"
+#include "tests/app/startup/recording_storage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "domain/import/bru/bru_folder_files.h"
 #include "domain/import/bru/bru_request.h"
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/json/reader.h"
 #include "support/fuzz_inputs.h"
 #include "support/process.h"

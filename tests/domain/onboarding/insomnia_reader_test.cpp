@@ -1,6 +1,6 @@
 #include "discover_home.h"
 
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/json/reader.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "discover_home.h"
 #include "yaak_store.h"
 
-#include "../import/yaak/yaak_sealed.h"
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/json/writer.h"
 #include "domain/text/base64.h"
+#include "tests/domain/import/yaak/yaak_sealed.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -2,9 +2,9 @@
 
 // A Yaak database of four workspaces, written as Yaak keeps it.
 
-#include "../import/yaak/yaak_sealed.h"
 #include "domain/text/base64.h"
 #include "support/process.h"
+#include "tests/domain/import/yaak/yaak_sealed.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -137,7 +137,7 @@ TEST(ThemeFolders, SearchOrderFromTheEnvironment) {
       return it == c.env.end() ? std::nullopt : std::optional(it->second);
     };
     std::vector<std::string> got;
-    for (const auto &p : load_user_themes("/data", env))
+    for (const auto &p : user_theme_folders("/data", env))
       got.push_back(p.string());
     EXPECT_EQ(got, c.folders) << c.name;
   }

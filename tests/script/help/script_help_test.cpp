@@ -4,7 +4,7 @@
 #include "script/help/script_help.h"
 #include "script/run/engine_builder.h"
 #include "script/run_script.h"
-#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/lowering/prepare_script.h"
 #include "scrivel/api/engine.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Every function the translation of a JavaScript script calls by name is registered in the
 // engines the script runs in; a name that is not fails only when a script reaches it.
 #include "script/run/engine_builder.h"
-#include "script/translate/bruno/emitted_functions.h"
+#include "script/translate/lowering/emitted_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/translate/bruno/emitted_functions.h"
+#include "script/translate/lowering/emitted_functions.h"
 
 #include <algorithm>
 #include <regex>

@@ -1,7 +1,7 @@
 #include "domain/yaml/yaml_json.h"
-#include "script/translate/bruno/compile_check.h"
-#include "script/translate/bruno/prepare_script.h"
 #include "script/translate/emitted_check.h"
+#include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/prepare_script.h"
 #include "script/translate/postman/script_tree.h"
 
 #include <nlohmann/json.hpp>

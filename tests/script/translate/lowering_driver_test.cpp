@@ -1,8 +1,8 @@
-#include "script/translate/bruno/compile_check.h"
-#include "script/translate/bruno/emitters.h"
-#include "script/translate/bruno/lowered_script.h"
-#include "script/translate/bruno/prepare_script.h"
 #include "script/translate/javascript/js_parser.h"
+#include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/emitters.h"
+#include "script/translate/lowering/lowered_script.h"
+#include "script/translate/lowering/prepare_script.h"
 #include "scrivel/api/engine.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +179,7 @@ TEST(PreparedScripts, PostmanReferencesSkipCommentsAndStrings) {
 
 } // namespace
 
-#include "script/translate/bruno/chai.h"
+#include "script/translate/lowering/chai.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "script/translate/bruno/compile_check.h"
-#include "script/translate/bruno/lowered_script.h"
 #include "script/translate/emitted_check.h"
+#include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/lowered_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "app_session.h"
 #include "probe.h"
 
-#include "app/import/import_flow.h"
-#include "app/import/import_onboarding.h"
 #include "app/services/collection_storage_services.h"
-#include "app/shell/import_dialogs.h"
 #include "domain/records/library_tree.h"
+#include "features/import/import_dialogs.h"
+#include "features/import/import_flow.h"
+#include "features/import/import_onboarding.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,14 +2,14 @@
 #include "probe.h"
 
 #include "app/selvor_app.h"
-#include "app/send/local_files_ask.h"
-#include "app/send/send_road.h"
-#include "app/shell/attach_shell.h"
-#include "app/shell/tabs.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/json/json.h"
 #include "domain/records/request_json.h"
+#include "features/request/send/local_files_ask.h"
+#include "features/request/send/send_road.h"
 #include "gui/testing/test_app.h"
+#include "shell/attach_shell.h"
+#include "shell/tabs.h"
 #include "support/idle_services.h"
 
 #include <chrono>

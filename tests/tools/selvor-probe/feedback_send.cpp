@@ -1,6 +1,6 @@
 #include "probe.h"
 
-#include "app/feedback/send_feedback.h"
+#include "features/feedback/send_feedback.h"
 
 #include <cstdio>
 #include <string>

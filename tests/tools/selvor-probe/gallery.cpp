@@ -1,7 +1,7 @@
 #include "probe.h"
 
-#include "app/theme_gallery/gallery_requests.h"
 #include "domain/themes/extension_install.h"
+#include "features/themes/gallery_requests.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "app_session.h"
 #include "probe.h"
 
-#include "app/collection_git/git_draft.h"
-#include "app/collection_git/git_operations.h"
-#include "app/collection_git/git_refresh.h"
-#include "app/shell/git_modals.h"
 #include "app/unix_socket/askpass_server.h"
 #include "domain/git/git_runner.h"
+#include "features/git/git_draft.h"
+#include "features/git/git_modals.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_refresh.h"
 #include "support/process.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "probe.h"
 
+#include "domain/import/import_file.h"
 #include "domain/import/import_result_json.h"
-#include "domain/import/importers.h"
 #include "domain/json/reader.h"
 #include "domain/yaml/yaml_json.h"
 #include "script/script_host.h"

@@ -1,13 +1,13 @@
 #include "modal_samples.h"
-#include "app/collection_git/app_git_repository.h"
-#include "app/sync/app_git_sync.h"
-#include "app/themes/app_themes.h"
+#include "features/git/app_git_repository.h"
+#include "features/sync/app_git_sync.h"
+#include "features/themes/app_themes.h"
 
-#include "app/settings/settings_pages.h"
-#include "app/settings/settings_sections.h"
-#include "app/settings/settings_subforms.h"
-#include "app/shell/app_menu_rows.h"
-#include "app/shell/tabs.h"
+#include "features/settings/settings_pages.h"
+#include "features/settings/settings_sections.h"
+#include "features/settings/settings_subforms.h"
+#include "shell/app_menu_rows.h"
+#include "shell/tabs.h"
 #include "support/idle_services.h"
 
 #include <memory>

@@ -2,15 +2,15 @@
 #include "probe.h"
 
 #include "app/selvor_app.h"
-#include "app/send/oauth2_browser_flow.h"
-#include "app/send/send_road.h"
-#include "app/shell/attach_shell.h"
-#include "app/shell/tabs.h"
 #include "domain/json/json.h"
 #include "domain/oauth2/oauth2_flow.h"
 #include "domain/records/auth_json.h"
+#include "features/request/send/oauth2_browser_flow.h"
+#include "features/request/send/send_road.h"
 #include "gui/testing/test_app.h"
 #include "platform/program_runs.h"
+#include "shell/attach_shell.h"
+#include "shell/tabs.h"
 #include "support/idle_services.h"
 
 #include <chrono>

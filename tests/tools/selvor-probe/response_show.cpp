@@ -1,9 +1,9 @@
 #include "probe.h"
 
-#include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "domain/response/json_pretty.h"
 #include "domain/response/response_language.h"
+#include "features/request/panels/response_body_ops.h"
 #include "gui/testing/test_app.h"
 
 #include <cstdio>

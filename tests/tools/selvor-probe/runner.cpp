@@ -2,17 +2,17 @@
 // task of a headless root object.
 #include "probe.h"
 
-#include "app/runner/data_file.h"
-#include "app/runner/run_order.h"
-#include "app/runner/run_start.h"
-#include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
-#include "app/send/send_road.h"
-#include "app/send/transfer_threads.h"
-#include "app/shell/attach_shell.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/json/json.h"
+#include "features/request/send/send_road.h"
+#include "features/request/send/transfer_threads.h"
+#include "features/runner/data_file.h"
+#include "features/runner/run_order.h"
+#include "features/runner/run_start.h"
+#include "features/runner/runner_tabs.h"
 #include "gui/testing/test_app.h"
+#include "shell/attach_shell.h"
 #include "support/idle_services.h"
 
 #include <fmt/format.h>

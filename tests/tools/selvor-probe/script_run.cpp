@@ -2,8 +2,8 @@
 #include "probe.h"
 #include "script_common.h"
 
-#include "app/script/script_sender.h"
 #include "domain/records/variable_scopes.h"
+#include "features/request/send/script_sender.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 #include "probe.h"
 #include "script_common.h"
 
-#include "app/send/collection_send.h"
 #include "domain/opencollection/collection_folder.h"
+#include "features/request/send/collection_send.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "probe.h"
 
-#include "script/translate/bruno/compile_check.h"
-#include "script/translate/bruno/lowered_script.h"
-#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/lowering/compile_check.h"
+#include "script/translate/lowering/lowered_script.h"
+#include "script/translate/lowering/prepare_script.h"
 
 #include <algorithm>
 #include <cstdio>

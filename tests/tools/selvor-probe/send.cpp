@@ -1,9 +1,9 @@
 #include "probe.h"
 
-#include "app/send/local_files.h"
 #include "app/transport/exchange.h"
 #include "domain/json/json.h"
 #include "domain/records/request_json.h"
+#include "features/request/send/local_files.h"
 
 #include <cstdio>
 #include <fstream>

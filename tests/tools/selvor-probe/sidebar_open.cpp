@@ -2,7 +2,7 @@
 #include "sidebar_walkthrough.h"
 
 #include "app/selvor_app.h"
-#include "app/sidebar/sidebar_rows.h"
+#include "features/sidebar/sidebar_rows.h"
 #include "support/idle_services.h"
 
 #include <cstdio>

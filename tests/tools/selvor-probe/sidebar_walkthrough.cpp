@@ -1,11 +1,11 @@
 #include "sidebar_walkthrough.h"
 
 #include "app/selvor_app.h"
-#include "app/sidebar/field_text.h"
-#include "app/sidebar/open_collection_flow.h"
-#include "app/sidebar/request_labels.h"
-#include "app/sidebar/sidebar_rows.h"
 #include "domain/opencollection/item_names.h"
+#include "features/sidebar/open_collection_flow.h"
+#include "features/sidebar/request_labels.h"
+#include "features/sidebar/sidebar_field_text.h"
+#include "features/sidebar/sidebar_rows.h"
 
 #include <fmt/format.h>
 

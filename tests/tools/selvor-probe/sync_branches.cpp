@@ -1,7 +1,7 @@
 #include "probe.h"
 #include "sync_common.h"
 
-#include "app/services/sync_panel_services.h"
+#include "features/sync/sync_panel_services.h"
 
 #include <nlohmann/json.hpp>
 

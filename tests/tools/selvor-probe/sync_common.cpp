@@ -1,7 +1,7 @@
 #include "sync_common.h"
 
 #include "app/services/app_services.h"
-#include "app/sync/app_git_sync.h"
+#include "features/sync/app_git_sync.h"
 
 #include <chrono>
 #include <cstdio>

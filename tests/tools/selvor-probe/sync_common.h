@@ -56,7 +56,7 @@ bool start_on_workspace(AppSession &session, const std::filesystem::path &data,
 
 } // namespace probe
 
-#include "app/services/git_sync_services.h"
+#include "features/sync/git_sync_services.h"
 
 #include <functional>
 #include <span>

@@ -3,9 +3,9 @@
 
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
-#include "app/sync/sync_connect.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
+#include "features/sync/sync_connect.h"
 
 #include <nlohmann/json.hpp>
 

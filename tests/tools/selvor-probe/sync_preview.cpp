@@ -1,9 +1,9 @@
 #include "probe.h"
 #include "sync_common.h"
 
-#include "app/sync/change_preview.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
+#include "features/sync/change_preview.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "probe.h"
 
-#include "app/themes/app_themes.h"
 #include "domain/json/writer.h"
 #include "domain/themes/theme_folders.h"
 #include "domain/themes/theme_list.h"
+#include "features/themes/app_themes.h"
 #include "platform/environment.h"
 
 #include <fmt/format.h>
@@ -72,8 +72,8 @@ int list(probe::Args args) {
     return 2;
   }
   const auto folders =
-      load_user_themes(std::filesystem::path(std::string(args[1])),
-                       [](const char *n) { return platform::environment_value(n); });
+      user_theme_folders(std::filesystem::path(std::string(args[1])),
+                         [](const char *n) { return platform::environment_value(n); });
   const auto docs = embedded_theme_documents();
   const ThemeList themes = builtin_theme_families(docs, folders);
   for (std::size_t i = 0; i < themes.entries.size(); ++i) {

@@ -1,8 +1,8 @@
 #include "domain/import/bruno/bruno_import.h"
 
 #include "domain/import/bruno/bruno_auth.h"
+#include "domain/import/import_file.h"
 #include "domain/import/import_walk.h"
-#include "domain/import/importers.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 

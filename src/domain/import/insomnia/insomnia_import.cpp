@@ -1,9 +1,9 @@
 // Insomnia's exports: the v4 list of resources linked by parentId, and the v5 YAML documents.
+#include "domain/import/import_file.h"
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
 #include "domain/import/import_walk.h"
 #include "domain/import/imported_auth.h"
-#include "domain/import/importers.h"
 #include "domain/import/insomnia/insomnia_templates.h"
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"

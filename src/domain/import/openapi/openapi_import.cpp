@@ -1,8 +1,8 @@
 #include "domain/import/openapi/openapi_import.h"
 
+#include "domain/import/import_file.h"
 #include "domain/import/import_ops.h"
 #include "domain/import/import_walk.h"
-#include "domain/import/importers.h"
 #include "domain/import/openapi/openapi_request.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"

@@ -1,7 +1,7 @@
+#include "domain/import/import_file.h"
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
 #include "domain/import/import_walk.h"
-#include "domain/import/importers.h"
 #include "domain/import/postman/postman_events.h"
 #include "domain/import/postman/postman_import.h"
 #include "domain/import/remembering_measurer.h"

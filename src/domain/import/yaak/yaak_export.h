@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/import/import_file.h"
 #include "domain/import/import_walk.h"
-#include "domain/import/importers.h"
 #include "domain/import/yaak/yaak_crypto.h"
 
 #include <optional>

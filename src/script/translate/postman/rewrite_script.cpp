@@ -1,7 +1,7 @@
 #include "script/translate/postman/rewrite_script.h"
 
 #include "domain/text/regex.h"
-#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/lowering/prepare_script.h"
 #include "script/translate/postman/native_patterns.h"
 #include "script/translate/postman/replacement_table.h"
 #include "script/translate/postman/reverse_rules.h"

@@ -1,7 +1,7 @@
 #include "script/translate/postman/script_tree.h"
 
 #include "domain/text/ascii.h"
-#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/lowering/prepare_script.h"
 #include "script/translate/postman/rewrite_script.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
-#include "script/translate/bruno/lowered_script.h"
+#include "script/translate/lowering/lowered_script.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #include "domain/import/bru/bru_folder_import.h"
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

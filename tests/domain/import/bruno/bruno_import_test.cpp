@@ -1,8 +1,8 @@
 #include "domain/import/bruno/bruno_auth.h"
 #include "domain/import/bruno/bruno_import.h"
 #include "domain/import/bruno/bruno_request.h"
+#include "domain/import/import_file.h"
 #include "domain/import/import_walk.h"
-#include "domain/import/importers.h"
 #include "domain/json/reader.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/import/insomnia/insomnia_templates.h"
 
 #include "domain/json/reader.h"
@@ -6,7 +6,7 @@
 #include "support/fuzz_inputs.h"
 #include "support/process.h"
 
-#include "../import_tree_counts.h"
+#include "tests/domain/import/import_tree_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 
 #include "support/process.h"
 

@@ -1,4 +1,4 @@
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 #include "domain/import/postman/postman_import.h"
 
 #include "domain/json/reader.h"

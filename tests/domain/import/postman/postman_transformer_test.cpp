@@ -4,8 +4,8 @@
 // changed the file, the table says so and only that is set aside: v2.0 as the chain writes it
 // lists an item's test script before its pre-request script. (It also writes auth parameters
 // as objects instead of arrays of rows and drops empty body options; both read alike.)
+#include "domain/import/import_file.h"
 #include "domain/import/import_result_json.h"
-#include "domain/import/importers.h"
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "support/process.h"

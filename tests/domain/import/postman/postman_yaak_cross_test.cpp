@@ -1,7 +1,7 @@
 // Yaak's own importer turned these Postman inputs into its outputs: the requests must come in
 // with the same names, order and methods (Yaak writes its own template syntax into URLs, so
 // URLs are compared only where neither side has a template).
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 
 #include "domain/json/reader.h"
 #include "support/process.h"

@@ -1,6 +1,6 @@
 // Yaak's own importer tests pair a Postman or Insomnia input with Yaak's export of it: ours of
 // the input and ours of Yaak's export give the same tree of names, methods and URLs.
-#include "domain/import/importers.h"
+#include "domain/import/import_file.h"
 
 #include "domain/json/reader.h"
 #include "domain/url/request_url.h"

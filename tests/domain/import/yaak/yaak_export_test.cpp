@@ -5,7 +5,7 @@
 #include "support/process.h"
 #include "yaak_sealed.h"
 
-#include "../import_tree_counts.h"
+#include "tests/domain/import/import_tree_counts.h"
 
 #include <gtest/gtest.h>
 

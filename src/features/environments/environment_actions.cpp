@@ -1,0 +1,221 @@
+#include "features/environments/environment_actions.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "domain/opencollection/environments.h"
+#include "domain/text/ascii.h"
+#include "domain/uuid/uuid.h"
+#include "features/environments/env_editing.h"
+
+#include <algorithm>
+
+namespace selvor::sidebar {
+
+namespace {
+
+const shell::RequestTab *active_tab(const SelvorApp &app) {
+  for (const auto &t : app.shell.tabs.request_tabs)
+    if (t.id == app.shell.tabs.active_request_tab_id)
+      return &t;
+  return nullptr;
+}
+
+// Names compare ASCII case-insensitively, lengths equal.
+template <class List> auto find_named(List &list, const std::string &name) {
+  return std::find_if(list.begin(), list.end(),
+                      [&](const auto &e) { return iequals_ascii(e.name, name); });
+}
+
+template <class List> auto find_id(List &list, const std::string &id) {
+  return std::find_if(list.begin(), list.end(), [&](const auto &e) { return e.id == id; });
+}
+
+std::string trim(const std::string &s) { return std::string(trim_ascii(s)); }
+
+// File-based ids of two names can coincide ("Прод" and "Тест" both slug to dashes): a taken id
+// gets a numbered suffix so that each environment keeps its own file.
+std::string unique_file_environment_id(const LibraryCollection &c, const std::string &name) {
+  std::string base = opencollection::environment_id_for_file(c.id, name);
+  std::string id = base;
+  for (int n = 2; find_id(c.environments, id) != c.environments.end(); ++n)
+    id = base + "-" + std::to_string(n);
+  return id;
+}
+
+// The environment now at `index` (the next one), else the new last one, else none.
+template <class List> std::optional<std::string> neighbour_id(const List &list, std::size_t index) {
+  if (index < list.size())
+    return list[index].id;
+  if (!list.empty())
+    return list.back().id;
+  return std::nullopt;
+}
+
+} // namespace
+
+void save_profile(SelvorApp &app) {
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
+}
+
+const LibraryCollection *active_collection(const SelvorApp &app) {
+  const shell::RequestTab *tab = active_tab(app);
+  if (!tab || !tab->collection_id)
+    return nullptr;
+  for (const auto &c : app.collections())
+    if (c.id == *tab->collection_id)
+      return &c;
+  return nullptr;
+}
+
+LibraryCollection *active_collection_mut(SelvorApp &app) {
+  const LibraryCollection *c = active_collection(app);
+  if (!c)
+    return nullptr;
+  std::string id = c->id;
+  auto &library = collections_mut(app);
+  auto it = find_id(library, id);
+  return it == library.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> active_environment_name(const SelvorApp &app) {
+  if (const auto *c = active_collection(app); c && c->selected_environment_id) {
+    auto it = find_id(c->environments, *c->selected_environment_id);
+    if (it != c->environments.end())
+      return it->name;
+  }
+  if (app.active_environment_id) {
+    auto it = find_id(app.environments, *app.active_environment_id);
+    if (it != app.environments.end())
+      return it->name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> active_environment_id(const SelvorApp &app) {
+  if (const auto *c = active_collection(app); c && c->selected_environment_id) {
+    if (find_id(c->environments, *c->selected_environment_id) != c->environments.end())
+      return c->selected_environment_id;
+  }
+  if (app.active_environment_id)
+    return app.active_environment_id;
+  if (!app.environments.empty())
+    return app.environments.front().id;
+  return std::nullopt;
+}
+
+std::string environment_status_label(const SelvorApp &app) {
+  std::vector<std::string> parts;
+  if (const auto *c = active_collection(app); c && c->selected_environment_id) {
+    auto it = find_id(c->environments, *c->selected_environment_id);
+    if (it != c->environments.end())
+      parts.push_back(it->name);
+  }
+  if (app.active_environment_id) {
+    auto it = find_id(app.environments, *app.active_environment_id);
+    if (it != app.environments.end())
+      parts.push_back(it->name);
+  }
+  if (parts.empty())
+    return "No environment";
+  std::string out = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    out += " \u00b7 " + parts[i];
+  return out;
+}
+
+void select_environment_by_name(SelvorApp &app, const std::optional<std::string> &name) {
+  bool matched = false;
+  if (LibraryCollection *c = active_collection_mut(app)) {
+    auto it = name ? find_named(c->environments, *name) : c->environments.end();
+    matched |= it != c->environments.end();
+    c->selected_environment_id =
+        it == c->environments.end() ? std::nullopt : std::optional<std::string>(it->id);
+  }
+  auto it = name ? find_named(app.environments, *name) : app.environments.end();
+  matched |= it != app.environments.end();
+  app.active_environment_id =
+      it == app.environments.end() ? std::nullopt : std::optional<std::string>(it->id);
+  sync_editing_with_selection(app);
+  // A name no tier holds clears the selection; the status says that rather than claim it.
+  if (!name)
+    set_status(app, "No environment");
+  else if (matched)
+    set_status(app, "Environment: " + *name);
+  else
+    set_status(app, "No environment named " + *name);
+  save_profile(app);
+}
+
+void create_environment(SelvorApp &app, const std::string &raw_name) {
+  std::string name = trim(raw_name);
+  if (name.empty())
+    return;
+  if (find_named(app.environments, name) == app.environments.end()) {
+    Environment env;
+    env.id = uuid_v7();
+    env.name = name;
+    app.environments.push_back(std::move(env));
+  }
+  if (LibraryCollection *c = active_collection_mut(app);
+      c && find_named(c->environments, name) == c->environments.end()) {
+    CollectionEnvironment env;
+    env.id = c->linked_path.empty() ? uuid_v7() : unique_file_environment_id(*c, name);
+    env.name = name;
+    c->environments.push_back(std::move(env));
+  }
+  select_environment_by_name(app, name);
+  set_status(app, "Created environment " + name);
+}
+
+void delete_environments_named(SelvorApp &app, const std::string &name) {
+  std::vector<std::string> ids;
+  if (const LibraryCollection *c = active_collection(app))
+    for (const auto &e : c->environments)
+      if (iequals_ascii(e.name, name))
+        ids.push_back(e.id);
+  for (const auto &e : app.environments)
+    if (iequals_ascii(e.name, name))
+      ids.push_back(e.id);
+  for (const auto &id : ids)
+    delete_environment(app, id);
+  sync_editing_with_selection(app);
+}
+
+void delete_environment(SelvorApp &app, const std::string &id) {
+  std::optional<std::string> fallback;
+  if (auto it = find_id(app.environments, id); it != app.environments.end()) {
+    std::size_t index = static_cast<std::size_t>(it - app.environments.begin());
+    app.environments.erase(it);
+    if (app.active_environment_id == id)
+      app.active_environment_id.reset();
+    fallback = neighbour_id(app.environments, index);
+  } else {
+    bool found = false;
+    for (const auto &c : app.collections())
+      found |= find_id(c.environments, id) != c.environments.end();
+    if (!found)
+      return;
+    for (auto &c : collections_mut(app)) {
+      auto e = find_id(c.environments, id);
+      if (e == c.environments.end())
+        continue;
+      std::size_t index = static_cast<std::size_t>(e - c.environments.begin());
+      c.environments.erase(e);
+      if (c.selected_environment_id &&
+          find_id(c.environments, *c.selected_environment_id) == c.environments.end())
+        c.selected_environment_id.reset();
+      fallback = neighbour_id(c.environments, index);
+      if (!fallback)
+        fallback = c.id;
+      break;
+    }
+  }
+  if (app.env_editing_id == id)
+    app.env_editing_id = fallback;
+  release_environment_focus(app);
+  set_status(app, "Deleted environment");
+  save_profile(app);
+}
+
+} // namespace selvor::sidebar

@@ -1,0 +1,187 @@
+#include "features/environments/variable_rows.h"
+
+#include "features/request/request.h"
+
+#include "app/selvor_app.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
+#include "domain/text/ascii.h"
+#include "features/request/request_views.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "shell/focus.h"
+
+namespace selvor::ui {
+namespace {
+
+bool focused_on(const SelvorApp &app, FieldKind a, FieldKind b, std::size_t i) {
+  const auto &f = app.shell.focus.focused_field;
+  return (f.kind == a || f.kind == b) && f.row == i;
+}
+
+// The pill frame of a key-value row; the border lights while one of its cells is focused.
+gui::Div row_frame(bool focused, const ShellColors &c, float padding, float min_height) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .border(1)
+      .border_color(focused ? c.border_focused : c.border)
+      .rounded(999)
+      .p(padding)
+      .gap(2)
+      .min_h(min_height)
+      .bg(c.background);
+}
+
+gui::Div key_pill(std::string_view key, std::string_view placeholder, const ShellColors &c) {
+  return gui::div()
+      .w(key_cell_width(key))
+      .flex_none()
+      .min_h(26)
+      .rounded(999)
+      .px(10)
+      .flex_row()
+      .items_center()
+      .bg(components::field_fill(c))
+      .font_family("JetBrains Mono")
+      .text_size(12)
+      .text_color(key.empty() ? c.text_placeholder : c.text_accent)
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .overflow_hidden()
+      .child(gui::text(std::string(key.empty() ? placeholder : key)));
+}
+
+} // namespace
+
+std::string masked_text(std::string_view value) { return std::string(value.size(), '*'); }
+
+gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyValue &row,
+                               const ShellColors &c, const RowFields *fields) {
+  bool focused = focused_on(app, FieldKind::PathParamValue, FieldKind::PathParamDesc, i);
+  bool blank = trim_ascii(row.value).empty();
+  std::string label = ":" + row.key;
+  auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("path-param-row", i));
+  frame
+      .child(row_slot(26).child(gui::div()
+                                    .id(gui::ElementId("path-param-name", i))
+                                    .w(key_cell_width(label))
+                                    .ml(10)
+                                    .mr(4)
+                                    .font_family("JetBrains Mono")
+                                    .text_size(12.5f)
+                                    .text_color(blank ? c.warning : c.text_accent)
+                                    .whitespace_nowrap()
+                                    .text_ellipsis()
+                                    .overflow_hidden()
+                                    .child(gui::text(std::move(label)))))
+      .child(row_field(fields, field(FieldKind::PathParamValue, i), row.value, "value", {c.text}, c)
+                 .grow()
+                 .basis(0)
+                 .min_h(26)
+                 .px(8)
+                 .font_family("JetBrains Mono")
+                 .text_size(12))
+      .child(row_field(fields, field(FieldKind::PathParamDesc, i), row.description, "description",
+                       {c.text_placeholder}, c)
+                 .grow()
+                 .basis(0)
+                 .min_h(26)
+                 .px(8)
+                 .text_size(12));
+  return frame;
+}
+
+gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                            std::size_t i, const PostResponseVar &row, const ShellColors &c,
+                            const RowFields *fields) {
+  bool focused = focused_on(app, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
+  auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("env-capture-row", i));
+  if (!row.enabled && !focused)
+    frame.opacity(0.45f);
+  frame
+      .child(row_slot(26).ml(6).mr(4).child(
+          components::check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_capture_enabled(a, i); }))))
+      .child(row_slot(26).child(
+          fields ? key_field(fields, field(FieldKind::EnvCaptureName, i), row.name, c).min_h(26)
+                 : key_pill(row.name, "key", c)))
+      .child(fields ? value_field(fields, gui::ElementId("env-capture-expression", i),
+                                  field(FieldKind::EnvCaptureExpression, i), row.expression,
+                                  "res.body.token", c)
+                    : row_text_cell(row.expression, "res.body.token", c))
+      .child(components::row_delete_button("env-capture-delete-" + std::to_string(i), c)
+                 .on_mouse_down(gui::MouseButton::left,
+                                row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                                  shell::dismiss_overlays(a.shell);
+                                  rows::remove_capture(a, i);
+                                })));
+  return frame;
+}
+
+gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                                std::size_t i, const EnvVar &row, const ShellColors &c,
+                                const RowFields *fields) {
+  bool focused = focused_on(app, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
+  bool value_focused = app.shell.focus.focused_field == field(FieldKind::RequestVarValue, i);
+  const gui::Hsla hover = c.element_hover;
+  auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("request-var-row", i));
+  if (!row.enabled && !focused)
+    frame.opacity(0.45f);
+  std::string shown = row.secret && !value_focused ? masked_text(row.value) : row.value;
+  frame
+      .child(row_slot(26).child(
+          components::check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_request_var_enabled(a, i); }))))
+      .child(row_slot(26).child(
+          fields ? key_field(fields, field(FieldKind::RequestVarKey, i), row.key, c).min_h(26)
+                 : key_pill(row.key, "key", c)))
+      .child(fields ? gui::div()
+                          .id(gui::ElementId("request-var-value", i))
+                          .grow()
+                          .basis(0)
+                          .min_w(0)
+                          .mr(4)
+                          .flex_row()
+                          .child(row_field(fields, field(FieldKind::RequestVarValue, i), row.value,
+                                           "value", {c.text, row.secret}, c)
+                                     .grow()
+                                     .basis(0)
+                                     .min_h(26)
+                                     .px(8)
+                                     .font_family("JetBrains Mono")
+                                     .text_size(12))
+                    : row_text_cell(shown, "value", c).id(gui::ElementId("request-var-value", i)))
+      .child(row_slot(26).child(
+          gui::div()
+              .id("request-var-secret-" + std::to_string(i))
+              .size(20)
+              .rounded(4)
+              .flex_row()
+              .items_center()
+              .justify_center()
+              .cursor_pointer()
+              .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+              .child(gui::svg(row.secret ? "icons/eye-off.svg" : "icons/eye.svg")
+                         .size(13)
+                         .color(row.secret ? c.text_accent : c.text_placeholder))
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_request_var_secret(a, i); }))))
+      .child(components::row_delete_button("request-var-delete-" + std::to_string(i), c)
+                 .on_mouse_down(gui::MouseButton::left,
+                                row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                                  shell::dismiss_overlays(a.shell);
+                                  rows::remove_request_var(a, i);
+                                })));
+  return frame;
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,81 @@
+#include "features/git/diff/conflict_header.h"
+
+#include "features/git/diff/project_diff_ops.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <string>
+
+namespace selvor::ui::git_diff {
+namespace {
+
+using ::selvor::git::ConflictChoice;
+
+gui::Div choice_button(std::string id, std::string label, const DiffColors &c,
+                       const git::GitUpdate &update, std::size_t file, std::size_t block,
+                       ConflictChoice choice) {
+  return gui::div()
+      .id(std::move(id))
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .justify_center()
+      .h(20)
+      .px(6)
+      .rounded(4)
+      .border(1)
+      .border_color(c.git.border)
+      .text_size(11)
+      .text_color(c.git.text)
+      .whitespace_nowrap()
+      .cursor(gui::CursorStyle::pointing_hand)
+      .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .on_mouse_down(gui::MouseButton::left,
+                     left_press(update,
+                                [file, block, choice](SelvorApp &a) {
+                                  collection_git::resolve_conflict(a, file, block, choice);
+                                }))
+      .child(gui::text(std::move(label)));
+}
+
+} // namespace
+
+gui::AnyElement render_conflict_header(const DiffRowContext &cx, std::size_t file,
+                                       std::size_t block,
+                                       const ::selvor::git::ConflictBlock &conflict) {
+  const DiffColors &c = *cx.colors;
+  const std::string ours = conflict.ours_label.empty() ? "Current" : conflict.ours_label;
+  const std::string theirs = conflict.theirs_label.empty() ? "Incoming" : conflict.theirs_label;
+  const std::string suffix = std::to_string(file) + "-" + std::to_string(block);
+  return gui::div()
+      .id("git-conflict-" + suffix)
+      .flex_row()
+      .w_full()
+      .h(26)
+      .flex_none()
+      .items_center()
+      .justify_between()
+      .gap(6)
+      .px(12)
+      .bg(c.git.warning.with_alpha(0.14f))
+      .border(gui::layout::Edges{1, 0, 0, 0})
+      .border_color(c.git.warning.with_alpha(0.4f))
+      .child(gui::div()
+                 .text_size(11.5f)
+                 .text_color(c.git.text)
+                 .whitespace_nowrap()
+                 .child(gui::text("Conflict " + std::to_string(block + 1))))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(4)
+                 .child(choice_button("git-conflict-ours-" + suffix, "Use " + ours, c, cx.update,
+                                      file, block, ConflictChoice::ours))
+                 .child(choice_button("git-conflict-theirs-" + suffix, "Use " + theirs, c,
+                                      cx.update, file, block, ConflictChoice::theirs))
+                 .child(choice_button("git-conflict-both-" + suffix, "Use Both", c, cx.update, file,
+                                      block, ConflictChoice::both)));
+}
+
+} // namespace selvor::ui::git_diff

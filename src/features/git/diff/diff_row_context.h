@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/git/diff/diff_colors.h"
+#include "features/git/panel/git_pieces.h"
+#include "gui/element/div.h"
+#include "gui/element/element_id.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui::git_diff {
+
+// What every row of one frame shares: the application to read, the palette copy taken when
+// the page was drawn, and the way back into the application for presses.
+struct DiffRowContext {
+  const SelvorApp *app = nullptr;
+  std::shared_ptr<const DiffColors> colors;
+  git::GitUpdate update;
+};
+
+// A left press that stops there and runs `fn` on the application (with whether Alt is held).
+gui::Div::Listener<gui::MouseDownEvent> left_press(git::GitUpdate update,
+                                                   std::function<void(SelvorApp &)> fn);
+gui::Div::Listener<gui::MouseDownEvent>
+left_press_alt(git::GitUpdate update, std::function<void(SelvorApp &, bool alt)> fn);
+
+// The page's 22 px text button; one that is not live has the placeholder colour and the
+// not-allowed cursor.
+gui::Div diff_text_button(gui::ElementId id, std::string label, bool live, const DiffColors &c);
+
+} // namespace selvor::ui::git_diff

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/git/panel/git_pieces.h"
+#include "gui/element/div.h"
+
+#include <cstdint>
+#include <string>
+
+namespace selvor::ui::git_graph {
+
+// The detail pane's chips are in no list row.
+inline constexpr std::uint64_t no_graph_row = UINT64_MAX;
+
+// One ref name tinted by its lane; the checked-out branch carries a check mark.
+gui::Div render_ref_chip(std::uint64_t row, std::uint64_t index, const std::string &label,
+                         bool emphasised, gui::Hsla tint, const git::GitColors &c);
+
+} // namespace selvor::ui::git_graph

@@ -1,0 +1,222 @@
+#include "features/git/panel/git_list_chips.h"
+
+#include "app/selvor_app.h"
+#include "app/services/updates_crash_services.h"
+#include "domain/text/path_names.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <array>
+#include <cctype>
+
+namespace selvor::ui {
+
+namespace {
+
+std::vector<std::string_view> split_dashes(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find('-', from);
+    parts.push_back(text.substr(from, at == std::string_view::npos ? at : at - from));
+    if (at == std::string_view::npos)
+      return parts;
+    from = at + 1;
+  }
+}
+
+std::string key_label(std::string_view key) {
+  if (key == "pagedown")
+    return "PageDown";
+  if (key == "pageup")
+    return "PageUp";
+  std::string out(key);
+  if (!out.empty() && static_cast<unsigned char>(out[0]) < 0x80)
+    out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+void with_app(const gui::WeakEntity<SelvorApp> &weak, const std::function<void(SelvorApp &)> &act) {
+  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+    act(a);
+    x.notify();
+  });
+}
+
+} // namespace
+
+std::string keystroke_label_text(std::string_view keystroke) {
+  const auto parts = split_dashes(keystroke);
+  std::string_view key = parts.back();
+  std::size_t modifiers = parts.size() - 1;
+  if (key.empty()) {
+    key = "-";
+    modifiers = parts.size() >= 2 ? parts.size() - 2 : 0;
+  }
+  static constexpr std::array<std::pair<const char *, const char *>, 5> order = {{
+      {"ctrl", "Ctrl-"},
+      {"super", "Super-"},
+      {"cmd", "Super-"},
+      {"alt", "Alt-"},
+      {"shift", "Shift-"},
+  }};
+  std::string out;
+  for (const char *label : {"Ctrl-", "Super-", "Alt-", "Shift-"}) {
+    bool present = false;
+    for (std::size_t i = 0; i < modifiers && !present; ++i)
+      for (const auto &[word, shown] : order)
+        if (parts[i] == word && std::string_view(shown) == label)
+          present = true;
+    if (present)
+      out += label;
+  }
+  return out + key_label(key);
+}
+
+std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &keystrokes,
+                                              gui::Hsla color) {
+  std::vector<gui::AnyElement> out;
+  for (const auto &k : keystrokes) {
+    std::string label = keystroke_label_text(k);
+    auto row = gui::div()
+                   .flex_row()
+                   .items_center()
+                   .h(14)
+                   .text_size(14)
+                   .line_height(gui::LineHeight::px(14))
+                   .text_color(color);
+    if (label.size() == 1)
+      row.w(14).flex_none().justify_center();
+    else
+      row.px(2);
+    out.push_back(
+        gui::div().flex_none().py(2).rounded(2).child(row.child(gui::text(std::move(label)))));
+  }
+  return out;
+}
+
+std::vector<gui::AnyElement> history_tag_chips(const gui::WeakEntity<SelvorApp> &weak,
+                                               std::size_t row, const DiffCommitScope &commit,
+                                               const RefChip &chip) {
+  std::vector<gui::AnyElement> out;
+  for (std::size_t k = 0; k < commit.names.size() && k < 3; ++k) {
+    DiffCommitScope scope = commit;
+    scope.single = commit.names[k];
+    out.push_back(
+        gui::div()
+            .id(gui::ElementId("git-commit-" + std::to_string(row) + "-tag-" + std::to_string(k)))
+            .min_w(0)
+            .on_mouse_down(gui::MouseButton::left,
+                           [weak, scope](const gui::MouseDownEvent &e, gui::Window &w) {
+                             w.stop_propagation();
+                             with_app(weak, [&](SelvorApp &a) {
+                               if (a.services.git)
+                                 a.services.git->set_diff_commit(a, scope, e.position);
+                             });
+                           })
+            .child(chip(commit.names[k])));
+  }
+  return out;
+}
+
+std::vector<gui::AnyElement> graph_ref_chips(const gui::WeakEntity<SelvorApp> &weak,
+                                             std::size_t row, const DiffCommitScope &commit,
+                                             const std::vector<GraphRef> &refs,
+                                             const GraphChip &chip) {
+  std::vector<gui::AnyElement> out;
+  for (std::size_t k = 0; k < refs.size(); ++k) {
+    const GraphRef &ref = refs[k];
+    DiffCommitScope scope{commit.first, commit.second, {}, std::nullopt};
+    if (ref.kind == GraphRef::Kind::tag)
+      scope.names = {ref.name};
+    else
+      scope.single = ref.name;
+    gui::ElementId id("git-graph-chip-" + std::to_string(row) + "-" + std::to_string(k));
+    out.push_back(
+        chip(ref.name, ref.kind == GraphRef::Kind::checked_out, std::move(id))
+            .on_mouse_down(gui::MouseButton::left,
+                           [weak, row, scope](const gui::MouseDownEvent &e, gui::Window &) {
+                             with_app(weak, [&](SelvorApp &a) {
+                               if (!a.services.git)
+                                 return;
+                               a.services.git->select_graph_commit(a, row);
+                               a.services.git->set_diff_commit(a, scope, e.position);
+                             });
+                           }));
+  }
+  return out;
+}
+
+gui::Div::Listener<gui::MouseDownEvent> graph_file_row_press(const gui::WeakEntity<SelvorApp> &weak,
+                                                             std::size_t position,
+                                                             DiffCommitScope scope) {
+  return [weak, position, scope = std::move(scope)](const gui::MouseDownEvent &e, gui::Window &w) {
+    w.stop_propagation();
+    with_app(weak, [&](SelvorApp &a) {
+      if (!a.services.git)
+        return;
+      a.services.git->select_graph_commit(a, position);
+      a.services.git->set_diff_commit(a, scope, e.position);
+    });
+  };
+}
+
+gui::AnyElement feedback_screenshot_chip(const gui::WeakEntity<SelvorApp> &weak, std::size_t index,
+                                         const std::filesystem::path &path, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id(gui::ElementId("feedback-screenshot", index))
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .pt(5)
+      .pb(5)
+      .pl(10)
+      .pr(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .rounded(6)
+      .bg(c.elevated_surface_background)
+      .child(gui::svg("icons/file-text.svg").size(13).color(c.text_placeholder))
+      .child(gui::div()
+                 .max_w(240)
+                 .flex_none()
+                 .text_size(12)
+                 .text_color(c.text)
+                 .whitespace_nowrap()
+                 .overflow_hidden()
+                 .text_ellipsis()
+                 .child(gui::text(path_display_name(path))))
+      .child(gui::div()
+                 .grow()
+                 .min_w(0)
+                 .text_size(11)
+                 .text_color(c.text_placeholder)
+                 .whitespace_nowrap()
+                 .overflow_hidden()
+                 .text_ellipsis()
+                 .child(gui::text(path_file_name(path).value_or(""))))
+      .child(gui::div()
+                 .id(gui::ElementId("feedback-screenshot-remove", index))
+                 .size(20)
+                 .flex_none()
+                 .rounded(5)
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_mouse_down(gui::MouseButton::left,
+                                [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
+                                  w.stop_propagation();
+                                  with_app(weak, [&](SelvorApp &a) {
+                                    if (a.services.updates_crash)
+                                      a.services.updates_crash->remove_feedback_screenshot(a,
+                                                                                           index);
+                                  });
+                                })
+                 .child(gui::svg("icons/x.svg").size(12).color(c.text_placeholder)));
+}
+
+} // namespace selvor::ui

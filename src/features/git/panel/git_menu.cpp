@@ -1,0 +1,642 @@
+#include "features/git/panel/git_menu.h"
+
+#include "app/build_info.h"
+#include "app/selvor_app.h"
+#include "domain/git/co_authors.h"
+#include "features/git/changes_list.h"
+#include "features/git/diff/commit_diff_load.h"
+#include "features/git/diff/project_diff_load.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/graph/git_graph.h"
+#include "features/git/menu_nav.h"
+#include "features/git/panel_actions.h"
+#include "features/git/picker/git_picker.h"
+#include "gui/core/app.h"
+#include "gui/element/media.h"
+#include "gui/element/overlay.h"
+#include "gui/element/text.h"
+#include "gui/platform/platform.h"
+#include "gui/window/window.h"
+#include "shell/field_text.h"
+#include "shell/focus.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace selvor::ui::git {
+
+namespace cg = collection_git;
+
+namespace {
+
+gui::Div menu_card(std::string id, const GitColors &c) {
+  return gui::div()
+      .id(std::move(id))
+      .flex_col()
+      .min_w(200)
+      .p(4)
+      .gap(1)
+      .rounded(8)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface)
+      .shadow({{0, 4}, 12, 0, c.shadow})
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+}
+
+gui::Div menu_row_frame(const std::string &id, bool live, const GitColors &c) {
+  return gui::div()
+      .id(id)
+      .relative()
+      .flex_row()
+      .items_center()
+      .gap(6)
+      .min_h(26)
+      .py(2)
+      .px(6)
+      .rounded(4)
+      .text_size(13)
+      .text_color(live ? c.text : c.text_disabled);
+}
+
+void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open,
+              const GitColors &c, const GitUpdate &update) {
+  for (const auto &row : rows) {
+    if (row.state == OptionRow::State::separator) {
+      card.child(gui::div().h(1).w_full().mt(2).mb(2).bg(c.border_variant));
+      continue;
+    }
+    if (row.state == OptionRow::State::section) {
+      card.child(gui::div()
+                     .px(6)
+                     .py(2)
+                     .text_size(10.5f)
+                     .text_color(c.text_muted)
+                     .child(gui::text(row.label)));
+      continue;
+    }
+    if (row.state == OptionRow::State::submenu) {
+      auto r =
+          menu_row_frame(row.id, true, c)
+              .cursor(gui::CursorStyle::pointing_hand)
+              .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+              .child(gui::div().grow().whitespace_nowrap().child(gui::text(row.label)))
+              .child(gui::svg("icons/stock/chevron_right.svg").size(12).color(c.text_muted))
+              .on_mouse_down(gui::MouseButton::left,
+                             [update, open = row.submenu_open,
+                              on = row.on_submenu](const gui::MouseDownEvent &, gui::Window &w) {
+                               w.stop_propagation();
+                               if (on)
+                                 update([&](SelvorApp &a) { on(a, !open); });
+                             });
+      if (row.submenu_open) {
+        auto sub = menu_card(row.id + "-submenu", c).min_w(160).w(160);
+        add_rows(sub, row.submenu, keep_open, c, update);
+        r.child(gui::div()
+                    .absolute()
+                    .top(-5)
+                    .left(gui::layout::Length::percent(100))
+                    .child(std::move(sub)));
+      }
+      card.child(std::move(r));
+      continue;
+    }
+    const bool live = row.state == OptionRow::State::enabled && row.handler;
+    const bool stays = keep_open || row.keep_open;
+    if (live)
+      cg::register_menu_nav_entry(row.id, row.handler, stays);
+    const bool lit = live && cg::is_menu_nav_highlighted(row.id);
+    auto r = menu_row_frame(row.id, live, c);
+    if (row.kind == OptionRow::Kind::check)
+      r.child(gui::div().size(14).flex_none().child(
+          row.checked ? gui::AnyElement(gui::svg("icons/stock/check.svg").size(14).color(c.text))
+                      : gui::AnyElement(gui::div())));
+    else if (row.icon)
+      r.child(gui::svg("icons/stock/" + *row.icon).size(14).flex_none().color(c.text_muted));
+    // The label keeps its width: the card grows to hold it beside its key hints.
+    auto label = gui::div().flex_col().grow().child(
+        gui::div().whitespace_nowrap().child(gui::text(row.label)));
+    if (row.description)
+      label.child(gui::div()
+                      .text_size(11)
+                      .text_color(c.text_muted)
+                      .whitespace_nowrap()
+                      .child(gui::text(*row.description)));
+    r.child(std::move(label));
+    // A hint never wraps: the card is as wide as its widest row needs.
+    for (const auto &k : row.key_hints)
+      r.child(gui::div()
+                  .flex_none()
+                  .whitespace_nowrap()
+                  .text_size(11)
+                  .text_color(c.text_muted)
+                  .child(gui::text(key_hint_text(k))));
+    if (lit)
+      r.bg(c.element_hover);
+    if (live)
+      r.cursor(gui::CursorStyle::pointing_hand)
+          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .on_mouse_down(gui::MouseButton::left, [update, stays, handler = row.handler](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update([&](SelvorApp &a) {
+              if (!stays) {
+                shell::dismiss_overlays(a.shell);
+                cg::close_git_popovers(cg::panel(a));
+              }
+              handler(a);
+            });
+          });
+    card.child(std::move(r));
+  }
+}
+
+} // namespace
+
+gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
+                     const GitColors &c, const GitUpdate &update) {
+  auto card = menu_card(std::move(menu_id), c);
+  add_rows(card, rows, keep_open, c, update);
+  return card;
+}
+
+std::vector<OptionRow> commit_menu_rows(const SelvorApp &app) {
+  const auto &git = cg::panel(app);
+  std::vector<OptionRow> rows;
+  if (git.last_commit) {
+    OptionRow amend;
+    amend.id = "git-commit-amend";
+    amend.label = "Amend";
+    amend.key_hints = {"ctrl-shift-enter"};
+    amend.kind = OptionRow::Kind::check;
+    amend.checked = git.commit_amend;
+    amend.handler = [on = !git.commit_amend](SelvorApp &a) { cg::set_commit_amend(a, on); };
+    rows.push_back(std::move(amend));
+  }
+  OptionRow signoff;
+  signoff.id = "git-commit-signoff";
+  signoff.label = "Signoff";
+  signoff.kind = OptionRow::Kind::check;
+  signoff.checked = git.commit_signoff;
+  signoff.handler = [](SelvorApp &a) {
+    cg::panel(a).commit_signoff = !cg::panel(a).commit_signoff;
+  };
+  rows.push_back(std::move(signoff));
+  OptionRow hooks;
+  hooks.id = "git-commit-no-verify";
+  hooks.label = "Skip Hooks";
+  hooks.description = "git commit --no-verify";
+  hooks.kind = OptionRow::Kind::check;
+  hooks.checked = git.commit_no_verify;
+  hooks.handler = [](SelvorApp &a) {
+    cg::panel(a).commit_no_verify = !cg::panel(a).commit_no_verify;
+  };
+  rows.push_back(std::move(hooks));
+  return rows;
+}
+
+gui::Div commit_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  return option_menu(commit_menu_rows(app), false, "git-commit-menu-card", c, update);
+}
+
+namespace {
+
+// The first `n` characters of UTF-8 text.
+std::string_view utf8_prefix(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U && seen++ == n)
+      break;
+  return text.substr(0, i);
+}
+
+OptionRow action_row(std::string id, std::string label, std::vector<std::string> hints,
+                     bool enabled, std::function<void(SelvorApp &)> handler) {
+  OptionRow r;
+  r.id = std::move(id);
+  r.label = std::move(label);
+  r.key_hints = std::move(hints);
+  r.state = enabled ? OptionRow::State::enabled : OptionRow::State::disabled;
+  r.handler = std::move(handler);
+  return r;
+}
+
+OptionRow separator_row() {
+  OptionRow r;
+  r.state = OptionRow::State::separator;
+  return r;
+}
+
+OptionRow section_row(std::string label) {
+  OptionRow r;
+  r.label = std::move(label);
+  r.state = OptionRow::State::section;
+  return r;
+}
+
+OptionRow check_row(std::string id, std::string label, bool checked, cg::ViewOption option) {
+  OptionRow r;
+  r.id = std::move(id);
+  r.label = std::move(label);
+  r.kind = OptionRow::Kind::check;
+  r.checked = checked;
+  r.handler = [option](SelvorApp &a) { cg::choose_view_option(a, option); };
+  return r;
+}
+
+std::function<void(SelvorApp &)> copy(std::string text) {
+  return [text = std::move(text)](SelvorApp &a) { cg::copy_text_to_clipboard(a, text); };
+}
+
+std::function<void(SelvorApp &)> discard(std::vector<std::string> paths) {
+  return [paths = std::move(paths)](SelvorApp &a) { cg::ask_discard(a, paths); };
+}
+
+std::function<void(SelvorApp &)> diff_of(::selvor::git::DiffScope scope,
+                                         std::optional<std::string> limit, std::string focus) {
+  return [scope, limit = std::move(limit), focus = std::move(focus)](SelvorApp &a) {
+    cg::DiffTarget t;
+    t.scope = scope;
+    t.path = limit;
+    cg::open_diff_target(a, t, focus);
+  };
+}
+
+} // namespace
+
+std::vector<OptionRow> changes_menu_entries(const cg::ChangesMenuState &s) {
+  std::vector<OptionRow> rows = {
+      action_row("git-menu-stage-all", "Stage All", {"ctrl-space"}, s.has_unstaged,
+                 [](SelvorApp &a) { cg::stage_all_entries(a, true); }),
+      action_row("git-menu-unstage-all", "Unstage All", {"ctrl-shift-space"}, s.has_staged,
+                 [](SelvorApp &a) { cg::stage_all_entries(a, false); }),
+      action_row("git-menu-restore-all", "Restore All Changes", {"ctrl-g", "backspace"},
+                 s.has_tracked_in_scope, discard(s.tracked_paths)),
+      separator_row(),
+      action_row("git-menu-stash", "Stash All", {}, s.has_new || s.has_tracked_changes,
+                 [](SelvorApp &a) { cg::open_stash_dialog(a, 0); }),
+  };
+  if (s.group_by == GitGroupBy::staging)
+    rows.push_back(action_row("git-menu-stash-staged", "Stash Staged", {}, s.has_staged,
+                              [](SelvorApp &a) { cg::open_stash_dialog(a, 2); }));
+  else if (s.group_by == GitGroupBy::status)
+    rows.push_back(action_row("git-menu-stash-tracked", "Stash Tracked", {}, s.has_tracked_changes,
+                              [](SelvorApp &a) { cg::open_stash_dialog(a, 1); }));
+  rows.push_back(action_row("git-menu-stash-pop", "Stash Pop", {}, s.has_stashes,
+                            [](SelvorApp &a) { cg::restore_latest_stash(a); }));
+  rows.push_back(action_row("git-menu-stashes", "View Stash", {}, true,
+                            [](SelvorApp &a) { cg::open_git_picker(a, 1, true); }));
+  if (s.folder_absolute_path) {
+    rows.push_back(separator_row());
+    rows.push_back(action_row("git-menu-copy-path", "Copy Path", {"ctrl-alt-c"}, true,
+                              copy(*s.folder_absolute_path)));
+    rows.push_back(action_row("git-menu-copy-relative-path", "Copy Relative Path",
+                              {"ctrl-alt-shift-c"}, true, copy(s.folder_relative_path)));
+  }
+  rows.push_back(separator_row());
+  rows.push_back(action_row("git-menu-discard-tracked", "Discard Tracked Changes",
+                            {"ctrl-g", "backspace"}, s.has_tracked_in_scope,
+                            discard(s.tracked_paths)));
+  rows.push_back(action_row("git-menu-trash-untracked", "Trash Untracked Files",
+                            {"ctrl-g", "shift-backspace"}, s.has_new, discard(s.new_paths)));
+  return rows;
+}
+
+gui::Div stage_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  return option_menu(changes_menu_entries(cg::changes_menu_state(app, std::nullopt)), false,
+                     "git-stage-menu", c, update);
+}
+
+std::optional<std::vector<OptionRow>> entry_menu_rows(const SelvorApp &app,
+                                                      const std::string &path) {
+  const auto &git = cg::panel(app);
+  if (!git.status)
+    return std::nullopt;
+  const auto &entries = git.status->entries;
+  const auto it = std::ranges::find(entries, path, &::selvor::git::StatusEntry::path);
+  if (it == entries.end())
+    return std::nullopt;
+  const auto facts = cg::entry_menu_facts(it->x, it->y);
+  const std::string absolute = cg::absolute_repo_path(git.status->root, path);
+  using DiffScope = ::selvor::git::DiffScope;
+  std::vector<OptionRow> rows = {
+      action_row("git-entry-menu-stage", facts.staged ? "Unstage File" : "Stage File", {"space"},
+                 true, [path](SelvorApp &a) { cg::toggle_entry_staging(a, path); }),
+      action_row("git-entry-menu-revert", facts.discard_label, {"ctrl-delete"}, true,
+                 discard({path})),
+      separator_row(),
+      action_row("git-entry-menu-unstaged", "Unstaged Changes", {}, true,
+                 diff_of(DiffScope::unstaged, std::nullopt, path)),
+      action_row("git-entry-menu-staged", "Staged Changes", {}, true,
+                 diff_of(DiffScope::staged, std::nullopt, path)),
+      separator_row(),
+      action_row("git-entry-menu-copy-path", "Copy Path", {"ctrl-alt-c"}, true, copy(absolute)),
+      action_row("git-entry-menu-copy-relative", "Copy Relative Path", {"ctrl-alt-shift-c"}, true,
+                 copy(path)),
+      separator_row(),
+      action_row("git-entry-menu-gitignore", "Add to .gitignore", {}, facts.new_file,
+                 [path](SelvorApp &a) { cg::start_ignore(a, path, false); }),
+      action_row("git-entry-menu-exclude", "Add to .git/info/exclude", {}, facts.new_file,
+                 [path](SelvorApp &a) { cg::start_ignore(a, path, true); }),
+      separator_row(),
+      action_row("git-entry-menu-diff", "Open Diff", {"enter"}, true,
+                 diff_of(DiffScope::head, std::nullopt, path)),
+      action_row("git-entry-menu-file-diff", "Open File Diff", {"alt-enter"}, true,
+                 diff_of(DiffScope::head, path, path)),
+      action_row("git-entry-menu-view-file", "View File", {}, true,
+                 [path, file_diff = diff_of(DiffScope::head, path, path)](SelvorApp &a) {
+                   if (cg::find_request_for_path(a, path))
+                     cg::open_entry_request(a, path);
+                   else
+                     file_diff(a);
+                 }),
+  };
+  if (!facts.new_file) {
+    rows.push_back(separator_row());
+    rows.push_back(action_row("git-entry-menu-history", "View File History", {}, true,
+                              [path](SelvorApp &a) { cg::open_path_history(a, path); }));
+  }
+  return rows;
+}
+
+std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
+                                                    const GitUpdate &update) {
+  const auto &view = cg::panel(app).view;
+  if (view.entry_menu_path) {
+    auto rows = entry_menu_rows(app, *view.entry_menu_path);
+    if (!rows)
+      return std::nullopt;
+    return gui::anchored(view.menu_position,
+                         option_menu(*rows, false, "git-entry-menu", c, update));
+  }
+  if (!view.panel_menu_open)
+    return std::nullopt;
+  std::optional<cg::ChangesScope> scope;
+  if (view.panel_menu_folder)
+    scope = cg::ChangesScope{view.panel_menu_folder->first, view.panel_menu_folder->second};
+  return gui::anchored(view.menu_position,
+                       option_menu(changes_menu_entries(cg::changes_menu_state(app, scope)), false,
+                                   "git-panel-menu", c, update));
+}
+
+std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
+  std::vector<OptionRow> rows;
+  rows.push_back(section_row(t.ref_name ? "Ref " + *t.ref_name
+                                        : "Commit " + std::string(utf8_prefix(t.sha, 7))));
+  rows.push_back(action_row("git-history-menu-view", "View Diff", {}, true,
+                            [sha = t.sha, subject = t.subject](SelvorApp &a) {
+                              cg::open_project_diff(a, sha, subject);
+                            }));
+  rows.push_back(action_row("git-history-menu-copy", "Copy SHA", {}, true, copy(t.sha)));
+  if (t.ref_name) {
+    rows.push_back(
+        action_row("git-history-menu-copy-ref", "Copy Ref Name", {}, true, copy(*t.ref_name)));
+  } else if (t.tags.empty()) {
+    rows.push_back(action_row("git-history-menu-copy-tag", "Copy Tag", {}, false, {}));
+  } else if (t.tags.size() == 1) {
+    rows.push_back(action_row("git-history-menu-copy-tag", "Copy Tag: " + t.tags.front(), {}, true,
+                              copy(t.tags.front())));
+  } else {
+    OptionRow sub;
+    sub.id = "git-history-menu-copy-tag";
+    sub.label = "Copy Tag";
+    sub.state = OptionRow::State::submenu;
+    sub.submenu_open = t.copy_tag_open;
+    for (std::size_t i = 0; i < t.tags.size(); ++i)
+      sub.submenu.push_back(action_row("git-history-menu-copy-tag-" + std::to_string(i), t.tags[i],
+                                       {}, true, copy(t.tags[i])));
+    sub.on_submenu = [](SelvorApp &a, bool open) {
+      if (auto &menu = cg::panel(a).commit_menu)
+        menu->copy_tag_open = open;
+    };
+    rows.push_back(std::move(sub));
+  }
+  if (!t.on_graph_page)
+    rows.push_back(action_row("git-history-menu-graph", "Show in Git Graph", {}, true,
+                              [sha = t.sha](SelvorApp &a) { cg::reveal_commit_in_graph(a, sha); }));
+  if (const auto page = git_custom_commands_page(); !page.empty()) {
+    rows.push_back(separator_row());
+    rows.push_back(section_row("Custom Commands"));
+    auto learn = action_row("git-history-menu-custom-commands", "Learn More", {}, true,
+                            [page](SelvorApp &a) {
+                              if (auto *g = cg::panel(a).gui_app)
+                                g->platform().open_url(std::string(page));
+                            });
+    learn.icon = "arrow_up_right.svg";
+    rows.push_back(std::move(learn));
+  }
+  return rows;
+}
+
+std::optional<gui::AnyElement> history_menu(const SelvorApp &app, const GitColors &c,
+                                            const GitUpdate &update) {
+  const auto &target = cg::panel(app).commit_menu;
+  if (!target)
+    return std::nullopt;
+  return gui::anchored(
+      gui::Point{target->x, target->y},
+      option_menu(history_menu_rows(*target), false, "git-history-menu", c, update));
+}
+
+std::vector<OptionRow> remote_menu_rows(bool has_remotes) {
+  auto pick = [](const char *verb) {
+    return [verb](SelvorApp &a) { cg::set_remote_pick_verb(a, verb); };
+  };
+  // Both ask for the remote in the same menu.
+  auto fetch_from = action_row("git-menu-fetch-from", "Fetch From", {}, has_remotes, pick("fetch"));
+  auto push_to = action_row("git-menu-push-to", "Push To", {}, has_remotes, pick("push"));
+  fetch_from.keep_open = push_to.keep_open = true;
+  return {
+      action_row("git-menu-fetch", "Fetch", {"ctrl-g", "ctrl-g"}, true,
+                 [](SelvorApp &a) { cg::start_fetch(a, false); }),
+      std::move(fetch_from),
+      action_row("git-menu-pull", "Pull", {"ctrl-g", "down"}, true,
+                 [](SelvorApp &a) { cg::start_pull(a, false); }),
+      action_row("git-menu-pull-rebase", "Pull (Rebase)", {"ctrl-g", "shift-down"}, true,
+                 [](SelvorApp &a) { cg::start_pull(a, true); }),
+      separator_row(),
+      action_row("git-menu-push", "Push", {"ctrl-g", "up"}, true,
+                 [](SelvorApp &a) { cg::start_push(a, std::nullopt); }),
+      std::move(push_to),
+      action_row("git-menu-force-push", "Force Push", {"ctrl-g", "shift-up"}, true,
+                 [](SelvorApp &a) { cg::ask_force_push(a); }),
+  };
+}
+
+std::vector<OptionRow> remote_pick_rows(std::string_view verb,
+                                        const std::vector<std::string> &remotes) {
+  const bool fetch = verb == "fetch";
+  std::vector<OptionRow> rows = {
+      section_row(fetch ? "Pick which remote to fetch" : "Pick which remote to push to")};
+  for (std::size_t i = 0; i < remotes.size(); ++i)
+    rows.push_back(action_row("git-remote-pick-" + std::to_string(i), remotes[i], {}, true,
+                              [fetch, name = remotes[i]](SelvorApp &a) {
+                                if (fetch)
+                                  cg::start_fetch_remote(a, name);
+                                else
+                                  cg::start_push(a, name);
+                              }));
+  if (fetch && remotes.size() > 1)
+    rows.push_back(action_row("git-remote-pick-all", "All", {}, true,
+                              [](SelvorApp &a) { cg::start_fetch(a, true); }));
+  return rows;
+}
+
+gui::Div render_remote_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  const auto &git = cg::panel(app);
+  if (git.view.remote_pick_verb)
+    return option_menu(remote_pick_rows(*git.view.remote_pick_verb, git.remotes), false,
+                       "git-remote-menu-card", c, update);
+  return option_menu(remote_menu_rows(!git.remotes.empty()), false, "git-remote-menu-card", c,
+                     update);
+}
+
+std::vector<OptionRow> view_options_rows(bool tree_view, bool sort_by_name, GitGroupBy group_by) {
+  using V = cg::ViewOption;
+  std::vector<OptionRow> rows = {
+      section_row("View"),
+      check_row("git-view-list", "List", !tree_view, V::list),
+      check_row("git-view-tree", "Tree", tree_view, V::tree),
+  };
+  if (!tree_view) {
+    rows.push_back(separator_row());
+    rows.push_back(section_row("Sort By"));
+    rows.push_back(check_row("git-sort-path", "Path", !sort_by_name, V::sort_path));
+    rows.push_back(check_row("git-sort-name", "Name", sort_by_name, V::sort_name));
+  }
+  rows.push_back(separator_row());
+  rows.push_back(section_row("Group By"));
+  rows.push_back(check_row("git-group-none", "None", group_by == GitGroupBy::none, V::group_none));
+  rows.push_back(check_row("git-group-status", "Tracked & Untracked",
+                           group_by == GitGroupBy::status, V::group_status));
+  rows.push_back(check_row("git-group-staging", "Staged & Unstaged",
+                           group_by == GitGroupBy::staging, V::group_staging));
+  return rows;
+}
+
+gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c,
+                                  const GitUpdate &update) {
+  return option_menu(
+      view_options_rows(prefs.tree_view, prefs.sort_by == GitSortBy::name, prefs.group_by), false,
+      "git-view-options-menu", c, update);
+}
+
+gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  const auto &git = cg::panel(app);
+  auto card = menu_card("git-coauthor-picker", c)
+                  .w(240)
+                  .child(gui::div()
+                             .px(6)
+                             .py(2)
+                             .text_size(10.5f)
+                             .text_color(c.text_muted)
+                             .child(gui::text("Co-authored-by")));
+  if (!git.co_author_candidates)
+    return card;
+  if (git.co_author_candidates->empty())
+    return card.child(gui::div()
+                          .px(6)
+                          .py(2)
+                          .text_size(11.5f)
+                          .text_color(c.text_muted)
+                          .child(gui::text("No one else has committed here")));
+  const std::string message =
+      shell::field_model_text(app, field(FieldKind::GitCommitMessage)).value_or(git.commit_message);
+  for (std::size_t i = 0; i < git.co_author_candidates->size(); ++i) {
+    const auto &person = (*git.co_author_candidates)[i];
+    const std::string id = "git-coauthor-" + std::to_string(i);
+    const bool in_message = ::selvor::git::message_has_line(
+        message, "Co-authored-by: " + person.name + " <" + person.email + ">");
+    auto choose = [person](SelvorApp &a) {
+      cg::add_co_author(a, person);
+      shell::dismiss_overlays(a.shell);
+    };
+    cg::register_menu_nav_entry(id, choose, false);
+    const bool lit = cg::is_menu_nav_highlighted(id);
+    auto row =
+        gui::div()
+            .id(id)
+            .flex_row()
+            .items_center()
+            .h(24)
+            .px(6)
+            .gap(6)
+            .rounded(4)
+            .cursor(gui::CursorStyle::pointing_hand)
+            .child(gui::div().size(11).flex_none().child(
+                in_message
+                    ? gui::AnyElement(gui::svg("icons/stock/check.svg").size(11).color(c.text))
+                    : gui::AnyElement(gui::div())))
+            .child(gui::div()
+                       .grow()
+                       .min_w(0)
+                       .whitespace_nowrap()
+                       .text_ellipsis()
+                       .overflow_hidden()
+                       .text_size(11.5f)
+                       .text_color(c.text)
+                       .child(gui::text(person.name + " <" + person.email + ">")))
+            .on_mouse_down(gui::MouseButton::left,
+                           [update, choose](const gui::MouseDownEvent &, gui::Window &w) {
+                             w.stop_propagation();
+                             update(choose);
+                           });
+    if (lit)
+      row.bg(c.element_hover);
+    else if (in_message)
+      row.bg(c.element_selected);
+    else
+      row.hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
+    card.child(std::move(row));
+  }
+  return card;
+}
+
+gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
+                      std::optional<gui::AnyElement> menu_above) {
+  auto split = gui::div()
+                   .relative()
+                   .flex_row()
+                   .items_center()
+                   .border(1)
+                   .border_color(c.border_variant)
+                   .rounded(4)
+                   .bg(c.element_background)
+                   .child(std::move(main))
+                   .child(std::move(chevron));
+  if (menu_above)
+    split.child(
+        gui::deferred(gui::div().absolute().bottom(24).right(0).child(std::move(*menu_above)), 1));
+  return split;
+}
+
+gui::Div split_chevron(std::string id, bool open, const GitColors &c,
+                       std::function<void(gui::Window &)> on_press) {
+  auto d = gui::div()
+               .id(std::move(id))
+               .size(20)
+               .flex_none()
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .rounded(gui::Corners<float>{0, 4, 4, 0})
+               .cursor(gui::CursorStyle::pointing_hand)
+               .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+               .child(gui::svg(open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg")
+                          .size(12)
+                          .color(c.text_muted))
+               .on_mouse_down(
+                   gui::MouseButton::left,
+                   [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+                     w.stop_propagation();
+                     on_press(w);
+                   });
+  if (open)
+    d.bg(c.element_selected);
+  return d;
+}
+
+} // namespace selvor::ui::git

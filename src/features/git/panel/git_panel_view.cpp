@@ -1,0 +1,916 @@
+#include "features/git/panel/git_panel_view.h"
+
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "components/menu_card.h"
+#include "components/text_lines.h"
+#include "domain/git/co_authors.h"
+#include "domain/git/git_tools.h"
+#include "features/git/changes_list.h"
+#include "features/git/diff/project_diff_load.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/git_refresh.h"
+#include "features/git/git_repository_services.h"
+#include "features/git/graph/git_graph.h"
+#include "features/git/menu_nav.h"
+#include "features/git/panel/changes_tree.h"
+#include "features/git/panel/git_menu.h"
+#include "features/git/panel/git_pieces.h"
+#include "features/git/panel/history_rows.h"
+#include "features/git/panel/remote_button.h"
+#include "features/git/panel_actions.h"
+#include "features/git/panel_keys.h"
+#include "features/git/picker/git_picker.h"
+#include "features/git/picker/git_picker_view.h"
+#include "features/request/request_views.h"
+#include "gui/element/div.h"
+#include "gui/element/list.h"
+#include "gui/element/media.h"
+#include "gui/element/overlay.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "input/field_view.h"
+#include "shell/field_text.h"
+#include "shell/focus.h"
+#include "shell/panel_widths.h"
+#include "shell/shell_colors.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace selvor::ui::git {
+
+namespace cg = collection_git;
+
+std::optional<PanelNotice> panel_notice(const PanelNoticeInputs &in) {
+  PanelNotice n;
+  if (!in.has_target)
+    n.message = "Open a collection from a folder to use Git";
+  else if (!in.git_available)
+    n.message = "git was not found on PATH";
+  else if (in.not_a_repository)
+    n.message = "No Git Repositories";
+  else if (!in.has_status)
+    n.message = "Reading repository\u2026";
+  else if (in.entry_count == 0)
+    n.message = "No changes to commit";
+  else
+    return std::nullopt;
+  n.initialize = in.has_target && in.not_a_repository && !in.operation_running;
+  n.view_branch_diff = in.has_status && in.entry_count == 0 && in.branch &&
+                       in.default_branch_for_branch && *in.default_branch_for_branch != *in.branch;
+  return n;
+}
+
+namespace {
+
+std::size_t staged_count(const std::vector<::selvor::git::StatusEntry> &entries) {
+  return static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const ::selvor::git::StatusEntry &e) {
+        return e.x != U' ' && e.x != U'?' && e.x != U'U' && !::selvor::git::entry_in_conflict(e);
+      }));
+}
+
+GitUpdate update_of(gui::Context<SelvorApp> &cx) {
+  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+      fn(a);
+      c.notify();
+    });
+  };
+}
+
+std::function<void(gui::Window &)> act(const GitUpdate &update,
+                                       std::function<void(SelvorApp &)> fn) {
+  return [update, fn = std::move(fn)](gui::Window &) { update(fn); };
+}
+
+gui::AnyElement render_git_panel_tab(const char *id, const char *label,
+                                     std::optional<std::size_t> count, bool selected, bool history,
+                                     const char *tip, const char *key, const GitColors &c,
+                                     const GitUpdate &update) {
+  auto tab =
+      gui::div()
+          .id(id)
+          .flex_row()
+          .grow()
+          .shrink()
+          .basis(0)
+          .h_full()
+          .overflow_hidden()
+          .items_center()
+          .justify_center()
+          .py(4)
+          .gap(4)
+          .cursor(gui::CursorStyle::pointing_hand)
+          .border(gui::layout::Edges{0, 0, 1, 0})
+          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .tooltip(text_tooltip(c, tip, key))
+          .on_mouse_down(gui::MouseButton::left,
+                         [update, history](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           update([&](SelvorApp &a) {
+                             shell::dismiss_overlays(a.shell);
+                             cg::select_panel_tab(a, history);
+                           });
+                         });
+  if (selected)
+    tab.border_color(gui::transparent_black());
+  else
+    tab.bg(c.editor_background.with_alpha(c.editor_background.a * 0.6f))
+        .border_color(c.border.with_alpha(c.border.a * 0.6f));
+  tab.child(gui::div()
+                .min_w(0)
+                .overflow_hidden()
+                .whitespace_nowrap()
+                .text_ellipsis()
+                .text_size(14)
+                .text_color(selected ? c.text : c.text_muted)
+                .child(gui::text(label)));
+  if (count)
+    tab.child(gui::div()
+                  .flex_none()
+                  .whitespace_nowrap()
+                  .text_size(12)
+                  .text_color(c.text_muted)
+                  .child(gui::text("(" + std::to_string(*count) + ")")));
+  return tab;
+}
+
+gui::AnyElement tab_row(const cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
+  const std::size_t count = git.status ? git.status->entries.size() : 0;
+  return gui::div()
+      .id("git-tabs")
+      .flex_row()
+      .w_full()
+      .h(32)
+      .flex_none()
+      .child(render_git_panel_tab("git-tab-changes", "Changes",
+                                  count ? std::optional<std::size_t>(count) : std::nullopt,
+                                  !git.history_tab, false, "Toggle Changes Tab", "1", c, update))
+      .child(render_git_panel_tab("git-tab-history", "History", std::nullopt, git.history_tab, true,
+                                  "Toggle History Tab", "2", c, update));
+}
+
+gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const GitUpdate &update) {
+  auto col = gui::div()
+                 .id("git-notice-column")
+                 .flex_col()
+                 .grow()
+                 .min_h(0)
+                 .items_center()
+                 .justify_center()
+                 .gap(6)
+                 .child(gui::div()
+                            .id("git-panel-message")
+                            .text_size(14)
+                            .text_color(c.text_muted)
+                            .child(gui::text(n.message)));
+  if (n.view_branch_diff)
+    col.child(git_button("git-view-branch-diff", "View Branch Diff", c,
+                         act(update,
+                             [](SelvorApp &a) {
+                               const auto &git = cg::panel(a);
+                               cg::DiffTarget t;
+                               t.base = git.default_branch_base;
+                               cg::open_diff_target(a, t);
+                             }))
+                  .tooltip(text_tooltip(c, "Compare this branch with the default branch")));
+  if (n.initialize)
+    col.child(git_button("git-init", "Initialize Repository", c,
+                         act(update, [](SelvorApp &a) { cg::start_init(a); }))
+                  .tooltip(text_tooltip(c, "git init")));
+  return col;
+}
+
+gui::AnyElement history_notice_text(const GitColors &c, std::string text) {
+  return gui::div()
+      .id("git-history")
+      .flex_row()
+      .grow()
+      .shrink()
+      .basis(0)
+      .items_center()
+      .justify_center()
+      .text_size(14)
+      .text_color(c.text_muted)
+      .child(gui::text(std::move(text)));
+}
+
+gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  auto &git = cg::panel(app);
+  if (git.history_error)
+    return gui::div()
+        .flex_col()
+        .grow()
+        .items_center()
+        .justify_center()
+        .gap(4)
+        .child(gui::div()
+                   .text_size(14)
+                   .text_color(c.text_muted)
+                   .child(gui::text("Failed to load commit history")))
+        .child(gui::div()
+                   .id("git-history-error")
+                   .text_size(11)
+                   .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.8f))
+                   .child(gui::text(*git.history_error)));
+  if (!git.history_loaded)
+    return history_notice_text(c, "Loading Commit History\u2026");
+  if (git.history.empty())
+    return history_notice_text(c, "No commits yet");
+  const std::size_t n = git.history.size();
+  const std::size_t count = n >= git.view.history_limit ? n + 1 : n;
+  if (git.view.history_list.item_count() != count)
+    git.view.history_list.reset(count);
+  HistoryRowContext hc;
+  hc.selection = git.view.history_selection;
+  hc.keyboard_selection = git.view.history_keyboard_selection;
+  hc.ahead = git.status ? git.status->header.ahead : 0;
+  hc.root = git.status ? std::optional<std::string>(git.status->root) : std::nullopt;
+  hc.colors = c;
+  hc.update = update;
+  hc.avatars = avatar_source(app);
+  hc.details = git.commit_details;
+  auto rows = std::make_shared<const std::vector<::selvor::git::CommitRow>>(git.history);
+  return gui::div()
+      .id("git-history")
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .child(gui::list("git-history-list", git.view.history_list,
+                       [rows, hc](std::size_t i, gui::Window &w) {
+                         return render_history_row(hc, *rows, i, w);
+                       })
+                 .size_full());
+}
+
+gui::AnyElement changes_list(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  auto &git = cg::panel(app);
+  auto rows = cg::cached_changes_rows(app);
+  if (git.view.changes_list.item_count() != rows->rows.size())
+    git.view.changes_list.reset(rows->rows.size());
+  const SelvorApp *self = &app;
+  return gui::div()
+      .id("git-entries")
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .min_w(0)
+      .child(gui::list("git-entries-list", git.view.changes_list,
+                       [self, rows, c, update](std::size_t i, gui::Window &) {
+                         return render_changes_row(*self, rows, i, c, update);
+                       })
+                 .size_full())
+      .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
+}
+
+bool all_staged(const cg::GitPanelState &git) {
+  return git.status && !git.status->entries.empty() &&
+         std::all_of(git.status->entries.begin(), git.status->entries.end(),
+                     cg::entry_fully_staged);
+}
+
+gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  auto &git = cg::panel(app);
+  const bool no_entries = !git.status || git.status->entries.empty();
+  const bool staged = all_staged(git);
+  std::uint64_t added = 0, removed = 0;
+  if (git.prefs.diff_stats)
+    for (const auto &[_, counts] : git.diff_line_counts) {
+      added += counts.first;
+      removed += counts.second;
+    }
+  auto view_diff = gui::div()
+                       .id("git-view-diff")
+                       .flex_row()
+                       .flex_none()
+                       .whitespace_nowrap()
+                       .items_center()
+                       .gap(4)
+                       .h(22)
+                       .px(4)
+                       .rounded(4)
+                       .text_size(12)
+                       .text_color(c.text)
+                       .tooltip(text_tooltip(c, "View Diff", "Ctrl+G D"))
+                       .child(gui::svg("icons/stock/diff.svg").size(14).color(c.text_muted))
+                       .child(gui::text("View Diff"));
+  if (!no_entries)
+    view_diff.cursor(gui::CursorStyle::pointing_hand)
+        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .on_mouse_down(gui::MouseButton::left,
+                       [update](const gui::MouseDownEvent &, gui::Window &w) {
+                         w.stop_propagation();
+                         update([](SelvorApp &a) { cg::show_working_tree_diff(a, std::nullopt); });
+                       });
+  auto left = gui::div().flex_row().items_center().gap(4).min_w(0).overflow_hidden().child(
+      std::move(view_diff));
+  if (git.prefs.diff_stats && (added || removed))
+    left.child(diff_stat_counts(added, removed, c).id("git-changes-diff-stat-total"));
+
+  const bool live = !git.operation && !no_entries;
+  auto stage_all = gui::div()
+                       .id("git-stage-all")
+                       .flex_row()
+                       .flex_none()
+                       .whitespace_nowrap()
+                       .items_center()
+                       .h(22)
+                       .px(6)
+                       .text_size(12)
+                       .text_color(live ? c.text : c.text_placeholder)
+                       .rounded(gui::Corners<float>{4, 0, 0, 4})
+                       .border(1)
+                       .border_color(c.border_variant)
+                       .tooltip(text_tooltip(c, staged ? "git reset" : "git add --all"))
+                       .child(gui::text(staged ? "Unstage All" : "Stage All"));
+  if (live)
+    stage_all.cursor(gui::CursorStyle::pointing_hand)
+        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .on_mouse_down(gui::MouseButton::left,
+                       [update, staged](const gui::MouseDownEvent &, gui::Window &w) {
+                         w.stop_propagation();
+                         update([&](SelvorApp &a) { cg::stage_all_entries(a, !staged); });
+                       });
+  else
+    stage_all.cursor(gui::CursorStyle::not_allowed);
+  auto chevron =
+      split_chevron("git-stage-all-menu", git.view.stage_menu_open, c, [update](gui::Window &) {
+        update([](SelvorApp &a) {
+          const bool was = cg::panel(a).view.stage_menu_open;
+          shell::dismiss_overlays(a.shell);
+          cg::close_git_menus(cg::panel(a).view);
+          cg::panel(a).view.stage_menu_open = !was;
+        });
+      });
+  auto split = gui::div()
+                   .relative()
+                   .flex_row()
+                   .items_center()
+                   .child(std::move(stage_all))
+                   .child(std::move(chevron));
+  // The card hangs from the chevron's right edge and stays inside the window, whichever side
+  // the panel is docked on.
+  if (git.view.stage_menu_open)
+    split.child(gui::div().absolute().top(24).right(0).size(0).child(
+        gui::anchored_here({0, 0}, gui::AnchorCorner::top_right, 8, stage_menu(app, c, update))));
+  auto options = git_icon_button("git-view-options", "filter.svg", c,
+                                 act(update,
+                                     [](SelvorApp &a) {
+                                       const bool was = cg::panel(a).view.view_options_open;
+                                       shell::dismiss_overlays(a.shell);
+                                       cg::panel(a).view.view_options_open = !was;
+                                     }))
+                     .tooltip(text_tooltip(c, "View Options"));
+  if (git.view.view_options_open)
+    options.bg(c.element_selected);
+  auto options_box = gui::div().relative().child(std::move(options));
+  if (git.view.view_options_open)
+    options_box.child(gui::deferred(
+        gui::div().absolute().top(24).left(0).child(render_view_options_menu(git.prefs, c, update)),
+        1));
+  auto right = gui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(4)
+                   .child(std::move(options_box))
+                   .child(std::move(split));
+  return gui::div()
+      .id("git-changes-summary")
+      .flex_row()
+      .w_full()
+      .min_h(32)
+      .flex_none()
+      .pl(4)
+      .pr(8)
+      .gap(4)
+      .items_center()
+      .justify_between()
+      .child(std::move(left))
+      .child(std::move(right));
+}
+
+gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla color) {
+  return gui::div()
+      .id(std::move(id))
+      .w_full()
+      .flex_none()
+      .px(10)
+      .py(4)
+      .text_size(12)
+      .text_color(color)
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .overflow_hidden()
+      .child(gui::text(std::move(text)));
+}
+
+gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  auto &git = cg::panel(app);
+  const CommitButtonLook look = commit_button_look(app);
+  auto main = gui::div()
+                  .id("git-commit")
+                  .flex_row()
+                  .items_center()
+                  .h(18)
+                  .px(4)
+                  .gap(4)
+                  .rounded(gui::Corners<float>{4, 0, 0, 4})
+                  .text_size(12)
+                  .text_color(look.enabled ? c.text : c.text_placeholder)
+                  .tooltip(text_tooltip(c, look.tooltip))
+                  .child(gui::text(look.label));
+  if (look.enabled)
+    main.cursor(gui::CursorStyle::pointing_hand)
+        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
+        .on_mouse_down(gui::MouseButton::left,
+                       [update](const gui::MouseDownEvent &, gui::Window &w) {
+                         w.stop_propagation();
+                         update([](SelvorApp &a) { cg::start_commit(a); });
+                       });
+  else
+    main.cursor(gui::CursorStyle::not_allowed);
+  auto chevron =
+      split_chevron("git-commit-menu", git.view.commit_menu_open, c, [update](gui::Window &) {
+        update([](SelvorApp &a) {
+          const bool was = cg::panel(a).view.commit_menu_open;
+          shell::dismiss_overlays(a.shell);
+          cg::close_git_menus(cg::panel(a).view);
+          cg::panel(a).view.commit_menu_open = !was;
+        });
+      });
+  std::optional<gui::AnyElement> menu;
+  if (git.view.commit_menu_open)
+    menu = commit_menu(app, c, update);
+  return split_button(std::move(main), std::move(chevron), c, std::move(menu));
+}
+
+gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
+                                 const GitUpdate &update) {
+  const auto &git = cg::panel(app);
+  const bool has = ::selvor::git::message_has_co_author(
+      shell::field_model_text(app, field(FieldKind::GitCommitMessage))
+          .value_or(git.commit_message));
+  auto button = git_icon_button("git-coauthor", has ? "person.svg" : "user_check.svg", c,
+                                act(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
+                    .size(20)
+                    .tooltip(text_tooltip(c, has ? "Remove co-authored-by" : "Add co-authored-by"));
+  auto box = gui::div().relative().child(std::move(button));
+  if (git.co_author_candidates)
+    box.child(gui::deferred(
+        gui::div().absolute().bottom(24).right(0).child(co_author_picker(app, c, update)), 1));
+  return box;
+}
+
+gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
+                              const ShellColors &shell_colors, const GitUpdate &update) {
+  auto &git = cg::panel(app);
+  const FieldId id = field(FieldKind::GitCommitMessage);
+  const std::string message = shell::field_model_text(app, id).value_or(git.commit_message);
+  const input::FieldTheme theme = editor_theme(shell_colors);
+  auto args = editor_args(app, cx, id, message, theme);
+  const std::string placeholder = git.status
+                                      ? ::selvor::git::suggested_commit_message(git.status->entries)
+                                      : std::string("Enter commit message");
+  input::EditorDecorations deco;
+  auto field_el = input::multiline_field(args, input::EditorMode::Plain, placeholder, deco)
+                      .id("git-commit-message")
+                      .w_full()
+                      .min_h(0)
+                      .text_size(13);
+  if (git.commit_editor_open)
+    field_el.grow();
+  else
+    field_el.h(138);
+  auto footer =
+      gui::div()
+          .id("commit-footer")
+          .w_full()
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .justify_end()
+          .p(6)
+          .gap(6)
+          .child(git_icon_button("git-expand-commit-editor",
+                                 git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
+                                 act(update,
+                                     [](SelvorApp &a) {
+                                       auto &g = cg::panel(a);
+                                       if (g.commit_editor_open)
+                                         cg::close_commit_editor(a);
+                                       else
+                                         cg::open_commit_editor(a);
+                                       shell::focus_field(a.shell,
+                                                          field(FieldKind::GitCommitMessage));
+                                     }))
+                     .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
+                                                                     : "Expand Commit Editor")))
+          .child(gui::div().grow())
+          .child(co_author_button(app, c, update))
+          .child(commit_button(app, c, update));
+  auto box = gui::div()
+                 .id("commit-editor-container")
+                 .flex_col()
+                 .w_full()
+                 .border(gui::layout::Edges{1, 0, 0, 0})
+                 .border_color(c.border)
+                 .child(std::move(field_el))
+                 .child(std::move(footer));
+  if (git.commit_editor_open)
+    box.grow().min_h(0);
+  return box;
+}
+
+template <class F> auto on_press(const GitUpdate &update, F fn) {
+  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update(fn);
+  };
+}
+
+gui::Div header_button(const char *id, std::string label, const GitColors &c) {
+  return gui::div()
+      .id(id)
+      .flex_row()
+      .items_center()
+      .h(16)
+      .min_w(0)
+      .px(1)
+      .rounded(4)
+      .relative()
+      .cursor_pointer()
+      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .child(gui::div()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .text_size(12)
+                 .text_color(c.text)
+                 .child(gui::text(std::move(label))));
+}
+
+// select_git_target_entry: the collection captured when the menu was drawn.
+void select_git_target(SelvorApp &a, const std::string &id) {
+  a.services.git->switch_git_target(a, id);
+  shell::dismiss_overlays(a.shell);
+}
+
+gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
+                     const std::optional<::selvor::git::GitTarget> &current, const GitColors &c,
+                     const ShellColors &sc, const GitUpdate &update) {
+  auto card = components::menu_card(sc).id("git-target-menu").left(0).bottom(22);
+  if (targets.empty())
+    return card.child(
+        components::caption_row("Open a collection from a folder", c.text_placeholder));
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const auto &t = targets[i];
+    const std::string id = "git-target-" + std::to_string(i);
+    const bool chosen = current && current->collection_id == t.collection_id;
+    cg::register_menu_nav_entry(
+        id, [cid = t.collection_id](SelvorApp &a) { select_git_target(a, cid); }, false);
+    auto entry = gui::div()
+                     .id(id)
+                     .flex_row()
+                     .items_center()
+                     .h(24)
+                     .px(6)
+                     .gap(6)
+                     .rounded(4)
+                     .cursor_pointer()
+                     .on_mouse_down(gui::MouseButton::left,
+                                    on_press(update, [cid = t.collection_id](SelvorApp &a) {
+                                      select_git_target(a, cid);
+                                    }));
+    if (cg::is_menu_nav_highlighted(id))
+      entry.bg(c.element_hover);
+    else if (chosen)
+      entry.bg(c.element_selected);
+    if (!chosen)
+      entry.hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
+    auto mark = gui::div().size(11).flex_none().flex_row().items_center().justify_center();
+    if (chosen)
+      mark.child(gui::svg("icons/check.svg").size(11).color(c.text_accent));
+    card.child(entry.child(std::move(mark))
+                   .child(gui::div()
+                              .grow()
+                              .shrink()
+                              .basis(0)
+                              .min_w(0)
+                              .overflow_hidden()
+                              .whitespace_nowrap()
+                              .text_ellipsis()
+                              .text_size(11.5f)
+                              .text_color(c.text)
+                              .child(gui::text(t.collection_name))));
+  }
+  return card;
+}
+
+// The panel's header: the collection it works on with the menu of the git-enabled ones, the
+// branch with the branch picker, and the remote status button.
+gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const GitColors &c,
+                                         const ShellColors &sc, const GitUpdate &update,
+                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  auto &service = *app.services.git;
+  const auto targets = service.list_git_targets(app);
+  const auto current = service.current_git_target(app);
+  std::optional<std::string> branch;
+  if (git.status)
+    branch = git.status->header.branch.value_or("(no branch)");
+
+  auto target =
+      header_button("git-target", current ? current->collection_name : "Select Collection", c)
+          .tooltip(text_tooltip(c, "Switch Collection"))
+          .on_mouse_down(gui::MouseButton::left, on_press(update, [](SelvorApp &a) {
+                           const bool was = cg::panel(a).view.target_menu_open;
+                           shell::dismiss_overlays(a.shell);
+                           cg::panel(a).view.target_menu_open = !was;
+                         }));
+  if (git.view.target_menu_open)
+    target.child(gui::deferred(target_menu(targets, current, c, sc, update), 1));
+  auto left = gui::div()
+                  .flex_row()
+                  .items_center()
+                  .grow()
+                  .basis(0)
+                  .min_w(0)
+                  .overflow_hidden()
+                  .gap(1)
+                  .child(gui::svg("icons/stock/git_branch.svg")
+                             .size(14)
+                             .flex_none()
+                             .color(targets.size() >= 2 ? c.text_muted : c.text_disabled))
+                  .child(std::move(target));
+  if (branch)
+    left.child(gui::div()
+                   .flex_none()
+                   .text_size(12)
+                   .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.4f))
+                   .child(gui::text("/")))
+        .child(ui::git_picker::panel_branch_button(app,
+                                                   gui::div()
+                                                       .id("git-branch-name")
+                                                       .min_w(0)
+                                                       .overflow_hidden()
+                                                       .whitespace_nowrap()
+                                                       .text_ellipsis()
+                                                       .text_size(12)
+                                                       .text_color(c.text)
+                                                       .child(gui::text(*branch)),
+                                                   window, cx));
+  auto row = gui::div()
+                 .id("git-target-header")
+                 .flex_row()
+                 .flex_none()
+                 .w_full()
+                 .items_center()
+                 .justify_between()
+                 .py(6)
+                 .px(8)
+                 .gap(4)
+                 .child(std::move(left));
+  if (top_border)
+    row.border(gui::layout::Edges{1, 0, 0, 0}).border_color(c.border.with_alpha(0.8f));
+  if (branch)
+    row.child(render_remote_status_button(app, c, update));
+  return row;
+}
+
+gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
+                       const ShellColors &sc, const GitUpdate &update, bool commit_area,
+                       gui::Window &window) {
+  auto &git = cg::panel(app);
+  auto col = gui::div().id("git-footer").flex_col().w_full().flex_none();
+  if (git.commit_editor_open && commit_area)
+    col.grow().min_h(0);
+  if (git.operation)
+    col.child(status_caption_line("git-status-line", *git.operation + "\u2026", c.text_muted));
+  else if (git.notice && !git.notice->empty())
+    col.child(gui::div()
+                  .id("git-notice")
+                  .w_full()
+                  .cursor(gui::CursorStyle::pointing_hand)
+                  .child(status_caption_line("git-notice-text", *git.notice,
+                                             git.notice_is_error ? c.error : c.text_muted))
+                  .on_mouse_down(gui::MouseButton::left,
+                                 [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                   w.stop_propagation();
+                                   update([](SelvorApp &a) {
+                                     cg::panel(a).notice.reset();
+                                     cg::panel(a).notice_at.reset();
+                                   });
+                                 }));
+  if (git.notice && git.remote_output)
+    col.child(
+        gui::div()
+            .id("git-notice-actions")
+            .w_full()
+            .flex_row()
+            .items_center()
+            .pr(8)
+            .pb(4)
+            .pl(10)
+            .gap(6)
+            .child(git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
+                                a.shell.overlays.remote_log_open = true;
+                              }))));
+  col.child(render_git_target_header(app, true, c, sc, update, window, cx));
+  if (!commit_area)
+    return col;
+  col.child(commit_editor(app, cx, c, sc, update));
+  const auto top_border = c.border.with_alpha(c.border.a * 0.8f);
+  if (git.commit_amend) {
+    col.child(gui::div()
+                  .id("git-amend-notice")
+                  .w_full()
+                  .flex_row()
+                  .items_center()
+                  .justify_between()
+                  .py(6)
+                  .px(8)
+                  .gap(6)
+                  .border(gui::layout::Edges{1, 0, 0, 0})
+                  .border_color(top_border)
+                  .child(gui::div().text_size(12).text_color(c.text).child(
+                      gui::text("This will update your most recent commit.")))
+                  .child(git_button("git-amend-cancel", "Cancel", c, act(update, [](SelvorApp &a) {
+                                      cg::panel(a).commit_amend = false;
+                                      cg::panel(a).view.commit_menu_open = false;
+                                    }))));
+  } else if (git.last_commit) {
+    const std::string subject = git.last_commit->first;
+    const bool has_parent = git.last_commit->second;
+    auto buttons = gui::div().flex_row().items_center().gap(2);
+    if (has_parent)
+      buttons.child(
+          git_icon_button("git-uncommit", "undo.svg", c,
+                          act(update, [](SelvorApp &a) { cg::request_uncommit(a); }))
+              .tooltip(text_tooltip(c, git.pushed_upstream_remote
+                                           ? "Uncommit \u00b7 This commit was already pushed to " +
+                                                 *git.pushed_upstream_remote + "."
+                                           : std::string("Uncommit"))));
+    buttons.child(
+        git_icon_button("git-history-button", "git_graph.svg", c,
+                        act(update, [](SelvorApp &a) { cg::open_graph_from_history_button(a); }))
+            .tooltip(text_tooltip(c, "Open Git Graph")));
+    CommitCard last_card;
+    last_card.sha = git.head_short_sha.value_or("HEAD");
+    last_card.message = subject;
+    last_card.avatars = avatar_source(app);
+    last_card.details = git.commit_details;
+    col.child(gui::div()
+                  .id("git-last-commit")
+                  .w_full()
+                  .flex_row()
+                  .items_center()
+                  .justify_between()
+                  .p(6)
+                  .gap(6)
+                  .border(gui::layout::Edges{1, 0, 0, 0})
+                  .border_color(top_border)
+                  .child(gui::div()
+                             .id("git-previous-commit")
+                             .min_w(0)
+                             .overflow_hidden()
+                             .whitespace_nowrap()
+                             .text_ellipsis()
+                             .text_size(12)
+                             .text_color(c.text)
+                             .rounded(4)
+                             .px(2)
+                             .cursor(gui::CursorStyle::pointing_hand)
+                             .hover([h = c.element_hover](gui::Style &s) {
+                               s.background = gui::Fill::solid(h);
+                             })
+                             .hoverable_tooltip(commit_card_tooltip(c, std::move(last_card)))
+                             .child(gui::text(subject)))
+                  .child(std::move(buttons)));
+  }
+  return col;
+}
+
+// The handle over the panel's inner edge; the window shell runs the drag.
+gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, const GitColors &c,
+                                   const GitUpdate &update) {
+  const bool dragging =
+      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
+  auto line = gui::div().absolute().top(10).bottom(10).left(3).w(2).rounded(2);
+  if (dragging)
+    line.bg(c.border_focused);
+  else
+    line.hover([h = c.border_focused](gui::Style &s) { s.background = gui::Fill::solid(h); });
+  auto handle =
+      gui::div()
+          .id("git-dock-resize")
+          .absolute()
+          .top(0)
+          .bottom(0)
+          .w(8)
+          .cursor(gui::CursorStyle::column_resize)
+          .on_mouse_down(gui::MouseButton::left,
+                         [update, docked_right](const gui::MouseDownEvent &e, gui::Window &w) {
+                           w.stop_propagation();
+                           update([&](SelvorApp &a) {
+                             layout::start_panel_drag(a.layout, layout::PanelDragKind::sidebar,
+                                                      e.position.x);
+                             // Docked right, the panel grows as the pointer moves left.
+                             a.layout.panel_drag->mirrored = docked_right;
+                           });
+                         })
+          .child(std::move(line));
+  if (docked_right)
+    handle.left(-4);
+  else
+    handle.right(-4);
+  return handle;
+}
+
+} // namespace
+
+CommitButtonLook commit_button_look(const SelvorApp &app) {
+  const auto &git = cg::panel(app);
+  CommitButtonLook look;
+  const bool some_staged = git.status && staged_count(git.status->entries) > 0;
+  if (some_staged)
+    look.label = git.commit_amend ? "Amend" : "Commit";
+  else
+    look.label = git.commit_amend ? "Amend Tracked" : "Commit Tracked";
+  if (auto reason = cg::commit_blocker(app)) {
+    look.tooltip = *reason;
+    return look;
+  }
+  look.enabled = true;
+  look.tooltip = "Commit \u00b7 git commit";
+  if (git.commit_amend)
+    look.tooltip += " --amend";
+  if (git.commit_signoff)
+    look.tooltip += " --signoff";
+  if (git.commit_no_verify)
+    look.tooltip += " --no-verify";
+  return look;
+}
+
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &git = cg::panel(app);
+  const GitColors c = git_colors(app);
+  const ShellColors sc = shell_colors_of(theme_colors(app));
+  const GitUpdate update = update_of(cx);
+  const auto target = cg::current_git_target(app);
+  const bool changes_tab = !git.history_tab;
+  const bool compact = changes_tab && git.status && git.commit_editor_open;
+  const bool docked_right = git.prefs.dock == GitPanelDock::right;
+  cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
+
+  auto panel = gui::div()
+                   .id("collection-git-panel")
+                   .relative()
+                   .flex_col()
+                   .w(app.layout.sidebar_width_px)
+                   .min_w(240)
+                   .flex_none()
+                   .h_full()
+                   .min_h(0)
+                   .bg(c.panel_background);
+  if (git.panel_open && docked_right)
+    panel.border(gui::layout::Edges{0, 0, 0, 1}).border_color(c.border);
+  if (!compact)
+    panel.child(tab_row(git, c, update));
+  if (git.status && changes_tab)
+    panel.child(summary_bar(app, c, update));
+  if (!compact) {
+    PanelNoticeInputs in;
+    in.has_target = target.has_value();
+    in.git_available = ::selvor::git::git_cli_available();
+    in.not_a_repository = git.not_a_repository;
+    in.has_status = git.status.has_value();
+    in.entry_count = git.status ? git.status->entries.size() : 0;
+    in.operation_running = git.operation.has_value();
+    if (git.status)
+      in.branch = git.status->header.branch;
+    if (git.default_branch_base && git.default_branch_base_key && in.branch &&
+        *git.default_branch_base_key == *in.branch)
+      in.default_branch_for_branch = git.default_branch_base->name;
+    const auto notice = panel_notice(in);
+    if (notice && (!target || !git.status || changes_tab))
+      panel.child(notice_column(*notice, c, update));
+    else if (!changes_tab)
+      panel.child(history_body(app, c, update));
+    else
+      panel.child(changes_list(app, c, update));
+  }
+  panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
+  panel.child(dock_resize_handle(app, git.panel_open && docked_right, c, update));
+  if (auto menu = changes_context_menu(app, c, update))
+    panel.child(std::move(*menu));
+  if (auto menu = history_menu(app, c, update); menu && !cg::graph_page_in_front(app))
+    panel.child(std::move(*menu));
+  return panel;
+}
+
+} // namespace selvor::ui::git

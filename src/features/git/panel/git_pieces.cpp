@@ -1,0 +1,344 @@
+#include "features/git/panel/git_pieces.h"
+
+#include "app/selvor_app.h"
+#include "domain/themes/theme_colors.h"
+#include "features/git/git_modals.h"
+#include "features/themes/themes.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <array>
+#include <utility>
+
+namespace selvor::ui::git {
+
+GitColors git_colors_of(const ThemeColors &t) {
+  GitColors c;
+  c.text = theme_hsla(t.text);
+  c.text_muted = theme_hsla(t.text_muted);
+  c.text_placeholder = theme_hsla(t.text_placeholder);
+  c.text_disabled = theme_hsla(t.text_disabled);
+  c.text_accent = theme_hsla(t.accent);
+  c.border = theme_hsla(t.border);
+  c.border_variant = theme_hsla(t.border_variant);
+  c.border_focused = theme_hsla(t.border_focused);
+  c.panel_focused_border = theme_hsla(t.panel_focused_border);
+  c.editor_background = theme_hsla(t.background);
+  c.panel_background = theme_hsla(t.panel_background);
+  c.elevated_surface = theme_hsla(t.elevated_surface_background);
+  c.element_background = theme_hsla(t.element_background);
+  c.element_hover = theme_hsla(t.element_hover);
+  c.element_active = theme_hsla(t.element_active);
+  c.element_selected = theme_hsla(t.element_selected);
+  c.info = theme_hsla(t.info);
+  c.error = theme_hsla(t.error);
+  c.warning = theme_hsla(t.warning);
+  c.created = theme_hsla(t.created);
+  c.shadow = theme_hsla(t.shadow);
+  c.vcs_added = theme_hsla(t.vcs_added);
+  c.vcs_modified = theme_hsla(t.vcs_modified);
+  c.vcs_deleted = theme_hsla(t.vcs_deleted);
+  c.vcs_conflict = theme_hsla(t.vcs_conflict);
+  return c;
+}
+
+GitColors git_colors(const SelvorApp &app) { return git_colors_of(theme_colors(app)); }
+
+std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, std::string title,
+                                                           std::string meta) {
+  return [c, title = std::move(title), meta = std::move(meta)](gui::Window &) -> gui::AnyElement {
+    auto card = gui::div()
+                    .id("git-tooltip")
+                    .flex_row()
+                    .items_center()
+                    .gap(8)
+                    .px(8)
+                    .py(4)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .bg(c.elevated_surface)
+                    .text_size(12)
+                    .text_color(c.text)
+                    .max_w(420)
+                    .child(gui::text(title));
+    if (!meta.empty())
+      card.child(gui::div().text_color(c.text_muted).child(gui::text(meta)));
+    return card;
+  };
+}
+
+std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, std::string title,
+                                                           std::optional<std::string> meta,
+                                                           std::vector<std::string> key_hints) {
+  return [c, title = std::move(title), meta = std::move(meta),
+          hints = std::move(key_hints)](gui::Window &) -> gui::AnyElement {
+    auto top = gui::div()
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .gap(16)
+                   .text_size(14)
+                   .text_color(c.text)
+                   .child(gui::text(title));
+    if (!hints.empty()) {
+      auto keys = gui::div().flex_row().gap(4).text_color(c.text_muted);
+      for (const auto &k : hints)
+        keys.child(gui::text(key_hint_text(k)));
+      top.child(std::move(keys));
+    }
+    auto card = gui::div()
+                    .id("git-meta-tooltip")
+                    .flex_col()
+                    .mt(10)
+                    .ml(8)
+                    .px(8)
+                    .py(4)
+                    .rounded(8)
+                    .border(1)
+                    .border_color(c.border)
+                    .bg(c.elevated_surface)
+                    .shadow({{0, 4}, 12, 0, c.shadow})
+                    .child(std::move(top));
+    if (meta)
+      card.child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(*meta)));
+    return card;
+  };
+}
+
+gui::Div git_row_frame(bool outlined, bool shown, const GitColors &c) {
+  return gui::div()
+      .border(gui::layout::Edges{1, 2, 1, 1})
+      .border_color(outlined && shown ? c.panel_focused_border : gui::transparent_black());
+}
+
+gui::Div chevron_icon(bool collapsed, gui::Hsla color) {
+  return gui::div().size(12).flex_none().child(
+      gui::svg(collapsed ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg")
+          .size(12)
+          .color(color));
+}
+
+gui::Div icon_with_count(const std::string &icon, std::uint64_t count, const GitColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .child(gui::svg("icons/stock/" + icon).size(12).flex_none().color(c.text))
+      .child(gui::div()
+                 .h(14)
+                 .px(2)
+                 .text_size(10)
+                 .line_height(gui::LineHeight::px(10))
+                 .text_color(c.text)
+                 .child(gui::text(std::to_string(count))));
+}
+
+gui::Div modal_backdrop(std::string id, GitUpdate update) {
+  return gui::div()
+      .id(std::move(id))
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full()
+      .bg(gui::hsla(0, 0, 0, 0.42f))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = std::move(update)](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([](SelvorApp &a) { shell::close_git_modal_on_backdrop(a); });
+                       w.refresh();
+                     });
+}
+
+gui::Div modal_card(const GitColors &c, float width) {
+  return gui::div()
+      .flex_col()
+      .w(width)
+      .max_w(gui::layout::Length::percent(92))
+      .p(18)
+      .gap(14)
+      .rounded(12)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface)
+      .shadow({{0, 10}, 30, 0, c.shadow})
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+}
+
+gui::Div modal_message_text(std::string text, const GitColors &c) {
+  return gui::div()
+      .text_size(16)
+      .font_weight(gui::FontWeight::semibold)
+      .text_color(c.text)
+      .child(gui::text(std::move(text)));
+}
+
+gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const GitColors &c) {
+  auto box =
+      gui::div().size(16).flex_none().flex_row().items_center().justify_center().rounded(2).border(
+          1);
+  if (disabled)
+    box.border_color(c.border_variant)
+        .bg(c.element_background.with_alpha(c.element_background.a * 0.6f));
+  else
+    box.border_color(c.border)
+        .bg(c.editor_background)
+        .group_hover("git-checkbox", [b = c.border.with_alpha(c.border.a * 0.7f)](gui::Style &s) {
+          s.border_color = b;
+        });
+  if (state != 0)
+    box.child(gui::svg(state == 1 ? "icons/stock/dash.svg" : "icons/stock/check.svg")
+                  .size(14)
+                  .flex_none()
+                  .color(disabled ? c.text_disabled : c.text_accent));
+  return gui::div()
+      .group("git-checkbox")
+      .size(20)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .child(std::move(box));
+}
+
+std::string grouped_count(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0)
+      out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+gui::Div diff_stat_counts(std::uint64_t added, std::uint64_t removed, const GitColors &c) {
+  return gui::div()
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .gap(4)
+      .text_size(12)
+      .child(gui::div().text_color(c.created).child(gui::text("+\u2009" + grouped_count(added))))
+      .child(
+          gui::div().text_color(c.error).child(gui::text("\u2012\u2009" + grouped_count(removed))));
+}
+
+namespace {
+
+gui::Div live_or_not(gui::Div d, const GitColors &c, std::function<void(gui::Window &)> on_press) {
+  if (!on_press)
+    return std::move(d).cursor(gui::CursorStyle::not_allowed).text_color(c.text_placeholder);
+  return std::move(d)
+      .cursor(gui::CursorStyle::pointing_hand)
+      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .on_mouse_down(gui::MouseButton::left,
+                     [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       on_press(w);
+                     });
+}
+
+} // namespace
+
+gui::Div git_button(std::string id, std::string label, const GitColors &c,
+                    std::function<void(gui::Window &)> on_press) {
+  auto d = gui::div()
+               .id(std::move(id))
+               .flex_none()
+               .flex_row()
+               .items_center()
+               .h(22)
+               .px(4)
+               .border(1)
+               .border_color(c.border_variant)
+               .rounded(4)
+               .bg(c.element_background)
+               .text_size(12)
+               .text_color(c.text)
+               .whitespace_nowrap()
+               .child(gui::text(std::move(label)));
+  return live_or_not(std::move(d), c, std::move(on_press));
+}
+
+gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
+                         std::function<void(gui::Window &)> on_press) {
+  const bool live = static_cast<bool>(on_press);
+  auto d = gui::div()
+               .id(std::move(id))
+               .size(22)
+               .flex_none()
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .rounded(4)
+               .child(gui::svg("icons/stock/" + icon)
+                          .size(14)
+                          .color(live ? c.text_muted : c.text_placeholder));
+  return live_or_not(std::move(d), c, std::move(on_press));
+}
+
+std::string modifier_prefix_text(const std::vector<std::string> &modifiers) {
+  auto has = [&](std::string_view m) {
+    for (const auto &x : modifiers)
+      if (x == m)
+        return true;
+    return false;
+  };
+  std::string out;
+  if (has("ctrl"))
+    out += "Ctrl-";
+  if (has("super") || has("cmd"))
+    out += "Super-";
+  if (has("alt"))
+    out += "Alt-";
+  if (has("shift"))
+    out += "Shift-";
+  return out;
+}
+
+std::string key_display_name(std::string_view key) {
+  if (key == "pagedown")
+    return "PageDown";
+  if (key == "pageup")
+    return "PageUp";
+  std::string out(key);
+  if (out.empty())
+    return out;
+  const auto first = static_cast<unsigned char>(out[0]);
+  if (first < 0x80) {
+    if (first >= 'a' && first <= 'z')
+      out[0] = static_cast<char>(first - 'a' + 'A');
+    return out;
+  }
+  // "ß" is the one lower-case letter of the keys whose upper case is two letters.
+  if (out.starts_with("\xC3\x9F"))
+    return "SS" + out.substr(2);
+  return out;
+}
+
+std::string key_hint_text(std::string_view keystroke) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= keystroke.size()) {
+    auto dash = keystroke.find('-', start);
+    // A trailing "-" is the key itself.
+    if (dash == std::string_view::npos || dash + 1 == keystroke.size() || dash == start) {
+      parts.emplace_back(keystroke.substr(start));
+      break;
+    }
+    parts.emplace_back(keystroke.substr(start, dash - start));
+    start = dash + 1;
+  }
+  if (parts.empty())
+    return {};
+  const std::string key = parts.back();
+  parts.pop_back();
+  return modifier_prefix_text(parts) + key_display_name(key);
+}
+
+} // namespace selvor::ui::git

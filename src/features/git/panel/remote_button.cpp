@@ -1,0 +1,109 @@
+#include "features/git/panel/remote_button.h"
+
+#include "app/selvor_app.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/panel/git_menu.h"
+#include "gui/element/media.h"
+#include "gui/element/overlay.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "shell/focus.h"
+
+namespace selvor::ui::git {
+
+namespace cg = collection_git;
+
+RemoteButtonState remote_button_state(const std::optional<::selvor::git::BranchHeader> &header,
+                                      bool remotes_configured) {
+  using A = RemoteButtonState::Action;
+  const ::selvor::git::BranchHeader h = header.value_or(::selvor::git::BranchHeader{});
+  if (h.upstream_gone)
+    return {"Republish", "expand_up.svg", false,
+            "Upstream branch is gone \u00b7 re-publish branch to remote \u00b7 git push "
+            "--set-upstream",
+            A::push};
+  if (h.upstream && h.behind > 0)
+    return {"Pull", std::nullopt, true,
+            h.ahead > 0 ? "Ahead and behind remote \u00b7 Pull \u00b7 git pull"
+                        : "Behind remote \u00b7 Pull \u00b7 git pull",
+            A::pull};
+  if (h.upstream && h.ahead > 0)
+    return {"Push", std::nullopt, true,
+            "Ahead of remote \u00b7 push committed changes \u00b7 git push", A::push};
+  if (h.upstream)
+    return {"Fetch", "arrow_circle.svg", false,
+            "Not Ahead or Behind \u00b7 fetch updates from remote \u00b7 git fetch", A::fetch};
+  if (remotes_configured)
+    return {"Publish", "expand_up.svg", false,
+            "No Remote Upstream \u00b7 publish branch to remote \u00b7 git push --set-upstream",
+            A::push};
+  return {"Publish", "expand_up.svg", false,
+          "No remote configured for repository \u00b7 add one and publish the branch", A::push};
+}
+
+gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColors &c,
+                                            const GitUpdate &update) {
+  const auto &git = cg::panel(app);
+  std::optional<::selvor::git::BranchHeader> header;
+  if (git.status)
+    header = git.status->header;
+  const RemoteButtonState state = remote_button_state(header, !git.remotes.empty());
+  const bool busy = git.operation.has_value();
+  const bool spinning = busy && (*git.operation == "Pulling" || *git.operation == "Pushing" ||
+                                 *git.operation == "Fetching");
+  auto main = gui::div()
+                  .id("git-remote")
+                  .flex_row()
+                  .items_center()
+                  .h(18)
+                  .px(4)
+                  .gap(4)
+                  .rounded(gui::Corners<float>{4, 0, 0, 4})
+                  .text_size(12)
+                  .text_color(spinning ? c.text_muted : c.text)
+                  .tooltip(text_tooltip(c, state.tooltip));
+  if (state.counts && header) {
+    if (header->behind > 0)
+      main.child(icon_with_count("arrow_down.svg", header->behind, c));
+    if (header->ahead > 0)
+      main.child(icon_with_count("arrow_up.svg", header->ahead, c));
+  }
+  if (spinning)
+    main.child(gui::svg("icons/stock/arrow_circle.svg").size(12).color(c.text_muted));
+  else if (!state.counts && state.icon)
+    main.child(gui::svg("icons/stock/" + *state.icon).size(12).color(c.text_muted));
+  main.child(gui::text(state.label));
+  if (busy)
+    main.cursor(gui::CursorStyle::not_allowed);
+  else
+    main.cursor(gui::CursorStyle::pointing_hand)
+        .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .on_mouse_down(gui::MouseButton::left, [update, action = state.action](
+                                                   const gui::MouseDownEvent &, gui::Window &w) {
+          w.stop_propagation();
+          update([action](SelvorApp &a) {
+            using A = RemoteButtonState::Action;
+            if (action == A::pull)
+              cg::start_pull(a, false);
+            else if (action == A::fetch)
+              cg::start_fetch(a, false);
+            else
+              cg::start_push(a, std::nullopt);
+          });
+        });
+  const bool open = git.view.remote_menu_open;
+  auto chevron = split_chevron("git-remote-menu", open, c, [update](gui::Window &) {
+    update([](SelvorApp &a) {
+      const bool was = cg::panel(a).view.remote_menu_open;
+      shell::dismiss_overlays(a.shell);
+      cg::panel(a).view.remote_menu_open = !was;
+    });
+  });
+  std::optional<gui::AnyElement> menu;
+  if (open)
+    menu = render_remote_menu(app, c, update);
+  return split_button(std::move(main), std::move(chevron), c, std::move(menu));
+}
+
+} // namespace selvor::ui::git

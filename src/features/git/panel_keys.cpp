@@ -1,0 +1,378 @@
+#include "features/git/panel_keys.h"
+
+#include "app/selvor_app.h"
+#include "domain/git/changes_rows.h"
+#include "features/git/diff/project_diff_actions.h"
+#include "features/git/diff/project_diff_load.h"
+#include "features/git/git_menus.h"
+#include "features/git/git_modals.h"
+#include "features/git/git_operations.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/git_repository_services.h"
+#include "features/git/graph/git_graph.h"
+#include "features/git/menu_nav.h"
+#include "features/git/panel_actions.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/keymap/key_context.h"
+#include "gui/keymap/keymap.h"
+#include "shell/focus.h"
+#include "shell/overlay_state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+#include <vector>
+
+namespace selvor::collection_git {
+
+namespace {
+
+using ChangesKind = ChangesRow::Kind;
+
+gui::Instant panel_keys_now_of(const SelvorApp &app) {
+  const auto &git = panel(app);
+  return git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
+}
+
+bool focused(const SelvorApp &app, FieldKind kind) {
+  return app.shell.focus.focused_field.kind == kind;
+}
+
+void set_selection(SelvorApp &app, std::optional<std::string> key, bool keep_anchor) {
+  auto &view = panel(app).view;
+  if (!keep_anchor || !view.keyboard_anchor)
+    view.keyboard_anchor = key;
+  view.selected_row_key = std::move(key);
+}
+
+void scroll_to_selection(SelvorApp &app) {
+  auto current = current_changes_row(app);
+  if (!current)
+    return;
+  auto &view = panel(app).view;
+  const auto rows = cached_changes_rows(app);
+  if (view.changes_list.item_count() != rows->rows.size())
+    view.changes_list.reset(rows->rows.size());
+  const float top = view.changes_list.scroll_top();
+  const float row_top = 28.f * static_cast<float>(current->first);
+  const float height = view.changes_list.viewport_height();
+  if (row_top < top || (height > 0 && row_top + 28.f > top + height))
+    view.changes_list.scroll_to(current->first);
+}
+
+std::vector<git::StatusEntry> entries_under(SelvorApp &app, const ChangesRow &row) {
+  const auto &git = panel(app);
+  if (!git.status)
+    return {};
+  switch (row.kind) {
+  case ChangesKind::section:
+    return section_entries(app, row.section);
+  case ChangesKind::folder:
+    return git::entries_under_folder(git.status->entries, git.prefs.group_by, row.section,
+                                     row.path);
+  case ChangesKind::entry:
+    if (row.entry < git.status->entries.size())
+      return {git.status->entries[row.entry]};
+    return {};
+  case ChangesKind::placeholder:
+    break;
+  }
+  return {};
+}
+
+void set_collapsed(SelvorApp &app, const ChangesRow &row, bool collapse) {
+  auto &view = panel(app).view;
+  if (row.kind == ChangesKind::section) {
+    auto &list = view.collapsed_sections;
+    const auto it = std::find(list.begin(), list.end(), row.section);
+    if (collapse && it == list.end())
+      list.push_back(row.section);
+    if (!collapse && it != list.end())
+      list.erase(it);
+  } else if (row.kind == ChangesKind::folder) {
+    const auto key = folder_fold_key(row.section, row.path);
+    if (collapse)
+      view.folded_folders.insert(key);
+    else
+      view.folded_folders.erase(key);
+  }
+}
+
+bool row_collapsed(SelvorApp &app, const ChangesRow &row) {
+  const auto &view = panel(app).view;
+  if (row.kind == ChangesKind::section)
+    return std::find(view.collapsed_sections.begin(), view.collapsed_sections.end(), row.section) !=
+           view.collapsed_sections.end();
+  return row.kind == ChangesKind::folder && row.folded;
+}
+
+// The folder or section header a row sits under.
+std::optional<std::string> parent_key(SelvorApp &app, std::size_t index) {
+  const auto rows = cached_changes_rows(app);
+  const auto &row = rows->rows[index];
+  for (std::size_t i = index; i-- > 0;) {
+    const auto &r = rows->rows[i];
+    if (r.kind == ChangesKind::folder && r.section == row.section && r.depth + 1 == row.depth &&
+        row.path.starts_with(r.path + "/"))
+      return changes_row_key(r);
+    if (r.kind == ChangesKind::section && r.section == row.section)
+      return changes_row_key(r);
+  }
+  return std::nullopt;
+}
+
+// Stage (true) or unstage (false) when the keystroke is bound to the keymap's stage or unstage
+// action at the window's root.
+std::optional<bool> stage_binding(const SelvorApp &app, const gui::Keystroke &k) {
+  const auto *g = panel(app).gui_app;
+  if (!g)
+    return std::nullopt;
+  std::vector<gui::KeyContext> path{gui::KeyContext::with_defaults()};
+  if (auto root = gui::KeyContext::parse("Workspace"))
+    path.push_back(*root);
+  for (const auto *binding : g->keymap().match(std::span(&k, 1), path).bindings) {
+    if (binding->action().name() == "selvor::GitStageEntry")
+      return true;
+    if (binding->action().name() == "selvor::GitUnstageEntry")
+      return false;
+  }
+  return std::nullopt;
+}
+
+// Ctrl+Alt+C: the file's absolute path, or with Shift the path as git printed it.
+void copy_entry_path(SelvorApp &app, const ChangesRow &row, bool relative) {
+  const auto &git = panel(app);
+  if (row.kind != ChangesKind::entry || !git.status)
+    return;
+  const std::string &root = git.status->root;
+  copy_text_to_clipboard(app, relative              ? row.path
+                              : root.ends_with('/') ? root + row.path
+                                                    : root + "/" + row.path);
+}
+
+bool changes_key(SelvorApp &app, const gui::Keystroke &k) {
+  const auto &m = k.modifiers;
+  const std::string &key = k.key;
+  if (m.control && m.alt && (key == "y" || key == "c")) {
+    if (auto current = current_changes_row(app)) {
+      if (key == "y")
+        toggle_entries_staging(app, entries_under(app, current->second));
+      else
+        copy_entry_path(app, current->second, m.shift);
+    }
+    return true;
+  }
+  if (auto stage = stage_binding(app, k)) {
+    if (auto current = current_changes_row(app))
+      if (auto paths = entry_paths(entries_under(app, current->second)); !paths.empty())
+        queue_staging(app, std::move(paths), *stage);
+    return true;
+  }
+  if (m.control || m.platform)
+    return false;
+  if ((key == "up" || key == "down") && !m.alt) {
+    move_changes_selection(app, key == "up" ? Motion::up : Motion::down, m.shift);
+    return true;
+  }
+  if (key == "home" || key == "end") {
+    move_changes_selection(app, key == "home" ? Motion::first : Motion::last, m.shift);
+    return true;
+  }
+  if (key == "tab") {
+    focus_commit_message(app);
+    return true;
+  }
+  if (key == "escape") {
+    auto &view = panel(app).view;
+    if (!view.range_selection.empty())
+      view.range_selection.clear();
+    else if (any_git_menu_open(view))
+      close_git_menus(view);
+    else
+      app.shell.focus.focused_field = FieldId::none();
+    return true;
+  }
+  static constexpr std::string_view row_keys[] = {"left",  "right",  "enter",
+                                                  "space", "delete", "backspace"};
+  if (std::find(std::begin(row_keys), std::end(row_keys), key) == std::end(row_keys))
+    return false;
+  auto current = current_changes_row(app);
+  if (!current)
+    return true;
+  const auto &[index, row] = *current;
+  if (key == "left") {
+    if ((row.kind == ChangesKind::section || row.kind == ChangesKind::folder) &&
+        !row_collapsed(app, row))
+      set_collapsed(app, row, true);
+    else if (auto parent = parent_key(app, index))
+      set_selection(app, parent, false);
+    scroll_to_selection(app);
+  } else if (key == "right") {
+    if ((row.kind == ChangesKind::section || row.kind == ChangesKind::folder) &&
+        row_collapsed(app, row))
+      set_collapsed(app, row, false);
+    scroll_to_selection(app);
+  } else if (key == "enter") {
+    if (row.kind == ChangesKind::entry && m.alt)
+      open_file_diff(app, row.path);
+    else if (row.kind == ChangesKind::entry)
+      open_entry_click_target(app, row.path, false);
+    else
+      set_collapsed(app, row, !row_collapsed(app, row));
+  } else if (key == "space") {
+    if (m.shift) {
+      const auto rows = cached_changes_rows(app);
+      std::size_t other = index;
+      auto &view = panel(app).view;
+      if (view.keyboard_anchor)
+        for (std::size_t i = 0; i < rows->rows.size(); ++i)
+          if (changes_row_key(rows->rows[i]) == *view.keyboard_anchor)
+            other = i;
+      std::vector<git::StatusEntry> range;
+      for (std::size_t i = std::min(index, other); i <= std::max(index, other); ++i)
+        if (rows->rows[i].kind == ChangesKind::entry)
+          for (auto &e : entries_under(app, rows->rows[i]))
+            range.push_back(std::move(e));
+      queue_staging(app, entry_paths(range), true);
+    } else {
+      toggle_entries_staging(app, entries_under(app, row));
+    }
+  } else if (row.kind == ChangesKind::entry) {
+    ask_discard(app, entry_paths(entries_under(app, row)));
+  } else if (row.kind == ChangesKind::section) {
+    ask_discard_section(app, row.section);
+  } else if (row.kind == ChangesKind::folder) {
+    ask_discard(app, entry_paths(entries_under(app, row)));
+  }
+  return true;
+}
+
+bool chord_key(SelvorApp &app, const gui::Keystroke &k) {
+  const std::string &key = k.key;
+  const bool shift = k.modifiers.shift;
+  if (key == "d")
+    show_working_tree_diff(app, std::nullopt);
+  else if (key == "g")
+    start_fetch(app, false);
+  else if (key == "up" && !shift)
+    start_push(app, std::nullopt);
+  else if (key == "up")
+    ask_force_push(app);
+  else if (key == "down")
+    start_pull(app, shift);
+  else if (key == "backspace")
+    ask_discard_section(app, shift ? "Untracked" : "Tracked");
+  else
+    return false;
+  return true;
+}
+
+} // namespace
+
+std::optional<std::pair<std::size_t, ChangesRow>> current_changes_row(SelvorApp &app) {
+  const auto &git = panel(app);
+  if (!git.status || !git.view.selected_row_key)
+    return std::nullopt;
+  const auto rows = cached_changes_rows(app);
+  for (std::size_t i = 0; i < rows->rows.size(); ++i)
+    if (changes_row_key(rows->rows[i]) == *git.view.selected_row_key)
+      return std::pair{i, rows->rows[i]};
+  return std::nullopt;
+}
+
+void move_changes_selection(SelvorApp &app, Motion motion, bool extend) {
+  const auto rows = cached_changes_rows(app);
+  if (rows->rows.empty())
+    return;
+  const std::size_t last = rows->rows.size() - 1;
+  const auto current = current_changes_row(app);
+  std::size_t index = 0;
+  switch (motion) {
+  case Motion::down:
+    index = current ? std::min(current->first + 1, last) : 0;
+    break;
+  case Motion::up:
+    index = current ? (current->first == 0 ? 0 : current->first - 1) : last;
+    break;
+  case Motion::first:
+    index = 0;
+    break;
+  case Motion::last:
+    index = last;
+    break;
+  }
+  std::optional<std::string> key;
+  if (panel(app).status)
+    key = changes_row_key(rows->rows[index]);
+  set_selection(app, key, extend);
+  scroll_to_selection(app);
+}
+
+void select_panel_tab(SelvorApp &app, bool history) {
+  auto &git = panel(app);
+  close_git_menus(git.view);
+  if (git.history_tab == history)
+    return;
+  git.history_tab = history;
+  // The history is read with the full refresh.
+  if (history && !git.history_loaded)
+    git.refresh_full_requested = true;
+  git.refresh_requested = true;
+}
+
+void focus_changes_list(SelvorApp &app) {
+  panel(app).history_tab = false;
+  shell::focus_field(app.shell, field(FieldKind::GitChanges));
+  if (!current_changes_row(app))
+    move_changes_selection(app, Motion::first, false);
+}
+
+void focus_commit_message(SelvorApp &app) {
+  close_commit_editor(app);
+  shell::focus_field(app.shell, field(FieldKind::GitCommitMessage));
+}
+
+std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::KeyDownEvent &e) {
+  auto &git = panel(app);
+  const auto &k = e.keystroke;
+  const auto &m = k.modifiers;
+  const bool modal = app.shell.overlays.commit_modal_open || shell::stash_modal_shown(app) ||
+                     app.shell.overlays.remote_log_open;
+  if (!modal &&
+      handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform}, any_git_popover_open(git)))
+    return "menu_nav";
+  // The second key of a Ctrl+G chord, within 2 s of the first.
+  if (auto at = std::exchange(git.view.chord_at, std::nullopt))
+    if (panel_keys_now_of(app) - *at < std::chrono::seconds(2) && chord_key(app, k))
+      return "git_chord";
+  if (k.key == "g" && m.control && !m.alt && !m.shift && !m.platform && git.panel_open) {
+    git.view.chord_at = panel_keys_now_of(app);
+    return "git_chord_start";
+  }
+  const bool no_text_field =
+      app.shell.focus.focused_field == FieldId::none() || focused(app, FieldKind::GitChanges);
+  if (git.panel_open && no_text_field && (k.key == "1" || k.key == "2") && !m.control && !m.alt &&
+      !m.platform) {
+    select_panel_tab(app, k.key == "2");
+    return "select_panel_tab";
+  }
+  if (focused(app, FieldKind::GitChanges) && changes_key(app, k))
+    return "changes_key";
+  if (focused(app, FieldKind::GitCommitMessage)) {
+    const bool back = k.key == "tab" || (k.key == "up" && m.alt) ||
+                      (k.key == "escape" && !app.services.git->panel_has_open_state(app) &&
+                       !git.confirmation && !git.commit_editor_open);
+    if (back && !m.control) {
+      focus_changes_list(app);
+      return "focus_changes_list";
+    }
+  }
+  if (auto diff_key = handle_project_diff_key(app, e))
+    return diff_key;
+  if (handle_graph_key(app, k))
+    return "graph_key";
+  return std::nullopt;
+}
+
+} // namespace selvor::collection_git

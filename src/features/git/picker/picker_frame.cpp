@@ -1,0 +1,320 @@
+#include "features/git/picker/picker_frame.h"
+
+#include "app/selvor_app.h"
+#include "domain/git/branch_rules.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/picker/git_picker.h"
+#include "features/themes/themes.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "shell/focus.h"
+
+#include <chrono>
+
+namespace selvor::ui::git_picker {
+
+namespace cg = collection_git;
+
+GitUpdate picker_update(gui::Context<SelvorApp> &cx) {
+  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+      fn(a);
+      c.notify();
+    });
+  };
+}
+
+PickerContext build_picker_context(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  PickerContext p;
+  p.colors = ui::git::git_colors(app);
+  p.dark = theme_colors(app).appearance == ThemeAppearance::dark;
+  p.hovered_delete = git.picker_hovered_delete;
+  p.default_branch = cg::picker_default_branch(git);
+  for (const auto &b : cg::picker_branch_source(git))
+    if (b.is_current && !b.is_remote) {
+      p.current_branch = b.name;
+      break;
+    }
+  p.now = std::chrono::duration_cast<std::chrono::seconds>(
+              std::chrono::system_clock::now().time_since_epoch())
+              .count();
+  p.twelve_hour = ::selvor::git::uses_12_hour_clock();
+  p.alt_held = git.picker_force_held;
+  p.update = picker_update(cx);
+  return p;
+}
+
+std::string commit_time_text(std::int64_t now, std::int64_t moment, bool twelve_hour) {
+  return ::selvor::git::absolute_date_label(::selvor::git::local_time_of(now),
+                                            ::selvor::git::local_time_of(moment), twelve_hour);
+}
+
+gui::Div picker_card(const PickerContext &cx, float width) {
+  const GitColors &c = cx.colors;
+  const float a1 = cx.dark ? 0.12f : 0.06f, a2 = cx.dark ? 0.08f : 0.06f,
+              a4 = cx.dark ? 0.12f : 0.04f;
+  return gui::div()
+      .id("git-picker")
+      .w(width)
+      .flex_col()
+      .bg(c.elevated_surface)
+      .border(1)
+      .border_color(c.border_variant)
+      .rounded(8)
+      .shadow({{0, 2}, 3, 0, gui::hsla(0, 0, 0, a1)})
+      .shadow({{0, 3}, 6, 0, gui::hsla(0, 0, 0, a2)})
+      .shadow({{0, 6}, 12, 0, gui::hsla(0, 0, 0, 0.04f)})
+      .shadow({{0, 1}, 0, 0, gui::hsla(0, 0, 0, a4)})
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([](SelvorApp &a) {
+                         const FieldId query = field(FieldKind::GitPickerQuery);
+                         if (a.shell.focus.focused_field != query)
+                           shell::focus_field(a.shell, query);
+                       });
+                       w.refresh();
+                     })
+      // No event reports a lone modifier: the pointer's moves carry whether Alt is down.
+      .on_mouse_move(
+          [update = cx.update, held = cx.alt_held](const gui::MouseMoveEvent &e, gui::Window &w) {
+            if (e.modifiers.alt == held)
+              return;
+            update([alt = e.modifiers.alt](SelvorApp &a) { cg::panel(a).picker_force_held = alt; });
+            w.refresh();
+          });
+}
+
+bool picker_row_selected(SelvorApp &app, std::size_t index) {
+  return cg::picker_selected_index(app) == index;
+}
+
+gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
+  const GitColors &c = cx.colors;
+  const std::string group = args.id + "-group";
+  const std::size_t index = args.index;
+  auto box =
+      gui::div()
+          .w_full()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .py(4)
+          .px(6)
+          .gap(4)
+          .rounded(4)
+          .when(args.selected, [&](gui::Div &d) { d.bg(c.element_selected); })
+          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
+          .child(gui::div()
+                     .grow()
+                     .shrink()
+                     .basis(0)
+                     .min_w(0)
+                     .overflow_hidden()
+                     .flex_row()
+                     .items_center()
+                     .gap(10)
+                     .child(picker_icon(args.icon, args.icon_color))
+                     .child(std::move(args.content)));
+  if (args.trailing)
+    box.child(gui::div().shrink().overflow_hidden().child(
+        gui::div()
+            .flex_row()
+            .items_center()
+            // Transparent rather than hidden: a hidden box takes no presses and paints nothing
+            // even while its group is hovered.
+            .opacity(0)
+            .group_hover(group, [](gui::Style &s) { s.opacity = 1; })
+            .child(std::move(*args.trailing))));
+  return gui::div()
+      .id(args.id)
+      .group(group)
+      .w_full()
+      .flex_none()
+      .cursor_pointer()
+      .on_mouse_move([update = cx.update, index,
+                      selected = args.selected](const gui::MouseMoveEvent &, gui::Window &w) {
+        if (selected)
+          return;
+        update([index](SelvorApp &a) {
+          auto &git = cg::panel(a);
+          git.picker_selected = index;
+          git.picker_key = cg::picker_row_key(a, index);
+        });
+        w.refresh();
+      })
+      .on_click([update = cx.update, index](const gui::MouseUpEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([index, ctrl = e.modifiers.control](SelvorApp &a) {
+          auto &git = cg::panel(a);
+          git.picker_selected = index;
+          git.picker_key = cg::picker_row_key(a, index);
+          cg::confirm_picker_selection(a, ctrl);
+        });
+        w.refresh();
+      })
+      .child(gui::div().id(args.id + "-inner").w_full().px(4).child(std::move(box)));
+}
+
+gui::AnyElement picker_meta_separator(const GitColors &c) {
+  return gui::div()
+      .flex_none()
+      .text_size(12)
+      .line_height(gui::LineHeight::factor(1.618f))
+      .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.5f))
+      .child(gui::text("\u2022"));
+}
+
+gui::AnyElement picker_icon(const std::string &name, gui::Hsla color) {
+  return gui::svg("icons/stock/" + name).size(14).flex_none().color(color);
+}
+
+gui::Div picker_muted_label(std::string text, const GitColors &c) {
+  return gui::div()
+      .text_size(12)
+      .line_height(gui::LineHeight::factor(1.618f))
+      .text_color(c.text_muted)
+      .child(gui::text(std::move(text)));
+}
+
+std::vector<gui::Highlight> match_highlights(std::string_view text,
+                                             const std::vector<std::size_t> &positions,
+                                             gui::Hsla accent) {
+  std::vector<gui::Highlight> marks;
+  for (const std::size_t start : positions) {
+    if (start >= text.size())
+      continue;
+    std::size_t end = start + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+      ++end;
+    gui::HighlightStyle style;
+    style.color = accent;
+    marks.push_back({start, end, style});
+  }
+  return marks;
+}
+
+gui::Div highlighted_branch_name(std::string name, const std::vector<std::size_t> &positions,
+                                 gui::Hsla color, const GitColors &c) {
+  auto marks = match_highlights(name, positions, c.text_accent);
+  return gui::div()
+      .min_w(0)
+      .text_size(14)
+      .line_height(gui::LineHeight::factor(1.618f))
+      .text_color(color)
+      .whitespace_nowrap()
+      .overflow_hidden()
+      .text_ellipsis()
+      .child(gui::styled_text(std::move(name), std::move(marks)));
+}
+
+gui::AnyElement picker_empty_message(std::string id, std::string text, const GitColors &c) {
+  return gui::div()
+      .id(std::move(id))
+      .w_full()
+      .flex_none()
+      .py(8)
+      .px(4)
+      .child(gui::div()
+                 .py(4)
+                 .px(6)
+                 .text_size(14)
+                 .line_height(gui::LineHeight::factor(1.618f))
+                 .text_color(c.text_muted)
+                 .child(gui::text(std::move(text))));
+}
+
+gui::Div picker_footer_bar(const GitColors &c) {
+  return gui::div()
+      .w_full()
+      .flex_row()
+      .items_center()
+      .p(6)
+      .border(gui::layout::Edges{1, 0, 0, 0})
+      .border_color(c.border_variant)
+      .flex_none();
+}
+
+gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
+                              const GitColors &c, std::function<void(SelvorApp &)> on_press,
+                              const GitUpdate &update) {
+  return gui::div()
+      .id(std::move(id))
+      .h(22)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .px(4)
+      .gap(4)
+      .rounded(4)
+      .cursor_pointer()
+      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update, on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update(on_press);
+            w.refresh();
+          })
+      .child(gui::div()
+                 .text_size(14)
+                 .line_height(gui::LineHeight::factor(1.618f))
+                 .text_color(c.text)
+                 .child(gui::text(std::move(label))))
+      .child(gui::div()
+                 .px(2)
+                 .text_size(12)
+                 .line_height(gui::LineHeight::factor(1.618f))
+                 .text_color(c.text_muted)
+                 .child(gui::text(std::move(hint))));
+}
+
+gui::Div picker_row_button(std::string id, const std::string &icon, const GitColors &c) {
+  return gui::div()
+      .id(std::move(id))
+      .size(22)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(4)
+      .cursor_pointer()
+      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
+      .when(!icon.empty(), [&](gui::Div &d) { d.child(picker_icon(icon, c.text)); });
+}
+
+std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &c,
+                                                               std::string title, std::string hint,
+                                                               std::vector<std::string> lines) {
+  return [c, title = std::move(title), hint = std::move(hint),
+          lines = std::move(lines)](gui::Window &) -> gui::AnyElement {
+    auto first = gui::div().flex_row().items_center().gap(8).child(gui::text(title));
+    if (!hint.empty())
+      first.child(gui::div().text_color(c.text_muted).child(gui::text(hint)));
+    auto card = gui::div()
+                    .id("git-tooltip")
+                    .flex_col()
+                    .gap(2)
+                    .px(8)
+                    .py(4)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .bg(c.elevated_surface)
+                    .text_size(12)
+                    .text_color(c.text)
+                    .max_w(420)
+                    .child(std::move(first));
+    for (const auto &line : lines)
+      card.child(gui::div().text_color(c.text_muted).child(gui::text(line)));
+    return card;
+  };
+}
+
+} // namespace selvor::ui::git_picker

@@ -1,0 +1,4 @@
+#pragma once
+
+// What the rest of the program sees of this feature: its state and actions.
+#include "features/import/import_flow.h"

@@ -1,0 +1,160 @@
+#include "features/import/import_onboarding.h"
+
+#include "app/path_dialog.h"
+#include "app/selvor_app.h"
+#include "domain/import/curl/curl_request.h"
+#include "domain/import/import_file.h"
+#include "features/import/import_flow.h"
+#include "features/import/import_insert.h"
+#include "features/import/import_sources.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/platform/platform.h"
+#include "shell/focus.h"
+
+namespace selvor {
+namespace fs = std::filesystem;
+
+namespace {
+
+gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, std::shared_ptr<ImportState> state,
+                            gui::Task<std::optional<std::vector<std::string>>> prompt) {
+  auto chosen = co_await first_chosen_path(std::move(prompt));
+  if (!chosen)
+    co_return;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    selvor::begin_import(app, state, fs::path(*chosen));
+    cx.notify();
+  });
+}
+
+// What a scan of the import state found, as the onboarding page counts it.
+DiscoveryScan scan_found(const ImportScanState &scan, std::uint8_t importable_kinds_below) {
+  DiscoveryScan out;
+  out.scanning = scan.running;
+  out.scanned = scan.found || scan.message || !scan.entries.empty();
+  for (const ImportScanEntry &e : scan.entries)
+    if (e.kind < importable_kinds_below) {
+      ++out.items;
+      out.requests += e.requests;
+    }
+  return out;
+}
+
+// Separators and "." parts do not count; letter case does.
+std::vector<std::string> path_parts(const fs::path &p) {
+  std::vector<std::string> parts;
+  for (const auto &part : p)
+    if (!part.empty() && part != ".")
+      parts.push_back(part.string());
+  return parts;
+}
+
+} // namespace
+
+std::expected<curl::CurlPaste, Error> ImportOnboarding::request_from_curl(std::string_view text) {
+  auto paste = curl::paste_from_curl(text);
+  if (!paste)
+    return std::unexpected(std::move(paste.error()));
+  return std::move(*paste);
+}
+
+void ImportOnboarding::start_import(SelvorApp &app) {
+  if (import_running(app))
+    return set_status(app, "An import is already in progress");
+  gui::App *gui_app = app.sidebar.gui_app;
+  if (!gui_app)
+    return;
+  shell::dismiss_overlays(app.shell);
+  gui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = false;
+  gui_app->foreground()
+      .spawn(prompt_task(app.sidebar.self, state_, gui_app->platform().prompt_for_paths(options)))
+      .detach();
+}
+
+bool ImportOnboarding::import_running(const SelvorApp &app) {
+  return app.shell.overlays.import_flow.has_value();
+}
+
+void ImportOnboarding::cancel_import(SelvorApp &app) { selvor::cancel_import(app); }
+
+bool library_holds_collection_path(const SelvorApp &app, const std::string &path) {
+  const auto wanted = path_parts(path);
+  for (const auto &c : app.collections())
+    if (!c.linked_path.empty() && path_parts(c.linked_path) == wanted)
+      return true;
+  return false;
+}
+
+bool ImportOnboarding::library_has_collection_path(const SelvorApp &app, const std::string &path) {
+  return library_holds_collection_path(app, path);
+}
+
+bool ImportOnboarding::folder_can_be_imported(const fs::path &folder) {
+  return import::collection_folder_kind(folder).has_value() ||
+         import::detect_native_store(folder).has_value();
+}
+
+void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {
+  selvor::begin_import(app, state_, path);
+}
+
+std::optional<ImportReportCounts> ImportOnboarding::import_report_counts(const SelvorApp &) {
+  if (!state_->report)
+    return std::nullopt;
+  ImportReportCounts counts;
+  counts.issues = state_->report->issues.size();
+  counts.entries = state_->report->scripts.size();
+  for (const ScriptTranslation &t : state_->report->scripts)
+    counts.scripts += t.scripts;
+  return counts;
+}
+
+std::optional<ImportReport> ImportOnboarding::import_report(const SelvorApp &) {
+  return state_->report;
+}
+
+void ImportOnboarding::import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
+  selvor::import_yaak_workspaces(app, scans_, std::move(jobs));
+}
+
+void ImportOnboarding::start_discovery_scan(SelvorApp &app, std::uint8_t source) {
+  start_source_scan(app, scans_, source);
+}
+
+DiscoveryScan ImportOnboarding::discovery_scan(const SelvorApp &app, std::uint8_t source) {
+  // Postman counts its collections; Bruno its two importable kinds of folder.
+  if (source == 0)
+    return scan_found(app.import_scans.postman, 1);
+  if (source == 1)
+    return scan_found(app.import_scans.bruno, 2);
+  return source_scan_state(app, *scans_, source);
+}
+
+YaakImportChoice ImportOnboarding::yaak_import_choice(const SelvorApp &) {
+  return yaak_scan_choice(*scans_);
+}
+
+void ImportOnboarding::import_selected(SelvorApp &app, std::uint8_t source) {
+  switch (source) {
+  case 0:
+    return selvor::import_postman_items(app, scans_);
+  case 1:
+    return selvor::import_bruno_collections(app, scans_);
+  case 2:
+    return selvor::import_selected_yaak_workspaces(app, scans_);
+  case 3:
+    return selvor::import_insomnia_workspaces(app, scans_);
+  default:
+    return;
+  }
+}
+
+bool ImportOnboarding::source_imported(const SelvorApp &, std::uint8_t source) {
+  return state_->imported_sources.contains(source);
+}
+
+} // namespace selvor

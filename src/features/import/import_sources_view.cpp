@@ -1,0 +1,756 @@
+#include "features/import/import_sources_view.h"
+
+#include "app/selvor_app.h"
+#include "app/services/onboarding_services.h"
+#include "features/import/import_page_state.h"
+#include "features/import/import_scans.h"
+#include "features/import/import_sources.h"
+#include "features/settings/settings_views.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string>
+
+namespace selvor::ui {
+namespace {
+
+using gui::layout::Edges;
+
+constexpr std::array<const char *, 4> source_labels = {"Postman", "Bruno", "Yaak", "Insomnia"};
+constexpr std::array<const char *, 4> scan_button_ids = {"scan-postman-btn", "scan-bruno-btn",
+                                                         "scan-yaak-btn", "scan-insomnia-btn"};
+
+std::uint8_t shown_source(const SelvorApp &app) {
+  const std::uint8_t s = app.shell.settings_import_source.value_or(0);
+  return s < 4 ? s : 0;
+}
+
+// A press that changes the import page's state; nothing while no import service keeps it.
+template <class F> std::function<void(SelvorApp &)> on_page(F fn) {
+  return [fn = std::move(fn)](SelvorApp &a) {
+    if (ImportPageState *page = import_page_state(a))
+      fn(a, *page);
+  };
+}
+
+const std::string &detail_of(const ImportPageState &page, std::uint8_t source, std::size_t i) {
+  static const std::string none;
+  const auto &details = page.extras[source].details;
+  return i < details.size() ? details[i] : none;
+}
+
+gui::AnyElement line(std::string text, float size, gui::Hsla colour) {
+  return gui::div().text_size(size).text_color(colour).child(gui::text(std::move(text)));
+}
+
+// One line cut with an ellipsis when it does not fit.
+gui::Div one_line(std::string text, float size, gui::Hsla colour) {
+  return gui::div()
+      .min_w(0)
+      .overflow_hidden()
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .text_size(size)
+      .text_color(colour)
+      .child(gui::text(std::move(text)));
+}
+
+gui::AnyElement pill(std::string text, gui::Hsla colour, float alpha, float size, float px,
+                     float py, float radius) {
+  return gui::div()
+      .flex_none()
+      .px(px)
+      .py(py)
+      .rounded(radius)
+      .bg(colour.with_alpha(alpha))
+      .text_size(size)
+      .text_color(colour)
+      .child(gui::text(std::move(text)));
+}
+
+// A row's text: the name on one line with its badge, then a second line.
+gui::AnyElement row_text(std::string name, gui::Hsla name_colour, gui::AnyElement badge,
+                         gui::AnyElement second) {
+  return gui::div()
+      .grow()
+      .shrink()
+      .basis(0)
+      .min_w(0)
+      .flex_col()
+      .gap(2)
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .min_w(0)
+                 .child(one_line(std::move(name), 12.5f, name_colour)
+                            .font_weight(gui::FontWeight::medium))
+                 .child(std::move(badge)))
+      .child(std::move(second));
+}
+
+// "Select all" or "Clear": the accent and the press while active, else placeholder and inert.
+gui::AnyElement list_link(RootFrame &f, const char *id, const char *label, bool active,
+                          std::function<void(SelvorApp &)> act) {
+  const ShellColors &c = f.colors;
+  auto link = gui::div()
+                  .id(id)
+                  .text_size(11)
+                  .cursor_pointer()
+                  .text_color(active ? c.text_accent : c.text_placeholder)
+                  .child(gui::text(label));
+  if (active)
+    link.on_mouse_down(
+        gui::MouseButton::left,
+        settings_press(f.update, [act = std::move(act)](SelvorApp &a, auto &) { act(a); }));
+  return link;
+}
+
+gui::AnyElement list_links(RootFrame &f, bool select_all, std::function<void(SelvorApp &)> all,
+                           bool clear, std::function<void(SelvorApp &)> none) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .child(list_link(f, "import-list-select-all", "Select all", select_all, std::move(all)))
+      .child(line("|", 10, f.colors.text_placeholder))
+      .child(list_link(f, "import-list-clear", "Clear", clear, std::move(none)));
+}
+
+gui::AnyElement action_button(RootFrame &f, const char *id, const char *icon, std::string label,
+                              bool enabled, std::function<void(SelvorApp &)> act) {
+  const ShellColors &c = f.colors;
+  const gui::Hsla fg = enabled ? c.background : c.text_placeholder;
+  const gui::Hsla hover = c.text_accent.with_alpha(0.85f);
+  auto b = gui::div()
+               .id(id)
+               .flex_none()
+               .h(26)
+               .px(12)
+               .rounded(5)
+               .flex_row()
+               .items_center()
+               .gap(6)
+               .bg(enabled ? c.text_accent : c.text_placeholder.with_alpha(0.2f))
+               .child(gui::svg(icon).size(12).flex_none().color(fg))
+               .child(gui::div()
+                          .text_size(12)
+                          .font_weight(gui::FontWeight::medium)
+                          .text_color(fg)
+                          .child(gui::text(std::move(label))));
+  // The enabled state is the one this frame drew; a press on a disabled button does nothing.
+  b.on_mouse_down(gui::MouseButton::left,
+                  settings_press(f.update, [enabled, act = std::move(act)](SelvorApp &a, auto &) {
+                    if (enabled)
+                      act(a);
+                  }));
+  if (enabled)
+    b.cursor_pointer().hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+  return b;
+}
+
+gui::Div card(const ShellColors &c) {
+  return gui::div()
+      .w_full()
+      .flex_col()
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.panel_background)
+      .overflow_hidden();
+}
+
+gui::AnyElement card_header(const ShellColors &c, std::string title, gui::AnyElement links,
+                            gui::AnyElement button) {
+  return gui::div()
+      .w_full()
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .py(10)
+      .px(14)
+      .border(Edges{0, 0, 1, 0})
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background)
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(10)
+                 .child(gui::div()
+                            .text_size(13)
+                            .font_weight(gui::FontWeight::semibold)
+                            .text_color(c.text)
+                            .child(gui::text(std::move(title))))
+                 .child(std::move(links)))
+      .child(std::move(button));
+}
+
+gui::Div scroll_list(const char *id) {
+  return gui::div().id(id).flex_col().max_h(380).overflow_y_scroll();
+}
+
+// A group's header: chevron, its check box, folder icon, title, count, and its status text.
+struct GroupHeader {
+  gui::ElementId id;
+  std::uint8_t kind = 0;
+  bool folded = false;
+  bool checked = false;
+  bool partial = false;
+  gui::Hsla folder_colour;
+  std::string title;
+  std::size_t count = 0;
+  std::string status;
+  gui::Hsla status_colour;
+  // Null: the check box takes no press.
+  std::function<void(SelvorApp &)> toggle_selection;
+  std::function<void(SelvorApp &)> toggle_fold;
+  gui::Hsla background;
+};
+
+gui::AnyElement group_header(RootFrame &f, GroupHeader g) {
+  const ShellColors &c = f.colors;
+  auto box = gui::div()
+                 .id(gui::ElementId("import-group-check", g.kind))
+                 .flex_none()
+                 .child(import_item_checkbox(g.checked, g.partial, c));
+  if (g.toggle_selection)
+    box.on_mouse_down(
+        gui::MouseButton::left,
+        settings_press(f.update, [t = g.toggle_selection](SelvorApp &a, auto &) { t(a); }));
+  const gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id(std::move(g.id))
+      .w_full()
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .py(8)
+      .px(14)
+      .bg(g.background)
+      .border(Edges{0, 0, 1, 0})
+      .border_color(c.border_variant)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left,
+                     settings_press(f.update, [t = g.toggle_fold](SelvorApp &a, auto &) { t(a); }))
+      .child(
+          gui::div()
+              .flex_row()
+              .items_center()
+              .gap(8)
+              .child(gui::svg(g.folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg")
+                         .size(12)
+                         .flex_none()
+                         .color(c.text_placeholder))
+              .child(std::move(box))
+              .child(gui::svg(g.folded ? "icons/folder.svg" : "icons/folder_open.svg")
+                         .size(14)
+                         .flex_none()
+                         .color(g.folder_colour))
+              .child(gui::div()
+                         .text_size(12.5f)
+                         .font_weight(gui::FontWeight::semibold)
+                         .text_color(c.text)
+                         .child(gui::text(std::move(g.title))))
+              .child(pill(std::to_string(g.count), c.text_placeholder, 0.15f, 10.5f, 6, 1.5f, 10)))
+      .child(line(std::move(g.status), 11, g.status_colour));
+}
+
+void toggle_fold(ImportPageState &page, std::uint8_t source, std::uint8_t kind) {
+  auto &folded = page.extras[source].collapsed;
+  if (!folded.erase(kind))
+    folded.insert(kind);
+}
+
+// ---- Yaak and Insomnia ----------------------------------------------------------------------
+
+gui::AnyElement workspace_card(RootFrame &f, const SelvorApp &app, const ImportPageState &page,
+                               std::uint8_t source) {
+  const ShellColors &c = f.colors;
+  const bool yaak = source == 2;
+  const ImportScanState &scan = source_scan(app, page, source);
+  const std::size_t n = scan.entries.size();
+  std::size_t k = 0;
+  for (std::size_t i : scan.selected)
+    k += i < n ? 1 : 0;
+  const bool enabled = k > 0 && !collection_operation_pending(app);
+  auto links = list_links(f,
+                          k<n, on_page([source](SelvorApp &a, ImportPageState &p) {
+                              select_all_entries(source_scan(a, p, source));
+                            }),
+                            k> 0,
+                          on_page([source](SelvorApp &a, ImportPageState &p) {
+                            source_scan(a, p, source).selected.clear();
+                          }));
+  auto button = action_button(
+      f, yaak ? "import-selected-yaak-btn" : "import-selected-insomnia-btn", "icons/download.svg",
+      k > 0 ? fmt::format("Import ({})", k) : std::string("Import Selected"), enabled,
+      [source](SelvorApp &a) { a.services.onboarding->import_selected(a, source); });
+  auto list = scroll_list(yaak ? "discovered-yaak-items-list" : "discovered-insomnia-items-list");
+  const gui::Hsla hover = c.element_hover;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ImportScanEntry &e = scan.entries[i];
+    const auto &badges = page.extras[source].badges;
+    const std::string badge =
+        !yaak && i < badges.size() && badges[i] ? *badges[i] : std::string("Workspace");
+    list.child(
+        gui::div()
+            .id(gui::ElementId(yaak ? "yaak-discovered-item" : "insomnia-discovered-item", i))
+            .w_full()
+            .flex_col()
+            .gap(4)
+            .py(8)
+            .px(14)
+            .border(Edges{0, 0, 1, 0})
+            .border_color(c.border_variant)
+            .cursor_pointer()
+            .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+            .on_mouse_down(gui::MouseButton::left,
+                           settings_press(f.update,
+                                          [source, i](SelvorApp &a, auto &) {
+                                            ImportPageState *p = import_page_state(a);
+                                            if (!p)
+                                              return;
+                                            auto &s = source_scan(a, *p, source);
+                                            if (i < s.entries.size())
+                                              toggle_entry(s, i);
+                                          }))
+            .child(
+                gui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(10)
+                    .child(import_item_checkbox(scan.selected.contains(i), false, c))
+                    .child(
+                        gui::svg("icons/file-text.svg").size(13).flex_none().color(c.text_accent))
+                    .child(row_text(e.name, c.text, pill(badge, c.text_accent, 0.12f, 10, 5, 1, 3),
+                                    line(detail_of(page, source, i), 11, c.text_placeholder)))));
+  }
+  return card(c)
+      .child(card_header(c, fmt::format("{} Workspaces ({})", yaak ? "Yaak" : "Insomnia", n),
+                         std::move(links), std::move(button)))
+      .child(std::move(list));
+}
+
+// ---- Bruno -----------------------------------------------------------------------------------
+
+struct BrunoKindText {
+  const char *group, *badge, *note;
+};
+constexpr std::array<BrunoKindText, 4> bruno_kinds = {{
+    {"OpenCollection folders", "OpenCollection", nullptr},
+    {"Native Bruno collections", "Bruno (.bru)",
+     "Imported as a copy \u2014 edits stay in Selvor and don't change Bruno's folder."},
+    {"Missing folders", "Missing", "Bruno lists this folder but it no longer exists on disk."},
+    {"Unrecognized folders", "Unreadable",
+     "This folder has neither opencollection.yml nor bruno.json."},
+}};
+
+bool already_linked(const SelvorApp &app, const ImportScanEntry &e) {
+  return app.services.onboarding &&
+         app.services.onboarding->library_has_collection_path(app, e.path);
+}
+
+gui::AnyElement bruno_row(RootFrame &f, const SelvorApp &app, const ImportPageState &page,
+                          std::size_t i) {
+  const ShellColors &c = f.colors;
+  const ImportScanState &scan = app.import_scans.bruno;
+  const ImportScanEntry &e = scan.entries[i];
+  const std::uint8_t kind = e.kind < 4 ? e.kind : 3;
+  const bool linked = kind <= 1 && already_linked(app, e);
+  const bool importable = kind <= 1 && !linked;
+  const gui::Hsla colour = kind <= 1 ? c.text_accent : c.text_placeholder;
+  auto details = gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(8)
+                     .min_w(0)
+                     .child(line(detail_of(page, 1, i), 11, c.text_placeholder))
+                     .child(one_line("\u2022 " + e.path, 11, c.text_placeholder));
+  if (linked)
+    details.child(line("already linked", 11, c.text_accent));
+  auto row =
+      gui::div()
+          .id(gui::ElementId("bruno-discovered-item", i))
+          .w_full()
+          .flex_col()
+          .gap(4)
+          .py(8)
+          .pr(14)
+          .pl(36)
+          .border(Edges{0, 0, 1, 0})
+          .border_color(c.border_variant)
+          .child(gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(10)
+                     .child(import_item_checkbox(scan.selected.contains(i) || linked, false, c))
+                     .child(gui::svg("icons/folder.svg").size(13).flex_none().color(colour))
+                     .child(row_text(e.name, importable ? c.text : c.text_placeholder,
+                                     pill(bruno_kinds[kind].badge, colour, 0.12f, 10, 5, 1, 3),
+                                     std::move(details))));
+  if (const char *note = bruno_kinds[kind].note; note && !linked)
+    row.child(gui::div()
+                  .pl(23)
+                  .text_size(11)
+                  .line_height(gui::LineHeight::px(15))
+                  .text_color(c.text_placeholder)
+                  .child(gui::text(note)));
+  if (importable) {
+    const gui::Hsla hover = c.element_hover;
+    row.cursor_pointer()
+        .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+        .on_mouse_down(gui::MouseButton::left, settings_press(f.update, [i](SelvorApp &a, auto &) {
+                         // The list may have changed since this frame was drawn.
+                         const auto &entries = a.import_scans.bruno.entries;
+                         if (i < entries.size() && entries[i].kind <= 1 &&
+                             !already_linked(a, entries[i]))
+                           toggle_entry(a.import_scans.bruno, i);
+                       }));
+  }
+  return row;
+}
+
+gui::AnyElement bruno_section(RootFrame &f, const SelvorApp &app, const ImportPageState &page) {
+  const ShellColors &c = f.colors;
+  const ImportScanState &scan = app.import_scans.bruno;
+  const auto importable = selectable_bruno_indices(app, 4);
+  std::size_t links = 0, imports = 0;
+  for (std::size_t i : scan.selected)
+    if (i < scan.entries.size())
+      ++(scan.entries[i].kind == 0 ? links : imports);
+  const bool select_all_active = std::any_of(importable.begin(), importable.end(),
+                                             [&](auto i) { return !scan.selected.contains(i); });
+  const char *verb = links > 0 && imports == 0   ? "Link"
+                     : links == 0 && imports > 0 ? "Import"
+                                                 : "Link & Import";
+  const std::string label = scan.selected.empty()
+                                ? std::string("Link / Import Selected")
+                                : fmt::format("{} ({})", verb, scan.selected.size());
+  auto header = card_header(
+      c, fmt::format("Bruno Collections ({})", scan.entries.size()),
+      list_links(
+          f, select_all_active,
+          [](SelvorApp &a) {
+            auto &s = a.import_scans.bruno;
+            const auto all = selectable_bruno_indices(a, 4);
+            s.selected = std::set<std::size_t>(all.begin(), all.end());
+          },
+          !scan.selected.empty(), [](SelvorApp &a) { a.import_scans.bruno.selected.clear(); }),
+      action_button(f, "link-selected-bruno-btn", "icons/folder_open.svg", label,
+                    !scan.selected.empty() && !collection_operation_pending(app),
+                    [](SelvorApp &a) { a.services.onboarding->import_selected(a, 1); }));
+  auto list = scroll_list("discovered-bruno-items-list");
+  for (std::uint8_t kind = 0; kind < 4; ++kind) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < scan.entries.size(); ++i)
+      if (std::min<std::uint8_t>(scan.entries[i].kind, 3) == kind)
+        rows.push_back(i);
+    if (rows.empty())
+      continue;
+    std::size_t s = 0, m = 0;
+    for (std::size_t i : rows) {
+      s += scan.selected.contains(i) ? 1 : 0;
+      m += std::find(importable.begin(), importable.end(), i) != importable.end() ? 1 : 0;
+    }
+    const bool folded = page.extras[1].collapsed.contains(kind);
+    GroupHeader g{gui::ElementId("bruno-folder-header", kind),
+                  kind,
+                  folded,
+                  m > 0 && s == m,
+                  s > 0 && s < m,
+                  kind <= 1 ? c.text_accent : c.text_placeholder,
+                  bruno_kinds[kind].group,
+                  rows.size(),
+                  s > 0   ? fmt::format("{} of {} selected", s, rows.size())
+                  : m > 0 ? std::string()
+                          : std::string("not importable"),
+                  s > 0 ? c.text_accent : c.text_placeholder,
+                  nullptr,
+                  on_page([kind](SelvorApp &, ImportPageState &p) { toggle_fold(p, 1, kind); }),
+                  c.elevated_surface_background.with_alpha(0.7f)};
+    if (m > 0)
+      g.toggle_selection = [kind](SelvorApp &a) {
+        toggle_kind_selection(a.import_scans.bruno, selectable_bruno_indices(a, kind));
+      };
+    list.child(group_header(f, std::move(g)));
+    if (!folded)
+      for (std::size_t i : rows)
+        list.child(bruno_row(f, app, page, i));
+  }
+  return card(c).child(std::move(header)).child(std::move(list));
+}
+
+// ---- Postman ---------------------------------------------------------------------------------
+
+struct PostmanKindText {
+  const char *group, *label, *icon;
+};
+constexpr std::array<PostmanKindText, 4> postman_kinds = {{
+    {"Collections", "Collection", "icons/file-text.svg"},
+    {"Environments", "Environment", "icons/variable.svg"},
+    {"History", "History", "icons/clock.svg"},
+    {"Backup Snapshots", "Backup Snapshot", "icons/save.svg"},
+}};
+
+gui::AnyElement postman_items(RootFrame &f, const SelvorApp &app, const ImportPageState &page) {
+  const ShellColors &c = f.colors;
+  const ImportScanState &scan = app.import_scans.postman;
+  const std::size_t n = scan.entries.size();
+  const std::size_t k = scan.selected.size();
+  auto header = card_header(
+      c, fmt::format("Discovered Items ({})", n),
+      list_links(
+          f, k != n, [](SelvorApp &a) { select_all_entries(a.import_scans.postman); }, k > 0,
+          [](SelvorApp &a) { a.import_scans.postman.selected.clear(); }),
+      action_button(f, "import-selected-postman-btn", "icons/download.svg",
+                    k > 0 ? fmt::format("Import ({})", k) : std::string("Import Selected"), k > 0,
+                    [](SelvorApp &a) { a.services.onboarding->import_selected(a, 0); }));
+  auto list = scroll_list("discovered-postman-items-list");
+  const gui::Hsla hover = c.element_hover;
+  for (std::uint8_t kind = 0; kind < 4; ++kind) {
+    const auto rows = postman_kind_positions(scan, kind);
+    if (rows.empty())
+      continue;
+    std::size_t s = 0;
+    for (std::size_t i : rows)
+      s += scan.selected.contains(i) ? 1 : 0;
+    const bool folded = page.extras[0].collapsed.contains(kind);
+    const gui::Hsla tone = kind == 3 ? c.text_placeholder : c.text;
+    list.child(group_header(
+        f, {gui::ElementId("postman-folder-header", kind), kind, folded, s == rows.size(),
+            s > 0 && s<rows.size(), tone, postman_kinds[kind].group, rows.size(), s> 0
+                ? fmt::format("{} of {} selected", s, rows.size())
+                : std::string(),
+            c.text_accent,
+            [kind](SelvorApp &a) {
+              auto &p = a.import_scans.postman;
+              toggle_kind_selection(p, postman_kind_positions(p, kind));
+            },
+            on_page([kind](SelvorApp &, ImportPageState &p) { toggle_fold(p, 0, kind); }),
+            c.elevated_surface_background.with_alpha(0.7f)}));
+    if (folded)
+      continue;
+    for (std::size_t i : rows) {
+      const ImportScanEntry &e = scan.entries[i];
+      list.child(
+          gui::div()
+              .id(gui::ElementId("postman-discovered-item", i))
+              .w_full()
+              .flex_row()
+              .items_center()
+              .gap(10)
+              .py(8)
+              .pr(14)
+              .pl(36)
+              .border(Edges{0, 0, 1, 0})
+              .border_color(c.border_variant)
+              .cursor_pointer()
+              .hover([=](gui::Style &st) { st.background = gui::Fill::solid(hover); })
+              .on_mouse_down(gui::MouseButton::left,
+                             settings_press(f.update,
+                                            [i](SelvorApp &a, auto &) {
+                                              toggle_entry(a.import_scans.postman, i);
+                                            }))
+              .child(import_item_checkbox(scan.selected.contains(i), false, c))
+              .child(gui::svg(postman_kinds[kind].icon).size(13).flex_none().color(tone))
+              .child(
+                  gui::div()
+                      .grow()
+                      .shrink()
+                      .basis(0)
+                      .min_w(0)
+                      .flex_col()
+                      .gap(2)
+                      .child(one_line(e.name, 12.5f, c.text).font_weight(gui::FontWeight::medium))
+                      .child(gui::div()
+                                 .flex_row()
+                                 .items_center()
+                                 .gap(8)
+                                 .child(pill(postman_kinds[kind].label, c.text_accent, 0.12f, 10, 5,
+                                             1, 3))
+                                 .child(line(detail_of(page, 0, i), 11, c.text_placeholder)))));
+    }
+  }
+  return card(c).child(std::move(header)).child(std::move(list));
+}
+
+// ---- The page --------------------------------------------------------------------------------
+
+gui::Div card_box(const ShellColors &c) {
+  return gui::div()
+      .w_full()
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.panel_background)
+      .p(20);
+}
+
+gui::AnyElement status_card(const ShellColors &c, const char *text) {
+  return card_box(c)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .gap(8)
+      .child(gui::svg("icons/loader-circle.svg").size(14).flex_none().color(c.text_accent))
+      .child(line(text, 12.5f, c.text_placeholder));
+}
+
+gui::AnyElement message_card(const ShellColors &c, std::string text) {
+  return card_box(c).child(line(std::move(text), 12.5f, c.text_placeholder));
+}
+
+std::optional<gui::AnyElement> source_body(RootFrame &f, const SelvorApp &app,
+                                           const ImportPageState &page, std::uint8_t source) {
+  const ShellColors &c = f.colors;
+  const ImportScanState &scan = source_scan(app, page, source);
+  switch (source) {
+  case 0:
+    if (scan.running)
+      return status_card(c, "Scanning for Postman data...");
+    if (!scan.entries.empty())
+      return postman_items(f, app, page);
+    return std::nullopt;
+  case 1:
+    if (scan.running)
+      return status_card(c, "Reading Bruno preferences and workspace...");
+    if (!scan.entries.empty())
+      return bruno_section(f, app, page);
+    return std::nullopt;
+  case 2:
+    if (scan.running)
+      return status_card(c, "Reading Yaak's database...");
+    if (!scan.entries.empty())
+      return workspace_card(f, app, page, 2);
+    return std::nullopt;
+  default: {
+    const auto &scans = page;
+    if (scan.running)
+      return status_card(c, "Reading Insomnia's data...");
+    if (!scan.entries.empty())
+      return workspace_card(f, app, page, 3);
+    if (!scans.insomnia_scanned)
+      return std::nullopt;
+    if (scans.insomnia_error)
+      return message_card(c, "Could not read Insomnia's data: " + *scans.insomnia_error);
+    if (!scans.insomnia_data_found)
+      return message_card(c, "No Insomnia data found on this machine. Export a collection from "
+                             "Insomnia and use Import to bring the file in.");
+    return message_card(c, "Insomnia has no collections on this machine yet.");
+  }
+  }
+}
+
+} // namespace
+
+gui::AnyElement import_item_checkbox(bool checked, bool partial, const ShellColors &c) {
+  auto box = gui::div()
+                 .size(14)
+                 .flex_none()
+                 .rounded(3)
+                 .border(1)
+                 .flex_row()
+                 .items_center()
+                 .justify_center();
+  if (checked)
+    box.border_color(c.text_accent)
+        .bg(c.text_accent)
+        .child(gui::svg("icons/check.svg").size(10).color(c.background));
+  else if (partial)
+    box.border_color(c.text_accent)
+        .bg(c.background)
+        .child(gui::div().w(8).h(2).rounded(1).bg(c.text_accent));
+  else
+    box.border_color(c.border).bg(c.background);
+  return box;
+}
+
+gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
+  const ShellColors &c = f.colors;
+  const std::uint8_t shown = shown_source(app);
+  auto tabs = gui::div()
+                  .flex_row()
+                  .items_center()
+                  .p(2)
+                  .gap(2)
+                  .rounded(6)
+                  .border(1)
+                  .border_color(c.border.with_alpha(0.6f))
+                  .bg(c.element_background);
+  const gui::Hsla hover = c.element_hover;
+  for (std::uint8_t i = 0; i < 4; ++i) {
+    auto tab = gui::div()
+                   .id(gui::ElementId("import-source-tab", i))
+                   .flex_row()
+                   .items_center()
+                   .gap(4)
+                   .h(24)
+                   .px(10)
+                   .rounded(4)
+                   .cursor_pointer()
+                   .text_size(11.5f)
+                   .on_mouse_down(gui::MouseButton::left,
+                                  settings_press(f.update,
+                                                 [i](SelvorApp &a, auto &) {
+                                                   a.shell.settings_import_source = i;
+                                                 }))
+                   .child(gui::text(source_labels[i]));
+    if (i == shown)
+      tab.bg(accent_tint(c)).text_color(c.text_accent);
+    else
+      tab.text_color(c.text_muted).hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+      });
+    tabs.child(std::move(tab));
+  }
+  const ImportPageState *page = import_page_state(app);
+  const bool scanning = page && source_scan(app, *page, shown).running;
+  const gui::Hsla border_hover = c.border;
+  auto scan_button =
+      gui::div()
+          .id(scan_button_ids[shown])
+          .size(24)
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded(4)
+          .border(1)
+          .border_color(c.border_variant)
+          .bg(c.element_background)
+          .cursor_pointer()
+          .hover([=](gui::Style &s) { s.border_color = border_hover; })
+          .on_mouse_down(gui::MouseButton::left,
+                         settings_press(f.update,
+                                        [shown](SelvorApp &a, auto &) {
+                                          if (a.services.onboarding)
+                                            a.services.onboarding->start_discovery_scan(a, shown);
+                                        }))
+          .child(gui::svg("icons/refresh-sync.svg")
+                     .size(12)
+                     .color(scanning ? c.text_placeholder : c.text_muted));
+  auto out = gui::div()
+                 .id("import-sources-page")
+                 .flex_col()
+                 .gap(16)
+                 .pr(32)
+                 .pb(32)
+                 .pl(32)
+                 .child(gui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(6)
+                            .child(std::move(tabs))
+                            .child(std::move(scan_button)));
+  if (page)
+    if (auto body = source_body(f, app, *page, shown))
+      out.child(std::move(*body));
+  return out;
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,332 @@
+#include "features/request/panels/kv_grid.h"
+
+#include "app/selvor_app.h"
+#include "app/text_input/derived_inputs.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
+#include "features/request/panels/kv_edits.h"
+#include "features/request/panels/kv_layout.h"
+#include "features/request/panels/response_body_rows.h"
+#include "features/request/rows/row_press.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "input/field_view.h"
+#include "shell/focus.h"
+#include "shell/hosted_fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace selvor::ui {
+namespace {
+
+std::size_t char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char b : s)
+    n += (b & 0xC0) != 0x80;
+  return n;
+}
+
+float note_width(std::string_view note) {
+  return std::clamp((static_cast<float>(char_count(note)) * 7.2f + 22.0f) / 0.95f, 120.0f, 280.0f);
+}
+
+} // namespace
+
+input::FieldTheme editor_theme(const ShellColors &c) {
+  input::FieldTheme theme;
+  for (std::size_t k = 0; k < theme.syntax.size(); ++k)
+    theme.syntax[k] = response_syntax_color(static_cast<std::uint8_t>(k), c);
+  theme.field_background = c.background;
+  theme.border = c.border;
+  theme.focused_border = c.border_focused;
+  theme.text = c.text;
+  theme.placeholder = c.text_placeholder;
+  theme.accent = c.text_accent;
+  theme.highlight = c.warning;
+  theme.error = c.error;
+  return theme;
+}
+
+input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id,
+                                 const std::string &text, const input::FieldTheme &theme) {
+  input::FieldViewArgs args;
+  args.field = id;
+  args.input = shell::hosted_field_input(app, cx, id);
+  args.focused = app.shell.focus.focused_field == id;
+  args.theme = &theme;
+  args.focus_field = [weak = cx.weak_self()](const FieldId &f) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      if (a.shell.focus.focused_field != f)
+        shell::focus_field(a.shell, f);
+      x.notify();
+    });
+  };
+  // The model is the owner of the text: edits made elsewhere reach the editor.
+  if (args.input && !args.focused && args.input->read().text != text)
+    (void)args.input->update(
+        [&](input::TextInput &in, input::TextInput::Cx &icx) { in.set_text(text, icx); });
+  return args;
+}
+
+gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app,
+                                        const gui::WeakEntity<SelvorApp> &weak,
+                                        input::BulkTable table, const ShellColors &c) {
+  const bool bulk = app.derived_texts.table == table;
+  const gui::Hsla hover_fill = c.element_hover, hover_border = c.border, hover_text = c.text;
+  auto toggle =
+      gui::div()
+          .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
+          .h(24)
+          .px(9)
+          .rounded(6)
+          .border(1)
+          .border_color(c.border_variant)
+          .flex_row()
+          .items_center()
+          .flex_none()
+          .text_size(11)
+          .cursor_pointer()
+          .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
+          .text_color(bulk ? c.text_accent : c.text_muted)
+          .hover([=](gui::Style &s) {
+            s.border_color = hover_border;
+            s.text.color = hover_text;
+            if (!bulk)
+              s.background = gui::Fill::solid(hover_fill);
+          })
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak, [table](SelvorApp &a, auto &,
+                                                 gui::Window &) { toggle_bulk_edit(a, table); }))
+          .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
+  return toggle;
+}
+
+gui::AnyElement render_kv_section_header(const SelvorApp &app,
+                                         const gui::WeakEntity<SelvorApp> &weak,
+                                         std::optional<std::string_view> caption,
+                                         std::optional<input::BulkTable> table,
+                                         const ShellColors &c) {
+  auto line = gui::div().flex_row().items_center().gap(8).flex_none();
+  if (caption)
+    line.justify_between().child(gui::div()
+                                     .text_size(11)
+                                     .font_weight(gui::FontWeight::semibold)
+                                     .text_color(c.text_placeholder)
+                                     .child(gui::text(std::string(*caption))));
+  else
+    line.justify_end();
+  if (table)
+    line.child(render_bulk_edit_toggle(app, weak, *table, c));
+  return line;
+}
+
+gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                      const ShellColors &c) {
+  const input::FieldTheme theme = editor_theme(c);
+  auto args = editor_args(app, cx, field(FieldKind::BulkEdit), app.derived_texts.bulk_text, theme);
+  input::EditorDecorations deco;
+  deco.language = plain_language;
+  return gui::div()
+      .id("bulk-edit-area")
+      .flex_col()
+      .gap(6)
+      .flex_none()
+      .child(gui::div()
+                 .text_size(11.5f)
+                 .text_color(c.text_placeholder)
+                 .child(gui::text("One per line as key: value. Start a line with // to disable "
+                                  "it, and put a note after a // at the end.")))
+      .child(
+          input::multiline_field(args, input::EditorMode::Plain, "Accept: application/json", deco)
+              .h(220));
+}
+
+gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<SelvorApp> &weak,
+                              std::size_t i, const KeyValue &row, float enabled_p, bool params,
+                              bool show_notes, const ShellColors &c) {
+  const FieldKind key_kind = params ? FieldKind::ParamKey : FieldKind::HeaderKey;
+  const FieldKind value_kind = params ? FieldKind::ParamValue : FieldKind::HeaderValue;
+  const FieldKind note_kind = params ? FieldKind::ParamDesc : FieldKind::HeaderDesc;
+  const FieldId f = fields.focused;
+  const bool active = f.row == i && (f.kind == key_kind || f.kind == value_kind);
+  const bool editing = active || (f.row == i && f.kind == note_kind);
+  // A cell showing its whole text turns the pill into a box whose items sit at the top.
+  const bool expanded = cell_expands(&fields, field(value_kind, i), row.value);
+  const float radius = expanded ? 14.f : 999.f;
+  auto frame = gui::div()
+                   .id(gui::ElementId(params ? "param-row" : "header-row", i))
+                   .flex_row()
+                   .w_full()
+                   .min_w(0)
+                   .border(1)
+                   .border_color(active ? c.border_focused : c.border)
+                   .rounded(radius)
+                   .p(3)
+                   .gap(2)
+                   .min_h(34)
+                   .bg(c.background);
+  if (expanded)
+    frame.items_start();
+  else
+    frame.items_center();
+  // A disabled row is faint, but not while it is being edited.
+  if (!row.enabled && !editing)
+    frame.opacity(0.45f);
+  frame.child(row_slot(26).ml(4).mr(4).child(
+      components::check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i),
+                            enabled_p, c, true)
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {
+                           if (params)
+                             panels::toggle_param_enabled(a, i, w.now());
+                           else
+                             panels::toggle_header_enabled(a, i, w.now());
+                         }))));
+  frame.child(
+      row_slot(26).child(row_field(&fields, field(key_kind, i), row.key, "key", {c.text_accent}, c)
+                             .w(key_cell_width(row.key))
+                             .min_h(26)
+                             .px(10)
+                             .rounded(radius)
+                             .bg(components::field_fill(c))
+                             .font_family("JetBrains Mono")
+                             .text_size(12)));
+  frame.child(gui::div().grow().basis(0).min_w(0).relative().mr(4).flex_row().child(
+      row_field(&fields, field(value_kind, i), row.value, "value", {c.text}, c)
+          .grow()
+          .basis(0)
+          .min_h(26)
+          .px(8)
+          .font_family("JetBrains Mono")
+          .text_size(12)));
+  if (show_notes)
+    frame.child(
+        row_field(&fields, field(note_kind, i), row.description, "note", {c.text_placeholder}, c)
+            .w(note_width(row.description))
+            .flex_none()
+            .min_h(26)
+            .px(8)
+            .mr(4)
+            .text_size(11.5f));
+  frame.child(components::row_delete_button(gui::ElementId("kv-delete", i), c)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &) {
+                                   shell::dismiss_overlays(a.shell);
+                                   if (params)
+                                     panels::delete_param_row(a, i);
+                                   else
+                                     panels::delete_header_row(a, i);
+                                 })));
+  return frame;
+}
+
+gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const RowFields &fields,
+                               gui::WeakEntity<SelvorApp> weak, const std::vector<KeyValue> &rows,
+                               bool params, bool show_notes, const ShellColors &c) {
+  const gui::Instant now = window.now();
+  auto row_at = [&](std::size_t i) {
+    bool running = false;
+    const float p = panels::kv_enabled_progress(app, params, i, rows[i].enabled, now, &running);
+    if (running)
+      window.request_animation_frame();
+    return render_kv_row(fields, weak, i, rows[i], p, params, show_notes, c);
+  };
+  auto list =
+      gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();
+  const input::KvGridLayout &grid = params ? app.panels.param_grid : app.panels.header_grid;
+  const bool packed = app.panels.panel_width - 40 > 0 && grid.targets.size() == rows.size();
+  if (!packed) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      list.child(gui::div().w_full().min_w(0).child(row_at(i)));
+    return list;
+  }
+  if (panels::kv_grids_animating(app, now))
+    window.request_animation_frame();
+  for (const auto &line : grid.rows) {
+    auto packed_line = gui::div().flex_row().items_start().gap(16).flex_none();
+    for (std::size_t i : line) {
+      if (i >= rows.size())
+        continue;
+      const auto [dx, dy, dw] = input::kv_item_offset(grid, i, now);
+      // Each row reports its height: the lines below start under the tallest of a line.
+      auto measure =
+          gui::canvas(
+              [weak, params, i](gui::Bounds b, gui::Window &w) {
+                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                  auto &heights = (params ? a.panels.param_grid : a.panels.header_grid).heights;
+                  if (i < heights.size() && std::abs(heights[i] - b.size.height) >= 0.5f) {
+                    heights[i] = b.size.height;
+                    x.notify();
+                    w.refresh();
+                  }
+                });
+              },
+              {})
+              .absolute()
+              .top(0)
+              .left(0)
+              .size_full();
+      packed_line.child(gui::div()
+                            .id(gui::ElementId(params ? "param-cell" : "header-cell", i))
+                            .relative()
+                            .flex_none()
+                            .w(std::max(grid.targets[i].width + dw, 0.f))
+                            .left(dx)
+                            .top(dy)
+                            .child(row_at(i))
+                            .child(std::move(measure)));
+    }
+    list.child(std::move(packed_line));
+  }
+  return list;
+}
+
+gui::AnyElement render_add_row_button(const char *id, const char *label,
+                                      const gui::WeakEntity<SelvorApp> &weak, AppHandler handler,
+                                      const ShellColors &c) {
+  const gui::Hsla accent = c.text_accent, accent_line = c.text_accent.with_alpha(0.32f);
+  const gui::Hsla held = c.text_accent.with_alpha(0.14f);
+  return gui::div()
+      .id(id)
+      .group("kv-add")
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .self_start()
+      .h(34)
+      .px(16)
+      .gap(7)
+      .mt(6)
+      .rounded(999)
+      .border(1)
+      .border_dashed()
+      .border_color(c.border)
+      .cursor_pointer()
+      .flex_none()
+      .text_size(12.5f)
+      .text_color(c.text_muted)
+      .group_hover("kv-add",
+                   [=](gui::Style &s) {
+                     s.text.color = accent;
+                     s.border_color = accent_line;
+                   })
+      .active([=](gui::Style &s) { s.background = gui::Fill::solid(held); })
+      .on_mouse_down(
+          gui::MouseButton::left,
+          row_press(weak, [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
+      .child(gui::svg("icons/plus.svg").size(12))
+      .child(gui::text(label));
+}
+
+gui::AnyElement render_panel_hint(std::string_view text, const ShellColors &c) {
+  return gui::div()
+      .py(10)
+      .text_size(13)
+      .text_color(c.text_placeholder)
+      .child(gui::text(std::string(text)));
+}
+
+} // namespace selvor::ui

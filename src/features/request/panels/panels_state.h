@@ -1,0 +1,116 @@
+#pragma once
+
+#include "domain/response/text_matches.h"
+#include "features/request/panels/response_body_hit.h"
+#include "features/request/panels/variable_suggestions.h"
+#include "gui/element/scroll_handle.h"
+#include "gui/exec/clock.h"
+#include "gui/geometry/geometry.h"
+#include "input/eased_layout.h"
+#include "input/field_id.h"
+#include "shell/animation_state.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace selvor::panels {
+
+// A byte range of the shown response text, either order. It belongs to the response whose
+// display revision it names: a replaced text (a new response, the formatted body swapped in)
+// drops it, so a copy never takes part of another text.
+struct ResponseSelection {
+  std::size_t anchor = 0;
+  std::size_t head = 0;
+  std::uint64_t response_version = 0;
+  bool operator==(const ResponseSelection &) const = default;
+};
+
+// The search matches of one text, query and options; a large text is searched off the main
+// thread in pieces, and each piece's matches are added here on the main thread as it lands.
+struct ResponseSearchCache {
+  const char *data = nullptr;
+  std::size_t size = 0;
+  std::uint64_t version = 0;
+  std::string query;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  // The matches found so far, in order; none before a search for this key started.
+  std::shared_ptr<std::vector<TextMatch>> matches;
+  // The search has reached the end of the text.
+  bool complete = false;
+  // Counts the searches started, so that the pieces of one left behind are dropped.
+  std::uint64_t search = 0;
+};
+
+// Enter (backwards false) or shift-Enter pressed while a large text was still being searched:
+// the step taken once all its matches are in, if the query is still the same.
+struct PendingSearchStep {
+  std::string query;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  bool backwards = false;
+};
+
+// What the request and response panels keep between frames. Main thread only.
+struct PanelsState {
+  // Request tab bar.
+  shell::AnimationRecord request_tab_hover;
+  // The request panel's width, measured by its probe; below 720 px the layout is compact.
+  float panel_width = 0;
+
+  // The completion popups' lists; each scrolls to its selected row when the selection moves.
+  // The popup, drawn from a const app, keeps them up to date.
+  struct CompletionList {
+    mutable gui::ScrollHandle scroll;
+    mutable std::optional<std::size_t> scrolled_to;
+  };
+  CompletionList template_completions, script_completions;
+  // The grids' check-box fades, by "tab id/params/row" and "tab id/headers/row".
+  std::map<std::string, shell::AnimationRecord> kv_enabled;
+  // The params and headers packed into lines; moved rows glide to their new places.
+  input::KvGridLayout param_grid, header_grid;
+  // Counted per layout pass; a width change in the pass before the last one skips the
+  // animation once, so that a continuous resize does not glide.
+  std::uint64_t kv_layout_pass = 0;
+  std::uint64_t panel_width_changed_pass = 0;
+  bool kv_skip_animation_once = false;
+  // Each template field's laid-out width: whether a cell's text fits is judged by it.
+  std::unordered_map<FieldId, float, FieldIdHash> field_widths;
+  // The popup offering places for an undefined variable the pointer landed on.
+  std::optional<VariableSuggestionState> variable_suggestion;
+
+  // Response view.
+  shell::AnimationRecord response_tab_hover;
+  gui::ScrollHandle response_tab_scroll;
+  std::optional<gui::Bounds> response_view_bounds;
+  // The example copied last and when.
+  std::optional<std::pair<std::size_t, gui::Instant>> copied_example;
+
+  // Response body.
+  bool response_search_open = false;
+  bool response_search_case_sensitive = false;
+  bool response_search_whole_word = false;
+  std::optional<ResponseSelection> response_selection;
+  // The press offset of a selection drag in progress.
+  std::optional<std::size_t> response_drag_anchor;
+  std::optional<gui::Instant> response_copied_at;
+  // Opacity of the body's scrollbar: from `start_value[0]` to `target[0]`.
+  shell::AnimationRecord response_scrollbar_fade;
+  gui::ScrollHandle response_rows_scroll;
+  // The grab offset of a drag on the body's scrollbar thumb.
+  std::optional<float> response_scrollbar_drag;
+  // The selection drag's auto-scroll.
+  layout::AutoScroll response_autoscroll;
+  // Shared so that a search can fill it from a const read.
+  std::shared_ptr<ResponseSearchCache> response_search = std::make_shared<ResponseSearchCache>();
+  std::optional<PendingSearchStep> response_search_step;
+};
+
+} // namespace selvor::panels

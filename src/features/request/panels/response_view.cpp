@@ -1,0 +1,516 @@
+#include "features/request/panels/response_view.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "components/chip.h"
+#include "domain/response/response_size.h"
+#include "domain/response/visualizer_model.h"
+#include "features/request/panels/response_body_ops.h"
+#include "features/request/panels/response_body_view.h"
+#include "features/request/panels/tab_hover.h"
+#include "features/request/panels/tab_row_probe.h"
+#include "features/request/rows/response_example_row.h"
+#include "features/request/rows/response_test_row.h"
+#include "features/sidebar/sidebar_views.h"
+#include "gui/element/animation.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/platform/platform.h"
+#include "gui/scene/image_data.h"
+#include "shell/animations.h"
+#include "shell/tabs.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+namespace selvor::ui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::array<const char *, 5> tab_labels{"Body", "Headers", "Tests", "Visualizer",
+                                                 "Examples"};
+constexpr std::array<const char *, 5> tab_ids{"response-tab-body", "response-tab-headers",
+                                              "response-tab-tests", "response-tab-visualizer",
+                                              "response-tab-examples"};
+
+// The visualizer model of the shown response, built once per response. An image is decoded
+// off the main thread; `image` is set once it is done.
+struct VisualizerCache {
+  std::string tab_id;
+  std::uint64_t version = 0;
+  std::shared_ptr<const VisualizerModel> model;
+  std::shared_ptr<gui::ImageData> image;
+  std::uint64_t generation = 0;
+};
+
+// Images larger than this are not decoded; the decoder caps its allocation on its own too.
+constexpr std::size_t max_image_bytes = 64u << 20;
+
+VisualizerCache &visualizer_cache() {
+  static thread_local VisualizerCache cache;
+  return cache;
+}
+
+gui::Task<void> finish_image_decode(gui::WeakEntity<SelvorApp> weak, std::uint64_t generation,
+                                    gui::Task<std::shared_ptr<gui::ImageData>> work) {
+  auto image = co_await work;
+  VisualizerCache &cache = visualizer_cache();
+  if (cache.generation != generation)
+    co_return;
+  cache.image = std::move(image);
+  (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+}
+
+const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord *r,
+                                      gui::Context<SelvorApp> &cx) {
+  static const VisualizerCache none{{}, 0, std::make_shared<const VisualizerModel>(), nullptr, 0};
+  if (!r)
+    return none;
+  VisualizerCache &cache = visualizer_cache();
+  const std::string &tab = app.shell.tabs.active_request_tab_id;
+  if (cache.model && cache.tab_id == tab && cache.version == r->version && r->version != 0)
+    return cache;
+  const std::string_view bytes = r->raw ? r->raw->view() : r->body.view();
+  auto model = std::make_shared<const VisualizerModel>(build_visualizer_model(r->headers, bytes));
+  const bool decode =
+      model->kind == VisualizerModel::Kind::image && bytes.size() <= max_image_bytes;
+  cache = {tab, r->version, std::move(model), nullptr, cache.generation + 1};
+  if (decode) {
+    // The platform's decoder only touches the image it is given (Qt's QImage is not bound to
+    // the GUI thread), and nothing else holds this one yet.
+    gui::Platform *platform = &cx.app().platform();
+    auto work = cx.app().background().spawn([platform, bytes = std::string(bytes)]() mutable {
+      auto image = gui::ImageData::from_bytes(std::move(bytes));
+      platform->decode(*image);
+      return image;
+    });
+    finish_image_decode(cx.weak_self(), cache.generation, std::move(work)).detach();
+  }
+  return cache;
+}
+
+bool record_slot(shell::MeasuredSlot &slot, float offset, float width) {
+  if (slot.set && std::abs(slot.offset - offset) < 0.5f && std::abs(slot.width - width) < 0.5f)
+    return false;
+  slot = {true, offset, width};
+  return true;
+}
+
+// Updates the root object from a listener and redraws.
+template <class F> void update_app(const gui::WeakEntity<SelvorApp> &weak, gui::Window &w, F fn) {
+  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+    if (fn(a))
+      x.notify();
+  });
+  w.refresh();
+}
+
+gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
+  if (!animate)
+    return e;
+  return gui::with_animation(
+      std::move(e), id, gui::Animation{180ms},
+      [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = 1 - (1 - t) * (1 - t); });
+}
+
+gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const ShellColors &c,
+                                    const gui::WeakEntity<SelvorApp> &weak) {
+  const bool selected = static_cast<std::size_t>(app.response_panel) == index;
+  auto tab = gui::div()
+                 .id(tab_ids[index])
+                 .relative()
+                 .flex_row()
+                 .items_center()
+                 .min_h(40)
+                 .py(8)
+                 .px(12)
+                 .gap(6)
+                 .text_size(12.5f)
+                 .font_weight(gui::FontWeight::medium)
+                 .cursor_pointer()
+                 .whitespace_nowrap()
+                 .text_color(selected ? c.text_accent : c.text_muted)
+                 .on_mouse_down(gui::MouseButton::left,
+                                [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
+                                  update_app(weak, w, [&](SelvorApp &a) {
+                                    a.response_panel = static_cast<ResponsePanelTab>(index);
+                                    a.panels.response_tab_scroll.scroll_to_item(index + 3);
+                                    a.services.storage->save_profile_tree(a);
+                                    return true;
+                                  });
+                                })
+                 .on_hover([weak, index](bool hovered, gui::Window &w) {
+                   if (!hovered)
+                     return;
+                   update_app(weak, w, [&](SelvorApp &a) {
+                     const auto &slot = a.shell.tab_metrics.response[index];
+                     if (!slot.set)
+                       return false;
+                     return panels::hover_tab(a.panels.response_tab_hover,
+                                              {slot.offset, slot.width, 1}, w.now());
+                   });
+                 })
+                 .child(gui::canvas(
+                            [weak, index](gui::Bounds b, gui::Window &w) {
+                              (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                auto &m = a.shell.tab_metrics;
+                                if (record_slot(m.response[index], b.left() - m.response_row_x,
+                                                b.size.width))
+                                  w.refresh();
+                              });
+                            },
+                            {})
+                            .absolute()
+                            .top(0)
+                            .left(0)
+                            .size_full())
+                 .child(gui::text(tab_labels[index]));
+  if (!selected)
+    tab.hover([text = c.text](gui::Style &s) { s.text.color = text; });
+  return tab;
+}
+
+gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors &c,
+                          const gui::WeakEntity<SelvorApp> &weak) {
+  const gui::Instant now = window.now();
+  const auto hover = panels::tab_hover_value(app.panels.response_tab_hover, now);
+  const auto &ind = app.shell.animations.response_tab_indicator;
+  const auto under = shell::eased_record_value(ind, now, shell::indicator_duration);
+  if (panels::tab_hover_running(app.panels.response_tab_hover, now))
+    window.request_animation_frame();
+  auto strip =
+      gui::div()
+          .id("response-tabs-scroll")
+          .flex_row()
+          .items_center()
+          .min_w(0)
+          .overflow_x_scroll()
+          .track_scroll(app.panels.response_tab_scroll)
+          .relative()
+          .on_hover([weak](bool hovered, gui::Window &w) {
+            if (hovered)
+              return;
+            update_app(weak, w, [&](SelvorApp &a) {
+              return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
+            });
+          })
+          .child(tab_row_probe(weak, shell::PanelKind::response).absolute().top(0).left(0).size(0))
+          .child(gui::div()
+                     .id("response-tab-hover")
+                     .absolute()
+                     .top(4)
+                     .bottom(4)
+                     .left(hover[0])
+                     .w(hover[1])
+                     .rounded(5)
+                     .bg(c.element_hover)
+                     .opacity(app.panels.response_tab_hover.set ? hover[2] : 0))
+          .child(gui::div()
+                     .id("response-tab-underline")
+                     .absolute()
+                     .bottom(0)
+                     .h(2)
+                     .left(under[0])
+                     .w(under[1])
+                     .rounded(gui::Corners<float>{999, 999, 0, 0})
+                     .bg(c.text_accent)
+                     .opacity(ind.set ? under[2] : 0));
+  for (std::size_t i = 0; i < tab_labels.size(); ++i)
+    strip.child(render_response_tab(app, i, c, weak));
+  return strip;
+}
+
+constexpr float narrow_response_view_below = 460;
+
+gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
+  const ResponseRecord *r = panels::active_response(app);
+  const bool sending = panels::active_tab_sending(app);
+  const bool animate = app.settings.animations;
+  auto meta = gui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(8)
+                  .font_family("JetBrains Mono")
+                  .text_size(12.5f)
+                  .text_color(c.text_muted);
+  // In a narrow pane the time, size and test count give their room to the tabs; the status
+  // pill stays.
+  const bool narrow = app.panels.response_view_bounds &&
+                      app.panels.response_view_bounds->size.width < narrow_response_view_below;
+  if (!sending && r && !narrow) {
+    meta.child(fade_in(
+        gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
+        "response-meta-time", animate));
+    if (!r->error)
+      meta.child(fade_in(
+          gui::div().id("response-meta-size").child(gui::text(response_size_text(r->size_bytes))),
+          "response-meta-size", animate));
+    std::size_t counted = 0, failed = 0;
+    for (const TestResult &t : r->test_results) {
+      if (t.skipped)
+        continue;
+      ++counted;
+      failed += t.passed ? 0 : 1;
+    }
+    if (counted > 0) {
+      const gui::Hsla tone = failed ? c.error : c.success;
+      meta.child(components::chip("response-tests-chip",
+                                  failed ? std::to_string(failed) + " failed"
+                                         : std::to_string(counted) + " passed",
+                                  {.height = std::nullopt,
+                                   .padding_x = 8,
+                                   .padding_y = 3,
+                                   .radius = 12,
+                                   .weight = gui::FontWeight::semibold,
+                                   .text = tone,
+                                   .fill = tone.with_alpha(0.1f),
+                                   .live = false,
+                                   .fixed = true}));
+    }
+  }
+  StatusPill pill = response_status_pill(app, c);
+  auto pill_box = gui::div()
+                      .id("response-pill")
+                      .flex_row()
+                      .items_center()
+                      .py(3)
+                      .px(8)
+                      .gap(5)
+                      .rounded(12)
+                      .font_weight(gui::FontWeight::semibold)
+                      .text_color(pill.color)
+                      .bg(pill.background);
+  if (!pill.id.empty()) {
+    gui::AnyElement label = gui::div().id(pill.id).child(gui::text(pill.text));
+    if (animate)
+      label = gui::with_animation(
+          std::move(label), gui::ElementId(pill.id + "-pop"), gui::Animation{450ms},
+          [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = std::min(3 * t, 1.f); });
+    pill_box.child(std::move(label));
+  }
+  if (sending) {
+    const bool down = panels::active_response_started_at(app).has_value();
+    gui::AnyElement icon = gui::svg(down ? "icons/arrow-down.svg" : "icons/arrow-up.svg")
+                               .size(12)
+                               .flex_none()
+                               .color(c.text_muted);
+    if (animate)
+      icon = gui::with_animations(std::move(icon), "response-leg-icon",
+                                  {gui::Animation{450ms}, gui::Animation{900ms}.repeating()},
+                                  [](gui::AnimatedStyle &s, float t, std::size_t part) {
+                                    response_icon_style(s, t, part == 1, IconTurn::none);
+                                  });
+    pill_box.child(gui::div().id("response-leg-icon").child(std::move(icon)));
+  }
+  meta.child(std::move(pill_box));
+  return gui::div().flex_row().items_center().flex_none().child(std::move(meta));
+}
+
+gui::Div list_panel(const char *id) {
+  return gui::div()
+      .id(id)
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .overflow_y_scroll()
+      .pt(12)
+      .pr(20)
+      .pb(20)
+      .pl(20)
+      .gap(6);
+}
+
+gui::AnyElement empty_state(const char *text, const ShellColors &c) {
+  return gui::div()
+      .flex_col()
+      .grow()
+      .items_center()
+      .justify_center()
+      .text_size(13)
+      .text_color(c.text_placeholder)
+      .child(gui::text(text));
+}
+
+gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
+  const ResponseRecord *r = panels::active_response(app);
+  auto panel = list_panel("response-tests-panel");
+  if (!r || r->test_results.empty())
+    return panel.child(empty_state("No assertions or tests on this request.", c));
+  for (std::size_t i = 0; i < r->test_results.size(); ++i)
+    panel.child(response_test_row(i, r->test_results[i], c));
+  return panel;
+}
+
+gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
+                               const gui::WeakEntity<SelvorApp> &weak, gui::Instant now) {
+  const auto &examples = shell::active_request_tab(app.shell).request.examples;
+  auto panel = list_panel("response-examples-panel");
+  if (examples.empty())
+    return panel.child(empty_state("No saved response examples on this request.", c));
+  for (std::size_t i = 0; i < examples.size(); ++i)
+    panel.child(response_example_row(app, weak, i, examples[i], examples.size() == 1,
+                                     app.panels.copied_example, now, c, copy_response_example));
+  return panel;
+}
+
+gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const VisualizerCache &v = visualizer_for(app, panels::active_response(app), cx);
+  auto root =
+      gui::div().id("response-visualizer").flex_col().grow().min_h(0).size_full().bg(c.background);
+  auto message = [&](const char *text) { return root.child(empty_state(text, c)); };
+  using K = VisualizerModel::Kind;
+  const VisualizerModel &m = *v.model;
+  switch (m.kind) {
+  case K::none:
+    return message("No response to visualize.");
+  case K::no_body:
+    return message("No response body to visualize.");
+  case K::not_available:
+    return message("No visualizer available for this content type.");
+  case K::image:
+    if (!v.image) // still decoding, or too large to decode
+      return root;
+    return root.child(
+        gui::div()
+            .id("visualizer-image")
+            .size_full()
+            .child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full()));
+  case K::html_text:
+    return root.p(16)
+        .child(gui::div().text_color(c.text_accent).child(gui::text("HTML preview")))
+        .child(gui::div().grow().min_h(0).mt(8).overflow_y_scroll().text_color(c.text).child(
+            gui::text(m.text)));
+  case K::json_table: {
+    auto model = v.model;
+    auto rows = gui::uniform_list(
+                    "response-visualizer-rows", m.rows.size(),
+                    [model, c](std::size_t a, std::size_t b, gui::Window &) {
+                      std::vector<gui::AnyElement> out;
+                      for (std::size_t i = a; i < b; ++i)
+                        out.push_back(gui::div().h(23).whitespace_nowrap().text_color(c.text).child(
+                            gui::text(model->rows[i])));
+                      return out;
+                    })
+                    .item_height(23)
+                    .size_full();
+    return root.p(16)
+        .child(gui::div()
+                   .text_color(c.text_accent)
+                   .child(gui::text("JSON table (" + std::to_string(m.row_count) + " rows)")))
+        .child(gui::div()
+                   .grow()
+                   .min_h(0)
+                   .mt(8)
+                   .font_family("JetBrains Mono")
+                   .text_size(13)
+                   .child(std::move(rows)));
+  }
+  }
+  return root;
+}
+
+} // namespace
+
+StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c) {
+  const bool sending = panels::active_tab_sending(app);
+  const ResponseRecord *r = panels::active_response(app);
+  if (sending) {
+    if (!panels::active_response_started_at(app))
+      return {"", "", c.text_muted, c.elevated_surface_background};
+    return {response_size_text(r ? r->size_bytes : 0), "response-pill-size", c.text_muted,
+            c.elevated_surface_background};
+  }
+  if (!r)
+    return {"-", "response-pill-status", c.text_muted, c.elevated_surface_background};
+  if (r->error)
+    return {"Failed", "response-pill-status", c.error, c.error.with_alpha(0.1f)};
+  if (!r->status)
+    return {"0 " + r->status_text, "response-pill-status", c.text_muted,
+            c.elevated_surface_background};
+  const std::uint16_t code = *r->status;
+  std::string text = std::to_string(code) + " " + r->status_text;
+  if (code < 300)
+    return {text, "response-pill-status", c.success, c.success.with_alpha(0.1f)};
+  if (code < 400)
+    return {text, "response-pill-status", c.warning, c.warning.with_alpha(0.12f)};
+  return {text, "response-pill-status", c.error, c.error.with_alpha(0.1f)};
+}
+
+void copy_response_example(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window,
+                           std::size_t index, const std::string &body) {
+  cx.app().platform().write_to_clipboard(body);
+  set_status(app, "Copied example response");
+  const gui::Instant now = window.now();
+  app.panels.copied_example = std::pair{index, now};
+  cx.app().foreground().post_at(now + 2050ms, [weak = cx.weak_self()] {
+    (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &x) { x.notify(); });
+  });
+  cx.notify();
+  window.refresh();
+}
+
+gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
+                                     gui::Context<SelvorApp> &cx, const ShellColors &c,
+                                     gui::layout::Length panel_size) {
+  auto weak = cx.weak_self();
+  gui::AnyElement content;
+  switch (app.response_panel) {
+  case ResponsePanelTab::body:
+  case ResponsePanelTab::headers:
+    content = render_response_body(app, window, cx, c);
+    break;
+  case ResponsePanelTab::tests:
+    content = tests_panel(app, c);
+    break;
+  case ResponsePanelTab::visualizer:
+    content = visualizer(app, cx, c);
+    break;
+  case ResponsePanelTab::examples:
+    content = examples_panel(app, c, weak, window.now());
+    break;
+  }
+  return gui::div()
+      .id("response-view")
+      .flex_col()
+      .basis(panel_size)
+      .shrink()
+      .min_h(0)
+      .overflow_hidden()
+      .relative()
+      .bg(c.background)
+      .child(gui::canvas(
+                 [weak](gui::Bounds b, gui::Window &w) {
+                   (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                     if (a.panels.response_view_bounds != b) {
+                       a.panels.response_view_bounds = b;
+                       w.refresh();
+                     }
+                   });
+                 },
+                 {})
+                 .absolute()
+                 .top(0)
+                 .left(0)
+                 .size_full())
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .min_h(41)
+                 .px(20)
+                 .border(gui::layout::Edges{0, 0, 1, 0})
+                 .border_color(c.border_variant)
+                 .bg(c.background)
+                 .child(tab_strip(app, window, c, weak))
+                 .child(status_area(app, c)))
+      .child(std::move(content));
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,227 @@
+#include "features/request/panels/script_panel.h"
+
+#include "app/selvor_app.h"
+#include "components/sub_tab.h"
+#include "domain/text/blank.h"
+#include "features/request/panels/completion_popup.h"
+#include "features/request/panels/kv_grid.h"
+#include "features/request/panels/script_warnings.h"
+#include "features/request/panels/shared_scripts_tab.h"
+#include "features/request/rows/assertion_row.h"
+#include "features/request/rows/row_cells.h"
+#include "features/request/rows/row_press.h"
+#include "features/sidebar/sidebar.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "input/field_view.h"
+#include "shell/field_text.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+namespace selvor::ui {
+namespace {
+
+constexpr std::array<const char *, 5> sub_tab_labels = {"Assert", "Pre", "Post", "Tests", "Shared"};
+
+const RequestState &shown_request(const SelvorApp &app) {
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  static const RequestState defaults = default_request_state();
+  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
+}
+
+const RuntimeScript *first_script(const RequestState &r, ScriptKind kind) {
+  for (const RuntimeScript &s : r.runtime.scripts)
+    if (s.kind == kind && !is_blank(s.code))
+      return &s;
+  return nullptr;
+}
+
+bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
+  switch (tab) {
+  case 0:
+    return !r.runtime.assertions.empty();
+  case 1:
+    return first_script(r, ScriptKind::before_request) != nullptr;
+  case 2:
+    return first_script(r, ScriptKind::after_response) != nullptr;
+  case 3:
+    return first_script(r, ScriptKind::tests) != nullptr;
+  case 4:
+    return !sidebar::shared_script_scopes(app).empty();
+  default:
+    return false;
+  }
+}
+
+gui::AnyElement sub_tab(const gui::WeakEntity<SelvorApp> &weak, std::size_t i, bool selected,
+                        bool dot, const ShellColors &c) {
+  return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                       shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
+                     }));
+}
+
+struct EditorTexts {
+  const char *hint;
+  const char *scrivel;
+  const char *postman;
+  const char *bruno;
+};
+
+EditorTexts editor_texts(FieldKind kind) {
+  switch (kind) {
+  case FieldKind::ScriptPreRequest:
+    return {"Runs before the send. set_header / set_var / set_url rewrite the request; "
+            "http(#{url: \u2026}) fetches a token first.",
+            "let token = http(#{method: \"POST\", url: \"\u2026/token\", form: #{grant_type: "
+            "\"client_credentials\"}});\nset_header(\"Authorization\", \"Bearer \" + "
+            "token.body.access_token);",
+            "pm.request.headers.add({key: \"X-Trace\", value: pm.variables.get(\"trace\")});",
+            "req.setHeader(\"X-Trace\", bru.getVar(\"trace\"));"};
+  case FieldKind::ScriptAfterResponse:
+    return {"Runs after the response, before Tests. Same surface as Tests \u2014 kept apart so "
+            "an imported collection's two blocks stay two blocks.",
+            "set_var(\"session\", header(res, \"x-session-id\"));",
+            "pm.test(\"ok\", () => pm.response.to.have.status(200));",
+            "test(\"ok\", () => expect(res.getStatus()).to.equal(200));"};
+  default:
+    return {"Runs after the response. Use assert / assert_eq / test against res.status and "
+            "res.body\u2026",
+            "assert_eq(res.status, 200);\ntest(\"ok\", res.body.ok == true);",
+            "pm.test(\"ok\", () => pm.response.to.have.status(200));",
+            "test(\"ok\", () => expect(res.getStatus()).to.equal(200));"};
+  }
+}
+
+gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind kind,
+                              const ShellColors &c) {
+  const RequestState &r = shown_request(app);
+  const RuntimeScript *script = first_script(r, *shell::script_kind_of(kind));
+  const ScriptSyntax syntax = script ? script->syntax : app.settings.script_syntax;
+  const EditorTexts texts = editor_texts(kind);
+  const char *placeholder = syntax == ScriptSyntax::postman ? texts.postman
+                            : syntax == ScriptSyntax::bruno ? texts.bruno
+                                                            : texts.scrivel;
+  std::string code;
+  for (const RuntimeScript &s : r.runtime.scripts)
+    if (s.kind == *shell::script_kind_of(kind)) {
+      code = s.code;
+      break;
+    }
+  const input::FieldTheme theme = editor_theme(c);
+  auto args = editor_args(app, cx, field(kind), code, theme);
+  input::EditorDecorations deco;
+  deco.language = input::HighlightLanguage::Script;
+  auto column = gui::div().id("script-editor").flex_col().grow().min_h(0).gap(6);
+  if (syntax == ScriptSyntax::scrivel)
+    column.child(
+        gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
+  args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
+  column.child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
+                   .grow()
+                   .min_w(0)
+                   .min_h(220));
+  // The editor edits the kind's first script; the others still run, so say so.
+  std::size_t more = 0, seen = 0;
+  for (const RuntimeScript &s : r.runtime.scripts)
+    if (s.kind == *shell::script_kind_of(kind) && seen++ > 0 && !is_blank(s.code))
+      ++more;
+  if (more > 0)
+    column.child(gui::div()
+                     .id("script-more-note")
+                     .text_size(11.5f)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(
+                         fmt::format("This request has {} more {} script{}, not shown here; "
+                                     "{} after this one.",
+                                     more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
+                                     more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
+  const auto warnings =
+      panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
+  if (warnings.empty())
+    return column;
+  auto block = gui::div()
+                   .id("script-syntax-warnings")
+                   .flex_col()
+                   .gap(2)
+                   .text_size(11.5f)
+                   .text_color(c.warning);
+  for (const std::string &line : warnings)
+    block.child(gui::div().child(gui::text(line)));
+  return column.child(std::move(block));
+}
+
+gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const RequestState &r = shown_request(app);
+  auto weak = cx.weak_self();
+  const RowFields fields = row_fields(app, cx);
+  auto body = gui::div()
+                  .id("assert-body")
+                  .flex_col()
+                  .gap(8)
+                  .child(gui::div()
+                             .text_size(11.5f)
+                             .text_color(c.text_placeholder)
+                             .child(gui::text("Declarative checks (eq, contains, isString, "
+                                              "\u2026) against res.status and res.body. Empty "
+                                              "expression rows are skipped.")));
+  if (r.runtime.assertions.empty())
+    return body.child(render_panel_hint("No assertions yet.", c));
+  for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
+    body.child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
+  return body;
+}
+
+} // namespace
+
+gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                    const ShellColors &c) {
+  const RequestState &r = shown_request(app);
+  const std::size_t selected = std::min<std::size_t>(app.shell.menus.script_tab, 4);
+  auto weak = cx.weak_self();
+  auto tabs = gui::div()
+                  .id("script-tabs")
+                  .flex_row()
+                  .self_start()
+                  .flex_none()
+                  .p(2)
+                  .gap(2)
+                  .rounded(6)
+                  .border(1)
+                  .border_color(c.border.with_alpha(0.6f))
+                  .bg(c.element_background);
+  for (std::size_t i = 0; i < sub_tab_labels.size(); ++i)
+    tabs.child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
+  auto panel = gui::div()
+                   .id("script-panel")
+                   .flex_col()
+                   .grow()
+                   .min_h(0)
+                   .overflow_y_scroll()
+                   .pt(12)
+                   .pr(20)
+                   .pb(20)
+                   .pl(20)
+                   .gap(12)
+                   .child(std::move(tabs));
+  switch (selected) {
+  case 0:
+    return panel.child(assert_body(app, cx, c));
+  case 1:
+    return panel.child(script_editor(app, cx, FieldKind::ScriptPreRequest, c));
+  case 2:
+    return panel.child(script_editor(app, cx, FieldKind::ScriptAfterResponse, c));
+  case 3:
+    return panel.child(script_editor(app, cx, FieldKind::ScriptTests, c));
+  default:
+    return panel.child(render_shared_scripts_tab(app, cx, c));
+  }
+}
+
+} // namespace selvor::ui

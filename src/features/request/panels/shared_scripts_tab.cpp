@@ -1,0 +1,147 @@
+#include "features/request/panels/shared_scripts_tab.h"
+
+#include "app/selvor_app.h"
+#include "components/check_box.h"
+#include "features/request/panels/shared_scripts.h"
+#include "features/request/rows/row_press.h"
+#include "features/request/rows/script_preview.h"
+#include "features/sidebar/sidebar.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "shell/bar_tooltip.h"
+#include "shell/tabs.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace selvor::ui {
+
+namespace {
+
+gui::AnyElement open_button(const gui::WeakEntity<SelvorApp> &weak,
+                            const sidebar::ScriptScopeRef &scope, ScriptKind kind,
+                            std::size_t number, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id(gui::ElementId("shared-script-open", number))
+      .size(20)
+      .rounded(4)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak,
+                               [scope, kind](SelvorApp &a, auto &, gui::Window &) {
+                                 sidebar::open_scripts_panel(a, scope, kind);
+                               }))
+      .child(gui::svg("icons/arrow-up-right.svg").size(14).color(c.text_muted));
+}
+
+gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
+                             const sidebar::ScriptScope &scope, const RuntimeScript &script,
+                             std::size_t number, bool on, const ShellColors &c) {
+  std::string label(sidebar::script_kind_label(script.kind));
+  if (!on)
+    label += " · off for this request";
+  auto preview = gui::div()
+                     .id(gui::ElementId("shared-script-preview", number))
+                     .flex_col()
+                     .w_full()
+                     .py(6)
+                     .px(8)
+                     .rounded(6)
+                     .border(1)
+                     .border_color(c.border.with_alpha(0.6f))
+                     .bg(c.element_background)
+                     .font_family("JetBrains Mono")
+                     .text_size(11.5f)
+                     .line_height(gui::LineHeight::px(16))
+                     .text_color(on ? c.text : c.text_placeholder)
+                     .opacity(on ? 1.f : 0.6f);
+  for (std::string_view line : panels::script_preview_lines(script.code))
+    preview.child(preview_line(line, c));
+  return gui::div()
+      .flex_col()
+      .gap(4)
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(6)
+                 .child(components::check_box(gui::ElementId("shared-script-enabled", number), on,
+                                              c, true)
+                            .on_mouse_down(
+                                gui::MouseButton::left,
+                                row_press(weak,
+                                          [folder = scope.ref.folder_id, kind = script.kind](
+                                              SelvorApp &a, auto &, gui::Window &) {
+                                            sidebar::toggle_shared_script_skip(a, folder, kind);
+                                          })))
+                 .child(gui::div()
+                            .grow()
+                            .min_w(0)
+                            .text_size(12)
+                            .whitespace_nowrap()
+                            .text_ellipsis()
+                            .overflow_hidden()
+                            .text_color(on ? c.text : c.text_placeholder)
+                            .child(gui::text(std::move(label))))
+                 .child(open_button(weak, scope.ref, script.kind, number, c)))
+      .child(std::move(preview));
+}
+
+} // namespace
+
+gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                          const ShellColors &c) {
+  auto weak = cx.weak_self();
+  const std::vector<sidebar::ScriptScope> scopes = sidebar::shared_script_scopes(app);
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  const auto &skips = tab.request.runtime.skip_inherited;
+  auto root = gui::div()
+                  .id("shared-scripts-tab")
+                  .flex_col()
+                  .gap(12)
+                  .child(gui::div()
+                             .text_size(11.5f)
+                             .line_height(gui::LineHeight::px(16))
+                             .text_color(c.text_placeholder)
+                             .child(gui::text(
+                                 "Scripts the collection and its folders run for every request. "
+                                 "Untick one to leave it out for this request only.")));
+  if (scopes.empty())
+    return root.child(
+        gui::div()
+            .id("shared-scripts-empty")
+            .text_size(12.5f)
+            .text_color(c.text_placeholder)
+            .child(gui::text("No collection or folder scripts apply to this request. Add some "
+                             "from the { } button in the status bar.")));
+  std::size_t number = 0;
+  for (std::size_t b = 0; b < scopes.size(); ++b) {
+    const auto &scope = scopes[b];
+    auto block = gui::div().id(gui::ElementId("shared-scope", b)).flex_col().gap(6);
+    if (scope.ref.folder_id)
+      block.child(gui::div()
+                      .text_size(12.5f)
+                      .font_weight(gui::FontWeight::semibold)
+                      .text_color(c.text)
+                      .whitespace_nowrap()
+                      .text_ellipsis()
+                      .overflow_hidden()
+                      .child(gui::text(scope.label + " · " + scope.name)));
+    for (const RuntimeScript &script : scope.scripts) {
+      const std::string key = panels::shared_script_skip_key(scope.ref.folder_id, script.kind);
+      const bool on = std::find(skips.begin(), skips.end(), key) == skips.end();
+      block.child(script_entry(weak, scope, script, number++, on, c));
+    }
+    root.child(std::move(block));
+  }
+  return root;
+}
+
+} // namespace selvor::ui

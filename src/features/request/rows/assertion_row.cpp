@@ -1,0 +1,103 @@
+#include "features/request/rows/assertion_row.h"
+
+#include "app/selvor_app.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
+#include "features/request/rows/request_row_edits.h"
+#include "features/request/rows/row_cells.h"
+#include "features/request/rows/row_press.h"
+#include "gui/element/text.h"
+#include "shell/focus.h"
+
+#include <algorithm>
+
+namespace selvor::ui {
+namespace {
+
+float characters(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char b : text)
+    n += (b & 0xC0) != 0x80;
+  return static_cast<float>(n);
+}
+
+} // namespace
+
+float assertion_operator_width(std::string_view text) {
+  return std::clamp((7.5f * characters(text) + 22) / 0.95f, 56.0f, 120.0f);
+}
+
+float assertion_description_width(std::string_view text) {
+  return std::clamp((7.2f * characters(text) + 22) / 0.95f, 120.0f, 280.0f);
+}
+
+gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c,
+                              const RowFields *fields) {
+  const auto &f = app.shell.focus.focused_field;
+  bool focused =
+      f.row == i && (f.kind == FieldKind::AssertExpression || f.kind == FieldKind::AssertOperator ||
+                     f.kind == FieldKind::AssertValue || f.kind == FieldKind::AssertDescription);
+  auto frame = panel_row_frame(
+      gui::ElementId("assertion-row", i), focused,
+      cell_expands(fields, field(FieldKind::AssertValue, i), row.value.value_or("")), c);
+  if (row.disabled)
+    frame.opacity(0.45f);
+  frame.child(components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true)
+                  .ml(6)
+                  .mr(4)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                                   rows::toggle_assertion_enabled(a, i);
+                                 })));
+  // Each cell sits in a wrapper of the row's own id; the cell inside is the field's.
+  auto cell = [&](const char *id, FieldKind kind, std::string_view text,
+                  std::string_view placeholder, gui::Hsla color) {
+    return gui::div()
+        .id(gui::ElementId(id, i))
+        .flex_row()
+        .items_center()
+        .flex_none()
+        .min_h(26)
+        .px(10)
+        .rounded(999)
+        .overflow_hidden()
+        .child(row_field(fields, field(kind, i), text, placeholder, {color}, c).w_full());
+  };
+  frame.child(cell("assertion-expression", FieldKind::AssertExpression, row.expression,
+                   "res.status", c.text_accent)
+                  .w(key_cell_width(row.expression))
+                  .bg(components::field_fill(c))
+                  .font_family("JetBrains Mono")
+                  .text_size(12.5f));
+  frame.child(
+      cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq", c.text_muted)
+          .w(assertion_operator_width(row.comparison))
+          .min_h(30)
+          .bg(components::field_fill(c))
+          .font_family("JetBrains Mono")
+          .text_size(12.5f));
+  frame.child(cell("assertion-value", FieldKind::AssertValue, row.value.value_or(""), "200", c.text)
+                  .grow()
+                  .shrink()
+                  .basis(0)
+                  .min_w(0)
+                  .min_h(30)
+                  .font_family("JetBrains Mono")
+                  .text_size(12.5f));
+  frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
+                   c.text_placeholder)
+                  .w(assertion_description_width(row.description))
+                  .min_h(30)
+                  .mr(4)
+                  .text_size(11.5f));
+  frame.child(components::row_delete_button(gui::ElementId("assertion-delete", i), c)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                                   shell::dismiss_overlays(a.shell);
+                                   rows::remove_assertion_row(a, i);
+                                 })));
+  return frame;
+}
+
+} // namespace selvor::ui

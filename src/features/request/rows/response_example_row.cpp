@@ -1,0 +1,147 @@
+#include "features/request/rows/response_example_row.h"
+
+#include "app/selvor_app.h"
+#include "domain/text/display_labels.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+
+#include <chrono>
+
+namespace selvor::ui {
+namespace {
+
+gui::AnyElement mono_line(std::string text, gui::Hsla color) {
+  return gui::div()
+      .font_family("JetBrains Mono")
+      .text_size(12)
+      .text_color(color)
+      .child(gui::text(std::move(text)));
+}
+
+} // namespace
+
+bool example_expanded(std::optional<std::size_t> expanded, std::size_t index, bool only_one) {
+  return expanded ? *expanded == index : only_one;
+}
+
+bool example_recently_copied(const CopiedExample &copied, std::size_t index, gui::Instant now) {
+  if (!copied || copied->first != index)
+    return false;
+  return now < copied->second || now - copied->second < std::chrono::seconds(2);
+}
+
+void toggle_example_row(SelvorApp &app, std::size_t index, bool was_expanded) {
+  app.rows.expanded_example = was_expanded ? rows::no_example_row : index;
+}
+
+gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                                     std::size_t index, const ResponseExample &e, bool only_one,
+                                     const CopiedExample &copied, gui::Instant now,
+                                     const ShellColors &c, CopyExample copy) {
+  const bool open = example_expanded(app.rows.expanded_example, index, only_one);
+  const bool recent = example_recently_copied(copied, index, now);
+  const std::string label = example_status_label(e);
+  auto header =
+      gui::div()
+          .id(gui::ElementId("response-example-header", index))
+          .flex_row()
+          .items_center()
+          .gap(8)
+          .cursor_pointer()
+          .on_mouse_down(gui::MouseButton::left,
+                         [weak, index, open](const gui::MouseDownEvent &, gui::Window &) {
+                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                             toggle_example_row(a, index, open);
+                             cx.notify();
+                           });
+                         });
+  if (!label.empty()) {
+    gui::Hsla tone = c.text_muted, fill = c.elevated_surface_background;
+    if (e.status >= 1 && e.status < 300)
+      tone = c.success, fill = c.success.with_alpha(0.1f);
+    else if (e.status >= 300 && e.status < 400)
+      tone = c.warning, fill = c.warning.with_alpha(0.12f);
+    else if (e.status >= 400)
+      tone = c.error, fill = c.error.with_alpha(0.1f);
+    header.child(gui::div()
+                     .id(gui::ElementId("response-example-status", index))
+                     .font_family("JetBrains Mono")
+                     .text_size(10.5f)
+                     .font_weight(gui::FontWeight::semibold)
+                     .py(1)
+                     .px(6)
+                     .rounded(6)
+                     .flex_none()
+                     .text_color(tone)
+                     .bg(fill)
+                     .child(gui::text(label)));
+  }
+  const gui::Hsla hover = c.element_hover;
+  header.child(gui::div()
+                   .id(gui::ElementId("response-example-name", index))
+                   .grow()
+                   .min_w(0)
+                   .text_size(13)
+                   .text_color(c.text)
+                   .child(gui::text(e.name)));
+  header.child(
+      gui::div()
+          .id(gui::ElementId("response-example-copy", index))
+          .size(24)
+          .rounded(6)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .flex_none()
+          .cursor_pointer()
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .tooltip([c](gui::Window &) -> gui::AnyElement {
+            return gui::div()
+                .px(8)
+                .py(4)
+                .rounded(6)
+                .bg(c.elevated_surface_background)
+                .text_size(12)
+                .text_color(c.text)
+                .child(gui::text("Copy Response Body"));
+          })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              [weak, index, body = e.body, copy](const gui::MouseDownEvent &, gui::Window &w) {
+                w.stop_propagation();
+                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                  copy(a, cx, w, index, body);
+                  cx.notify();
+                });
+              })
+          .child(gui::svg(recent ? "icons/check.svg" : "icons/copy.svg")
+                     .size(14)
+                     .color(recent ? c.text_accent : c.text_muted)));
+  auto row = gui::div()
+                 .id(gui::ElementId("response-example-row", index))
+                 .flex_col()
+                 .gap(8)
+                 .py(10)
+                 .px(12)
+                 .rounded(6)
+                 .border(1)
+                 .border_color(c.border_variant)
+                 .bg(c.element_background)
+                 .child(std::move(header));
+  if (!open)
+    return row;
+  if (!e.request_url.empty())
+    row.child(mono_line(e.request_method + " " + e.request_url, c.text_placeholder));
+  for (const auto &h : e.headers)
+    row.child(mono_line(h.name + ": " + h.value, c.text_muted));
+  row.child(gui::div()
+                .id(gui::ElementId("response-example-body", index))
+                .font_family("JetBrains Mono")
+                .text_size(12)
+                .text_color(c.text)
+                .child(gui::text(e.body.empty() ? std::string("(empty body)") : e.body)));
+  return row;
+}
+
+} // namespace selvor::ui

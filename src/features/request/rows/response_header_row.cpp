@@ -1,0 +1,30 @@
+#include "features/request/rows/response_header_row.h"
+
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+
+#include <string>
+
+namespace selvor::ui {
+
+gui::AnyElement response_header_row(std::string_view name, std::string_view value, gui::Hsla border,
+                                    gui::Hsla name_color, gui::Hsla value_color) {
+  return gui::div()
+      .flex_row()
+      .gap(10)
+      .py(5)
+      .text_size(13)
+      .border(gui::layout::Edges{0, 0, 1, 0})
+      .border_color(border)
+      .child(gui::div()
+                 .w(180)
+                 .flex_none()
+                 .text_color(name_color)
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .overflow_hidden()
+                 .child(gui::text(std::string(name))))
+      .child(gui::div().min_w(0).text_color(value_color).child(gui::text(std::string(value))));
+}
+
+} // namespace selvor::ui

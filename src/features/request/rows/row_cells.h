@@ -1,0 +1,71 @@
+#pragma once
+
+#include "features/request/rows/template_field.h"
+#include "gui/core/entity.h"
+#include "gui/element/div.h"
+#include "gui/element/element_id.h"
+#include "input/field_id.h"
+#include "input/text_input.h"
+#include "shell/shell_colors.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui {
+
+// The cells of the panels' rows: key pills, value cells and the frames around them.
+
+// The width of a key pill for its text: (n × 7.5 + 22) / 0.95 for n characters, 96 to 240.
+float key_cell_width(std::string_view key);
+// A cell showing a field's text, or its placeholder when empty, on one line.
+gui::Div row_text_cell(std::string_view text, std::string_view placeholder, const ShellColors &c);
+// The fixed-height wrapper that centres a control in a row.
+gui::Div row_slot(float height);
+
+// What a row needs to host the inputs of its cells. Rows drawn without it show their cells'
+// texts read-only.
+struct RowFields {
+  FieldId focused = FieldId::none();
+  // The completion popup that hangs below the field while one belongs to it.
+  std::function<std::optional<gui::AnyElement>(FieldId, const ShellColors &)> popup;
+  // The field drawn as a template field (coloured placeholders, the input while focused).
+  std::function<gui::Div(FieldId, std::string_view text, std::string_view placeholder,
+                         const TemplateFieldOptions &, const ShellColors &)>
+      template_field;
+  // Whether a value-like cell shows its whole text.
+  std::function<bool(FieldId, std::string_view text)> expands;
+};
+// The row fields of the window's root object, only for the frame being built.
+RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx);
+
+struct CellLook {
+  gui::Hsla text;
+  bool masked = false; // one "*" per byte while not focused
+};
+// A cell's text field: a template field, or the text read-only without inputs. A press
+// focuses it. The caller sizes and fills it.
+gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
+                   std::string_view placeholder, const CellLook &look, const ShellColors &c);
+
+// Whether the cell of `id` shows its whole text (never without row fields).
+bool cell_expands(const RowFields *fields, FieldId id, std::string_view text);
+// The frame of a panel row (form fields, multipart parts, assertions): a pill, or a box with
+// its items at the top while a cell shows its whole text; the focused border while active.
+gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const ShellColors &c);
+
+// A 32 px single-line field box around a cell: border (focused or not), the editor fill and
+// JetBrains Mono at 12.5 px.
+gui::Div boxed_field(gui::Div cell, bool focused, const ShellColors &c);
+// The key pill of a panel row (form fields, multipart parts): width by its text, accent text.
+gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key, const ShellColors &c);
+// The value cell of a panel row, taking the rest of the row, in a wrapper of id `id`.
+gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                     std::string_view value, std::string_view placeholder, const ShellColors &c);
+
+} // namespace selvor::ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "gui/core/entity.h"
+#include "gui/element/element.h"
+#include "input/template_completions.h"
+#include "shell/shell_colors.h"
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui {
+
+// One candidate of the template completion popup, id ("template-suggestion", its index in the
+// full list): name and detail, and its value, masked for a secret. A press accepts it.
+gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
+                                        const input::TemplateCompletionRow &row,
+                                        const ShellColors &c);
+
+} // namespace selvor::ui

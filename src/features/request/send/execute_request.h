@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/transport/exchange.h"
+#include "domain/records/request.h"
+#include "features/request/send/run_context.h"
+#include "script/script_host.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::send {
+
+struct PreRequestOutcome {
+  // The request as the scripts left it, expanded with the variables they left.
+  RequestState request;
+  domain::script::ScriptRunResult result;
+  bool ran = false;
+};
+
+// Fills the context for one execution: the URL text, the jar from the cookie lines when it is
+// empty, and the lines it starts with.
+RunContext build_outgoing_request(const RunContext &context, const RequestState &request,
+                                  const std::optional<std::vector<std::string>> &cookie_lines);
+
+// The before-request scripts of every scope, on `request` (unexpanded). Without a script that
+// has code, `request` is expanded once and nothing runs. An error ends the send.
+std::expected<PreRequestOutcome, Error> run_pre_request_phase(const RequestState &request,
+                                                              RunContext &context);
+
+// The caller's lines unless a script changed the jar, then the jar's own.
+std::optional<std::vector<std::string>>
+cookie_lines_to_send(domain::script::SharedCookieJar &jar,
+                     const std::optional<std::vector<std::string>> &caller,
+                     const std::vector<std::string> &start_lines);
+
+// What a run did besides its record, for the probe and the tests.
+struct ExecutionTrace {
+  RequestState sent;
+  domain::script::ScriptRunResult before;
+  domain::script::ScriptRunResult after;
+  std::vector<domain::script::CaptureOutcome> captures;
+  // "before-request script: ..." when a script failed; nothing was sent then.
+  std::optional<std::string> script_error;
+};
+
+// The pipeline: before-request scripts, the exchange, the captures, the after-response
+// scripts. Never fails as a call; every failure is the record's error. `request` is the
+// tab's request with its templates not yet expanded.
+transport::ExchangeResult
+execute_request(const RequestState &request,
+                const std::optional<std::vector<std::string>> &cookie_lines,
+                const RunContext &context, ExecutionTrace *trace = nullptr);
+
+// The after-response phase on a finished record: captures into the store, then the scripts,
+// assertion rows and tests of every scope; cookie lines follow the jar.
+void run_post_response_phase(transport::ExchangeResult &result, const RequestState &sent,
+                             const PreRequestOutcome &before, RunContext &context,
+                             ExecutionTrace *trace = nullptr);
+
+// The expansion context of the store the scripts left, with the send's named environments.
+VariableContext store_variable_context(const VariableScopes &store, const VariableContext &base);
+
+} // namespace selvor::send

@@ -1,0 +1,89 @@
+#include "features/request/send/response_actions.h"
+
+#include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
+#include "domain/response/visible_rows.h"
+#include "features/request/panels/response_body_ops.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/platform/platform.h"
+#include "gui/window/window.h"
+#include "shell/focus.h"
+
+#include <chrono>
+
+namespace selvor::send {
+
+using namespace std::chrono_literals;
+
+void focus_response_search(SelvorApp &app) {
+  app.panels.response_search_open = true;
+  shell::focus_field(app.shell, field(FieldKind::ResponseSearch));
+  if (!panels::response_search_query(app).empty())
+    app.services.text_input->edit(app, FieldEdit::select_all);
+}
+
+void close_response_search(SelvorApp &app) {
+  app.panels.response_search_open = false;
+  app.panels.response_selection.reset();
+  if (app.shell.focus.focused_field.kind == FieldKind::ResponseSearch)
+    shell::drop_focus(app.shell);
+}
+
+void select_all_response(SelvorApp &app) {
+  const ResponseRecord *r = panels::active_response(app);
+  const std::size_t size = r ? shown_response_size(*r) : 0;
+  if (size == 0)
+    return;
+  panels::set_response_selection(app, 0, size);
+  // Through drop_focus, so a typed edit of the field left behind is saved.
+  shell::drop_focus(app.shell);
+}
+
+bool is_selection_a_match(const SelvorApp &app, const std::vector<TextMatch> &matches) {
+  return current_match_index(matches, panels::active_response_selection(app),
+                             panels::active_shown_text(app))
+      .has_value();
+}
+
+std::optional<std::size_t> response_line_of_offset(const SelvorApp &app, std::size_t offset) {
+  const ResponseRecord *r = panels::active_response(app);
+  if (!r || r->row_starts.empty() || offset > shown_response_size(*r))
+    return std::nullopt;
+  return row_of_offset(r->row_starts, offset);
+}
+
+bool copy_response_selection(SelvorApp &app, gui::App &cx) {
+  const ResponseRecord *r = panels::active_response(app);
+  if (!r)
+    return false;
+  std::string text;
+  if (auto selected = panels::response_selection_text(app)) {
+    text = std::move(*selected);
+    set_status(app, "Copied response selection");
+  } else if (r->error) {
+    text = "Request failed: " + *r->error;
+    set_status(app, "Copied error message");
+  } else if (shown_response_size(*r) > 0) {
+    text = std::string(shown_response_text(*r));
+    set_status(app, "Copied response body");
+  } else {
+    return false;
+  }
+  cx.platform().write_to_clipboard(text);
+  const gui::Instant now = cx.foreground().now();
+  app.panels.response_copied_at = now;
+  // The copied look ends after two seconds: draw once more then.
+  cx.foreground().post_at(now + 2050ms, [&cx] {
+    for (gui::WindowId id : cx.windows())
+      if (auto w = cx.window(id))
+        (*w)->refresh();
+  });
+  return true;
+}
+
+void show_browser_wait_status(SelvorApp &app) {
+  set_status(app, "Waiting for the browser to come back…");
+}
+
+} // namespace selvor::send

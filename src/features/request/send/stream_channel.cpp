@@ -1,0 +1,195 @@
+#include "features/request/send/stream_channel.h"
+
+#include "domain/url/percent_encoding.h"
+#include "features/request/send/streamed_send.h"
+#include "platform/process_memory.h"
+
+#include <algorithm>
+
+namespace {
+
+// Blocks from this size on have their pages backed ahead on a thread of their own.
+constexpr std::size_t backed_ahead_from = std::size_t{16} << 20;
+
+} // namespace
+
+namespace selvor::send {
+
+void StreamChannel::push(StreamEvent event) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(std::move(event));
+}
+
+std::deque<StreamEvent> StreamChannel::take_all() {
+  std::deque<StreamEvent> out;
+  std::lock_guard lock(mutex_);
+  out.swap(events_);
+  return out;
+}
+
+void StreamChannel::make_room(std::size_t more) {
+  const std::size_t size = block_ ? block_->size() : 0;
+  if (block_ && block_->capacity() - size >= more)
+    return;
+  // Readers may hold views into the full block, so its bytes are copied rather than moved;
+  // doubling keeps the copies to about the body's size in all.
+  auto next = std::make_shared<std::string>();
+  next->reserve(std::max(size + more, block_ ? 2 * block_->capacity() : more));
+  // Small pages: a large block asking for huge ones made the system compact and reclaim memory
+  // while the bytes waited, hundreds of milliseconds when free memory was short.
+  stop_backing();
+  if (block_)
+    next->append(*block_);
+  populated_ = next->size();
+  backed_ = populated_;
+  written_ = populated_;
+  if (next->capacity() >= backed_ahead_from)
+    backer_ = std::jthread([this, block = next, from = populated_](const std::stop_token &stop) {
+      back_ahead(stop, block->data(), from, block->capacity());
+    });
+  {
+    std::lock_guard lock(body_mutex_);
+    block_ = std::move(next);
+    block_data_ = block_->data();
+  }
+  if (block_->capacity() >= backed_ahead_from && !reader_.joinable())
+    reader_ = std::jthread([this](const std::stop_token &stop) { read_behind(stop); });
+}
+
+void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::size_t from,
+                               std::size_t to) {
+  constexpr std::size_t step = 2u << 20;
+  // Far enough ahead for the bytes never to wait, near enough that a slow or short body does
+  // not back memory it never fills.
+  constexpr std::size_t lead = 64u << 20;
+  for (std::size_t at = from; at < to && !stop.stop_requested();) {
+    // Asleep until the bytes catch up: a slow transfer must not wake it a thousand times a second.
+    if (at > written_.load() + lead) {
+      resume_at_.store(at - lead);
+      const unsigned wakes = wakes_.load();
+      if (written_.load() < at - lead && !stop.stop_requested())
+        wakes_.wait(wakes);
+      resume_at_.store(SIZE_MAX);
+      continue;
+    }
+    const std::size_t n = std::min(step, to - at);
+    platform::populate_pages(data + at, n);
+    at += n;
+    backed_.store(at, std::memory_order_release);
+  }
+}
+
+void StreamChannel::stop_backing() {
+  if (backer_.joinable()) {
+    backer_.request_stop();
+    wake_backer();
+    backer_.join();
+  }
+}
+
+void StreamChannel::wake_backer() {
+  wakes_.fetch_add(1);
+  wakes_.notify_one();
+}
+
+void StreamChannel::end_body(bool read_to_end) {
+  stop_backing();
+  if (reader_.joinable()) {
+    {
+      std::lock_guard lock(body_mutex_);
+      ended_ = true;
+    }
+    if (!read_to_end)
+      reader_.request_stop();
+    landed_.notify_one();
+    reader_.join();
+  }
+}
+
+void StreamChannel::reserve_body(std::size_t bytes) {
+  const std::size_t size = block_ ? block_->size() : 0;
+  if (size == 0)
+    ahead_.index.emplace(bytes);
+  make_room(bytes > size ? bytes - size : 0);
+}
+
+void StreamChannel::append_body(std::string_view bytes) {
+  make_room(bytes.size());
+  // The pages ahead are backed a stretch at a time: one call for many faults.
+  const std::size_t end = block_->size() + bytes.size();
+  populated_ = std::max(populated_, backed_.load(std::memory_order_acquire));
+  if (end > populated_) {
+    constexpr std::size_t stretch = 1u << 20; // about one read: longer stretches measured slower
+    const std::size_t until = std::min(block_->capacity(), end + stretch);
+    platform::populate_pages(block_->data() + populated_, until - populated_);
+    populated_ = until;
+  }
+  // Past the published length: no reader looks there.
+  block_->append(bytes);
+  // Sequentially consistent with the backer's `resume_at_` and `written_`: either it sees these
+  // bytes or this sees where it waits.
+  written_.store(block_->size());
+  if (block_->size() >= resume_at_.load())
+    wake_backer();
+  {
+    std::lock_guard lock(body_mutex_);
+    published_ = block_->size();
+  }
+  if (reader_.joinable())
+    landed_.notify_one();
+  else
+    read_ahead(*block_);
+}
+
+void StreamChannel::read_behind(const std::stop_token &stop) {
+  // A stretch at a time, while it is still in the cache, and so that a cancel is not held up.
+  constexpr std::size_t stretch = 4u << 20;
+  std::unique_lock lock(body_mutex_);
+  for (std::size_t read = 0;;) {
+    if (!landed_.wait(lock, stop, [&] { return published_ > read || ended_; }) ||
+        published_ <= read || stop.stop_requested())
+      return; // the body ended and all of it is read, or it is not wanted any more
+    const std::size_t until = std::min(published_, read + stretch);
+    // Holding the block: the body may move on to a larger one meanwhile.
+    const SharedBody body = SharedBody::prefix(block_, std::string_view(block_data_, until));
+    read = until;
+    lock.unlock();
+    read_ahead(body.view());
+    lock.lock();
+  }
+}
+
+void StreamChannel::read_ahead(std::string_view text) {
+  if (!ahead_.index)
+    return; // a byte was not UTF-8: the view is a text of its own, indexed once whole
+  const std::string_view fresh = text.substr(ahead_.utf8);
+  const std::size_t n = complete_utf8_prefix(fresh);
+  if (!url::is_valid_utf8(fresh.substr(0, n))) {
+    ahead_.index.reset();
+    return;
+  }
+  ahead_.utf8 += n;
+  utf8_received_.store(ahead_.utf8, std::memory_order_release);
+  ahead_.index->grow(text);
+}
+
+std::size_t StreamChannel::body_size() {
+  std::lock_guard lock(body_mutex_);
+  return published_;
+}
+
+SharedBody StreamChannel::received() {
+  std::lock_guard lock(body_mutex_);
+  return SharedBody::prefix(block_, std::string_view(block_data_, published_));
+}
+
+SharedBody StreamChannel::take_body() {
+  std::lock_guard lock(body_mutex_);
+  published_ = 0;
+  block_data_ = nullptr;
+  return SharedBody(std::exchange(block_, nullptr));
+}
+
+ReadAhead StreamChannel::take_read_ahead() { return std::exchange(ahead_, {}); }
+
+} // namespace selvor::send

@@ -1,0 +1,107 @@
+#include "features/runner/data_file.h"
+
+#include "base/read_file.h"
+#include "domain/json/fields.h"
+#include "domain/json/json.h"
+#include "domain/text/ascii.h"
+
+namespace selvor::runner {
+
+namespace {
+
+std::expected<std::vector<std::vector<std::string>>, Error> csv_records(std::string_view text) {
+  std::vector<std::vector<std::string>> records(1);
+  std::string field;
+  bool quoted = false;
+  bool any = false;
+  auto end_field = [&] {
+    records.back().push_back(std::move(field));
+    field.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    any = true;
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      end_field();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+      end_field();
+      records.emplace_back();
+      any = false;
+    } else {
+      field += c;
+    }
+  }
+  if (quoted)
+    return std::unexpected(Error("The data file has a quote that is never closed"));
+  if (any)
+    end_field();
+  std::erase_if(records,
+                [](const auto &r) { return r.empty() || (r.size() == 1 && r[0].empty()); });
+  return records;
+}
+
+} // namespace
+
+std::expected<std::vector<OrderedStringMap>, Error> data_rows_from_csv(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF"))
+    text.remove_prefix(3);
+  auto records = csv_records(text);
+  if (!records)
+    return std::unexpected(records.error());
+  std::vector<OrderedStringMap> rows;
+  if (records->empty())
+    return rows;
+  const auto &names = records->front();
+  for (std::size_t r = 1; r < records->size(); ++r) {
+    const auto &fields = (*records)[r];
+    OrderedStringMap row;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      row.set(names[i], i < fields.size() ? fields[i] : std::string());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::expected<std::vector<OrderedStringMap>, Error> data_rows_from_json(std::string_view text) {
+  auto value = parse_json(text);
+  if (!value)
+    return std::unexpected(value.error());
+  if (!value->is_array())
+    return std::unexpected(Error("The data file must hold an array of objects"));
+  std::vector<OrderedStringMap> rows;
+  for (const auto &item : value->items()) {
+    if (!item.is_object())
+      return std::unexpected(Error("The data file must hold an array of objects"));
+    OrderedStringMap row;
+    for (const auto &m : item.members())
+      row.set(m.name, m.value.is_string() ? m.value.text() : compact_text(m.value));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::expected<std::vector<OrderedStringMap>, Error>
+read_data_file(const std::filesystem::path &file) {
+  auto text = read_whole_file(file);
+  if (!text)
+    return std::unexpected(
+        Error("Could not read the data file " + file.string() + ": " + text.error().message));
+  if (iequals_ascii(file.extension().string(), ".json"))
+    return data_rows_from_json(*text);
+  return data_rows_from_csv(*text);
+}
+
+} // namespace selvor::runner

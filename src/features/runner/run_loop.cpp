@@ -1,0 +1,448 @@
+#include "features/runner/run_loop.h"
+
+#include "app/cookies/cookie_jar_store.h"
+#include "app/selvor_app.h"
+#include "domain/body/request_body.h"
+#include "domain/cookie/cookie_jar.h"
+#include "domain/exchange/variable_scopes_from_context.h"
+#include "domain/template/template.h"
+#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
+#include "domain/url/request_url.h"
+#include "features/request/request.h"
+#include "features/runner/run_results.h"
+#include "features/runner/runner_tabs.h"
+#include "gui/exec/foreground_executor.h"
+#include "script/script_host.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+namespace selvor::runner {
+
+namespace {
+
+struct Prepared {
+  RequestState request;
+  // The files of this computer the expanded request reads.
+  std::vector<std::string> files;
+  std::optional<std::vector<std::string>> cookie_lines;
+  send::RunContext context;
+  std::string url;
+  CookieList sent;
+};
+
+// What comes back from the transfer thread: the outcome without its body text, the body
+// stored compactly.
+struct Answered {
+  ResponseRecord outcome;
+  std::optional<std::vector<std::string>> cookie_lines;
+  std::optional<StoredBodies> body;
+};
+
+bool has_cookie_header(const RequestState &request) {
+  for (const auto &h : request.headers)
+    if (h.enabled && iequals_ascii(trim_ascii(h.key), "cookie"))
+      return true;
+  return false;
+}
+
+bool run_live(SelvorApp &app, std::uint64_t run_id) {
+  auto *tab = tab_of_run(app, run_id);
+  return tab && !tab->run->stopped;
+}
+
+// Send on the question takes the run up again where it paused; the tab must still be the one
+// shown, as for a request tab.
+std::function<void(SelvorApp &)> take_up_run(std::string tab_id, void (*command)(SelvorApp &)) {
+  return [tab_id = std::move(tab_id), command](SelvorApp &app) {
+    if (!find_runner_tab(app, tab_id)) {
+      set_status(app, "The request was not sent: its tab was closed", true);
+      return;
+    }
+    if (app.shell.tabs.active_runner_id != tab_id) {
+      set_status(app, "The request was not sent: its tab is no longer active", true);
+      return;
+    }
+    command(app);
+  };
+}
+
+// Before the run reads files of this computer the user did not let reach the request's
+// destination: the run pauses as stopped, and the question asks.
+bool pause_for_local_files(SelvorApp &app, RunnerTab &tab, const Prepared &p) {
+  if (app.sends.local_files.read_without_asking || p.files.empty())
+    return false;
+  send::LocalFilesRefusal refusal{send::local_files_destination(p.url), {}, {}};
+  refusal.files =
+      send::unconfirmed_local_files(send::local_file_trust(app), refusal.destination, p.files);
+  if (refusal.files.empty())
+    return false;
+  cut_off_run(app, tab);
+  send::open_local_files_question(app, send::LocalFilesAsk{tab.id, std::move(refusal), false,
+                                                           std::nullopt,
+                                                           take_up_run(tab.id, run_or_resume)});
+  return true;
+}
+
+// Files a request's scripts or named runs reached for that the gate refused: those requests
+// failed; Send keeps the answer and runs the tab again.
+void ask_after_run(SelvorApp &app, const RunnerTab &tab, const send::LocalFileGate *gate) {
+  auto refusal = gate ? gate->refusal() : std::nullopt;
+  if (!refusal || app.sends.local_files.ask)
+    return;
+  refusal->files = send::unconfirmed_local_files(send::local_file_trust(app), refusal->destination,
+                                                 refusal->files);
+  if (refusal->files.empty())
+    return;
+  send::open_local_files_question(app, send::LocalFilesAsk{tab.id, std::move(*refusal), false,
+                                                           std::nullopt,
+                                                           take_up_run(tab.id, rerun_runner_tab)});
+}
+
+std::vector<domain::script::RequestCandidate> candidates_of(const std::vector<RunnerItem> &items) {
+  std::vector<domain::script::RequestCandidate> out;
+  out.reserve(items.size());
+  for (const auto &item : items)
+    out.push_back({item.request.id, item.request.name, item.folder_path});
+  return out;
+}
+
+void collection_candidates(const std::vector<CollectionNode> &nodes, std::vector<std::string> &path,
+                           std::vector<domain::script::RequestCandidate> &out) {
+  for (const auto &node : nodes) {
+    if (const auto *r = std::get_if<RequestItem>(&node)) {
+      out.push_back({r->id, r->name, path});
+    } else {
+      const auto &f = std::get<FolderNode>(node);
+      path.push_back(f.name);
+      collection_candidates(f.children, path, out);
+      path.pop_back();
+    }
+  }
+}
+
+// Prepares one request on the main thread as a plain send does, from the application's
+// current library and environments (a shared snapshot, not a deep copy).
+std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const RunnerItem &item,
+                                std::size_t iteration,
+                                const std::shared_ptr<send::LocalFileGate> &gate) {
+  shell::RequestTab scope;
+  scope.request = item.request.request;
+  scope.collection_id = plan.collection_id;
+  scope.saved_request_id = item.request.id;
+  const LibraryCollection *collection = find_collection(app, plan.collection_id);
+  if (!collection)
+    scope.collection_id.reset();
+  // Found once: the variables, the scripts and their location all read it.
+  std::optional<send::FolderPath> path;
+  if (collection)
+    path = send::folder_path_to_request(collection->items, item.request.id);
+  VariableContext variables = send::request_variable_context(app, scope, path);
+  // The iteration's data row reads as variables below the request's own rows, above the
+  // environments.
+  if (iteration < plan.data_rows.size())
+    for (const auto &[key, value] : plan.data_rows[iteration].entries()) {
+      EnvVar row;
+      row.key = key;
+      row.value = value;
+      variables.request_variables.push_back(std::move(row));
+    }
+  RequestState expanded =
+      expand_request_templates(item.request.request, CapturedTime::now(), variables);
+  Prepared p;
+  p.url = apply_path_params(request_url_with_query(expanded), expanded.path_params);
+  if (is_blank(p.url))
+    return std::nullopt;
+  auto jar = attach_jar_cookies(app.cookie_jar, app.settings.cookies_enabled,
+                                has_cookie_header(expanded), cookie_clock_now());
+  p.cookie_lines = std::move(jar.lines);
+  p.sent = std::move(jar.sent);
+  p.request = item.request.request;
+  auto &context = p.context;
+  context.request_name = item.request.name;
+  context.request_id = item.request.id;
+  context.environment_label = send::environment_status_label(app, scope);
+  context.variables = variables;
+  context.local_files = gate;
+  context.iteration = static_cast<std::int64_t>(iteration);
+  context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
+  if (iteration < plan.data_rows.size())
+    context.data_row = plan.data_rows[iteration].entries();
+  if (collection) {
+    const std::string &id = item.request.id;
+    context.inherited = send::gather_scope_scripts(*collection, path, item.request.request.runtime);
+    context.location = send::script_location(*collection, path, context.request_name);
+    context.collection_id = collection->id;
+    context.collection_name = collection->name;
+    if (!collection->linked_path.empty())
+      context.collection_root = collection->linked_path;
+    context.files_folder = send::request_files_folder(collection->linked_path, id);
+    context.packages = app.services.script_packages
+                           ? app.services.script_packages->packages_for(collection->id)
+                           : nullptr;
+  }
+  RequestState reads = std::move(expanded);
+  if (context.files_folder)
+    resolve_body_file_paths(reads, *context.files_folder);
+  p.files = send::request_local_files(reads);
+  VariableScopes scopes = variable_scopes_from_context(variables);
+  scopes.collection_to_global = collection == nullptr;
+  scopes.folder_upward = !path || path->empty();
+  context.store->update([&](VariableScopes &s) { s = std::move(scopes); });
+  if (collection) {
+    // Built on the first script call only: it copies the whole collection, which a run of
+    // thousands of requests must not do per request. The shared library keeps the collection.
+    std::shared_ptr<const std::vector<LibraryCollection>> library = app.library;
+    auto built = std::make_shared<domain::script::RunNamedRequest>();
+    context.run_named_request = [library, collection, base = context, id = item.request.id,
+                                 cookies = app.settings.cookies_enabled,
+                                 built](auto name, const auto &changes) {
+      if (!*built)
+        *built = send::named_run_function(*collection, id, base, cookies);
+      return (*built)(name, changes);
+    };
+  }
+  return p;
+}
+
+Answered send_prepared(const Prepared &p, const std::shared_ptr<RunnerBodyTable> &bodies) {
+  auto result = send::execute_request(p.request, p.cookie_lines, p.context);
+  Answered a;
+  a.cookie_lines = std::move(result.cookie_lines);
+  a.outcome = std::move(result.record);
+  auto &o = a.outcome;
+  if (!o.body.empty() || o.raw)
+    a.body = bodies->store(o.headers, o.body, o.raw);
+  o.body.clear();
+  o.raw.reset();
+  o.display.reset();
+  o.lines.reset();
+  o.row_starts = {};
+  o.folds = {};
+  return a;
+}
+
+gui::Task<Answered> start_exchange(send::TransferThreads &transfers, Prepared p,
+                                   std::shared_ptr<RunnerBodyTable> bodies) {
+  return transfers.run([p = std::move(p), bodies = std::move(bodies)]() mutable {
+    return send_prepared(p, bodies);
+  });
+}
+
+// Results land faster than anyone reads them, and every frame the page draws holds the run's
+// next request back: recorded results redraw the page at most this often, counted from the
+// run's start (its press drew the page). The run's end redraws at once.
+constexpr gui::Duration results_redraw_interval = std::chrono::milliseconds(250);
+
+class ResultsRedraw {
+public:
+  ResultsRedraw() = default;
+  ResultsRedraw(const ResultsRedraw &) = delete;
+  ResultsRedraw &operator=(const ResultsRedraw &) = delete;
+  // The run has ended and drawn its last results: a redraw still waiting has nothing to show.
+  ~ResultsRedraw() { state_->ended = true; }
+
+  void started(SelvorApp &app) { last_ = app.sends.gui_app->foreground().now(); }
+
+  void request(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    if (state_->pending)
+      return;
+    auto &foreground = app.sends.gui_app->foreground();
+    const gui::Instant now = foreground.now();
+    if (!last_ || now - *last_ >= results_redraw_interval) {
+      last_ = now;
+      cx.notify();
+      return;
+    }
+    state_->pending = true;
+    last_ = *last_ + results_redraw_interval;
+    foreground.post_at(*last_, [weak = cx.weak_self(), state = state_] {
+      state->pending = false;
+      if (!state->ended)
+        (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &later) { later.notify(); });
+    });
+  }
+
+private:
+  struct State {
+    bool pending = false;
+    bool ended = false;
+  };
+  std::optional<gui::Instant> last_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+struct LoopState {
+  std::size_t iteration = 0;
+  std::size_t index = 0;
+  std::uint64_t started = 0;
+  bool looping = false;
+  ResultsRedraw redraw;
+};
+
+gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
+                         std::shared_ptr<send::TransferThreads> transfers, RunPlan plan) {
+  auto bodies = std::make_shared<RunnerBodyTable>();
+  std::shared_ptr<send::LocalFileGate> gate;
+  LoopState at;
+  const std::uint64_t limit = plan.planned_total + RUNNER_REQUEST_LIMIT;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) { at.redraw.started(app); });
+  bool ended = false;
+  for (; at.iteration < plan.iteration_count && !ended; ++at.iteration) {
+    for (at.index = 0; at.index < plan.items.size() && !ended;) {
+      const RunnerItem &item = plan.items[at.index];
+      if (plan.completed.contains({at.iteration, item.request.id})) {
+        ++at.index;
+        continue;
+      }
+      if (++at.started > limit) {
+        at.looping = true;
+        ended = true;
+        break;
+      }
+      std::optional<Prepared> prepared;
+      bool live = false;
+      (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+        live = run_live(app, plan.run_id);
+        if (!live)
+          return;
+        if (!gate)
+          gate = send::local_file_gate(app);
+        prepared = prepare(app, plan, item, at.iteration, gate);
+        if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
+          live = false;
+          cx.notify();
+          return;
+        }
+        if (!prepared) {
+          auto r = result_for(item, at.iteration);
+          r.skip_reason = "No URL";
+          record_run_result(app, plan.run_id, std::move(r));
+          at.redraw.request(app, cx);
+          return;
+        }
+        app.sends.cancel_handles[run_cancel_key(plan.run_id)] = prepared->context.cancel;
+      });
+      if (!live)
+        co_return;
+      if (!prepared) {
+        ++at.index;
+        continue;
+      }
+      const std::string url = prepared->url;
+      const CookieList sent = prepared->sent;
+      // Made outside the coroutine's own expression: the lambda it builds must not live in the
+      // coroutine frame as a temporary.
+      auto work = start_exchange(*transfers, std::move(*prepared), bodies);
+      auto answered = co_await work;
+
+      // Decided before the application is touched.
+      auto &outcome = answered.outcome;
+      bool stop = outcome.stop;
+      std::optional<std::size_t> jump;
+      std::optional<std::string> note;
+      if (outcome.next_request) {
+        if (!*outcome.next_request) {
+          stop = true;
+        } else {
+          // The library is shared copy-on-write: holding it keeps this snapshot.
+          std::shared_ptr<const std::vector<LibraryCollection>> library;
+          (void)weak.update(
+              [&](SelvorApp &app, gui::Context<SelvorApp> &) { library = app.library; });
+          const LibraryCollection *collection = nullptr;
+          if (library)
+            for (const auto &c : *library)
+              if (c.id == plan.collection_id)
+                collection = &c;
+          auto next =
+              resolve_next_request(plan.items, at.index, collection, **outcome.next_request);
+          jump = next.index;
+          note = std::move(next.note);
+        }
+      }
+      live = false;
+      (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+        live = run_live(app, plan.run_id);
+        if (!live)
+          return;
+        app.sends.cancel_handles.erase(run_cancel_key(plan.run_id));
+        if (merge_response_cookies(app.cookie_jar, app.settings.cookies_enabled, url,
+                                   outcome.headers, sent, answered.cookie_lines,
+                                   cookie_clock_now()))
+          send::save_send_cookie_jar(app);
+        if (!outcome.variable_writes.empty())
+          send::capture_response_vars(app, "", plan.collection_id, item.request.id,
+                                      outcome.variable_writes);
+        auto r = result_for(item, at.iteration);
+        r.note = note;
+        if (outcome.skipped) {
+          r.tests = std::move(outcome.test_results);
+          r.skip_reason = outcome.stop ? "Run stopped by script" : "Skipped by script";
+        } else {
+          r.outcome = std::move(outcome);
+          r.response_body = std::move(answered.body);
+        }
+        record_run_result(app, plan.run_id, std::move(r));
+        at.redraw.request(app, cx);
+      });
+      if (!live)
+        co_return;
+      if (stop)
+        ended = true;
+      else if (jump)
+        at.index = *jump;
+      else
+        ++at.index;
+    }
+  }
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    auto *tab = tab_of_run(app, plan.run_id);
+    if (!tab || !tab->run->running())
+      return;
+    auto summary =
+        send::finish_run_summary(*tab->run, app.sends.gui_app->foreground().clock().now());
+    if (at.looping)
+      set_status(app,
+                 fmt::format("Run stopped after {} requests — setNextRequest keeps looping",
+                             at.started - 1),
+                 true);
+    else
+      set_status(app, std::move(summary));
+    ask_after_run(app, *tab, gate.get());
+    cx.notify();
+  });
+}
+
+} // namespace
+
+NextStep resolve_next_request(const std::vector<RunnerItem> &items, std::size_t current,
+                              const LibraryCollection *collection, const std::string &name) {
+  const std::vector<std::string> none;
+  const auto &here = current < items.size() ? items[current].folder_path : none;
+  if (auto found = domain::script::resolve_request_target(candidates_of(items), here, name))
+    return {found, std::nullopt};
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].request.request.url == name)
+      return {i, std::nullopt};
+  if (collection) {
+    std::vector<domain::script::RequestCandidate> all;
+    std::vector<std::string> path;
+    collection_candidates(collection->items, path, all);
+    if (domain::script::resolve_request_target(all, here, name))
+      return {std::nullopt, fmt::format("setNextRequest(\"{}\") is not part of this run — "
+                                        "continued in order",
+                                        name)};
+  }
+  return {std::nullopt,
+          fmt::format("setNextRequest(\"{}\") names no request — continued in order", name)};
+}
+
+void run_task(SelvorApp &app, RunPlan plan) {
+  app.sends.gui_app->foreground()
+      .spawn(run_loop(app.sends.self, app.sends.transfers, std::move(plan)))
+      .detach();
+}
+
+} // namespace selvor::runner

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "features/runner/run_order.h"
+#include "shell/request_tab.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::runner {
+
+// Started requests past the planned total after which a run counts as looping.
+inline constexpr std::uint64_t RUNNER_REQUEST_LIMIT = 5000;
+
+// What a run task is handed.
+struct RunPlan {
+  std::uint64_t run_id = 0;
+  std::string collection_id;
+  std::vector<RunnerItem> items;
+  std::uint64_t iteration_count = 1;
+  std::vector<OrderedStringMap> data_rows;
+  // (iteration, request id) already recorded: a resume skips them.
+  std::set<CompletedKey> completed;
+  std::uint64_t planned_total = 0;
+};
+
+// Run: resumes a stopped run, else starts afresh; shows the results page when it started.
+void run_or_resume(SelvorApp &app);
+void run_runner_tab(SelvorApp &app, const std::string &collection_id,
+                    const std::optional<std::string> &folder_id, const IdSet &deselected);
+void rerun_runner_tab(SelvorApp &app);
+void stop_run(SelvorApp &app);
+void start_run(SelvorApp &app, RunPlan plan);
+
+// A fresh run id for the tab's running run, its clock ended and marked stopped, and the
+// exchange in flight cancelled. Nothing when the run is not running.
+void cut_off_run(SelvorApp &app, shell::RunnerTab &tab);
+// Releases the stored bodies of a tab's run (its results stay).
+void forget_run_bodies(shell::RunnerTab &tab);
+
+// A result of the item with its request's fields filled in, nothing recorded yet.
+send::RunnerResult result_for(const RunnerItem &item, std::size_t iteration);
+
+// The key under which a run's exchange in flight keeps its cancel flag.
+std::string run_cancel_key(std::uint64_t run_id);
+
+} // namespace selvor::runner

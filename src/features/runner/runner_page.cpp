@@ -1,0 +1,666 @@
+#include "features/runner/runner_page.h"
+
+#include "components/scrollbars/scrollbar.h"
+#include "features/import/import_views.h"
+#include "features/runner/run_inputs.h"
+#include "features/runner/run_order.h"
+#include "features/runner/run_results.h"
+#include "features/runner/run_start.h"
+#include "features/runner/runner_open.h"
+#include "features/runner/runner_rows.h"
+#include "features/runner/runner_tabs.h"
+#include "gui/element/div.h"
+#include "gui/element/list.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
+#include "shell/app_handle.h"
+#include "shell/dropdown.h"
+#include "shell/scrollbar_fade.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace selvor::ui {
+namespace {
+
+using runner::RunnerResult;
+using PressFn = std::function<void(SelvorApp &)>;
+
+struct Counts {
+  std::size_t results = 0, passed = 0, failed = 0, skipped = 0;
+};
+
+Counts count_results(const runner::RunnerRun &run) {
+  Counts n;
+  n.results = run.results.size();
+  for (const auto &r : run.results) {
+    if (r.skip_reason)
+      ++n.skipped;
+    else if (r.outcome && send::outcome_passes(*r.outcome))
+      ++n.passed;
+    else if (r.outcome)
+      ++n.failed;
+  }
+  return n;
+}
+
+gui::AnyElement toolbar_button(std::string id, std::string label, const ShellColors &c,
+                               const AppHandle &weak, const PressFn &fn) {
+  const gui::Hsla hover = c.element_hover;
+  const gui::Hsla hover_text = c.text;
+  return gui::div()
+      .id(std::move(id))
+      .flex_row()
+      .items_center()
+      .py(2)
+      .px(8)
+      .rounded(5)
+      .flex_none()
+      .text_size(12)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }))
+      .child(gui::text(std::move(label)));
+}
+
+// Run, Rerun, or Stop while the run is in progress.
+gui::AnyElement primary_button(std::string id, std::string label, bool enabled, bool icon,
+                               bool running, const ShellColors &c, const AppHandle &weak,
+                               PressFn fn) {
+  if (running) {
+    id = "runner-stop";
+    label = "Stop";
+    fn = runner::stop_run;
+    enabled = true;
+    icon = false;
+  }
+  auto b = gui::div()
+               .id(std::move(id))
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .gap(6)
+               .w(78)
+               .h(30)
+               .rounded(6)
+               .flex_none()
+               .text_size(12.5f)
+               .font_weight(gui::FontWeight::semibold)
+               .bg(enabled && !running ? c.text_accent : c.text_placeholder)
+               .text_color(c.background);
+  if (icon)
+    b.child(gui::svg("icons/play.svg").size(14).color(c.background));
+  b.child(gui::text(std::move(label)));
+  if (!enabled)
+    return b;
+  return b.cursor_pointer().on_mouse_down(
+      gui::MouseButton::left,
+      on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }));
+}
+
+gui::AnyElement divider(const ShellColors &c) {
+  return gui::div().w(1).h(14).ml(2).mr(2).flex_none().bg(c.border_variant);
+}
+
+gui::AnyElement empty_message(const std::string &text, const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .justify_center()
+      .py(24)
+      .text_size(12.5f)
+      .text_color(c.text_placeholder)
+      .child(gui::text(text));
+}
+
+gui::Div header(const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .py(12)
+      .px(16)
+      .gap(8)
+      .flex_none()
+      .border(gui::layout::Edges{0, 0, 1, 0})
+      .border_color(c.border_variant);
+}
+
+constexpr auto runner_fade_slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::runner);
+
+// Both scroll areas retarget one fade, so entering either shows both scrollbars.
+auto track_scroll_area_hover(const AppHandle &weak, bool animations) {
+  return [weak, animations](bool inside, gui::Window &w) {
+    bool changed = false;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      changed = layout::set_scrollbar_visible(a.shell.animations.scrollbar_fades[runner_fade_slot],
+                                              inside, w.now(), animations);
+      if (changed)
+        cx.notify();
+    });
+    if (changed)
+      w.refresh();
+  };
+}
+
+components::ScrollbarProps runner_scrollbar(const SelvorApp &app, std::string id, gui::Hsla thumb,
+                                            gui::Instant now, const AppHandle &weak) {
+  components::ScrollbarProps bar;
+  bar.id = std::move(id);
+  bar.thumb = thumb;
+  bar.opacity =
+      layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[runner_fade_slot], now);
+  bar.consume_press = true;
+  bar.drag = [weak]() -> std::optional<float> {
+    auto e = weak.upgrade();
+    return e ? e->read().layout.runner_scrollbar_drag : std::nullopt;
+  };
+  bar.set_drag = [weak](std::optional<float> grab) {
+    (void)weak.update(
+        [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.layout.runner_scrollbar_drag = grab; });
+  };
+  return bar;
+}
+
+// How many times the run goes through its requests: the count, or one time per data row.
+gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c,
+                               const AppHandle &weak) {
+  auto row = gui::div()
+                 .id("runner-inputs")
+                 .flex_row()
+                 .items_center()
+                 .py(6)
+                 .px(16)
+                 .gap(4)
+                 .flex_none()
+                 .text_size(12)
+                 .text_color(c.text_muted)
+                 .border(gui::layout::Edges{0, 0, 1, 0})
+                 .border_color(c.border_variant)
+                 .child(gui::div().mr(4).child(gui::text("Iterations")));
+  auto figure = [&](std::string text) {
+    return gui::div()
+        .id("runner-iterations")
+        .min_w(28)
+        .flex_row()
+        .justify_center()
+        .font_family("JetBrains Mono")
+        .text_size(12)
+        .text_color(c.text)
+        .child(gui::text(std::move(text)));
+  };
+  if (tab.data_rows.empty()) {
+    row.child(toolbar_button("runner-iterations-down", "−", c, weak,
+                             [](SelvorApp &a) { runner::step_runner_iterations(a, -1); }));
+    row.child(figure(std::to_string(tab.iterations)));
+    row.child(toolbar_button("runner-iterations-up", "+", c, weak,
+                             [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
+    row.child(divider(c));
+    row.child(gui::div()
+                  .id("runner-data-file")
+                  .flex_row()
+                  .items_center()
+                  .h(24)
+                  .px(8)
+                  .rounded(4)
+                  .cursor_pointer()
+                  .hover([hover = c.element_hover](gui::Style &s) {
+                    s.background = gui::Fill::solid(hover);
+                  })
+                  .on_mouse_down(gui::MouseButton::left,
+                                 on_left_press(weak,
+                                               [](SelvorApp &a, auto &cx, gui::Window &) {
+                                                 runner::pick_runner_data_file(a, cx);
+                                               }))
+                  .child(gui::text("Data file…")));
+    return row;
+  }
+  row.child(figure(std::to_string(tab.data_rows.size())));
+  row.child(divider(c));
+  row.child(gui::div()
+                .id("runner-data-name")
+                .min_w(0)
+                .overflow_hidden()
+                .whitespace_nowrap()
+                .text_ellipsis()
+                .child(gui::text(fmt::format("one per row of {}", tab.data_file))));
+  row.child(toolbar_button("runner-data-clear", "Clear", c, weak, runner::clear_runner_data_file));
+  return row;
+}
+
+gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab,
+                               const ShellColors &c, gui::Instant now, const AppHandle &weak) {
+  const RunnerTree tree = runner::runner_order_rows(app);
+  const std::size_t total = tree.request_ids.size();
+  const std::size_t selected = static_cast<std::size_t>(std::ranges::count_if(
+      tree.request_ids, [&](const std::string &id) { return !tab.deselected.contains(id); }));
+  const bool running = tab.run && tab.run->running();
+  const bool can_run = selected > 0 || (tab.run && tab.run->stopped);
+
+  auto right = gui::div().flex_row().items_center().gap(4);
+  if (tree.has_folders) {
+    if (tree.any_expanded)
+      right.child(toolbar_button("runner-collapse-all", "Collapse all", c, weak,
+                                 runner::collapse_all_folders));
+    else
+      right.child(
+          toolbar_button("runner-expand-all", "Expand all", c, weak, runner::expand_all_folders));
+    right.child(divider(c));
+  }
+  right.child(
+      toolbar_button("runner-select-all", "Select all", c, weak, runner::select_all_requests));
+  right.child(toolbar_button("runner-deselect-all", "Deselect all", c, weak,
+                             runner::deselect_all_requests));
+  right.child(divider(c));
+  right.child(primary_button("runner-start", "Run", can_run, true, running, c, weak,
+                             runner::run_or_resume));
+
+  auto head = header(c).justify_between();
+  head.child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(6)
+                 .text_size(13)
+                 .font_weight(gui::FontWeight::semibold)
+                 .child(gui::text("Run order"))
+                 .child(gui::div()
+                            .text_size(12)
+                            .font_weight(gui::FontWeight::normal)
+                            .text_color(c.text_placeholder)
+                            .child(gui::text(fmt::format("{} of {} selected", selected, total)))));
+  head.child(std::move(right));
+
+  auto area = gui::div()
+                  .id("runner-request-select-scroll-area")
+                  .flex_col()
+                  .grow()
+                  .min_h(0)
+                  .py(6)
+                  .relative()
+                  .on_hover(track_scroll_area_hover(weak, app.settings.animations));
+  if (total == 0)
+    area.child(empty_message("Nothing to run — the collection has no requests.", c));
+  const ShellColors colours = c;
+  area.child(gui::uniform_list("runner-setup-list", tree.rows.size(),
+                               [weak, colours](std::size_t start, std::size_t end, gui::Window &) {
+                                 std::vector<gui::AnyElement> rows;
+                                 if (auto e = weak.upgrade())
+                                   rows = build_runner_request_rows(e->read(), start, end, weak,
+                                                                    colours);
+                                 return rows;
+                               })
+                 .item_height(32)
+                 .track_scroll(tab.order_list_state)
+                 .grow()
+                 .min_h(0));
+  auto bar =
+      runner_scrollbar(app, "runner-request-select-scrollbar", c.element_background, now, weak);
+  components::use_scroll_handle(bar, tab.order_list_state);
+  area.child(components::scrollbar(std::move(bar)));
+  return gui::div()
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .child(std::move(head))
+      .child(run_inputs_row(tab, c, weak))
+      .child(std::move(area));
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes >= 1048576)
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1048576.0);
+  if (bytes >= 1024)
+    return fmt::format("{:.1f} KB", static_cast<double>(bytes) / 1024.0);
+  return fmt::format("{} B", bytes);
+}
+
+gui::AnyElement pill(std::string text, gui::Hsla fg, gui::Hsla bg) {
+  return gui::div()
+      .py(2)
+      .px(8)
+      .rounded(12)
+      .flex_none()
+      .font_family("JetBrains Mono")
+      .text_size(11.5f)
+      .font_weight(gui::FontWeight::semibold)
+      .text_color(fg)
+      .bg(bg)
+      .child(gui::text(std::move(text)));
+}
+
+gui::Hsla tint(gui::Hsla colour) {
+  colour.a = 0.15f;
+  return colour;
+}
+
+// A verdict or note badge before a check line's text.
+gui::Div line_badge(const char *label, gui::Hsla fg, gui::Hsla bg) {
+  return gui::div()
+      .flex_row()
+      .justify_center()
+      .w(38)
+      .py(1)
+      .rounded(4)
+      .flex_none()
+      .font_family("JetBrains Mono")
+      .text_size(10)
+      .font_weight(gui::FontWeight::semibold)
+      .text_color(fg)
+      .bg(bg)
+      .child(gui::text(label));
+}
+
+gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
+                           const std::string &name, const std::optional<std::string> &detail,
+                           const ShellColors &c) {
+  auto line = gui::div().flex_row().items_center().gap(8).text_size(12).child(
+      passed ? line_badge("PASS", c.success, tint(c.success))
+             : line_badge("FAIL", c.error, tint(c.error)));
+  if (!via.empty()) {
+    std::string path = via.front();
+    for (std::size_t i = 1; i < via.size(); ++i)
+      path += " › " + via[i];
+    line.child(gui::div()
+                   .flex_none()
+                   .whitespace_nowrap()
+                   .text_color(c.text_placeholder)
+                   .child(gui::text(path + " ›")));
+  }
+  line.child(gui::div()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .text_color(c.text)
+                 .child(gui::text(name)));
+  if (detail)
+    line.child(gui::div().flex_none().text_color(c.text_placeholder).child(gui::text("|")))
+        .child(gui::div()
+                   .grow()
+                   .min_w(0)
+                   .overflow_hidden()
+                   .whitespace_nowrap()
+                   .text_ellipsis()
+                   .text_color(c.text_muted)
+                   .child(gui::text(*detail)));
+  return line;
+}
+
+gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const ShellColors &c,
+                           const AppHandle &weak) {
+  auto head = gui::div().flex_row().items_center().gap(8).child(method_label(r.method, c));
+  if (!r.folder_path.empty()) {
+    std::string path = r.folder_path.front();
+    for (std::size_t i = 1; i < r.folder_path.size(); ++i)
+      path += " › " + r.folder_path[i];
+    head.child(gui::div()
+                   .min_w(0)
+                   .overflow_hidden()
+                   .whitespace_nowrap()
+                   .text_size(12)
+                   .text_color(c.text_placeholder)
+                   .child(gui::text(path + " ›")));
+  }
+  head.child(gui::div()
+                 .grow()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .text_size(12.5f)
+                 .font_weight(gui::FontWeight::semibold)
+                 .child(gui::text(r.request_name)));
+  const auto &tests = r.outcome ? r.outcome->test_results : r.tests;
+  if (r.skip_reason) {
+    head.child(gui::div()
+                   .flex_none()
+                   .text_size(11.5f)
+                   .text_color(c.text_placeholder)
+                   .child(gui::text("Skipped — " + *r.skip_reason)));
+  } else if (r.outcome) {
+    const auto &o = *r.outcome;
+    auto group = gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(8)
+                     .flex_none()
+                     .font_family("JetBrains Mono")
+                     .text_size(11.5f);
+    const bool passes = send::outcome_passes(o);
+    if (o.error || !tests.empty()) {
+      group.child(passes && !o.error ? pill("Passed", c.success, tint(c.success))
+                                     : pill("Failed", c.error, tint(c.error)));
+      if (!tests.empty())
+        group.child(gui::text(
+            fmt::format("{}/{} checks",
+                        std::ranges::count_if(tests, [](const TestResult &t) { return t.passed; }),
+                        tests.size())));
+    } else {
+      const std::uint16_t code = o.status.value_or(0);
+      const gui::Hsla fg = !o.status    ? c.text_muted
+                           : code < 300 ? c.success
+                           : code < 400 ? c.warning
+                                        : c.error;
+      group.child(pill(fmt::format("{} {}", code, o.status_text), fg,
+                       o.status ? tint(fg) : c.elevated_surface_background));
+    }
+    group.child(
+        gui::div().text_color(c.text_muted).child(gui::text(fmt::format("{}ms", o.duration_ms))));
+    if (!o.error)
+      group.child(
+          gui::div().text_color(c.text_placeholder).child(gui::text(size_text(o.size_bytes))));
+    head.child(std::move(group));
+  }
+  auto checks = gui::div().flex_col().pt(6).gap(4);
+  bool any = false;
+  if (r.outcome && r.outcome->error) {
+    checks.child(check_line(false, {}, "Request failed", r.outcome->error, c));
+    any = true;
+  }
+  for (const auto &t : tests) {
+    checks.child(check_line(t.passed, t.via, t.name, t.error, c));
+    any = true;
+  }
+  if (r.note) {
+    checks.child(gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(8)
+                     .child(line_badge("NOTE", c.text_muted, c.elevated_surface_background))
+                     .child(gui::div()
+                                .grow()
+                                .min_w(0)
+                                .overflow_hidden()
+                                .whitespace_nowrap()
+                                .text_ellipsis()
+                                .text_size(12)
+                                .text_color(c.text_muted)
+                                .child(gui::text(*r.note))));
+    any = true;
+  }
+  const gui::Hsla hover = c.element_hover;
+  auto row = gui::div()
+                 .id("runner-result-" + r.request_id)
+                 .flex_col()
+                 .w_full()
+                 .py(12)
+                 .px(16)
+                 .gap(4)
+                 .flex_none()
+                 .border(gui::layout::Edges{0, 0, 1, 0})
+                 .border_color(c.border_variant)
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_mouse_down(gui::MouseButton::left,
+                                on_left_press(weak,
+                                              [index](SelvorApp &a, auto &, gui::Window &) {
+                                                runner::open_runner_result(a, index);
+                                              }))
+                 .child(std::move(head))
+                 .child(gui::div()
+                            .overflow_hidden()
+                            .whitespace_nowrap()
+                            .text_ellipsis()
+                            .text_size(11.5f)
+                            .text_color(c.text_placeholder)
+                            .child(gui::text(r.url)));
+  if (any)
+    row.child(std::move(checks));
+  return row;
+}
+
+gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, const ShellColors &c) {
+  return gui::div()
+      .flex_col()
+      .gap(2)
+      .child(gui::div().text_size(11).text_color(c.text_placeholder).child(gui::text(label)))
+      .child(gui::div()
+                 .font_family("JetBrains Mono")
+                 .text_size(13)
+                 .font_weight(gui::FontWeight::semibold)
+                 .text_color(colour)
+                 .child(gui::text(std::move(value))));
+}
+
+gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
+                             const ShellColors &c, gui::Instant now, const AppHandle &weak) {
+  const auto &run = tab.run;
+  const bool running = run && run->running();
+  auto head = header(c);
+  head.child(gui::div()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .text_size(13.5f)
+                 .font_weight(gui::FontWeight::semibold)
+                 .child(gui::text(run ? run->label : runner::runner_tab_title(app))));
+  auto pill_box = gui::div().min_w(116).flex_row().items_center();
+  Counts n;
+  if (run) {
+    n = count_results(*run);
+    if (running)
+      pill_box.child(pill("Running " + send::runner_count_label(*run), c.text_muted,
+                          c.elevated_surface_background));
+    else if (run->stopped)
+      pill_box.child(pill("Stopped " + send::runner_count_label(*run), c.text_muted,
+                          c.elevated_surface_background));
+    else if (n.failed > 0)
+      pill_box.child(pill(fmt::format("{} failed", n.failed), c.error, tint(c.error)));
+    else
+      pill_box.child(pill("Passed", c.success, tint(c.success)));
+  }
+  head.child(std::move(pill_box));
+  head.child(gui::div().grow());
+  head.child(toolbar_button("runner-new-run", "New run", c, weak, [](SelvorApp &a) {
+    if (auto *t = runner::active_runner_tab(a))
+      t->show_results = false;
+  }));
+  head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, weak,
+                            runner::rerun_runner_tab));
+  auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));
+  if (!run)
+    return page.child(empty_message("No run yet — start one from the run order.", c));
+
+  std::uint64_t sent = 0, total_ms = 0;
+  for (const auto &r : run->results)
+    if (r.outcome) {
+      ++sent;
+      total_ms += r.outcome->duration_ms;
+    }
+  const std::string duration =
+      run->elapsed
+          ? fmt::format(
+                "{}ms",
+                std::chrono::duration_cast<std::chrono::milliseconds>(*run->elapsed).count())
+          : "–";
+  page.child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .py(12)
+                 .px(16)
+                 .gap(24)
+                 .flex_none()
+                 .border(gui::layout::Edges{0, 0, 1, 0})
+                 .border_color(c.border_variant)
+                 .child(stat("Requests", std::to_string(run->planned_total), c.text, c))
+                 .child(stat("Passed", std::to_string(n.passed), c.success, c))
+                 .child(stat("Failed", std::to_string(n.failed), n.failed ? c.error : c.text, c))
+                 .child(stat("Skipped", std::to_string(n.skipped), c.text, c))
+                 .child(stat("Duration", duration, c.text, c))
+                 .child(stat("Avg. resp.", sent ? fmt::format("{} ms", total_ms / sent) : "–",
+                             c.text, c)));
+
+  auto filters = gui::div()
+                     .flex_row()
+                     .items_center()
+                     .h(38)
+                     .px(12)
+                     .gap(4)
+                     .flex_none()
+                     .border(gui::layout::Edges{0, 0, 1, 0})
+                     .border_color(c.border_variant);
+  const std::pair<const char *, std::size_t> chips[] = {
+      {"All", n.results}, {"Passed", n.passed}, {"Failed", n.failed}, {"Skipped", n.skipped}};
+  for (std::uint8_t i = 0; i < 4; ++i)
+    filters.child(
+        render_runner_filter_tab(weak, {chips[i].first, chips[i].second, i}, tab.result_filter, c));
+  page.child(std::move(filters));
+
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < run->results.size(); ++i)
+    if (runner::filter_selects(tab.result_filter, run->results[i]))
+      shown.push_back(i);
+  auto area = gui::div()
+                  .id("runner-results-scroll-area")
+                  .flex_col()
+                  .grow()
+                  .min_h(0)
+                  .relative()
+                  .on_hover(track_scroll_area_hover(weak, app.settings.animations));
+  if (shown.empty())
+    return page.child(area.child(empty_message(
+        run->results.empty() ? "Waiting for the first result…" : "No requests match this filter.",
+        c)));
+  gui::ListState state = tab.results_list_state;
+  if (state.item_count() != shown.size())
+    state.reset(shown.size());
+  const ShellColors colours = c;
+  area.child(gui::list("runner-results-list", state,
+                       [weak, colours, shown](std::size_t n, gui::Window &) -> gui::AnyElement {
+                         auto e = weak.upgrade();
+                         const auto *t = e ? runner::active_runner_tab(e->read()) : nullptr;
+                         if (!t || !t->run || n >= shown.size() ||
+                             shown[n] >= t->run->results.size())
+                           return gui::div();
+                         return result_row(t->run->results[shown[n]], shown[n], colours, weak);
+                       })
+                 .grow()
+                 .min_h(0));
+  auto bar = runner_scrollbar(app, "runner-results-scrollbar", c.element_background, now, weak);
+  components::use_list_state(bar, state);
+  area.child(components::scrollbar(std::move(bar)));
+  return page.child(std::move(area));
+}
+
+} // namespace
+
+gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c, gui::Window &window,
+                                   gui::Context<SelvorApp> &cx) {
+  const auto *tab = runner::active_runner_tab(app);
+  auto root = gui::div().id("runner-area").flex_col().grow().min_w(0).min_h(0);
+  if (!tab)
+    return root;
+  const AppHandle weak = cx.weak_self();
+  if (tab->show_results)
+    return root.child(results_page(app, *tab, c, window.now(), weak));
+  return root.child(run_order_page(app, *tab, c, window.now(), weak));
+}
+
+} // namespace selvor::ui

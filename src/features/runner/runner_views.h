@@ -1,0 +1,4 @@
+#pragma once
+
+// The views of this feature that the rest of the program places.
+#include "features/runner/runner_page.h"

@@ -1,0 +1,145 @@
+#include "features/settings/settings_overlay.h"
+
+#include "app/selvor_app.h"
+#include "features/settings/settings_page_view.h"
+#include "features/settings/settings_sections.h"
+#include "gui/element/child_view.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "shell/app_menu_rows.h"
+#include "shell/modal_layer.h"
+
+#include <algorithm>
+
+namespace selvor::ui {
+
+gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
+  const ShellColors &c = f.colors;
+  if (!f.shell.app)
+    return {};
+  auto q = f.shell.field_texts.find(FieldKind::SettingsSearch);
+  const std::string query = q == f.shell.field_texts.end() ? std::string() : q->second;
+  const auto matches = shell::settings_search_matches(query);
+  const auto lit = shell::highlighted_settings_section(matches, f.shell.settings_section);
+
+  const bool focused = f.shell.focus.focused_field.kind == FieldKind::SettingsSearch;
+  auto field_box =
+      gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(12.5f);
+  if (f.field_input)
+    if (auto input = f.field_input(field(FieldKind::SettingsSearch)))
+      field_box.child(gui::child_view(*input));
+  auto search =
+      gui::div()
+          .h(28)
+          .mb(12)
+          .pl(8)
+          .flex_none()
+          .border(1)
+          .rounded(6)
+          .border_color(focused ? c.border_focused : c.border)
+          .bg(c.background)
+          .flex_row()
+          .items_center()
+          .gap(6)
+          .child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder))
+          .child(std::move(field_box));
+
+  auto nav = gui::div().flex_col().grow().shrink().basis(0).min_h(0);
+  const gui::Hsla hover = c.element_hover;
+  for (const auto &m : matches) {
+    const bool on = lit && *lit == m.section;
+    auto row = gui::div()
+                   .id(gui::ElementId("settings-nav-page", m.section))
+                   .h(28)
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .px(8)
+                   .rounded(5)
+                   .cursor_pointer()
+                   .text_size(13)
+                   .on_mouse_down(gui::MouseButton::left,
+                                  settings_press(f.update,
+                                                 [section = m.section](SelvorApp &a, auto &) {
+                                                   shell::select_settings_section(a, section);
+                                                 }))
+                   .child(gui::text(std::string(shell::settings_sections()[m.section].name)));
+    if (on)
+      row.bg(c.element_selected).text_color(c.text);
+    else
+      row.text_color(c.text_muted).hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+      });
+    nav.child(std::move(row));
+  }
+  auto footer = gui::div()
+                    .flex_none()
+                    .border(gui::layout::Edges{1, 0, 0, 0})
+                    .border_color(c.border_variant)
+                    .mt(8)
+                    .pt(8)
+                    .flex_row()
+                    .items_center()
+                    .gap(6)
+                    .child(gui::div()
+                               .px(5)
+                               .rounded(4)
+                               .border(1)
+                               .border_color(c.border_variant)
+                               .bg(c.elevated_surface_background)
+                               .font_family("JetBrains Mono")
+                               .text_size(10)
+                               .line_height(gui::LineHeight::px(16))
+                               .text_color(c.text_muted)
+                               .child(gui::text("esc")))
+                    .child(gui::div()
+                               .text_size(11)
+                               .text_color(c.text_placeholder)
+                               .child(gui::text("Close Settings")));
+  auto column = gui::div()
+                    .w(216)
+                    .h_full()
+                    .flex_none()
+                    .p(10)
+                    .border(gui::layout::Edges{0, 1, 0, 0})
+                    .border_color(c.border)
+                    .bg(c.panel_background)
+                    .rounded(gui::Corners<float>{9, 0, 0, 9})
+                    .flex_col()
+                    .child(std::move(search))
+                    .child(std::move(nav))
+                    .child(std::move(footer));
+
+  std::optional<shell::SettingsSearchMatch> shown;
+  for (const auto &m : matches)
+    if (lit && m.section == *lit)
+      shown = m;
+  auto win =
+      gui::div()
+          .id("settings-window")
+          .w(860)
+          .h(540)
+          .max_w(gui::layout::Length::percent(92))
+          .max_h(gui::layout::Length::percent(92))
+          .rounded(10)
+          .border(1)
+          .border_color(c.border)
+          .bg(c.background)
+          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+          .overflow_hidden()
+          .flex_row()
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+          .child(std::move(column))
+          .child(render_settings_page(f, window, shown, shell::trim_settings_query(query)));
+  return render_modal_layer("settings-overlay", std::move(win), [update = f.update](gui::Window &) {
+    update([](shell::ShellState &s) {
+      if (s.overlays.settings_open)
+        shell::toggle_settings(s);
+    });
+  });
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,72 @@
+#include "features/settings/settings_rows.h"
+
+#include "app/selvor_app.h"
+#include "components/switch_track.h"
+#include "features/request/request.h"
+#include "features/settings/switch_position.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "shell/animations.h"
+
+namespace selvor::ui {
+
+gui::AnyElement render_field_label(std::string text, const ShellColors &c) {
+  return gui::div()
+      .w(140)
+      .flex_none()
+      .text_size(12)
+      .text_color(c.text_muted)
+      .child(gui::text(std::move(text)));
+}
+
+gui::AnyElement render_switch_setting_row(const std::string &id, std::string label, bool value,
+                                          SelvorApp &app, const ShellColors &c, gui::Window &window,
+                                          gui::Context<SelvorApp> &cx,
+                                          std::function<void(SelvorApp &)> toggle,
+                                          std::function<bool(const SelvorApp &)> getter) {
+  const std::string key = panels::switch_animation_key(app, id);
+  auto track =
+      components::switch_track(id, switch_position(key, value, app.shell, window), c)
+          .cursor_pointer()
+          .on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), key, toggle, getter](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+              toggle(a);
+              shell::animate_switch(a.shell, key, getter(a), w.now());
+              x.notify();
+            });
+            w.refresh();
+          });
+  return gui::div()
+      .w(224)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(12)
+      .child(render_field_label(std::move(label), c))
+      .child(std::move(track));
+}
+
+gui::AnyElement render_number_setting_row(std::string label, FieldId field, const std::string &text,
+                                          const ShellColors &c, const RowFields *fields) {
+  const bool focused = fields && fields->focused == field;
+  return gui::div()
+      .w(224)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(12)
+      .child(render_field_label(std::move(label), c))
+      .child(row_field(fields, field, text, "0", {c.text}, c)
+                 .w(72)
+                 .h(32)
+                 .flex_none()
+                 .px(10)
+                 .rounded(6)
+                 .border(1)
+                 .border_color(focused ? c.border_focused : c.border)
+                 .font_family("JetBrains Mono")
+                 .text_size(12.5f));
+}
+
+} // namespace selvor::ui

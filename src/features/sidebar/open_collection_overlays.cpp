@@ -1,0 +1,306 @@
+#include "features/sidebar/open_collection_overlays.h"
+
+#include "app/selvor_app.h"
+#include "app/text_input/app_text_input.h"
+#include "components/button.h"
+#include "features/sidebar/collection_folder_prep.h"
+#include "features/sidebar/open_collection_flow.h"
+#include "features/sidebar/sidebar_field_text.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
+#include "gui/window/window.h"
+#include "input/field_view.h"
+#include "shell/focus.h"
+#include "shell/modal_layer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace selvor::ui {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Update = std::function<void(const std::function<void(SelvorApp &)> &)>;
+
+const char *phase_text(sidebar::OpenPhase phase) {
+  switch (phase) {
+  case sidebar::OpenPhase::scanning:
+    return "Scanning for collections";
+  case sidebar::OpenPhase::preparing:
+    return "Reading collection folder";
+  case sidebar::OpenPhase::adding:
+    return "Adding collection";
+  }
+  return "";
+}
+
+// The path under the root relative to it ("." for the root), else the whole path.
+std::string relative_text(const fs::path &root, const fs::path &path) {
+  auto r = root.begin(), p = path.begin();
+  for (; r != root.end() && p != path.end() && *r == *p; ++r, ++p) {
+  }
+  if (r != root.end() && !r->empty())
+    return path.string();
+  fs::path rest;
+  for (; p != path.end(); ++p)
+    rest /= *p;
+  return rest.empty() ? "." : rest.string();
+}
+
+gui::Div footer_action(const ThemePalette &p, const char *id, const char *label, bool enabled,
+                       std::function<void(SelvorApp &)> action, const Update &update) {
+  return components::button(id, label,
+                            components::footer_look(enabled ? p.text : p.muted.with_alpha(0.6f),
+                                                    p.border.with_alpha(0.5f)),
+                            enabled)
+      .when(!enabled, [](gui::Div &b) { b.cursor(gui::CursorStyle::not_allowed); })
+      .when(enabled, [&](gui::Div &b) {
+        b.on_mouse_down(gui::MouseButton::left, [update, action = std::move(action)](
+                                                    const gui::MouseDownEvent &, gui::Window &w) {
+          w.stop_propagation();
+          update(action);
+        });
+      });
+}
+
+gui::AnyElement progress_overlay(SelvorApp &app, const ShellColors &colors, const Update &update) {
+  const auto &flow = app.sidebar.open_collection_flow;
+  if (!flow)
+    return gui::div();
+  const ThemePalette p = theme_palette(app);
+  auto card = render_modal_card(colors)
+                  .id("open-collection-window")
+                  .w(380)
+                  .p(16)
+                  .flex_col()
+                  .gap(10)
+                  .text_color(p.text)
+                  .child(gui::div()
+                             .font_weight(gui::FontWeight::semibold)
+                             .child(gui::text(flow->display_name)))
+                  .child(gui::div().text_size(12).text_color(p.muted).child(
+                      gui::text(flow->folder.string())))
+                  .child(gui::div()
+                             .id("open-collection-phase")
+                             .text_size(13)
+                             .child(gui::text(phase_text(flow->phase))))
+                  .child(gui::div().flex_row().justify_end().child(footer_action(
+                      p, "open-collection-cancel", "Cancel", true,
+                      [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
+  return render_modal_layer("open-collection-overlay", std::move(card), {});
+}
+
+gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                               const ShellColors &colors, const Update &update) {
+  const auto &sel = app.sidebar.open_collection_selection;
+  if (!sel)
+    return gui::div();
+  const ThemePalette p = theme_palette(app);
+  std::string filter = sidebar::open_collection_filter(app);
+  auto visible = sidebar::matching_candidate_indices(*sel, filter);
+  std::size_t selected = 0;
+  for (bool b : sel->selected)
+    selected += b;
+
+  FieldId f = field(FieldKind::OpenCollectionSearch);
+  input::TextInputOptions options;
+  options.placeholder = "Filter collections…";
+  options.text = filter;
+  input::FieldViewArgs args;
+  args.field = f;
+  args.input = hosted_input(app, cx.app(), f, options);
+  args.focused = app.shell.focus.focused_field == f;
+  args.focus_field = [update](const FieldId &id) {
+    update([&](SelvorApp &a) { shell::focus_field(a.shell, id); });
+  };
+  std::string root_label = sel->root.filename().string();
+  if (root_label.empty())
+    root_label = sel->root.string();
+  auto header =
+      gui::div()
+          .h(38)
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .pl(10)
+          .pr(4)
+          .child(input::single_line_field(args).grow().h_full().text_size(14).border(0))
+          .child(gui::div().text_size(11).text_color(p.muted).pr(6).child(gui::text(root_label)));
+
+  gui::AnyElement body;
+  if (visible.empty()) {
+    body = gui::div().p(4).child(
+        gui::div().px(6).py(4).text_size(14).text_color(p.muted).child(gui::text("No matches")));
+  } else {
+    const SelvorApp *self = &app;
+    body =
+        gui::uniform_list(
+            "open-collection-select-list", visible.size(),
+            [self, visible, update, p](std::size_t a, std::size_t b, gui::Window &) {
+              std::vector<gui::AnyElement> out;
+              const auto &s = *self->sidebar.open_collection_selection;
+              for (std::size_t k = a; k < b && k < visible.size(); ++k) {
+                std::size_t i = visible[k];
+                const auto &c = s.candidates[i];
+                bool on = i >= s.selected.size() || s.selected[i];
+                std::string label = c.name ? *c.name : sidebar::folder_display_name(c.path);
+                out.push_back(
+                    gui::div()
+                        .id(fmt::format("open-collection-row-{}", i))
+                        .h(40)
+                        .px(10)
+                        .flex_row()
+                        .items_center()
+                        .gap(10)
+                        .rounded(6)
+                        .hover([h = p.border.with_alpha(0.35f)](gui::Style &st) {
+                          st.background = gui::Fill::solid(h);
+                        })
+                        .child(
+                            gui::div()
+                                .size(16)
+                                .flex_none()
+                                .rounded(4)
+                                .border(1)
+                                .border_color(on ? p.accent : p.border)
+                                .bg(on ? p.accent.with_alpha(0.25f) : gui::Hsla{})
+                                .flex_row()
+                                .items_center()
+                                .justify_center()
+                                .child(
+                                    on ? gui::AnyElement(
+                                             gui::svg("icons/check.svg").size(12).color(p.accent))
+                                       : gui::AnyElement(gui::div())))
+                        .child(gui::div()
+                                   .flex_col()
+                                   .min_w(0)
+                                   .child(gui::div().text_size(13).child(gui::text(label)))
+                                   .child(gui::div()
+                                              .text_size(11)
+                                              .text_color(p.muted)
+                                              .whitespace_nowrap()
+                                              .child(gui::text(relative_text(s.root, c.path)))))
+                        .on_mouse_down(gui::MouseButton::left,
+                                       [update, i](const gui::MouseDownEvent &, gui::Window &w) {
+                                         w.stop_propagation();
+                                         update([i](SelvorApp &app2) {
+                                           auto &s2 = app2.sidebar.open_collection_selection;
+                                           if (s2 && i < s2->selected.size())
+                                             s2->selected[i] = !s2->selected[i];
+                                         });
+                                       }));
+              }
+              return out;
+            })
+            .track_scroll(sel->scroll)
+            .h(std::min(40.f * static_cast<float>(visible.size()), 320.f) + 8)
+            .flex_none()
+            .py(4);
+  }
+
+  auto set_visible = [visible](bool value) {
+    return [visible, value](SelvorApp &a) {
+      auto &s = a.sidebar.open_collection_selection;
+      if (!s)
+        return;
+      for (std::size_t i : visible)
+        if (i < s->selected.size())
+          s->selected[i] = value;
+    };
+  };
+  auto card = render_modal_card(colors)
+                  .id("open-collection-select-window")
+                  .w(544)
+                  .max_h(440)
+                  .mt(120)
+                  .rounded(10)
+                  .flex_col()
+                  .overflow_hidden()
+                  .text_color(p.text)
+                  .child(std::move(header))
+                  .child(gui::div().w_full().h(1).bg(p.border))
+                  .child(std::move(body));
+  if (!sel->unreadable.empty())
+    card.child(gui::div().px(14).pb(6).text_size(11).text_color(p.muted).child(
+        gui::text(sel->unreadable.size() == 1
+                      ? std::string("1 folder had an unreadable manifest and was skipped.")
+                      : fmt::format("{} folders had unreadable manifests and were skipped.",
+                                    sel->unreadable.size()))));
+  card.child(
+      gui::div()
+          .w_full()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .p(8)
+          .gap(8)
+          .border(gui::layout::Edges{1, 0, 0, 0})
+          .border_color(p.border)
+          .child(gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(4)
+                     .child(footer_action(p, "open-collection-select-all", "Select All", true,
+                                          set_visible(true), update))
+                     .child(footer_action(p, "open-collection-select-clear", "Clear", selected > 0,
+                                          set_visible(false), update))
+                     .child(gui::div()
+                                .id("open-collection-select-count")
+                                .pl(4)
+                                .text_size(11)
+                                .text_color(p.muted)
+                                .child(gui::text(
+                                    fmt::format("{} of {}", selected, sel->candidates.size())))))
+          .child(gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(4)
+                     .child(footer_action(
+                         p, "open-collection-select-cancel", "Cancel", true,
+                         [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update))
+                     .child(footer_action(
+                                p, "open-collection-select-confirm", "Open Selected", selected > 0,
+                                [](SelvorApp &a) { sidebar::open_selected_collections(a); }, update)
+                                .bg(p.accent.with_alpha(0.12f)))));
+  return gui::div()
+      .id("open-collection-select-overlay")
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full()
+      .bg(gui::hsla(0, 0, 0, 0.42f))
+      .flex_row()
+      .justify_center()
+      .items_start()
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [update](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([](SelvorApp &a) { sidebar::cancel_open_collection(a); });
+                     })
+      .child(std::move(card));
+}
+
+} // namespace
+
+void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
+                                  gui::Context<SelvorApp> &cx) {
+  Update update = [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+      fn(a);
+      c.notify();
+    });
+  };
+  overlays[RootOverlay::open_collection_progress] = [&app, update](RootFrame &f, gui::Window &) {
+    return progress_overlay(app, f.colors, update);
+  };
+  overlays[RootOverlay::open_collection_choice] = [&app, &cx, update](RootFrame &f, gui::Window &) {
+    return select_overlay(app, cx, f.colors, update);
+  };
+}
+
+} // namespace selvor::ui

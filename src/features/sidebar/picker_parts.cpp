@@ -1,0 +1,85 @@
+#include "features/sidebar/picker_parts.h"
+
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "shell/app_handle.h"
+#include "shell/dropdown.h"
+
+namespace selvor::ui {
+
+gui::Div picker_card(std::string id, const ShellColors &c) {
+  return gui::div()
+      .id(std::move(id))
+      .absolute()
+      .flex_col()
+      .p(6)
+      .rounded(8)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background)
+      .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+}
+
+gui::Div picker_row_frame(const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .w_full()
+      .h(32)
+      .px(9)
+      .gap(8)
+      .rounded(5)
+      .text_size(12.5f)
+      .text_color(c.text);
+}
+
+gui::Div picker_row(const ShellColors &c) {
+  gui::Hsla hover = c.element_hover;
+  return picker_row_frame(c).cursor_pointer().hover(
+      [=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+}
+
+gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
+                       const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
+                       void (*toggle)(SelvorApp &)) {
+  gui::Hsla hover = c.element_hover, hover_border = c.border;
+  auto button = gui::div()
+                    .id(id)
+                    .flex_row()
+                    .items_center()
+                    .w_full()
+                    .h(32)
+                    .px(9)
+                    .gap(8)
+                    .rounded(5)
+                    .border(1)
+                    .border_color(open ? c.border_focused : c.border_variant)
+                    .bg(c.element_background)
+                    .cursor_pointer()
+                    .on_mouse_down(gui::MouseButton::left,
+                                   on_left_press(weak, [toggle](SelvorApp &a, auto &,
+                                                                gui::Window &) { toggle(a); }))
+                    .child(gui::svg("icons/folder.svg").size(14).flex_none().color(icon))
+                    .child(gui::div()
+                               .grow()
+                               .min_w(0)
+                               .whitespace_nowrap()
+                               .overflow_hidden()
+                               .text_ellipsis()
+                               .text_size(12.5f)
+                               .text_color(c.text)
+                               .child(gui::text(label)))
+                    .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
+  if (!open)
+    button.hover([=](gui::Style &s) {
+      s.background = gui::Fill::solid(hover);
+      s.border_color = hover_border;
+    });
+  return button;
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,111 @@
+#include "features/sidebar/request_actions.h"
+#include "features/environments/environments.h"
+
+#include "app/selvor_app.h"
+#include "domain/records/library_tree.h"
+#include "features/history/history.h"
+#include "shell/tab_edits.h"
+#include "shell/tabs.h"
+
+#include <algorithm>
+
+namespace selvor::sidebar {
+
+namespace {
+
+void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
+               const std::optional<std::string> &collection) {
+  tab.request = item.request;
+  tab.collection_id = collection;
+  tab.saved_request_id = collection ? std::optional<std::string>(item.id) : std::nullopt;
+  tab.response_id = item.response_id;
+  tab.opened_with = item.request;
+  storage::show_stored_response(app, tab);
+}
+
+void forget_selected(SelvorApp &app, const std::string &id) {
+  if (app.sidebar.selected_request == id)
+    app.sidebar.selected_request.reset();
+}
+
+} // namespace
+
+const RequestItem *find_sidebar_request(const SelvorApp &app, const std::string &id) {
+  for (const auto &r : app.history)
+    if (r.id == id)
+      return &r;
+  for (const auto &r : app.favorites)
+    if (r.id == id)
+      return &r;
+  for (const auto &c : app.collections())
+    if (const RequestItem *r = find_request_in_tree(c.items, id))
+      return r;
+  return nullptr;
+}
+
+std::optional<std::string> collection_of_request(const SelvorApp &app, const std::string &id) {
+  return owning_collection_id(app.collections(), id);
+}
+
+void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
+  const RequestItem *item = find_sidebar_request(app, id);
+  if (!item)
+    return;
+  // The active tab is reused only when nothing of it would be lost.
+  if (const auto &active = shell::active_request_tab(app.shell);
+      active.id == app.shell.tabs.active_request_tab_id &&
+      shell::tab_has_unsaved_edits(app, active))
+    return open_request_tab(app, id);
+  RequestItem copy = *item;
+  auto collection = collection_of_request(app, id);
+  if (app.shell.tabs.request_tabs.empty())
+    shell::new_request_tab(app.shell);
+  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
+  if (!tab) {
+    shell::activate_request_tab(app.shell, app.shell.tabs.request_tabs.front().id);
+    tab = shell::active_request_tab_mut(app.shell);
+  }
+  if (tab)
+    load_into(app, *tab, copy, collection);
+  app.sidebar.selected_request = id;
+}
+
+void open_request_tab(SelvorApp &app, const std::string &id) {
+  const RequestItem *item = find_sidebar_request(app, id);
+  if (!item)
+    return;
+  RequestItem copy = *item;
+  auto collection = collection_of_request(app, id);
+  shell::new_request_tab(app.shell);
+  if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell))
+    load_into(app, *tab, copy, collection);
+  app.sidebar.selected_request = id;
+}
+
+void remove_history_request(SelvorApp &app, const std::string &id) {
+  std::erase_if(app.history, [&](const RequestItem &r) { return r.id == id; });
+  forget_selected(app, id);
+  save_profile(app);
+}
+
+void remove_favorite(SelvorApp &app, const std::string &id) {
+  std::erase_if(app.favorites, [&](const RequestItem &r) { return r.id == id; });
+  forget_selected(app, id);
+  save_profile(app);
+}
+
+void toggle_expanded(SelvorApp &app, const std::string &id) {
+  if (!app.expanded_collections.erase(id))
+    app.expanded_collections.insert(id);
+  save_profile(app);
+}
+
+void select_sidebar_view(SelvorApp &app, int view) {
+  auto v = static_cast<SidebarView>(view);
+  if (app.sidebar_view != v) {
+    app.sidebar_view = v;
+    save_profile(app);
+  }
+}
+
+} // namespace selvor::sidebar

@@ -1,0 +1,578 @@
+#include "features/sidebar/sidebar_rows_view.h"
+
+#include "app/selvor_app.h"
+#include "domain/opencollection/item_names.h"
+#include "domain/records/library_tree.h"
+#include "domain/text/blank.h"
+#include "domain/url/request_url.h"
+#include "features/sidebar/request_actions.h"
+#include "features/sidebar/request_labels.h"
+#include "features/sidebar/sidebar_rows.h"
+#include "features/sidebar/tree_edits.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/overlay.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "shell/animations.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace selvor::ui {
+
+namespace {
+
+using K = sidebar::SidebarRowKind;
+
+// The hover background's alpha over the border colour at a full highlight.
+constexpr float row_hover_alpha = 0.35f;
+
+float row_indent(std::uint64_t depth) {
+  return depth == 0 ? 0.f : 21.f + 27.f * static_cast<float>(depth - 1);
+}
+
+std::size_t char_count(const std::string &s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string first_chars(const std::string &s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == n)
+        break;
+      ++seen;
+    }
+  }
+  return s.substr(0, i);
+}
+
+gui::Hsla method_color(const std::string &method) {
+  if (method == "POST")
+    return gui::rgb(0xe5c07b);
+  if (method == "PUT")
+    return gui::rgb(0x61afef);
+  if (method == "PATCH")
+    return gui::rgb(0xc678dd);
+  if (method == "DELETE")
+    return gui::rgb(0xe06c75);
+  return gui::rgb(0x98c379);
+}
+
+// A small card with the text, shown while the pointer rests on the element.
+std::function<gui::AnyElement(gui::Window &)> text_tip(const ThemePalette &p, std::string text) {
+  return [bg = p.panel, border = p.border, fg = p.text,
+          text = std::move(text)](gui::Window &) -> gui::AnyElement {
+    return gui::div()
+        .px(8)
+        .py(4)
+        .rounded(6)
+        .border(1)
+        .border_color(border)
+        .bg(bg)
+        .text_size(12)
+        .text_color(fg)
+        .max_w(420)
+        .child(gui::text(text));
+  };
+}
+
+gui::Div tree_row(const ThemePalette &p, std::string id) {
+  return gui::div()
+      .id(std::move(id))
+      .group("collection-header")
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .py(6)
+      .px(8)
+      .rounded(6)
+      .min_w(0)
+      .hover([hover = p.border.with_alpha(0.35f)](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+      });
+}
+
+gui::AnyElement folder_icon(const ThemePalette &p, bool open) {
+  return gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg")
+      .size(14)
+      .flex_none()
+      .color(p.muted);
+}
+
+gui::AnyElement name_text(const std::string &name) {
+  return gui::div()
+      .grow()
+      .min_w(0)
+      .font_weight(gui::FontWeight::medium)
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .overflow_hidden()
+      .child(gui::text(name));
+}
+
+bool renaming_here(const SidebarRowContext &cx, const sidebar::RenameTarget &target) {
+  return cx.rename_field && cx.app.sidebar.rename == target;
+}
+
+gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::SidebarRow &row) {
+  const auto &app = cx.app;
+  if (row.index >= app.collections().size())
+    return gui::div();
+  const LibraryCollection &c = app.collections()[row.index];
+  const ThemePalette p = theme_palette(app);
+  bool open = app.expanded_collections.contains(c.id);
+  bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::CollectionRename, c.id, c.id});
+  auto header = tree_row(p, "collection-header-" + c.id).child(folder_icon(p, open));
+  if (renaming)
+    header.child(cx.rename_field());
+  else
+    header.child(name_text(c.name));
+  if (auto it = app.sidebar.unreadable.find(c.id); it != app.sidebar.unreadable.end())
+    header.child(
+        gui::div()
+            .id("collection-unreadable-" + c.id)
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .gap(3)
+            .text_size(11)
+            .text_color(p.error)
+            .tooltip(text_tip(p, it->second.size() == 1 ? std::string("1 file could not be read")
+                                                        : fmt::format("{} files could not be read",
+                                                                      it->second.size())))
+            .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
+            .child(gui::text(std::to_string(it->second.size()))));
+  // The run button comes with the collection runner.
+  return header
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = cx.update, id = c.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            if (!renaming)
+              update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+          })
+      .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = c.id](
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) { sidebar::open_collection_menu(a, id, e.position); });
+      });
+}
+
+gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection &c,
+                           const FolderNode &f) {
+  const ThemePalette p = theme_palette(cx.app);
+  bool open = cx.app.expanded_collections.contains(f.id);
+  bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::FolderRename, c.id, f.id});
+  auto row = tree_row(p, "folder-header-" + f.id).child(folder_icon(p, open));
+  if (renaming)
+    row.child(cx.rename_field());
+  else
+    row.child(name_text(f.name));
+  return row
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = cx.update, id = f.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            if (!renaming)
+              update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+          })
+      .on_mouse_down(gui::MouseButton::right, [update = cx.update, cid = c.id, id = f.id](
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) { sidebar::open_folder_menu(a, cid, id, e.position); });
+      });
+}
+
+// A file of the collection's folder that could not be read: its path and, below, why.
+gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollection &c,
+                               const sidebar::SidebarRow &row) {
+  const ThemePalette p = theme_palette(cx.app);
+  auto it = cx.app.sidebar.unreadable.find(c.id);
+  if (it == cx.app.sidebar.unreadable.end() || row.path_start >= it->second.size())
+    return gui::div();
+  const sidebar::UnreadableFile &file = it->second[row.path_start];
+  return gui::div()
+      .id(fmt::format("unreadable-item-{}-{}", c.id, row.path_start))
+      .flex_row()
+      .items_start()
+      .gap(8)
+      .py(4)
+      .px(6)
+      .rounded(6)
+      .min_w(0)
+      .bg(p.error.with_alpha(0.08f))
+      .tooltip(text_tip(p, file.path + ": " + file.reason))
+      .child(gui::div().pt(2).flex_none().child(
+          gui::svg("icons/triangle-alert.svg").size(14).color(p.error)))
+      .child(gui::div()
+                 .flex_col()
+                 .grow()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .child(gui::div()
+                            .font_family("JetBrains Mono")
+                            .text_size(12)
+                            .whitespace_nowrap()
+                            .text_ellipsis()
+                            .overflow_hidden()
+                            .child(gui::text(file.path)))
+                 .child(gui::div().text_size(11).text_color(p.error).child(
+                     gui::text("Not loaded: " + file.reason))));
+}
+
+gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
+  const ThemePalette p = theme_palette(cx.app);
+  static constexpr float widths[] = {132, 96, 118};
+  float opacity = 1;
+  if (cx.app.settings.animations) {
+    using namespace std::chrono;
+    double t =
+        std::fmod(duration<double>(steady_clock::now().time_since_epoch()).count(), 1.2) / 1.2;
+    opacity = static_cast<float>(0.45 + 0.55 * (0.5 + 0.5 * std::sin(2 * M_PI * t)));
+  }
+  return gui::div()
+      .id(fmt::format("collections-skeleton-{}", n))
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .py(6)
+      .px(8)
+      .opacity(opacity)
+      .child(gui::div().size(14).rounded(3).bg(p.muted.with_alpha(0.18f)))
+      .child(gui::div().h(12).w(widths[n % 3]).rounded(4).bg(p.muted.with_alpha(0.22f)));
+}
+
+// Guide lines of the nesting levels over the row's height.
+gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bool first,
+                     const ThemePalette &p) {
+  float indent = 0;
+  std::vector<float> guides;
+  bool nested_kind = row.kind == K::Folder || row.kind == K::Request || row.kind == K::Note ||
+                     row.kind == K::Unreadable;
+  if (row.kind == K::Favorite || (row.kind == K::Note && row.flag)) {
+    indent = 27;
+    guides.push_back(20);
+  } else if (nested_kind) {
+    indent = row_indent(row.depth);
+    for (std::uint64_t k = 1; k <= row.depth; ++k)
+      guides.push_back(14.f + 27.f * static_cast<float>(k - 1));
+  }
+  bool nested = row.kind == K::Favorite || (nested_kind && (row.depth >= 1 || row.flag));
+  float top = first ? 0.f : (nested ? 2.f : 4.f);
+  auto wrap = gui::div().relative().pl(indent).pt(top).child(std::move(content));
+  for (float x : guides)
+    wrap.child(gui::div().absolute().left(x).top(0).bottom(0).w(1).bg(p.border));
+  return wrap;
+}
+
+struct RowLabel {
+  std::string text;
+  bool is_name = false;
+};
+
+// The name when there is one and rows are not labelled by endpoint, else the endpoint.
+RowLabel row_label(const SelvorApp &app, const RequestItem &item) {
+  auto name = opencollection::explicit_request_name(item);
+  if (name && !app.settings.label_requests_by_endpoint)
+    return {*name, true};
+  return {sidebar::endpoint_text(item.request), false};
+}
+
+} // namespace
+
+std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
+                              bool overflow, float indent) {
+  float w = compact ? 7.2f : 7.8f;
+  float r = (compact ? 58.f : 88.f) + (overflow ? 8.f : 0.f);
+  float a = sidebar_width - r - indent + 1;
+  std::size_t n = char_count(label);
+  if (w * static_cast<float>(n) <= a)
+    return label;
+  long keep = std::max(static_cast<long>(std::floor(a / w)), 1L) - 1;
+  return first_chars(label, static_cast<std::size_t>(std::max(keep, 0L))) + "\u2026";
+}
+
+gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, gui::Instant now) {
+  const auto &anim = app.shell.animations;
+  const std::string &id = anim.sidebar_hover_row;
+  if (id.empty() || app.sidebar.selected_request == id)
+    return gui::div();
+  float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
+  auto span = app.sidebar.row_spans.find(id);
+  const RequestItem *item = sidebar::find_sidebar_request(app, id);
+  if (t <= 0 || span == app.sidebar.row_spans.end() || !item)
+    return gui::div();
+  float width = app.layout.sidebar_width_px;
+  std::string label = row_label(app, *item).text;
+  if (fit_request_label(width, app.settings.compact_sidebar, label, overflow, 0) == label)
+    return gui::div();
+  std::string url =
+      apply_path_params(request_url_with_query(item->request), item->request.path_params);
+  if (trim_unicode(url).empty())
+    return gui::div();
+  const ThemePalette p = theme_palette(app);
+  return gui::anchored(
+      gui::Point{width + 6 - 4 * (1 - t), span->second.top},
+      gui::div()
+          .id("sidebar-hover-card")
+          .flex_row()
+          .items_center()
+          .h(span->second.height)
+          .max_w(480)
+          .px(10)
+          .rounded(6)
+          .border(1)
+          .border_color(p.border)
+          .bg(p.panel)
+          .text_color(p.text)
+          .opacity(t)
+          .font_family("JetBrains Mono")
+          .text_size(11.5f)
+          .overflow_hidden()
+          .child(gui::div().min_w(0).whitespace_nowrap().text_ellipsis().overflow_hidden().child(
+              gui::text(std::move(url)))));
+}
+
+gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRowArgs &args) {
+  const SelvorApp &app = cx.app;
+  const ThemePalette p = theme_palette(app);
+  const RequestItem &item = *args.request;
+  bool compact = app.settings.compact_sidebar;
+  bool by_endpoint = app.settings.label_requests_by_endpoint;
+  auto name = opencollection::explicit_request_name(item);
+  auto [label, use_name] = row_label(app, item);
+  label =
+      fit_request_label(app.layout.sidebar_width_px, compact, label, args.overflow, args.indent);
+  std::string detail = by_endpoint && name ? *name : std::string();
+  std::string age;
+  if (app.settings.show_sidebar_age && item.saved_at_ms != 0) {
+    using namespace std::chrono;
+    auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    age = sidebar::relative_age_text(item.saved_at_ms, static_cast<std::uint64_t>(now));
+  }
+  std::string second = detail;
+  if (!age.empty())
+    second += (second.empty() ? "" : " \u00b7 ") + age;
+  bool selected = app.sidebar.selected_request == item.id;
+  gui::Hsla badge = method_color(item.request.method);
+
+  bool renaming = args.source.kind == sidebar::RequestSource::Kind::collection &&
+                  renaming_here(cx, sidebar::RenameTarget{FieldKind::RequestRename,
+                                                          args.source.collection_id, item.id});
+  auto text_column = gui::div().flex_col().grow().min_w(0).overflow_hidden();
+  if (renaming)
+    text_column.child(cx.rename_field());
+  else
+    text_column.child(gui::div()
+                          .font_family(use_name ? "Inter" : "JetBrains Mono")
+                          .text_size(compact ? 12 : 13)
+                          .whitespace_nowrap()
+                          .child(gui::text(label)));
+  if (!compact && !second.empty())
+    text_column.child(
+        gui::div().text_size(11).text_color(p.muted).whitespace_nowrap().child(gui::text(second)));
+
+  // The highlight fades the hover background and the delete button in together.
+  float highlight = shell::sidebar_row_hover_value(app.shell, item.id, cx.now);
+  gui::Hsla background =
+      selected ? p.accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
+  auto row = gui::div()
+                 .id(args.id_prefix + "-" + item.id)
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .px(6)
+                 .min_h(compact ? 24 : 44)
+                 .rounded(6)
+                 .relative()
+                 .bg(background)
+                 .child(gui::div()
+                            .id(args.id_prefix + "-main-" + item.id)
+                            .flex_row()
+                            .items_center()
+                            .gap(8)
+                            .grow()
+                            .min_w(0)
+                            .child(gui::div()
+                                       .w(compact ? 36 : 48)
+                                       .flex_none()
+                                       .flex_row()
+                                       .justify_center()
+                                       .py(2)
+                                       .rounded(4)
+                                       .bg(badge.with_alpha(0.16f))
+                                       .text_color(badge)
+                                       .font_family("JetBrains Mono")
+                                       .text_size(11)
+                                       .child(gui::text(item.request.method)))
+                            .child(std::move(text_column)));
+  if (compact && !age.empty())
+    row.child(gui::div().text_size(11).text_color(p.muted).child(gui::text(age)));
+  if (cx.spans)
+    row.child(gui::canvas(
+                  [spans = cx.spans, id = item.id](gui::Bounds b, gui::Window &) {
+                    (*spans)[id] = sidebar::RowSpan{b.top(), b.size.height};
+                  },
+                  {})
+                  .absolute()
+                  .top(0)
+                  .left(0)
+                  .size_full());
+  float delete_right = 2.f + (args.overflow ? 8.f : 0.f) + 4.f * highlight;
+  // The row's colour as it shows over the panel.
+  gui::Hsla fade = p.panel.blend(background);
+  row.child(
+      gui::div()
+          .absolute()
+          .top(0)
+          .bottom(0)
+          .right(delete_right)
+          .flex_row()
+          .items_center()
+          .pl(16)
+          .opacity(highlight)
+          // The end of the label fades out under the button.
+          .bg(gui::Fill::linear_gradient(90,
+                                         {{0, fade.with_alpha(0)}, {0.5f, fade.with_alpha(0.76f)}}))
+          .child(gui::div()
+                     .id(args.id_prefix + "-delete-" + item.id)
+                     .group("history-item-delete")
+                     .size(28)
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .rounded(6)
+                     .hover([on = method_color("DELETE")](gui::Style &s) {
+                       s.background = gui::Fill::solid(on.with_alpha(0.22f));
+                     })
+                     .child(gui::svg("icons/x.svg").size(15).color(p.muted))
+                     .on_mouse_down(gui::MouseButton::left,
+                                    [update = cx.update, id = item.id, kind = args.source.kind](
+                                        const gui::MouseDownEvent &e, gui::Window &w) {
+                                      w.stop_propagation();
+                                      update([&](SelvorApp &a) {
+                                        if (kind == sidebar::RequestSource::Kind::history)
+                                          sidebar::remove_history_request(a, id);
+                                        else if (kind == sidebar::RequestSource::Kind::favorites)
+                                          sidebar::remove_favorite(a, id);
+                                        else
+                                          // A saved request goes only once confirmed.
+                                          sidebar::ask_delete_request(a, id, e.position);
+                                      });
+                                    })));
+  row.on_hover([update = cx.update, id = item.id](bool over, gui::Window &w) {
+    gui::Instant now = w.now();
+    update([&](SelvorApp &a) { shell::set_sidebar_row_hover(a.shell, id, over, now); });
+  });
+  return row
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, id = item.id, renaming](const gui::MouseDownEvent &e,
+                                                                  gui::Window &w) {
+                       w.stop_propagation();
+                       if (renaming)
+                         return;
+                       bool new_tab = e.modifiers.control;
+                       update([&](SelvorApp &a) {
+                         if (new_tab)
+                           sidebar::open_request_tab(a, id);
+                         else
+                           sidebar::open_request_in_active_tab(a, id);
+                       });
+                     })
+      .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = item.id](
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) { sidebar::open_request_menu(a, id, e.position); });
+      });
+}
+
+gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t index) {
+  if (index >= cx.rows.rows.size())
+    return gui::div();
+  const auto &row = cx.rows.rows[index];
+  const SelvorApp &app = cx.app;
+  const ThemePalette p = theme_palette(app);
+  bool project = app.sidebar_view == SidebarView::project;
+  gui::AnyElement content;
+  switch (row.kind) {
+  case K::FavoritesHeader: {
+    bool open = app.expanded_collections.contains(std::string(sidebar::favorites_group_id));
+    content =
+        tree_row(p, std::string(sidebar::favorites_group_id))
+            .child(folder_icon(p, open))
+            .child(name_text("Favorites"))
+            .on_mouse_down(gui::MouseButton::left, [update = cx.update](const gui::MouseDownEvent &,
+                                                                        gui::Window &w) {
+              w.stop_propagation();
+              update([](SelvorApp &a) {
+                sidebar::toggle_expanded(a, std::string(sidebar::favorites_group_id));
+              });
+            });
+    break;
+  }
+  case K::Favorite:
+    if (row.index >= app.favorites.size())
+      return gui::div();
+    content = render_request_row(cx, {"favorite-item",
+                                      &app.favorites[row.index],
+                                      {sidebar::RequestSource::Kind::favorites, {}},
+                                      cx.overflow,
+                                      26});
+    break;
+  case K::NoCollections:
+    content = gui::div()
+                  .id("collections-empty")
+                  .border(1)
+                  .border_color(p.border)
+                  .rounded(8)
+                  .p(10)
+                  .text_color(p.muted)
+                  .child(gui::text(project ? "No project requests found." : "No collections yet."));
+    break;
+  case K::Skeleton:
+    content = skeleton_row(cx, row.index);
+    break;
+  case K::CollectionHeader:
+    content = collection_header(cx, row);
+    break;
+  case K::Folder:
+  case K::Request: {
+    if (row.index >= app.collections().size())
+      return gui::div();
+    const LibraryCollection &c = app.collections()[row.index];
+    const CollectionNode *node = sidebar::resolve_row_node(c, cx.rows.paths, row);
+    if (!node)
+      return gui::div();
+    if (const auto *f = std::get_if<FolderNode>(node))
+      content = folder_row(cx, c, *f);
+    else
+      content = render_request_row(cx, {"collection-item",
+                                        &std::get<RequestItem>(*node),
+                                        {sidebar::RequestSource::Kind::collection, c.id},
+                                        cx.overflow,
+                                        row_indent(row.depth)});
+    break;
+  }
+  case K::Unreadable:
+    if (row.index >= app.collections().size())
+      return gui::div();
+    content = unreadable_row(cx, app.collections()[row.index], row);
+    break;
+  case K::Note:
+    content =
+        gui::div().py(10).text_size(12).text_color(p.muted).child(gui::text(std::string(row.note)));
+    break;
+  }
+  return with_indent(std::move(content), row, index == 0, p);
+}
+
+} // namespace selvor::ui

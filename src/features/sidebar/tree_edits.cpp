@@ -1,0 +1,629 @@
+#include "features/sidebar/tree_edits.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "domain/opencollection/item_names.h"
+#include "domain/records/library_tree.h"
+#include "domain/records/request_json.h"
+#include "domain/text/ascii.h"
+#include "domain/uuid/uuid.h"
+#include "features/environments/environments.h"
+#include "features/runner/runner.h"
+#include "features/sidebar/request_actions.h"
+#include "features/sidebar/sidebar_field_text.h"
+#include "shell/focus.h"
+#include "shell/project_picker.h"
+#include "shell/tabs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace selvor::sidebar {
+
+namespace {
+
+LibraryCollection *collection_mut(SelvorApp &app, const std::string &id) {
+  auto &library = collections_mut(app);
+  auto it = std::find_if(library.begin(), library.end(),
+                         [&](const LibraryCollection &c) { return c.id == id; });
+  return it == library.end() ? nullptr : &*it;
+}
+
+const LibraryCollection *collection_of(const SelvorApp &app, const std::string &id) {
+  for (const auto &c : app.collections())
+    if (c.id == id)
+      return &c;
+  return nullptr;
+}
+
+void close_other_menus(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  m.collection_context_menu.reset();
+  m.folder_context_menu.reset();
+  m.request_context_menu.reset();
+  m.method_menu_open = false;
+  m.collection_menu_open = false;
+  m.code_language_menu_open = false;
+  m.auth_type_menu_open = false;
+  m.body_mode_menu_open = false;
+  m.menu_highlight = 0;
+  app.shell.overlays.collections_menu_open = false;
+  app.sidebar.menu_confirms_delete = false;
+}
+
+// Removes the node with the id anywhere in the tree; true when it was there.
+bool erase_node(std::vector<CollectionNode> &nodes, const std::string &id, bool folder) {
+  for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+    if (auto *f = std::get_if<FolderNode>(&*it)) {
+      if (folder && f->id == id) {
+        nodes.erase(it);
+        return true;
+      }
+      if (erase_node(f->children, id, folder))
+        return true;
+    } else if (!folder && std::get<RequestItem>(*it).id == id) {
+      nodes.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+RequestItem *find_request_mut(std::vector<CollectionNode> &nodes, const std::string &id) {
+  for (auto &n : nodes) {
+    if (auto *f = std::get_if<FolderNode>(&n)) {
+      if (RequestItem *r = find_request_mut(f->children, id))
+        return r;
+    } else if (auto &r = std::get<RequestItem>(n); r.id == id) {
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+constexpr std::string_view linked_folder_prefix = "oc-folder-";
+
+// The relative paths that the ids of the nodes name ("oc-folder-a/b", "oc-a/b/get.yml").
+std::vector<std::string> sibling_paths(const std::vector<CollectionNode> &nodes) {
+  std::vector<std::string> out;
+  for (const auto &n : nodes) {
+    const std::string &id = std::holds_alternative<FolderNode>(n) ? std::get<FolderNode>(n).id
+                                                                  : std::get<RequestItem>(n).id;
+    if (id.starts_with(linked_folder_prefix))
+      out.push_back(id.substr(linked_folder_prefix.size()));
+    else if (id.starts_with("oc-"))
+      out.push_back(id.substr(3));
+  }
+  return out;
+}
+
+// A linked collection names its folders by their place on disk, so a new folder's id is a
+// free path beside its siblings; a collection in the data folder takes a fresh UUID.
+std::string new_folder_id(const LibraryCollection &c, const FolderNode *parent,
+                          const std::vector<CollectionNode> &siblings, const std::string &name) {
+  if (c.linked_path.empty())
+    return uuid_v4();
+  std::string parent_key;
+  if (parent && parent->id.starts_with(linked_folder_prefix))
+    parent_key = parent->id.substr(linked_folder_prefix.size());
+  return std::string(linked_folder_prefix) +
+         opencollection::unique_folder_path(parent_key, name, sibling_paths(siblings));
+}
+
+// As new_folder_id for a request file; files the reader could not read keep their names.
+std::string new_request_id(const SelvorApp &app, const LibraryCollection &c,
+                           const FolderNode *parent, const std::vector<CollectionNode> &siblings,
+                           const RequestState &request) {
+  if (c.linked_path.empty())
+    return uuid_v4();
+  std::string parent_key;
+  if (parent && parent->id.starts_with(linked_folder_prefix))
+    parent_key = parent->id.substr(linked_folder_prefix.size());
+  std::vector<std::string> taken = sibling_paths(siblings);
+  if (auto it = app.sidebar.unreadable.find(c.id); it != app.sidebar.unreadable.end())
+    for (const auto &file : it->second)
+      if (std::filesystem::path(file.path).parent_path().generic_string() == parent_key)
+        taken.push_back(file.path);
+  return "oc-" + opencollection::unique_request_file_path(
+                     parent_key, opencollection::request_file_slug(request), taken);
+}
+
+// The nodes that hold the folder with the id, and the folder holding them (none at the top).
+std::vector<CollectionNode> *siblings_of(std::vector<CollectionNode> &nodes, const std::string &id,
+                                         FolderNode *&parent) {
+  for (auto &n : nodes)
+    if (auto *f = std::get_if<FolderNode>(&n)) {
+      if (f->id == id)
+        return &nodes;
+      FolderNode *outer = parent;
+      parent = f;
+      if (auto *found = siblings_of(f->children, id, parent))
+        return found;
+      parent = outer;
+    }
+  return nullptr;
+}
+
+// In a linked collection a folder's id is its place on disk: renamed, it takes the path of its
+// new name beside its siblings, and every id below it follows (the next save moves the files).
+void move_linked_folder(SelvorApp &app, LibraryCollection &c, const std::string &folder_id,
+                        const std::string &name) {
+  FolderNode *parent = nullptr;
+  std::vector<CollectionNode> *siblings = siblings_of(c.items, folder_id, parent);
+  FolderNode *folder = siblings ? find_folder_mut(*siblings, folder_id) : nullptr;
+  if (!folder)
+    return;
+  std::string parent_key;
+  if (parent && parent->id.starts_with(linked_folder_prefix))
+    parent_key = parent->id.substr(linked_folder_prefix.size());
+  std::optional<std::string> old_path;
+  if (folder_id.starts_with(linked_folder_prefix))
+    old_path = folder_id.substr(linked_folder_prefix.size());
+  std::vector<std::string> taken;
+  for (const auto &n : *siblings)
+    if (const auto *f = std::get_if<FolderNode>(&n);
+        f && f->id.starts_with(linked_folder_prefix) && f->id != folder_id)
+      taken.push_back(f->id.substr(linked_folder_prefix.size()));
+  std::string slug = opencollection::slugify(name);
+  const std::string new_path =
+      opencollection::unique_folder_path(parent_key, slug.empty() ? "folder" : slug, taken);
+  if (old_path == new_path)
+    return;
+  std::map<std::string, std::string> moved{
+      {folder_id, std::string(linked_folder_prefix) + new_path}};
+  folder->id = moved.begin()->second;
+  auto moved_path = [&](std::string_view p) -> std::optional<std::string> {
+    if (p == *old_path)
+      return new_path;
+    if (p.starts_with(*old_path + "/"))
+      return new_path + std::string(p.substr(old_path->size()));
+    return std::nullopt;
+  };
+  std::function<void(std::vector<CollectionNode> &)> follow = [&](auto &nodes) {
+    for (auto &n : nodes) {
+      auto *f = std::get_if<FolderNode>(&n);
+      std::string &id = f ? f->id : std::get<RequestItem>(n).id;
+      const std::string_view prefix = f ? linked_folder_prefix : std::string_view("oc-");
+      if (id.starts_with(prefix))
+        if (auto to = moved_path(std::string_view(id).substr(prefix.size())))
+          id = moved.emplace(id, std::string(prefix) + *to).first->second;
+      if (f)
+        follow(f->children);
+    }
+  };
+  if (old_path)
+    follow(folder->children);
+  for (const auto &[from, to] : moved) {
+    if (app.expanded_collections.erase(from))
+      app.expanded_collections.insert(to);
+    if (app.sidebar.selected_request == from)
+      app.sidebar.selected_request = to;
+    for (auto &tab : app.shell.tabs.request_tabs)
+      if (tab.collection_id == c.id && tab.saved_request_id == from)
+        tab.saved_request_id = to;
+  }
+}
+
+std::uint64_t now_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void forget_expanded_below(SelvorApp &app, const std::vector<CollectionNode> &nodes) {
+  for (const auto &n : nodes)
+    if (const auto *f = std::get_if<FolderNode>(&n)) {
+      app.expanded_collections.erase(f->id);
+      forget_expanded_below(app, f->children);
+    }
+}
+
+void start_rename(SelvorApp &app, RenameTarget target, const std::string &name) {
+  close_other_menus(app);
+  FieldKind kind = target.field;
+  app.sidebar.rename = std::move(target);
+  set_field_text(app, kind, name);
+  shell::focus_field(app.shell, field(kind));
+}
+
+void end_rename(SelvorApp &app) {
+  if (!app.sidebar.rename)
+    return;
+  FieldKind kind = app.sidebar.rename->field;
+  app.sidebar.rename.reset();
+  if (app.shell.focus.focused_field.kind == kind)
+    shell::focus_active_tab(app.shell);
+}
+
+} // namespace
+
+void open_collection_menu(SelvorApp &app, const std::string &collection_id, gui::Point at) {
+  close_other_menus(app);
+  app.shell.menus.collection_context_menu = collection_id;
+  app.sidebar.menu_position = at;
+}
+
+void open_folder_menu(SelvorApp &app, const std::string &collection_id,
+                      const std::string &folder_id, gui::Point at) {
+  close_other_menus(app);
+  app.shell.menus.folder_context_menu = std::pair{collection_id, folder_id};
+  app.sidebar.menu_position = at;
+}
+
+void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point at) {
+  close_other_menus(app);
+  app.shell.menus.request_context_menu = shell::RequestMenu{request_id, at};
+}
+
+void close_sidebar_menus(SelvorApp &app) { close_other_menus(app); }
+
+void run_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id) {
+  close_other_menus(app);
+  app.services.runner->open_runner_tab(app, collection_id, folder_id);
+}
+
+void create_folder(SelvorApp &app, const std::string &collection_id,
+                   const std::optional<std::string> &parent_id, const std::string &name) {
+  std::string trimmed(trim_ascii(name));
+  if (trimmed.empty() || !collection_of(app, collection_id))
+    return;
+  LibraryCollection *c = collection_mut(app, collection_id);
+  std::vector<CollectionNode> *into = &c->items;
+  FolderNode *parent = nullptr;
+  if (parent_id) {
+    parent = find_folder_mut(c->items, *parent_id);
+    if (!parent)
+      return;
+    into = &parent->children;
+  }
+  FolderNode folder;
+  folder.id = new_folder_id(*c, parent, *into, trimmed);
+  folder.name = trimmed;
+  std::string id = folder.id;
+  into->push_back(std::move(folder));
+  app.expanded_collections.insert(collection_id);
+  if (parent_id)
+    app.expanded_collections.insert(*parent_id);
+  save_profile(app);
+  set_status(app, "Created new folder");
+  begin_folder_rename(app, collection_id, id);
+}
+
+void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
+                               const std::optional<std::string> &folder_id) {
+  const LibraryCollection *found = collection_of(app, collection_id);
+  if (!found || (folder_id && !find_folder(found->items, *folder_id)))
+    return;
+  RequestState request = shell::active_request_tab(app.shell).request;
+  if (trim_ascii(request.url).empty())
+    return;
+  LibraryCollection *c = collection_mut(app, collection_id);
+  FolderNode *folder = folder_id ? find_folder_mut(c->items, *folder_id) : nullptr;
+  std::vector<CollectionNode> &into = folder ? folder->children : c->items;
+  RequestItem item;
+  item.id = new_request_id(app, *c, folder, into, request);
+  item.name = c->linked_path.empty() ? "Collection Request"
+                                     : opencollection::automatic_request_name(request);
+  item.saved_at_ms = now_ms();
+  // Saving the same request again replaces it rather than adding a copy beside it.
+  const std::string fingerprint = request_state_fingerprint(request);
+  const auto replaced = std::erase_if(into, [&](const CollectionNode &n) {
+    const auto *r = std::get_if<RequestItem>(&n);
+    return r && request_state_fingerprint(r->request) == fingerprint;
+  });
+  item.request = std::move(request);
+  const std::string id = item.id;
+  into.insert(into.begin(), std::move(item));
+  app.expanded_collections.insert(collection_id);
+  if (folder_id)
+    app.expanded_collections.insert(*folder_id);
+  if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell)) {
+    tab->collection_id = collection_id;
+    tab->saved_request_id = id;
+  }
+  app.sidebar.selected_request = id;
+  save_profile(app);
+  set_status(app, (replaced ? "Updated request in collection: " : "Added request to collection: ") +
+                      c->name);
+}
+
+namespace {
+// A new collection gets a folder of its own at once, as every collection read at start does.
+void install_new_collection(SelvorApp &app, const std::string &id) {
+  if (app.services.storage && app.services.storage->migrate_to_linked_folder(app, id))
+    app.services.storage->sync_linked_watcher(app);
+}
+} // namespace
+
+void create_collection(SelvorApp &app) {
+  const std::string name(trim_ascii(field_text(app, FieldKind::NewCollection)));
+  if (name.empty())
+    return;
+  set_field_text(app, FieldKind::NewCollection, "");
+  LibraryCollection c;
+  c.id = uuid_v4();
+  c.name = name;
+  for (const auto &other : app.collections())
+    c.order = std::max(c.order, other.order + 1);
+  const std::string id = c.id;
+  collections_mut(app).push_back(std::move(c));
+  install_new_collection(app, id);
+  if (!trim_ascii(shell::active_request_tab(app.shell).request.url).empty())
+    return add_request_to_collection(app, id, std::nullopt);
+  save_profile(app);
+  set_status(app, "Created new collection");
+}
+
+void create_new_collection(SelvorApp &app) {
+  app.shell.overlays.collections_menu_open = false;
+  LibraryCollection c;
+  c.id = uuid_v4();
+  c.name = "New Collection";
+  for (const auto &other : app.collections())
+    c.order = std::max(c.order, other.order + 1);
+  const std::string id = c.id;
+  collections_mut(app).push_back(std::move(c));
+  install_new_collection(app, id);
+  save_profile(app);
+  begin_collection_rename(app, id);
+}
+
+void open_collection_as_project(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  if (!collection_of(app, collection_id))
+    return;
+  shell::remember_recent_project(app, collection_id);
+  app.project_collection_id = collection_id;
+  app.sidebar_view = SidebarView::project;
+  app.layout.sidebar_collapsed = false;
+  save_profile(app);
+}
+
+void edit_collection_variables(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  const LibraryCollection *c = collection_of(app, collection_id);
+  if (!c)
+    return set_status(app, "Collection not found", true);
+  if (!app.layout.env_panel_open)
+    toggle_environment_panel(app);
+  std::optional<std::string> env_name;
+  std::string target = c->id;
+  if (c->selected_environment_id)
+    for (const auto &e : c->environments)
+      if (e.id == *c->selected_environment_id) {
+        target = e.id;
+        env_name = e.name;
+      }
+  set_env_editing_id(app, target);
+  set_status(app, env_name ? "Collection variables: " + *env_name : "Collection variables");
+}
+
+void enable_collection_git(SelvorApp &app, const std::string &collection_id) {
+  if (!collection_of(app, collection_id))
+    return set_status(app, "Collection not found", true);
+  if (!app.services.storage || !app.services.storage->migrate_to_linked_folder(app, collection_id))
+    return set_status(app, "Could not move the collection into a folder of its own", true);
+  app.shell.menus.collection_context_menu.reset();
+  app.services.storage->sync_linked_watcher(app);
+  save_profile(app);
+  set_status(app, "Git enabled \u2014 collection stored in its own folder");
+}
+
+void ask_delete_collection(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  app.shell.overlays.pending_delete_collection = collection_id;
+  app.pending_collection_delete_armed_at.reset();
+}
+
+void ask_unlink_collection(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  app.shell.overlays.pending_unlink_collection = collection_id;
+  app.pending_unlink_armed_at.reset();
+}
+
+void begin_collection_rename(SelvorApp &app, const std::string &collection_id) {
+  const LibraryCollection *c = collection_of(app, collection_id);
+  if (!c)
+    return;
+  std::string name = c->name;
+  start_rename(app, {FieldKind::CollectionRename, collection_id, collection_id}, name);
+}
+
+void begin_folder_rename(SelvorApp &app, const std::string &collection_id,
+                         const std::string &folder_id) {
+  const LibraryCollection *c = collection_of(app, collection_id);
+  const FolderNode *f = c ? find_folder(c->items, folder_id) : nullptr;
+  if (!f)
+    return;
+  std::string name = f->name;
+  start_rename(app, {FieldKind::FolderRename, collection_id, folder_id}, name);
+}
+
+void begin_request_rename(SelvorApp &app, const std::string &request_id) {
+  auto collection = collection_of_request(app, request_id);
+  const LibraryCollection *c = collection ? collection_of(app, *collection) : nullptr;
+  const RequestItem *r = c ? find_request_in_tree(c->items, request_id) : nullptr;
+  if (!r)
+    return;
+  std::string name = r->name;
+  start_rename(app, {FieldKind::RequestRename, *collection, request_id}, name);
+}
+
+bool commit_rename(SelvorApp &app) {
+  if (!app.sidebar.rename)
+    return false;
+  RenameTarget t = *app.sidebar.rename;
+  std::string name(trim_ascii(field_text(app, t.field)));
+  end_rename(app);
+  // A request's name may be cleared: it takes its automatic name again.
+  if (t.field == FieldKind::RequestRename)
+    return rename_request(app, t.id, name);
+  if (name.empty() || !collection_of(app, t.collection_id))
+    return false;
+  LibraryCollection *c = collection_mut(app, t.collection_id);
+  std::string *slot = nullptr;
+  const bool collection = t.field == FieldKind::CollectionRename;
+  if (collection) {
+    slot = &c->name;
+  } else if (FolderNode *f = find_folder_mut(c->items, t.id)) {
+    slot = &f->name;
+  }
+  if (!slot || *slot == name)
+    return false;
+  *slot = name;
+  if (!collection && !c->linked_path.empty())
+    move_linked_folder(app, *c, t.id, name);
+  save_profile(app);
+  set_status(app, (collection ? "Renamed collection: " : "Renamed folder: ") + name);
+  return true;
+}
+
+bool rename_request(SelvorApp &app, const std::string &request_id, std::string_view text) {
+  const std::string name(trim_ascii(text));
+  bool found = false;
+  for (const auto &c : app.collections())
+    found = found || find_request_in_tree(c.items, request_id);
+  if (!found)
+    return false;
+  for (auto &c : collections_mut(app)) {
+    std::vector<RequestItem *> requests;
+    collect_tree_requests(c.items, requests);
+    for (RequestItem *r : requests)
+      if (r->id == request_id)
+        r->name = name.empty() ? opencollection::automatic_request_name(r->request) : name;
+  }
+  app.shell.menus.request_context_menu.reset();
+  save_profile(app);
+  set_status(app, name.empty() ? "Request name cleared" : "Renamed request: " + name);
+  return true;
+}
+
+bool cancel_rename(SelvorApp &app) {
+  bool had = app.sidebar.rename.has_value() || app.sidebar.menu_confirms_delete;
+  end_rename(app);
+  if (app.sidebar.menu_confirms_delete)
+    close_other_menus(app);
+  return had;
+}
+
+void ask_delete_menu_target(SelvorApp &app) {
+  const auto &m = app.shell.menus;
+  if (m.folder_context_menu || m.request_context_menu)
+    app.sidebar.menu_confirms_delete = true;
+}
+
+void ask_delete_request(SelvorApp &app, const std::string &request_id, gui::Point at) {
+  open_request_menu(app, request_id, at);
+  app.sidebar.menu_confirms_delete = true;
+}
+
+void confirm_menu_delete(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  if (auto folder = m.folder_context_menu) {
+    close_other_menus(app);
+    delete_folder(app, folder->first, folder->second);
+  } else if (auto request = m.request_context_menu) {
+    close_other_menus(app);
+    std::string id = request->request_id;
+    if (auto collection = collection_of_request(app, id))
+      remove_request(app, *collection, id);
+    else if (std::any_of(app.history.begin(), app.history.end(),
+                         [&](const RequestItem &r) { return r.id == id; }))
+      remove_history_request(app, id);
+    else
+      remove_favorite(app, id);
+  }
+}
+
+void delete_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id) {
+  const LibraryCollection *found = collection_of(app, collection_id);
+  const FolderNode *folder = found ? find_folder(found->items, folder_id) : nullptr;
+  if (!folder)
+    return;
+  forget_expanded_below(app, folder->children);
+  LibraryCollection *c = collection_mut(app, collection_id);
+  erase_node(c->items, folder_id, true);
+  app.expanded_collections.erase(folder_id);
+  if (app.sidebar.rename && app.sidebar.rename->id == folder_id)
+    end_rename(app);
+  save_profile(app);
+  set_status(app, "Deleted folder");
+}
+
+void remove_request(SelvorApp &app, const std::string &collection_id,
+                    const std::string &request_id) {
+  const LibraryCollection *found = collection_of(app, collection_id);
+  if (found && find_request_in_tree(found->items, request_id)) {
+    LibraryCollection *c = collection_mut(app, collection_id);
+    erase_node(c->items, request_id, false);
+    set_status(app, "Removed request from collection: " + c->name);
+  }
+  if (app.sidebar.selected_request == request_id)
+    app.sidebar.selected_request.reset();
+  if (app.sidebar.rename && app.sidebar.rename->id == request_id)
+    end_rename(app);
+  // Tabs that showed it keep their request, no longer tied to a saved entry.
+  for (auto &tab : app.shell.tabs.request_tabs)
+    if (tab.saved_request_id == request_id)
+      tab.saved_request_id.reset();
+  save_profile(app);
+}
+
+bool ask_delete_selected(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  if (m.collection_context_menu) {
+    std::string id = *m.collection_context_menu; // the call clears the menu
+    ask_delete_collection(app, id);
+    return true;
+  }
+  if (m.folder_context_menu || m.request_context_menu) {
+    if (app.sidebar.menu_confirms_delete)
+      confirm_menu_delete(app);
+    else
+      ask_delete_menu_target(app);
+    return true;
+  }
+  const auto &selected = app.sidebar.selected_request;
+  if (!selected || !collection_of_request(app, *selected))
+    return false;
+  gui::Point at{app.layout.sidebar_width_px - 40, 80};
+  if (auto span = app.sidebar.row_spans.find(*selected); span != app.sidebar.row_spans.end())
+    at.y = span->second.top + span->second.height;
+  open_request_menu(app, *selected, at);
+  app.sidebar.menu_confirms_delete = true;
+  return true;
+}
+
+bool begin_menu_node_rename(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  if (m.collection_context_menu) {
+    std::string id = *m.collection_context_menu; // the call clears the menu
+    begin_collection_rename(app, id);
+    return true;
+  }
+  if (auto folder = m.folder_context_menu) {
+    begin_folder_rename(app, folder->first, folder->second);
+    return true;
+  }
+  return false;
+}
+
+bool begin_selected_rename(SelvorApp &app) {
+  if (begin_menu_node_rename(app))
+    return true;
+  auto &m = app.shell.menus;
+  std::optional<std::string> id;
+  if (m.request_context_menu)
+    id = m.request_context_menu->request_id;
+  else
+    id = app.sidebar.selected_request;
+  if (!id || !collection_of_request(app, *id))
+    return false;
+  begin_request_rename(app, *id);
+  return app.sidebar.rename.has_value();
+}
+
+} // namespace selvor::sidebar

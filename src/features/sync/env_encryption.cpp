@@ -1,0 +1,385 @@
+#include "app/selvor_app.h"
+#include "app/unlocked_env_keys.h"
+#include "domain/crypto/digest.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/sync/key_file.h"
+#include "domain/sync/recovery_key.h"
+#include "domain/sync/sync_files.h"
+#include "domain/sync/sync_git.h"
+#include "domain/text/ascii.h"
+#include "features/sync/app_git_sync.h"
+#include "platform/atomic_file.h"
+#include "shell/focus.h"
+
+#include <fmt/format.h>
+
+namespace selvor::sync {
+namespace {
+
+constexpr std::size_t min_password_chars = 8;
+
+std::size_t scalar_count(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text)
+    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::string &field(SelvorApp &app, FieldKind kind) { return app.shell.field_texts[kind]; }
+
+void clear_password_fields(SelvorApp &app) {
+  for (FieldKind k :
+       {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm, FieldKind::SyncEnvUnlock})
+    (void)take_sync_field(app, k);
+}
+
+void focus(SelvorApp &app, FieldKind kind) { shell::focus_field(app.shell, FieldId::of(kind)); }
+
+std::optional<std::string> new_password_problem(SelvorApp &app) {
+  const std::string &password = field(app, FieldKind::SyncEnvPassword);
+  if (scalar_count(password) < min_password_chars)
+    return fmt::format("Use a password of at least {} characters", min_password_chars);
+  if (password != field(app, FieldKind::SyncEnvPasswordConfirm))
+    return std::string("The passwords don't match");
+  return std::nullopt;
+}
+
+// White space at both ends, ASCII or not, is not part of a password or a recovery key typed in.
+std::string trimmed_secret(std::string_view text) {
+  auto is_space_at = [&](std::size_t i, bool from_end) -> std::size_t {
+    static constexpr std::string_view spaces[] = {" ",      "\t",     "\n",     "\r",     "\v",
+                                                  "\f",     "\u00a0", "\u2002", "\u2003", "\u2009",
+                                                  "\u200a", "\u3000", "\u2028", "\u2029"};
+    for (std::string_view s : spaces) {
+      if (from_end ? text.substr(0, i).ends_with(s) : text.substr(i).starts_with(s))
+        return s.size();
+    }
+    return 0;
+  };
+  std::size_t start = 0, end = text.size();
+  while (start < end)
+    if (auto n = is_space_at(start, false))
+      start += n;
+    else
+      break;
+  while (end > start)
+    if (auto n = is_space_at(end, true))
+      end -= n;
+    else
+      break;
+  return std::string(text.substr(start, end - start));
+}
+
+} // namespace
+
+std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace) {
+  auto it = app.unlocked_env_keys.find(workspace);
+  if (it == app.unlocked_env_keys.end())
+    return std::nullopt;
+  auto file = deserialize_key_file(it->second.keyfile_json);
+  if (!file)
+    return std::nullopt;
+  return StoredEnvKey{std::move(*file), it->second.key};
+}
+
+void save_env_keys(SelvorApp &app) {
+  std::map<std::string, StoredEnvKey> keys;
+  for (const auto &[id, k] : app.unlocked_env_keys)
+    if (auto file = deserialize_key_file(k.keyfile_json))
+      keys[id] = StoredEnvKey{std::move(*file), k.key};
+  (void)platform::write_file_atomically(sync_env_keys_path(app.data_folder),
+                                        stored_env_keys_text(keys),
+                                        platform::FileAccess::private_to_user);
+}
+
+namespace {
+
+void store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
+  app.unlocked_env_keys[workspace] =
+      UnlockedEnvKey{recovery_key_text(key.key), serialize_key_file(key.keyfile), key.key};
+  save_env_keys(app);
+}
+
+using KeyResult = std::expected<StoredEnvKey, std::string>;
+
+KeyResult made_key_file(const std::string &key, const std::string &password) {
+  auto file = new_key_file(key, password);
+  if (!file)
+    return std::unexpected(file.error().message);
+  return StoredEnvKey{std::move(*file), key};
+}
+
+} // namespace
+
+std::uint64_t AppGitSync::start_env_operation(SelvorApp &app, std::string text) {
+  const std::uint64_t generation = ++generation_;
+  set_step(9, std::move(text));
+  shell::drop_focus(app.shell);
+  notice_.reset();
+  return generation;
+}
+
+void AppGitSync::enable_environment_sync(SelvorApp &app) {
+  set_step(0);
+  if (remote_) {
+    remote_->scope.environments = true;
+    save_remote(app);
+  }
+  notice_.reset();
+}
+
+void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
+                                const std::expected<StoredEnvKey, std::string> &made,
+                                std::uint8_t back_to) {
+  if (!made) {
+    set_step(back_to);
+    notice_ = made.error();
+    focus(app, FieldKind::SyncEnvPassword);
+    return;
+  }
+  store_key(app, workspace, *made);
+  enable_environment_sync(app);
+  set_step(10, recovery_key_text(made->key));
+  shell::drop_focus(app.shell);
+}
+
+void AppGitSync::check_branch_env_key(SelvorApp &app) {
+  if (step_ != 0 || !remote_ || !app.active_workspace_id)
+    return;
+  const std::string workspace = *app.active_workspace_id;
+  const std::string branch = persistence::path_safe_name(workspace);
+  const std::uint64_t generation = start_env_operation(app, "Checking the branch…");
+  run_job(app, [this, clone = sync_clone_dir(app.data_folder), branch, workspace, generation] {
+    auto found = std::make_shared<std::optional<KeyFile>>(read_branch_key_file(clone, branch));
+    return std::function<void(SelvorApp &)>([this, found, workspace, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      auto stored = stored_env_key(a, workspace);
+      if (*found && stored && key_opens_challenge(**found, stored->key)) {
+        enable_environment_sync(a);
+      } else if (*found) {
+        pending_key_file_ = std::move(**found);
+        (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
+        set_step(8);
+        focus(a, FieldKind::SyncEnvUnlock);
+      } else if (stored) {
+        enable_environment_sync(a);
+      } else {
+        (void)take_sync_field(a, FieldKind::SyncEnvPassword);
+        (void)take_sync_field(a, FieldKind::SyncEnvPasswordConfirm);
+        set_step(7);
+        focus(a, FieldKind::SyncEnvPassword);
+      }
+    });
+  });
+}
+
+void AppGitSync::turn_on_env_encryption(SelvorApp &app) {
+  if (step_ != 7 || !app.active_workspace_id)
+    return;
+  if (auto problem = new_password_problem(app)) {
+    notice_ = *problem;
+    return;
+  }
+  const std::string workspace = *app.active_workspace_id;
+  (void)take_sync_field(app, FieldKind::SyncEnvPasswordConfirm);
+  std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
+  const std::uint64_t generation = start_env_operation(app, "Encrypting…");
+  run_job(app, [this, password = std::move(password), workspace, generation] {
+    auto made = std::make_shared<KeyResult>(made_key_file(crypto::random_bytes(32), password));
+    return std::function<void(SelvorApp &)>([this, made, workspace, generation](SelvorApp &a) {
+      if (generation == generation_)
+        finish_new_key(a, workspace, *made, 7);
+    });
+  });
+}
+
+void AppGitSync::unlock_env_encryption(SelvorApp &app) {
+  if (step_ != 8 || !app.active_workspace_id || !pending_key_file_)
+    return;
+  std::string entered = trimmed_secret(field(app, FieldKind::SyncEnvUnlock));
+  if (entered.empty())
+    return;
+  const std::string workspace = *app.active_workspace_id;
+  const std::uint64_t generation = start_env_operation(app, "Unlocking…");
+  run_job(app, [this, file = *pending_key_file_, entered = std::move(entered), workspace,
+                generation] {
+    auto opened = std::make_shared<KeyResult>(std::unexpected(std::string()));
+    if (auto key = unlock_key_file(file, entered))
+      *opened = StoredEnvKey{file, std::move(*key)};
+    else
+      *opened = std::unexpected(key.error().message);
+    return std::function<void(SelvorApp &)>([this, opened, workspace, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      if (!*opened) {
+        set_step(8);
+        notice_ = opened->error();
+        focus(a, FieldKind::SyncEnvUnlock);
+        return;
+      }
+      (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
+      pending_key_file_.reset();
+      store_key(a, workspace, **opened);
+      enable_environment_sync(a);
+      pull_sync_workspace(a, false);
+    });
+  });
+}
+
+void AppGitSync::change_env_password(SelvorApp &app) {
+  if (step_ != 11 || !app.active_workspace_id)
+    return;
+  const std::string workspace = *app.active_workspace_id;
+  auto stored = stored_env_key(app, workspace);
+  if (!stored)
+    return;
+  std::string current = trimmed_secret(field(app, FieldKind::SyncEnvUnlock));
+  if (current.empty()) {
+    notice_ = "Enter the current password or the recovery key";
+    focus(app, FieldKind::SyncEnvUnlock);
+    return;
+  }
+  if (auto problem = new_password_problem(app)) {
+    notice_ = *problem;
+    return;
+  }
+  std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
+  clear_password_fields(app);
+  const std::uint64_t generation = start_env_operation(app, "Changing the password…");
+  run_job(app, [this, stored = *stored, current = std::move(current),
+                password = std::move(password), workspace, generation] {
+    auto made = std::make_shared<KeyResult>(std::unexpected(std::string()));
+    auto key = unlock_key_file(stored.keyfile, current);
+    if (!key)
+      *made = std::unexpected(key.error().message);
+    else if (*key != stored.key)
+      *made = std::unexpected(std::string("That password or recovery key is for a different key"));
+    else
+      *made = made_key_file(stored.key, password);
+    return std::function<void(SelvorApp &)>([this, made, workspace, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      if (!*made) {
+        set_step(11);
+        notice_ = made->error();
+        focus(a, FieldKind::SyncEnvUnlock);
+        return;
+      }
+      store_key(a, workspace, **made);
+      set_step(0);
+      notice_ = "Password changed. The next sync updates it on the repo; the recovery key stays "
+                "the same";
+    });
+  });
+}
+
+void AppGitSync::reset_env_encryption(SelvorApp &app) {
+  if (step_ != 12 || !app.active_workspace_id)
+    return;
+  if (auto problem = new_password_problem(app)) {
+    notice_ = *problem;
+    return;
+  }
+  const std::string workspace = *app.active_workspace_id;
+  const std::string branch = persistence::path_safe_name(workspace);
+  std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
+  clear_password_fields(app);
+  std::optional<std::string> kept;
+  if (auto stored = stored_env_key(app, workspace))
+    kept = stored->keyfile.challenge;
+  const std::uint64_t generation = start_env_operation(app, "Making a new key…");
+  run_job(app, [this, clone = sync_clone_dir(app.data_folder), branch, kept,
+                password = std::move(password), workspace, generation] {
+    std::optional<std::string> replaces = kept;
+    if (auto theirs = read_branch_key_file(clone, branch))
+      replaces = theirs->challenge;
+    auto made = std::make_shared<KeyResult>(made_key_file(crypto::random_bytes(32), password));
+    if (*made)
+      (*made)->keyfile.replaces = replaces;
+    return std::function<void(SelvorApp &)>([this, made, workspace, generation](SelvorApp &a) {
+      if (generation == generation_)
+        finish_new_key(a, workspace, *made, 12);
+    });
+  });
+}
+
+void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
+  if (step_ != 13)
+    return;
+  set_step(0);
+  if (remote_) {
+    remote_->scope.environments = false;
+    save_remote(app);
+  }
+  if (app.active_workspace_id && app.unlocked_env_keys.erase(*app.active_workspace_id))
+    save_env_keys(app);
+  notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
+            "this machine";
+}
+
+void AppGitSync::open_change_env_password(SelvorApp &app) {
+  if (step_ != 0 || !app.active_workspace_id ||
+      !app.unlocked_env_keys.contains(*app.active_workspace_id))
+    return;
+  clear_password_fields(app);
+  notice_.reset();
+  set_step(11);
+  focus(app, FieldKind::SyncEnvUnlock);
+}
+
+void AppGitSync::open_reset_encryption_dialog(SelvorApp &app) {
+  if (step_ != 0 || !remote_ || !app.active_workspace_id)
+    return;
+  notice_.reset();
+  clear_password_fields(app);
+  set_step(12);
+  focus(app, FieldKind::SyncEnvPassword);
+}
+
+void AppGitSync::open_turn_off_encryption_dialog(SelvorApp &app) {
+  if (step_ != 0 || !remote_)
+    return;
+  notice_.reset();
+  set_step(13);
+  shell::drop_focus(app.shell);
+}
+
+void AppGitSync::show_env_recovery_key(SelvorApp &app) {
+  if (step_ != 0 || !app.active_workspace_id)
+    return;
+  auto it = app.unlocked_env_keys.find(*app.active_workspace_id);
+  if (it == app.unlocked_env_keys.end())
+    return;
+  notice_.reset();
+  set_step(10, recovery_key_text(it->second.key));
+  shell::drop_focus(app.shell);
+}
+
+void AppGitSync::dismiss_recovery_key(SelvorApp &) {
+  if (step_ != 10)
+    return;
+  set_step(0);
+  notice_.reset();
+}
+
+void AppGitSync::confirm_sync_dialog(SelvorApp &app) {
+  switch (step_) {
+  case 7:
+    return turn_on_env_encryption(app);
+  case 8:
+    return unlock_env_encryption(app);
+  case 10:
+    return dismiss_recovery_key(app);
+  case 11:
+    return change_env_password(app);
+  case 12:
+    return reset_env_encryption(app);
+  case 13:
+    return turn_off_env_encryption(app);
+  default:
+    return;
+  }
+}
+
+} // namespace selvor::sync

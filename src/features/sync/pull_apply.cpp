@@ -1,0 +1,436 @@
+#include "features/sync/pull_apply.h"
+
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "domain/records/library_tree.h"
+#include "domain/sync/item_merge.h"
+#include "domain/sync/profile_combine.h"
+#include "domain/sync/sync_export.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class T> std::set<std::string, std::less<>> ids_of(const std::vector<T> &items) {
+  std::set<std::string, std::less<>> out;
+  for (const auto &item : items)
+    out.insert(item.id);
+  return out;
+}
+
+template <class T> const T *find_id(const std::vector<T> &items, std::string_view id) {
+  for (const auto &item : items)
+    if (item.id == id)
+      return &item;
+  return nullptr;
+}
+
+const RequestItem *request_in(const RequestTreeIndex &index, const std::string &id) {
+  auto it = index.find(id);
+  return it == index.end() ? nullptr : std::get_if<RequestItem>(it->second);
+}
+
+const FolderNode *folder_in(const RequestTreeIndex &index, const std::string &id) {
+  auto it = index.find(id);
+  return it == index.end() ? nullptr : std::get_if<FolderNode>(it->second);
+}
+
+const std::string &node_id(const CollectionNode &node) {
+  if (const auto *folder = std::get_if<FolderNode>(&node))
+    return folder->id;
+  return std::get<RequestItem>(node).id;
+}
+
+bool insert_into_folder(std::vector<CollectionNode> &nodes, const std::string &folder_id,
+                        const CollectionNode &item) {
+  for (auto &node : nodes)
+    if (auto *folder = std::get_if<FolderNode>(&node)) {
+      if (folder->id == folder_id) {
+        folder->children.push_back(item);
+        return true;
+      }
+      if (insert_into_folder(folder->children, folder_id, item))
+        return true;
+    }
+  return false;
+}
+
+// Puts back the items made here while the pull ran, each under its folder where that is.
+void restore_local_tree_items(const std::vector<CollectionNode> &current,
+                              const std::string &parent_id, const RequestTreeIndex &snapshot,
+                              const RequestTreeIndex &result, std::vector<CollectionNode> &into) {
+  for (const auto &node : current) {
+    const std::string &id = node_id(node);
+    if (!snapshot.contains(id) && !result.contains(id)) {
+      if (parent_id.empty() || !insert_into_folder(into, parent_id, node))
+        into.push_back(node);
+      continue;
+    }
+    if (const auto *folder = std::get_if<FolderNode>(&node))
+      restore_local_tree_items(folder->children, folder->id, snapshot, result, into);
+  }
+}
+
+void remove_tree_items(std::vector<CollectionNode> &nodes,
+                       const std::set<std::string, std::less<>> &ids) {
+  std::erase_if(nodes, [&](const CollectionNode &n) { return ids.contains(node_id(n)); });
+  for (auto &node : nodes)
+    if (auto *folder = std::get_if<FolderNode>(&node))
+      remove_tree_items(folder->children, ids);
+}
+
+void collect_ids(const std::vector<CollectionNode> &nodes,
+                 std::set<std::string, std::less<>> &out) {
+  for (const auto &node : nodes) {
+    out.insert(node_id(node));
+    if (const auto *folder = std::get_if<FolderNode>(&node))
+      collect_ids(folder->children, out);
+  }
+}
+
+// A collection linked to a folder of the user's keeps its own content; one in the program's
+// own folders syncs as the profile's collections do.
+bool kept_local(const LibraryCollection &c, const fs::path &data_root) {
+  return !c.linked_path.empty() && !is_own_collection_folder(data_root, c.linked_path);
+}
+
+RequestTreeIndex index_collections(const std::vector<LibraryCollection> &collections,
+                                   const fs::path *syncing_in) {
+  RequestTreeIndex index;
+  for (const auto &c : collections)
+    if (!syncing_in || !kept_local(c, *syncing_in))
+      index_request_tree(c.items, index);
+  return index;
+}
+
+std::uint64_t now_ms() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+void empty_unticked(SyncedProfile &profile, const SyncScope &scope) {
+  if (!scope.history)
+    profile.history.clear();
+  if (!scope.favorites)
+    profile.favorites.clear();
+  if (!scope.collections)
+    profile.collections.clear();
+}
+
+bool rows_equal(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) { return a == b; }
+
+std::vector<std::string> apply_environments(SelvorApp &app, SyncedEnvironments opened) {
+  std::vector<std::string> changed;
+  for (auto &name : upsert_pulled_environments(app.environments, std::move(opened.environments)))
+    changed.push_back(name + " (Workspace)");
+  if (!opened.globals.empty()) {
+    keep_local_secret_values(app.globals, opened.globals);
+    if (!rows_equal(app.globals, opened.globals))
+      changed.emplace_back("Globals");
+    app.globals = std::move(opened.globals);
+  }
+  for (auto &[id, envs] : opened.collections) {
+    if (!find_id(app.collections(), id))
+      continue;
+    for (auto &c : collections_mut(app))
+      if (c.id == id) {
+        for (auto &name : upsert_pulled_environments(c.environments, std::move(envs)))
+          changed.push_back(name + " (" + c.name + ")");
+        break;
+      }
+  }
+  return changed;
+}
+
+std::string join(const std::vector<std::string> &names) {
+  std::string out;
+  for (const auto &n : names)
+    out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+} // namespace
+
+std::vector<RequestItem> reconcile_pulled_list(const std::vector<RequestItem> &merged,
+                                               const std::vector<RequestItem> &snapshot,
+                                               const std::vector<RequestItem> &current) {
+  std::vector<RequestItem> out;
+  std::set<std::string, std::less<>> taken;
+  for (const auto &item : merged) {
+    const RequestItem *snap = find_id(snapshot, item.id);
+    const RequestItem *now = find_id(current, item.id);
+    if (snap && !now)
+      continue;
+    if (now)
+      out.push_back(snap && request_item_eq(*snap, item) ? *now : fill_from_local_item(item, *now));
+    else
+      out.push_back(item);
+    taken.insert(item.id);
+  }
+  const auto in_snapshot = ids_of(snapshot);
+  for (const auto &item : current)
+    if (!in_snapshot.contains(item.id) && taken.insert(item.id).second)
+      out.push_back(item);
+  return out;
+}
+
+std::vector<EnvVar> reconcile_pulled_variables(const std::vector<EnvVar> &merged,
+                                               const std::vector<EnvVar> *snapshot,
+                                               const std::vector<EnvVar> &current) {
+  if (snapshot && rows_equal(*snapshot, merged))
+    return current;
+  std::vector<EnvVar> out = merged;
+  for (auto &row : out)
+    if (row.secret && row.value.empty())
+      for (const auto &here : current)
+        if (here.key == row.key) {
+          row.value = here.value;
+          break;
+        }
+  return out;
+}
+
+std::vector<CollectionNode> reconcile_merged_tree(std::vector<CollectionNode> nodes,
+                                                  const RequestTreeIndex &snapshot,
+                                                  const RequestTreeIndex &live) {
+  std::vector<CollectionNode> out;
+  for (auto &node : nodes) {
+    const std::string id = node_id(node);
+    if (!snapshot.empty() && snapshot.contains(id) && (live.empty() || !live.contains(id)))
+      continue;
+    if (auto *folder = std::get_if<FolderNode>(&node)) {
+      folder->children = reconcile_merged_tree(std::move(folder->children), snapshot, live);
+      if (const FolderNode *here = folder_in(live, id)) {
+        const FolderNode *snap = folder_in(snapshot, id);
+        folder->variables = reconcile_pulled_variables(
+            folder->variables, snap ? &snap->variables : nullptr, here->variables);
+      }
+    } else if (const RequestItem *here = request_in(live, id)) {
+      const RequestItem *snap = request_in(snapshot, id);
+      auto &merged = std::get<RequestItem>(node);
+      node = snap && request_item_eq(*snap, merged) ? *here : fill_from_local_item(merged, *here);
+    }
+    out.push_back(std::move(node));
+  }
+  return out;
+}
+
+std::vector<LibraryCollection> reconcile_pulled_collections(
+    const std::vector<LibraryCollection> &merged, const std::vector<LibraryCollection> &snapshot,
+    const std::vector<LibraryCollection> &current, const fs::path &data_root) {
+  auto local_only = [&](const LibraryCollection &c) { return kept_local(c, data_root); };
+  const RequestTreeIndex snapshot_index = index_collections(snapshot, nullptr);
+  const RequestTreeIndex live_index = index_collections(current, &data_root);
+  std::vector<LibraryCollection> out;
+  for (const auto &m : merged) {
+    const LibraryCollection *now = find_id(current, m.id);
+    if (!now) {
+      if (!find_id(snapshot, m.id))
+        out.push_back(m);
+      continue;
+    }
+    if (local_only(*now)) {
+      out.push_back(*now);
+      continue;
+    }
+    LibraryCollection c = *now;
+    const LibraryCollection *snap = find_id(snapshot, m.id);
+    c.name = m.name;
+    c.runtime = m.runtime;
+    c.auth = m.auth;
+    c.order = m.order;
+    c.variables =
+        reconcile_pulled_variables(m.variables, snap ? &snap->variables : nullptr, now->variables);
+    c.items = reconcile_merged_tree(m.items, snapshot_index, live_index);
+    out.push_back(std::move(c));
+  }
+  RequestTreeIndex result_index = index_collections(out, nullptr);
+  for (const auto &now : current) {
+    if (local_only(now) || !find_id(snapshot, now.id))
+      continue;
+    for (auto &c : out)
+      if (c.id == now.id) {
+        restore_local_tree_items(now.items, "", snapshot_index, result_index, c.items);
+        break;
+      }
+  }
+  std::set<std::string, std::less<>> taken;
+  for (const auto &c : out)
+    collect_ids(c.items, taken);
+  for (const auto &now : current) {
+    if (local_only(now) || find_id(snapshot, now.id) || find_id(out, now.id))
+      continue;
+    LibraryCollection c = now;
+    remove_tree_items(c.items, taken);
+    out.push_back(std::move(c));
+  }
+  for (const auto &now : current)
+    if (local_only(now) && !find_id(out, now.id))
+      out.push_back(now);
+  return out;
+}
+
+std::shared_ptr<const OwnCollections> own_linked_collections(const SelvorApp &app) {
+  auto out = std::make_shared<OwnCollections>();
+  for (const auto &c : app.collections())
+    if (!c.placeholder && is_own_collection_folder(app.data_folder, c.linked_path))
+      out->push_back(c);
+  return out;
+}
+
+void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvVar> &incoming) {
+  for (auto &row : incoming) {
+    if (!row.secret || !row.value.empty())
+      continue;
+    for (const auto &here : local)
+      if (here.key == row.key && !here.value.empty()) {
+        row.value = here.value;
+        break;
+      }
+  }
+}
+
+template <class Env>
+std::vector<std::string> upsert_pulled_environments(std::vector<Env> &local,
+                                                    std::vector<Env> incoming) {
+  std::vector<std::string> changed;
+  for (auto &env : incoming) {
+    auto it =
+        std::find_if(local.begin(), local.end(), [&](const Env &e) { return e.id == env.id; });
+    if (it == local.end()) {
+      changed.push_back(env.name);
+      local.push_back(std::move(env));
+      continue;
+    }
+    keep_local_secret_values(it->variables, env.variables);
+    if (it->name != env.name || !rows_equal(it->variables, env.variables))
+      changed.push_back(env.name);
+    *it = std::move(env);
+  }
+  return changed;
+}
+
+template std::vector<std::string> upsert_pulled_environments(std::vector<Environment> &,
+                                                             std::vector<Environment>);
+template std::vector<std::string> upsert_pulled_environments(std::vector<CollectionEnvironment> &,
+                                                             std::vector<CollectionEnvironment>);
+
+void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
+  app.history = std::move(merged.history);
+  app.favorites = std::move(merged.favorites);
+  app.library = std::make_shared<std::vector<LibraryCollection>>(std::move(merged.collections));
+  app.services.storage->save_profile_tree(app);
+}
+
+void apply_pulled_profile_two_way(SelvorApp &app, SyncedProfile incoming) {
+  SyncedProfile here{app.history, app.favorites, app.collections(), now_ms(), 1};
+  install_synced_profile(app, combine_synced_profiles(std::move(here), std::move(incoming)));
+}
+
+PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const PullStart &start,
+                                 std::map<std::string, StoredEnvKey> &keys) {
+  PullApplied out;
+  if (outcome.remote_key_file)
+    if (auto it = keys.find(start.workspace_id); it != keys.end())
+      if (key_opens_challenge(*outcome.remote_key_file, it->second.key) &&
+          outcome.remote_key_file->updated_at > it->second.keyfile.updated_at) {
+        it->second.keyfile = *outcome.remote_key_file;
+        out.key_file_adopted = true;
+      }
+  const bool workspace_changed =
+      app.active_workspace_id != start.workspace_id || app.collections_loading;
+  switch (outcome.kind) {
+  case PullOutcome::Kind::failed:
+    out.notice = outcome.message;
+    out.status = "Sync pull failed";
+    out.is_error = true;
+    return out;
+  case PullOutcome::Kind::no_branch:
+    out.notice = "The repo has no " + start.branch +
+                 " branch yet; push first from the machine that has this workspace";
+    out.status = "Nothing to pull";
+    out.may_push = !workspace_changed;
+    return out;
+  case PullOutcome::Kind::pulled:
+    break;
+  }
+  if (workspace_changed) {
+    out.notice = "The workspace changed while " + start.branch +
+                 " was pulling, so nothing was applied; sync again";
+    out.status = "Sync pull not applied";
+    out.is_error = true;
+    return out;
+  }
+
+  const SyncScope &scope = start.scope;
+  empty_unticked(outcome.pulled_profile, scope);
+  if (outcome.base_profile && outcome.local_snapshot) {
+    SyncedProfile &base = *outcome.base_profile;
+    SyncedProfile &snapshot = *outcome.local_snapshot;
+    empty_unticked(base, scope);
+    empty_unticked(snapshot, scope);
+    SyncedProfile merged = merge_synced_profiles(snapshot, outcome.pulled_profile, base);
+    if (scope.history) {
+      merged.history = reconcile_pulled_list(merged.history, snapshot.history, app.history);
+      std::stable_sort(
+          merged.history.begin(), merged.history.end(),
+          [](const RequestItem &a, const RequestItem &b) { return a.saved_at_ms > b.saved_at_ms; });
+    } else {
+      merged.history = app.history;
+    }
+    merged.favorites =
+        scope.favorites ? reconcile_pulled_list(merged.favorites, snapshot.favorites, app.favorites)
+                        : app.favorites;
+    merged.collections =
+        scope.collections ? reconcile_pulled_collections(merged.collections, snapshot.collections,
+                                                         app.collections(), app.data_folder)
+                          : app.collections();
+    install_synced_profile(app, std::move(merged));
+  } else {
+    apply_pulled_profile_two_way(app, std::move(outcome.pulled_profile));
+  }
+
+  std::string notice = "Pulled " + start.branch;
+  switch (outcome.environments.kind) {
+  case PulledEnvironments::Kind::no_key_file:
+    break;
+  case PulledEnvironments::Kind::locked_in_scope:
+    notice += ". Its environments are encrypted with a key this machine doesn't have; tick "
+              "Environments (untick it first if it's on) to unlock them";
+    break;
+  case PulledEnvironments::Kind::locked_out_of_scope:
+    if (!keys.contains(start.workspace_id))
+      notice += ". It also has encrypted environments; tick Environments and enter the password "
+                "or recovery key to pull them";
+    break;
+  case PulledEnvironments::Kind::decrypted: {
+    auto changed = apply_environments(app, std::move(outcome.environments.opened));
+    if (changed.empty()) {
+      notice += "; environments already up to date";
+    } else {
+      app.services.storage->save_profile_tree(app);
+      notice += "; environments updated: " + join(changed);
+    }
+    break;
+  }
+  }
+  // The base goes on record only once the merged data is on disk: a kill before that leaves
+  // the old base, so the next push is refused and pulls the other machine's data in again.
+  app.services.storage->flush_storage_writer();
+  record_sync_base(sync_bases_path(app.data_folder), start.remote_url, start.branch,
+                   outcome.head_commit, scope);
+  out.notice = std::move(notice);
+  out.status = "Sync pull complete";
+  out.may_push = true;
+  return out;
+}
+
+} // namespace selvor::sync

@@ -1,0 +1,187 @@
+#include "features/sync/sync_connect.h"
+
+#include "app/selvor_app.h"
+#include "base/read_file.h"
+#include "domain/json/reader.h"
+#include "domain/sync/sync_export.h"
+#include "domain/sync/sync_git.h"
+#include "domain/text/ascii.h"
+#include "features/sync/pull_apply.h"
+#include "features/sync/settings_sync.h"
+#include "features/sync/synced_tree.h"
+#include "platform/atomic_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_integer_text(const std::string &text) {
+  return text.find_first_of(".eE") == std::string::npos;
+}
+
+bool same_value(const JsonValue &a, const JsonValue &b) {
+  if (a.type() != b.type())
+    return false;
+  switch (a.type()) {
+  case JsonValue::Type::null:
+    return true;
+  case JsonValue::Type::boolean:
+    return a.as_bool() == b.as_bool();
+  case JsonValue::Type::string:
+    return a.text() == b.text();
+  case JsonValue::Type::number:
+    if (is_integer_text(a.text()) != is_integer_text(b.text()))
+      return false;
+    // strtod, not stod: a number past a double's range (1e400) is infinity, not a throw.
+    return is_integer_text(a.text())
+               ? a.text() == b.text()
+               : std::strtod(a.text().c_str(), nullptr) == std::strtod(b.text().c_str(), nullptr);
+  case JsonValue::Type::array:
+    return std::ranges::equal(a.items(), b.items(), same_value);
+  case JsonValue::Type::object:
+    if (a.members().size() != b.members().size())
+      return false;
+    return std::ranges::all_of(a.members(), [&](const JsonMember &m) {
+      const JsonValue *other = b.find(m.name);
+      return other && same_value(m.value, *other);
+    });
+  }
+  return false;
+}
+
+} // namespace
+
+bool same_settings(std::string_view a, std::string_view b) {
+  auto x = parse_json(a), y = parse_json(b);
+  return x && y && same_value(*x, *y);
+}
+
+bool names_missing_repository(std::string_view message) {
+  const std::string m = ascii_lower(message);
+  for (std::string_view words :
+       {"not found", "does not exist", "could not be found", "not appear to be a git repository"})
+    if (m.find(words) != std::string::npos)
+      return true;
+  return false;
+}
+
+std::expected<std::string, std::string> connect_form_url(std::string_view text) {
+  const std::string url(trim_ascii(text));
+  if (url.empty())
+    return std::unexpected(std::string(
+        "Enter a git URL (git@github.com:you/selvor-sync.git, https://…, or a work host)"));
+  if (!probe_git())
+    return std::unexpected(std::string("git was not found on PATH; install git to use sync"));
+  if (auto problem = sync_url_problem(url))
+    return std::unexpected(*problem);
+  return url;
+}
+
+std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob &job) {
+  const fs::path clone = sync_clone_dir(job.data_root);
+  std::lock_guard lock(sync_clone_lock());
+  if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !made)
+    return std::unexpected(made.error());
+  if (auto fetch = fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !fetch)
+    return std::unexpected(fetch.error());
+  ConnectResult out;
+  if (remote_branch_exists(clone, job.branch)) {
+    if (auto checked_out = checkout_sync_branch(clone, job.branch); !checked_out)
+      return std::unexpected(checked_out.error());
+    auto head = run_sync_git(clone, {"rev-parse", "HEAD"});
+    if (!head)
+      return std::unexpected(head.error());
+    auto read = read_synced_tree(clone);
+    if (!read)
+      return std::unexpected(read.error());
+    if (*read)
+      out.pulled.emplace(std::move(**read), *head);
+  }
+  const bool had_settings = remote_branch_exists(clone, "settings");
+  if (auto checked_out = checkout_sync_branch(clone, "settings"); !checked_out)
+    return std::unexpected(checked_out.error());
+  if (had_settings) {
+    std::error_code ec;
+    auto text = fs::symlink_status(clone / "settings.json", ec).type() == fs::file_type::regular
+                    ? whole_file_if_readable(clone / "settings.json")
+                    : std::nullopt;
+    out.settings.kind =
+        text ? SettingsOutcome::Kind::pulled : SettingsOutcome::Kind::no_settings_file;
+    if (text)
+      out.settings.pulled_text = std::move(*text);
+    return out;
+  }
+  auto committed =
+      commit_sync_tree(clone, job.data_root / "profile", job.remote.scope, std::nullopt, nullptr);
+  if (!committed)
+    return std::unexpected(committed.error());
+  if (*committed == CommitOutcome::committed)
+    if (auto pushed = push_sync_branch(clone, "settings", job.bridge); !pushed)
+      return std::unexpected(pushed.error());
+  out.settings.kind = SettingsOutcome::Kind::created;
+  return out;
+}
+
+} // namespace selvor::sync
+
+namespace selvor::sync {
+
+ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, std::string> result,
+                             const SyncRemote &remote, const std::string &branch) {
+  ConnectApplied out;
+  if (!result) {
+    out.notice = result.error();
+    if (names_missing_repository(result.error())) {
+      out.step = 6;
+      out.status = "The repo does not exist yet";
+    } else {
+      out.status = "Connecting the sync repo failed";
+      out.is_error = true;
+    }
+    return out;
+  }
+  (void)platform::write_file_atomically(sync_remote_path(app.data_folder),
+                                        sync_remote_text(remote));
+  const bool has_local_data =
+      !app.history.empty() || !app.favorites.empty() || !app.collections().empty();
+  if (!result->pulled) {
+    out.notice =
+        "Connected; the repo has no " + branch + " branch yet — Push to upload this workspace";
+    out.status = "Connected the sync repo";
+  } else if (!has_local_data) {
+    apply_pulled_profile_two_way(app, result->pulled->first);
+    record_sync_base(sync_bases_path(app.data_folder), remote.url, branch, result->pulled->second,
+                     remote.scope);
+    out.notice = "Connected and pulled " + branch;
+    out.status = "Sync pull complete";
+  } else {
+    out.pending_workspace = std::move(result->pulled);
+    out.step = 2;
+    out.status = branch + " already has synced data";
+  }
+  switch (result->settings.kind) {
+  case SettingsOutcome::Kind::created:
+    out.notice = out.notice.empty() ? "Connected " + std::string(created_settings_text)
+                                    : out.notice + " — " + std::string(created_settings_text);
+    break;
+  case SettingsOutcome::Kind::pulled: {
+    // Only what a pull would change here counts; an unreadable document differs.
+    auto pulled = parse_json(result->settings.pulled_text);
+    JsonValue value = pulled ? std::move(*pulled) : JsonValue::string(result->settings.pulled_text);
+    if (synced_settings_differ(app, value))
+      out.pending_settings = std::move(value);
+    break;
+  }
+  case SettingsOutcome::Kind::no_settings_file:
+    break;
+  }
+  if (out.step == 0 && out.pending_settings)
+    out.step = 3;
+  return out;
+}
+
+} // namespace selvor::sync

@@ -1,0 +1,259 @@
+// The not-connected card and the Connect / Create form of the sync repository.
+#include "components/segmented_control.h"
+#include "components/text_lines.h"
+#include "domain/text/ascii.h"
+#include "features/request/request_views.h"
+#include "features/sync/sync_panel_parts.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "shell/focus.h"
+
+namespace selvor::ui::sync_panel {
+namespace {
+
+constexpr const char *new_repo_page = "https://github.com/new";
+constexpr const char *example_remote = "git@github.com:you/selvor-sync.git";
+
+void focus_url(SelvorApp &a) { shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl)); }
+
+gui::AnyElement mode_switch(const Frame &f) {
+  const ShellColors &c = f.c;
+  auto frame = components::segmented_frame(c).id("sync-form-mode").w(180).p(3).h(22);
+  const std::pair<SyncConnectMode, const char *> modes[] = {{SyncConnectMode::connect, "Connect"},
+                                                            {SyncConnectMode::create, "Create"}};
+  for (const auto &[mode, label] : modes) {
+    const bool chosen = f.v.state.connect_mode == mode;
+    auto seg = gui::div()
+                   .id(gui::ElementId("sync-form-mode", std::size_t(mode)))
+                   .grow()
+                   .shrink()
+                   .basis(0)
+                   .h_full()
+                   .rounded(4)
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .text_size(11)
+                   .text_color(chosen ? c.text : c.text_placeholder)
+                   .cursor_pointer()
+                   .on_mouse_down(gui::MouseButton::left,
+                                  press(f,
+                                        [mode](SelvorApp &a, auto &, gui::Window &) {
+                                          ops(a).sync_panel_state(a).connect_mode = mode;
+                                        }))
+                   .child(gui::text(label));
+    if (chosen)
+      seg.bg(c.element_selected);
+    frame.child(std::move(seg));
+  }
+  return frame;
+}
+
+gui::AnyElement url_box(const Frame &f) {
+  const ShellColors &c = f.c;
+  const FieldId id = field(FieldKind::SyncRemoteUrl);
+  const std::string &text = f.app.shell.field_texts[FieldKind::SyncRemoteUrl];
+  const gui::Hsla focused_border = c.border_focused;
+  const bool focused = f.app.shell.focus.focused_field == id;
+  auto box = gui::div()
+                 .id("sync-url-field")
+                 .w_full()
+                 .h(28)
+                 .min_w(0)
+                 .flex_row()
+                 .items_center()
+                 .px(6)
+                 .border(1)
+                 .border_color(focused ? c.border_focused : c.border)
+                 .rounded(6)
+                 .bg(c.background)
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) { s.border_color = focused_border; });
+  if (focused)
+    return box.child(render_template_field(f.app, f.cx, id, text, example_remote, {}, c)
+                         .grow()
+                         .shrink()
+                         .basis(0)
+                         .min_w(0));
+  const std::string shown = std::string(trim_ascii(text));
+  return box
+      .on_mouse_down(gui::MouseButton::left, press(f,
+                                                   [](SelvorApp &a, auto &, gui::Window &) {
+                                                     ops(a).sync_panel_state(a).url_prompt = true;
+                                                     focus_url(a);
+                                                   }))
+      .child(cut_text(shown.empty() ? example_remote : shown, 12,
+                      shown.empty() ? c.text_placeholder : c.text)
+                 .font_family("JetBrains Mono"));
+}
+
+gui::AnyElement hints(const Frame &f) {
+  const ShellColors &c = f.c;
+  auto col = gui::div().id("sync-form-hints").flex_col().gap(4);
+  if (!f.v.git_available)
+    return col.child(components::hint_text("git was not found on PATH. Install git to use sync.",
+                                           c.text_placeholder));
+  if (f.v.state.connect_mode == SyncConnectMode::create) {
+    col.child(components::hint_text(
+        "Creates the repo and pushes this workspace's branch in one go.", c.text_placeholder));
+    if (f.v.gh_available)
+      col.child(components::hint_text(
+          "GitHub repos are created private through your gh CLI session.", c.text_placeholder));
+    else
+      col.child(components::hint_text(
+          "GitHub needs the gh CLI (not found on PATH) — install it and run `gh auth login`, or "
+          "create the repo in your browser and use Connect.",
+          c.warning));
+    return col.child(components::hint_text(
+        "GitLab, Gitea, and Forgejo need no CLI — the push itself creates the repo. Check it ended "
+        "up private afterwards.",
+        c.text_placeholder));
+  }
+  col.child(
+      components::hint_text("One repo carries every workspace: each gets a branch of its own, "
+                            "named by its id, plus a `settings` branch.",
+                            c.text_placeholder));
+  const gui::Hsla link_hover = accent_hover(c);
+  const std::string page = new_repo_page;
+  return col.child(
+      gui::div()
+          .flex_row()
+          .flex_wrap()
+          .items_center()
+          .gap(4)
+          .child(components::hint_text("Need a repo? Create one at", c.text_placeholder))
+          .child(gui::div()
+                     .id("sync-open-github-new")
+                     .font_family("JetBrains Mono")
+                     .text_size(11)
+                     .text_color(c.text_accent)
+                     .cursor_pointer()
+                     .hover([=](gui::Style &s) { s.text.color = link_hover; })
+                     .on_mouse_down(gui::MouseButton::left,
+                                    press(f,
+                                          [page](SelvorApp &a, auto &cx, gui::Window &) {
+                                            cx.app().platform().open_url(page);
+                                            set_status(a, "Opened " + page);
+                                          }))
+                     .child(gui::text(page.substr(page.find("//") + 2))))
+          .child(components::hint_text("— keep it Private.", c.text_placeholder)));
+}
+
+} // namespace
+
+gui::AnyElement not_connected_card(const Frame &f) {
+  const ShellColors &c = f.c;
+  auto card = gui::div()
+                  .id("sync-not-connected")
+                  .flex_col()
+                  .grow()
+                  .min_h(0)
+                  .items_center()
+                  .justify_center()
+                  .px(12)
+                  .gap(6)
+                  .text_size(12)
+                  .text_color(c.text_placeholder);
+  if (!f.v.git_available)
+    return card.child(gui::text("git was not found on PATH"));
+  const gui::Hsla hover = c.element_hover;
+  const gui::Hsla hover_border = c.border;
+  return card.child(gui::div().child(gui::text("No repo connected")))
+      .child(gui::div()
+                 .id("sync-empty-connect")
+                 .h(22)
+                 .flex_none()
+                 .px(4)
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .border(1)
+                 .border_color(c.border_variant)
+                 .rounded(4)
+                 .bg(c.element_background)
+                 .text_size(12)
+                 .text_color(c.text)
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) {
+                   s.background = gui::Fill::solid(hover);
+                   s.border_color = hover_border;
+                 })
+                 .on_mouse_down(gui::MouseButton::left,
+                                press(f,
+                                      [](SelvorApp &a, auto &, gui::Window &) {
+                                        ops(a).sync_panel_state(a).connect_form_open = true;
+                                        focus_url(a);
+                                      }))
+                 .child(gui::text("Connect a Repo")));
+}
+
+gui::AnyElement connect_form(const Frame &f) {
+  const ShellColors &c = f.c;
+  auto header = gui::div().flex_row().items_center().justify_between().gap(6).child(mode_switch(f));
+  if (f.v.remote)
+    header.child(small_icon_button("sync-form-close", "icons/x.svg", c)
+                     .tooltip(tip("Close", c))
+                     .on_mouse_down(gui::MouseButton::left,
+                                    press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                                      ops(a).sync_panel_state(a).connect_form_open = false;
+                                    })));
+  const bool create = f.v.state.connect_mode == SyncConnectMode::create;
+  const gui::Hsla hover = accent_hover(c);
+  auto submit =
+      gui::div()
+          .id(create ? "sync-create-remote" : "sync-add-remote")
+          .h(24)
+          .px(8)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded(5)
+          .bg(c.text_accent)
+          .text_size(11.5f)
+          .font_weight(gui::FontWeight::medium)
+          .text_color(c.background)
+          .cursor_pointer()
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              press(f,
+                    [create](SelvorApp &a, auto &, gui::Window &) {
+                      // An empty URL only asks for one.
+                      if (trim_ascii(a.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
+                        ops(a).sync_panel_state(a).url_prompt = true;
+                        focus_url(a);
+                        return;
+                      }
+                      if (create)
+                        ops(a).create_sync_repo(a);
+                      else
+                        sync(a).submit_sync_remote(a);
+                    }))
+          .child(gui::text(create ? "Create & Push" : "Connect"));
+  return gui::div()
+      .id("sync-connect-form")
+      .flex_col()
+      .flex_none()
+      .w_full()
+      .border(gui::layout::Edges{1, 0, 0, 0})
+      .border_color(c.border)
+      .bg(c.background)
+      .child(gui::div()
+                 .flex_col()
+                 .p(8)
+                 .gap(6)
+                 .child(std::move(header))
+                 .child(url_box(f))
+                 .child(hints(f)))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .justify_end()
+                 .w_full()
+                 .p(6)
+                 .border(gui::layout::Edges{1, 0, 0, 0})
+                 .border_color(c.border_variant)
+                 .child(std::move(submit)));
+}
+
+} // namespace selvor::ui::sync_panel

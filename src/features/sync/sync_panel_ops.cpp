@@ -1,0 +1,229 @@
+// The sync side panel's operations on the running sync: push, branches, disconnect, the
+// workspace it syncs and the answers of the choice cards.
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "app/workspaces.h"
+#include "domain/documents/settings_document.h"
+#include "domain/git/git_tools.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/sync/remote_branches.h"
+#include "domain/sync/sync_files.h"
+#include "domain/sync/sync_git.h"
+#include "domain/sync/sync_push.h"
+#include "features/sidebar/sidebar.h"
+#include "features/sync/app_git_sync.h"
+#include "features/sync/pull_apply.h"
+#include "features/sync/sync_entry_labels.h"
+#include "platform/atomic_file.h"
+#include "shell/workspace_switcher.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <tuple>
+
+namespace selvor::sync {
+namespace {
+
+std::string workspace_name_of(const SelvorApp &app, const std::optional<std::string> &id) {
+  for (const auto &w : app.workspaces)
+    if (id && w.id == *id)
+      return w.name;
+  return "Default";
+}
+
+// The preview's entries as the pending list draws them.
+std::vector<PendingSyncChange> pending_rows(const SelvorApp &app,
+                                            const std::vector<SyncEntry> &entries) {
+  std::vector<PendingSyncChange> rows;
+  rows.reserve(entries.size());
+  for (const SyncEntry &e : entries) {
+    PendingSyncChange row;
+    for (const SettingDifference &d : e.details)
+      row.fields.push_back({d.key, d.remote_preview, d.local_preview});
+    row.kind_label = e.category;
+    row.status = e.change == EntryChange::added ? 0 : e.change == EntryChange::changed ? 1 : 2;
+    SyncEntryTitle title = sync_entry_title(app, e);
+    row.display_name = std::move(title.title);
+    row.method = std::move(title.detail);
+    row.request_id = std::move(title.request_id);
+    row.scope_label = sync_entry_group_label(app, e);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+} // namespace
+
+SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
+  SyncPanelView v;
+  v.step = step_;
+  v.step_payload = step_text_.value_or("");
+  v.remote = remote_;
+  v.sync_workspace_id = app.active_workspace_id;
+  v.sync_workspace_name = workspace_name_of(app, app.active_workspace_id);
+  v.has_env_key =
+      app.active_workspace_id && app.unlocked_env_keys.contains(*app.active_workspace_id);
+  for (const auto &w : app.workspaces)
+    v.workspaces.push_back({w.id, w.name});
+  v.branches = branches_;
+  for (const auto &b : branches_) {
+    const bool local = std::ranges::any_of(
+        app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
+    if (b != "settings" && !local)
+      v.remote_only_branches.push_back(b);
+    v.branch_names[b] = branch_workspace_name(app, branch_workspace_names_, b);
+  }
+  if (app.active_workspace_id) {
+    const std::string own = persistence::path_safe_name(*app.active_workspace_id);
+    v.branch_names[own] = branch_workspace_name(app, branch_workspace_names_, own);
+  }
+  v.message = notice_;
+  v.git_available = git::git_cli_available();
+  v.gh_available = git::github_cli_available();
+  v.state = panel_;
+  if (pending_.entries) {
+    // The rows' labels read the library and the saved data: built again when either moved.
+    const auto key = std::tuple(pending_revision_, app.library_generation,
+                                app.services.storage ? app.services.storage->data_revision() : 0);
+    if (!pending_rows_ || pending_rows_key_ != key) {
+      pending_rows_ = std::make_shared<const std::vector<PendingSyncChange>>(
+          pending_rows(app, *pending_.entries));
+      pending_rows_key_ = key;
+    }
+    v.pending_changes = pending_rows_;
+  }
+  v.preview_note = pending_.error;
+  return v;
+}
+
+bool AppGitSync::sync_panel_has_open_selector(const SelvorApp &app) {
+  const auto &m = app.shell.menus;
+  return m.sync_view_options_open || m.sync_push_menu_open || m.sync_workspace_menu_open;
+}
+
+void AppGitSync::close_sync_panel_selector(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  m.sync_view_options_open = m.sync_push_menu_open = m.sync_workspace_menu_open = false;
+}
+
+void AppGitSync::create_sync_repo(SelvorApp &) {
+  if (step_ != 0)
+    return;
+  notice_ = "Creating a repo from Selvor is not available yet; create it on the hosting site and "
+            "use Connect";
+}
+
+void AppGitSync::create_missing_sync_repo(SelvorApp &app) {
+  if (step_ != sync_step::repo_missing)
+    return;
+  step_ = 0;
+  create_sync_repo(app);
+}
+
+void AppGitSync::refresh_sync_branches(SelvorApp &app) {
+  if (!remote_) {
+    branches_.clear();
+    branch_workspace_names_.clear();
+    return;
+  }
+  // Beside any operation: the step and the generation stay. The listing runs unasked, so it
+  // answers from the stored credentials only: a question nobody sees would hold its git, and
+  // the program's close behind it, for ever.
+  const SyncRemote remote = *remote_;
+  auto queue = open_prompt_channel(generation_, false);
+  run_job(
+      app,
+      [this, remote, root = app.data_folder, queue, fetched = operation_fetch()] {
+        auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
+            flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+              return list_remote_branches_job(remote, SyncPaths::of(root), bridge, fetched.get());
+            })));
+        return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &) {
+          // A listing of a repository that is no longer connected tells nothing; a failed one
+          // leaves no list.
+          if (!remote_ || remote_->url != url)
+            return;
+          branches_.clear();
+          branch_workspace_names_.clear();
+          if (*listed) {
+            branches_ = std::move((*listed)->branches);
+            branch_workspace_names_ = std::move((*listed)->workspace_names);
+          }
+        });
+      },
+      false);
+}
+
+void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
+  if (panel_.pending_branch_delete != branch) {
+    panel_.pending_branch_delete = branch;
+    notice_ = "Press again to delete " + branch + " from the remote — other machines lose it too";
+    return;
+  }
+  // The second press disarms before anything is checked.
+  panel_.pending_branch_delete.reset();
+  if (step_ != 0)
+    return;
+  if (!remote_) {
+    notice_ = "No repo connected yet";
+    return;
+  }
+  const std::uint64_t generation = ++generation_;
+  set_step(sync_step::transfer, branch);
+  const SyncRemote remote = *remote_;
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, remote, branch, root = app.data_folder, generation, queue] {
+    auto result = std::make_shared<std::expected<std::string, std::string>>(
+        flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+          return delete_remote_branch_job(remote, SyncPaths::of(root), branch, bridge);
+        })));
+    return std::function<void(SelvorApp &)>([this, result, branch, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      set_step(0);
+      notice_ = *result ? **result : result->error();
+      if (*result)
+        std::erase(branches_, branch);
+      set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);
+    });
+  });
+}
+
+void AppGitSync::choose_sync_workspace(SelvorApp &app, const std::string &workspace_id) {
+  if (app.active_workspace_id == workspace_id)
+    return;
+  // The panel syncs the active workspace; choosing another one opens it.
+  (void)shell::switch_workspace_now(app, workspace_id);
+}
+
+void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {
+  if (step_ != 0)
+    return;
+  auto own = std::ranges::find_if(app.workspaces, [&](const WorkspaceEntry &w) {
+    return w.id == branch || persistence::path_safe_name(w.id) == branch;
+  });
+  if (own == app.workspaces.end()) {
+    // A branch only the repository has becomes a workspace of this machine under its id.
+    auto recorded = branch_workspace_names_.find(branch);
+    app.workspaces.push_back(
+        {branch, unique_workspace_name(app.workspaces, recorded != branch_workspace_names_.end()
+                                                           ? recorded->second
+                                                           : branch)});
+    (void)shell::switch_workspace_now(app, branch);
+    if (app.active_workspace_id != branch) {
+      // The switch said why it refused; the record it could not open goes again.
+      app.workspaces.erase(std::ranges::find(app.workspaces, branch, &WorkspaceEntry::id));
+      return;
+    }
+  } else if (app.active_workspace_id != own->id && !shell::switch_workspace_now(app, own->id)) {
+    return;
+  }
+  panel_.chosen_workspace = app.active_workspace_id;
+  panel_.tab = SyncPanelTab::scope;
+  app.shell.menus.sync_workspace_menu_open = false;
+  pull_sync_workspace(app, false);
+}
+
+} // namespace selvor::sync

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/selvor_app.h"
+#include "gui/element/element.h"
+#include "shell/shell_colors.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gui {
+class Window;
+}
+
+namespace selvor::ui {
+
+// The sync side panel: tabs, branch list or scope with its pending changes, the choice cards,
+// the status line, the repository bar and its second row, and the resize handle.
+gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
+                                       gui::Context<SelvorApp> &cx, const ShellColors &c);
+
+// The card of the sync's waiting steps, also drawn by the settings page; none at other steps.
+std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
+                                                       gui::Context<SelvorApp> &cx,
+                                                       const ShellColors &c);
+
+// The repository's name as the bar shows it: trailing "/" and ".git" taken off, then what
+// follows the last "/", ":" or "\".
+std::string sync_repository_name(std::string_view url);
+
+} // namespace selvor::ui

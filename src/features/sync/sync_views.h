@@ -1,0 +1,5 @@
+#pragma once
+
+// The views of this feature that the rest of the program places.
+#include "features/sync/env_encryption_dialog.h"
+#include "features/sync/sync_side_panel.h"

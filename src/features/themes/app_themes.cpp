@@ -1,0 +1,104 @@
+#include "features/themes/app_themes.h"
+
+#include "app/selvor_app.h"
+#include "app/storage/data_root.h"
+#include "assets/embedded_files.h"
+#include "domain/themes/theme_folders.h"
+#include "features/themes/gallery_operations.h"
+#include "platform/environment.h"
+
+#include <algorithm>
+
+namespace selvor {
+
+std::array<std::string_view, 3> embedded_theme_documents() {
+  std::array<std::string_view, 3> docs{};
+  const char *paths[] = {"themes/ayu.json", "themes/gruvbox.json", "themes/one.json"};
+  for (std::size_t i = 0; i < docs.size(); ++i)
+    if (const auto *file = assets::find_embedded_file(paths[i]))
+      docs[i] = file->bytes;
+  return docs;
+}
+
+std::vector<std::filesystem::path> AppThemes::user_theme_folders() {
+  return selvor::user_theme_folders(data_root_.value_or(data_root()), [](const char *name) {
+    return platform::environment_value(name);
+  });
+}
+
+ThemeList AppThemes::builtin_theme_families(const std::vector<std::filesystem::path> &folders) {
+  const auto docs = embedded_theme_documents();
+  return selvor::builtin_theme_families(docs, folders);
+}
+
+std::filesystem::path AppThemes::themes_folder() const {
+  return data_root_.value_or(data_root()) / "themes";
+}
+
+void AppThemes::activate_extensions_tab(SelvorApp &app) {
+  gallery::open_extensions_tab(app, gallery_, themes_folder());
+}
+bool AppThemes::theme_gallery_shown(const SelvorApp &app) {
+  return gallery::extensions_tab_active(app);
+}
+void AppThemes::close_theme_gallery(SelvorApp &app) { gallery::close_extensions_tab(app); }
+void AppThemes::search_theme_gallery(SelvorApp &app) {
+  gallery::fetch_gallery_listing(app, gallery_);
+}
+std::vector<ExtensionRow> AppThemes::extension_rows(const SelvorApp &app) {
+  return gallery::extension_rows(app, gallery_);
+}
+std::vector<ExtensionCard> AppThemes::visible_extension_cards(const SelvorApp &app) {
+  std::vector<ExtensionCard> cards;
+  for (ExtensionRow &row : extension_rows(app)) {
+    ExtensionCard card;
+    card.id = row.id;
+    card.name = row.name;
+    for (const std::string &a : row.authors)
+      card.author += (card.author.empty() ? "" : ", ") + a;
+    card.description = row.description.value_or("");
+    card.repository_url = row.repository.value_or("");
+    card.installed = row.installed_version.has_value();
+    card.upgradable =
+        row.version && row.installed_version && *row.version != *row.installed_version;
+    card.version = row.version.value_or(row.installed_version.value_or(""));
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+GalleryLoad AppThemes::gallery_load(const SelvorApp &) { return gallery_.status; }
+bool AppThemes::extension_operation_running(const SelvorApp &, const std::string &id) {
+  return gallery_.installing.contains(id);
+}
+void AppThemes::press_extension_button(SelvorApp &app, const std::string &id) {
+  if (std::ranges::any_of(gallery_.installed,
+                          [&](const ThemeExtensionMeta &e) { return e.folder_name == id; }))
+    uninstall_gallery_extension(app, id);
+  else
+    install_gallery_extension(app, id);
+}
+void AppThemes::install_gallery_extension(SelvorApp &app, const std::string &id) {
+  gallery::install_gallery_extension(app, gallery_, id, themes_folder());
+}
+void AppThemes::uninstall_gallery_extension(SelvorApp &app, const std::string &id) {
+  gallery::uninstall_gallery_extension(app, gallery_, id, themes_folder());
+}
+
+gui::Hsla theme_hsla(ThemeRgba c) { return gui::Hsla::from_rgba(c.red, c.green, c.blue, c.alpha); }
+
+ThemePalette theme_palette_of(const ThemeColors &c) {
+  return ThemePalette{theme_hsla(c.background), theme_hsla(c.panel_background),
+                      theme_hsla(c.border),     theme_hsla(c.text),
+                      theme_hsla(c.text_muted), theme_hsla(c.accent),
+                      theme_hsla(c.error)};
+}
+
+const ThemeColors &theme_colors(const SelvorApp &app) { return theme_colors_in_use(app.themes); }
+
+ThemePalette theme_palette(const SelvorApp &app) { return theme_palette_of(theme_colors(app)); }
+
+bool theme_is_light(const SelvorApp &app) {
+  return theme_colors(app).appearance == ThemeAppearance::light;
+}
+
+} // namespace selvor

@@ -1,0 +1,239 @@
+#include "features/themes/extensions_page.h"
+
+#include "domain/text/blank.h"
+#include "features/request/request_views.h"
+#include "features/themes/app_themes.h"
+#include "features/themes/extension_card.h"
+#include "features/themes/theme_services.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
+#include "shell/app_handle.h"
+#include "shell/field_text.h"
+#include "shell/onboarding.h"
+
+#include <array>
+#include <set>
+
+namespace selvor::ui {
+namespace {
+
+using layout::ExtensionsFilter;
+
+constexpr float row_height = 126;
+
+gui::AnyElement message_line(std::string text, bool failed, const ShellColors &c) {
+  auto line = gui::div().id("extensions-message").flex_row().items_center().gap(6).py(16);
+  if (failed)
+    line.child(gui::svg("icons/stock/warning.svg").size(14).flex_none().color(c.warning));
+  return line.child(gui::div().text_size(14).text_color(c.text).child(gui::text(std::move(text))));
+}
+
+} // namespace
+
+FilterSegmentLook filter_segment_look(std::size_t position, std::size_t last, bool chosen,
+                                      bool dark, const ShellColors &c) {
+  const bool divider = position < last;
+  if (!chosen)
+    return {std::nullopt, c.text, c.element_hover, divider};
+  const gui::Hsla tint = c.background.towards(c.text_accent, 0.1f);
+  // Towards opaque black: darker, and the alpha moves towards 1 by the same part.
+  return {tint, c.text_accent, tint.towards(gui::black(), dark ? 0.2f : 0.05f), divider};
+}
+
+std::vector<gui::AnyElement> extensions_filter_tabs(ExtensionsFilter chosen, std::size_t last,
+                                                    gui::Hsla rule, bool dark, const ShellColors &c,
+                                                    const AppHandle &weak) {
+  static constexpr std::array<const char *, 3> labels{"All", "Installed", "Not Installed"};
+  std::vector<gui::AnyElement> out;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto filter = static_cast<ExtensionsFilter>(i);
+    const FilterSegmentLook look = filter_segment_look(i, last, filter == chosen, dark, c);
+    auto segment =
+        gui::div()
+            .id(gui::ElementId("extensions-filter", i))
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .h(30)
+            .px(8)
+            .text_size(14)
+            .cursor_pointer()
+            .text_color(look.text)
+            .hover([hover = look.hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+            .on_mouse_down(gui::MouseButton::left,
+                           on_left_press(weak,
+                                         [filter](SelvorApp &a, auto &, gui::Window &) {
+                                           a.layout.extensions_filter = filter;
+                                           a.layout.extension_cards_scroll.set_offset({0, 0});
+                                         }))
+            .child(gui::text(labels[i]));
+    if (look.right_divider)
+      segment.border(gui::layout::Edges{0, 1, 0, 0}).border_color(rule);
+    if (look.background)
+      segment.bg(*look.background);
+    out.push_back(std::move(segment));
+  }
+  return out;
+}
+
+std::string extensions_empty_message(ExtensionsFilter filter, GalleryLoad load, bool searching) {
+  const std::string match = searching ? " that match your search." : ".";
+  if (filter == ExtensionsFilter::installed)
+    return "No installed extensions" + match;
+  if (load == GalleryLoad::idle || load == GalleryLoad::loading)
+    return "Loading extensions…";
+  if (load == GalleryLoad::failed)
+    return "Failed to load extensions. Please check your connection and try again.";
+  if (filter == ExtensionsFilter::all)
+    return "No extensions" + match;
+  return "No not installed extensions" + match;
+}
+
+gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx,
+                                       const ShellColors &c) {
+  const AppHandle weak = cx.weak_self();
+  const ExtensionsFilter filter = app.layout.extensions_filter;
+  const FieldId search = field(FieldKind::ThemeGallerySearch);
+  const std::string search_text = shell::field_model_text(app, search).value_or("");
+
+  auto box =
+      gui::div()
+          .id("extensions-search")
+          .flex_row()
+          .items_center()
+          .grow()
+          .shrink(1)
+          .basis(0.f)
+          .min_w(384)
+          .h(32)
+          .pl(6)
+          .pr(8)
+          .gap(8)
+          .rounded(6)
+          .border(1)
+          .border_color(c.border)
+          .child(
+              gui::svg("icons/stock/magnifying_glass.svg").size(16).flex_none().color(c.text_muted))
+          .child(
+              render_template_field(app, cx, search, search_text, "Search all extensions…", {}, c)
+                  .grow()
+                  .h_full()
+                  .text_size(14)
+                  .border(0)
+                  .bg(gui::Hsla{}));
+  gui::Hsla group_border = c.border;
+  group_border.a *= 0.6f;
+  auto chips = gui::div()
+                   .id("extensions-filters")
+                   .flex_row()
+                   .flex_none()
+                   .rounded(6)
+                   .overflow_hidden()
+                   .border(1)
+                   .border_color(group_border);
+  for (auto &segment :
+       extensions_filter_tabs(filter, 2, group_border, !theme_is_light(app), c, weak))
+    chips.child(std::move(segment));
+
+  auto header =
+      gui::div()
+          .flex_col()
+          .flex_none()
+          .pt(16)
+          .px(16)
+          .gap(16)
+          .child(gui::div().w_full().flex_row().items_center().justify_between().gap(6).child(
+              gui::div()
+                  .text_size(20.32f)
+                  .line_height(gui::LineHeight::px(25.6f))
+                  .text_color(c.text)
+                  .child(gui::text("Extensions"))))
+          .child(gui::div()
+                     .w_full()
+                     .flex_row()
+                     .flex_wrap()
+                     .gap(8)
+                     .child(std::move(box))
+                     .child(std::move(chips)));
+
+  auto categories = gui::div()
+                        .flex_row()
+                        .flex_none()
+                        .items_center()
+                        .py(10)
+                        .px(16)
+                        .gap(8)
+                        .border(gui::layout::Edges{0, 0, 1, 0})
+                        .border_color(c.border_variant)
+                        .child(gui::div()
+                                   .id("extensions-category-themes")
+                                   .h(22)
+                                   .px(4)
+                                   .rounded(4)
+                                   .flex_row()
+                                   .items_center()
+                                   .bg(c.element_background)
+                                   .text_size(14)
+                                   .text_color(c.text_accent)
+                                   .child(gui::text("Themes")));
+
+  // The registry's rows; another theme service shows no cards.
+  const auto rows_of = [](const SelvorApp &a) {
+    auto *registry = dynamic_cast<AppThemes *>(a.services.themes.get());
+    return registry ? registry->extension_rows(a) : std::vector<ExtensionRow>{};
+  };
+  const std::size_t count = rows_of(app).size();
+  auto body = gui::div().flex_col().grow().shrink(1).basis(0.f).min_h(0).overflow_hidden().px(16);
+  if (count > 0) {
+    body.child(
+        gui::uniform_list("extensions-cards", count,
+                          [weak, c, rows_of](std::size_t start, std::size_t end, gui::Window &) {
+                            std::vector<gui::AnyElement> rows;
+                            auto entity = weak.upgrade();
+                            if (!entity)
+                              return rows;
+                            const SelvorApp &a = entity->read();
+                            auto cards = rows_of(a);
+                            std::set<std::string> installing;
+                            for (const ExtensionRow &row : cards)
+                              if (a.services.themes->extension_operation_running(a, row.id))
+                                installing.insert(row.id);
+                            for (std::size_t i = start; i < end && i < cards.size(); ++i)
+                              rows.push_back(gui::div()
+                                                 .id(gui::ElementId("extension-row", i))
+                                                 .w_full()
+                                                 .h(row_height)
+                                                 .pt(16)
+                                                 .child(render_extension_card(
+                                                     installing, i, std::move(cards[i]), c, weak)));
+                            return rows;
+                          })
+            .item_height(row_height)
+            .track_scroll(app.layout.extension_cards_scroll)
+            .grow()
+            .min_h(0)
+            .pb(16));
+  } else {
+    const GalleryLoad load = app.services.themes->gallery_load(app);
+    const bool failed = filter != ExtensionsFilter::installed && load == GalleryLoad::failed;
+    body.child(message_line(
+        extensions_empty_message(filter, load, !trim_unicode(search_text).empty()), failed, c));
+  }
+
+  return gui::div()
+      .id("extensions-page")
+      .flex_col()
+      .grow()
+      .shrink(1)
+      .basis(0.f)
+      .min_w(0)
+      .min_h(0)
+      .bg(c.background)
+      .child(std::move(header))
+      .child(std::move(categories))
+      .child(std::move(body));
+}
+
+} // namespace selvor::ui

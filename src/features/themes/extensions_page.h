@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/selvor_app.h"
+#include "gui/element/element.h"
+#include "shell/shell_colors.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::ui {
+
+// How a filter segment is drawn: the chosen one on the accent tint, which darkens on hover
+// (more in a dark theme), the others on no fill with the hover fill; a divider on the right
+// of each but the last.
+struct FilterSegmentLook {
+  std::optional<gui::Hsla> background;
+  gui::Hsla text;
+  gui::Hsla hover;
+  bool right_divider = false;
+};
+FilterSegmentLook filter_segment_look(std::size_t position, std::size_t last, bool chosen,
+                                      bool dark, const ShellColors &c);
+
+// The segments "All", "Installed", "Not Installed" (ids extensions-filter-N), the dividers in
+// `rule`. A press chooses the filter and sends the card list back to its top.
+std::vector<gui::AnyElement> extensions_filter_tabs(layout::ExtensionsFilter chosen,
+                                                    std::size_t last, gui::Hsla rule, bool dark,
+                                                    const ShellColors &c,
+                                                    const gui::WeakEntity<SelvorApp> &weak);
+
+// The line the page shows when no card is listed.
+std::string extensions_empty_message(layout::ExtensionsFilter filter, GalleryLoad load,
+                                     bool searching);
+
+// The Extensions page: title, search, filter chips, the "Themes" tag and the virtual list of
+// extension cards (or the line saying why there are none).
+gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &window,
+                                       gui::Context<SelvorApp> &cx, const ShellColors &c);
+
+} // namespace selvor::ui

@@ -1,0 +1,168 @@
+#include "features/themes/theme_section_view.h"
+
+#include "app/selvor_app.h"
+#include "features/settings/settings_views.h"
+#include "features/themes/theme_services.h"
+#include "gui/element/text.h"
+#include "shell/onboarding.h"
+
+namespace selvor::ui {
+namespace {
+
+gui::Div bar(float w, float h, gui::Hsla color) {
+  return gui::div().w(w).h(h).rounded(999).bg(color);
+}
+
+// A miniature window in the theme's own colours.
+gui::AnyElement theme_preview(const ThemeColors &t) {
+  auto hsla = [](ThemeRgba c) { return theme_hsla(c); };
+  auto side = gui::div()
+                  .w(38)
+                  .h_full()
+                  .p(6)
+                  .flex_none()
+                  .flex_col()
+                  .gap(4)
+                  .bg(hsla(t.panel_background))
+                  .border(gui::layout::Edges{0, 1, 0, 0})
+                  .border_color(hsla(t.border))
+                  .child(bar(26, 5, hsla(t.accent)).w_full())
+                  .child(bar(26, 4, hsla(t.text_muted)).w_full())
+                  .child(bar(18, 4, hsla(t.text_placeholder)));
+  auto dot = [](gui::Hsla c) { return gui::div().size(5).rounded(999).bg(c); };
+  auto main = gui::div()
+                  .grow()
+                  .h_full()
+                  .p(6)
+                  .flex_col()
+                  .gap(5)
+                  .min_w(0)
+                  .child(gui::div()
+                             .flex_row()
+                             .items_center()
+                             .gap(4)
+                             .child(bar(46, 5, hsla(t.text)))
+                             .child(bar(24, 5, hsla(t.text_placeholder))))
+                  .child(gui::div()
+                             .grow()
+                             .min_h(0)
+                             .rounded(3)
+                             .border(1)
+                             .border_color(hsla(t.border_variant))
+                             .bg(hsla(t.elevated_surface_background)))
+                  .child(gui::div()
+                             .flex_row()
+                             .items_center()
+                             .gap(4)
+                             .child(dot(hsla(t.success)))
+                             .child(dot(hsla(t.warning)))
+                             .child(dot(hsla(t.error))));
+  return gui::div()
+      .id("settings-theme-preview")
+      .w_full()
+      .h(54)
+      .rounded(5)
+      .border(1)
+      .border_color(hsla(t.border))
+      .bg(hsla(t.background))
+      .overflow_hidden()
+      .flex_row()
+      .child(std::move(side))
+      .child(std::move(main));
+}
+
+template <class F>
+gui::AnyElement block_button(RootFrame &f, const char *id, const char *label, F action) {
+  const ShellColors &c = f.colors;
+  const gui::Hsla hover = c.element_hover;
+  const gui::Hsla hover_border = c.border;
+  return gui::div()
+      .id(id)
+      .h(26)
+      .px(10)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.border_color = hover_border;
+      })
+      .on_mouse_down(gui::MouseButton::left, settings_press(f.update, std::move(action)))
+      .text_size(12)
+      .text_color(c.text)
+      .child(gui::text(label));
+}
+
+} // namespace
+
+gui::AnyElement render_theme_section(RootFrame &f, bool rows_follow) {
+  const ShellColors &c = f.colors;
+  const SelvorApp &app = *f.shell.app;
+  const ThemeColors &t = theme_colors(app);
+  const bool dark =
+      app.themes.selected < app.themes.entries.size() && t.appearance == ThemeAppearance::dark;
+  auto info = gui::div()
+                  .grow()
+                  .shrink()
+                  .basis(0)
+                  .min_w(0)
+                  .flex_col()
+                  .child(gui::div()
+                             .id("settings-theme-name")
+                             .text_size(12.5f)
+                             .font_weight(gui::FontWeight::medium)
+                             .text_color(c.text)
+                             .child(gui::text(shell::current_theme_name(app))))
+                  .child(gui::div()
+                             .id("settings-theme-appearance")
+                             .text_size(10.5f)
+                             .text_color(c.text_placeholder)
+                             .child(gui::text(dark ? "Dark" : "Light")));
+  auto row = gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(12)
+                 .mt(12)
+                 .child(gui::div().w(160).flex_none().child(theme_preview(t)))
+                 .child(std::move(info))
+                 .child(block_button(f, "settings-select-theme", "Select Theme\u2026",
+                                     [](SelvorApp &a, gui::Window &) {
+                                       if (a.services.themes)
+                                         a.services.themes->open_theme_selector(a);
+                                     }))
+                 .child(block_button(f, "settings-install-themes", "Install Themes\u2026",
+                                     [](SelvorApp &a, gui::Window &) {
+                                       if (a.services.themes)
+                                         a.services.themes->activate_extensions_tab(a);
+                                     }));
+  auto inner =
+      gui::div()
+          .flex_col()
+          .pt(16)
+          .pb(rows_follow ? 16 : 32)
+          .child(gui::div()
+                     .text_size(13)
+                     .font_weight(gui::FontWeight::medium)
+                     .text_color(c.text)
+                     .child(gui::text("Theme")))
+          .child(gui::div()
+                     .mt(2)
+                     .text_size(11.5f)
+                     .line_height(gui::LineHeight::px(16))
+                     .text_color(c.text_placeholder)
+                     .child(gui::text("Any Vennic-format theme works. Install more from Vennic's "
+                                      "gallery, drop files into the app's themes folder, or reuse "
+                                      "~/.config/vennic/themes.")))
+          .child(std::move(row));
+  auto block = gui::div().id("settings-theme-picker").flex_col().px(32).child(std::move(inner));
+  if (rows_follow)
+    block.child(gui::div().w_full().h(1).bg(c.border_variant));
+  return block;
+}
+
+} // namespace selvor::ui

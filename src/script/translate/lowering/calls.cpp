@@ -1,0 +1,515 @@
+#include "script/translate/lowering/emitters.h"
+
+#include "script/translate/lowering/bruno_objects.h"
+#include "script/translate/lowering/chai.h"
+#include "script/translate/lowering/module_chains.h"
+#include "script/translate/lowering/modules.h"
+
+#include <algorithm>
+
+namespace selvor::bruno_script {
+namespace {
+
+using js::kNoNode;
+
+bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool is_number_static_name(std::string_view name) {
+  return one_of(name,
+                {"isNaN", "isFinite", "parseInt", "isInteger", "parseFloat", "isSafeInteger"});
+}
+
+bool is_runtime_global(std::string_view name) {
+  return one_of(name, {"_",       "ajv",     "tv4",      "url",       "bru",        "req",
+                       "res",     "uuid",    "Math",     "JSON",      "Date",       "Array",
+                       "moment",  "assert",  "xml2js",   "Number",    "Object",     "String",
+                       "Promise", "console", "CryptoJS", "csv_parse", "querystring"});
+}
+
+std::string renamed_method(std::string_view m) {
+  static constexpr std::pair<std::string_view, std::string_view> table[] = {
+      {"startsWith", "starts_with"}, {"endsWith", "ends_with"},
+      {"toLowerCase", "to_lower"},   {"toUpperCase", "to_upper"},
+      {"trim", "js_trim"},           {"trimStart", "js_trim_start"},
+      {"trimEnd", "js_trim_end"},    {"split", "split"},
+      {"toString", "to_string"},     {"pop", "pop"},
+      {"join", "js_join"},           {"sort", "js_sort"},
+      {"reverse", "js_reverse"}};
+  for (const auto &[js, scrivel] : table)
+    if (js == m)
+      return std::string(scrivel);
+  return std::string(m);
+}
+
+struct CallParts {
+  const JsNode *node = nullptr;
+  const NodeId *node_id = nullptr;
+  std::vector<NodeId> args; // expression arguments (spreads left out)
+  std::vector<std::string> lowered;
+  std::vector<std::string> path; // the callee's member path
+};
+
+std::string joined(const std::vector<std::string> &items, std::size_t from = 0) {
+  std::string out;
+  for (std::size_t i = from; i < items.size(); ++i)
+    out += (i == from ? "" : ", ") + items[i];
+  return out;
+}
+
+// The arguments as one array; spreads need the building form.
+// The arguments of a call of a script's own function: a pattern there is a RegExp object.
+std::string array_text(LoweringContext &ctx, const CallParts &c) {
+  if (c.args.size() == c.node->list_size) {
+    std::vector<std::string> args;
+    args.reserve(c.lowered.size());
+    for (const std::string &a : c.lowered)
+      args.push_back(materialize_regexp_marker(a));
+    return "[" + joined(args) + "]";
+  }
+  return lower_argument_array(ctx, ctx.list(*c.node));
+}
+
+std::string arg_or(const CallParts &c, std::size_t i, const std::string &fallback) {
+  return i < c.lowered.size() ? c.lowered[i] : fallback;
+}
+
+bool local(const LoweringContext &ctx, std::string_view name) {
+  return scope_declares_name(ctx, name);
+}
+
+std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
+  const std::string &name = c.path[0];
+  const std::size_t n = c.args.size();
+  if (name == "atob" && n == 1)
+    return "base64_decode(js_string(" + c.lowered[0] + "))";
+  if (name == "btoa" && n == 1)
+    return "base64_encode(js_string(" + c.lowered[0] + "))";
+  if (n == 0) {
+    if (name == "Date")
+      return std::string("format_date(now(), \"%Y-%m-%dT%H:%M:%S%.3fZ\")");
+    if (name == "String")
+      return std::string("\"\"");
+    if (name == "Number")
+      return std::string("0.0");
+    if (name == "Boolean")
+      return std::string("false");
+    if (name == "parseInt" || name == "parseFloat")
+      return std::string("js_number_constant(\"NaN\")");
+  }
+  if (n == 1) {
+    const std::string &a = c.lowered[0];
+    if (name == "String")
+      return "js_string(" + a + ")";
+    if (name == "Number")
+      return "js_number(" + a + ")";
+    if (name == "Boolean")
+      return "js_truthy(" + a + ")";
+    // The global forms convert their argument first (isNaN("abc") is true), unlike
+    // Number.isNaN and Number.isFinite.
+    if (name == "isNaN" || name == "isFinite")
+      return "js_number_static(" + quote_script_string(name) + ", [js_number(" + a + ")])";
+    if (name == "parseInt")
+      return "js_parse_int(" + a + ", ())";
+    if (name == "parseFloat")
+      return "js_parse_float(" + a + ")";
+    // JavaScript's answers ("a b" gives "a%20b"), not the form encoding of url_encode.
+    if (name == "encodeURIComponent")
+      return "js_encode_uri_component(" + a + ")";
+    if (name == "decodeURIComponent")
+      return "js_decode_uri_component(" + a + ")";
+    if (name == "encodeURI")
+      return "js_encode_uri(" + a + ")";
+    if (name == "decodeURI")
+      return "js_decode_uri(" + a + ")";
+    if (name == "structuredClone")
+      return a;
+    if (name == "xml2Json" && !local(ctx, name)) {
+      const std::string text = "xml_to_json(" + a + ", #{explicitArray: false, trim: true})";
+      if (ctx.postman_mode)
+        return "({ pm_legacy_use(" + quote_script_string(name) + "); " + text + " })";
+      return text;
+    }
+  }
+  if (name == "Array" && !local(ctx, name))
+    return "js_array_new(" + array_text(ctx, c) + ")";
+  if (n == 2 && name == "parseInt")
+    return "js_parse_int(" + c.lowered[0] + ", " + c.lowered[1] + ")";
+  return std::nullopt;
+}
+
+std::optional<std::string> static_object_call(LoweringContext &ctx, const CallParts &c) {
+  const std::string &object = c.path[0];
+  const std::string &m = c.path[1];
+  const std::size_t n = c.args.size();
+  const std::string args = joined(c.lowered);
+  if (local(ctx, object))
+    return std::nullopt;
+  if (object == "assert" && !ctx.postman_mode && !ctx.aliases.contains("assert"))
+    if (auto text = lower_chai_assert_call(m, c.lowered))
+      return text;
+  if (object == "bru" && m == "sendRequest" && !ctx.postman_mode)
+    return lower_send_request(ctx, *c.node_id, c.lowered);
+  if (object == "Buffer" && m == "from" && n >= 1)
+    return "buffer_from(" + c.lowered[0] + ", " + arg_or(c, 1, "\"utf8\"") + ")";
+  if (object == "String" && m == "fromCharCode")
+    return "js_string_from_char_code([" + args + "])";
+  if (object == "Promise") {
+    static constexpr std::pair<std::string_view, std::string_view> statics[] = {
+        {"all", "js_promise_all"},         {"any", "js_promise_any"},
+        {"race", "js_promise_race"},       {"allSettled", "js_promise_all_settled"},
+        {"resolve", "js_promise_resolve"}, {"reject", "js_promise_reject"}};
+    for (const auto &[name, fn] : statics)
+      if (name == m)
+        return std::string(fn) + "(" + args + ")";
+  }
+  if (object == "console" && one_of(m, {"log", "info", "warn", "error", "debug", "trace"}))
+    return "js_console(" + quote_script_string(m == "trace" ? "log" : m) + ", [" + args + "])";
+  if (object == "JSON") {
+    if (m == "stringify" && n == 1)
+      return "to_json(" + c.lowered[0] + ")";
+    if (m == "stringify" && n == 2)
+      return "to_json(" + c.lowered[0] + ", " + c.lowered[1] + ", ())";
+    if (m == "stringify" && n == 3)
+      return "to_json(" + args + ")";
+    if (m == "parse" && n == 1)
+      return "parse_json(" + c.lowered[0] + ")";
+  }
+  if (object == "Date") {
+    if (m == "parse" && n == 1)
+      return "parse_date(js_string(" + c.lowered[0] + "))";
+    if (m == "now" && n == 0)
+      return std::string("now()");
+  }
+  if (object == "test") {
+    if (m == "index" && n == 0)
+      return std::string("test_index()");
+    if (m == "skip" && n >= 1)
+      return "skip_test(" + c.lowered[0] + ")";
+  }
+  if (object == "Array") {
+    if (m == "from" && n == 1)
+      return "js_array_from(" + c.lowered[0] + ")";
+    if (m == "from" && n == 2)
+      return "js_array_from(" + c.lowered[0] + ").map(" + c.lowered[1] + ")";
+    if (m == "isArray" && n == 1)
+      return "js_type_is(" + c.lowered[0] + ", \"array\")";
+    if (m == "of")
+      return "[" + args + "]";
+  }
+  if (object == "Object") {
+    if (m == "keys" && n == 1)
+      return "js_object_keys(" + c.lowered[0] + ")";
+    if (m == "create")
+      return n == 0 ? std::string("#{}") : "js_object_create(" + c.lowered[0] + ")";
+    if (m == "entries" && n == 1)
+      return "object_entries(" + c.lowered[0] + ")";
+    if (m == "fromEntries" && n == 1)
+      return "js_object_from_entries(" + c.lowered[0] + ")";
+    if (m == "values" && n == 1)
+      return "object_values(" + c.lowered[0] + ")";
+    if (m == "assign" && n >= 2)
+      return "object_assign(" + c.lowered[0] + ", [" + joined(c.lowered, 1) + "])";
+    if (m == "hasOwn" && n == 2)
+      return "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
+    static constexpr std::pair<std::string_view, std::string_view> integrity[] = {
+        {"freeze", "frozen"}, {"seal", "sealed"}, {"preventExtensions", "extensible"}};
+    static constexpr std::pair<std::string_view, std::string_view> checks[] = {
+        {"isFrozen", "frozen"}, {"isSealed", "sealed"}, {"isExtensible", "extensible"}};
+    if (n >= 1) {
+      for (const auto &[name, word] : checks)
+        if (name == m)
+          return "js_object_is(" + c.lowered[0] + ", " + quote_script_string(word) + ")";
+      for (const auto &[name, word] : integrity)
+        if (name == m)
+          return "js_object_integrity(" + c.lowered[0] + ", " + quote_script_string(word) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c) {
+  const JsNode &callee = ctx.node(c.node->a);
+  if (callee.kind != JsKind::MemberExpression || callee.has(js::flag::computed) ||
+      callee.b == kNoNode || ctx.node(callee.b).kind != JsKind::Identifier)
+    return std::nullopt;
+  const std::string &m = ctx.node(callee.b).text;
+  const NodeId object_id = callee.a;
+  const JsNode &object = ctx.node(object_id);
+  const std::size_t n = c.args.size();
+  const std::string args = joined(c.lowered);
+  if (object.kind == JsKind::RegExpLiteral && m == "test" && n == 1)
+    return "(js_string_match(" + c.lowered[0] + ", " + quote_script_string(object.text) + ", " +
+           quote_script_string(object.text2) + ") != ())";
+  const std::vector<std::string> object_path = member_path(ctx, object_id);
+  std::string tag;
+  if (!object_path.empty()) {
+    const auto it = ctx.aliases.find(object_path[0]);
+    if (it != ctx.aliases.end())
+      tag = it->second;
+  }
+  const std::string r = lower_receiver(ctx, object_id);
+  if (tag == "URLSearchParams") {
+    if (m == "toString" && n == 0)
+      return "form_encode(" + r + ")";
+    if (n == 1 && one_of(m, {"getAll", "get", "has", "delete"})) {
+      const std::string fn = m == "getAll" ? "url_params_get_all" : "url_params_" + m;
+      return fn + "(" + r + ", " + c.lowered[0] + ")";
+    }
+    if (n == 2 && (m == "append" || m == "set"))
+      return "url_params_" + m + "(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
+  }
+  if (tag == "Buffer" && m == "toString")
+    return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
+  if (m == "finally" && n == 1)
+    return "js_promise_finally(" + r + ", " + c.lowered[0] + ")";
+  if (m == "then" && n == 1)
+    return "js_promise_then(" + r + ", " + c.lowered[0] + ")";
+  if (m == "then" && n >= 2)
+    return "js_promise_then(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
+  if (m == "catch" && n == 1)
+    return "js_promise_catch(" + r + ", " + c.lowered[0] + ")";
+  if (object.kind == JsKind::Identifier && ctx.class_names.contains(object.text) &&
+      !one_of(m, {"apply", "call", "bind"})) {
+    const std::string o = script_identifier(object.text);
+    return "({ let __s = js_static_call(" + o + ", " + quote_script_string(m) + ", " +
+           array_text(ctx, c) + "); " + o + " = object_assign(" + o + ", [__s[1]]); __s[0] })";
+  }
+  if ((tag.empty() || !is_runtime_global(tag)) && one_of(m, {"call", "apply", "bind"})) {
+    if (m == "bind")
+      return r;
+    if ((m == "call" && n >= 1) || m == "apply") {
+      std::string args2 = "[]";
+      if (m == "call")
+        args2 = "[" + joined(c.lowered, 1) + "]";
+      else if (n >= 2)
+        args2 = "js_array_from(" + c.lowered[1] + ")";
+      const JsNode *t = n >= 1 ? &ctx.node(c.args[0]) : nullptr;
+      const bool plain_this =
+          t != nullptr && ((t->kind == JsKind::Identifier && t->text != "undefined") ||
+                           t->kind == JsKind::ThisExpression);
+      if (!plain_this)
+        return "js_call(" + r + ", " + args2 + ")";
+      return lower_target_path(ctx, c.args[0]) + ".js_call_with_this(" + r + ", " + args2 + ")";
+    }
+  }
+  if (object.kind == JsKind::Identifier && !local(ctx, object.text)) {
+    if (object.text == "Number")
+      return is_number_static_name(m)
+                 ? "js_number_static(" + quote_script_string(m) + ", [" + args + "])"
+                 : unsupported_expression(ctx, span_of(*c.node));
+    if (object.text == "Date" && m == "UTC" && n >= 1)
+      return "js_date_utc([" + args + "])";
+    // Math.max() is -Infinity and Math.min() Infinity, as JavaScript answers.
+    if (object.text == "Math") {
+      return is_math_function(m) ? "js_math(" + quote_script_string(m) + ", [" + args + "])"
+                                 : unsupported_expression(ctx, span_of(*c.node));
+    }
+  }
+  if (m == "at")
+    return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
+  if (m == "match") {
+    if (n >= 1 && ctx.node(c.args[0]).kind == JsKind::RegExpLiteral) {
+      const JsNode &re = ctx.node(c.args[0]);
+      return "js_string_match_or_null(" + r + ", " + quote_script_string(re.text) + ", " +
+             quote_script_string(re.text2) + ")";
+    }
+    return "js_string_match_or_null(" + r + ", " + arg_or(c, 0, "\"\"") + ", \"\")";
+  }
+  if (one_of(m, {"slice", "substring", "substr"}))
+    return "js_slice(" + r + ", " + quote_script_string(m) + ", " + arg_or(c, 0, "0") + ", " +
+           arg_or(c, 1, "()") + ")";
+  if (one_of(m, {"indexOf", "includes", "lastIndexOf"}))
+    return "js_search(" + r + ", " + quote_script_string(m) + ", " + arg_or(c, 0, "()") + ", " +
+           arg_or(c, 1, "()") + ")";
+  if (m == "concat")
+    return "js_concat(" + r + ", [" + args + "])";
+  if (m == "charAt")
+    return "js_string_char_at(" + r + ", " + arg_or(c, 0, "0") + ")";
+  if (m == "repeat")
+    return "js_string_repeat(" + r + ", " + arg_or(c, 0, "()") + ")";
+  if (m == "padStart")
+    return "js_string_pad_start(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
+  if (m == "replace" || m == "replaceAll")
+    return "js_replace(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ", " +
+           (m == "replaceAll" ? "true" : "false") + ")";
+  if (m == "toString" && !object_path.empty() && object_path[0] == "Buffer")
+    return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
+  if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
+    const JsNode &cb = ctx.node(c.args[0]);
+    const std::size_t count =
+        cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression
+            ? cb.list_size
+            : 3;
+    const std::string fn = m == "every"       ? "js_array_every"
+                           : m == "findIndex" ? "js_array_find_index"
+                                              : "js_array_for_each";
+    return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
+  }
+  if (m == "push")
+    return r + ".js_push([" + args + "])";
+  if (m == "hasOwnProperty" && n == 1)
+    return c.lowered[0] + " in " + r;
+  const std::string name = renamed_method(m);
+  const std::string suffix = member_suffix(name);
+  if (suffix.starts_with('['))
+    return "js_call(" + r + suffix + ", [" + args + "])";
+  return r + suffix + "(" + args + ")";
+}
+
+} // namespace
+
+bool is_math_function(std::string_view name) {
+  return one_of(name,
+                {"abs",   "cos",   "exp",   "log",   "max",   "min",   "pow",    "sin",   "tan",
+                 "acos",  "asin",  "atan",  "cbrt",  "ceil",  "cosh",  "imul",   "log2",  "sign",
+                 "sinh",  "sqrt",  "tanh",  "acosh", "asinh", "atan2", "atanh",  "clz32", "expm1",
+                 "floor", "hypot", "log1p", "log10", "round", "trunc", "fround", "random"});
+}
+
+std::string lower_call(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (auto test = lower_test_call(ctx, id))
+    return *test;
+  CallParts c;
+  c.node = &n;
+  c.node_id = &id;
+  for (NodeId a : ctx.list(n))
+    if (ctx.node(a).kind != JsKind::SpreadElement)
+      c.args.push_back(a);
+  const JsNode &callee = ctx.node(n.a);
+  c.path = member_path(ctx, n.a);
+  // Arguments are lowered once, in source order, before any rule looks at them.
+  const std::size_t arguments_mark = ctx.diagnostics->size();
+  for (NodeId a : c.args)
+    c.lowered.push_back(lower_regexp_argument(ctx, a));
+  const std::size_t arguments_end = ctx.diagnostics->size();
+
+  if (callee.kind == JsKind::Identifier) {
+    const bool has_alias = ctx.aliases.contains(callee.text);
+    if ((scope_declares_name(ctx, callee.text) || is_implicit_global_name(ctx, callee.text)) &&
+        !has_alias)
+      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ")";
+  }
+  if (!c.path.empty() &&
+      one_of(c.path[0], {"setTimeout", "setInterval", "setImmediate", "clearTimeout",
+                         "clearInterval", "clearImmediate"}) &&
+      callee.kind == JsKind::Identifier && !local(ctx, c.path[0])) {
+    const std::string &name = c.path[0];
+    const std::string cb = arg_or(c, 0, "()");
+    if (name == "setTimeout" || name == "setInterval")
+      return (name == "setTimeout" ? "js_set_timeout(" : "js_set_interval(") + cb + ", " +
+             arg_or(c, 1, "0") + ", [" + joined(c.lowered, 2) + "])";
+    if (name == "setImmediate")
+      return "js_set_immediate(" + cb + ", [" + joined(c.lowered, 1) + "])";
+    return "js_clear_timer(" + cb + ")";
+  }
+  if (callee.kind == JsKind::Super ||
+      (callee.kind == JsKind::MemberExpression && callee.a != kNoNode &&
+       ctx.node(callee.a).kind == JsKind::Super)) {
+    const std::string self = lower_this(ctx);
+    const std::string parent = ctx.class_stack.empty() ? std::string("()") : ctx.class_stack.back();
+    const std::string array = array_text(ctx, c);
+    if (callee.kind == JsKind::Super)
+      return self + ".js_super_init(" + parent + ", " + array + ")";
+    if (!callee.has(js::flag::computed) && callee.b != kNoNode)
+      return self + ".js_super_call(" + parent + ", " +
+             quote_script_string(ctx.node(callee.b).text) + ", " + array + ")";
+    return unsupported_expression(ctx, span_of(n));
+  }
+  if (c.path.size() == 1 && callee.kind == JsKind::Identifier)
+    if (auto text = global_function(ctx, c))
+      return *text;
+  if (ctx.postman_mode && c.path.size() == 3 && c.path[0] == "pm" && c.path[1] == "test" &&
+      !local(ctx, "pm")) {
+    if (c.path[2] == "index" && c.args.empty())
+      return "pm_test_index()";
+    if (c.path[2] == "skip")
+      return "pm_test_skip(" + arg_or(c, 0, "()") + ")";
+  }
+  if (c.path.size() == 2 && callee.kind == JsKind::MemberExpression)
+    if (auto text = static_object_call(ctx, c))
+      return *text;
+  if (!ctx.postman_mode && !c.path.empty() &&
+      (c.path[0] == "bru" || c.path[0] == "req" || c.path[0] == "res") && !local(ctx, c.path[0])) {
+    // The chain lowers the arguments again: one lowering's findings are kept.
+    ctx.diagnostics_mark = arguments_mark;
+    std::vector<ChainSegment> segments;
+    if (callee.kind == JsKind::Identifier) {
+      // res(path): the name, then a call without a name.
+      segments.push_back({false, callee.text, {}});
+      segments.push_back({true, "", c.lowered});
+    } else {
+      segments = flatten_call_chain_patterns(ctx, id);
+    }
+    if (is_expect_chain(ctx, n.a)) {
+      if (auto text = render_chai_chain(ctx, std::move(segments), id)) {
+        ctx.diagnostics->resize(arguments_end);
+        return *text;
+      }
+      return "false /* TODO (script): " + comment_safe(source_snippet(ctx.source, span_of(n))) +
+             " */";
+    }
+    const std::size_t count = segments.size();
+    const auto mapped = map_bruno_chain(segments, ctx.bruno_mode);
+    if (!mapped) {
+      ctx.diagnostics->resize(arguments_mark);
+      return unsupported_expression(ctx, span_of(n));
+    }
+    ctx.diagnostics->resize(arguments_end);
+    if (!chain_renders_as(segments, count, ctx.bruno_mode, *mapped))
+      return *mapped;
+  }
+  if (!c.path.empty() && may_name_library(ctx, c.path[0])) {
+    const auto alias = ctx.aliases.find(c.path[0]);
+    // assert's match, doesNotMatch and throws tell a regular expression literal by its
+    // marker, which only the pattern form of the chain keeps.
+    const bool patterns = alias != ctx.aliases.end() && alias->second == "assert" &&
+                          callee.kind == JsKind::MemberExpression;
+    std::vector<ChainSegment> segments =
+        patterns ? flatten_call_chain_patterns(ctx, id) : call_segments(ctx, id);
+    if (!segments.empty() && alias != ctx.aliases.end())
+      segments[0].name = alias->second;
+    const bool local_root = ctx.postman_mode && local(ctx, c.path[0]) && alias == ctx.aliases.end();
+    const auto text = lower_module_chain(segments);
+    // The chain lowered the arguments again: the first lowering's findings are the ones kept.
+    ctx.diagnostics->resize(arguments_end);
+    if (text && !local_root) {
+      // Postman's sandbox bundles crypto-js 3.3.0, whose PBKDF2 defaults differ from 4.2.0's.
+      std::string lowered = *text;
+      constexpr std::string_view pbkdf2 = "crypto_pbkdf2(";
+      if (ctx.postman_mode)
+        if (const auto at = lowered.find(pbkdf2); at != std::string::npos)
+          lowered.replace(at, pbkdf2.size(), "crypto_pbkdf2_legacy(");
+      return mark_legacy_global_use(ctx, c.path[0], lowered);
+    }
+  }
+  if (callee.kind == JsKind::Identifier && callee.text == "require" && !local(ctx, "require")) {
+    if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {
+      const std::string &module = ctx.node(c.args[0]).text;
+      const auto tag = module_global_name(module);
+      if (!tag)
+        return "pm_require_module(" + quote_script_string(module) + ")";
+      if (one_of(*tag, {"_", "ajv", "uuid", "moment", "csv_parse"}))
+        return "pm_library_function()";
+    }
+    return "()";
+  }
+  if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
+      one_of(callee.text, {"_", "tv4", "cheerio", "CryptoJS", "xml2Json", "Backbone"}) &&
+      !local(ctx, callee.text))
+    return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
+           lower_expression(ctx, n.a) + ", [" + joined(c.lowered) + "]) })";
+  if (callee.kind == JsKind::MemberExpression)
+    if (auto text = method_call(ctx, c))
+      return *text;
+  const std::string lowered_callee = lower_expression(ctx, n.a);
+  if (callee.kind != JsKind::Identifier)
+    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+  if (ctx.postman_mode)
+    return "js_call_global(" + quote_script_string(callee.text) + ", [" + joined(c.lowered) + "])";
+  return lowered_callee + "(" + joined(c.lowered) + ")";
+}
+
+} // namespace selvor::bruno_script

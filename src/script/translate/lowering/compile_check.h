@@ -1,0 +1,19 @@
+#pragma once
+
+#include "script/translate/lowering/lowered_script.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace selvor::bruno_script {
+
+// Compiles a translation with the engine's parse options; a failure is reported at the
+// position of the script statement whose output failed.
+std::optional<ScriptDiagnostic> compile_check(std::string_view source,
+                                              const LoweredScript &lowered);
+
+// "LINE:COLUMN" of a byte offset, both counted from 1, the column in characters.
+std::string source_position(std::string_view source, std::size_t offset);
+
+} // namespace selvor::bruno_script

@@ -1,0 +1,898 @@
+#include "script/translate/lowering/emitters.h"
+
+#include "script/translate/lowering/bruno_objects.h"
+#include "script/translate/lowering/module_chains.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <ranges>
+#include <tuple>
+
+namespace selvor::bruno_script {
+namespace {
+
+using js::kNoNode;
+namespace flag = js::flag;
+
+bool stores_on_top_level_this(const LoweringContext &ctx, NodeId target);
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
+  const std::string &name = n.text;
+  if (name == "NaN")
+    return "js_number_constant(" + quote_script_string("NaN") + ")";
+  if (name == "Infinity")
+    return "js_number_constant(" + quote_script_string("POSITIVE_INFINITY") + ")";
+  if (name == "undefined")
+    return "()";
+  // A name the script assigns without declaring it is a global of the sandbox, as in sloppy
+  // JavaScript: its reads go to the global too.
+  if (is_implicit_global_name(ctx, name))
+    return "pm_global_get(" + quote_script_string(name) + ")";
+  if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError",
+                       "EvalError", "URIError"}) &&
+      !scope_declares_name(ctx, name))
+    return quote_script_string(name);
+  return script_identifier(name);
+}
+
+bool is_string_like(const LoweringContext &ctx, NodeId id) {
+  const JsKind k = ctx.node(id).kind;
+  return k == JsKind::StringLiteral || k == JsKind::TemplateLiteral;
+}
+
+std::string lower_template(LoweringContext &ctx, const JsNode &n) {
+  std::vector<std::string> parts;
+  for (NodeId id : ctx.list(n)) {
+    const JsNode &part = ctx.node(id);
+    if (part.kind == JsKind::TemplateElement) {
+      if (!part.text.empty())
+        parts.push_back(quote_script_string(part.text));
+    } else if (is_string_like(ctx, id)) {
+      parts.push_back(lower_expression(ctx, id));
+    } else {
+      parts.push_back("js_str(" + lower_expression(ctx, id) + ")");
+    }
+  }
+  if (parts.empty())
+    return "\"\"";
+  if (parts.size() == 1 && parts[0].starts_with('"'))
+    return parts[0];
+  std::string out = parts[0].starts_with('"') ? std::string() : std::string("\"\" + ");
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    out += (i == 0 ? "" : " + ") + parts[i];
+  return out;
+}
+
+std::string lower_array(LoweringContext &ctx, const JsNode &n) {
+  const auto items = ctx.list(n);
+  const bool spread = std::any_of(items.begin(), items.end(), [&](NodeId id) {
+    return ctx.node(id).kind == JsKind::SpreadElement;
+  });
+  if (!spread) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const JsNode &e = ctx.node(items[i]);
+      out += (i == 0 ? "" : ", ") +
+             (e.kind == JsKind::Elision ? std::string("()") : lower_expression(ctx, items[i]));
+    }
+    return out + "]";
+  }
+  std::string acc = "[]";
+  for (NodeId id : items) {
+    const JsNode &e = ctx.node(id);
+    if (e.kind == JsKind::SpreadElement)
+      acc = fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, e.a));
+    else if (e.kind == JsKind::Elision)
+      acc = fmt::format("js_array_push({}, ())", acc);
+    else
+      acc = fmt::format("js_array_push({}, {})", acc, lower_expression(ctx, id));
+  }
+  return acc;
+}
+
+// A key whose name is known before running: an identifier, a string or a number, or such a
+// literal in brackets.
+bool has_static_key(const LoweringContext &ctx, const JsNode &p) {
+  return p.kind == JsKind::Property && static_key_name(ctx, p).has_value();
+}
+
+std::string lower_object(LoweringContext &ctx, const JsNode &n) {
+  const auto props = ctx.list(n);
+  if (props.empty())
+    return "#{}";
+  // A key written twice keeps its last value, which a Scrivel map literal refuses: such an
+  // object is built step by step.
+  NameSet keys;
+  const bool plain = std::all_of(props.begin(), props.end(), [&](NodeId id) {
+    const JsNode &p = ctx.node(id);
+    if (!has_static_key(ctx, p) || p.text2 != "init")
+      return false;
+    return keys.insert(*static_key_name(ctx, p)).second;
+  });
+  if (plain) {
+    std::string out = "#{ ";
+    for (std::size_t i = 0; i < props.size(); ++i) {
+      const auto [key, value] = lower_object_property(ctx, props[i]);
+      out += fmt::format("{}{}: {}", i == 0 ? "" : ", ", key, value);
+    }
+    return out + " }";
+  }
+  std::string acc = "#{}";
+  for (NodeId id : props) {
+    const JsNode &p = ctx.node(id);
+    if (p.kind == JsKind::SpreadElement) {
+      acc = fmt::format("object_assign({}, [{}])", acc, lower_expression(ctx, p.a));
+    } else if (p.kind != JsKind::Property) {
+      acc = fmt::format("object_assign({}, [{}])", acc, unsupported_expression(ctx, span_of(p)));
+    } else if (has_static_key(ctx, p)) {
+      const auto [key, value] = lower_object_property(ctx, id);
+      acc = fmt::format("object_assign({}, [#{{ {}: {} }}])", acc, key, value);
+    } else {
+      const std::string k = lower_expression(ctx, p.a);
+      std::string key = k;
+      if (p.text2 == "get")
+        key = quote_script_string("__js_get_") + " + js_string(" + k + ")";
+      else if (p.text2 == "set")
+        key = quote_script_string("__js_set_") + " + js_string(" + k + ")";
+      acc = fmt::format("js_object_with({}, {}, {})", acc, key, lower_expression(ctx, p.b));
+    }
+  }
+  return acc;
+}
+
+enum class StaticKind { unknown, number, text };
+
+// The kind a + operand is known to have from its text alone.
+StaticKind static_kind(const LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return StaticKind::unknown;
+  const JsNode &n = ctx.node(id);
+  switch (n.kind) {
+  case JsKind::NumberLiteral:
+    return StaticKind::number;
+  case JsKind::StringLiteral:
+  case JsKind::TemplateLiteral:
+    return StaticKind::text;
+  case JsKind::ParenthesizedExpression:
+    return static_kind(ctx, n.a);
+  case JsKind::BinaryExpression: {
+    if (n.text != "+")
+      return StaticKind::unknown;
+    const StaticKind a = static_kind(ctx, n.a), b = static_kind(ctx, n.b);
+    if (a == StaticKind::unknown || b == StaticKind::unknown)
+      return StaticKind::unknown;
+    return a == StaticKind::text || b == StaticKind::text ? StaticKind::text : StaticKind::number;
+  }
+  default:
+    return StaticKind::unknown;
+  }
+}
+
+std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
+  const std::string &op = n.text;
+  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
+    return unsupported_expression(ctx, span_of(n));
+  const std::string a = lower_expression(ctx, n.a);
+  if (op == "instanceof") {
+    const JsNode *right = n.b == kNoNode ? nullptr : &ctx.node(n.b);
+    const std::string b = right != nullptr && right->kind == JsKind::Identifier &&
+                                  !scope_declares_name(ctx, right->text) &&
+                                  is_builtin_class_name(right->text)
+                              ? quote_script_string(right->text)
+                              : lower_expression(ctx, n.b);
+    return "js_instanceof(" + a + ", " + b + ")";
+  }
+  const std::string b = lower_expression(ctx, n.b);
+  if (op == "===")
+    return "js_strict_eq(" + a + ", " + b + ")";
+  if (op == "!==")
+    return "!js_strict_eq(" + a + ", " + b + ")";
+  if (op == "==")
+    return "js_loose_eq(" + a + ", " + b + ")";
+  if (op == "!=")
+    return "!js_loose_eq(" + a + ", " + b + ")";
+  if (op == "/")
+    return "js_div(" + a + ", " + b + ")";
+  if (op == "%")
+    return "js_mod(" + a + ", " + b + ")";
+  if (op == "**")
+    return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
+  // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
+  // only literals of known kinds keep the plain operator.
+  if (op == "+" && (static_kind(ctx, n.a) == StaticKind::unknown ||
+                    static_kind(ctx, n.b) == StaticKind::unknown))
+    return "js_add(" + a + ", " + b + ")";
+  return a + " " + op + " " + b;
+}
+
+// a || b || c with three or more terms: one block that tries each term in turn, so that the
+// nesting does not grow with the number of terms (Scrivel bounds it).
+std::optional<std::string> lower_logical_run(LoweringContext &ctx, const JsNode &n) {
+  std::vector<NodeId> terms{n.b};
+  NodeId left = n.a;
+  while (left != kNoNode && ctx.node(left).kind == JsKind::LogicalExpression &&
+         ctx.node(left).text == n.text) {
+    terms.push_back(ctx.node(left).b);
+    left = ctx.node(left).a;
+  }
+  if (terms.size() < 2)
+    return std::nullopt;
+  terms.push_back(left);
+  std::reverse(terms.begin(), terms.end());
+  bool all_boolean = n.text != "??";
+  for (NodeId t : terms)
+    all_boolean = all_boolean && is_boolean_expression(ctx, t);
+  std::vector<std::string> texts;
+  texts.reserve(terms.size());
+  for (NodeId t : terms)
+    texts.push_back(lower_expression(ctx, t));
+  if (all_boolean) {
+    std::string out = "(" + texts[0];
+    for (std::size_t i = 1; i < texts.size(); ++i)
+      out += " " + n.text + " " + texts[i];
+    return out + ")";
+  }
+  const std::string test = n.text == "&&"   ? "js_truthy(v)"
+                           : n.text == "||" ? "!js_truthy(v)"
+                                            : "js_nullish(v)";
+  std::string out = "({ let v = " + texts[0] + ";";
+  for (std::size_t i = 1; i < texts.size(); ++i)
+    out += " if " + test + " { v = " + texts[i] + "; }";
+  return out + " v })";
+}
+
+std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
+  if (auto run = lower_logical_run(ctx, n))
+    return *run;
+  const std::string a = lower_expression(ctx, n.a);
+  const std::string b = lower_expression(ctx, n.b);
+  if (n.text == "??")
+    return "({ let v = " + a + "; if !js_nullish(v) { v } else { " + b + " } })";
+  if (is_boolean_expression(ctx, n.a) && is_boolean_expression(ctx, n.b))
+    return "(" + a + " " + n.text + " " + b + ")";
+  if (n.text == "&&")
+    return "({ let v = " + a + "; if js_truthy(v) { " + b + " } else { v } })";
+  return "({ let v = " + a + "; if js_truthy(v) { v } else { " + b + " } })";
+}
+
+std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
+  const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  // JavaScript's own globals answer alike in both dialects; Postman's sandbox globals only
+  // under Postman.
+  if (arg != nullptr && arg->kind == JsKind::Identifier && !scope_declares_name(ctx, arg->text)) {
+    const std::string &name = arg->text;
+    if (name == "_" && ctx.postman_mode)
+      return quote_script_string("function");
+    if (is_one_of(name, {"Map",          "Set",          "Date",           "Error",
+                         "Array",        "Object",       "String",         "Number",
+                         "Symbol",       "RegExp",       "Buffer",         "Boolean",
+                         "Promise",      "WeakMap",      "WeakSet",        "URIError",
+                         "Function",     "TypeError",    "EvalError",      "Int8Array",
+                         "RangeError",   "Uint8Array",   "Int16Array",     "Int32Array",
+                         "SyntaxError",  "ArrayBuffer",  "Uint16Array",    "Uint32Array",
+                         "Float32Array", "Float64Array", "ReferenceError", "Uint8ClampedArray"}))
+      return quote_script_string("function");
+    if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
+      return quote_script_string("object");
+    if (!ctx.postman_mode)
+      return "js_typeof(" + lower_expression(ctx, n.a) + ")";
+    if (is_implicit_global_name(ctx, name))
+      return "js_typeof(pm_global_get(" + quote_script_string(name) + "))";
+    if (!is_one_of(name, {"NaN", "undefined", "Infinity"})) {
+      const std::string id = script_identifier(name);
+      return "(if is_def_var(" + quote_script_string(id) + ") { js_typeof(" + id +
+             ") } else { js_typeof(pm_global_get(" + quote_script_string(name) + ")) })";
+    }
+  }
+  return "js_typeof(" + lower_expression(ctx, n.a) + ")";
+}
+
+std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
+  const std::string &op = n.text;
+  if (op == "~")
+    return unsupported_expression(ctx, span_of(n));
+  if (op == "typeof")
+    return lower_typeof(ctx, n);
+  if (op == "void") {
+    // The operand still runs for its effects only when it has any; a plain value is dropped.
+    return "()";
+  }
+  if (op == "delete") {
+    const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+    if (arg != nullptr && arg->kind == JsKind::MemberExpression && arg->b != kNoNode) {
+      const std::string object = lower_target_path(ctx, arg->a);
+      if (arg->has(flag::computed))
+        return "{ " + object + ".remove(js_string(" + lower_expression(ctx, arg->b) + ")); true }";
+      if (ctx.node(arg->b).kind == JsKind::Identifier)
+        return "{ " + object + ".remove(" + quote_script_string(ctx.node(arg->b).text) +
+               "); true }";
+    }
+    return "true";
+  }
+  std::string x = lower_expression(ctx, n.a);
+  if (op == "+")
+    return x;
+  // -0 is a float of its own in JavaScript; the integer 0 has no sign.
+  if (op == "-" && x == "0")
+    return "-0.0";
+  if (op == "-")
+    return x.starts_with('-') ? "-(" + x + ")" : "-" + x;
+  if (op == "!")
+    return is_boolean_expression(ctx, n.a) ? "!" + x : "!js_truthy(" + x + ")";
+  return unsupported_expression(ctx, span_of(n));
+}
+
+// A member target whose object is not a path (m.get("k").c): the object goes into a temporary
+// first, which shares it, and the target is the temporary's member.
+std::optional<std::pair<std::string, std::string>> hoisted_target(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::MemberExpression || n.a == kNoNode || n.b == kNoNode)
+    return std::nullopt;
+  NodeId root = n.a;
+  while (true) {
+    const JsNode &r = ctx.node(root);
+    if (r.kind == JsKind::Identifier || r.kind == JsKind::ThisExpression)
+      return std::nullopt;
+    if ((r.kind == JsKind::MemberExpression || r.kind == JsKind::ParenthesizedExpression) &&
+        r.a != kNoNode) {
+      root = r.a;
+      continue;
+    }
+    break;
+  }
+  const std::string object = lower_expression(ctx, n.a);
+  const std::string t = temp_name(ctx, "object");
+  std::string target;
+  if (n.has(flag::computed)) {
+    target = t + "[" + lower_expression(ctx, n.b) + "]";
+  } else {
+    const JsNode &property = ctx.node(n.b);
+    if (property.kind == JsKind::PrivateIdentifier)
+      target = t + ".__js_priv_" + property.text;
+    else
+      target = t + member_suffix(property_name(property.text));
+  }
+  return std::pair{"let " + t + " = " + object + "; ", target};
+}
+
+std::string lower_update(LoweringContext &ctx, const JsNode &n) {
+  if (stores_on_top_level_this(ctx, n.a))
+    return unsupported_expression(ctx, span_of(n));
+  const std::string d = n.text == "--" ? "-1" : "1";
+  const bool prefix = n.has(flag::prefix);
+  if (auto accessor = accessor_target(ctx, n.a)) {
+    const auto &[o, p] = *accessor;
+    const std::string g = "js_get(" + o + ", " + p + ")";
+    if (prefix)
+      return "({ " + o + ".js_set(" + p + ", " + g + " + " + d + ") })";
+    return "({ let __v = " + g + "; " + o + ".js_set(" + p + ", __v + " + d + "); __v })";
+  }
+  const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (ctx.postman_mode && arg != nullptr && arg->kind == JsKind::Identifier &&
+      !scope_declares_name(ctx, arg->text) && !is_sandbox_name(arg->text)) {
+    const std::string literal = quote_script_string(arg->text);
+    const std::string s =
+        lower_global_assignment(ctx, arg->text, "=", "pm_global_get(" + literal + ") + " + d);
+    if (prefix)
+      return "({ " + s + " })";
+    return "({ let __v = pm_global_get(" + literal + "); " + s + "; __v })";
+  }
+  std::string bind;
+  std::string t;
+  if (auto hoisted = hoisted_target(ctx, n.a))
+    std::tie(bind, t) = *hoisted;
+  else
+    t = lower_member_target(ctx, n.a);
+  if (prefix)
+    return "({ " + bind + t + " = " + t + " + " + d + "; " + t + " })";
+  return "({ " + bind + "let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
+}
+
+std::string lower_sequence(LoweringContext &ctx, const JsNode &n) {
+  const auto items = ctx.list(n);
+  if (items.empty())
+    return "()";
+  if (items.size() == 1)
+    return lower_expression(ctx, items[0]);
+  // One ";" between the parts: Scrivel refuses an empty statement inside a block.
+  std::string joined;
+  for (std::size_t i = 0; i + 1 < items.size(); ++i)
+    joined += lower_expression(ctx, items[i]) + "; ";
+  return "({ " + joined + lower_expression(ctx, items.back()) + " })";
+}
+
+// this outside any function is undefined: nothing can be stored on it.
+bool stores_on_top_level_this(const LoweringContext &ctx, NodeId target) {
+  if (!ctx.this_stack.empty() || target == kNoNode ||
+      ctx.node(target).kind != JsKind::MemberExpression)
+    return false;
+  NodeId root = ctx.node(target).a;
+  while (root != kNoNode && (ctx.node(root).kind == JsKind::MemberExpression ||
+                             ctx.node(root).kind == JsKind::ParenthesizedExpression))
+    root = ctx.node(root).a;
+  return root != kNoNode && ctx.node(root).kind == JsKind::ThisExpression;
+}
+
+std::string lower_yield(LoweringContext &ctx, const JsNode &n) {
+  if (ctx.generator_stack.empty() || !ctx.generator_stack.back())
+    return unsupported_expression(ctx, span_of(n));
+  const std::string value = n.a == kNoNode ? std::string("()") : lower_expression(ctx, n.a);
+  if (n.has(flag::delegate))
+    return "({ for __y in js_iter(" + value +
+           ") { __gen.push(__y); js_generator_yielded(__gen.len()); } () })";
+  return "({ __gen.push(" + value + "); js_generator_yielded(__gen.len()); () })";
+}
+
+std::string lower_static_member(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  const JsNode &property = ctx.node(n.b);
+  const std::string &name = property.text;
+  if (property.kind == JsKind::PrivateIdentifier)
+    return lower_expression(ctx, n.a) + ".__js_priv_" + name;
+  const std::vector<std::string> path = member_path(ctx, id);
+  if (path.size() == 2 && n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier) {
+    if (path[0] == "Number" &&
+        is_one_of(path[1], {"NaN", "EPSILON", "MAX_VALUE", "MIN_VALUE", "MAX_SAFE_INTEGER",
+                            "MIN_SAFE_INTEGER", "POSITIVE_INFINITY", "NEGATIVE_INFINITY"}))
+      return "js_number_constant(" + quote_script_string(path[1]) + ")";
+    if (path[0] == "Math" &&
+        is_one_of(path[1], {"E", "PI", "LN2", "LN10", "LOG2E", "LOG10E", "SQRT2", "SQRT1_2"}))
+      return "js_math_constant(" + quote_script_string(path[1]) + ")";
+    // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
+    if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
+      const std::string f = quote_script_string(path[1]);
+      if (path[1] == "random")
+        return "|| js_math(" + f + ", [])";
+      if (is_one_of(path[1], {"max", "min", "pow", "atan2", "hypot", "imul"}))
+        return "|a, b| js_math(" + f + ", [a, b])";
+      return "|x| js_math(" + f + ", [x])";
+    }
+  }
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Super)
+    return unsupported_expression(ctx, span_of(n));
+  if (!path.empty() && (path[0] == "bru" || path[0] == "req" || path[0] == "res") &&
+      !ctx.postman_mode && !scope_declares_name(ctx, path[0])) {
+    // The Bruno objects have a fixed set of members.
+    const std::size_t mark = ctx.diagnostics->size();
+    std::vector<ChainSegment> segments = flatten_call_chain(ctx, id);
+    if (auto mapped = map_bruno_chain(segments, ctx.bruno_mode))
+      return *mapped;
+    ctx.diagnostics->resize(mark);
+    return unsupported_expression(ctx, span_of(n));
+  }
+  if (!path.empty() && may_name_library(ctx, path[0])) {
+    const std::size_t mark = ctx.diagnostics->size();
+    std::vector<ChainSegment> segments = flatten_call_chain(ctx, id);
+    const auto alias = ctx.aliases.find(path[0]);
+    if (!segments.empty() && alias != ctx.aliases.end())
+      segments[0].name = alias->second;
+    const bool local_root = ctx.postman_mode && scope_declares_name(ctx, path[0]);
+    if (auto text = lower_module_chain(segments);
+        text && (!local_root || alias != ctx.aliases.end()))
+      return mark_legacy_global_use(ctx, path[0], std::move(*text));
+    ctx.diagnostics->resize(mark);
+  }
+  const std::string o = lower_expression(ctx, n.a);
+  if (name == "length" && !ctx.getter_names.contains(name))
+    return "js_length(" + o + ")";
+  if (ctx.getter_names.contains(name))
+    return "js_get(" + o + ", " + quote_script_string(name) + ")";
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::ThisExpression)
+    return o + member_suffix(property_name(name));
+  return js_read_text(o, quote_script_string(property_name(name)), 0);
+}
+
+// Links the lowering maps itself (the library and Bruno objects, Number and Math, accessors,
+// length, private names) and a property of `this`, the object its method runs on, are no
+// plain reads.
+bool is_read_link(LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return false;
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::MemberExpression || n.b == kNoNode || n.a == kNoNode ||
+      n.has(flag::optional) || ctx.node(n.a).kind == JsKind::Super)
+    return false;
+  if (n.has(flag::computed))
+    return true;
+  const JsNode &property = ctx.node(n.b);
+  if (property.kind != JsKind::Identifier || ctx.node(n.a).kind == JsKind::ThisExpression ||
+      property.text == "length" || ctx.getter_names.contains(property.text))
+    return false;
+  const std::vector<std::string> path = member_path(ctx, id);
+  if (path.empty())
+    return true;
+  if (path.size() == 2 && ctx.node(n.a).kind == JsKind::Identifier &&
+      (path[0] == "Number" || path[0] == "Math"))
+    return false;
+  if (is_one_of(path[0], {"bru", "req", "res"}) && !ctx.postman_mode &&
+      !scope_declares_name(ctx, path[0]))
+    return false;
+  return !may_name_library(ctx, path[0]);
+}
+
+// A run of plain member reads as one js_read of their keys: one call however long the run, and
+// the walk copies only the value it ends on.
+std::string lower_read_chain(LoweringContext &ctx, NodeId id) {
+  constexpr std::size_t most_keys = 32;
+  std::vector<NodeId> links;
+  NodeId at = id;
+  while (links.size() < most_keys && is_read_link(ctx, at)) {
+    links.push_back(at);
+    at = ctx.node(at).a;
+  }
+  const std::string base = lower_expression(ctx, at);
+  std::string keys;
+  std::uint64_t bracketed = 0;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const JsNode &link = ctx.node(links[links.size() - 1 - i]);
+    keys += i == 0 ? "" : ", ";
+    if (link.has(flag::computed)) {
+      keys += lower_expression(ctx, link.b);
+      bracketed |= std::uint64_t{1} << i;
+    } else {
+      keys += quote_script_string(property_name(ctx.node(link.b).text));
+    }
+  }
+  return js_read_text(base, keys, bracketed);
+}
+
+std::string lower_member(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.b == kNoNode)
+    return unsupported_expression(ctx, span_of(n));
+  if (is_read_link(ctx, id))
+    return lower_read_chain(ctx, id);
+  if (n.has(flag::computed))
+    return lower_expression(ctx, n.a) + "[" + lower_expression(ctx, n.b) + "]";
+  return lower_static_member(ctx, id);
+}
+
+std::string lower_new(LoweringContext &ctx, const JsNode &n) {
+  std::vector<std::string> args;
+  std::vector<NodeId> arg_ids;
+  for (NodeId a : ctx.list(n))
+    if (ctx.node(a).kind != JsKind::SpreadElement) {
+      args.push_back(lower_expression(ctx, a));
+      arg_ids.push_back(a);
+    }
+  auto first = [&](const std::string &fallback) { return args.empty() ? fallback : args[0]; };
+  const JsNode *callee = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (callee != nullptr && callee->kind == JsKind::Identifier) {
+    const std::string &name = callee->text;
+    const bool local = scope_declares_name(ctx, name);
+    if (name == "RegExp")
+      return "/*re*/" + first("\"\"");
+    if (name == "String")
+      return args.empty() ? std::string("\"\"") : "js_string(" + args[0] + ")";
+    if (name == "URLSearchParams") {
+      if (args.empty())
+        return "#{}";
+      if (ctx.node(arg_ids[0]).kind == JsKind::ObjectExpression)
+        return args[0];
+      return "url_search_params(js_string(" + args[0] + "))";
+    }
+    if (name == "Promise" && !local)
+      return "js_promise_new(" + first("()") + ")";
+    if (name == "Boolean")
+      return args.empty() ? std::string("false") : "js_truthy(" + args[0] + ")";
+    if (name == "URL" && !args.empty())
+      return args.size() == 1 ? "url_parts(" + args[0] + ")"
+                              : "url_parts_with_base(" + args[0] + ", " + args[1] + ")";
+    if (name == "Map" && (args.empty() || !local))
+      return "js_map_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
+    if (name == "Set" && (args.empty() || !local))
+      return "js_set_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
+    if (name == "Ajv")
+      return first("#{}");
+    if (name == "Array" && !local)
+      return "js_array_new(" + lower_argument_array(ctx, ctx.list(n)) + ")";
+    if (name == "Date") {
+      // A Date object: its milliseconds, marked so that JSON writes it as its ISO text.
+      if (args.empty())
+        return "js_date_object(now())";
+      if (args.size() == 1)
+        return ctx.node(arg_ids[0]).kind == JsKind::NumberLiteral
+                   ? "js_date_object(" + args[0] + ")"
+                   : "js_date_object(js_date_value(" + args[0] + "))";
+      return "js_date_object(parse_date(js_string(" + args[0] + ")))";
+    }
+    if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
+        !local)
+      return args.empty()
+                 ? quote_script_string(name)
+                 : "(" + quote_script_string(name + ": ") + " + js_string(" + args[0] + "))";
+    const auto alias = ctx.aliases.find(name);
+    if (alias != ctx.aliases.end() && alias->second == "xml2js")
+      return first("#{}");
+  }
+  if (callee != nullptr) {
+    const std::vector<std::string> path = member_path(ctx, n.a);
+    if (path.size() == 2 && path[1] == "Parser" && callee->kind == JsKind::MemberExpression) {
+      const auto alias = ctx.aliases.find(path[0]);
+      if (path[0] == "xml2js" || (alias != ctx.aliases.end() && alias->second == "xml2js"))
+        return first("#{}");
+    }
+  }
+  return "js_new(" + lower_expression(ctx, n.a) + ", " + lower_argument_array(ctx, ctx.list(n)) +
+         ")";
+}
+
+// A pattern held as a value is a RegExp object, for test, exec, split and the rest.
+std::string lower_regexp(LoweringContext &ctx, const JsNode &n) {
+  return "js_regexp(#{pattern: " + quote_script_string(n.text) +
+         ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "})";
+}
+
+std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  const std::string name =
+      n.a != kNoNode ? script_identifier(ctx.node(n.a).text) : temp_name(ctx, "class");
+  return "({ let " + name + " = (); " + name + " = " + lower_class(ctx, id, name) + "; " + name +
+         " })";
+}
+
+} // namespace
+
+std::string lower_receiver(LoweringContext &ctx, NodeId id) {
+  std::vector<NodeId> links;
+  NodeId at = id;
+  while (is_read_link(ctx, at)) {
+    links.push_back(at);
+    at = ctx.node(at).a;
+  }
+  if (links.empty())
+    return lower_expression(ctx, id);
+  // The links stay a path into the variable, as the base's own lowering would write them.
+  const NestingGuard guard(ctx);
+  if (guard.too_deep())
+    return unsupported_expression(ctx, span_of(ctx.node(id)));
+  std::string out = lower_expression(ctx, at);
+  for (const NodeId id_of_link : std::views::reverse(links)) {
+    const JsNode &link = ctx.node(id_of_link);
+    out += link.has(flag::computed) ? "[" + lower_expression(ctx, link.b) + "]"
+                                    : member_suffix(property_name(ctx.node(link.b).text));
+  }
+  return out;
+}
+
+std::string lower_expression(LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return "()";
+  const NestingGuard guard(ctx);
+  const JsNode &n = ctx.node(id);
+  if (guard.too_deep())
+    return unsupported_expression(ctx, span_of(n));
+  switch (n.kind) {
+  case JsKind::BooleanLiteral:
+    return n.text;
+  case JsKind::NullLiteral:
+    return "js_null()";
+  case JsKind::NumberLiteral:
+    return number_text(n.text);
+  case JsKind::StringLiteral:
+    return quote_script_string(n.text);
+  case JsKind::TemplateLiteral:
+    return lower_template(ctx, n);
+  case JsKind::Identifier:
+    return lower_identifier(ctx, n);
+  case JsKind::ArrayExpression:
+    return lower_array(ctx, n);
+  case JsKind::ObjectExpression:
+    return lower_object(ctx, n);
+  case JsKind::ArrowFunctionExpression:
+  case JsKind::FunctionExpression:
+    return lower_function_value(ctx, id);
+  case JsKind::ClassExpression:
+    return lower_class_expression(ctx, id);
+  case JsKind::AssignmentExpression:
+    return lower_assignment(ctx, id);
+  case JsKind::AwaitExpression:
+    return "js_await(" + lower_expression(ctx, n.a) + ")";
+  case JsKind::BinaryExpression:
+    return lower_binary(ctx, n);
+  case JsKind::LogicalExpression:
+    return lower_logical(ctx, n);
+  case JsKind::ConditionalExpression:
+    return "(if " + lower_condition(ctx, n.a) + " { " + lower_expression(ctx, n.b) + " } else { " +
+           lower_expression(ctx, n.c) + " })";
+  case JsKind::CallExpression:
+    return lower_call(ctx, id);
+  case JsKind::ChainExpression:
+    if (auto flat = lower_flat_chain(ctx, n.a))
+      return *flat;
+    return lower_chain_element(ctx, n.a);
+  case JsKind::ImportExpression:
+    return ctx.postman_mode ? std::string("js_dynamic_import()")
+                            : unsupported_expression(ctx, span_of(n));
+  case JsKind::NewExpression:
+    return lower_new(ctx, n);
+  case JsKind::ParenthesizedExpression:
+    return "(" + lower_expression(ctx, n.a) + ")";
+  case JsKind::SequenceExpression:
+    return lower_sequence(ctx, n);
+  case JsKind::ThisExpression:
+    return ctx.postman_mode && ctx.this_stack.empty() ? std::string("#{}") : lower_this(ctx);
+  case JsKind::UnaryExpression:
+    return lower_unary(ctx, n);
+  case JsKind::UpdateExpression:
+    return lower_update(ctx, n);
+  case JsKind::YieldExpression:
+    return lower_yield(ctx, n);
+  case JsKind::MemberExpression:
+    return lower_member(ctx, id);
+  case JsKind::RegExpLiteral:
+    return lower_regexp(ctx, n);
+  default:
+    return unsupported_expression(ctx, span_of(n));
+  }
+}
+
+std::string lower_assignment(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  const std::string &op = n.text;
+  const JsNode *target = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (target == nullptr || stores_on_top_level_this(ctx, n.a))
+    return unsupported_expression(ctx, span_of(n));
+  // Scrivel's bit operators take integers only, where JavaScript's take any number.
+  if (is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="}))
+    return unsupported_expression(ctx, span_of(n));
+  if (target->kind == JsKind::ObjectPattern || target->kind == JsKind::ArrayPattern ||
+      target->kind == JsKind::ObjectExpression || target->kind == JsKind::ArrayExpression) {
+    const std::string value = lower_expression(ctx, n.b);
+    const std::string t = temp_name(ctx, "assign");
+    std::vector<std::string> statements;
+    lower_assignment_pattern(ctx, n.a, t, statements);
+    std::string joined;
+    for (const std::string &s : statements)
+      joined += " " + s;
+    return "{ let " + t + " = " + value + ";" + joined + " }";
+  }
+  if (target->kind == JsKind::MemberExpression && !target->has(flag::computed) &&
+      target->b != kNoNode && ctx.node(target->b).text == "constructor" && target->a != kNoNode) {
+    const JsNode &object = ctx.node(target->a);
+    if (object.kind == JsKind::MemberExpression && !object.has(flag::computed) &&
+        object.b != kNoNode && ctx.node(object.b).text == "prototype")
+      return "()";
+  }
+  auto simple = [&](const JsNode &t) {
+    return t.kind == JsKind::Identifier || t.kind == JsKind::MemberExpression;
+  };
+  if (op == "=" && n.b != kNoNode && ctx.node(n.b).kind == JsKind::AssignmentExpression &&
+      ctx.node(n.b).text == "=") {
+    // a = b = c: the value once, then each target from the innermost out.
+    std::vector<NodeId> targets{n.a};
+    NodeId value = n.b;
+    while (value != kNoNode && ctx.node(value).kind == JsKind::AssignmentExpression &&
+           ctx.node(value).text == "=") {
+      targets.push_back(ctx.node(value).a);
+      value = ctx.node(value).b;
+    }
+    for (NodeId t : targets)
+      if (t == kNoNode || !simple(ctx.node(t)))
+        return unsupported_expression(ctx, span_of(n));
+    std::string statements;
+    const std::string v = lower_expression(ctx, value);
+    for (const NodeId target : std::views::reverse(targets)) {
+      const JsNode &t = ctx.node(target);
+      std::string s;
+      if (auto accessor = accessor_target(ctx, target)) {
+        s = accessor->first + ".js_set(" + accessor->second + ", __v)";
+      } else if (ctx.postman_mode && t.kind == JsKind::Identifier &&
+                 !scope_declares_name(ctx, t.text) && !is_sandbox_name(t.text)) {
+        s = lower_global_assignment(ctx, t.text, "=", "__v");
+      } else {
+        s = lower_member_target(ctx, target) + " = __v";
+      }
+      statements += (statements.empty() ? "" : "; ") + s;
+    }
+    return "({ let __v = " + v + "; " + statements + "; __v })";
+  }
+  if (auto accessor = accessor_target(ctx, n.a)) {
+    const auto &[o, p] = *accessor;
+    const std::string v = lower_expression(ctx, n.b);
+    if (op == "=")
+      return o + ".js_set(" + p + ", " + v + ")";
+    const std::string g = "js_get(" + o + ", " + p + ")";
+    std::string combined;
+    if (op == "/=")
+      combined = "js_div(" + g + ", " + v + ")";
+    else if (op == "%=")
+      combined = "js_mod(" + g + ", " + v + ")";
+    else
+      combined = g + " " + op.substr(0, op.find('=')) + " " + v;
+    return o + ".js_set(" + p + ", " + combined + ")";
+  }
+  if (ctx.postman_mode && target->kind == JsKind::Identifier &&
+      !scope_declares_name(ctx, target->text) && !is_sandbox_name(target->text))
+    return lower_global_assignment(ctx, target->text, op, lower_expression(ctx, n.b));
+  if (!simple(*target))
+    return unsupported_expression(ctx, span_of(n));
+  if (auto hoisted = hoisted_target(ctx, n.a)) {
+    const std::string v = lower_expression(ctx, n.b);
+    const auto &[bind, t] = *hoisted;
+    if (op == "=")
+      return "({ " + bind + t + " = " + v + " })";
+    if (op == "+=" || op == "-=" || op == "*=")
+      return "({ " + bind + t + " " + op + " " + v + " })";
+    return unsupported_expression(ctx, span_of(n));
+  }
+  const std::string t = lower_member_target(ctx, n.a);
+  const std::string v = lower_expression(ctx, n.b);
+  if (op == "=")
+    return t + " = " + v;
+  // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
+  // then set: Scrivel's compound assignment cannot read through them.
+  if (target->kind == JsKind::MemberExpression && is_one_of(op, {"+=", "-=", "*=", "/=", "%="})) {
+    NodeId root = n.a;
+    while (root != kNoNode && ctx.node(root).kind == JsKind::MemberExpression)
+      root = ctx.node(root).a;
+    const JsNode *r = root == kNoNode ? nullptr : &ctx.node(root);
+    if (r != nullptr && r->kind == JsKind::Identifier && !scope_declares_name(ctx, r->text) &&
+        is_one_of(r->text, {"pm", "req", "res", "bru", "request"})) {
+      const std::string read = lower_expression(ctx, n.a);
+      const std::string combined = op == "+="   ? "js_add(" + read + ", " + v + ")"
+                                   : op == "/=" ? "js_div(" + read + ", " + v + ")"
+                                   : op == "%=" ? "js_mod(" + read + ", " + v + ")"
+                                                : read + " " + op.substr(0, 1) + " " + v;
+      return t + " = " + combined;
+    }
+  }
+  if (op == "/=")
+    return t + " = js_div(" + t + ", " + v + ")";
+  if (op == "%=")
+    return t + " = js_mod(" + t + ", " + v + ")";
+  if (op == "||=")
+    return "({ let __t = " + t + "; if truthy(__t) { __t } else { " + t + " = " + v + "; " + t +
+           " } })";
+  if (op == "&&=")
+    return "({ let __t = " + t + "; if truthy(__t) { " + t + " = " + v + "; " + t +
+           " } else { __t } })";
+  if (op == "?\?=")
+    return "({ let __t = " + t + "; if !js_nullish(__t) { __t } else { " + t + " = " + v + "; " +
+           t + " } })";
+  return t + " " + op + " " + v;
+}
+
+std::string lower_member_target(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind == JsKind::Identifier)
+    return script_identifier(n.text);
+  if (n.kind == JsKind::MemberExpression && n.b != kNoNode) {
+    const std::string object = lower_target_path(ctx, n.a);
+    if (n.has(flag::computed))
+      return object + "[" + lower_expression(ctx, n.b) + "]";
+    const JsNode &property = ctx.node(n.b);
+    if (property.kind == JsKind::PrivateIdentifier)
+      return object + ".__js_priv_" + property.text;
+    return object + member_suffix(property_name(property.text));
+  }
+  return unsupported_expression(ctx, span_of(n));
+}
+
+std::string lower_regexp_argument(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::RegExpLiteral)
+    return lower_expression(ctx, id);
+  const auto literal = regex_source_literal(n.text);
+  if (literal && n.text2.find('g') == std::string::npos)
+    return "/*re*/" + quote_script_string(*literal);
+  return "/*rx*/#{pattern: " + quote_script_string(n.text) +
+         ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "}";
+}
+
+std::string materialize_regexp_marker(std::string_view text) {
+  if (text.starts_with("/*re*/"))
+    return "#{__js_type: " + quote_script_string("RegExp") +
+           ", source: " + std::string(text.substr(6)) + ", flags: \"\"}";
+  if (text.starts_with("/*rx*/"))
+    return "js_regexp(" + std::string(text.substr(6)) + ")";
+  return std::string(text);
+}
+
+} // namespace selvor::bruno_script

@@ -1,0 +1,193 @@
+#include "script/translate/lowering/emitters.h"
+
+#include "script/translate/lowering/chai.h"
+
+#include <fmt/format.h>
+
+namespace selvor::bruno_script {
+namespace {
+
+using js::kNoNode;
+
+std::vector<std::string> split_lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+} // namespace
+
+std::string lower_this(LoweringContext &ctx) {
+  if (ctx.this_stack.empty())
+    return "()";
+  ThisContext &top = ctx.this_stack.back();
+  if (top.closure_depth > 0) {
+    top.uses_this = true;
+    return "__this";
+  }
+  return "this";
+}
+
+LoweredParameters lower_parameters(LoweringContext &ctx, std::span<const NodeId> params) {
+  LoweredParameters result;
+  std::string prologue;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const JsNode &p = ctx.node(params[i]);
+    NodeId pattern = params[i];
+    NodeId default_value = kNoNode;
+    if (p.kind == JsKind::AssignmentPattern) {
+      pattern = p.a;
+      default_value = p.b;
+    }
+    if (pattern == kNoNode)
+      continue;
+    const JsNode &target = ctx.node(pattern);
+    if (target.kind == JsKind::Identifier) {
+      declare_name(ctx, target.text);
+      const std::string name = script_identifier(target.text);
+      names.push_back(name);
+      if (default_value != kNoNode)
+        emit_line(ctx, prologue,
+                  fmt::format("let {0} = if {0} != () {{ {0} }} else {{ {1} }};", name,
+                              lower_expression(ctx, default_value)));
+    } else if (target.kind == JsKind::RestElement) {
+      const NodeId argument = target.a;
+      if (argument != kNoNode && ctx.node(argument).kind == JsKind::Identifier) {
+        declare_name(ctx, ctx.node(argument).text);
+        const std::string name = script_identifier(ctx.node(argument).text);
+        names.push_back("__rest_" + name);
+        emit_line(ctx, prologue, fmt::format("let {0} = __rest_{0};", name));
+      } else {
+        names.push_back("__rest_args");
+        const NameSet none;
+        lower_binding_pattern(ctx, argument, std::string("__rest_args"), none, prologue);
+      }
+    } else {
+      const std::string name = "__param" + std::to_string(i);
+      names.push_back(name);
+      const std::string source = default_value == kNoNode
+                                     ? name
+                                     : fmt::format("(if {0} != () {{ {0} }} else {{ {1} }})", name,
+                                                   lower_expression(ctx, default_value));
+      const NameSet none;
+      lower_binding_pattern(ctx, pattern, source, none, prologue);
+    }
+  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    result.list += (i == 0 ? "" : ", ") + names[i];
+  result.prologue = split_lines(prologue);
+  return result;
+}
+
+std::string lower_named_value(LoweringContext &ctx, NodeId value, std::string_view name) {
+  const JsKind kind = ctx.node(value).kind;
+  if (kind == JsKind::FunctionExpression || kind == JsKind::ArrowFunctionExpression)
+    ctx.function_name_hint = name;
+  std::string text = lower_expression(ctx, value);
+  ctx.function_name_hint.clear();
+  return text;
+}
+
+std::string lower_function_value(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  std::string name = std::move(ctx.function_name_hint);
+  ctx.function_name_hint.clear();
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier)
+    name = ctx.node(n.a).text;
+  std::string value = lower_unnamed_function(ctx, id);
+  if (name.empty())
+    return value;
+  return "js_named_fn(" + quote_script_string(name) + ", " + value + ")";
+}
+
+std::string lower_unnamed_function(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.b == kNoNode) {
+    ctx.function_scopes.emplace_back();
+    const LoweredParameters params = lower_parameters(ctx, ctx.list(n));
+    ctx.function_scopes.pop_back();
+    return "|" + params.list + "| ()";
+  }
+  return lower_closure(ctx, ctx.list(n), n.b, n.has(js::flag::expression_body),
+                       n.kind == JsKind::ArrowFunctionExpression, n.has(js::flag::async),
+                       n.has(js::flag::generator));
+}
+
+std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, NodeId body,
+                          bool body_is_expression, bool is_arrow, bool is_async,
+                          bool is_generator) {
+  ctx.function_scopes.emplace_back();
+  if (is_arrow) {
+    if (!ctx.this_stack.empty())
+      ++ctx.this_stack.back().closure_depth;
+  } else {
+    ctx.this_stack.push_back({});
+  }
+  const bool wrapped = is_async || is_generator;
+  if (wrapped && !ctx.this_stack.empty())
+    ++ctx.this_stack.back().closure_depth;
+  ctx.generator_stack.push_back(is_generator);
+  std::optional<FunctionBoundary> boundary(std::in_place, ctx);
+  const std::uint32_t saved_indent = ctx.indent;
+  ++ctx.indent;
+
+  const LoweredParameters lowered = lower_parameters(ctx, params);
+  std::string text;
+  if (body_is_expression) {
+    text = is_expect_chain(ctx, body) ? lower_assertion_statement(ctx, body)
+                                      : lower_expression(ctx, body);
+  } else {
+    const auto statements = ctx.list(ctx.node(body));
+    const JsNode *only = statements.size() == 1 ? &ctx.node(statements[0]) : nullptr;
+    if (only != nullptr && only->kind == JsKind::ExpressionStatement && only->a != kNoNode &&
+        !is_expect_chain(ctx, only->a)) {
+      text = "{ " + lower_expression(ctx, only->a) + " }";
+    } else if (only != nullptr && only->kind == JsKind::ReturnStatement && only->a != kNoNode) {
+      text = lower_expression(ctx, only->a);
+    } else {
+      std::string lines;
+      lower_block_scope(ctx, statements, lines);
+      text = "{\n" + lines + indentation(saved_indent) + "}";
+    }
+  }
+
+  boundary.reset();
+  ctx.indent = saved_indent;
+  ctx.generator_stack.pop_back();
+  if (wrapped && !ctx.this_stack.empty())
+    --ctx.this_stack.back().closure_depth;
+  bool capture = false;
+  if (is_arrow) {
+    if (!ctx.this_stack.empty())
+      --ctx.this_stack.back().closure_depth;
+  } else {
+    capture = ctx.this_stack.back().uses_this;
+    ctx.this_stack.pop_back();
+  }
+  ctx.function_scopes.pop_back();
+
+  if (is_generator)
+    text = "{ let __gen = []; js_generator(|| " + text + ", || __gen) }";
+  else if (is_async)
+    text = "js_async(|| " + text + ")";
+  std::vector<std::string> preamble;
+  if (capture)
+    preamble.push_back("let __this = (); try { __this = this; } catch {}");
+  preamble.insert(preamble.end(), lowered.prologue.begin(), lowered.prologue.end());
+  if (preamble.empty())
+    return "|" + lowered.list + "| " + text;
+  std::string joined;
+  for (std::size_t i = 0; i < preamble.size(); ++i)
+    joined += (i == 0 ? "" : " ") + preamble[i];
+  return "|" + lowered.list + "| { " + joined + " " + text + " }";
+}
+
+} // namespace selvor::bruno_script

@@ -1,0 +1,114 @@
+#include "script/translate/lowering/emitters.h"
+
+#include "script/translate/javascript/js_parser.h"
+#include "script/translate/lowering/compile_check.h"
+
+#include <algorithm>
+
+namespace selvor::bruno_script {
+namespace {
+
+// A top-level declaration that loads a module the runtime cannot offer: the script stops there.
+std::optional<std::pair<std::size_t, std::string>>
+unavailable_import(const LoweringContext &ctx, std::span<const NodeId> body) {
+  static constexpr std::pair<std::string_view, char> probes[] = {
+      {"cheerio", '\''}, {"cheerio", '"'}, {"form-data", '\''}, {"form-data", '"'}};
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    const JsNode &n = ctx.node(body[k]);
+    if (n.kind != JsKind::VariableDeclaration)
+      continue;
+    const std::string_view text = ctx.source.substr(n.start, n.end - n.start);
+    for (const auto &[module, quote] : probes) {
+      const std::string needle =
+          "require(" + std::string(1, quote) + std::string(module) + std::string(1, quote) + ")";
+      const std::size_t at = text.find(needle);
+      if (at == std::string_view::npos)
+        continue;
+      const std::string_view before = text.substr(0, at);
+      if (before.find("=>") != std::string_view::npos ||
+          before.find("function") != std::string_view::npos)
+        continue;
+      return std::pair<std::size_t, std::string>(k, std::string(module));
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
+  LoweredScript result;
+  const js::JsParseResult parsed = js::parse_javascript(text);
+  for (const auto &error : parsed.errors) {
+    ScriptDiagnostic d;
+    d.message = error.message;
+    d.offset = error.offset;
+    result.diagnostics.push_back(std::move(d));
+  }
+  result.parsed = parsed.errors.empty() && !parsed.gave_up;
+  const PostmanModeScope mode_scope(mode == LoweringMode::postman);
+  std::span<const NodeId> body;
+  if (parsed.tree.root() != js::kNoNode)
+    body = parsed.tree.list(parsed.tree.node(parsed.tree.root()));
+
+  NameSet known_globals;
+  if (mode == LoweringMode::postman) {
+    std::vector<ScriptDiagnostic> scratch_diagnostics;
+    LoweringContext first =
+        build_lowering_context(text, parsed.tree, mode, scratch_diagnostics, {});
+    std::string scratch;
+    first.function_scopes.emplace_back();
+    lower_block_scope(first, body, scratch);
+    known_globals = std::move(first.implicit_globals);
+  }
+  std::string &out = result.text;
+  // A set iterates in byte order.
+  for (const std::string &name : known_globals)
+    out += "pm_global_declare(" + quote_script_string(name) + ");\n";
+
+  LoweringContext ctx =
+      build_lowering_context(text, parsed.tree, mode, result.diagnostics, std::move(known_globals));
+  ctx.root_output = &out;
+  // The script's own top level is a scope: its declarations are local names, as in the
+  // function that both sandboxes wrap a script in.
+  ctx.function_scopes.emplace_back();
+  ctx.root_lines = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+  if (mode == LoweringMode::bruno) {
+    if (const auto cut = unavailable_import(ctx, body)) {
+      lower_block_scope(ctx, body.subspan(0, cut->first), out);
+      out += "throw " + quote_script_string("Error: Cannot find module " + cut->second) + ";\n";
+      result.line_origins = std::move(ctx.line_origins);
+      if (auto failure = compile_check(text, result))
+        result.diagnostics.push_back(std::move(*failure));
+      return result;
+    }
+  }
+  lower_block_scope(ctx, body, out);
+  result.line_origins = std::move(ctx.line_origins);
+  // What Scrivel cannot read (a nesting deeper than it allows) is said, not left to fail later.
+  if (auto failure = compile_check(text, result))
+    result.diagnostics.push_back(std::move(*failure));
+  return result;
+}
+
+ImportedScriptTranslation lower_javascript_for_import(std::string_view text) {
+  LoweredScript lowered = lower_javascript(text, LoweringMode::bruno);
+  ImportedScriptTranslation t;
+  std::size_t marked = 0;
+  std::size_t at = 0;
+  while (at < lowered.text.size()) {
+    std::size_t end = lowered.text.find('\n', at);
+    if (end == std::string::npos)
+      end = lowered.text.size();
+    if (std::string_view(lowered.text).substr(at, end - at).find("TODO (script)") !=
+        std::string_view::npos)
+      ++marked;
+    at = end + 1;
+  }
+  t.text = std::move(lowered.text);
+  t.attention_count = marked + lowered.diagnostics.size();
+  t.diagnostics = std::move(lowered.diagnostics);
+  return t;
+}
+
+} // namespace selvor::bruno_script

@@ -1,0 +1,78 @@
+#include "script/translate/lowering/lowering_context.h"
+
+#include "domain/text/regex.h"
+
+namespace selvor::bruno_script {
+namespace {
+
+thread_local bool t_postman_mode = false;
+
+std::string group(std::string_view text, const Regex::Groups &groups, std::size_t g) {
+  if (g >= groups.size() || !groups[g])
+    return {};
+  return std::string(text.substr(groups[g]->first, groups[g]->second - groups[g]->first));
+}
+
+} // namespace
+
+bool postman_mode_flag() { return t_postman_mode; }
+
+PostmanModeScope::PostmanModeScope(bool postman) : saved_(t_postman_mode) {
+  t_postman_mode = postman;
+}
+PostmanModeScope::~PostmanModeScope() { t_postman_mode = saved_; }
+
+FunctionBoundary::FunctionBoundary(LoweringContext &ctx)
+    : ctx_(ctx), labels_(std::move(ctx.labels)), switches_(std::move(ctx.switches)),
+      preludes_(std::move(ctx.continue_preludes)), finally_frames_(std::move(ctx.finally_frames)),
+      loop_depth_(ctx.loop_depth) {
+  ctx.labels.clear();
+  ctx.switches.clear();
+  ctx.continue_preludes.clear();
+  ctx.finally_frames.clear();
+  ctx.loop_depth = 0;
+}
+
+FunctionBoundary::~FunctionBoundary() {
+  ctx_.labels = std::move(labels_);
+  ctx_.switches = std::move(switches_);
+  ctx_.continue_preludes = std::move(preludes_);
+  ctx_.finally_frames = std::move(finally_frames_);
+  ctx_.loop_depth = loop_depth_;
+}
+
+LoweringContext build_lowering_context(std::string_view source, const JsTree &tree,
+                                       LoweringMode mode,
+                                       std::vector<ScriptDiagnostic> &diagnostics,
+                                       NameSet known_globals) {
+  LoweringContext ctx;
+  ctx.source = source;
+  ctx.tree = &tree;
+  ctx.diagnostics = &diagnostics;
+  ctx.bruno_mode = mode == LoweringMode::bruno;
+  ctx.postman_mode = mode == LoweringMode::postman;
+  ctx.known_globals = std::move(known_globals);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    if (source[i] == '\n')
+      ctx.line_feeds.push_back(static_cast<std::uint32_t>(i));
+
+  static const Regex accessor(R"((?m)(?:^|[\s{,;])(get|set)\s+([A-Za-z_$][\w$]*)\s*\()");
+  static const Regex function(R"(\bfunction\s+([A-Za-z_$][\w$]*)\s*\()");
+  static const Regex constructor(R"(\bnew\s+([A-Za-z_$][\w$]*)|\b([A-Za-z_$][\w$]*)\.prototype\b)");
+  accessor.for_each_match(source, [&](Regex::Groups g) {
+    (group(source, g, 1) == "get" ? ctx.getter_names : ctx.setter_names)
+        .insert(group(source, g, 2));
+  });
+  NameSet functions;
+  function.for_each_match(source, [&](Regex::Groups g) { functions.insert(group(source, g, 1)); });
+  constructor.for_each_match(source, [&](Regex::Groups g) {
+    std::string name = group(source, g, 1);
+    if (g.size() < 2 || !g[1])
+      name = group(source, g, 2);
+    if (functions.contains(name))
+      ctx.constructor_functions.insert(std::move(name));
+  });
+  return ctx;
+}
+
+} // namespace selvor::bruno_script

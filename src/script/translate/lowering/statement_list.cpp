@@ -1,0 +1,163 @@
+#include "script/translate/lowering/emitters.h"
+
+#include <algorithm>
+
+namespace selvor::bruno_script {
+
+using js::kNoNode;
+
+void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statements,
+                          std::string &out) {
+  const bool has_function = std::any_of(statements.begin(), statements.end(), [&](NodeId s) {
+    return ctx.node(s).kind == JsKind::FunctionDeclaration;
+  });
+  NameSet predeclared;
+  for (NodeId s : statements) {
+    const JsNode &n = ctx.node(s);
+    std::vector<std::string> names;
+    if (n.kind == JsKind::VariableDeclaration && n.text != "var") {
+      for (NodeId d : ctx.list(n)) {
+        const auto bound = collect_pattern_bindings(ctx, ctx.node(d).a);
+        names.insert(names.end(), bound.begin(), bound.end());
+      }
+    } else if ((n.kind == JsKind::FunctionDeclaration || n.kind == JsKind::ClassDeclaration) &&
+               n.a != kNoNode) {
+      names.push_back(ctx.node(n.a).text);
+    }
+    for (const std::string &name : names) {
+      declare_name(ctx, name);
+      if (!ctx.block_scopes.empty() && ctx.block_scopes.back().contains(name))
+        continue;
+      if (has_function && predeclared.insert(name).second)
+        emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
+    }
+  }
+  ctx.predeclared_names.push_back(std::move(predeclared));
+  for (NodeId s : statements)
+    if (ctx.node(s).kind == JsKind::FunctionDeclaration)
+      lower_statement(ctx, s, out);
+  for (NodeId s : statements)
+    if (ctx.node(s).kind != JsKind::FunctionDeclaration)
+      lower_statement(ctx, s, out);
+  ctx.predeclared_names.pop_back();
+}
+
+void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
+                         const std::string *label) {
+  const JsNode &n = ctx.node(id);
+  const std::uint32_t level = ctx.indent;
+  emit_line(ctx, out, "{");
+  ctx.indent = level + 1;
+  if (n.a != kNoNode) {
+    if (ctx.node(n.a).kind == JsKind::VariableDeclaration)
+      lower_variable_declaration(ctx, n.a, out);
+    else
+      emit_line(ctx, out, lower_expression(ctx, n.a) + ";");
+  }
+  const std::string condition = n.b == kNoNode ? std::string("true") : lower_condition(ctx, n.b);
+  std::optional<std::string> update;
+  if (n.c != kNoNode)
+    update = lower_expression(ctx, n.c);
+  emit_line(ctx, out, "while " + condition + " {");
+  ctx.indent = level + 2;
+  ++ctx.loop_depth;
+  ctx.continue_preludes.push_back(update);
+  if (label != nullptr) {
+    declare_loop_label(ctx, *label, update, out);
+    lower_statement(ctx, n.d, out);
+    emit_label_checks(ctx, out);
+    ctx.labels.pop_back();
+  } else {
+    lower_statement(ctx, n.d, out);
+  }
+  ctx.continue_preludes.pop_back();
+  --ctx.loop_depth;
+  if (update)
+    emit_line(ctx, out, *update + ";");
+  ctx.indent = level + 1;
+  emit_line(ctx, out, "}");
+  ctx.indent = level;
+  emit_line(ctx, out, "}");
+}
+
+std::pair<std::string, std::string> lower_object_property(LoweringContext &ctx, NodeId id) {
+  const JsNode &p = ctx.node(id);
+  const auto name = static_key_name(ctx, p);
+  const std::string value = name && p.text2 != "get" && p.text2 != "set"
+                                ? lower_named_value(ctx, p.b, *name)
+                                : lower_expression(ctx, p.b);
+  if (!name)
+    return {unsupported_expression(ctx, span_of(p)), value};
+  std::string key = *name;
+  if (p.text2 == "get")
+    key = "__js_get_" + key;
+  else if (p.text2 == "set")
+    key = "__js_set_" + key;
+  return {quote_script_string(key), value};
+}
+
+std::string lower_global_assignment(LoweringContext &ctx, std::string_view name,
+                                    std::string_view op, const std::string &value) {
+  ctx.implicit_globals.emplace(name);
+  const std::string q = quote_script_string(name);
+  const std::string c = "pm_global_get(" + q + ")";
+  std::string next;
+  if (op == "=")
+    next = value;
+  else if (op == "+=")
+    next = "js_add(" + c + ", " + value + ")";
+  else if (op == "/=")
+    next = "js_div(" + c + ", " + value + ")";
+  else if (op == "%=")
+    next = "js_mod(" + c + ", " + value + ")";
+  else if (op == "||=")
+    next = "({ let __t = " + c + "; if truthy(__t) { __t } else { " + value + " } })";
+  else if (op == "&&=")
+    next = "({ let __t = " + c + "; if truthy(__t) { " + value + " } else { __t } })";
+  else if (op == "?\?=")
+    next = "({ let __t = " + c + "; if !js_nullish(__t) { __t } else { " + value + " } })";
+  else
+    next = "(" + c + " " + std::string(op.substr(0, op.find('='))) + " " + value + ")";
+  return "pm_global_set(" + q + ", " + next + ")";
+}
+
+std::optional<std::string> lodash_write_back_target(LoweringContext &ctx, NodeId call) {
+  const JsNode &n = ctx.node(call);
+  if (n.kind != JsKind::CallExpression)
+    return std::nullopt;
+  const std::vector<std::string> path = member_path(ctx, n.a);
+  if (path.size() != 2)
+    return std::nullopt;
+  const auto alias = ctx.aliases.find(path[0]);
+  if (path[0] != "_" && (alias == ctx.aliases.end() || alias->second != "_"))
+    return std::nullopt;
+  static constexpr std::string_view mutators[] = {"set",    "unset",    "merge",       "assign",
+                                                  "extend", "defaults", "defaultsDeep"};
+  if (std::find(std::begin(mutators), std::end(mutators), path[1]) == std::end(mutators))
+    return std::nullopt;
+  const auto args = ctx.list(n);
+  if (args.empty())
+    return std::nullopt;
+  const JsNode &first = ctx.node(args[0]);
+  if (first.kind != JsKind::Identifier &&
+      !(first.kind == JsKind::MemberExpression && !first.has(js::flag::computed)))
+    return std::nullopt;
+  const std::vector<std::string> target_path = member_path(ctx, args[0]);
+  if (target_path.empty())
+    return std::nullopt;
+  static constexpr std::string_view roots[] = {"_", "pm", "bru", "req", "res", "undefined"};
+  if (std::find(std::begin(roots), std::end(roots), target_path[0]) != std::end(roots))
+    return std::nullopt;
+  return lower_target_path(ctx, args[0]);
+}
+
+std::string lower_fallback_call(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  std::string args;
+  for (NodeId a : ctx.list(n))
+    if (ctx.node(a).kind != JsKind::SpreadElement)
+      args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
+  return "js_call(" + lower_expression(ctx, n.a) + ", [" + args + "])";
+}
+
+} // namespace selvor::bruno_script

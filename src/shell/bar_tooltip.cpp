@@ -1,0 +1,54 @@
+#include "shell/bar_tooltip.h"
+
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+
+namespace selvor::ui {
+namespace {
+
+gui::Div tooltip_card(const char *id, const ShellColors &c) {
+  return gui::div()
+      .id(id)
+      .px(8)
+      .py(4)
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background)
+      .text_size(12)
+      .whitespace_nowrap();
+}
+
+} // namespace
+
+std::function<gui::AnyElement(gui::Window &)> bar_tooltip(std::string icon, std::string title,
+                                                          std::optional<std::string> keys,
+                                                          const ShellColors &c) {
+  return [icon = std::move(icon), title = std::move(title), keys = std::move(keys),
+          c](gui::Window &) -> gui::AnyElement {
+    auto card = tooltip_card("bar-tooltip", c).flex_row().items_center().gap(6).text_color(c.text);
+    if (!icon.empty())
+      card.child(gui::svg(icon).size(12).flex_none().color(c.text_muted));
+    card.child(gui::text(title));
+    if (keys && !keys->empty())
+      card.child(gui::div()
+                     .font_family("JetBrains Mono")
+                     .text_size(11)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(*keys)));
+    return card;
+  };
+}
+
+std::function<gui::AnyElement(gui::Window &)> lines_tooltip(std::vector<std::string> lines,
+                                                            const ShellColors &c) {
+  return [lines = std::move(lines), c](gui::Window &) -> gui::AnyElement {
+    auto card = tooltip_card("lines-tooltip", c).flex_col().gap(2);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      card.child(gui::div().text_color(i == 0 ? c.text : c.text_muted).child(gui::text(lines[i])));
+    return card;
+  };
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/shell_state.h"
+
+namespace selvor::shell {
+
+// Makes `field` the focused field with the caret after its text.
+void focus_field(ShellState &s, FieldId field);
+// No field focused; the pending edits are dropped.
+void drop_focus(ShellState &s);
+// The URL field of the active request tab, caret at its start; no field for other tabs.
+void focus_active_tab(ShellState &s);
+
+// Closes every menu, context menu and pop-up; true when anything was open.
+bool dismiss_overlays(ShellState &s);
+
+void toggle_method_menu(ShellState &s);
+void toggle_code_language_menu(ShellState &s);
+void toggle_collection_menu(ShellState &s);
+void toggle_auth_type_menu(ShellState &s);
+void toggle_body_mode_menu(ShellState &s);
+void toggle_app_menu(ShellState &s);
+void toggle_env_collection_picker(ShellState &s);
+void toggle_env_folder_picker(ShellState &s);
+
+// `now_ms`: wall-clock milliseconds since the Unix epoch, for expiring cookies.
+void select_request_panel(ShellState &s, std::uint8_t panel, std::int64_t now_ms);
+void set_script_tab(ShellState &s, std::uint8_t tab);
+void set_vars_tab(ShellState &s, std::uint8_t tab);
+
+} // namespace selvor::shell

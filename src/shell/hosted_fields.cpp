@@ -1,0 +1,514 @@
+#include "shell/hosted_fields.h"
+
+#include "app/dispatch/focused_field_keys.h"
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/onboarding_services.h"
+#include "app/services/text_input_services.h"
+#include "app/text_input/app_text_input.h"
+#include "app/text_input/curl_paste.h"
+#include "features/environments/environments.h"
+#include "features/request/request.h"
+#include "gui/window/window.h"
+#include "input/field_editing.h"
+#include "shell/field_text.h"
+#include "shell/focus.h"
+
+#include <array>
+#include <limits>
+#include <set>
+
+namespace selvor::shell {
+namespace {
+
+using input::InputMode;
+using input::TextInput;
+
+constexpr std::string_view feedback_email_placeholder = "you@example.com";
+
+bool is_any(FieldKind k, std::initializer_list<FieldKind> kinds) {
+  for (FieldKind x : kinds)
+    if (x == k)
+      return true;
+  return false;
+}
+
+bool auto_height_kind(FieldKind k) {
+  using enum FieldKind;
+  return is_any(k, {ParamValue, HeaderValue, ParamDesc, HeaderDesc, FormDesc, MultipartDesc,
+                    PathParamValue, PathParamDesc, FormValue, MultipartValue, AssertValue,
+                    AssertDescription, EnvVarValue, RequestVarValue, EnvCaptureExpression});
+}
+
+bool full_kind(FieldKind k) {
+  using enum FieldKind;
+  return is_any(k, {BulkEdit, Body, GraphQlQuery, GraphQlVariables, ScriptPreRequest,
+                    ScriptAfterResponse, ScriptTests, ScopeScript, CodeEditor, GitCommitMessage,
+                    FeedbackMessage});
+}
+
+// Cells of table rows: their inputs follow the rows and go when the row does.
+bool row_bound_kind(FieldKind k) {
+  using enum FieldKind;
+  return is_any(k, {ParamKey,
+                    ParamValue,
+                    HeaderKey,
+                    HeaderValue,
+                    ParamDesc,
+                    HeaderDesc,
+                    FormDesc,
+                    MultipartDesc,
+                    PathParamValue,
+                    PathParamDesc,
+                    AuthOAuthParamName,
+                    AuthOAuthParamValue,
+                    FormKey,
+                    FormValue,
+                    MultipartKey,
+                    MultipartValue,
+                    AssertExpression,
+                    AssertOperator,
+                    AssertValue,
+                    AssertDescription,
+                    EnvVarKey,
+                    EnvVarValue,
+                    RequestVarKey,
+                    RequestVarValue,
+                    EnvCaptureName,
+                    EnvCaptureExpression,
+                    YaakWorkspaceKey});
+}
+
+// Fields the shell keeps in step with their model texts every frame.
+constexpr std::array<FieldKind, 9> app_level_fields = {
+    FieldKind::SettingsSearch,      FieldKind::KeymapSearch,    FieldKind::SidebarSearch,
+    FieldKind::ThemeSelectorSearch, FieldKind::WorkspaceSearch, FieldKind::EnvironmentSearch,
+    FieldKind::FeedbackTitle,       FieldKind::FeedbackMessage, FieldKind::FeedbackEmail};
+
+std::optional<input::HostedKey> focused_key(const SelvorApp &app) {
+  FieldId f = app.shell.focus.focused_field;
+  if (f.is_none() || f.kind == FieldKind::AuthOAuthAccessToken || f.kind == FieldKind::GitChanges)
+    return std::nullopt;
+  if (!field_model_text(app, f))
+    return std::nullopt;
+  return hosted_key(app, f);
+}
+
+InputSelection selection_of(const TextInput &t) {
+  return {t.has_selection(), t.anchor(), t.head()};
+}
+
+void insert_into_input(gui::Entity<TextInput> &input, std::string_view text) {
+  (void)input.update([&](TextInput &t, TextInput::Cx &icx) {
+    t.close_undo_group();
+    t.replace_range_recorded(t.sel_start, t.sel_end, text, icx);
+    t.close_undo_group();
+  });
+}
+
+void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool focused_here,
+               gui::Context<SelvorApp> &cx) {
+  const std::string &typed = entry.input.read().text;
+  if (std::string *model = field_text_mut(app, field); model && *model != typed) {
+    *model = typed;
+    finish_field_edit(app, field);
+  }
+  entry.synced_text = field_model_text(app, field).value_or(std::string());
+  if (focused_here) {
+    sync_input_selection(app, hosted_key(app, field), entry.input.read());
+    if (app.services.text_input)
+      app.services.text_input->refresh_template_completions(app);
+  }
+  cx.notify();
+}
+
+void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const std::string &text) {
+  if (field.kind == FieldKind::Url) {
+    if (input::is_curl_command(text)) {
+      if (auto done = paste_curl_command(app, text); !done)
+        set_status(app, done.error().message, true);
+      return;
+    }
+    insert_into_input(entry.input, join_continued_lines(text));
+    return;
+  }
+  // KEY=VALUE lines pasted into the environment editor become rows; the request-variable
+  // editor's row pastes are its own, until it takes them the text goes in as typed.
+  if ((field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) &&
+      sidebar::paste_env_rows(app, text))
+    return;
+  insert_into_input(entry.input, text);
+}
+
+} // namespace
+
+void finish_field_edit(SelvorApp &app, FieldId field) {
+  app.shell.code_copied = false;
+  // Every edit of the gallery's search asks again; only the newest answer applies.
+  if (field.kind == FieldKind::ThemeGallerySearch && app.services.themes)
+    app.services.themes->search_theme_gallery(app);
+  if (field_is_request_scoped(field)) {
+    panels::field_text_changed(app, field);
+    app.shell.focus.unsaved_edit = true;
+  }
+  if (field.kind == FieldKind::BodySearch) {
+    if (auto *ti = app_text_input(app))
+      ti->body_search_current.reset();
+  } else if (field.kind != FieldKind::ResponseSearch) {
+    using enum FieldKind;
+    if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,
+                            EnvCaptureName, EnvCaptureExpression, ScopeScript}) &&
+        app.services.storage)
+      app.services.storage->save_profile_tree(app);
+  }
+}
+
+HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) {
+  HostedFieldSettings s;
+  const auto &o = app.shell.overlays;
+  switch (kind) {
+  case FieldKind::SidebarSearch:
+    s.placeholder = app.sidebar_view == SidebarView::history       ? "Search requests..."
+                    : app.sidebar_view == SidebarView::collections ? "Search collections..."
+                                                                   : "Search project requests...";
+    break;
+  case FieldKind::NewCollection:
+    s.placeholder = "Search collections, or type a name to create one";
+    break;
+  case FieldKind::SettingsSearch:
+    s.placeholder = "Search settings";
+    break;
+  case FieldKind::KeymapSearch:
+    s.placeholder = "Search actions or keys";
+    break;
+  case FieldKind::ThemeSelectorSearch:
+    s.placeholder = "Select Theme…";
+    break;
+  case FieldKind::ProjectPickerSearch:
+    s.placeholder = "Open Recent…";
+    break;
+  case FieldKind::WorkspaceSearch:
+    s.placeholder = o.workspace_switcher_creating
+                        ? "Type to create workspace..."
+                        : "Switch workspace, or type a name to create one";
+    break;
+  case FieldKind::EnvironmentSearch:
+    s.placeholder = o.env_switcher_creating ? "Type to create environment..."
+                                            : "Switch environment, or type a name to create one";
+    break;
+  case FieldKind::FeedbackTitle:
+    s.placeholder = "Short summary";
+    break;
+  case FieldKind::FeedbackMessage:
+    s.placeholder = "Describe the issue…";
+    break;
+  case FieldKind::FeedbackEmail:
+    s.placeholder = std::string(feedback_email_placeholder);
+    break;
+  default:
+    break;
+  }
+  if (auto_height_kind(kind)) {
+    s.mode = InputMode::auto_height;
+    s.passes_tab_and_newline = true;
+  } else if (full_kind(kind)) {
+    s.mode = InputMode::full;
+  }
+  s.passes_tab = kind == FieldKind::GitCommitMessage;
+  using enum FieldKind;
+  s.reports_pastes = is_any(kind, {Url, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue});
+  if (is_any(kind, {ScriptPreRequest, ScriptAfterResponse, ScriptTests, ScopeScript, CodeEditor}))
+    s.comment_prefix = "// ";
+  return s;
+}
+
+input::InputColors input_colors_from_theme(const SelvorApp &app) {
+  const ThemeColors &t = theme_colors(app);
+  input::InputColors c;
+  c.text = theme_hsla(t.text);
+  c.caret = theme_hsla(t.accent);
+  c.placeholder = theme_hsla(t.text_placeholder);
+  c.selection = theme_hsla(t.accent_selection_soft);
+  return c;
+}
+
+input::HostedKey hosted_key(const SelvorApp &app, FieldId field) {
+  return {input::owner_key(field, field_owners(app)), field};
+}
+
+std::optional<gui::Entity<TextInput>> create_text_input(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                                        FieldId field) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return std::nullopt;
+  HostedFieldSettings s = hosted_field_settings(app, field.kind);
+  input::TextInputOptions options;
+  options.mode = s.mode;
+  options.placeholder = s.placeholder;
+  options.text = field_model_text(app, field).value_or(std::string());
+  options.colors = input_colors_from_theme(app);
+  auto input = input::new_text_input(cx.app(), options);
+  (void)input.update([&](TextInput &t, TextInput::Cx &icx) {
+    t.filter_newlines = s.passes_tab_and_newline;
+    t.is_commit_message = s.passes_tab;
+    t.report_pastes = s.reports_pastes;
+    t.comment_prefix = s.comment_prefix;
+    icx.notify();
+  });
+  input::HostedInput entry;
+  entry.input = input;
+  entry.synced_text = options.text;
+  const gui::EntityId id = input.id();
+  entry.events = cx.subscribe<input::TextInputEvent>(
+      input, [field, id](SelvorApp &a, const input::TextInputEvent &e, gui::Context<SelvorApp> &c) {
+        on_input_event(a, field, id, e, c);
+      });
+  ti->hosted.put(hosted_key(app, field), std::move(entry));
+  return input;
+}
+
+std::optional<gui::Entity<TextInput>>
+hosted_field_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return std::nullopt;
+  if (auto *e = ti->hosted.entry(hosted_key(app, field)))
+    return e->input;
+  return create_text_input(app, cx, field);
+}
+
+bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
+                            gui::Point position, int click_count, gui::Window &window) {
+  if (field.kind == FieldKind::AuthOAuthAccessToken || field.kind == FieldKind::GitChanges)
+    return false;
+  if (!field_model_text(app, field))
+    return false;
+  auto input = hosted_field_input(app, cx, field);
+  if (!input)
+    return false;
+  auto &focus = app.shell.focus;
+  if (focus.focused_field.is_none() || focus.focused_field != field)
+    focus_field(app.shell, field);
+  app.shell.code_copied = false;
+  focus.pointer_selection_field = FieldId::none();
+  (void)input->update([&](TextInput &t, TextInput::Cx &icx) {
+    t.pending_click = std::make_pair(position, click_count);
+    icx.notify();
+  });
+  if (!input->read().focus_handle.is_focused(window))
+    input->read().focus_handle.focus(window);
+  window.refresh();
+  return true;
+}
+
+bool focus_field_from_keyboard(SelvorApp &app, gui::App &cx, bool backwards, gui::Window &window) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return false;
+  const std::vector<FieldId> &order = ti->tab_order;
+  auto at = std::find(order.begin(), order.end(), app.shell.focus.focused_field);
+  if (at == order.end())
+    return false;
+  if (order.size() == 1)
+    return true; // the only field: the focus stays where it can be seen
+  const auto here = static_cast<std::size_t>(at - order.begin());
+  const std::size_t n = order.size();
+  const FieldId next = order[backwards ? (here + n - 1) % n : (here + 1) % n];
+  if (!field_model_text(app, next))
+    return false;
+  focus_field(app.shell, next);
+  // As a tab into a field does elsewhere: its whole text selected, ready to be replaced.
+  const std::size_t size = field_model_text(app, next)->size();
+  app.shell.focus.focused_input_cursor = size;
+  app.shell.focus.focused_input_selection = {size > 0, 0, size};
+  if (auto input = hosted_input(app, cx, next, {})) {
+    (void)input->update(
+        [&](TextInput &t, TextInput::Cx &icx) { t.set_selection(0, t.text.size(), false, icx); });
+    input->read().focus_handle.focus(window);
+  }
+  window.refresh();
+  return true;
+}
+
+bool sync_input_selection(SelvorApp &app, const input::HostedKey &key, const TextInput &input) {
+  InputSelection now = selection_of(input);
+  if (AppTextInput *ti = app_text_input(app))
+    if (auto *e = ti->hosted.entry(key)) {
+      e->cursor = now.cursor;
+      e->has_selection = now.has_selection;
+      e->anchor = now.anchor;
+    }
+  auto &focus = app.shell.focus;
+  InputSelection shell_copy = focus.focused_input_selection;
+  if (!now.has_selection)
+    now.anchor = now.cursor;
+  bool same_selection =
+      shell_copy.has_selection == now.has_selection &&
+      (!now.has_selection || (shell_copy.anchor == now.anchor && shell_copy.cursor == now.cursor));
+  if (focus.focused_input_cursor == now.cursor && same_selection)
+    return false;
+  focus.focused_input_cursor = now.cursor;
+  focus.focused_input_selection =
+      now.has_selection ? now : InputSelection{false, now.cursor, now.cursor};
+  return true;
+}
+
+void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
+                    const input::TextInputEvent &event, gui::Context<SelvorApp> &cx) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return;
+  const input::HostedKey key = hosted_key(app, field);
+  input::HostedInput *entry = ti->hosted.entry(key);
+  // A replaced input, or one of a tab that is no longer active, changes nothing.
+  if (!entry || entry->input.id() != sender)
+    return;
+  auto &focus = app.shell.focus;
+  const bool focused_here = !focus.focused_field.is_none() && focus.focused_field == field;
+  switch (event.kind) {
+  case input::TextInputEventKind::changed:
+    on_edited(app, field, *entry, focused_here, cx);
+    break;
+  case input::TextInputEventKind::focused:
+    if (focused_here)
+      break;
+    focus_field(app.shell, field);
+    focus.pointer_selection_field = FieldId::none();
+    sync_input_selection(app, key, entry->input.read());
+    entry->focused = true;
+    cx.notify();
+    break;
+  case input::TextInputEventKind::blurred: {
+    if (!focused_here)
+      break;
+    // Focus moving to another field arrives as that field's own event.
+    bool other_has_focus = false;
+    ti->hosted.for_each([&](const input::HostedKey &k, input::HostedInput &e) {
+      if (!(k == key) && e.input && e.input.read().had_focus)
+        other_has_focus = true;
+    });
+    if (other_has_focus)
+      break;
+    drop_focus(app.shell);
+    entry->focused = false;
+    cx.notify();
+    break;
+  }
+  case input::TextInputEventKind::selection_changed:
+    if (focused_here && sync_input_selection(app, key, entry->input.read())) {
+      if (app.services.text_input)
+        app.services.text_input->refresh_template_completions(app);
+      cx.notify();
+    }
+    break;
+  case input::TextInputEventKind::pasted:
+    on_paste(app, field, *entry, event.text);
+    break;
+  }
+}
+
+void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return;
+  // The frame about to be drawn lists its fields afresh.
+  ti->tab_order.clear();
+  const input::InputColors colors = input_colors_from_theme(app);
+  const std::optional<input::HostedKey> focused = focused_key(app);
+
+  // Inputs of closed tabs and of rows that are gone go; the focused one always stays.
+  std::set<std::string> open_tabs;
+  for (const auto &t : app.shell.tabs.request_tabs)
+    open_tabs.insert(t.id);
+  ti->hosted.drop_if([&](const input::HostedKey &k, const input::HostedInput &) {
+    if (focused && k == *focused)
+      return false;
+    if (field_is_request_scoped(k.field) && !open_tabs.contains(k.owner))
+      return true;
+    return row_bound_kind(k.field.kind) && k.owner == app.shell.tabs.active_request_tab_id &&
+           !field_model_text(app, k.field);
+  });
+
+  // The active tab's request changed under its inputs (another request loaded into the tab,
+  // a reload from disk, an undo of the root's own editing): each input shows the request it
+  // edits again, focused or not, so that typing never starts from another request's text.
+  ti->hosted.for_each([&](const input::HostedKey &k, input::HostedInput &e) {
+    if (!e.input || !field_is_request_scoped(k.field) ||
+        k.owner != app.shell.tabs.active_request_tab_id)
+      return;
+    auto model = field_model_text(app, k.field);
+    if (!model || *model == e.synced_text)
+      return;
+    (void)e.input.update([&](TextInput &t, TextInput::Cx &icx) {
+      if (t.text != *model)
+        t.set_text(*model, icx);
+    });
+    e.synced_text = *model;
+    if (focused && k == *focused)
+      sync_input_selection(app, k, e.input.read());
+  });
+
+  for (FieldKind kind : app_level_fields) {
+    const FieldId f = field(kind);
+    auto model = field_model_text(app, f);
+    if (!model)
+      continue;
+    auto input = hosted_field_input(app, cx, f);
+    if (!input)
+      continue;
+    input::HostedInput *entry = ti->hosted.entry(hosted_key(app, f));
+    const HostedFieldSettings s = hosted_field_settings(app, kind);
+    const bool is_focused = focused && focused->field == f;
+    (void)input->update([&](TextInput &t, TextInput::Cx &icx) {
+      if (t.text != *model)
+        t.set_text(*model, icx);
+      t.set_placeholder(s.placeholder, icx);
+      t.set_colors(colors, icx);
+      if (is_focused && entry) {
+        auto &fs = app.shell.focus;
+        InputSelection snapshot{entry->has_selection, entry->anchor, entry->cursor};
+        InputSelection wanted = fs.focused_input_selection;
+        if (!wanted.has_selection)
+          wanted = {false, fs.focused_input_cursor, fs.focused_input_cursor};
+        // The app moved the caret since the last frame (a focus, a completion): it wins.
+        if (!(wanted == snapshot)) {
+          size_t a = std::min(wanted.anchor, t.text.size());
+          size_t c = std::min(wanted.cursor, t.text.size());
+          t.set_selection(std::min(a, c), std::max(a, c), c < a, icx);
+        }
+      }
+    });
+    if (entry) {
+      if (is_focused)
+        sync_input_selection(app, hosted_key(app, f), input->read());
+      entry->synced_text = *model;
+      entry->focused = is_focused;
+    }
+  }
+
+  // The focused field's input holds the window focus; without a focused field the root does.
+  std::optional<input::HostedKey> with_focus;
+  if (auto id = window.focused())
+    with_focus = ti->hosted.field_for_focus(*id);
+  ti->hosted.for_each([&](const input::HostedKey &k, input::HostedInput &e) {
+    if (!(focused && k == *focused))
+      e.focused = false;
+  });
+  if (focused) {
+    input::HostedInput *entry = ti->hosted.entry(*focused);
+    if (entry && !(with_focus && *with_focus == *focused)) {
+      entry->focused = true;
+      if (!entry->input.read().focus_requested)
+        (void)entry->input.update([](TextInput &t, TextInput::Cx &) { t.focus_requested = true; });
+    } else if (!entry && with_focus) {
+      // The field focused by code (a new row) gets its input in this frame's render: until
+      // then the root takes the keys, so that none land in the field that had the focus.
+      app.shell.root_focus.focus(window);
+      window.refresh();
+    }
+  } else if (with_focus) {
+    app.shell.root_focus.focus(window);
+  }
+}
+
+} // namespace selvor::shell

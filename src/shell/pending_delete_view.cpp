@@ -1,0 +1,79 @@
+#include "shell/pending_delete_view.h"
+
+#include "app/selvor_app.h"
+#include "components/button.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "shell/modal_layer.h"
+#include "shell/workspace_switcher.h"
+
+namespace selvor::ui {
+gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
+  const ShellColors &c = f.colors;
+  const auto &pending = *f.shell.overlays.pending_delete;
+  const bool environment = pending.kind == shell::PendingDelete::Kind::environment;
+  const bool armed = f.shell.app && f.shell.app->pending_delete_armed_at.has_value();
+  std::string title = armed         ? "Press Enter again to delete"
+                      : environment ? "Delete environment?"
+                                    : "Delete workspace?";
+  std::string message =
+      "Delete \"" + pending.name +
+      (environment ? "\"? This will remove its variables from the collection and Global tiers "
+                     "and cannot be undone."
+                   : "\"? This will remove its collections, environments and tabs and cannot "
+                     "be undone.");
+  auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
+  auto cancel = components::button("pending-delete-cancel", "Cancel", neutral_dialog_look(c))
+                    .on_mouse_down(gui::MouseButton::left, run(shell::cancel_pending_delete));
+  auto confirm = components::button("pending-delete-confirm", "Delete", danger_dialog_look(c))
+                     .on_mouse_down(gui::MouseButton::left, run(shell::confirm_pending_delete));
+  auto dialog =
+      gui::div()
+          .id("pending-delete-dialog")
+          .w(360)
+          .flex_col()
+          .gap(14)
+          .p(18)
+          .rounded(12)
+          .border(1)
+          .border_color(c.border_variant)
+          .bg(c.elevated_surface_background)
+          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+          .child(gui::div()
+                     .id("pending-delete-title")
+                     .text_size(16)
+                     .font_weight(gui::FontWeight::semibold)
+                     .text_color(armed ? c.error : c.text)
+                     .child(gui::text(title)))
+          .child(gui::div()
+                     .text_size(13)
+                     .line_height(gui::LineHeight::px(19))
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(message)))
+          .child(gui::div()
+                     .flex_row()
+                     .justify_end()
+                     .gap(8)
+                     .child(std::move(cancel))
+                     .child(std::move(confirm)));
+  // A press on the dimmed backdrop neither cancels nor deletes.
+  return gui::div()
+      .id("pending-delete-confirmation")
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .bg(gui::hsla(0, 0, 0, 0.42f))
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+      .child(std::move(dialog));
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,78 @@
+#include "shell/progress_overlay.h"
+
+#include "gui/element/animation.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <chrono>
+#include <numbers>
+
+namespace selvor::ui {
+
+gui::Div progress_backdrop(const std::string &id, const ShellColors &c) {
+  gui::Hsla bg = c.elevated_surface_background;
+  return gui::div()
+      .id(id)
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full()
+      .bg(bg.with_alpha(bg.a * 0.8f))
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+}
+
+gui::Div progress_card(const std::string &id, const ShellColors &c) {
+  return gui::div()
+      .id(id)
+      .w(34 * 16)
+      .flex_col()
+      .gap(10)
+      .p(16)
+      .rounded(10)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background)
+      .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)});
+}
+
+gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .child(gui::svg("icons/folder.svg").size(16).flex_none().color(c.text_muted))
+      .child(gui::div().text_size(13).text_color(c.text).child(gui::text(caption)));
+}
+
+gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &c) {
+  return progress_loader_row(
+      gui::svg("icons/loader-circle.svg").size(14).flex_none().color(c.text_accent), label, c);
+}
+
+gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
+                                    const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .child(std::move(spinner))
+      .child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(label + "…")));
+}
+
+gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
+                                 const ShellColors &c) {
+  gui::AnyElement mark = gui::div().id(id).size(14).flex_none().child(
+      gui::svg("icons/loader-circle.svg").size(14).color(c.text_muted));
+  if (!animations)
+    return mark;
+  return gui::with_animation(
+      std::move(mark), gui::ElementId(id, key), gui::Animation{std::chrono::seconds(2)}.repeating(),
+      [](gui::AnimatedStyle &s, float t, std::size_t) {
+        s.transform = gui::Transform::rotate(2 * std::numbers::pi_v<float> * t);
+      });
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gui/element/div.h"
+#include "shell/shell_colors.h"
+
+#include <cstdint>
+#include <string>
+
+namespace selvor::ui {
+
+// The full-window backdrop of a progress overlay: the raised surface at 80 % of its alpha; it
+// takes every left press.
+gui::Div progress_backdrop(const std::string &id, const ShellColors &colors);
+// The card of a progress overlay.
+gui::Div progress_card(const std::string &id, const ShellColors &colors);
+// The caption line with the folder mark.
+gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &colors);
+// The loader line: its mark and the label with "…".
+gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &colors);
+// The same with a spinner of its own in front.
+gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
+                                    const ShellColors &colors);
+// The loader mark in the muted colour, turning once every 2 seconds while animations are on; a
+// new key (a new operation) starts it from the beginning.
+gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
+                                 const ShellColors &colors);
+
+} // namespace selvor::ui

@@ -1,0 +1,42 @@
+#include "shell/shell_colors.h"
+
+#include <string_view>
+
+namespace selvor::ui {
+
+const ShellColors &default_shell_colors() {
+  static const ShellColors colors = shell_colors_of(fallback_theme_colors());
+  return colors;
+}
+
+ShellColors shell_colors_of(const ThemeColors &t) {
+  ShellColors c;
+  c.background = theme_hsla(t.background);
+  c.panel_background = theme_hsla(t.panel_background);
+  c.title_bar_background = theme_hsla(t.title_bar_background);
+  c.status_bar_background = theme_hsla(t.status_bar_background);
+  c.elevated_surface_background = theme_hsla(t.elevated_surface_background);
+  c.element_background = theme_hsla(t.element_background);
+  c.element_hover = theme_hsla(t.element_hover);
+  c.element_selected = theme_hsla(t.element_selected);
+  c.element_active = theme_hsla(t.element_active);
+  c.border = theme_hsla(t.border);
+  c.border_variant = theme_hsla(t.border_variant);
+  c.border_focused = theme_hsla(t.border_focused);
+  c.text = theme_hsla(t.text);
+  c.text_muted = theme_hsla(t.text_muted);
+  c.text_placeholder = theme_hsla(t.text_placeholder);
+  c.text_accent = theme_hsla(t.accent);
+  c.info_background = theme_hsla(t.info_background);
+  c.success = theme_hsla(t.success);
+  c.warning = theme_hsla(t.warning);
+  c.error = theme_hsla(t.error);
+  c.info = theme_hsla(t.info);
+  c.magenta = theme_hsla(t.magenta);
+  c.created = theme_hsla(t.created);
+  c.shadow = theme_hsla(t.shadow);
+  c.dark = t.appearance == ThemeAppearance::dark;
+  return c;
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,147 @@
+#include "shell/tab_edits.h"
+
+#include "app/selvor_app.h"
+#include "app/services/window_shell_services.h"
+#include "gui/exec/foreground_executor.h"
+#include "shell/save_to_collection.h"
+#include "shell/tab_label.h"
+#include "shell/tabs.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace selvor::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr gui::Duration autosave_wait = 900ms;
+
+const RequestTab *find_tab(const SelvorApp &app, const std::string &id) {
+  const auto &tabs = app.shell.tabs.request_tabs;
+  auto it = std::find_if(tabs.begin(), tabs.end(), [&](const RequestTab &t) { return t.id == id; });
+  return it == tabs.end() ? nullptr : &*it;
+}
+
+std::string tab_name(const SelvorApp &app, const RequestTab &tab) {
+  return layout::request_tab_label(tab, app.collections(), app.settings.label_requests_by_endpoint);
+}
+
+gui::Instant now_of(const SelvorApp &app) {
+  return app.shell.gui_app ? app.shell.gui_app->foreground().now() : gui::Instant{};
+}
+
+void post_autosave_check(SelvorApp &app, gui::Instant when) {
+  gui::App *cx = app.shell.gui_app;
+  if (!cx || app.shell.tabs.autosave_check_posted)
+    return;
+  app.shell.tabs.autosave_check_posted = true;
+  cx->foreground().post_at(when, [weak = app.shell.self] {
+    (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      a.shell.tabs.autosave_check_posted = false;
+      follow_autosave(a);
+      cx.notify();
+    });
+  });
+}
+
+} // namespace
+
+bool tab_is_modified(const SelvorApp &app, const RequestTab &tab) {
+  const RequestItem *saved = saved_request_for_tab(app.collections(), tab);
+  return saved && saved->request != tab.request;
+}
+
+bool tab_is_modified(const SelvorApp &app, const std::string &tab_id) {
+  const RequestTab *tab = find_tab(app, tab_id);
+  return tab && tab_is_modified(app, *tab);
+}
+
+bool tab_has_unsaved_edits(const SelvorApp &app, const RequestTab &tab) {
+  if (saved_request_for_tab(app.collections(), tab))
+    return tab_is_modified(app, tab);
+  static const RequestState blank = default_request_state();
+  return (tab.opened_with ? *tab.opened_with : blank) != tab.request;
+}
+
+bool close_tab_asking(SelvorApp &app, const std::string &tab_id) {
+  const RequestTab *tab = find_tab(app, tab_id);
+  if (!tab)
+    return false;
+  auto &asked = app.shell.tabs.close_asked;
+  if (tab_has_unsaved_edits(app, *tab) && asked != tab_id) {
+    asked = tab_id;
+    set_status(app,
+               "\"" + tab_name(app, *tab) +
+                   "\" has unsaved edits: close it again to discard them, or save it first",
+               true);
+    return false;
+  }
+  asked.reset();
+  close_tab(app.shell, tab_id);
+  return true;
+}
+
+bool close_all_tabs_asking(SelvorApp &app) {
+  auto &asked = app.shell.tabs.close_asked;
+  const auto &tabs = app.shell.tabs.request_tabs;
+  const auto edited = std::count_if(
+      tabs.begin(), tabs.end(), [&](const RequestTab &t) { return tab_has_unsaved_edits(app, t); });
+  if (edited > 0 && asked != "*") {
+    asked = "*";
+    set_status(app,
+               edited == 1 ? std::string("1 tab has unsaved edits: close all again to discard "
+                                         "them, or save first")
+                           : std::to_string(edited) + " tabs have unsaved edits: close all again "
+                                                      "to discard them, or save first",
+               true);
+    return false;
+  }
+  asked.reset();
+  while (!app.shell.tabs.request_tabs.empty()) {
+    const auto before = app.shell.tabs.request_tabs.size();
+    close_tab(app.shell, app.shell.tabs.request_tabs.front().id);
+    if (app.shell.tabs.request_tabs.size() == before)
+      break;
+  }
+  return true;
+}
+
+void follow_autosave(SelvorApp &app) {
+  TabState &t = app.shell.tabs;
+  const RequestTab *tab = find_tab(app, t.active_request_tab_id);
+  const bool runner_shown = t.active_runner_id.has_value();
+  if (!app.settings.autosave_requests || runner_shown || !tab || !tab_is_modified(app, *tab)) {
+    t.autosave_pending_since.reset();
+    return;
+  }
+  // A write that left the tab modified (a refused save) is not repeated until it changes.
+  if (t.autosave_failed && t.autosave_failed->first == tab->id &&
+      t.autosave_failed->second == tab->request)
+    return;
+  const gui::Instant now = now_of(app);
+  if (!t.autosave_pending_since)
+    t.autosave_pending_since = now;
+  const gui::Instant due = *t.autosave_pending_since + autosave_wait;
+  if (now < due) {
+    post_autosave_check(app, due);
+    return;
+  }
+  t.autosave_pending_since.reset();
+  const std::string id = tab->id;
+  // A save made while typing says nothing, so that the status keeps what it last told the user
+  // (a failed send, say); a save that fails does say so.
+  std::string status = app.status_message;
+  const bool status_error = app.status_is_error;
+  app.services.window_shell->save_request_to_collection(app, id);
+  if (!app.status_is_error) {
+    app.status_message = std::move(status);
+    app.status_is_error = status_error;
+  }
+  if (const RequestTab *after = find_tab(app, id); after && tab_is_modified(app, *after))
+    t.autosave_failed = std::make_pair(id, after->request);
+  else
+    t.autosave_failed.reset();
+}
+
+} // namespace selvor::shell

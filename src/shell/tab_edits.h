@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/request_tab.h"
+
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+// Which tabs hold edits that only they keep, and the closes and loads that must not drop them.
+// Main thread only.
+namespace selvor::shell {
+
+// A tab showing a request of a linked collection whose request differs from the saved one.
+bool tab_is_modified(const SelvorApp &app, const RequestTab &tab);
+bool tab_is_modified(const SelvorApp &app, const std::string &tab_id);
+// Edits that are lost when the tab goes: a modified saved request, or any other tab whose
+// request is no longer the one it was opened with (a blank one for a new tab).
+bool tab_has_unsaved_edits(const SelvorApp &app, const RequestTab &tab);
+
+// The close of a request tab by the user (Ctrl+W, the tab's close button): a tab with unsaved
+// edits is closed only when asked twice in a row, the first time the status says so. True
+// when the tab closed.
+bool close_tab_asking(SelvorApp &app, const std::string &tab_id);
+// The same for every request tab at once.
+bool close_all_tabs_asking(SelvorApp &app);
+
+// "Autosave Requests": a linked request edited in the active tab is written once its edits
+// have waited 900 ms; called every frame, it arranges its own later check.
+void follow_autosave(SelvorApp &app);
+
+} // namespace selvor::shell

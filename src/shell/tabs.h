@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shell/shell_state.h"
+
+#include <optional>
+#include <vector>
+
+namespace selvor::shell {
+
+TabKey active_tab_key(const ShellState &s);
+// Every tab of the title-bar strip in display order.
+std::vector<TabKey> tab_strip_order(const ShellState &s);
+
+// The active request tab, or a shared blank tab when the active id names none.
+const RequestTab &active_request_tab(const ShellState &s);
+// The tab a per-request setter edits: a new blank tab when none is open, else the tab with
+// the active id. None when the active id names no open tab: nothing is edited then.
+RequestTab *active_request_tab_mut(ShellState &s);
+
+void new_request_tab(ShellState &s);
+void activate_request_tab(ShellState &s, const std::string &id);
+void activate_tab(ShellState &s, const TabKey &key);
+void cycle_tab(ShellState &s, int delta);
+void select_tab_by_index(ShellState &s, std::size_t index);
+void switch_to_last_tab(ShellState &s);
+void move_active_tab(ShellState &s, int delta);
+void close_tab(ShellState &s, const std::string &id);
+// `selvor::CloseAllTabs`: the Git Graph tab, then every request tab from the first.
+void close_all_tabs(ShellState &s);
+void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
+                         std::optional<RunnerTab> runner);
+bool reopen_last_closed_tab(ShellState &s);
+void duplicate_active_tab(ShellState &s);
+void scroll_to_active_tab(ShellState &s);
+
+} // namespace selvor::shell

@@ -1,0 +1,194 @@
+#include "shell/title_bar.h"
+
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "shell/focus.h"
+#include "shell/tabs.h"
+#include "shell/window_controls.h"
+
+#include <algorithm>
+
+namespace selvor::ui {
+
+namespace {
+
+using gui::div;
+
+gui::AnyElement segment_button(std::string id, std::string label, const ShellColors &c,
+                               std::function<void(gui::Window &)> on_click) {
+  gui::Hsla hover_bg = c.element_hover, hover_text = c.text;
+  return div()
+      .id(std::move(id))
+      .flex_row()
+      .items_center()
+      .h(26)
+      .px(8)
+      .max_w(180)
+      .rounded(6)
+      .text_size(12.5f)
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .overflow_hidden()
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover_bg);
+        s.text.color = hover_text;
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     [on_click = std::move(on_click)](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       if (on_click)
+                         on_click(w);
+                       w.refresh();
+                     })
+      .child(gui::text(std::move(label)));
+}
+
+} // namespace
+
+gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
+  const ShellColors &c = f.colors;
+  const bool fullscreen = window.is_fullscreen();
+  const bool normal = !fullscreen && !window.is_maximized();
+  const bool client = window.decorations() == gui::Decorations::client;
+  const gui::Tiling tiling = window.tiling();
+  const float brand_width = std::max(0.f, f.title.sidebar_width - (client ? 1.f : 0.f));
+  const bool collapsed = f.title.sidebar_collapsed;
+
+  auto bar = div()
+                 .id("titlebar")
+                 .relative()
+                 .w_full()
+                 .h(32)
+                 .flex_row()
+                 .flex_none()
+                 .bg(c.title_bar_background)
+                 .window_control_area(gui::WindowControlArea::drag);
+  if (fullscreen)
+    bar.pl(8);
+  if (client) {
+    bar.rounded(gui::Corners<float>{!tiling.top && !tiling.left ? 10.f : 0.f,
+                                    !tiling.top && !tiling.right ? 10.f : 0.f, 0, 0});
+    bar.border(1);
+    bar.border_color(c.title_bar_background);
+    bar.mt(-1);
+    bar.mb(-1);
+  }
+
+  bar.child(
+      div().absolute().right(0).bottom(0).left(collapsed ? 0 : brand_width).h(1).bg(c.border));
+
+  const bool menu_open = f.shell.menus.app_menu_open;
+  gui::Hsla hover_bg = c.element_hover, hover_text = c.text;
+  auto brand_button =
+      div()
+          .id("titlebar-brand")
+          .flex_row()
+          .items_center()
+          .h(26)
+          .px(8)
+          .rounded(6)
+          .ml(fullscreen ? 0 : 8)
+          .text_size(13)
+          .font_weight(gui::FontWeight::semibold)
+          .whitespace_nowrap()
+          .cursor_pointer()
+          .text_color(menu_open ? c.text : c.text_muted)
+          .hover([=](gui::Style &s) {
+            s.background = gui::Fill::solid(hover_bg);
+            s.text.color = hover_text;
+          })
+          .on_mouse_down(gui::MouseButton::left,
+                         [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           update([](shell::ShellState &s) { shell::toggle_app_menu(s); });
+                           w.refresh();
+                         })
+          .child(gui::text("Selvor"));
+  if (menu_open)
+    brand_button.bg(c.element_selected);
+  auto brand = div().flex_row().items_center().flex_none().overflow_hidden();
+  if (!collapsed)
+    brand.w(brand_width);
+  brand.child(std::move(brand_button));
+  bar.child(std::move(brand));
+
+  // It keeps its width (each name is cut at 180 px): many tabs scroll rather than squeeze it.
+  auto segment = div().flex_row().items_center().shrink(0).gap(2).ml(2).pr(8).child(segment_button(
+      "titlebar-workspace", f.title.workspace_name, c, f.title.open_workspace_switcher));
+  if (f.title.project_name) {
+    segment.child(div().text_size(12).text_color(c.text_placeholder).child(gui::text("/")));
+    segment.child(segment_button("titlebar-project", *f.title.project_name, c,
+                                 f.title.toggle_project_picker));
+  }
+  bar.child(std::move(segment));
+
+  bar.child(div().id("titlebar-tabs-hairline").w(1).h(32).flex_none().bg(c.border));
+
+  auto tabs_scroll =
+      div()
+          .id("titlebar-tabs-scroll")
+          .flex_row()
+          .items_end()
+          .gap(1)
+          .grow()
+          .min_w(0)
+          .overflow_x_scroll()
+          .track_scroll(f.shell.tabs.tab_strip_scroll)
+          .on_scroll_wheel([update = f.update](const gui::ScrollWheelEvent &, gui::Window &) {
+            update([](shell::ShellState &s) { s.tabs.tab_strip_scrolled_by_user = true; });
+          });
+  if (f.slots.tab_strip)
+    tabs_scroll.child(f.slots.tab_strip(window));
+  auto tab_area = div().flex_row().items_end().grow().min_w(0).child(std::move(tabs_scroll));
+  if (normal)
+    tab_area.max_w(760);
+  tab_area.child(div().id("titlebar-tab-drop-target").grow().h(32).min_w(6));
+  bar.child(std::move(tab_area));
+
+  gui::Hsla icon_lit = c.text;
+  gui::Hsla pressed_bg = c.element_selected;
+  bar.child(
+      div()
+          .flex_row()
+          .items_center()
+          .flex_none()
+          .h(32)
+          .pl(8)
+          .mr(8)
+          .border(gui::layout::Edges{0, 0, 0, 1})
+          .border_color(c.border)
+          .child(
+              div()
+                  .id("request-tab-add-button")
+                  .group("request-tab-add")
+                  .size(24)
+                  .rounded(999)
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .flex_none()
+                  .cursor_pointer()
+                  .text_color(c.text_placeholder)
+                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover_bg); })
+                  .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed_bg); })
+                  .group_hover("request-tab-add", [=](gui::Style &s) { s.text.color = icon_lit; })
+                  .on_mouse_down(gui::MouseButton::left,
+                                 [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
+                                   w.stop_propagation();
+                                   update([](shell::ShellState &s) { shell::new_request_tab(s); });
+                                   w.refresh();
+                                 })
+                  .child(gui::svg("icons/plus.svg").size(14))));
+
+  // A restored window's tab area stops at its maximum; the controls still stand at the right.
+  if (normal)
+    bar.child(div().grow());
+  if (auto controls = render_window_controls(window, c))
+    bar.child(std::move(controls));
+  return bar;
+}
+
+} // namespace selvor::ui

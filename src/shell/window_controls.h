@@ -1,0 +1,18 @@
+#pragma once
+
+#include "gui/element/element.h"
+#include "gui/window/window.h"
+#include "shell/shell_colors.h"
+
+#include <string>
+
+namespace selvor::ui {
+
+// One caption button: minimize, maximize, restore or close. The platform acts on its area.
+gui::AnyElement render_window_control(const std::string &name, const std::string &icon,
+                                      gui::WindowControlArea area, bool enabled,
+                                      const ShellColors &colors);
+// The three controls, `windows-window-controls`; nothing in full-screen.
+gui::AnyElement render_window_controls(gui::Window &window, const ShellColors &colors);
+
+} // namespace selvor::ui

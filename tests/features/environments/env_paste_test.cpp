@@ -1,0 +1,82 @@
+// KEY=VALUE lines pasted into the environment editor become rows.
+#include "domain/opencollection/environments.h"
+#include "features/environments/env_editing.h"
+#include "features/environments/env_rows.h"
+#include "tests/features/sidebar/started_window.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::sidebar {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+TEST(EnvPaste, LinesThatGiveRows) {
+  struct Case {
+    const char *text;
+    Rows rows;
+  } cases[] = {
+      {"A=1\r\nB=2", {{"A", "1"}, {"B", "2"}}},
+      // One assignment is pasted as text.
+      {"A=1", {}},
+      {"A=1\n", {}},
+      {"export TOKEN=abc\nexporter=1\n", {{"TOKEN", "abc"}, {"exporter", "1"}}},
+      {"1KEY=x\nMY-KEY=x\nKEY\n_KEY=\nB=2", {{"_KEY", ""}, {"B", "2"}}},
+      {"A=\"  in quotes \"\nB='single'\nC='mixed\"\nD=\"\nE=a=b=c",
+       {{"A", "  in quotes "}, {"B", "single"}, {"C", "'mixed\""}, {"D", "\""}, {"E", "a=b=c"}}},
+      {"# comment\n\nA=1 # not a comment\n   \n", {}},
+      {"# comment\nA=1\n\n  B = two words  \n", {{"A", "1"}, {"B", "two words"}}},
+      // A lone carriage return stays inside the line.
+      {"A=1\rB=2\nC=3", {{"A", "1\rB=2"}, {"C", "3"}}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(parse_env_paste_rows(c.text), c.rows) << c.text;
+}
+
+// Pasted with Ctrl+V into the empty row of a linked collection's environment: three rows, the
+// focus on the last key, and the rows in the environment's .local.yml, not its shared file.
+TEST(EnvPaste, PastedRowsOfALinkedEnvironmentStayOnThisMachine) {
+  testing::StartedWindow w;
+  const fs::path linked = w.copy_of_fixture("usebruno__bruno");
+  w.open(linked);
+  ASSERT_EQ(w.app().collections().size(), 1u);
+  std::string env_id;
+  for (const auto &e : w.app().collections()[0].environments)
+    if (e.name == "Local")
+      env_id = e.id;
+  ASSERT_FALSE(env_id.empty());
+  toggle_environment_panel(w.app());
+  set_env_editing_id(w.app(), env_id);
+  w.window().window().refresh();
+  w.settle();
+  w.click("env-add-variable");
+  const auto &rows = *editing_variables(w.app());
+  const std::size_t empty_row = rows.size() - 1;
+  ASSERT_EQ(w.app().shell.focus.focused_field, field(FieldKind::EnvVarKey, empty_row));
+
+  w.test().platform().write_to_clipboard("API_KEY=s3cret\nexport REGION=eu\nUSER='me'\n");
+  ASSERT_TRUE(w.window().keystrokes("ctrl-v"));
+  w.settle();
+  const auto &after = *editing_variables(w.app());
+  ASSERT_EQ(after.size(), empty_row + 3);
+  EXPECT_EQ(after[empty_row].key, "API_KEY");
+  EXPECT_EQ(after[empty_row].value, "s3cret");
+  EXPECT_EQ(after[empty_row + 2].key, "USER");
+  EXPECT_EQ(after[empty_row + 2].value, "me");
+  for (std::size_t i = empty_row; i < after.size(); ++i)
+    EXPECT_TRUE(after[i].local && after[i].enabled) << i;
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::EnvVarKey, empty_row + 2));
+  EXPECT_EQ(w.app().status_message, "Pasted 3 variables, kept on this machine (.local.yml)");
+
+  w.flush();
+  const std::string shared = support::read_text_file(linked / "environments/Local.yml");
+  const std::string local = support::read_text_file(
+      opencollection::environment_local_path(linked / "environments/Local.yml"));
+  EXPECT_EQ(shared.find("s3cret"), std::string::npos) << shared;
+  EXPECT_NE(local.find("s3cret"), std::string::npos) << local;
+  EXPECT_NE(local.find("REGION"), std::string::npos) << local;
+}
+
+} // namespace
+} // namespace selvor::sidebar

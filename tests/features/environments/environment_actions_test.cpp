@@ -1,0 +1,274 @@
+// The two environment tiers, the switcher and the variable scope of the active tab.
+#include "app/selvor_app.h"
+#include "app/startup/recording_storage.h"
+#include "domain/template/template.h"
+#include "features/environments/env_editing.h"
+#include "features/environments/env_switcher.h"
+#include "features/environments/environment_actions.h"
+#include "features/sidebar/template_scope.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::sidebar {
+namespace {
+
+using K = EnvSwitchEntry::Kind;
+
+struct Envs : ::testing::Test {
+  Envs() {
+    app.services.storage = storage;
+    LibraryCollection c;
+    c.id = "col";
+    c.name = "Shop";
+    app.library->push_back(c);
+  }
+  // Makes the collection the active tab's.
+  void activate() {
+    shell::RequestTab tab;
+    tab.id = "request-tab-1";
+    tab.collection_id = "col";
+    app.shell.tabs.request_tabs = {tab};
+    app.shell.tabs.active_request_tab_id = "request-tab-1";
+  }
+  LibraryCollection &col() { return collections_mut(app)[0]; }
+  void workspace_env(const std::string &id, const std::string &name) {
+    app.environments.push_back({id, name, {}, 0});
+  }
+  void collection_env(const std::string &id, const std::string &name) {
+    col().environments.push_back({id, name, {}, 0});
+  }
+  SelvorApp app;
+  std::shared_ptr<testing::RecordingStorage> storage =
+      std::make_shared<testing::RecordingStorage>();
+};
+
+TEST_F(Envs, SelectingByNameSetsBothTiersAndTheLabel) {
+  activate();
+  workspace_env("w-dev", "dev");
+  collection_env("c-dev", "Dev");
+  collection_env("c-prod", "Prod");
+  EXPECT_EQ(environment_status_label(app), "No environment");
+  select_environment_by_name(app, "DEV");
+  EXPECT_EQ(col().selected_environment_id, "c-dev");
+  EXPECT_EQ(app.active_environment_id, "w-dev");
+  EXPECT_EQ(environment_status_label(app), "Dev \u00b7 dev");
+  EXPECT_EQ(app.status_message, "Environment: DEV");
+  EXPECT_EQ(active_environment_name(app), "Dev");
+  select_environment_by_name(app, "Prod");
+  EXPECT_EQ(app.active_environment_id, std::nullopt);
+  EXPECT_EQ(environment_status_label(app), "Prod");
+  // A name no tier has clears both, and the status says so.
+  select_environment_by_name(app, "Nope");
+  EXPECT_EQ(col().selected_environment_id, std::nullopt);
+  EXPECT_EQ(app.status_message, "No environment named Nope");
+  EXPECT_FALSE(app.status_is_error);
+  select_environment_by_name(app, std::nullopt);
+  EXPECT_EQ(app.status_message, "No environment");
+  EXPECT_EQ(storage->saves(), 4);
+}
+
+TEST_F(Envs, WithoutAnActiveCollectionOnlyTheWorkspaceChanges) {
+  workspace_env("w-dev", "Dev");
+  collection_env("c-dev", "Dev");
+  select_environment_by_name(app, "Dev");
+  EXPECT_EQ(app.active_environment_id, "w-dev");
+  EXPECT_EQ(col().selected_environment_id, std::nullopt);
+  create_environment(app, "  Staging  ");
+  EXPECT_EQ(app.environments.back().name, "Staging");
+  EXPECT_EQ(app.environments.back().id.size(), 36u);
+  EXPECT_EQ(col().environments.size(), 1u);
+  EXPECT_EQ(app.status_message, "Created environment Staging");
+  create_environment(app, "   ");
+  EXPECT_EQ(app.environments.size(), 2u);
+}
+
+TEST_F(Envs, CreatingFillsOnlyTheTierThatLacksTheName) {
+  activate();
+  collection_env("c-dev", "Dev");
+  create_environment(app, "dev");
+  ASSERT_EQ(app.environments.size(), 1u);
+  EXPECT_EQ(app.environments[0].name, "dev");
+  EXPECT_EQ(col().environments.size(), 1u);
+  EXPECT_EQ(col().selected_environment_id, "c-dev");
+  EXPECT_EQ(app.active_environment_id, app.environments[0].id);
+}
+
+TEST_F(Envs, LinkedCollectionsGetFileIdsThatStayApart) {
+  activate();
+  col().linked_path = "/tmp/shop";
+  create_environment(app, "Прод");
+  create_environment(app, "Тест");
+  ASSERT_EQ(col().environments.size(), 2u);
+  // Both names slug to dashes; the second id gets a suffix.
+  EXPECT_TRUE(col().environments[0].id.starts_with("col/oc-env-"));
+  EXPECT_EQ(col().environments[1].id, col().environments[0].id + "-2");
+  EXPECT_NE(col().environments[0].id, col().environments[1].id);
+}
+
+TEST_F(Envs, DeletingMovesTheEditorAndClearsSelections) {
+  activate();
+  workspace_env("w-only", "Only");
+  app.active_environment_id = "w-only";
+  app.env_editing_id = "w-only";
+  app.shell.focus.focused_field = field(FieldKind::EnvVarKey, 0);
+  delete_environment(app, "w-only");
+  EXPECT_EQ(app.env_editing_id, std::nullopt);
+  EXPECT_EQ(app.active_environment_id, std::nullopt);
+  EXPECT_TRUE(app.shell.focus.focused_field.is_none());
+  EXPECT_EQ(app.status_message, "Deleted environment");
+
+  collection_env("c-a", "A");
+  col().selected_environment_id = "c-a";
+  app.env_editing_id = "c-a";
+  delete_environment(app, "c-a");
+  EXPECT_EQ(app.env_editing_id, "col");
+  EXPECT_EQ(col().selected_environment_id, std::nullopt);
+
+  int saves = storage->saves();
+  app.status_message = "before";
+  delete_environment(app, "nothing");
+  EXPECT_EQ(app.status_message, "before");
+  EXPECT_EQ(storage->saves(), saves);
+
+  collection_env("c-x", "X");
+  workspace_env("w-x", "x");
+  workspace_env("w-y", "Y");
+  delete_environments_named(app, "X");
+  EXPECT_TRUE(col().environments.empty());
+  ASSERT_EQ(app.environments.size(), 1u);
+  EXPECT_EQ(app.environments[0].id, "w-y");
+}
+
+TEST_F(Envs, SwitcherEntries) {
+  activate();
+  auto entries = [&](const std::string &query) {
+    app.shell.field_texts[FieldKind::EnvironmentSearch] = query;
+    return environment_switch_entries(app);
+  };
+  EXPECT_EQ(entries(""), (std::vector<EnvSwitchEntry>{{K::none, {}}, {K::create, {}}}));
+  collection_env("c-dev", "dev");
+  workspace_env("w-dev", "DEV");
+  workspace_env("w-prod", "Production");
+  EXPECT_EQ(entries(""),
+            (std::vector<EnvSwitchEntry>{
+                {K::none, {}}, {K::name, "dev"}, {K::name, "Production"}, {K::create, {}}}));
+  EXPECT_EQ(entries("Dev"), (std::vector<EnvSwitchEntry>{{K::name, "dev"}}));
+  EXPECT_EQ(entries("De"), (std::vector<EnvSwitchEntry>{{K::name, "dev"}, {K::create, {}}}));
+  EXPECT_EQ(entries(" prod "),
+            (std::vector<EnvSwitchEntry>{{K::name, "Production"}, {K::create, {}}}));
+
+  // Moving wraps round.
+  entries("");
+  app.sidebar.env_highlight = 0;
+  move_environment_highlight(app, -1);
+  EXPECT_EQ(app.sidebar.env_highlight, 3u);
+  move_environment_highlight(app, 1);
+  EXPECT_EQ(app.sidebar.env_highlight, 0u);
+}
+
+TEST_F(Envs, SwitcherCreatesInTwoStepsWhenNothingIsTyped) {
+  activate();
+  open_environment_switcher(app);
+  EXPECT_TRUE(app.shell.overlays.env_switcher_open);
+  EXPECT_EQ(app.sidebar.env_highlight, 0u);
+  EXPECT_EQ(app.shell.focus.focused_field.kind, FieldKind::EnvironmentSearch);
+  move_environment_highlight(app, 1); // "Create"
+  confirm_environment_switch(app);
+  EXPECT_TRUE(app.shell.overlays.env_switcher_creating);
+  EXPECT_EQ(app.status_message, "Type a name for the new environment");
+  EXPECT_TRUE(environment_switch_entries(app).empty());
+  confirm_environment_switch(app); // still no name
+  EXPECT_TRUE(app.shell.overlays.env_switcher_open);
+  app.shell.field_texts[FieldKind::EnvironmentSearch] = "Local";
+  confirm_environment_switch(app);
+  EXPECT_FALSE(app.shell.overlays.env_switcher_open);
+  EXPECT_EQ(app.status_message, "Created environment Local");
+  EXPECT_EQ(environment_status_label(app), "Local \u00b7 Local");
+  // Opening again highlights the active one.
+  open_environment_switcher(app);
+  EXPECT_EQ(environment_switch_entries(app)[app.sidebar.env_highlight],
+            (EnvSwitchEntry{K::name, "Local"}));
+  app.sidebar.env_highlight = 0;
+  confirm_environment_switch(app);
+  EXPECT_EQ(environment_status_label(app), "No environment");
+}
+
+EnvVar row(std::string key, std::string value, bool enabled = true, bool local = false) {
+  EnvVar v;
+  v.key = std::move(key);
+  v.value = std::move(value);
+  v.enabled = enabled;
+  v.local = local;
+  return v;
+}
+
+TEST_F(Envs, TemplateScopeLayersTheActiveTab) {
+  activate();
+  FolderNode outer, inner;
+  outer.id = "outer";
+  outer.variables = {row("token", "outer-local", true, true), row("host", "outer")};
+  inner.id = "inner";
+  inner.variables = {row("token", "inner"), row("host", "server")};
+  RequestItem req;
+  req.id = "r1";
+  inner.children.push_back(req);
+  outer.children.push_back(inner);
+  col().items.push_back(outer);
+  col().variables = {row("only_collection", "c"), row("both", "from-collection")};
+  col().environments.push_back({"c-dev", "Dev", {row("both", "from-env")}, 0});
+  col().selected_environment_id = "c-dev";
+  app.globals = {row("greeting", "hi")};
+  auto &tab = app.shell.tabs.request_tabs[0];
+  tab.saved_request_id = "r1";
+  tab.request.vars.pre_request = {row("base", "{{host}}/api"), row("greeting", "off", false)};
+
+  auto chain = active_request_folder_chain(app);
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_EQ(chain[0].second->id, "inner");
+  VariableContext ctx = template_variable_scope(app, CapturedTime{});
+  struct Case {
+    const char *name;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"base", "server/api"},   // request rows expand against the folder layer
+      {"host", "server"},       // the nearest folder
+      {"token", "outer-local"}, // an outer folder's local row beats a nearer committed one
+      {"both", "from-env"},     // the selected environment before the collection's variables
+      {"only_collection", "c"},  {"greeting", "hi"}, // a disabled request row hides nothing
+      {"missing", std::nullopt},
+  };
+  for (const auto &c : cases) {
+    auto v = lookup_variable(ctx, c.name);
+    EXPECT_EQ(v ? std::optional<std::string>(std::string(*v)) : std::nullopt, c.value) << c.name;
+  }
+  // An unsaved tab of the collection has no folder layer but the collection layer.
+  tab.saved_request_id.reset();
+  ctx = template_variable_scope(app, CapturedTime{});
+  EXPECT_TRUE(ctx.folder_variables.empty());
+  EXPECT_EQ(lookup_variable(ctx, "both"), "from-env");
+}
+
+TEST_F(Envs, EditorFollowsTheSelection) {
+  activate();
+  collection_env("c-dev", "Dev");
+  workspace_env("w-dev", "Dev");
+  app.env_panel_tab = EnvPanelTab::collection;
+  select_environment_by_name(app, "Dev");
+  EXPECT_EQ(app.env_editing_id, "c-dev");
+  app.env_panel_tab = EnvPanelTab::global;
+  select_environment_by_name(app, std::nullopt);
+  EXPECT_EQ(app.env_editing_id, "__globals__");
+  EXPECT_EQ(scope_kind_of_editing_id(app, "__folder__:nocolon"), EnvPanelTab::collection);
+  EXPECT_EQ(scope_kind_of_editing_id(app, "__folder__:col:f"), EnvPanelTab::folder);
+  EXPECT_EQ(scope_kind_of_editing_id(app, "w-dev"), EnvPanelTab::global);
+  // Opening the panel on a deleted target falls back to the environment in force.
+  app.env_editing_id = "gone";
+  col().selected_environment_id = "c-dev";
+  toggle_environment_panel(app);
+  EXPECT_TRUE(app.layout.env_panel_open);
+  EXPECT_EQ(app.env_editing_id, "c-dev");
+  EXPECT_EQ(app.env_panel_tab, EnvPanelTab::collection);
+}
+
+} // namespace
+} // namespace selvor::sidebar

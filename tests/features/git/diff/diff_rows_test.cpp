@@ -1,0 +1,200 @@
+#include "features/git/diff/diff_rows.h"
+#include "features/git/diff/diff_toolbar.h"
+#include "features/git/diff/file_header.h"
+#include "features/git/diff/hunk_controls.h"
+#include "features/git/diff/line_rows.h"
+#include "features/git/diff/project_diff_actions.h"
+#include "features/themes/theme_services.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace selvor::testing {
+namespace {
+
+namespace cg = collection_git;
+namespace gd = ui::git_diff;
+using git::ByteRange;
+using git::ChangeKind;
+using git::DiffLine;
+using git::LineKind;
+using git::StatusEntry;
+
+TEST(ProjectDiffKeys, KeyCodesByKeyAndModifiers) {
+  struct Case {
+    const char *key;
+    bool control, alt, shift;
+    cg::DiffKeyCode code;
+  };
+  const Case cases[] = {
+      {",", false, true, false, {3, 0}},     {".", false, true, false, {3, 1}},
+      {"F7", false, false, false, {3, 1}},   {"f7", false, false, true, {3, 0}},
+      {"f7", true, false, false, {7, 0}},    {"f7", false, true, false, {7, 0}},
+      {"y", false, true, false, {0, 1}},     {"Y", false, true, true, {1, 1}},
+      {"y", true, true, false, {2, 0}},      {"y", false, false, false, {7, 0}},
+      {"y", true, false, false, {7, 0}},     {"enter", true, false, true, {5, 0}},
+      {"enter", true, false, false, {7, 0}}, {"k", true, false, false, {6, 0}},
+      {"k", true, true, false, {7, 0}},      {".", true, true, false, {7, 0}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(cg::project_diff_key_code(c.key, c.control, c.alt, c.shift), c.code)
+        << c.key << " ctrl " << c.control << " alt " << c.alt << " shift " << c.shift;
+}
+
+TEST(ProjectDiffLines, TintsFollowKindStagedStateAndAppearance) {
+  ThemeColors t = fallback_theme_colors();
+  t.background = {0, 0, 0, 1};
+  t.vcs_added = {0, 1, 0, 0.5f};
+  t.vcs_deleted = {1, 0, 0, 1};
+  t.vcs_modified = {0, 0, 1, 1};
+  t.appearance = ThemeAppearance::dark;
+  const auto dark = gd::diff_colors_of(t);
+  t.appearance = ThemeAppearance::light;
+  const auto light = gd::diff_colors_of(t);
+
+  const auto context = gd::line_tint(LineKind::context, true, true, dark);
+  EXPECT_FALSE(context.background || context.marker_fill || context.marker_outline ||
+               context.frame);
+
+  // Unstaged: 12 % (dark) or 16 % (light) of the way, times the colour's alpha.
+  EXPECT_EQ(gd::line_tint(LineKind::add, false, false, dark).background,
+            theme_hsla({0, 0.12f * 0.5f, 0, 1}));
+  EXPECT_EQ(gd::line_tint(LineKind::add, false, false, light).background,
+            theme_hsla({0, 0.16f * 0.5f, 0, 1}));
+  EXPECT_EQ(gd::line_tint(LineKind::remove, false, false, dark).background,
+            theme_hsla({0.12f, 0, 0, 1}));
+  // A hunk that also removes lines marks its added lines as modified; the background stays.
+  const auto mixed = gd::line_tint(LineKind::add, false, true, dark);
+  EXPECT_EQ(mixed.marker_fill, theme_hsla(t.vcs_modified));
+  EXPECT_EQ(mixed.background, theme_hsla({0, 0.12f * 0.5f, 0, 1}));
+  EXPECT_FALSE(mixed.frame);
+
+  const auto staged = gd::line_tint(LineKind::remove, true, false, dark);
+  EXPECT_EQ(staged.background, theme_hsla({0.06f, 0, 0, 1}));
+  EXPECT_EQ(staged.marker_fill, theme_hsla({0.3f, 0, 0, 1}));
+  EXPECT_EQ(staged.marker_outline, theme_hsla(t.vcs_deleted));
+  EXPECT_EQ(staged.frame, theme_hsla({0.36f, 0, 0, 1}));
+  EXPECT_EQ(gd::line_tint(LineKind::remove, true, false, light).frame,
+            theme_hsla({0.48f, 0, 0, 1}));
+}
+
+TEST(ProjectDiffLines, RunEdgesMarkWhereEachRunOfOneKindStartsAndEnds) {
+  auto line = [](LineKind k) { return DiffLine{1, 1, "x", k}; };
+  const std::vector<DiffLine> lines{line(LineKind::context), line(LineKind::add),
+                                    line(LineKind::add),     line(LineKind::add),
+                                    line(LineKind::remove),  line(LineKind::context)};
+  const std::vector<gd::RunEdges> want{{false, false}, {true, false}, {false, false},
+                                       {false, true},  {true, true},  {false, false}};
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(gd::run_edges(lines, i), want[i]) << i;
+  EXPECT_EQ(gd::run_edges({line(LineKind::add)}, 0), (gd::RunEdges{true, true}));
+}
+
+TEST(ProjectDiffLines, HighlightsCutAtCharacterBoundariesOnly) {
+  std::array<gui::Hsla, 8> syntax{};
+  for (std::size_t i = 0; i < syntax.size(); ++i)
+    syntax[i] = gui::hsla(static_cast<float>(i) / 8, 1, 0.5f, 1);
+  const gui::Hsla word = gui::hsla(0.5f, 0.5f, 0.5f, 1);
+  using Lang = gd::DiffLanguage;
+
+  // "é" is two bytes: a range ending inside it loses that end, so no piece is covered whole
+  // by [0, 2) and the word background lands only where a range covers a piece.
+  const std::string text = "a\xc3\xa9 b";
+  const std::vector<ByteRange> inside{{0, 2}, {4, 5}};
+  const auto pieces = gd::diff_text_highlights(text, Lang::PlainText, inside, word, syntax);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].start, 4u);
+  EXPECT_EQ(pieces[0].end, 5u);
+  EXPECT_EQ(pieces[0].style.background, word);
+
+  EXPECT_TRUE(gd::diff_text_highlights("plain", Lang::PlainText, {}, word, syntax).empty());
+
+  // JSON gets syntax colours below 1501 bytes, and only word backgrounds from there on.
+  const std::string json = "{\"k\": 1}";
+  const auto coloured = gd::diff_text_highlights(json, Lang::Json, {}, word, syntax);
+  ASSERT_FALSE(coloured.empty());
+  EXPECT_TRUE(
+      std::ranges::all_of(coloured, [](const auto &h) { return h.style.color.has_value(); }));
+  const std::string long_json = "{\"k\": \"" + std::string(1500, 'x') + "\"}";
+  const std::vector<ByteRange> tail{{long_json.size() - 2, long_json.size()}};
+  const auto plain = gd::diff_text_highlights(long_json, Lang::Json, tail, word, syntax);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_FALSE(plain[0].style.color);
+  EXPECT_EQ(plain[0].style.background, word);
+}
+
+TEST(ProjectDiffRows, LanguagesByExtensionInEitherCase) {
+  using Lang = gd::DiffLanguage;
+  const std::pair<const char *, Lang> cases[] = {
+      {"a/b.json", Lang::Json},      {"B.JSON", Lang::Json},
+      {"x.jsonc", Lang::Json},       {"p.htm", Lang::Html},
+      {"i.svg", Lang::Xml},          {"s.wsdl", Lang::Xml},
+      {"s.css", Lang::Css},          {"m.tsx", Lang::Script},
+      {"r.cjs", Lang::Script},       {"README.md", Lang::Markdown},
+      {"c.Yml", Lang::Yaml},         {"d.csv", Lang::Csv},
+      {"Makefile", Lang::PlainText}, {"dir.json/file", Lang::PlainText},
+      {"a.txt", Lang::PlainText},
+  };
+  for (const auto &[path, lang] : cases)
+    EXPECT_EQ(gd::diff_language_for_path(path), lang) << path;
+}
+
+TEST(ProjectDiffRows, StatusLettersGiveTheHeaderLookAndEmptyNotice) {
+  struct Case {
+    char32_t x, y;
+    ChangeKind change;
+    std::uint8_t box;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {U'M', U' ', ChangeKind::modified, 2, false},
+      {U' ', U'M', ChangeKind::modified, 0, false},
+      {U'M', U'M', ChangeKind::modified, 1, false},
+      {U'A', U' ', ChangeKind::added, 2, false},
+      {U'?', U'?', ChangeKind::untracked, 0, false},
+      {U' ', U'D', ChangeKind::deleted, 0, true},
+      {U'D', U' ', ChangeKind::deleted, 2, true},
+      {U'R', U' ', ChangeKind::renamed, 2, false},
+      {U'U', U'U', ChangeKind::conflicted, 0, false},
+      {U'A', U'A', ChangeKind::conflicted, 0, false},
+      {U'D', U'D', ChangeKind::conflicted, 0, false},
+      {U'A', U'D', ChangeKind::deleted, 1, true},
+  };
+  for (const auto &c : cases) {
+    const StatusEntry e{"f", std::nullopt, c.x, c.y};
+    const auto look = gd::header_look(&e);
+    EXPECT_EQ(look.change, c.change) << static_cast<char>(c.x) << static_cast<char>(c.y);
+    EXPECT_EQ(look.checkbox, c.box) << static_cast<char>(c.x) << static_cast<char>(c.y);
+    EXPECT_EQ(gd::status_means_deleted(c.x, c.y), c.deleted)
+        << static_cast<char>(c.x) << static_cast<char>(c.y);
+  }
+  EXPECT_EQ(gd::header_look(nullptr), (gd::HeaderLook{ChangeKind::modified, 0}));
+}
+
+TEST(ProjectDiffToolbar, StageAllFollowsTheStatus) {
+  auto look = [](const std::vector<std::pair<char32_t, char32_t>> &letters) {
+    std::vector<StatusEntry> entries;
+    for (auto [x, y] : letters)
+      entries.push_back({"f", std::nullopt, x, y});
+    return gd::stage_all_look(&entries);
+  };
+  EXPECT_EQ(look({{U'?', U'?'}}), (gd::StageAllLook{true, false}));
+  EXPECT_EQ(look({{U'M', U' '}}), (gd::StageAllLook{false, true}));
+  EXPECT_TRUE(look({{U'M', U' '}}).unstage_mode());
+  EXPECT_EQ(look({{U'M', U'M'}}), (gd::StageAllLook{true, true}));
+  for (auto unmerged : {std::pair{U'U', U'U'}, std::pair{U'A', U'A'}, std::pair{U'D', U'D'}})
+    EXPECT_EQ(look({unmerged}), (gd::StageAllLook{true, false}));
+  EXPECT_EQ(gd::stage_all_look(nullptr), (gd::StageAllLook{false, false}));
+}
+
+TEST(ProjectDiffControls, ButtonNumbersStayUniqueAcrossFiles) {
+  EXPECT_EQ(gd::hunk_button_number(3, 12), 30012u);
+  EXPECT_EQ(gd::hunk_button_number(0, 9999), 9999u);
+  // Hunk 10,000 of file 0 would be hunk 0 of file 1.
+  EXPECT_EQ(gd::hunk_button_number(0, 10'000), std::nullopt);
+}
+
+} // namespace
+} // namespace selvor::testing

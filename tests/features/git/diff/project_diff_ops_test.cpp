@@ -1,0 +1,127 @@
+#include "features/git/diff/project_diff_load.h"
+#include "features/git/diff/project_diff_ops.h"
+#include "tests/features/git/git_panel_window.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::testing {
+namespace {
+
+namespace cg = collection_git;
+using git::HunkState;
+
+std::string lines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i)
+    s += "line " + std::to_string(i) + "\n";
+  return s;
+}
+
+struct DiffWindow : GitPanelWindow {
+  cg::GitPanelState &git() { return cg::panel(app()); }
+  cg::ProjectDiffPage &page() { return *git().project_diff; }
+  void open() {
+    refresh();
+    cg::open_diff_target(app(), {});
+    window.settle();
+  }
+  // The operation's end, and the reloads it asks for.
+  void settle() {
+    window.settle();
+    refresh();
+  }
+};
+
+TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
+  DiffWindow w;
+  w.repo.write("f.txt", lines(1, 30));
+  w.repo.write("new.txt", "n\n");
+  w.repo.commit("base", 1'700'000'000);
+  std::string changed = lines(1, 30);
+  changed.replace(changed.find("line 3\n"), 7, "THREE\n");
+  changed.replace(changed.find("line 25\n"), 8, "TWENTY-FIVE\n");
+  w.repo.write("f.txt", changed);
+  w.repo.write("fresh.txt", "f\n");
+  w.link(w.repo.root);
+  w.open();
+  ASSERT_TRUE(w.page().files);
+  ASSERT_EQ(w.page().files->size(), 2u);
+  ASSERT_EQ((*w.page().files)[0].hunks.size(), 2u);
+  EXPECT_TRUE(cg::can_restore_hunks(w.app(), 0));
+  EXPECT_FALSE(cg::can_restore_hunks(w.app(), 1)) << "a new file has nothing to go back to";
+
+  cg::start_stage_hunk(w.app(), 0, 1, true);
+  EXPECT_EQ(w.git().operation, "Staging hunk");
+  EXPECT_EQ(cg::hunk_staged_state(w.page(), 0, 1), HunkState::staged) << "shown at once";
+  w.settle();
+  EXPECT_EQ(w.git().notice, "Staged hunk");
+  EXPECT_NE(w.repo.run("git diff --cached").find("+TWENTY-FIVE"), std::string::npos);
+  EXPECT_EQ(w.repo.run("git diff --cached").find("THREE"), std::string::npos);
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{1, 0})) << "and next";
+
+  // The index already holds the hunk: staging it again fails, and the states are read again.
+  w.page().hunk_staged[{0, 0}] = HunkState::unstaged;
+  w.repo.run("git add f.txt");
+  cg::start_stage_hunk(w.app(), 0, 0, false);
+  w.window.settle();
+  EXPECT_TRUE(w.git().notice_is_error);
+  EXPECT_EQ(w.page().hunk_staged.at({0, 0}), HunkState::staged);
+  w.repo.run("git reset -q");
+
+  // Untracked: the whole file is staged.
+  w.settle();
+  const auto fresh = std::ranges::find(*w.page().files, "fresh.txt", &git::DiffFile::path);
+  ASSERT_NE(fresh, w.page().files->end());
+  cg::start_stage_hunk(w.app(), static_cast<std::size_t>(fresh - w.page().files->begin()), 0,
+                       false);
+  w.settle();
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "fresh.txt\n");
+  w.repo.run("git reset -q");
+
+  // Restore with the confirmation turned off runs at once.
+  w.settle();
+  w.app().settings.git_confirm_discard = false;
+  cg::ask_restore_hunk(w.app(), 0, 0, false);
+  w.settle();
+  EXPECT_EQ(w.git().notice, "Restored hunk");
+  EXPECT_EQ(support::read_text_file(w.repo.root / "f.txt").find("THREE"), std::string::npos);
+
+  cg::toggle_fold_all_files(w.app());
+  EXPECT_EQ(w.page().folded_files.size(), w.page().files->size());
+  cg::toggle_fold_all_files(w.app());
+  EXPECT_TRUE(w.page().folded_files.empty());
+
+  cg::set_diff_scope(w.app(), git::DiffScope::unstaged);
+  EXPECT_EQ(cg::hunk_staged_state(w.page(), 0, 0), HunkState::unstaged);
+  w.settle();
+  EXPECT_TRUE(w.page().files);
+  EXPECT_FALSE(cg::can_restore_hunks(w.app(), 99));
+}
+
+TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
+  DiffWindow w;
+  w.repo.write("c.txt", "a\nx\nb\n" + lines(1, 10) + "y\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.run("git switch -q -c side");
+  w.repo.write("c.txt", "a\nX1\nb\n" + lines(1, 10) + "Y1\n");
+  w.repo.commit("side", 1'700'000'100);
+  w.repo.run("git switch -q main");
+  w.repo.write("c.txt", "a\nX2\nb\n" + lines(1, 10) + "Y2\n");
+  w.repo.commit("main", 1'700'000'200);
+  w.repo.run("! git merge -q side");
+  w.link(w.repo.root);
+  w.open();
+  ASSERT_EQ(w.page().files->size(), 1u);
+  ASSERT_EQ((*w.page().files)[0].conflicts.size(), 2u);
+  cg::resolve_conflict(w.app(), 0, 1, git::ConflictChoice::theirs);
+  w.settle();
+  EXPECT_EQ(w.git().notice, "Conflict resolved; 1 left in this file.");
+  ASSERT_EQ((*w.page().files)[0].conflicts.size(), 1u);
+  cg::resolve_conflict(w.app(), 0, 0, git::ConflictChoice::ours);
+  w.settle();
+  EXPECT_EQ(w.git().notice, "All conflicts in c.txt are resolved. Stage it to mark it resolved.");
+  EXPECT_EQ(support::read_text_file(w.repo.root / "c.txt"), "a\nX2\nb\n" + lines(1, 10) + "Y1\n");
+}
+
+} // namespace
+} // namespace selvor::testing

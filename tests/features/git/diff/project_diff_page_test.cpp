@@ -1,0 +1,345 @@
+#include "domain/git/commit_text.h"
+#include "features/git/diff/commit_diff_load.h"
+#include "features/git/diff/project_diff_load.h"
+#include "features/git/diff/project_diff_ops.h"
+#include "features/git/menu_nav.h"
+#include "gui/testing/headless_platform.h"
+#include "tests/features/git/git_panel_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace selvor::testing {
+namespace {
+
+namespace cg = collection_git;
+
+std::string lines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i)
+    s += "line " + std::to_string(i) + "\n";
+  return s;
+}
+
+std::string read_file(const std::filesystem::path &p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A repository in the middle of a merge: "c.yml" in conflict and "f g.yml" changed in two
+// places (git writes a path with a space differently), shown on the project diff page.
+struct DiffPageWindow : GitPanelWindow {
+  cg::ProjectDiffPage &page() { return *cg::panel(app()).project_diff; }
+  std::string text(const std::string &id) {
+    window.window().draw();
+    return window.window().text_of(id).value_or("<missing>");
+  }
+  std::size_t file_index(const std::string &path) {
+    const auto &files = *page().files;
+    return static_cast<std::size_t>(std::ranges::find(files, path, &git::DiffFile::path) -
+                                    files.begin());
+  }
+  // A frame after the test changed the state behind the window's back.
+  void redraw() {
+    window.window().window().refresh();
+    window.window().draw();
+  }
+  void keys(const char *k) {
+    ASSERT_TRUE(window.window().keystrokes(k)) << k;
+    window.settle();
+  }
+  void open_merge_in_progress() {
+    repo.write("f g.yml", lines(1, 30));
+    repo.write("c.yml", "base\n");
+    repo.commit("base", 1'700'000'000);
+    repo.run("git checkout -q -b side && echo theirs > c.yml && git commit -qam side && "
+             "git checkout -q main && echo ours > c.yml && git commit -qam main && "
+             "(git merge side >/dev/null 2>&1 || true)");
+    std::string changed = lines(1, 30);
+    changed.replace(changed.find("line 3\n"), 7, "line three\n");
+    changed.replace(changed.find("line 25\n"), 8, "line twenty-five\n");
+    repo.write("f g.yml", changed);
+    link(repo.root);
+    cg::open_diff_target(app(), {});
+    window.settle();
+    ASSERT_TRUE(cg::panel(app()).project_diff && page().files);
+  }
+};
+
+TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
+  for (const bool split : {false, true}) {
+    DiffPageWindow w;
+    w.open_merge_in_progress();
+    if (split)
+      w.window.click("git-diff-split");
+    else
+      w.window.click("git-diff-unified");
+    EXPECT_EQ(w.page().split, split);
+    EXPECT_EQ(cg::panel(w.app()).prefs.diff_split, split) << "kept as the preference";
+    EXPECT_EQ(w.text("git-diff-title"), "Uncommitted Changes");
+    const auto f = w.file_index("f g.yml"), c = w.file_index("c.yml");
+    const std::string header = w.text("git-diff-file-" + std::to_string(f));
+    EXPECT_NE(header.find("f g.yml"), std::string::npos) << header;
+    EXPECT_NE(header.find("+\u20092"), std::string::npos) << header;
+    EXPECT_NE(header.find("\u2012\u20092"), std::string::npos) << header;
+    const std::string block = "git-conflict-" + std::to_string(c) + "-0";
+    EXPECT_EQ(w.text(block).rfind("Conflict 1", 0), 0u) << w.text(block);
+    EXPECT_EQ(w.text("git-conflict-ours-" + std::to_string(c) + "-0"), "Use HEAD");
+    EXPECT_EQ(w.text("git-conflict-theirs-" + std::to_string(c) + "-0"), "Use side");
+    EXPECT_EQ(w.text("git-conflict-both-" + std::to_string(c) + "-0"), "Use Both");
+    // The first hunk's rows show their line numbers beside the text.
+    std::optional<std::size_t> changed_row;
+    for (std::size_t i = 0; i < w.page().rows.size() && !changed_row; ++i)
+      if (w.window.shown("git-diff-row-" + std::to_string(i)))
+        changed_row = i;
+    ASSERT_TRUE(changed_row);
+    const std::string row = w.text("git-diff-row-" + std::to_string(*changed_row));
+    EXPECT_NE(row.find("line"), std::string::npos) << row;
+    EXPECT_NE(row.find_first_of("0123456789"), std::string::npos) << row;
+  }
+}
+
+TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {
+  DiffPageWindow w;
+  w.open_merge_in_progress();
+  const std::string first = (*w.page().files)[0].path;
+  auto win = w.window.window();
+  for (const bool panel_open : {true, false}) {
+    SCOPED_TRACE(panel_open ? "panel open" : "panel closed");
+    cg::panel(w.app()).panel_open = panel_open;
+    w.redraw();
+    const auto header = win.find("git-diff-header");
+    ASSERT_TRUE(header);
+    win.mouse_down(header->center(), gui::MouseButton::right, 1, {});
+    win.mouse_up(header->center(), gui::MouseButton::right, 1, {});
+    w.window.settle();
+    ASSERT_TRUE(w.window.shown("git-entry-menu"));
+    // The menu's keys work on the page too: Home lights its first entry.
+    w.keys("home");
+    EXPECT_TRUE(cg::is_menu_nav_highlighted("git-entry-menu-stage"));
+    w.window.click("git-entry-menu-copy-relative");
+    const auto &clip = w.window.test().platform().clipboard;
+    ASSERT_TRUE(clip && !clip->texts.empty());
+    EXPECT_EQ(clip->texts.front(), first);
+    EXPECT_FALSE(w.window.shown("git-entry-menu"));
+  }
+}
+
+TEST(ProjectDiffPage, StageRestoreAndResolveFromThePage) {
+  DiffPageWindow w;
+  w.open_merge_in_progress();
+  const auto f = w.file_index("f g.yml"), c = w.file_index("c.yml");
+  const std::string first = std::to_string(f * 10'000), second = std::to_string(f * 10'000 + 1);
+
+  // Controls show on the selected hunk only.
+  EXPECT_FALSE(w.window.shown("stage-" + first));
+  w.page().selected_hunk = git::LineKey{f, 0};
+  w.redraw();
+  ASSERT_TRUE(w.window.shown("stage-" + first));
+  EXPECT_FALSE(w.window.shown("stage-" + second));
+  w.window.click("stage-" + first);
+  w.finish();
+  w.refresh();
+  const std::string cached = w.repo.run("git diff --cached -- 'f g.yml'");
+  EXPECT_NE(cached.find("+line three"), std::string::npos) << cached;
+  EXPECT_EQ(cached.find("twenty-five"), std::string::npos) << "only that hunk";
+
+  // Restore asks first; then only that hunk goes.
+  w.page().selected_hunk = git::LineKey{f, 0};
+  cg::select_adjacent_hunk(w.page(), true);
+  w.redraw();
+  ASSERT_TRUE(w.window.shown("restore-" + second));
+  w.window.click("restore-" + second);
+  ASSERT_TRUE(cg::panel(w.app()).confirmation);
+  EXPECT_EQ(cg::panel(w.app()).confirmation->confirm_label, "Restore");
+  EXPECT_NE(read_file(w.repo.root / "f g.yml").find("twenty-five"), std::string::npos)
+      << "nothing changes before the answer";
+  cg::run_git_confirmation(w.app());
+  w.finish();
+  const std::string after = read_file(w.repo.root / "f g.yml");
+  EXPECT_EQ(after.find("twenty-five"), std::string::npos) << after;
+  EXPECT_NE(after.find("line three"), std::string::npos) << after;
+
+  // Keep our side of the conflict.
+  w.window.click("git-conflict-ours-" + std::to_string(c) + "-0");
+  w.finish();
+  EXPECT_EQ(read_file(w.repo.root / "c.yml"), "ours\n");
+}
+
+TEST(ProjectDiffPage, KeysWalkStageAndRestoreHunks) {
+  DiffPageWindow w;
+  w.repo.write("a.yml", lines(1, 40));
+  w.repo.commit("base", 1'700'000'000);
+  std::string changed = lines(1, 40);
+  for (const char *l : {"line 3\n", "line 20\n", "line 37\n"})
+    changed.replace(changed.find(l), std::string(l).size(), "changed\n");
+  w.repo.write("a.yml", changed);
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_EQ((*w.page().files)[0].hunks.size(), 3u);
+
+  // F7 and Shift+F7 walk the hunks and stop at either end.
+  w.keys("f7");
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 0}));
+  w.keys("alt-.");
+  w.keys("f7");
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 2}));
+  w.keys("f7");
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 2})) << "no wrap-around";
+  w.keys("shift-f7");
+  w.keys("alt-,");
+  w.keys("alt-,");
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 0}));
+
+  // Ctrl+Alt+Y stages the selected hunk and stays on it.
+  w.keys("ctrl-alt-y");
+  w.finish();
+  w.refresh();
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 0}));
+  std::string cached = w.repo.run("git diff --cached");
+  EXPECT_NE(cached.find("-line 3\n"), std::string::npos) << cached;
+  EXPECT_EQ(cached.find("-line 20\n"), std::string::npos) << cached;
+
+  // Alt+Y on a staged hunk only moves on; on the next one it stages and moves on.
+  w.keys("alt-y");
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 1}));
+  EXPECT_FALSE(cg::panel(w.app()).operation);
+  w.keys("alt-y");
+  w.finish();
+  w.refresh();
+  cached = w.repo.run("git diff --cached");
+  EXPECT_NE(cached.find("-line 20\n"), std::string::npos) << cached;
+  EXPECT_EQ(w.page().selected_hunk, (git::LineKey{0, 2}));
+
+  // Ctrl+K then Ctrl+R within 2 seconds asks to restore and go on; after 3 seconds the R is
+  // an ordinary key.
+  w.keys("ctrl-k");
+  w.window.test().advance_clock(std::chrono::seconds(3));
+  w.keys("ctrl-r");
+  EXPECT_FALSE(cg::panel(w.app()).confirmation);
+  w.keys("ctrl-k");
+  w.keys("ctrl-r");
+  ASSERT_TRUE(cg::panel(w.app()).confirmation);
+  EXPECT_EQ(cg::panel(w.app()).confirmation->confirm_label, "Restore & Next");
+  cg::panel(w.app()).confirmation.reset();
+
+  // Ctrl+Shift+Enter folds every file, then unfolds them.
+  w.keys("ctrl-shift-enter");
+  EXPECT_EQ(w.page().folded_files, std::vector<std::string>{"a.yml"});
+  w.keys("ctrl-shift-enter");
+  EXPECT_TRUE(w.page().folded_files.empty());
+}
+
+TEST(ProjectDiffPage, EmptyStatesByScope) {
+  DiffPageWindow w;
+  w.link_after("echo b > a.yml && git add a.yml");
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  w.window.click("git-diff-scope-unstaged");
+  w.window.settle();
+  EXPECT_EQ(w.text("git-diff-empty-message"), "No unstaged changes");
+  EXPECT_EQ(w.text("git-diff-empty").find("Remote up to date") != std::string::npos, true)
+      << "a repository without remotes";
+  w.window.click("git-diff-scope-staged");
+  w.window.settle();
+  EXPECT_FALSE(w.window.shown("git-diff-empty"));
+  w.window.click("git-diff-stage-all");
+  w.finish();
+  w.refresh();
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "") << "Unstage All while all is staged";
+  w.window.settle();
+  EXPECT_EQ(w.text("git-diff-empty-message"), "No staged changes");
+  w.window.click("git-diff-empty-close");
+  EXPECT_FALSE(cg::panel(w.app()).project_diff);
+  EXPECT_FALSE(w.app().shell.tabs.project_diff_page_shown);
+}
+
+TEST(ProjectDiffPage, CommitHeaderAndTheClipboardItKnows) {
+  DiffPageWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("Subject line\n\nThe body.", 1'704'412'800);
+  w.link(w.repo.root);
+  const std::string sha = w.repo.run("git rev-parse HEAD").substr(0, 40);
+  cg::open_project_diff(w.app(), sha, "Subject line");
+  w.window.settle();
+  ASSERT_TRUE(w.page().commit_header);
+  EXPECT_EQ(w.text("git-commit-header-date"), git::local_short_date_text(1'704'412'800));
+  EXPECT_EQ(w.text("git-commit-header-message"), "Subject line");
+  w.window.click("git-commit-header-fold");
+  EXPECT_NE(w.text("git-commit-header-message").find("The body."), std::string::npos);
+  EXPECT_FALSE(w.window.shown("git-diff-scope-head")) << "a commit has no scopes";
+  // No picture yet: the placeholder takes the framed picture's 42 px, not 40.
+  w.window.window().draw();
+  const auto avatar = w.window.window().find("git-commit-header-avatar");
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(avatar->size.width, 42);
+  EXPECT_EQ(avatar->size.height, 42);
+
+  auto &platform = w.window.test().platform();
+  auto &view = cg::panel(w.app()).diff_view;
+  w.window.click("git-commit-header-copy-sha");
+  ASSERT_TRUE(platform.clipboard);
+  EXPECT_EQ(platform.clipboard->text(), sha);
+  EXPECT_EQ(view.clipboard_text, sha);
+  // Another program copies something: frames do not read the clipboard; coming back to the
+  // window does.
+  platform.clipboard = gui::ClipboardItem{{"elsewhere"}};
+  w.redraw();
+  EXPECT_EQ(view.clipboard_text, sha);
+  w.window.window().platform_window().active = false;
+  w.redraw();
+  w.window.window().platform_window().active = true;
+  w.redraw();
+  EXPECT_EQ(view.clipboard_text, "elsewhere");
+}
+
+std::size_t stashes(DiffPageWindow &w) {
+  const std::string list = w.repo.run("git stash list");
+  return static_cast<std::size_t>(std::ranges::count(list, '\n'));
+}
+
+TEST(ProjectDiffPage, StashBarActionsReachGit) {
+  DiffPageWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.run("echo one > a.yml && git stash -q && echo two > a.yml && git stash -q");
+  w.link(w.repo.root);
+  cg::view_stash(w.app(), 1);
+  w.window.settle();
+  EXPECT_TRUE(w.window.shown("git-stash-page-bar"));
+  EXPECT_FALSE(w.window.shown("git-commit-header-copy-sha"));
+  w.window.click("git-stash-page-apply");
+  w.finish();
+  EXPECT_EQ(read_file(w.repo.root / "a.yml"), "one\n");
+  EXPECT_TRUE(cg::panel(w.app()).project_diff) << "Apply leaves the page open";
+  w.repo.run("git checkout -q -- a.yml");
+  w.refresh();
+
+  w.window.click("git-stash-page-drop");
+  ASSERT_TRUE(cg::panel(w.app()).confirmation);
+  EXPECT_EQ(stashes(w), 2u) << "nothing before the answer"
+                            << w.repo.run("git stash list; git status");
+  cg::run_git_confirmation(w.app());
+  w.finish();
+  EXPECT_EQ(stashes(w), 1u);
+
+  w.refresh();
+  cg::view_stash(w.app(), 0);
+  w.window.settle();
+  w.window.click("git-stash-page-pop");
+  EXPECT_FALSE(cg::panel(w.app()).project_diff) << "Pop closes the page";
+  w.finish();
+  EXPECT_EQ(read_file(w.repo.root / "a.yml"), "two\n");
+  EXPECT_EQ(stashes(w), 0u);
+}
+
+} // namespace
+} // namespace selvor::testing

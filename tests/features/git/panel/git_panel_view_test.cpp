@@ -1,0 +1,896 @@
+#include "features/git/changes_list.h"
+#include "features/git/diff/project_diff_load.h"
+#include "features/git/git_draft.h"
+#include "features/git/menu_nav.h"
+#include "features/git/panel/git_panel_view.h"
+#include "features/git/panel/git_pieces.h"
+#include "features/git/panel/history_rows.h"
+#include "features/git/panel_keys.h"
+#include "shell/focus.h"
+#include "support/process.h"
+#include "tests/features/git/git_panel_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selvor::testing {
+namespace {
+
+namespace cg = collection_git;
+namespace gv = ui::git;
+
+// Conflicts, tracked and untracked files, a rename and a file in a folder, on a real repository.
+constexpr const char *mixed_repository =
+    "mkdir -p dir && echo c > dir/c.yml && echo b > b.yml && echo o > old.yml && git add -A && "
+    "git commit -qm base && git checkout -q -b side && echo s > a.yml && git commit -qam side && "
+    "git checkout -q main && echo m > a.yml && git commit -qam main && "
+    "(git merge side >/dev/null 2>&1 || true) && echo b2 > b.yml && echo c2 > dir/c.yml && "
+    "git mv old.yml new.yml && echo s > s.yml && git add s.yml && echo n > n.yml";
+
+std::string text_of(GitPanelWindow &w, const std::string &id) {
+  w.window.window().draw();
+  return w.window.window().text_of(id).value_or("<missing>");
+}
+
+bool shown(GitPanelWindow &w, const std::string &id) { return w.window.shown(id); }
+
+// The file names of the entry rows, in order.
+std::vector<std::string> entry_names(GitPanelWindow &w) {
+  std::vector<std::string> out;
+  for (std::size_t n = 0;; ++n) {
+    const std::string id = "git-entry-name-" + std::to_string(n);
+    if (!shown(w, id))
+      return out;
+    out.push_back(text_of(w, id));
+  }
+}
+
+TEST(GitPanelView, TheBodySaysWhyThereIsNoListInTheRightOrder) {
+  struct Case {
+    const char *name;
+    gv::PanelNoticeInputs in;
+    std::optional<gv::PanelNotice> notice;
+  };
+  const Case cases[] = {
+      {"no target",
+       {false, true, false, false, 0, false, {}, {}},
+       gv::PanelNotice{"Open a collection from a folder to use Git", false, false}},
+      {"git missing and no repository",
+       {true, false, true, false, 0, false, {}, {}},
+       gv::PanelNotice{"git was not found on PATH", false, true}},
+      {"no repository",
+       {true, true, true, false, 0, false, {}, {}},
+       gv::PanelNotice{"No Git Repositories", false, true}},
+      {"no repository while an operation runs",
+       {true, true, true, false, 0, true, {}, {}},
+       gv::PanelNotice{"No Git Repositories", false, false}},
+      {"reading",
+       {true, true, false, false, 0, false, {}, {}},
+       gv::PanelNotice{"Reading repository\u2026", false, false}},
+      {"clean on a feature branch",
+       {true, true, false, true, 0, false, "topic", "main"},
+       gv::PanelNotice{"No changes to commit", true, false}},
+      {"clean on the default branch",
+       {true, true, false, true, 0, false, "main", "main"},
+       gv::PanelNotice{"No changes to commit", false, false}},
+      {"clean, comparison not made",
+       {true, true, false, true, 0, false, "topic", std::nullopt},
+       gv::PanelNotice{"No changes to commit", false, false}},
+      {"changes", {true, true, false, true, 3, false, "main", "main"}, std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(gv::panel_notice(c.in), c.notice) << c.name;
+}
+
+TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
+  {
+    GitPanelWindow w;
+    const auto folder = w.repo.root.parent_path() / "nothing-here";
+    std::filesystem::create_directories(folder);
+    w.link(folder);
+    EXPECT_EQ(text_of(w, "git-panel-message"), "No Git Repositories");
+    EXPECT_TRUE(shown(w, "git-init"));
+    w.window.click("git-init");
+    w.finish();
+    w.refresh();
+    EXPECT_FALSE(cg::panel(w.app()).not_a_repository);
+    EXPECT_TRUE(std::filesystem::exists(folder / ".git"));
+  }
+  {
+    GitPanelWindow w;
+    w.link_after("true");
+    EXPECT_EQ(text_of(w, "git-panel-message"), "No changes to commit");
+    EXPECT_FALSE(shown(w, "git-view-branch-diff"));
+    EXPECT_EQ(text_of(w, "git-tab-changes"), "Changes");
+    w.window.click("git-tab-history");
+    w.refresh();
+    const std::string row = text_of(w, "git-commit-0");
+    EXPECT_EQ(row.rfind("one", 0), 0u) << row;
+    EXPECT_NE(row.find(w.repo.run("git rev-parse --short=7 HEAD").substr(0, 7)), std::string::npos)
+        << row;
+  }
+}
+
+// The History tab's body while it has no rows: before the first read, on a repository without
+// commits, and when git log fails while git status works (an unknown log.date).
+TEST(GitPanelView, TheHistoryTabSaysWhyItHasNoRows) {
+  struct Case {
+    const char *name;
+    const char *setup;
+    const char *id;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"no commits", "true", "git-history", "No commits yet"},
+      {"git log fails", "git commit -q --allow-empty -m one && git config log.date bogus",
+       "git-history-error", "git log failed: fatal: unknown date format bogus"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GitPanelWindow w;
+    w.repo.run(c.setup);
+    w.link(w.repo.root);
+    w.window.click("git-tab-history");
+    w.refresh();
+    EXPECT_EQ(text_of(w, c.id), c.text) << text_of(w, "collection-git-panel");
+    if (std::string_view(c.id) == "git-history-error") {
+      EXPECT_NE(text_of(w, "collection-git-panel").find("Failed to load commit history"),
+                std::string::npos);
+    }
+  }
+  GitPanelWindow w;
+  w.link_after("true");
+  EXPECT_FALSE(cg::panel(w.app()).history_loaded) << "the Changes tab reads no history";
+  cg::select_panel_tab(w.app(), true);
+  EXPECT_EQ(text_of(w, "git-history"), "Loading Commit History\u2026");
+  w.refresh();
+  EXPECT_EQ(text_of(w, "git-commit-0").rfind("one", 0), 0u);
+}
+
+// The header names the target and its branch; its menu lists the git-enabled collections and
+// switches between them, from a press or from the keyboard.
+TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
+  GitPanelWindow w;
+  w.link_after("true");
+  auto &other = w.another_repo();
+  other.write("b.yml", "b\n");
+  other.commit("b", 1700000000);
+  EXPECT_EQ(text_of(w, "git-target"), w.repo.root.filename().string());
+  EXPECT_EQ(text_of(w, "git-branch"), "main");
+  // One target: its entry alone, marked.
+  w.window.click("git-target");
+  EXPECT_TRUE(shown(w, "git-target-0"));
+  EXPECT_FALSE(shown(w, "git-target-1"));
+  w.window.click("git-target");
+  EXPECT_FALSE(shown(w, "git-target-0"));
+
+  w.add_linked(other.root, "c2");
+  w.window.click("git-target");
+  ASSERT_TRUE(shown(w, "git-target-1"));
+  w.window.click("git-target-1");
+  EXPECT_FALSE(shown(w, "git-target-0"));
+  EXPECT_EQ(cg::panel(w.app()).selected_target_id, "c2");
+  w.refresh();
+  EXPECT_EQ(text_of(w, "git-target"), other.root.filename().string());
+  // Back from the keyboard: Home, Enter.
+  w.window.click("git-target");
+  (void)w.window.window().keystrokes("home");
+  w.window.window().draw();
+  (void)w.window.window().keystrokes("enter");
+  w.window.settle();
+  EXPECT_EQ(cg::panel(w.app()).selected_target_id, "c1");
+  EXPECT_FALSE(cg::panel(w.app()).view.target_menu_open);
+
+  // The branch button opens the branch picker.
+  w.refresh();
+  w.window.click("git-branch");
+  EXPECT_TRUE(cg::panel(w.app()).picker_open);
+}
+
+// The header's edges: no collection to work on, and a repository whose HEAD names no branch.
+TEST(GitPanelView, TheHeaderWithoutATargetOrABranch) {
+  {
+    GitPanelWindow w;
+    cg::panel(w.app()).panel_open = true;
+    w.refresh();
+    ASSERT_TRUE(shown(w, "git-target"));
+    EXPECT_EQ(text_of(w, "git-target"), "Select Collection");
+    EXPECT_FALSE(shown(w, "git-branch"));
+    w.window.click("git-target");
+    EXPECT_NE(text_of(w, "git-target-menu").find("Open a collection from a folder"),
+              std::string::npos);
+    EXPECT_FALSE(shown(w, "git-target-0"));
+  }
+  GitPanelWindow w;
+  w.link_after("git checkout -q --detach");
+  EXPECT_EQ(text_of(w, "git-branch-name"), "(no branch)");
+  EXPECT_EQ(text_of(w, "git-target"), w.repo.root.filename().string());
+}
+
+TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("First", 1700000000);
+  w.repo.run("git tag v1 && git tag v2 && git tag v3 && git tag v4 && git tag v5");
+  w.repo.write("a.yml", "b\n");
+  w.repo.commit("Second", 1700000100);
+  w.repo.write("a.yml", "c\n");
+  w.repo.commit("Third", 1700000200);
+  w.link(w.repo.root);
+  cg::panel(w.app()).view.history_limit = 2;
+  w.window.click("git-tab-history");
+  w.refresh();
+  ASSERT_TRUE(shown(w, "git-commit-0"));
+  EXPECT_EQ(text_of(w, "git-commit-0").rfind("Third", 0), 0u);
+  EXPECT_TRUE(shown(w, "git-commit-1"));
+  EXPECT_EQ(text_of(w, "git-history-load-more"), "Load more commits");
+  w.window.click("git-history-load-more");
+  EXPECT_EQ(cg::panel(w.app()).view.history_limit, 502u);
+  w.refresh();
+  EXPECT_FALSE(shown(w, "git-history-load-more"));
+  // Three tags shown and "+2" for the rest; the row without tags has no tag element.
+  EXPECT_EQ(text_of(w, "git-commit-2-tag-0").rfind('v', 0), 0u);
+  EXPECT_TRUE(shown(w, "git-commit-2-tag-2"));
+  EXPECT_FALSE(shown(w, "git-commit-2-tag-3"));
+  EXPECT_NE(text_of(w, "git-commit-2").find("+2"), std::string::npos);
+  EXPECT_FALSE(shown(w, "git-commit-0-tag-0"));
+  EXPECT_NE(text_of(w, "git-commit-2-sha"), "<missing>");
+  EXPECT_EQ(text_of(w, "git-commit-2-sha").size(), 7u);
+}
+
+// The text of `what` once the pointer, moved away first, has rested on `id` past the tooltip
+// delay.
+std::string shown_after_resting_on(GitPanelWindow &w, const std::string &id,
+                                   const std::string &what) {
+  auto win = w.window.window();
+  win.draw();
+  win.mouse_move({1, 700});
+  w.window.test().advance_clock(std::chrono::milliseconds(600));
+  win.draw();
+  if (!win.hover(id))
+    return "<no element " + id + ">";
+  w.window.test().advance_clock(std::chrono::milliseconds(600));
+  win.draw();
+  return win.text_of(what).value_or("<no " + what + ">");
+}
+
+std::string card_on(GitPanelWindow &w, const std::string &id) {
+  return shown_after_resting_on(w, id, "git-commit-card");
+}
+
+std::size_t detail_reads(GitPanelWindow &w) {
+  std::size_t n = 0;
+  for (const auto &r : w.take_runs())
+    n += r.find(" show -s ") != std::string::npos;
+  return n;
+}
+
+// Hovering a commit never waits for git: the card shows what the row knows and fills in the
+// whole message once the background read lands; a commit's card reads git once, the last
+// commit's card again after the next full refresh.
+TEST(GitPanelView, TheCommitCardFillsInTheWholeMessageWhenItsReadLands) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("Subject line\n\nThe body.", 1700000000);
+  w.repo.run("git tag v1");
+  w.repo.write("a.yml", "b\n");
+  w.repo.commit("Second", 1700000100);
+  w.link(w.repo.root);
+  w.window.click("git-tab-history");
+  w.refresh();
+  w.take_runs();
+
+  // Building the card runs no git; its read waits for the background.
+  auto &git = cg::panel(w.app());
+  const auto row = git.history.at(1);
+  const gv::CommitCard card{row.hash,
+                            row.subject,
+                            row.author_name,
+                            row.author_email,
+                            row.time,
+                            row.tags,
+                            gv::avatar_source(w.app()),
+                            git.commit_details};
+  (void)gv::commit_card_tooltip(gv::git_colors(w.app()), card)(w.window.window().window());
+  EXPECT_EQ(detail_reads(w), 0u);
+  EXPECT_FALSE(git.commit_details->find(row.hash));
+  w.window.test().run_until_parked();
+  EXPECT_EQ(detail_reads(w), 1u);
+  ASSERT_TRUE(git.commit_details->find(row.hash));
+  EXPECT_EQ(git.commit_details->find(row.hash)->message, "Subject line\n\nThe body.");
+
+  const std::string whole = card_on(w, "git-commit-1");
+  const std::string parts[] = {"Subject line", "The body.", "2023-11-14 22:13 UTC", "v1",
+                               w.repo.run("git rev-parse --short=7 HEAD~1").substr(0, 7)};
+  for (const auto &part : parts)
+    EXPECT_NE(whole.find(part), std::string::npos) << part << " in " << whole;
+  EXPECT_EQ(detail_reads(w), 0u) << "the first read is kept";
+  {
+    // The card stays while the pointer moves onto it; Copy SHA writes the whole sha.
+    auto win = w.window.window();
+    auto copy = win.find("git-commit-card-copy");
+    ASSERT_TRUE(copy) << copy.error().message;
+    EXPECT_EQ(win.text_of("git-commit-card-copy").value_or(""), "Copy SHA");
+    win.mouse_move(copy->center());
+    win.mouse_down(copy->center());
+    win.mouse_up(copy->center());
+    const auto &item = w.window.test().platform().clipboard;
+    ASSERT_TRUE(item && !item->texts.empty());
+    EXPECT_EQ(item->texts.front(), row.hash);
+    EXPECT_EQ(row.hash.size(), 40u);
+    EXPECT_TRUE(win.find("git-commit-card")) << "the card does not close";
+  }
+  card_on(w, "git-commit-0");
+  w.window.settle();
+  EXPECT_NE(card_on(w, "git-commit-1").find("The body."), std::string::npos);
+  w.window.settle();
+  EXPECT_EQ(detail_reads(w), 1u) << "the other commit's card only";
+
+  w.window.click("git-tab-changes");
+  card_on(w, "git-previous-commit");
+  w.window.settle();
+  EXPECT_NE(card_on(w, "git-previous-commit").find("Second"), std::string::npos);
+  w.repo.write("a.yml", "c\n");
+  w.repo.commit("Third\n\nAnother body.", 1700000200);
+  w.refresh();
+  card_on(w, "git-previous-commit");
+  w.window.settle();
+  const std::string last = card_on(w, "git-previous-commit");
+  EXPECT_NE(last.find("Another body."), std::string::npos) << last;
+}
+
+TEST(GitPanelView, TheChangesTreeShowsSectionsFilesAndCounts) {
+  GitPanelWindow w;
+  w.link_after(mixed_repository);
+  EXPECT_EQ(text_of(w, "git-tab-changes"), "Changes(6)");
+  for (const char *section : {"Conflicts", "Tracked", "Untracked"})
+    EXPECT_TRUE(shown(w, std::string("git-section-") + section)) << section;
+  EXPECT_EQ(entry_names(w), (std::vector<std::string>{"a.yml ", "b.yml ", "c.yml ", "new.yml ",
+                                                      "n.yml ", "s.yml "}));
+  EXPECT_EQ(text_of(w, "git-stage-all"), "Stage All");
+  // The commit editor proposes from the status, and a conflict blocks the commit.
+  EXPECT_EQ(gv::commit_button_look(w.app()).tooltip,
+            "You must resolve conflicts before committing");
+
+  // The tree view nests dir/c.yml under its folder; folding hides it.
+  cg::panel(w.app()).prefs.tree_view = true;
+  EXPECT_EQ(entry_names(w),
+            (std::vector<std::string>{"a.yml", "c.yml", "b.yml", "new.yml", "n.yml", "s.yml"}));
+  ASSERT_TRUE(shown(w, "git-dir-3"));
+  EXPECT_EQ(text_of(w, "git-dir-3"), "dir");
+  w.window.click("git-dir-3");
+  EXPECT_EQ(entry_names(w),
+            (std::vector<std::string>{"a.yml", "b.yml", "new.yml", "n.yml", "s.yml"}));
+  // Collapsing a section keeps its header and its checkbox.
+  w.window.click("git-section-Untracked");
+  EXPECT_EQ(entry_names(w), (std::vector<std::string>{"a.yml", "b.yml", "new.yml"}));
+  EXPECT_TRUE(shown(w, "git-section-Untracked-checkbox"));
+}
+
+std::string cached_names(git::testing::GitRepo &repo) {
+  std::string out = repo.run("git diff --cached --name-only");
+  return out;
+}
+
+TEST(GitPanelView, CheckboxesStageFilesFoldersSectionsAndRanges) {
+  GitPanelWindow w;
+  w.link_after("mkdir -p dir && echo x > dir/x.yml && echo y > dir/y.yml && echo b > b.yml && "
+               "echo c > c.yml && git add -A && git commit -qm two && echo x2 > dir/x.yml && "
+               "echo y2 > dir/y.yml && echo b2 > b.yml && echo c2 > c.yml && echo n > n.yml");
+  // Tracked: b.yml, c.yml, dir/x.yml, dir/y.yml; Untracked: n.yml.
+  ASSERT_EQ(entry_names(w),
+            (std::vector<std::string>{"b.yml ", "c.yml ", "x.yml ", "y.yml ", "n.yml "}));
+  w.window.click("git-entry-checkbox-1");
+  // The letters change before git has answered.
+  EXPECT_EQ(cg::panel(w.app()).status->entries.size(), 5u);
+  for (const auto &e : cg::panel(w.app()).status->entries) {
+    if (e.path == "c.yml") {
+      EXPECT_EQ(e.x, U'M');
+    }
+  }
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "c.yml\n");
+
+  // A Shift-click stages the files between the last checkbox pressed and this one.
+  w.window.window().draw();
+  auto box = w.window.window().find("git-entry-checkbox-3");
+  ASSERT_TRUE(box);
+  w.window.window().mouse_down(box->center(), gui::MouseButton::left, 1, {.shift = true});
+  w.window.window().mouse_up(box->center(), gui::MouseButton::left, 1, {.shift = true});
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "c.yml\ndir/x.yml\ndir/y.yml\n");
+
+  // A section's checkbox stages all of its files; pressed again, it unstages them.
+  w.window.click("git-section-Untracked-checkbox");
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "c.yml\ndir/x.yml\ndir/y.yml\nn.yml\n");
+  w.window.click("git-section-Tracked-checkbox");
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "b.yml\nc.yml\ndir/x.yml\ndir/y.yml\nn.yml\n");
+  w.window.click("git-section-Tracked-checkbox");
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "n.yml\n");
+
+  // A folder's checkbox takes the folder's files.
+  cg::panel(w.app()).prefs.tree_view = true;
+  w.refresh();
+  ASSERT_EQ(text_of(w, "git-dir-1"), "dir");
+  w.window.click("git-dir-1-checkbox");
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "dir/x.yml\ndir/y.yml\nn.yml\n");
+}
+
+TEST(GitPanelView, ACommitFromThePanelReachesGitAndTheFooter) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml && git add a.yml");
+  EXPECT_EQ(text_of(w, "git-commit"), "Commit");
+  EXPECT_EQ(gv::commit_button_look(w.app()).tooltip, "No commit message");
+  w.window.click("git-commit-message");
+  w.window.type("Tidy the folder");
+  EXPECT_EQ(gv::commit_button_look(w.app()).tooltip, "Commit \u00b7 git commit");
+  // Signoff and Skip Hooks from the menu reach git's argv.
+  w.window.click("git-commit-menu");
+  ASSERT_TRUE(shown(w, "git-commit-signoff"));
+  EXPECT_TRUE(shown(w, "git-commit-amend"));
+  w.window.click("git-commit-signoff");
+  EXPECT_FALSE(shown(w, "git-commit-signoff"));
+  w.window.click("git-commit-menu");
+  w.window.click("git-commit-no-verify");
+  EXPECT_EQ(gv::commit_button_look(w.app()).tooltip,
+            "Commit \u00b7 git commit --signoff --no-verify");
+  w.take_runs();
+  w.window.click("git-commit");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Tidy the folder\n");
+  bool saw = false;
+  for (const auto &r : w.take_runs())
+    saw = saw || r.find("commit -m Tidy the folder --signoff --no-verify") != std::string::npos;
+  EXPECT_TRUE(saw);
+  const std::string short_sha = w.repo.run("git rev-parse --short=7 HEAD").substr(0, 7);
+  const std::string notice = text_of(w, "git-notice");
+  EXPECT_EQ(notice.rfind("Committed ", 0), 0u) << notice;
+  EXPECT_NE(notice.find(short_sha), std::string::npos) << notice;
+  // The notice goes after 6 s.
+  w.window.test().advance_clock(std::chrono::seconds(7));
+  cg::poll_git_status(w.app());
+  w.window.settle();
+  EXPECT_FALSE(shown(w, "git-notice"));
+  w.refresh();
+  EXPECT_EQ(text_of(w, "git-previous-commit"), "Tidy the folder");
+}
+
+TEST(GitPanelView, AmendFillsTheMessageWithoutWaitingOnGit) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.run("git add -A && git commit -qm 'Subject line' -m 'The body.'");
+  w.link(w.repo.root);
+  // The subject read with the status goes in at once; the whole message follows.
+  cg::set_commit_amend(w.app(), true);
+  EXPECT_EQ(cg::commit_message(w.app()), "Subject line");
+  w.window.settle();
+  EXPECT_EQ(cg::commit_message(w.app()), "Subject line\n\nThe body.");
+  EXPECT_TRUE(shown(w, "git-amend-notice"));
+  EXPECT_FALSE(shown(w, "git-last-commit"));
+  // What the user typed before the body arrived stays.
+  cg::set_commit_amend(w.app(), false);
+  cg::set_commit_message(w.app(), "");
+  cg::set_commit_amend(w.app(), true);
+  cg::set_commit_message(w.app(), "Mine");
+  w.window.settle();
+  EXPECT_EQ(cg::commit_message(w.app()), "Mine");
+  w.window.click("git-amend-cancel");
+  EXPECT_FALSE(cg::panel(w.app()).commit_amend);
+  // From the commit menu.
+  cg::set_commit_message(w.app(), "");
+  w.window.click("git-commit-menu");
+  w.window.click("git-commit-amend");
+  EXPECT_TRUE(cg::panel(w.app()).commit_amend);
+  EXPECT_EQ(cg::commit_message(w.app()), "Subject line\n\nThe body.");
+}
+
+std::string tooltip_of(GitPanelWindow &w, const std::string &id) {
+  return shown_after_resting_on(w, id, "git-tooltip");
+}
+
+TEST(GitPanelView, EveryButtonNamesItsGitCommandOrWhyItCannotAct) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.write("b.yml", "b\n");
+  w.repo.commit("two", 1700000100);
+  w.repo.run("echo a2 > a.yml && git add a.yml && echo b2 > b.yml");
+  w.link(w.repo.root);
+  cg::set_commit_message(w.app(), "Message");
+  struct Case {
+    const char *id;
+    const char *tooltip;
+  };
+  const std::vector<Case> idle = {
+      {"git-tab-changes", "Toggle Changes Tab1"},
+      {"git-tab-history", "Toggle History Tab2"},
+      {"git-view-diff", "View DiffCtrl+G D"},
+      {"git-stage-all", "git add --all"},
+      {"git-commit", "Commit \u00b7 git commit"},
+      {"git-remote", "No remote configured for repository \u00b7 add one and publish the branch"},
+      {"git-uncommit", "Uncommit"},
+      {"git-history-button", "Open Git Graph"},
+      {"git-entry-checkbox-0", "Unstage"},
+      {"git-entry-checkbox-1", "Stage"},
+      {"git-section-Tracked-checkbox", "Stage All"},
+  };
+  for (const auto &c : idle)
+    EXPECT_EQ(tooltip_of(w, c.id), c.tooltip) << c.id;
+  // While an operation runs the buttons say why and do nothing.
+  cg::panel(w.app()).operation = "Fetching";
+  EXPECT_EQ(tooltip_of(w, "git-commit"), "Commit in progress");
+  const auto before = w.repo.run("git diff --cached --name-only");
+  for (const char *id : {"git-stage-all", "git-commit", "git-remote"}) {
+    auto box = w.window.window().find(id);
+    ASSERT_TRUE(box) << id;
+    EXPECT_EQ(w.window.window().cursor_at(box->center()), gui::CursorStyle::not_allowed) << id;
+    w.window.click(id);
+  }
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), before);
+  EXPECT_EQ(cg::panel(w.app()).operation, "Fetching");
+}
+
+TEST(GitPanelView, TheDockHandleResizesThePanelOnEitherSide) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "docked right" : "docked left");
+    cg::panel(w.app()).prefs.dock = right ? GitPanelDock::right : GitPanelDock::left;
+    cg::notify_git_panel(w.app());
+    w.window.settle();
+    auto win = w.window.window();
+    win.draw();
+    const float before = w.app().layout.sidebar_width_px;
+    auto handle = win.find("git-dock-resize");
+    ASSERT_TRUE(handle);
+    const gui::Point at = handle->center();
+    const gui::Point to{at.x + (right ? -40.f : 40.f), at.y};
+    win.mouse_down(at);
+    win.mouse_move(to, gui::MouseButton::left);
+    win.mouse_up(to);
+    w.window.settle();
+    EXPECT_EQ(w.app().layout.sidebar_width_px, before + 40.f);
+  }
+}
+
+TEST(GitPanelView, TheCommitButtonSaysWhatACommitDoes) {
+  struct Case {
+    const char *setup;
+    const char *message;
+    bool amend;
+    const char *label;
+    const char *tooltip;
+  };
+  const Case cases[] = {
+      {"echo b > a.yml && git add a.yml", "m", false, "Commit", "Commit \u00b7 git commit"},
+      {"echo b > a.yml && git add a.yml", "m", true, "Amend", "Commit \u00b7 git commit --amend"},
+      {"echo b > a.yml", "m", false, "Commit Tracked", "Commit \u00b7 git commit"},
+      {"echo b > a.yml", "m", true, "Amend Tracked", "Commit \u00b7 git commit --amend"},
+      {"echo n > n.yml", "m", false, "Commit Tracked", "No changes to commit"},
+      {"echo n > n.yml", "m", true, "Amend Tracked", "Commit \u00b7 git commit --amend"},
+      {"echo b > a.yml && git add a.yml", "  ", false, "Commit", "No commit message"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.setup);
+    GitPanelWindow w;
+    w.link_after(c.setup);
+    cg::set_commit_message(w.app(), c.message);
+    cg::panel(w.app()).commit_amend = c.amend;
+    const auto look = gv::commit_button_look(w.app());
+    EXPECT_EQ(look.label, c.label);
+    EXPECT_EQ(look.tooltip, c.tooltip);
+    EXPECT_EQ(text_of(w, "git-commit"), c.label);
+  }
+}
+
+TEST(GitChangesRows, GroupsSortsAndKeysTheRows) {
+  using R = cg::ChangesRow::Kind;
+  auto entry = [](std::string path, char x, char y) {
+    ::selvor::git::StatusEntry e;
+    e.path = std::move(path);
+    e.x = static_cast<char32_t>(x);
+    e.y = static_cast<char32_t>(y);
+    return e;
+  };
+  const std::vector<::selvor::git::StatusEntry> entries = {
+      entry("Zeta.yml", ' ', 'M'), entry("api/b.yml", 'M', ' '), entry("api/A.yml", ' ', 'M'),
+      entry("new.yml", '?', '?'), entry("c.yml", 'U', 'U')};
+  struct Case {
+    const char *name;
+    GitGroupBy group;
+    GitSortBy sort;
+    bool tree;
+    std::vector<std::string> collapsed;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"by status",
+       GitGroupBy::status,
+       GitSortBy::path,
+       false,
+       {},
+       {"h:Conflicts", "e:c.yml", "h:Tracked", "e:api/A.yml", "e:api/b.yml", "e:Zeta.yml",
+        "h:Untracked", "e:new.yml"}},
+      {"by file name",
+       GitGroupBy::none,
+       GitSortBy::name,
+       false,
+       {},
+       {"e:api/A.yml", "e:api/b.yml", "e:c.yml", "e:new.yml", "e:Zeta.yml"}},
+      {"tree",
+       GitGroupBy::status,
+       GitSortBy::path,
+       true,
+       {"Conflicts"},
+       {"h:Conflicts", "h:Tracked", std::string("d:Tracked") + '\0' + "api", "e:api/A.yml",
+        "e:api/b.yml", "e:Zeta.yml", "h:Untracked", "e:new.yml"}},
+      {"by staging",
+       GitGroupBy::staging,
+       GitSortBy::path,
+       false,
+       {},
+       {"h:Conflicts", "e:c.yml", "h:Staged", "e:api/b.yml", "h:Unstaged", "e:api/A.yml",
+        "e:new.yml", "e:Zeta.yml"}},
+  };
+  for (const auto &c : cases) {
+    cg::ChangesListInputs in;
+    in.entries = &entries;
+    in.group_by = c.group;
+    in.sort_by = c.sort;
+    in.tree_view = c.tree;
+    in.collapsed_sections = &c.collapsed;
+    std::vector<std::string> keys;
+    std::size_t ordinal = 0;
+    for (const auto &r : cg::changes_rows(in)) {
+      keys.push_back(cg::changes_row_key(r));
+      if (r.kind == R::entry) {
+        EXPECT_EQ(r.ordinal, ordinal++) << c.name;
+      }
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  // Grouped by staging, an empty section keeps its header and a placeholder line.
+  const std::vector<::selvor::git::StatusEntry> unstaged = {entry("a.yml", ' ', 'M')};
+  cg::ChangesListInputs in;
+  in.entries = &unstaged;
+  in.group_by = GitGroupBy::staging;
+  std::vector<std::string> keys;
+  for (const auto &r : cg::changes_rows(in))
+    keys.push_back(cg::changes_row_key(r));
+  EXPECT_EQ(keys, (std::vector<std::string>{"h:Staged", "p:No staged changes yet", "h:Unstaged",
+                                            "e:a.yml"}));
+}
+
+TEST(GitChangesRows, StagedStateOfASetOfFiles) {
+  auto entry = [](char x, char y) {
+    ::selvor::git::StatusEntry e;
+    e.path = "f";
+    e.x = static_cast<char32_t>(x);
+    e.y = static_cast<char32_t>(y);
+    return e;
+  };
+  struct Case {
+    std::vector<::selvor::git::StatusEntry> entries;
+    std::uint8_t state;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0},
+      {{entry('M', ' ')}, 2},
+      {{entry('A', ' ')}, 2},
+      {{entry('M', 'M')}, 1},
+      {{entry(' ', 'M')}, 0},
+      {{entry('?', '?')}, 0},
+      {{entry('U', 'U')}, 0},
+      {{entry('M', ' '), entry(' ', 'M')}, 1},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(cg::entries_staged_state(c.entries), c.state);
+}
+
+TEST(GitViewTexts, KeyHintsCountsAndAges) {
+  const std::vector<std::pair<std::string, std::string>> hints = {
+      {"escape", "Escape"},
+      {"ctrl-shift-enter", "Ctrl-Shift-Enter"},
+      {"shift-ctrl-a", "Ctrl-Shift-A"},
+      {"cmd-super-k", "Super-K"},
+      {"pageup", "PageUp"},
+      {"pagedown", "PageDown"},
+      {"f5", "F5"},
+      {",", ","},
+      {"ctrl--", "Ctrl--"},
+      {"win-a", "A"},
+      {"\xC3\x9F", "SS"},
+  };
+  for (const auto &[in, out] : hints)
+    EXPECT_EQ(gv::key_hint_text(in), out) << in;
+  EXPECT_EQ(gv::modifier_prefix_text({"Ctrl", "fn"}), "");
+  EXPECT_EQ(gv::grouped_count(1234567), "1,234,567");
+  EXPECT_EQ(gv::grouped_count(0), "0");
+  EXPECT_EQ(gv::grouped_count(999), "999");
+  const std::vector<std::pair<std::int64_t, std::string>> ages = {
+      {-5, "just now"},         {59, "just now"},         {60, "1 minute ago"},
+      {120, "2 minutes ago"},   {3600, "1 hour ago"},     {86400, "1 day ago"},
+      {2592000, "1 month ago"}, {31536000, "1 year ago"}, {3 * 86400, "3 days ago"},
+  };
+  for (const auto &[age, text] : ages)
+    EXPECT_EQ(gv::commit_age_text(1'000'000'000, 1'000'000'000 - age), text) << age;
+}
+
+// Sends one keystroke to the window and lets it settle.
+void press(GitPanelWindow &w, const char *keys) {
+  ASSERT_TRUE(w.window.window().keystrokes(keys)) << keys;
+  w.window.settle();
+}
+
+std::string selected(GitPanelWindow &w) {
+  return cg::panel(w.app()).view.selected_row_key.value_or("<none>");
+}
+
+TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
+  GitPanelWindow w;
+  w.link_after("mkdir -p dir && echo x > dir/x.yml && echo b > b.yml && git add -A && "
+               "git commit -qm two && echo x2 > dir/x.yml && echo b2 > b.yml && echo n > n.yml");
+  cg::panel(w.app()).prefs.tree_view = true;
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  // Rows: Tracked, dir, x.yml, b.yml, Untracked, n.yml.
+  struct Step {
+    const char *keys;
+    std::string selected;
+  };
+  const std::string dir = std::string("d:Tracked") + '\0' + "dir";
+  const std::vector<Step> steps = {
+      {"down", dir},         {"down", "e:dir/x.yml"}, {"left", dir},
+      {"left", dir},         {"down", "e:b.yml"},     {"up", dir},
+      {"right", dir},        {"end", "e:n.yml"},      {"down", "e:n.yml"},
+      {"home", "h:Tracked"}, {"up", "h:Tracked"},
+  };
+  for (const auto &s : steps) {
+    press(w, s.keys);
+    EXPECT_EQ(selected(w), s.selected) << s.keys;
+  }
+  // Space on the header stages the section; Space again unstages it.
+  press(w, "space");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "b.yml\ndir/x.yml\n");
+  press(w, "space");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "");
+  // Shift+Down twice, then Shift+Space, stages the files of those rows.
+  press(w, "down");
+  press(w, "shift-down");
+  press(w, "shift-down");
+  press(w, "shift-space");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "b.yml\ndir/x.yml\n");
+  // Tab goes to the message and back; Escape drops the focus.
+  press(w, "tab");
+  EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitCommitMessage);
+  press(w, "tab");
+  EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
+  press(w, "escape");
+  EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
+  // "2" and "1" switch the tabs while no text field has the keys.
+  press(w, "2");
+  EXPECT_TRUE(cg::panel(w.app()).history_tab);
+  press(w, "1");
+  EXPECT_FALSE(cg::panel(w.app()).history_tab);
+}
+
+// The keys of a file row beside the arrows, one table in order: the keymap's stage and unstage
+// bindings, Ctrl+Alt+Y's toggle, Ctrl+Alt+C's two paths, Delete asking before a discard, Enter
+// opening what a press opens and Alt+Enter the file's own diff.
+TEST(GitPanelKeys, TheRowKeysStageUnstageCopyDiscardAndOpen) {
+  GitPanelWindow w;
+  w.link_after("(echo b > a.yml)");
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  press(w, "down");
+  ASSERT_EQ(selected(w), "e:a.yml");
+  auto &git = cg::panel(w.app());
+  const std::string root = git.status->root;
+  struct Step {
+    const char *keys;
+    std::string cached;
+    std::string clipboard;
+  };
+  const std::vector<Step> steps = {
+      {"alt-y", "a.yml\n", ""},
+      {"alt-y", "a.yml\n", ""},
+      {"alt-shift-y", "", ""},
+      {"ctrl-alt-y", "a.yml\n", ""},
+      {"ctrl-alt-y", "", ""},
+      {"ctrl-alt-c", "", root + "/a.yml"},
+      {"ctrl-alt-shift-c", "", "a.yml"},
+  };
+  for (const auto &s : steps) {
+    press(w, s.keys);
+    w.finish();
+    w.refresh();
+    EXPECT_EQ(w.repo.run("git diff --cached --name-only"), s.cached) << s.keys;
+    const auto &clip = w.window.test().platform().clipboard;
+    EXPECT_EQ(clip ? clip->text() : std::string(), s.clipboard) << s.keys;
+    EXPECT_EQ(selected(w), "e:a.yml") << s.keys;
+  }
+  press(w, "enter");
+  ASSERT_TRUE(git.project_diff) << "a press opens the project diff";
+  EXPECT_FALSE(git.project_diff->target.path);
+  cg::close_project_diff_page(w.app());
+  cg::focus_changes_list(w.app());
+  press(w, "alt-enter");
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(git.project_diff->target.path, "a.yml");
+  cg::close_project_diff_page(w.app());
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  press(w, "delete");
+  ASSERT_TRUE(git.confirmation) << "a discard asks first";
+  EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "b\n");
+  cg::run_git_confirmation(w.app());
+  w.finish();
+  EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "a\n");
+}
+
+TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  press(w, "ctrl-g");
+  w.window.test().advance_clock(std::chrono::milliseconds(2100));
+  press(w, "d");
+  EXPECT_FALSE(cg::panel(w.app()).project_diff.has_value());
+  press(w, "ctrl-g");
+  press(w, "d");
+  EXPECT_TRUE(cg::panel(w.app()).project_diff.has_value());
+}
+
+TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml && git add a.yml");
+  auto &git = cg::panel(w.app());
+  struct Step {
+    const char *keys;
+    const char *highlighted;
+  };
+  // The commit menu: Amend, Signoff, Skip Hooks.
+  git.view.commit_menu_open = true;
+  w.window.settle();
+  const std::vector<Step> steps = {
+      {"down", "git-commit-amend"},           {"up", "git-commit-no-verify"},
+      {"down", "git-commit-amend"},           {"end", "git-commit-no-verify"},
+      {"home", "git-commit-amend"},           {"down", "git-commit-signoff"},
+      {"shift-down", "git-commit-no-verify"},
+  };
+  for (const auto &s : steps) {
+    press(w, s.keys);
+    EXPECT_TRUE(cg::is_menu_nav_highlighted(s.highlighted)) << s.keys;
+  }
+  // Ctrl+Down is not the menu's.
+  EXPECT_FALSE(cg::handle_menu_nav_key(w.app(), {"down", true, false, false}, true));
+  press(w, "enter");
+  EXPECT_TRUE(git.commit_no_verify);
+  EXPECT_FALSE(git.view.commit_menu_open);
+  // Opened again, the menu starts without a highlight; without a menu the keys go on.
+  git.view.commit_menu_open = true;
+  w.window.settle();
+  EXPECT_FALSE(cg::is_menu_nav_highlighted("git-commit-no-verify"));
+  EXPECT_FALSE(cg::handle_menu_nav_key(w.app(), {"enter", false, false, false}, true));
+  git.view.commit_menu_open = false;
+  w.window.settle();
+  EXPECT_FALSE(cg::handle_menu_nav_key(w.app(), {"down", false, false, false}, false));
+  // The stage menu, from the summary bar's chevron: with everything staged, "Stage All" is
+  // disabled and the keys pass over it.
+  w.window.click("git-stage-all-menu");
+  press(w, "down");
+  EXPECT_TRUE(cg::is_menu_nav_highlighted("git-menu-unstage-all"));
+}
+
+} // namespace
+} // namespace selvor::testing

@@ -1,0 +1,558 @@
+// The response view and its body view in the main window, headless.
+#include "app/dispatch/app_window.h"
+#include "features/request/panels/app_request_panels.h"
+#include "features/request/panels/response_body_ops.h"
+#include "features/request/panels/response_save.h"
+#include "features/request/panels/response_view.h"
+#include "features/request/send/apply_response.h"
+#include "gui/testing/headless_platform.h"
+#include "gui/text/text_system.h"
+#include "shell/tabs.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace selvor {
+namespace {
+
+using namespace std::chrono_literals;
+
+ResponseRecord json_response(std::string body, std::uint16_t status = 200) {
+  ResponseRecord r;
+  r.status = status;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "application/json"}, {"Server", "nginx"}};
+  r.body = std::move(body);
+  r.size_bytes = r.body.size();
+  r.duration_ms = 235;
+  return r;
+}
+
+const char *const seven_rows = "{\"a\":1,\"b\":[1,2]}";
+
+struct ResponseViewTest : ::testing::Test {
+  testing::AppWindow w;
+  // The panels sit on the request page, which shows once onboarding is done.
+  void SetUp() override { w.app().settings.onboarding_done = true; }
+  SelvorApp &app() { return w.app(); }
+  gui::TestWindow &win() { return w.window(); }
+  std::string open_tab_with(std::optional<ResponseRecord> r) {
+    shell::new_request_tab(app().shell);
+    std::string id = app().shell.tabs.request_tabs.back().id;
+    if (r)
+      send::apply_response_to_tab(app(), id, std::move(*r), w.test().app());
+    redraw();
+    return id;
+  }
+  void redraw() {
+    win().window().refresh();
+    win().draw();
+  }
+  bool shown(std::string_view id) { return win().find(id).has_value(); }
+  std::string text(std::string_view id) { return win().text_of(id).value_or("(none)"); }
+};
+
+TEST_F(ResponseViewTest, ShowsTheBodyRowsWithNumbersAndTheMeta) {
+  open_tab_with(json_response(seven_rows));
+  EXPECT_EQ(text("response-meta-time"), "235ms");
+  EXPECT_EQ(text("response-meta-size"), "17 B");
+  EXPECT_EQ(text("response-pill-status"), "200 OK");
+  EXPECT_EQ(text("response-row-2"), "3  \"b\": [");
+  EXPECT_TRUE(shown("response-fold-0"));
+  EXPECT_TRUE(shown("response-fold-2"));
+  EXPECT_FALSE(shown("response-fold-1"));
+  // No test results: no chip.
+  EXPECT_FALSE(shown("response-tests-chip"));
+}
+
+TEST_F(ResponseViewTest, StatusPillByStateAndCode) {
+  const ui::ShellColors &c = ui::default_shell_colors();
+  struct Case {
+    std::optional<std::uint16_t> status;
+    bool error;
+    const char *text;
+    gui::Hsla color;
+  } cases[] = {
+      {299, false, "299 OK", c.success},
+      {300, false, "300 OK", c.warning},
+      {399, false, "399 OK", c.warning},
+      {400, false, "400 OK", c.error},
+      {503, false, "503 OK", c.error},
+      {200, true, "Failed", c.error},
+      {std::nullopt, false, "0 OK", c.text_muted},
+  };
+  for (const Case &k : cases) {
+    ResponseRecord r = json_response("{}", 200);
+    r.status = k.status;
+    if (k.error)
+      r.error = "refused";
+    open_tab_with(r);
+    ui::StatusPill pill = ui::response_status_pill(app(), c);
+    EXPECT_EQ(pill.text, k.text);
+    EXPECT_EQ(pill.id, "response-pill-status");
+    EXPECT_EQ(pill.color, k.color) << k.text;
+  }
+  // No response, then sending before and after the response starts to arrive.
+  open_tab_with(std::nullopt);
+  EXPECT_EQ(ui::response_status_pill(app(), c).text, "-");
+  const std::string id = app().shell.tabs.active_request_tab_id;
+  app().sends.sending[id] = 1;
+  EXPECT_EQ(ui::response_status_pill(app(), c).id, "");
+  app().sends.started_at[id] = win().window().now();
+  EXPECT_EQ(ui::response_status_pill(app(), c).text, "0 B");
+  EXPECT_EQ(ui::response_status_pill(app(), c).id, "response-pill-size");
+  redraw();
+  // While sending only the pill shows.
+  EXPECT_FALSE(shown("response-meta-time"));
+  EXPECT_TRUE(shown("response-leg-icon"));
+}
+
+TEST_F(ResponseViewTest, TestsChipCountsFailuresAndLeavesSkippedOut) {
+  struct Case {
+    std::vector<std::pair<bool, bool>> results; // passed, skipped
+    const char *chip;
+  } cases[] = {
+      {{{true, false}, {true, false}, {true, false}}, "3 passed"},
+      {{{true, false}, {false, false}, {true, false}}, "1 failed"},
+      {{{true, false}, {false, true}}, "1 passed"},
+      {{{false, true}}, nullptr},
+  };
+  for (const Case &k : cases) {
+    ResponseRecord r = json_response("{}");
+    for (auto [passed, skipped] : k.results)
+      r.test_results.push_back({"t", passed, std::nullopt, {}, skipped});
+    open_tab_with(r);
+    if (k.chip)
+      EXPECT_EQ(text("response-tests-chip"), k.chip);
+    else
+      EXPECT_FALSE(shown("response-tests-chip"));
+  }
+}
+
+TEST_F(ResponseViewTest, TabsShowTheirContentAndSaveTheChoice) {
+  ResponseRecord r = json_response(seven_rows);
+  r.test_results.push_back({"status is 200", true, std::nullopt, {}, false});
+  open_tab_with(r);
+  ASSERT_TRUE(win().click("response-tab-headers"));
+  redraw();
+  EXPECT_EQ(app().response_panel, ResponsePanelTab::headers);
+  EXPECT_NE(text("response-body").find("Content-Type"), std::string::npos);
+  EXPECT_NE(text("response-body").find("nginx"), std::string::npos);
+  ASSERT_TRUE(win().click("response-tab-tests"));
+  redraw();
+  EXPECT_TRUE(shown("response-test-row-0"));
+  ASSERT_TRUE(win().click("response-tab-examples"));
+  redraw();
+  EXPECT_EQ(text("response-examples-panel"), "No saved response examples on this request.");
+  ASSERT_TRUE(win().click("response-tab-visualizer"));
+  redraw();
+  EXPECT_EQ(text("response-visualizer"), "No visualizer available for this content type.");
+}
+
+TEST_F(ResponseViewTest, VisualizerStates) {
+  struct Case {
+    const char *type;
+    std::string body;
+    std::string want; // text of the visualizer; empty: an image
+  } cases[] = {
+      {"application/json", "[{\"a\":1},{\"a\":2}]", "JSON table (2 rows)1  {\"a\":1}2  {\"a\":2}"},
+      {"text/html", "<p>Hi &amp; bye</p><script>x()</script>", "HTML previewHi & bye"},
+      {"text/plain", "   ", "No response body to visualize."},
+      {"text/plain", "hello", "No visualizer available for this content type."},
+      {"image/png", "\x89PNG", ""},
+  };
+  app().response_panel = ResponsePanelTab::visualizer;
+  for (const Case &k : cases) {
+    ResponseRecord r = json_response(k.body);
+    r.headers = {{"content-type", k.type}};
+    open_tab_with(r);
+    if (k.want.empty())
+      EXPECT_EQ(text("response-visualizer"), "");
+    else
+      EXPECT_EQ(text("response-visualizer"), k.want) << k.type;
+  }
+  open_tab_with(std::nullopt);
+  EXPECT_EQ(text("response-visualizer"), "No response to visualize.");
+}
+
+// The picture is decoded off the main thread and shown once the decoder is done.
+TEST_F(ResponseViewTest, TheVisualizerDecodesAnImageInTheBackground) {
+  const auto png = support::read_text_file(std::filesystem::path(SELVOR_SOURCE_DIR) /
+                                           "tests/fixtures/responses/gradient.png");
+  ASSERT_FALSE(png.empty());
+  ResponseRecord r = json_response("");
+  r.headers = {{"Content-Type", "image/png"}};
+  r.raw = png;
+  app().response_panel = ResponsePanelTab::visualizer;
+  open_tab_with(std::move(r));
+  EXPECT_TRUE(shown("response-visualizer"));
+  w.test().run_until_parked();
+  redraw();
+  const auto image = win().find("visualizer-image");
+  ASSERT_TRUE(image);
+  EXPECT_GT(image->size.width, 0);
+}
+
+TEST_F(ResponseViewTest, NoResponseFailedAndEmptyBody) {
+  open_tab_with(std::nullopt);
+  EXPECT_EQ(text("response-body"), "Send a request to see the response here");
+  ResponseRecord failed;
+  failed.error = "Connection refused";
+  open_tab_with(failed);
+  EXPECT_EQ(text("response-error"), "Request failed: Connection refused");
+  ASSERT_TRUE(win().click("response-copy-body"));
+  EXPECT_EQ(w.test().platform().read_from_clipboard()->text(),
+            "Request failed: Connection refused");
+  EXPECT_EQ(app().status_message, "Copied error message");
+  // An empty body: one row numbered 1, nothing to copy.
+  open_tab_with(json_response(""));
+  EXPECT_EQ(text("response-row-0"), "1");
+  EXPECT_EQ(panels::visible_response_rows(app())->size(), 1u);
+  w.test().platform().write_to_clipboard("before");
+  ASSERT_TRUE(win().click("response-copy-body"));
+  EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), "before");
+}
+
+TEST_F(ResponseViewTest, CopyShowsTheCheckForTwoSeconds) {
+  open_tab_with(json_response(seven_rows));
+  ASSERT_TRUE(win().click("response-copy-body"));
+  EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), panels::active_shown_text(app()));
+  EXPECT_EQ(app().status_message, "Copied response body");
+  ASSERT_TRUE(app().panels.response_copied_at);
+  w.advance(1900ms);
+  redraw();
+  EXPECT_TRUE(app().panels.response_copied_at);
+  // The selection wins over the body.
+  panels::set_response_selection(app(), 2, 5);
+  ASSERT_TRUE(win().click("response-copy-body"));
+  EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), "  \"");
+  EXPECT_EQ(app().status_message, "Copied response selection");
+}
+
+TEST_F(ResponseViewTest, FoldTogglesHideRowsAndShowTheSummary) {
+  open_tab_with(json_response(seven_rows));
+  ASSERT_TRUE(win().click("response-fold-2"));
+  redraw();
+  EXPECT_FALSE(shown("response-row-3"));
+  EXPECT_EQ(text("response-row-2"), "3  \"b\": [ \u2026 ]  2 items");
+  EXPECT_TRUE(shown("response-row-6"));
+  ASSERT_TRUE(win().click("response-fold-0"));
+  redraw();
+  EXPECT_EQ(panels::visible_response_rows(app())->size(), 1u);
+  EXPECT_EQ(text("response-row-0"), "1{ \u2026 }  2 keys");
+  ASSERT_TRUE(panels::copy_visible_response_rows(app(), w.test().app()));
+  EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), "{ \u2026 }");
+  EXPECT_EQ(app().status_message, "Copied visible response rows");
+  // Revealing row 4 unfolds row 0, then row 2.
+  panels::reveal_response_line(app(), 4);
+  EXPECT_TRUE(app().shell.focus.collapsed_response_folds.empty());
+}
+
+TEST_F(ResponseViewTest, CopyVisibleWithoutAResponseClosesTheMenuOnly) {
+  open_tab_with(std::nullopt);
+  app().shell.overlays.response_menu_open = true;
+  set_status(app(), "before");
+  EXPECT_FALSE(panels::copy_visible_response_rows(app(), w.test().app()));
+  EXPECT_FALSE(app().shell.overlays.response_menu_open);
+  EXPECT_EQ(app().status_message, "before");
+}
+
+TEST_F(ResponseViewTest, SearchBarCountsStepsAndWraps) {
+  open_tab_with(json_response("[\"ab\",\"ab\",\"ab\"]"));
+  app().panels.response_search_open = true;
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "0/0");
+  app().shell.field_texts[FieldKind::ResponseSearch] = "zz";
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "0/0");
+  // The step buttons do nothing without matches.
+  ASSERT_TRUE(win().click("response-search-next"));
+  EXPECT_FALSE(panels::active_response_selection(app()));
+  app().shell.field_texts[FieldKind::ResponseSearch] = "AB";
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "1/3");
+  ASSERT_TRUE(win().click("response-search-prev"));
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "3/3");
+  EXPECT_EQ(app().status_message, "Response match 3/3");
+  ASSERT_TRUE(win().click("response-search-next"));
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "1/3");
+  ASSERT_TRUE(win().click("response-search-case"));
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "0/0");
+  EXPECT_TRUE(app().panels.response_search_case_sensitive);
+}
+
+// A large body is searched in pieces: after each piece the matches found so far are there, in
+// order, until the last one completes the count; a step asked for meanwhile waits for it, and
+// the pieces of a search left behind (the query changed, then changed back) are dropped.
+TEST_F(ResponseViewTest, ALargeBodysSearchFillsInAsItsPiecesLand) {
+  ResponseRecord r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "text/plain"}};
+  std::string body;
+  while (body.size() < 3 * panels::background_search_bytes + 100)
+    body += "hay needle hay Needle\n";
+  r.body = std::move(body);
+  r.size_bytes = r.body.size();
+  open_tab_with(std::move(r));
+  app().panels.response_search_open = true;
+  auto &query = app().shell.field_texts[FieldKind::ResponseSearch];
+  const auto whole = find_text_matches(panels::active_shown_text(app()), "needle", {});
+
+  std::vector<std::size_t> counts;
+  auto count = [&] { counts.push_back(panels::response_search_matches(app())->size()); };
+  query = "needle";
+  panels::refresh_response_search(app(), w.test().app(), count);
+  EXPECT_TRUE(panels::response_search_running(app()));
+  EXPECT_FALSE(panels::search_response_body(app(), true));
+  query = "hay";
+  panels::refresh_response_search(app(), w.test().app(), count);
+  query = "needle";
+  panels::refresh_response_search(app(), w.test().app(), count);
+  w.test().run_until_parked();
+
+  EXPECT_FALSE(panels::response_search_running(app()));
+  EXPECT_EQ(*panels::response_search_matches(app()), whole);
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_LT(counts.front(), whole.size());
+  EXPECT_EQ(counts.back(), whole.size());
+  // Shift-Enter pressed while it ran goes to the last match once all are in.
+  EXPECT_EQ(panels::take_pending_search_step(app()), std::optional<bool>(true));
+  EXPECT_EQ(panels::take_pending_search_step(app()), std::nullopt);
+}
+
+// A large JSON body's formatted text is kept as lines read from the body: its rows, folds,
+// hit tests, search and selection are those of the formatted text, and the body stays as it
+// came.
+TEST_F(ResponseViewTest, ALargeJsonBodyShowsFoldsAndSearchesItsFormattedText) {
+  constexpr int items = 40000; // past a megabyte: searched in pieces on the workers
+  std::string body = "[";
+  for (int i = 0; i < items; ++i)
+    body += std::string(i ? "," : "") + R"({"k":"v)" + std::to_string(i) + R"(","n":[1,2]})";
+  body += "]";
+  app().sends.self = w.entity().downgrade(); // where the formatted text lands
+  open_tab_with(json_response(body));
+  w.test().run_until_parked();
+  redraw();
+  const ResponseRecord &r = *panels::active_response(app());
+  ASSERT_TRUE(r.lines);
+  EXPECT_FALSE(r.display);
+  EXPECT_EQ(r.body, body);
+  EXPECT_EQ(text("response-row-1"), "2  {");
+  EXPECT_EQ(text("response-row-2"), "3    \"k\": \"v0\",");
+  EXPECT_EQ(text("response-row-4"), "5      1,");
+  auto &text_system = w.test().app().text_system();
+  // Row 2 starts at byte 6 of the formatted text ("[\n  {\n" before it).
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 2, 0, text_system), 6u);
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 2, 10000, text_system), 6u + 14);
+  ASSERT_TRUE(win().click("response-fold-1"));
+  redraw();
+  EXPECT_EQ(text("response-row-1"), "2  { \u2026 }  2 keys");
+  EXPECT_EQ(text("response-row-8"), "9  {");
+
+  app().panels.response_search_open = true;
+  app().shell.field_texts[FieldKind::ResponseSearch] = "\"v39999\"";
+  redraw();
+  w.test().run_until_parked();
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "1/1");
+  ASSERT_TRUE(win().click("response-search-next"));
+  redraw();
+  EXPECT_EQ(panels::response_selection_text(app()), "\"v39999\"");
+  EXPECT_EQ(text("response-search-counter"), "1/1");
+  const auto sel = panels::active_response_selection(app());
+  ASSERT_TRUE(sel);
+  const std::size_t row = row_of_offset(r.row_starts, sel->first);
+  EXPECT_EQ(row, 2 + 7 * std::size_t{items - 1});
+  std::string scratch;
+  EXPECT_EQ(shown_row(r, row, scratch), "    \"k\": \"v39999\",");
+}
+
+TEST_F(ResponseViewTest, ASelectionBelongsToTheTextItWasMadeOn) {
+  const std::string id = open_tab_with(json_response(seven_rows));
+  panels::set_response_selection(app(), 0, 3);
+  ASSERT_TRUE(panels::response_selection_text(app()));
+  // A new response replaces the text: the old range selects nothing in it.
+  send::apply_response_to_tab(app(), id, json_response("[1]"), w.test().app());
+  EXPECT_FALSE(panels::active_response_selection(app()));
+  EXPECT_FALSE(panels::response_selection_text(app()));
+}
+
+TEST_F(ResponseViewTest, HitTestsMapPointsToRowsAndOffsets) {
+  open_tab_with(json_response(seven_rows));
+  const gui::Bounds view = app().panels.response_rows_scroll.viewport();
+  ASSERT_GT(view.size.height, 0);
+  struct Case {
+    float dy;
+    std::size_t row;
+  } cases[] = {{-30, 0}, {0, 0}, {22.9f, 0}, {23, 1}, {500, 6}};
+  for (const Case &k : cases) {
+    auto at = panels::response_body_scroll_metrics(app(), {view.left() + 60, view.top() + k.dy});
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->first, k.row) << k.dy;
+    EXPECT_EQ(at->second, 60);
+  }
+  auto &text_system = w.test().app().text_system();
+  // Row 1 is `  "a": 1,`; the text starts at 1 × 8.5 + 30 = 38.5.
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 1, 0, text_system), 2u);
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 1, 10000, text_system), 11u);
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 9, 50, text_system), std::nullopt);
+  EXPECT_EQ(panels::response_text_x(9, false), 38.5f);
+  EXPECT_EQ(panels::response_text_x(10, false), 47.f);
+  EXPECT_EQ(panels::response_text_x(10, true), 0.f);
+  // Through the root's pointer listeners: a press on the text starts a selection drag.
+  panels::AppRequestPanels panels;
+  gui::Point p{view.left() + 100, view.top() + 30};
+  EXPECT_TRUE(panels.point_in_response_body(app(), p));
+  auto offset = panels.response_offset_at(app(), p, win().window());
+  ASSERT_TRUE(offset);
+  panels.start_response_selection(app(), *offset, win().window());
+  panels::drag_response_selection_to(app(), *offset + 2);
+  EXPECT_TRUE(panels::active_response_selection(app()));
+  panels::drag_response_selection_to(app(), *offset);
+  EXPECT_FALSE(panels::active_response_selection(app()));
+  EXPECT_TRUE(panels.end_response_selection_drag(app()));
+  EXPECT_FALSE(panels.end_response_selection_drag(app()));
+  app().response_panel = ResponsePanelTab::headers;
+  EXPECT_FALSE(panels.point_in_response_body(app(), p));
+}
+
+// Rows are clipped at the list's edge, so a long row lays out only the text that fills the
+// list: a prefix of the row at least as wide as the list, whatever its characters take.
+TEST_F(ResponseViewTest, LongRowsDrawOnlyTheTextThatFillsTheList) {
+  auto &text_system = w.test().app().text_system();
+  auto width_of = [&](std::string_view s) {
+    gui::TextRun run;
+    run.len = s.size();
+    run.font.family = "JetBrains Mono";
+    gui::TextParams params;
+    params.font_size = panels::response_font_size;
+    params.line_height = panels::response_row_height;
+    return text_system.layout(s, {run}, params)->width();
+  };
+  struct Case {
+    const char *name;
+    std::string unit;
+  } cases[] = {
+      {"ascii", "abcd"},
+      {"combining marks", "e\xCC\x81"},
+      {"wide characters", "\xE6\xBC\xA2"},
+      {"control characters", "a\x01"},
+  };
+  for (const Case &c : cases) {
+    std::string body;
+    while (body.size() < 1500)
+      body += c.unit;
+    ResponseRecord r = json_response(body);
+    r.headers = {{"Content-Type", "text/plain"}};
+    open_tab_with(std::move(r));
+    const ResponseRecord &shown_record = *panels::active_response(app());
+    const std::string_view row = row_text(shown_record.display_text(), shown_record.row_starts, 0);
+    const std::string drawn = text("response-row-0");
+    ASSERT_TRUE(drawn.starts_with("1")) << c.name;
+    const std::string_view cut = std::string_view(drawn).substr(1);
+    EXPECT_TRUE(row.starts_with(cut)) << c.name;
+    EXPECT_LT(cut.size(), row.size()) << c.name;
+    const float list_width = app().panels.response_rows_scroll.viewport().size.width;
+    ASSERT_GT(list_width, 0) << c.name;
+    EXPECT_GE(width_of(cut), list_width) << c.name;
+  }
+  // A row that fits is drawn whole.
+  open_tab_with(json_response(seven_rows));
+  EXPECT_EQ(text("response-row-2"), "3  \"b\": [");
+}
+
+TEST(ResponseFileName, FromTheDispositionElseTheMediaType) {
+  struct Case {
+    std::vector<HeaderPair> headers;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{}, "response.bin"},
+      {{{"content-disposition", "attachment; filename=\"report 1.pdf\""}}, "report 1.pdf"},
+      {{{"Content-Disposition", "attachment; FILENAME=data.csv; size=3"}}, "data.csv"},
+      {{{"Content-Disposition", "attachment; filename=\"../../etc/passwd\""}}, "passwd"},
+      {{{"Content-Disposition", "attachment; filename=\"C:\\tmp\\a<b>?.txt\""}}, "a_b__.txt"},
+      {{{"Content-Disposition", "attachment; filename=\"..\""},
+        {"Content-Type", "application/json; charset=utf-8"}},
+       "response.json"},
+      {{{"Content-Type", "text/html"}}, "response.html"},
+      {{{"Content-Type", "image/svg+xml"}}, "response.svg"},
+      {{{"Content-Type", "application/atom+xml"}}, "response.xml"},
+      {{{"Content-Type", "text/javascript"}}, "response.js"},
+      {{{"Content-Type", "application/x-yaml"}}, "response.yaml"},
+      {{{"Content-Type", "text/csv"}}, "response.csv"},
+      {{{"Content-Type", "text/plain"}}, "response.txt"},
+      {{{"Content-Type", "IMAGE/JPEG"}}, "response.jpg"},
+      {{{"Content-Type", "application/x-gzip"}}, "response.gz"},
+      {{{"Content-Type", "application/octet-stream"}}, "response.bin"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(panels::suggested_response_file_name(c.headers), c.name)
+        << (c.headers.empty() ? "" : c.headers[0].value);
+}
+
+TEST_F(ResponseViewTest, SaveAsWritesTheBytesReceivedToThePickedFile) {
+  support::TempDir dir;
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
+  ResponseRecord r = json_response("\xef\xbf\xbdPNG");
+  r.headers = {{"Content-Type", "image/png"}};
+  r.raw = bytes;
+  open_tab_with(std::move(r));
+  auto &platform = w.test().platform();
+  // The menu opens on a right press in the response; its Save As asks for a path.
+  auto save_as = [&](std::optional<std::string> answer) {
+    const auto body = win().find("response-body");
+    ASSERT_TRUE(body);
+    const gui::Point inside{body->origin.x + 40, body->origin.y + 10};
+    win().mouse_down(inside, gui::MouseButton::right);
+    win().mouse_up(inside, gui::MouseButton::right);
+    w.test().run_until_parked();
+    redraw();
+    ASSERT_TRUE(shown("response-menu"));
+    EXPECT_EQ(text("response-menu-save"), "Save As...");
+    platform.answer_next_save_dialog(std::move(answer));
+    ASSERT_TRUE(win().click("response-menu-save"));
+    w.test().run_until_parked();
+    redraw();
+    EXPECT_FALSE(shown("response-menu"));
+  };
+
+  const auto target = dir.path() / "picture.png";
+  {
+    std::ofstream old(target);
+    old << "old";
+  }
+  save_as(target.string());
+  ASSERT_FALSE(platform.asked_save.empty());
+  EXPECT_EQ(platform.asked_save.back().second, "response.png");
+  EXPECT_EQ(app().status_message, "Saved response to " + target.string());
+  EXPECT_FALSE(app().status_is_error);
+  EXPECT_EQ(support::read_text_file(target), bytes);
+
+  // A cancelled dialog changes nothing.
+  save_as(std::nullopt);
+  EXPECT_EQ(app().status_message, "Saved response to " + target.string());
+
+  // A folder that cannot be made: the failure is shown and nothing is written.
+  {
+    std::ofstream file(dir.path() / "plain");
+    file << "x";
+  }
+  save_as((dir.path() / "plain" / "out.png").string());
+  EXPECT_TRUE(app().status_message.starts_with("Could not save response: "))
+      << app().status_message;
+  EXPECT_TRUE(app().status_is_error);
+  EXPECT_EQ(support::read_text_file(dir.path() / "plain"), "x");
+}
+
+} // namespace
+} // namespace selvor

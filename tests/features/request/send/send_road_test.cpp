@@ -1,0 +1,323 @@
+#include "tests/features/request/send/send_fixture.h"
+
+#include "domain/url/percent_encoding.h"
+#include "features/request/send/send_road.h"
+#include "features/request/send/streamed_send.h"
+#include "shell/tabs.h"
+#include "support/peers.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace selvor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Mode {
+  const char *name;
+  bool stream;
+};
+const Mode modes[] = {{"plain", false}, {"streamed", true}};
+
+class SendRoad : public ::testing::TestWithParam<Mode> {
+protected:
+  void SetUp() override { f.app().settings.stream_responses = GetParam().stream; }
+  std::string url(const std::string &path) { return support::HttpbinPeer::shared().url(path); }
+  shell::RequestTab *tab(const std::string &id) {
+    for (auto &t : f.app().shell.tabs.request_tabs)
+      if (t.id == id)
+        return &t;
+    return nullptr;
+  }
+  void send() {
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  }
+  bool settled() { return f.app().sends.sending.empty(); }
+  SendFixture f;
+};
+
+TEST_P(SendRoad, SendsTheActiveTabAndAppliesTheResponse) {
+  auto id = f.add_tab(url("/get?q=1")).id;
+  send();
+  auto &a = f.app();
+  EXPECT_EQ(a.status_message, "Sending request");
+  EXPECT_FALSE(a.status_is_error);
+  ASSERT_EQ(a.sends.sending.count(id), 1u);
+  EXPECT_EQ(a.sends.sending.at(id), 1u);
+  ASSERT_TRUE(a.sends.cancel_handles.count(id));
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &r = *tab(id)->last_response;
+  EXPECT_FALSE(r.error) << *r.error;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.view().find("\"q\":\"1\""), std::string::npos) << r.body.view();
+  EXPECT_TRUE(std::regex_match(a.status_message, std::regex("Response received: 200 OK in \\d+ms")))
+      << a.status_message;
+  EXPECT_TRUE(a.sends.cancel_handles.empty());
+  ASSERT_EQ(a.project_requests.size(), 1u);
+  EXPECT_EQ(a.project_requests[0].name, "Sent");
+  ASSERT_TRUE(a.sends.pulse);
+  if (!GetParam().stream) {
+    EXPECT_EQ(a.sends.pulse->kind, 0) << "a plain send never shows data early";
+  }
+}
+
+TEST_P(SendRoad, CookiesOfTheAnswerReachTheJar) {
+  f.add_tab(url("/cookies/set?flavour=oat"));
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &jar = f.app().cookie_jar;
+  ASSERT_EQ(jar.size(), 1u);
+  EXPECT_EQ(jar[0].name, "flavour");
+  EXPECT_EQ(jar[0].value, "oat");
+  // The next send carries it.
+  f.app().shell.tabs.request_tabs.back().request.url = url("/cookies");
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  EXPECT_NE(f.app().shell.tabs.request_tabs.back().last_response->body.view().find("oat"),
+            std::string::npos);
+}
+
+TEST_P(SendRoad, ASecondSendSupersedesTheFirst) {
+  auto id = f.add_tab(url("/delay/1")).id;
+  send();
+  auto first = f.app().sends.cancel_handles.at(id);
+  tab(id)->request.url = url("/get?second=1");
+  send();
+  EXPECT_TRUE(first->raised()) << "the first send is told to stop";
+  EXPECT_EQ(f.app().sends.sending.at(id), 2u);
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  EXPECT_NE(tab(id)->last_response->body.view().find("second"), std::string::npos);
+  // The first answer, arriving later, changes nothing.
+  auto applied = tab(id)->last_response->version;
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_EQ(tab(id)->last_response->version, applied);
+  EXPECT_EQ(f.app().project_requests.size(), 1u);
+}
+
+TEST_P(SendRoad, ACancelledSendKeepsThePreviousResponseAndNoneOfItsCookies) {
+  auto &t = f.add_tab(url("/get?previous=1"));
+  auto id = t.id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  tab(id)->request.url = url("/delay/1");
+  send();
+  f.update([](SelvorApp &a, gui::App &) { send::cancel_active_request(a); });
+  EXPECT_EQ(f.app().status_message, "Cancelled request");
+  EXPECT_FALSE(f.app().status_is_error);
+  f.update([](SelvorApp &a, gui::App &) {
+    set_status(a, "unchanged");
+    send::cancel_active_request(a); // nothing is sending any more
+  });
+  EXPECT_EQ(f.app().status_message, "unchanged");
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_NE(tab(id)->last_response->body.view().find("previous"), std::string::npos);
+  EXPECT_TRUE(f.app().cookie_jar.empty());
+}
+
+// An earlier failure is not shown while the next send runs nor after it is cancelled: a
+// cancelled slow request must not read as the old URL's connection error.
+TEST_P(SendRoad, ANewSendLeavesTheEarlierFailureBehind) {
+  auto id = f.add_tab("http://127.0.0.1:" + std::to_string(support::free_port()) + "/gone").id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  ASSERT_TRUE(tab(id)->last_response && tab(id)->last_response->error);
+  tab(id)->request.url = url("/delay/1");
+  send();
+  EXPECT_FALSE(tab(id)->last_response) << "the failure of the earlier URL is gone";
+  f.update([](SelvorApp &a, gui::App &) { send::cancel_active_request(a); });
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_FALSE(tab(id)->last_response);
+  // A new response starts at its top, wherever the previous one was scrolled to.
+  f.app().panels.response_rows_scroll.set_list_position({40, 0});
+  tab(id)->request.url = url("/get?next=1");
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  ASSERT_TRUE(tab(id)->last_response);
+  EXPECT_EQ(f.app().panels.response_rows_scroll.list_position().item, 0u);
+}
+
+TEST_P(SendRoad, ClosingASendingTabDropsItsAnswer) {
+  f.add_tab(url("/get?kept=1"));
+  auto id = f.add_tab(url("/delay/1")).id;
+  send();
+  shell::close_tab(f.app().shell, id);
+  EXPECT_TRUE(f.app().sends.sending.empty());
+  ASSERT_TRUE(shell::reopen_last_closed_tab(f.app().shell));
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_FALSE(f.app().shell.tabs.request_tabs.back().last_response);
+  EXPECT_TRUE(f.app().project_requests.empty());
+}
+
+TEST_P(SendRoad, AFailedSendIsShownAndEndsTheSendingState) {
+  auto id = f.add_tab("http://127.0.0.1:1/nothing").id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  ASSERT_TRUE(tab(id)->last_response->error);
+  EXPECT_TRUE(f.app().status_is_error);
+  EXPECT_EQ(f.app().status_message, *tab(id)->last_response->error);
+  EXPECT_EQ(f.app().project_requests.at(0).name, "Failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SendRoad, ::testing::ValuesIn(modes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SendAction, ChecksTheUrlAndNamesWhatItSends) {
+  SendFixture f;
+  struct Case {
+    std::string url;
+    std::vector<KeyValue> headers, params, path_params;
+    std::string status;
+    bool error;
+  } cases[] = {
+      {"   ", {}, {}, {}, "Enter a URL before sending", true},
+      {"http://127.0.0.1:1/a", {}, {}, {}, "Sending request", false},
+      {"http://127.0.0.1:1/a",
+       {{"X-Id", "{{id}}", "", true}},
+       {},
+       {},
+       "Sending http://127.0.0.1:1/a",
+       false},
+      {"http://127.0.0.1:1/users/:user",
+       {},
+       {{"page", "{{id}}", "", true}},
+       {{"user", "ann", "", true}},
+       "Sending http://127.0.0.1:1/users/ann?page=7",
+       false},
+  };
+  EnvVar id_var;
+  id_var.key = "id";
+  id_var.value = "7";
+  f.app().globals.push_back(id_var);
+  for (const auto &c : cases) {
+    auto &t = f.add_tab(c.url);
+    t.request.headers = c.headers;
+    t.request.params = c.params;
+    t.request.path_params = c.path_params;
+    auto id = t.id;
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+    EXPECT_EQ(f.app().status_message, c.status);
+    EXPECT_EQ(f.app().status_is_error, c.error);
+    EXPECT_EQ(f.app().sends.sending.contains(id), !c.error) << c.url;
+  }
+  // No tab open: the blank request has no URL.
+  shell::close_all_tabs(f.app().shell);
+  f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  EXPECT_EQ(f.app().status_message, "Enter a URL before sending");
+}
+
+TEST(StreamedSend, ShowsTheHeadBeforeTheBodyEndsAndGrowsWholeCharacters) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "slow");
+  std::string text;
+  while (text.size() < 600 * 1024)
+    text += "ä€😀 line of text\n";
+  support::write_text_file(nginx.www() / "slow" / "text.txt", text);
+
+  SendFixture f;
+  f.app().settings.stream_responses = true;
+  auto id = f.add_tab(nginx.http_url("/slow/text.txt")).id;
+  f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  auto &tabs = f.app().shell.tabs.request_tabs;
+  std::vector<std::size_t> sizes;
+  bool head_early = false;
+  ASSERT_TRUE(f.run_until([&] {
+    const auto &r = tabs.back().last_response;
+    if (r && r->status == 200 && f.app().sends.sending.contains(id)) {
+      head_early = true;
+      if (sizes.empty() || sizes.back() != r->body.size())
+        sizes.push_back(r->body.size());
+      EXPECT_EQ(r->body.view().find("\xEF\xBF\xBD"), std::string::npos) << "a split character";
+    }
+    return f.app().sends.sending.empty();
+  }));
+  EXPECT_TRUE(head_early);
+  EXPECT_GT(sizes.size(), 2u) << "the body grows over several ticks";
+  EXPECT_TRUE(f.app().sends.started_at.empty());
+  const auto &r = *tabs.back().last_response;
+  EXPECT_EQ(r.body, text);
+  EXPECT_EQ(r.size_bytes, text.size());
+  // Indexed as it came: the rows are those of the whole text.
+  const BodyIndex whole = index_body_text(text);
+  EXPECT_EQ(r.row_starts, whole.row_starts);
+  EXPECT_EQ(r.folds, whole.folds);
+}
+
+// The view checks the bytes as they arrive; the finished record walks only what it has not
+// checked, so a byte that is not UTF-8 after the first ticks must still be found.
+TEST(StreamedSend, BytesThatAreNotUtf8AreDecodedWhereverTheyArriveAndKeptAsReceived) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "slow");
+  std::string text;
+  while (text.size() < 160 * 1024)
+    text += "ä€ line of text\n";
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"late.txt", text + "\xFF tail\n"},
+      {"early.txt", "\xFF" + text},
+      {"split.txt", text + "\xE2\x82"}, // the last character never completes
+  };
+  for (const auto &c : cases) {
+    support::write_text_file(nginx.www() / "slow" / c.name, c.bytes);
+    SendFixture f;
+    f.app().settings.stream_responses = true;
+    auto id = f.add_tab(nginx.http_url(std::string("/slow/") + c.name)).id;
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+    auto &tabs = f.app().shell.tabs.request_tabs;
+    std::size_t shown_while_sending = 0;
+    ASSERT_TRUE(f.run_until([&] {
+      const auto &r = tabs.back().last_response;
+      if (r && f.app().sends.sending.contains(id)) {
+        shown_while_sending = std::max(shown_while_sending, r->body.size());
+        EXPECT_TRUE(url::is_valid_utf8(r->body)) << c.name;
+      }
+      return f.app().sends.sending.empty();
+    })) << c.name;
+    EXPECT_GT(shown_while_sending, 0u) << c.name << ": the view checked a part first";
+    const auto &r = *tabs.back().last_response;
+    EXPECT_EQ(r.body, url::utf8_lossy(c.bytes)) << c.name;
+    ASSERT_TRUE(r.raw) << c.name;
+    EXPECT_EQ(*r.raw, c.bytes) << c.name;
+    EXPECT_EQ(r.size_bytes, c.bytes.size()) << c.name;
+    EXPECT_EQ(r.row_starts, index_body_text(r.body).row_starts) << c.name;
+  }
+}
+
+TEST(StreamedSend, ACancelMidBodyStopsTheTransferAndKeepsThePreviousResponse) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "slow");
+  support::write_text_file(nginx.www() / "slow" / "big.txt", std::string(2 << 20, 'x'));
+  SendFixture f;
+  f.app().settings.stream_responses = true;
+  auto &t = f.add_tab(nginx.http_url("/slow/big.txt"));
+  t.last_response = ResponseRecord{};
+  t.last_response->body = "previous";
+  f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  auto &tabs = f.app().shell.tabs.request_tabs;
+  ASSERT_TRUE(f.run_until([&] { return tabs.back().last_response->status == 200; }));
+  f.update([](SelvorApp &a, gui::App &) { send::cancel_active_request(a); });
+  EXPECT_EQ(tabs.back().last_response->body, "previous");
+  ASSERT_TRUE(f.run_until([&] { return f.app().sends.transfers->running() == 0; }, 3s))
+      << "the transfer thread ends soon after the cancel";
+  EXPECT_EQ(tabs.back().last_response->body, "previous");
+}
+
+TEST(StreamedSend, ACharacterWaitsForItsLastBytes) {
+  struct Case {
+    std::string bytes;
+    std::size_t whole;
+  } cases[] = {
+      {"abc", 3},          {"a\xC3", 1},         {"a\xC3\xA4", 3},        {"\xE2\x82", 0},
+      {"\xE2\x82\xAC", 3}, {"x\xF0\x9F\x98", 1}, {"\xF0\x9F\x98\x80", 4}, {"\x80\x80\x80\x80", 4},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(send::complete_utf8_prefix(c.bytes), c.whole) << c.bytes;
+}
+
+} // namespace
+} // namespace selvor::testing

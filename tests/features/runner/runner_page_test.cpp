@@ -1,0 +1,322 @@
+// The runner page in a started window: its iteration and data file controls, the question
+// about files of this computer, the filter tabs and the scroll areas.
+#include "features/request/send/local_files.h"
+#include "features/runner/run_results.h"
+#include "features/runner/runner_tabs.h"
+#include "gui/text/text_system.h"
+#include "support/peers.h"
+#include "support/process.h"
+#include "tests/features/sidebar/started_window.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace selvor::runner {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void write_request(const fs::path &file, const std::string &name, int seq, const std::string &url,
+                   const std::string &rest = "") {
+  support::write_text_file(file, fmt::format("info:\n  name: {}\n  type: http\n  seq: {}\n"
+                                             "http:\n  method: POST\n  url: \"{}\"\n{}",
+                                             name, seq, url, rest));
+}
+
+struct RunnerPage {
+  support::TempDir dir;
+  fs::path root = dir.path() / "collection";
+  fs::path files = dir.path() / "files";
+  testing::StartedWindow w;
+
+  RunnerPage() {
+    fs::create_directories(root);
+    fs::create_directories(files);
+    support::write_text_file(root / "opencollection.yml",
+                             "opencollection: \"1.0.0\"\ninfo:\n  name: Page\n");
+  }
+  void open() {
+    w.open(root);
+    ASSERT_EQ(w.app().collections().size(), 1u);
+    open_runner_tab(w.app(), w.app().collections().front().id, std::nullopt);
+    w.settle();
+  }
+  RunnerTab &tab() { return *active_runner_tab(w.app()); }
+  std::string text(const std::string &id) { return w.window().text_of(id).value_or("<none>"); }
+  // Draws and runs work until the tab's run has ended.
+  bool settle_until_ended() {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+      w.settle();
+      if (tab().run && !tab().run->running())
+        return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+  std::string body_of(std::size_t i) {
+    auto response = result_response_summary(tab().run->results.at(i));
+    return response ? std::string(response->body) : "<not sent>";
+  }
+  std::map<fs::path, std::string> contents() const {
+    std::map<fs::path, std::string> out;
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+      if (entry.is_regular_file())
+        out[entry.path()] = support::read_text_file(entry.path());
+    return out;
+  }
+};
+
+TEST(RunnerPage, IterationsAndADataFileDecideTheRunsThenTheWindowRests) {
+  const auto &httpbin = support::HttpbinPeer::shared();
+  RunnerPage f;
+  write_request(f.root / "who.yml", "who", 1, httpbin.url("/anything/{{name}}"));
+  write_request(f.root / "missing.yml", "missing", 2, httpbin.url("/status/404"));
+  f.open();
+
+  // The count never goes below one.
+  f.w.click("runner-iterations-up");
+  f.w.click("runner-iterations-up");
+  EXPECT_EQ(f.tab().iterations, 3u);
+  EXPECT_EQ(f.text("runner-iterations"), "3");
+  for (int i = 0; i < 4; ++i)
+    f.w.click("runner-iterations-down");
+  EXPECT_EQ(f.tab().iterations, 1u);
+  f.w.click("runner-iterations-up");
+
+  struct BadFile {
+    const char *name, *text, *message;
+  };
+  for (const auto &bad :
+       {BadFile{"rows.json", R"({"name": "x"})", "The data file must hold an array of objects"},
+        BadFile{"empty.csv", "name\n", "The data file empty.csv has no rows"}}) {
+    support::write_text_file(f.files / bad.name, bad.text);
+    f.w.test().platform().answer_next_open_dialog(
+        std::vector<std::string>{(f.files / bad.name).string()});
+    f.w.click("runner-data-file");
+    f.w.settle();
+    EXPECT_EQ(f.w.app().status_message, bad.message) << bad.name;
+    EXPECT_TRUE(f.tab().data_rows.empty()) << bad.name;
+  }
+
+  support::write_text_file(f.files / "people.csv", "name\nalice\nbob\ncarol\n");
+  f.w.test().platform().answer_next_open_dialog(
+      std::vector<std::string>{(f.files / "people.csv").string()});
+  f.w.click("runner-data-file");
+  f.w.settle();
+  EXPECT_EQ(f.w.app().status_message, "Data file people.csv: 3 rows");
+  EXPECT_EQ(f.text("runner-iterations"), "3") << "one iteration per row, whatever the count";
+  EXPECT_EQ(f.text("runner-data-name"), "one per row of people.csv");
+
+  f.w.click("runner-start");
+  ASSERT_TRUE(f.settle_until_ended());
+  ASSERT_EQ(f.tab().run->results.size(), 6u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NE(
+        f.body_of(2 * i).find(std::string("/anything/") + std::array{"alice", "bob", "carol"}[i]),
+        std::string::npos)
+        << f.body_of(2 * i);
+
+  // A finished run draws nothing more.
+  f.w.settle();
+  auto window = f.w.window();
+  const auto frames = window.window().frame_count();
+  f.w.test().advance_clock(2s);
+  f.w.settle();
+  EXPECT_EQ(window.window().frame_count(), frames);
+  EXPECT_FALSE(window.window().frame_requested());
+
+  // The filter tabs: Failed lists the three 404s from the top; pressing it again keeps it.
+  ASSERT_TRUE(window.click("runner-filter-Failed"));
+  f.w.settle();
+  EXPECT_EQ(f.tab().result_filter, 2u);
+  EXPECT_EQ(f.tab().results_list_state.item_count(), 3u);
+  EXPECT_EQ(f.tab().results_list_state.top_item(), 0u);
+  ASSERT_TRUE(window.click("runner-filter-Failed"));
+  EXPECT_EQ(f.tab().result_filter, 2u);
+  EXPECT_EQ(f.text("runner-filter-Passed"), "Passed3");
+
+  // Entering the results shows the scrollbar; leaving lets it fade after a second.
+  auto &fade = f.w.app().shell.animations.scrollbar_fades[1];
+  ASSERT_TRUE(window.hover("runner-results-scroll-area"));
+  f.w.settle();
+  EXPECT_EQ(fade.target[0], 1.f);
+  EXPECT_TRUE(window.find("runner-results-scrollbar"));
+  window.mouse_move({2, 2});
+  f.w.settle();
+  EXPECT_EQ(fade.target[0], 0.f);
+
+  // New run: Clear goes back to the count.
+  ASSERT_TRUE(window.click("runner-new-run"));
+  f.w.settle();
+  f.w.click("runner-data-clear");
+  EXPECT_TRUE(f.tab().data_rows.empty());
+  EXPECT_EQ(f.text("runner-iterations"), "2");
+}
+
+TEST(RunnerPage, AFileOfThisComputerWaitsForTheAnswerThenTheRunGoesOn) {
+  const auto &httpbin = support::HttpbinPeer::shared();
+  RunnerPage f;
+  support::write_text_file(f.files / "payload.txt", "bytes of this computer");
+  write_request(f.root / "first.yml", "first", 1, httpbin.url("/anything/first"));
+  write_request(f.root / "upload.yml", "upload", 2, httpbin.url("/post"),
+                "  body:\n    type: file\n    data:\n      - filePath: " +
+                    (f.files / "payload.txt").string() + "\n        selected: true\n");
+  const auto before = f.contents();
+  f.open();
+
+  f.w.click("runner-start");
+  ASSERT_TRUE(f.settle_until_ended());
+  ASSERT_TRUE(f.w.shown("local-files-confirmation"));
+  EXPECT_TRUE(f.tab().run->stopped);
+  ASSERT_EQ(f.tab().run->results.size(), 1u) << "the upload is neither read nor recorded";
+
+  f.w.click("local-files-cancel");
+  EXPECT_EQ(f.w.app().status_message,
+            "The request was not sent: its local files were not confirmed");
+  EXPECT_EQ(f.tab().run->results.size(), 1u);
+
+  // Run on the run order resumes the paused run.
+  f.w.click("runner-new-run");
+  f.w.click("runner-start");
+  ASSERT_TRUE(f.settle_until_ended());
+  ASSERT_TRUE(f.w.shown("local-files-confirmation")) << "Cancel is not remembered";
+  f.w.click("local-files-send");
+  ASSERT_TRUE(f.settle_until_ended());
+  ASSERT_EQ(f.tab().run->results.size(), 2u);
+  EXPECT_FALSE(f.tab().run->stopped);
+  EXPECT_NE(f.body_of(1).find("bytes of this computer"), std::string::npos) << f.body_of(1);
+
+  // Confirmed for that host: a rerun sends it without asking.
+  f.w.click("runner-run-again");
+  ASSERT_TRUE(f.settle_until_ended());
+  EXPECT_FALSE(f.w.app().sends.local_files.ask);
+  EXPECT_EQ(f.tab().run->results.size(), 2u);
+  EXPECT_EQ(f.contents(), before);
+}
+
+} // namespace
+} // namespace selvor::runner
+
+namespace selvor::runner {
+namespace {
+
+// The page's figures and badges are drawn in the monospace family, found on this computer.
+TEST(RunnerPage, FiguresAndBadgesAreInJetBrainsMono) {
+  testing::StartedWindow w;
+  auto &text = w.test().app().text_system();
+  const auto families = text.font_families();
+  EXPECT_NE(std::ranges::find(families, "JetBrains Mono"), families.end());
+  gui::Font mono;
+  mono.family = "JetBrains Mono";
+  EXPECT_GT(text.width("1111", mono, 12), 0.f);
+  EXPECT_FLOAT_EQ(text.width("1111", mono, 12), text.width("MMMM", mono, 12));
+}
+
+} // namespace
+} // namespace selvor::runner
+
+namespace selvor::runner {
+namespace {
+
+RunnerResult sent(std::string id, std::uint16_t status, std::string status_text, std::uint64_t size,
+                  std::vector<TestResult> tests = {}) {
+  RunnerResult r;
+  r.request_id = id;
+  r.request_name = std::move(id);
+  r.method = "GET";
+  ResponseRecord o;
+  o.status = status;
+  o.status_text = std::move(status_text);
+  o.ok = status >= 200 && status < 300;
+  o.size_bytes = size;
+  o.duration_ms = 7;
+  o.test_results = std::move(tests);
+  r.outcome = std::move(o);
+  return r;
+}
+
+// What the results page draws for each kind of result, and for the run around them.
+TEST(RunnerPage, TheResultsPageDrawsEachKindOfResult) {
+  RunnerPage f;
+  write_request(f.root / "a.yml", "a", 1, "http://127.0.0.1:9/");
+  f.open();
+  RunnerResult skipped;
+  skipped.request_id = skipped.request_name = "skipped";
+  skipped.skip_reason = "Skipped by script";
+  RunnerResult failed = sent("failed", 0, "", 0);
+  failed.outcome->status.reset();
+  failed.outcome->error = "Could not connect";
+  const std::vector<TestResult> checks = {{"first", true, std::nullopt, {}, false},
+                                          {"second", false, "expected 1 to equal 2", {}, false},
+                                          {"third", true, std::nullopt, {}, false}};
+  const std::vector<RunnerResult> all = {sent("ok", 200, "OK", 1024),
+                                         sent("missing", 404, "NOT FOUND", 1023), skipped,
+                                         sent("checked", 200, "OK", 10, checks), failed};
+
+  struct Row {
+    std::string id;
+    std::vector<std::string> shown, not_shown;
+  };
+  const Row rows[] = {
+      {"ok", {"200 OK", "7ms", "1.0 KB"}, {"checks"}},
+      {"missing", {"404 NOT FOUND", "1023 B"}, {"checks"}},
+      {"skipped", {"Skipped — Skipped by script"}, {"ms"}},
+      {"checked", {"Failed", "2/3 checks", "PASS", "FAIL", "second", "expected 1 to equal 2"}, {}},
+      {"failed", {"Failed", "FAIL", "Request failed", "Could not connect"}, {"0 B", "checks"}},
+  };
+  send::RunnerRun run;
+  run.label = "Page";
+  run.results = all;
+  run.planned_total = 4;
+  f.tab().run = run;
+  f.tab().show_results = true;
+  f.w.settle();
+  for (const auto &row : rows) {
+    const auto text = f.text("runner-result-" + row.id);
+    for (const auto &s : row.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << row.id << " lacks " << s << ": " << text;
+    for (const auto &s : row.not_shown)
+      EXPECT_EQ(text.find(s), std::string::npos) << row.id << " shows " << s << ": " << text;
+  }
+
+  struct Page {
+    const char *name;
+    std::vector<RunnerResult> results;
+    bool running;
+    std::uint8_t filter;
+    std::vector<std::string> shown, not_shown;
+  };
+  const Page pages[] = {
+      {"more results than planned", all, true, 0, {"Running 5", "Duration–"}, {"Running 5/"}},
+      {"no result yet", {}, true, 0, {"Running 0/4", "Waiting for the first result…"}, {}},
+      {"only skipped results", {skipped}, false, 0, {"Avg. resp.–", "Passed"}, {"Duration–"}},
+      {"no failure to filter", {all[0], skipped}, false, 2, {"No requests match this filter."}, {}},
+  };
+  for (const auto &p : pages) {
+    run.results = p.results;
+    run.elapsed.reset();
+    if (!p.running)
+      run.elapsed = std::chrono::milliseconds(1234);
+    f.tab().run = run;
+    f.tab().result_filter = p.filter;
+    f.w.window().window().refresh();
+    f.w.settle();
+    const auto text = f.text("runner-results");
+    for (const auto &s : p.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << p.name << " lacks " << s << ": " << text;
+    for (const auto &s : p.not_shown)
+      EXPECT_EQ(text.find(s), std::string::npos) << p.name << " shows " << s << ": " << text;
+  }
+}
+
+} // namespace
+} // namespace selvor::runner

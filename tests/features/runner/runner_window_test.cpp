@@ -1,0 +1,38 @@
+#include "support/peers.h"
+#include "support/process.h"
+#include "tests/app/window_scenario.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder menu's Run opens the runner on the folder; a run of 1,000 requests shows its rows
+// as they come, Stop keeps what was recorded, and a clicked row opens its request and response.
+TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  const auto collection = dir.path() / "collection";
+  fs::create_directories(collection / "load");
+  support::write_text_file(collection / "opencollection.yml",
+                           "opencollection: \"1.0.0\"\ninfo:\n  name: Runner\n");
+  support::write_text_file(collection / "load/folder.yml", "info:\n  name: load\n  type: folder\n");
+  for (int i = 1; i <= 1000; ++i)
+    support::write_text_file(
+        collection / fmt::format("load/r{:04}.yml", i),
+        fmt::format("info:\n  name: r{:04}\n  type: http\n  seq: {}\nhttp:\n  method: GET\n"
+                    "  url: \"{}\"\n",
+                    i, i, httpbin->url(fmt::format("/anything/r{:04}", i))));
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/runner.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (auto shot : {"10-runner-order.png", "13-runner-order-scrolled.png", "17-runner-midway.png",
+                    "19-runner-stopped.png", "23-runner-opened.png"})
+    EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
+}
+
+} // namespace

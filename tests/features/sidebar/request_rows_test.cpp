@@ -1,0 +1,185 @@
+// Request rows under the pointer: the highlight, the delete button and the hover card.
+#include "shell/animations.h"
+#include "tests/features/sidebar/sidebar_window.h"
+
+#include <chrono>
+#include <functional>
+
+namespace selvor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SidebarWindow;
+
+constexpr float sidebar_width = 250;
+const std::string long_url = "https://api.example.com/v1/accounts/:account/transactions";
+const std::string long_shown = "https://api.example.com/v1/accounts/42/transactions?limit=10";
+
+RequestItem request(std::string id, std::string url, std::string name = {}) {
+  RequestItem r;
+  r.id = std::move(id);
+  r.name = std::move(name);
+  r.request.url = std::move(url);
+  r.request.path_params = {{"account", "42", "", true}};
+  r.request.params = {{"limit", "10", "", true}, {"debug", "1", "", false}};
+  return r;
+}
+
+struct RowsWindow : SidebarWindow {
+  explicit RowsWindow(std::vector<RequestItem> history) {
+    app().history = std::move(history);
+    app().sidebar_view = SidebarView::history;
+    app().layout.sidebar_width = sidebar_width;
+    app().layout.sidebar_width_px = sidebar_width;
+    redraw();
+  }
+  void redraw() {
+    window().window().refresh();
+    window().draw();
+  }
+  void wait(gui::Duration d) {
+    test().advance_clock(d);
+    redraw();
+  }
+  gui::Bounds bounds(const std::string &id) {
+    auto b = window().find(id);
+    EXPECT_TRUE(b) << id;
+    return b ? *b : gui::Bounds{};
+  }
+  bool card_shown() { return window().find("sidebar-hover-card").has_value(); }
+  float highlight(const std::string &id) {
+    return shell::sidebar_row_hover_value(app().shell, id, window().window().now());
+  }
+  // Points at the request view, away from every row.
+  void leave() { window().mouse_move({sidebar_width + 300, 400}); }
+};
+
+// The opacity a drawn primitive got from every opacity layer open around it; -1 when none
+// matched.
+float painted_opacity(const gui::Scene &scene,
+                      const std::function<bool(const gui::SceneCommand &)> &match) {
+  std::vector<float> layers{1};
+  for (const auto &c : scene.commands()) {
+    if (const auto *o = std::get_if<gui::PushOpacity>(&c))
+      layers.push_back(layers.back() * o->opacity);
+    else if (std::holds_alternative<gui::PopOpacity>(c))
+      layers.pop_back();
+    else if (match(c))
+      return layers.back();
+  }
+  return -1;
+}
+
+float delete_icon_opacity(RowsWindow &w, const std::string &row) {
+  gui::Bounds button = w.bounds("history-item-delete-" + row);
+  return painted_opacity(w.window().window().scene(), [&](const gui::SceneCommand &c) {
+    const auto *s = std::get_if<gui::SvgPrimitive>(&c);
+    return s && s->path == "icons/x.svg" && button.contains(s->bounds.center());
+  });
+}
+
+TEST(RequestRows, TheHighlightAndTheDeleteButtonFadeInAndOutWithThePointer) {
+  RowsWindow w({request("a", long_url)});
+  gui::Bounds row = w.bounds("history-item-a");
+  EXPECT_FLOAT_EQ(w.highlight("a"), 0);
+  EXPECT_FLOAT_EQ(w.bounds("history-item-delete-a").right(), row.right() - 2);
+
+  ASSERT_TRUE(w.window().hover("history-item-a"));
+  w.redraw();
+  w.wait(70ms);
+  float mid = w.highlight("a");
+  EXPECT_GT(mid, 0.05f);
+  EXPECT_LT(mid, 0.99f);
+  EXPECT_NEAR(delete_icon_opacity(w, "a"), mid, 1e-4f);
+
+  w.wait(70ms);
+  EXPECT_FLOAT_EQ(w.highlight("a"), 1);
+  EXPECT_FLOAT_EQ(delete_icon_opacity(w, "a"), 1);
+  // It slides 4 px in from the row's end as it appears.
+  EXPECT_FLOAT_EQ(w.bounds("history-item-delete-a").right(), row.right() - 6);
+
+  w.leave();
+  w.redraw();
+  w.wait(70ms);
+  EXPECT_GT(w.highlight("a"), 0.01f);
+  EXPECT_LT(w.highlight("a"), 0.95f);
+  w.wait(70ms);
+  EXPECT_FLOAT_EQ(w.highlight("a"), 0);
+  EXPECT_FLOAT_EQ(delete_icon_opacity(w, "a"), 0);
+}
+
+TEST(RequestRows, TheHoverCardShowsTheFullUrlOfACutLabelOnly) {
+  struct Case {
+    const char *what;
+    RequestItem item;
+    bool by_endpoint = false;
+    bool selected = false;
+    bool card;
+  };
+  const Case cases[] = {
+      {"a cut endpoint", request("r", long_url), false, false, true},
+      {"a short endpoint", request("r", "https://api.example.com/a"), false, false, false},
+      {"a short name over a long URL", request("r", long_url, "Ledger"), false, false, false},
+      {"the same, labelled by endpoint", request("r", long_url, "Ledger"), true, false, true},
+      {"a long name", request("r", "https://x.io/a", "Monthly ledger export for accountants"),
+       false, false, true},
+      {"the selected request", request("r", long_url), false, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RowsWindow w({c.item, request("other", "https://api.example.com/b")});
+    w.app().settings.label_requests_by_endpoint = c.by_endpoint;
+    if (c.selected)
+      w.app().sidebar.selected_request = "r";
+    w.redraw();
+    ASSERT_TRUE(w.window().hover("history-item-r"));
+    w.redraw();
+    // Hidden while its fade has not begun.
+    EXPECT_FALSE(w.card_shown());
+    w.wait(70ms);
+    EXPECT_EQ(w.card_shown(), c.card);
+    if (!c.card)
+      continue;
+    gui::Bounds row = w.bounds("history-item-r");
+    gui::Bounds card = w.bounds("sidebar-hover-card");
+    EXPECT_GT(card.left(), sidebar_width + 2);
+    EXPECT_LT(card.left(), sidebar_width + 6);
+    w.wait(70ms);
+    card = w.bounds("sidebar-hover-card");
+    EXPECT_FLOAT_EQ(card.left(), sidebar_width + 6);
+    EXPECT_FLOAT_EQ(card.top(), row.top());
+    EXPECT_FLOAT_EQ(card.size.height, row.size.height);
+    EXPECT_LE(card.size.width, 480);
+    EXPECT_EQ(w.window().text_of("sidebar-hover-card").value_or(""),
+              c.item.name.size() > 20 ? "https://x.io/a?limit=10" : long_shown);
+  }
+}
+
+TEST(RequestRows, TheCardFadesWhenThePointerLeavesAndGoesAtOnceOnScroll) {
+  std::vector<RequestItem> history;
+  for (int i = 0; i < 40; ++i)
+    history.push_back(request("r" + std::to_string(i), long_url));
+  RowsWindow w(std::move(history));
+  ASSERT_TRUE(w.window().hover("history-item-r1"));
+  w.redraw();
+  w.wait(140ms);
+  ASSERT_TRUE(w.card_shown());
+  w.leave();
+  w.redraw();
+  w.wait(70ms);
+  EXPECT_TRUE(w.card_shown());
+  w.wait(70ms);
+  EXPECT_FALSE(w.card_shown());
+  EXPECT_EQ(w.app().shell.animations.sidebar_hover_row, "r1");
+
+  ASSERT_TRUE(w.window().hover("history-item-r2"));
+  w.redraw();
+  w.wait(140ms);
+  ASSERT_TRUE(w.card_shown());
+  w.window().scroll(w.bounds("history-item-r2").center(), {0, -120});
+  w.redraw();
+  EXPECT_FALSE(w.card_shown());
+}
+
+} // namespace
+} // namespace selvor

@@ -1,0 +1,234 @@
+// The scripts of collections and folders: which scopes apply to the active request, the side
+// panel's scope and kind, editing a shared script, and the per-request skips.
+#include "app/services/collection_storage_services.h"
+#include "app/startup/recording_storage.h"
+#include "domain/records/library_tree.h"
+#include "features/sidebar/sidebar_shared_scripts.h"
+#include "shell/tabs.h"
+#include "tests/features/sidebar/started_window.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::sidebar {
+namespace {
+
+namespace fs = std::filesystem;
+
+FolderNode folder(std::string id, std::string name, std::vector<CollectionNode> children = {}) {
+  FolderNode f;
+  f.id = std::move(id);
+  f.name = std::move(name);
+  f.children = std::move(children);
+  return f;
+}
+
+RuntimeScript script(ScriptKind kind, std::string code,
+                     ScriptSyntax syntax = ScriptSyntax::scrivel) {
+  return {kind, std::move(code), syntax};
+}
+
+// Shop (a tests script): Outer (a blank pre-request script) > Inner > the request "r1";
+// Outer > Deep1 > Deep2 > Deep3; Second. Billing: no folders.
+struct Library {
+  SelvorApp app;
+  std::shared_ptr<testing::RecordingStorage> storage =
+      std::make_shared<testing::RecordingStorage>();
+
+  Library() {
+    app.services.storage = storage;
+    LibraryCollection shop;
+    shop.id = "c1";
+    shop.name = "Shop";
+    shop.runtime.scripts = {script(ScriptKind::tests, "assert_eq(res.status, 200);")};
+    RequestItem r;
+    r.id = "r1";
+    auto inner = folder("d2", "Inner", {r});
+    inner.runtime.scripts = {script(ScriptKind::after_response, "set_var(\"a\", 1);"),
+                             script(ScriptKind::before_request, "log(1);"),
+                             script(ScriptKind::after_response, "log(2);")};
+    auto outer =
+        folder("d1", "Outer",
+               {inner, folder("e1", "Deep1", {folder("e2", "Deep2", {folder("e3", "Deep3")})})});
+    outer.runtime.scripts = {script(ScriptKind::before_request, "  \n ")};
+    shop.items = {outer, folder("d3", "Second")};
+    LibraryCollection billing;
+    billing.id = "c2";
+    billing.name = "Billing";
+    app.library->push_back(shop);
+    app.library->push_back(billing);
+  }
+  void open_saved_request() {
+    shell::new_request_tab(app.shell);
+    auto *tab = shell::active_request_tab_mut(app.shell);
+    tab->collection_id = "c1";
+    tab->saved_request_id = "r1";
+  }
+};
+
+TEST(SharedScripts, TheScopesOfTheActiveRequest) {
+  Library l;
+  // A request not saved in any collection has none.
+  shell::new_request_tab(l.app.shell);
+  EXPECT_TRUE(script_scope_choices(l.app).empty());
+  EXPECT_TRUE(shared_script_scopes(l.app).empty());
+
+  l.open_saved_request();
+  auto choices = script_scope_choices(l.app);
+  ASSERT_EQ(choices.size(), 3u);
+  EXPECT_EQ(choices[0].ref, (ScriptScopeRef{"c1", std::nullopt}));
+  EXPECT_EQ(choices[0].label, "Collection");
+  EXPECT_EQ(choices[1].ref, (ScriptScopeRef{"c1", "d1"}));
+  EXPECT_EQ(choices[2].name, "Inner");
+  EXPECT_EQ(choices[2].label, "Folder");
+
+  // Outer's only script is blank: it is a choice, not a scope that applies.
+  auto scopes = shared_script_scopes(l.app);
+  ASSERT_EQ(scopes.size(), 2u);
+  EXPECT_EQ(scopes[0].name, "Shop");
+  EXPECT_EQ(scopes[1].ref, (ScriptScopeRef{"c1", "d2"}));
+  EXPECT_EQ(script_kinds_label(scopes[1]), "Post-response, Pre-request");
+  EXPECT_EQ(script_kinds_label(scopes[0]), "Tests");
+
+  EXPECT_TRUE(scope_has_script(l.app, {"c1", std::nullopt}, ScriptKind::tests));
+  EXPECT_FALSE(scope_has_script(l.app, {"c1", "d1"}, ScriptKind::before_request));
+  EXPECT_FALSE(scope_has_script(l.app, {"c1", "gone"}, ScriptKind::tests));
+  EXPECT_FALSE(scope_has_script(l.app, {"gone", std::nullopt}, ScriptKind::tests));
+}
+
+TEST(SharedScripts, ThePanelChoosesItsScopeAndTab) {
+  {
+    // No collection: no scope.
+    SelvorApp empty;
+    empty.services.storage = std::make_shared<testing::RecordingStorage>();
+    open_scripts_panel(empty);
+    EXPECT_TRUE(empty.layout.shared_scripts_panel_open);
+    EXPECT_FALSE(empty.sidebar.scripts_scope);
+  }
+  Library l;
+  l.app.layout.env_panel_open = true;
+  l.app.layout.code_panel_open = true;
+  // Without a saved request: the first collection.
+  open_scripts_panel(l.app);
+  EXPECT_EQ(l.app.sidebar.scripts_scope, (ScriptScopeRef{"c1", std::nullopt}));
+  EXPECT_FALSE(l.app.layout.env_panel_open);
+  EXPECT_FALSE(l.app.layout.code_panel_open);
+  EXPECT_GE(l.storage->saves(), 1);
+
+  // The Folder tab takes the folder that holds the active request, the Collection tab the
+  // collection alone.
+  l.open_saved_request();
+  set_scripts_scope_is_folder(l.app, true);
+  EXPECT_EQ(l.app.sidebar.scripts_scope, (ScriptScopeRef{"c1", "d2"}));
+  set_scripts_scope_is_folder(l.app, false);
+  EXPECT_EQ(l.app.sidebar.scripts_scope, (ScriptScopeRef{"c1", std::nullopt}));
+
+  // Without the request: the collection's first folder; a collection without folders: none.
+  l.app.shell.tabs.request_tabs.clear();
+  set_scripts_scope_is_folder(l.app, true);
+  EXPECT_EQ(l.app.sidebar.scripts_scope, (ScriptScopeRef{"c1", "d1"}));
+  set_scripts_scope_is_folder(l.app, false);
+  set_scripts_panel_scope(l.app, {"c2", std::nullopt});
+  set_scripts_scope_is_folder(l.app, true);
+  EXPECT_FALSE(l.app.sidebar.scripts_scope);
+
+  // A scope that resolves wins when opening; a stale one gives way.
+  close_scripts_panel(l.app);
+  open_scripts_panel(l.app, ScriptScopeRef{"c1", "d3"}, ScriptKind::tests);
+  EXPECT_EQ(l.app.sidebar.scripts_scope, (ScriptScopeRef{"c1", "d3"}));
+  EXPECT_TRUE(l.app.sidebar.scripts_scope_is_folder);
+  EXPECT_EQ(l.app.sidebar.scripts_kind, ScriptKind::tests);
+  close_scripts_panel(l.app);
+  open_scripts_panel(l.app, ScriptScopeRef{"c1", "gone"});
+  EXPECT_EQ(l.app.sidebar.scripts_scope, (ScriptScopeRef{"c1", "d3"}));
+}
+
+TEST(SharedScripts, ThePickerListsFoldersDepthFirstUnderHeadings) {
+  Library l;
+  l.app.sidebar.scripts_scope_is_folder = true;
+  std::vector<std::string> rows;
+  for (const auto &o : scope_options(l.app))
+    rows.push_back(std::string(o.depth, '.') + o.label + (o.scope ? "" : " (heading)") + " " +
+                   std::to_string(o.script_count));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Shop (heading) 1", ".Outer 0", "..Inner 2",
+                                            "..Deep1 0", "...Deep2 0", "....Deep3 0", ".Second 0",
+                                            "Billing (heading) 0"}));
+  l.app.sidebar.scripts_scope_is_folder = false;
+  auto collections = scope_options(l.app);
+  ASSERT_EQ(collections.size(), 2u);
+  EXPECT_EQ(collections[1].element_id, "scripts-menu-col-c2");
+  EXPECT_EQ(collections[1].scope, (ScriptScopeRef{"c2", std::nullopt}));
+}
+
+TEST(SharedScripts, EditingAScriptMakesItWithTheCurrentSyntax) {
+  Library l;
+  l.app.sidebar.scripts_scope = ScriptScopeRef{"c1", "d3"};
+  EXPECT_EQ(scripts_panel_script_text(l.app, ScriptKind::after_response), "");
+  l.app.settings.script_syntax = ScriptSyntax::postman;
+  std::string *code = scripts_panel_script_mut(l.app, ScriptKind::after_response);
+  ASSERT_NE(code, nullptr);
+  const auto &made = find_folder(l.app.collections()[0].items, "d3")->runtime.scripts;
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].syntax, ScriptSyntax::postman);
+  // Blank, it follows a changed setting; with text, it keeps its syntax.
+  l.app.settings.script_syntax = ScriptSyntax::bruno;
+  code = scripts_panel_script_mut(l.app, ScriptKind::after_response);
+  EXPECT_EQ(find_folder(l.app.collections()[0].items, "d3")->runtime.scripts[0].syntax,
+            ScriptSyntax::bruno);
+  *code = "test(\"ok\", () => {});";
+  l.app.settings.script_syntax = ScriptSyntax::scrivel;
+  scripts_panel_script_mut(l.app, ScriptKind::after_response);
+  EXPECT_EQ(find_folder(l.app.collections()[0].items, "d3")->runtime.scripts[0].syntax,
+            ScriptSyntax::bruno);
+  EXPECT_EQ(scripts_panel_script_text(l.app, ScriptKind::after_response),
+            "test(\"ok\", () => {});");
+  // A scope that went away edits nothing.
+  l.app.sidebar.scripts_scope = ScriptScopeRef{"c1", "gone"};
+  EXPECT_EQ(scripts_panel_script_mut(l.app, ScriptKind::tests), nullptr);
+  EXPECT_FALSE(scripts_panel_script_text(l.app, ScriptKind::tests));
+}
+
+TEST(SharedScripts, ASkipTogglesAndIsSaved) {
+  Library l;
+  // No tab: one is opened for it.
+  toggle_shared_script_skip(l.app, std::nullopt, ScriptKind::tests);
+  ASSERT_EQ(l.app.shell.tabs.request_tabs.size(), 1u);
+  auto &skip = shell::active_request_tab(l.app.shell).request.runtime.skip_inherited;
+  EXPECT_EQ(skip, (std::vector<std::string>{"collection|tests"}));
+  toggle_shared_script_skip(l.app, std::string("d2"), ScriptKind::before_request);
+  EXPECT_EQ(skip, (std::vector<std::string>{"collection|tests", "d2|before-request"}));
+  toggle_shared_script_skip(l.app, std::nullopt, ScriptKind::tests);
+  EXPECT_EQ(skip, (std::vector<std::string>{"d2|before-request"}));
+  EXPECT_EQ(l.storage->saves(), 3);
+  // An active id that names no tab edits no tab.
+  l.app.shell.tabs.active_request_tab_id = "gone";
+  toggle_shared_script_skip(l.app, std::nullopt, ScriptKind::tests);
+  EXPECT_EQ(l.app.shell.tabs.request_tabs.front().request.runtime.skip_inherited,
+            (std::vector<std::string>{"d2|before-request"}));
+}
+
+// Through the window: a folder's script typed into the panel's editor lands in the folder's
+// file of the linked collection.
+TEST(SharedScripts, AScriptTypedInThePanelIsWrittenToTheFolder) {
+  testing::StartedWindow w;
+  const fs::path linked = w.copy_of_fixture("usebruno__bruno");
+  w.open(linked);
+  ASSERT_EQ(w.app().collections().size(), 1u);
+  w.click("shared-scripts-chip");
+  ASSERT_TRUE(w.shown("scripts-side-panel"));
+  w.click("scripts-tab-1");
+  w.click("scripts-scope-picker");
+  ASSERT_TRUE(w.shown("scripts-menu-card"));
+  w.click("scripts-menu-folder-oc-folder-response-time");
+  EXPECT_FALSE(w.shown("scripts-menu-card"));
+  w.click("scripts-kind-2");
+  EXPECT_EQ(w.app().sidebar.scripts_kind, ScriptKind::tests);
+  w.click(field_element_id(FieldId::scope_script(ScriptPhase::Tests)).to_string());
+  w.type("assert_eq(res.status, 201);");
+  w.flush();
+  const std::string written = support::read_text_file(linked / "response-time/folder.yml");
+  EXPECT_NE(written.find("assert_eq(res.status, 201);"), std::string::npos) << written;
+  EXPECT_TRUE(w.shown("scripts-kind-2"));
+}
+
+} // namespace
+} // namespace selvor::sidebar

@@ -1,0 +1,134 @@
+// Every change of stored state made from the sidebar reaches the storage as a save.
+#include "app/selvor_app.h"
+#include "app/startup/recording_storage.h"
+#include "domain/records/library_tree.h"
+#include "features/environments/env_editing.h"
+#include "features/environments/environment_actions.h"
+#include "features/sidebar/app_sidebar.h"
+#include "features/sidebar/request_actions.h"
+#include "features/sidebar/sidebar_field_text.h"
+#include "features/sidebar/tree_edits.h"
+#include "shell/tabs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace selvor::sidebar {
+namespace {
+
+TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
+  struct Case {
+    const char *name;
+    std::function<void(SelvorApp &)> change;
+    std::function<bool(const SelvorApp &)> changed;
+  } cases[] = {
+      {"toggle expanded", [](SelvorApp &a) { toggle_expanded(a, "c1"); },
+       [](const SelvorApp &a) { return a.expanded_collections.contains("c1"); }},
+      {"section", [](SelvorApp &a) { select_sidebar_view(a, 1); },
+       [](const SelvorApp &a) { return a.sidebar_view == SidebarView::collections; }},
+      {"environment create", [](SelvorApp &a) { create_environment(a, "Dev"); },
+       [](const SelvorApp &a) { return a.environments.size() == 2; }},
+      {"environment select", [](SelvorApp &a) { select_environment_by_name(a, "w"); },
+       [](const SelvorApp &a) { return a.active_environment_id == "w"; }},
+      {"environment delete", [](SelvorApp &a) { delete_environment(a, "w"); },
+       [](const SelvorApp &a) { return a.environments.empty(); }},
+      {"history remove", [](SelvorApp &a) { remove_history_request(a, "h"); },
+       [](const SelvorApp &a) { return a.history.empty(); }},
+      {"favorite remove", [](SelvorApp &a) { remove_favorite(a, "f"); },
+       [](const SelvorApp &a) { return a.favorites.empty(); }},
+      {"editor target", [](SelvorApp &a) { set_env_editing_id(a, "__globals__"); },
+       [](const SelvorApp &a) { return a.env_editing_id == "__globals__"; }},
+      {"environment panel", [](SelvorApp &a) { toggle_environment_panel(a); },
+       [](const SelvorApp &a) { return a.layout.env_panel_open; }},
+      {"collection delete", [](SelvorApp &a) { AppSidebar().delete_collection(a, "c1"); },
+       [](const SelvorApp &a) { return a.collections().empty(); }},
+      {"collection unlink", [](SelvorApp &a) { AppSidebar().unlink_collection(a, "c1"); },
+       [](const SelvorApp &a) { return a.collections()[0].linked_path.empty(); }},
+      {"new folder", [](SelvorApp &a) { create_folder(a, "c1", "d1", "New Folder"); },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 2;
+       }},
+      {"folder delete", [](SelvorApp &a) { delete_folder(a, "c1", "d1"); },
+       [](const SelvorApp &a) { return a.collections()[0].items.empty(); }},
+      {"request remove", [](SelvorApp &a) { remove_request(a, "c1", "r1"); },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.empty();
+       }},
+      {"folder rename",
+       [](SelvorApp &a) {
+         begin_folder_rename(a, "c1", "d1");
+         set_field_text(a, FieldKind::FolderRename, "Renamed");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) {
+         // The collection is linked: the folder's id follows its new name.
+         const FolderNode *f = find_folder(a.collections()[0].items, "oc-folder-renamed");
+         return f && f->name == "Renamed";
+       }},
+      {"request rename",
+       [](SelvorApp &a) {
+         begin_request_rename(a, "r1");
+         set_field_text(a, FieldKind::RequestRename, "Named");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) {
+         return find_request_in_tree(a.collections()[0].items, "r1")->name == "Named";
+       }},
+      {"collection rename",
+       [](SelvorApp &a) {
+         begin_collection_rename(a, "c1");
+         set_field_text(a, FieldKind::CollectionRename, "Shop");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) { return a.collections()[0].name == "Shop"; }},
+      {"open as project", [](SelvorApp &a) { open_collection_as_project(a, "c1"); },
+       [](const SelvorApp &a) { return a.project_collection_id == "c1"; }},
+      {"file request into folder",
+       [](SelvorApp &a) {
+         shell::new_request_tab(a.shell);
+         shell::active_request_tab_mut(a.shell)->request.url = "https://example.test/orders";
+         add_request_to_collection(a, "c1", "d1");
+       },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 2;
+       }},
+      {"create collection",
+       [](SelvorApp &a) {
+         set_field_text(a, FieldKind::NewCollection, " Billing ");
+         create_collection(a);
+       },
+       [](const SelvorApp &a) {
+         return a.collections().size() == 2 && a.collections()[1].name == "Billing";
+       }},
+  };
+  for (const auto &c : cases) {
+    SelvorApp app;
+    auto storage = std::make_shared<testing::RecordingStorage>();
+    app.services.storage = storage;
+    app.sidebar_view = SidebarView::history;
+    app.environments.push_back({"w", "w", {}, 0});
+    app.history.emplace_back().id = "h";
+    app.favorites.emplace_back().id = "f";
+    LibraryCollection col;
+    col.id = "c1";
+    col.linked_path = "/tmp/c1";
+    FolderNode folder;
+    folder.id = "d1";
+    folder.name = "Users";
+    RequestItem request;
+    request.id = "r1";
+    request.request.url = "https://example.test/users";
+    folder.children.emplace_back(request);
+    col.items.emplace_back(folder);
+    app.library->push_back(col);
+    c.change(app);
+    EXPECT_TRUE(c.changed(app)) << c.name;
+    EXPECT_GE(storage->saves(), 1) << c.name;
+    ASSERT_FALSE(storage->saved_libraries.empty()) << c.name;
+    EXPECT_EQ(storage->saved_libraries.back(), app.collections()) << c.name;
+  }
+}
+
+} // namespace
+} // namespace selvor::sidebar

@@ -1,0 +1,95 @@
+#include "tests/features/sidebar/started_window.h"
+
+#include "app/build_selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/startup/run_startup.h"
+#include "features/sidebar/sidebar_services.h"
+#include "keymap/app_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace selvor::testing {
+
+namespace fs = std::filesystem;
+
+StartedWindow::StartedWindow() {
+  register_selvor_actions();
+  start();
+}
+
+StartedWindow::~StartedWindow() { stop(); }
+
+fs::path StartedWindow::copy_of_fixture(const std::string &name) {
+  fs::path target = dir_.path() / "linked" / name;
+  fs::create_directories(target.parent_path());
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection" / name, target,
+           fs::copy_options::recursive);
+  return target;
+}
+
+void StartedWindow::start() {
+  test_ = std::make_unique<gui::TestApp>();
+  StartupOptions options;
+  options.services = default_app_services();
+  options.data_folder = data();
+  options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
+    window_ = id;
+    entity_ = e;
+  };
+  on_app_launched(test_->app(), std::move(options));
+  settle();
+  ASSERT_TRUE(entity_);
+  app().settings.onboarding_done = true;
+  window().window().refresh();
+  settle();
+}
+
+void StartedWindow::stop() {
+  if (!test_)
+    return;
+  if (entity_) {
+    window().platform_window().close();
+    test_->run_until_parked();
+  }
+  entity_.reset();
+  test_.reset();
+}
+
+void StartedWindow::settle() {
+  for (int i = 0; i < 6; ++i) {
+    test_->run_until_parked();
+    test_->advance_clock(std::chrono::milliseconds(20));
+    if (entity_)
+      window().draw();
+  }
+}
+
+void StartedWindow::open(const fs::path &folder) {
+  test_->platform().answer_next_open_dialog(std::vector<std::string>{folder.string()});
+  (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+    a.services.sidebar->open_collection_folder(a);
+  });
+  settle();
+}
+
+void StartedWindow::click(const std::string &id) {
+  window().draw();
+  EXPECT_TRUE(window().click(id)) << id;
+  settle();
+}
+
+void StartedWindow::type(const std::string &text) {
+  window().type_text(text);
+  settle();
+}
+
+bool StartedWindow::shown(const std::string &id) {
+  window().draw();
+  return window().find(id).has_value();
+}
+
+void StartedWindow::flush() { app().services.storage->flush_storage_writer(); }
+
+} // namespace selvor::testing

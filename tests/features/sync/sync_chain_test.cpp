@@ -1,0 +1,277 @@
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "domain/sync/sync_files.h"
+#include "domain/sync/sync_git.h"
+#include "features/sync/app_git_sync.h"
+
+#include "domain/sync/git_trace.h"
+#include "support/git_peers.h"
+#include "tests/features/sidebar/started_window.h"
+#include "tests/features/sync/sync_test_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using selvor::testing::StartedWindow;
+using namespace selvor::sync::testing;
+
+GitSyncServices &sync_of(StartedWindow &w) { return *w.app().services.git_sync; }
+
+std::string git_out(const fs::path &folder, const GitArgs &args) {
+  auto r = run_sync_git(folder, args);
+  EXPECT_TRUE(r) << r.error();
+  return r.value_or("");
+}
+
+// Another machine's commit on the branch, made in a clone of its own.
+std::string push_from_elsewhere(const std::string &url, const std::string &branch,
+                                const fs::path &scratch) {
+  const fs::path other = scratch / "other";
+  git_out({}, {"clone", "-q", "--", url, other.string()});
+  git_out(other, {"checkout", "-q", branch});
+  git_out(other, {"-c", "user.name=Other", "-c", "user.email=o@example.test", "commit", "-q",
+                  "--allow-empty", "-m", "elsewhere"});
+  git_out(other, {"push", "-q", "origin", branch});
+  return git_out(other, {"rev-parse", "HEAD"});
+}
+
+TEST(SyncChain, SettingsPullReportsTheDifferenceAndEachChoiceEndsIt) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+
+  sync.pull_synced_settings(app, false);
+  EXPECT_EQ(app.status_message, "Pulling settings");
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.message, "Settings are already up to date");
+  EXPECT_EQ(app.status_message, "Sync pull complete");
+
+  // Only local-only settings changed: still the same.
+  app.settings.git_sync_interval_minutes = 30;
+  app.services.storage->save_profile_tree(app);
+  sync.push_synced_settings(app);
+  settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  app.settings.git_sync_interval_minutes = 0;
+  sync.pull_synced_settings(app, false);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "Settings are already up to date");
+
+  // Use Local: this machine's settings overwrite the branch.
+  app.settings.compact_sidebar = true;
+  app.services.storage->save_profile_tree(app);
+  sync.pull_synced_settings(app, false);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 3);
+  EXPECT_EQ(app.status_message, "Settings differ");
+  sync.choose_synced_settings(app, SyncChoice::use_local);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  sync.pull_synced_settings(app, false);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "Settings are already up to date");
+
+  // Use Remote: the branch's value comes back.
+  app.settings.compact_sidebar = false;
+  sync.pull_synced_settings(app, false);
+  ASSERT_EQ(settle_sync(w).state, 3);
+  sync.choose_synced_settings(app, SyncChoice::use_remote);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.message, "This machine now uses the synced settings");
+  EXPECT_TRUE(app.settings.compact_sidebar);
+
+  // A cancel leaves no pending choice behind.
+  app.settings.compact_sidebar = false;
+  sync.pull_synced_settings(app, false);
+  ASSERT_EQ(settle_sync(w).state, 3);
+  sync.cancel_sync_operation(app);
+  sync.choose_synced_settings(app, SyncChoice::use_remote);
+  EXPECT_FALSE(app.settings.compact_sidebar);
+}
+
+TEST(SyncChain, SyncNowGoesOnFromTheSettingsToThePullAndThePush) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  const std::string branch = *app.active_workspace_id;
+  sync_of(w).pull_synced_settings(app, true);
+  auto v = settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  EXPECT_EQ(v.message, "Pushed " + branch + "; settings is already up to date");
+  EXPECT_TRUE(run_sync_git(sync_clone_dir(w.data()),
+                           {"rev-parse", "--verify", "refs/remotes/origin/" + branch}));
+
+  // Settings that differ stop the chain there.
+  app.settings.animations = false;
+  sync_of(w).pull_synced_settings(app, true);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 3);
+  EXPECT_EQ(app.status_message, "Settings differ");
+}
+
+TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string branch = *app.active_workspace_id;
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete");
+
+  const std::string elsewhere = push_from_elsewhere(peer->url(), branch, scratch.path());
+  app.history.insert(app.history.begin(), sent_request("0190a000-0000-7000-8000-0000000000a7",
+                                                       "http://127.0.0.1:9/after"));
+  app.services.storage->save_profile_tree(app);
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  auto v = settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
+  EXPECT_TRUE(v.message && v.message->starts_with("Pushed " + branch)) << v.message.value_or("");
+  const fs::path clone = sync_clone_dir(w.data());
+  const std::string head = git_out(clone, {"rev-parse", "refs/remotes/origin/" + branch});
+  EXPECT_TRUE(run_sync_git(clone, {"merge-base", "--is-ancestor", elsewhere, head}));
+  const auto base = find_sync_base(sync_bases_path(w.data()), peer->url(), branch);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->sha, head);
+
+  // Nothing ticked: the user's push says so and starts nothing; the schedule's is silent.
+  sync.toggle_sync_scope(app, SyncScopeKind::history);
+  sync.toggle_sync_scope(app, SyncScopeKind::favorites);
+  sync.toggle_sync_scope(app, SyncScopeKind::collections);
+  sync.toggle_sync_scope(app, SyncScopeKind::settings);
+  sync.clear_sync_message(app);
+  EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::scheduled));
+  EXPECT_FALSE(sync.sync_settings_view(app).message);
+  EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  EXPECT_EQ(sync.sync_settings_view(app).message,
+            "Nothing selected to sync — tick at least one box");
+}
+
+// Also waits for the branch list a step starts beside the operation.
+void settle_jobs(StartedWindow &w) {
+  auto sync = std::dynamic_pointer_cast<AppGitSync>(w.app().services.git_sync);
+  for (int i = 0; i < 1000 && (settle_sync(w), sync->jobs_running()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  settle_sync(w);
+}
+
+// Each step of a sync after the first (the workspace pull, the push, the branch list) reads
+// what the first one fetched; a connect's clone is that fetch. A push refused because another
+// machine pushed since fetches anew for the pull it goes on to, and the push after that pull reads
+// that fetch.
+TEST(SyncChain, ASyncFetchesOnceAndARefusedPushFetchesAgain) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  GitTrace trace;
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string branch = *app.active_workspace_id;
+  int other = 0;
+  struct Case {
+    const char *name;
+    std::function<void()> start;
+    const char *status;
+    int fetches;
+  };
+  const Case cases[] = {
+      {"connect and its branch list", [&] { connect_to(w, peer->url()); },
+       "Connected the sync repo", 0},
+      {"sync now", [&] { sync.pull_synced_settings(app, true); }, "Sync push complete", 1},
+      {"a push after another machine's",
+       [&] {
+         push_from_elsewhere(peer->url(), branch, scratch.path() / std::to_string(++other));
+         app.history.insert(app.history.begin(),
+                            sent_request("0190a000-0000-7000-8000-0000000000c1",
+                                         "http://127.0.0.1:9/" + std::to_string(other)));
+         app.services.storage->save_profile_tree(app);
+         ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+       },
+       "Sync push complete", 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = trace.runs("fetch");
+    c.start();
+    settle_jobs(w);
+    EXPECT_EQ(app.status_message, c.status);
+    EXPECT_EQ(trace.runs("fetch") - before, c.fetches);
+  }
+  // The list read from the sync's fetch holds both branches.
+  auto listed = app.services.sync_panel->sync_panel_view(app).branches;
+  std::vector<std::string> both{branch, "settings"};
+  std::ranges::sort(listed);
+  std::ranges::sort(both);
+  EXPECT_EQ(listed, both);
+}
+
+TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  ASSERT_TRUE(fs::exists(sync_clone_dir(w.data())));
+  sync_of(w).disconnect_sync_repo(w.app());
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.message, "Disconnected");
+  EXPECT_FALSE(v.remote_url);
+  EXPECT_FALSE(load_sync_remote(sync_remote_path(w.data())));
+  for (int i = 0; i < 100 && fs::exists(sync_clone_dir(w.data())); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    w.settle();
+  }
+  EXPECT_FALSE(fs::exists(sync_clone_dir(w.data())));
+  sync_of(w).pull_sync_workspace(w.app(), false);
+  EXPECT_EQ(sync_of(w).sync_settings_view(w.app()).message, "No repo connected yet");
+}
+
+} // namespace
+} // namespace selvor::sync
+
+namespace selvor::sync {
+namespace {
+
+TEST(SyncChain, UseRemoteOnTheFirstSyncKeepsACollectionOfTheUsersFolder) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  app.history.insert(app.history.begin(),
+                     sent_request("0190a000-0000-7000-8000-0000000000b1", "http://127.0.0.1:9/a"));
+  connect_to(w, peer->url());
+  ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  // This machine then opens a folder of its own and connects anew: data on both sides.
+  w.open(w.copy_of_fixture("DerfingTest__TestCollection"));
+  auto linked = std::find_if(app.collections().begin(), app.collections().end(),
+                             [](const LibraryCollection &c) { return !c.linked_path.empty(); });
+  ASSERT_NE(linked, app.collections().end());
+  const std::string id = linked->id;
+  app.services.git_sync->disconnect_sync_repo(app);
+  settle_sync(w);
+  app.shell.field_texts[FieldKind::SyncRemoteUrl] = peer->url();
+  app.services.git_sync->submit_sync_remote(app);
+  auto v = settle_sync(w);
+  ASSERT_EQ(v.state, 2) << v.message.value_or("");
+  app.services.git_sync->choose_first_sync(app, SyncChoice::use_remote);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "This machine now uses " + *app.active_workspace_id);
+  EXPECT_TRUE(std::any_of(app.collections().begin(), app.collections().end(),
+                          [&](const LibraryCollection &c) { return c.id == id; }));
+}
+
+} // namespace
+} // namespace selvor::sync

@@ -1,0 +1,72 @@
+#include "domain/sync/sync_git.h"
+#include "features/sync/sync_connect.h"
+
+#include "support/git_peers.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SyncConnect, TheFormAndTheFailureWords) {
+  EXPECT_TRUE(connect_form_url("   ").error().starts_with("Enter a git URL ("));
+  EXPECT_EQ(connect_form_url("  git://127.0.0.1/x.git ").value(), "git://127.0.0.1/x.git");
+  EXPECT_FALSE(connect_form_url("--upload-pack=touch /tmp/x"));
+  for (auto [message, missing] :
+       {std::pair{"remote: Repository NOT FOUND", true},
+        std::pair{"fatal: 'x' does not appear to be a git repository", true},
+        std::pair{"Could not resolve host", false}})
+    EXPECT_EQ(names_missing_repository(message), missing) << message;
+}
+
+TEST(SyncConnect, SettingsAreComparedAsJsonValues) {
+  EXPECT_TRUE(same_settings(R"({"a": 1, "b": [true, "x"]})", R"({"b": [true, "x"], "a": 1})"));
+  EXPECT_FALSE(same_settings(R"({"a": 1})", R"({"a": 1.0})"));
+  EXPECT_FALSE(same_settings(R"({"a": 1})", R"({"a": 1, "b": null})"));
+  EXPECT_TRUE(same_settings(R"({"a": 1.5})", R"({"a": 1.50})"));
+  // Past a double's range either way: compared, never thrown out of the comparison.
+  for (const char *far : {R"({"a": 1e400})", R"({"a": 1e-400})"}) {
+    EXPECT_NO_THROW((void)same_settings(far, far)) << far;
+    EXPECT_NO_THROW(EXPECT_FALSE(same_settings(far, R"({"a": 1.5})"))) << far;
+  }
+}
+
+TEST(SyncConnect, AnEmptyRepositoryGetsTheSettingsBranchAndTheNextMachineReadsIt) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  for (const char *name : {"a", "b"}) {
+    fs::create_directories(dir.path() / name / "profile");
+    support::write_text_file(dir.path() / name / "profile" / "selvor.json", "{}\n");
+    support::write_text_file(dir.path() / name / "profile" / "settings.json",
+                             std::string("{\"machine\": \"") + name + "\"}\n");
+  }
+  const SyncRemote remote{peer->url(), {}};
+  auto a = connect_sync_repo_job({remote, "w1", dir.path() / "a", nullptr});
+  ASSERT_TRUE(a) << a.error();
+  EXPECT_FALSE(a->pulled);
+  EXPECT_EQ(a->settings.kind, SettingsOutcome::Kind::created);
+
+  auto b = connect_sync_repo_job({remote, "w1", dir.path() / "b", nullptr});
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_EQ(b->settings.kind, SettingsOutcome::Kind::pulled);
+  EXPECT_TRUE(same_settings(b->settings.pulled_text, R"({"machine": "a"})"));
+  // B's own settings did not go up: the branch still holds A's.
+  EXPECT_EQ(
+      run_sync_git(sync_clone_dir(dir.path() / "b"), {"rev-list", "--count", "origin/settings"})
+          .value(),
+      "1");
+}
+
+TEST(SyncConnect, AMissingRepositoryIsToldApart) {
+  support::TempDir dir;
+  const std::string url = "file://" + (dir.path() / "none.git").string();
+  auto out = connect_sync_repo_job({{url, {}}, "w1", dir.path(), nullptr});
+  ASSERT_FALSE(out);
+  EXPECT_TRUE(names_missing_repository(out.error())) << out.error();
+}
+
+} // namespace
+} // namespace selvor::sync

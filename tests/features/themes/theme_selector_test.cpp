@@ -1,0 +1,124 @@
+#include "features/themes/theme_selector.h"
+#include "shell/onboarding.h"
+#include "tests/shell/shell_app.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::ui {
+namespace {
+
+using selvor::testing::ShellApp;
+
+// Five themes, "One Dark" active, the selector open.
+struct Selector : ShellApp {
+  Selector() {
+    ThemeList list;
+    for (const char *name : {"One Light", "One Dark", "Ayu Light", "Ayu Dark", "Gruvbox Dark"}) {
+      ThemeColors c = fallback_theme_colors();
+      const float grey = static_cast<float>(list.entries.size()) / 10;
+      c.background = ThemeRgba{grey, grey, grey, 1};
+      list.entries.push_back({name, c, {}});
+    }
+    list.selected = 1;
+    app().themes = list;
+    shell::open_theme_selector(app());
+    redraw();
+  }
+  void redraw() {
+    window.window().refresh();
+    window.run_until_parked();
+    window.draw();
+  }
+  void query(std::string q) {
+    app().shell.field_texts[FieldKind::ThemeSelectorSearch] = std::move(q);
+    redraw();
+  }
+  bool has(const std::string &id) { return window.find(id).has_value(); }
+  std::string active() { return shell::current_theme_name(app()); }
+};
+
+TEST(ThemeSelector, TheFilterFoldsCaseIgnoresSpacesAndKeepsOfferedNames) {
+  struct Case {
+    const char *query;
+    std::optional<std::vector<std::string>> names;
+    std::vector<std::size_t> listed;
+  } cases[] = {
+      {"", std::nullopt, {0, 1, 2, 3, 4}},
+      {"   ", std::nullopt, {0, 1, 2, 3, 4}},
+      {" DARK ", std::nullopt, {1, 3, 4}},
+      {"ayu", std::vector<std::string>{"Ayu Dark", "One Dark"}, {3}},
+      {"", std::vector<std::string>{"Nope"}, {}},
+      {"", std::vector<std::string>{}, {}},
+  };
+  for (const auto &c : cases) {
+    Selector f;
+    f.app().shell.theme_selector.names = c.names;
+    f.app().shell.field_texts[FieldKind::ThemeSelectorSearch] = c.query;
+    EXPECT_EQ(shell::filter_theme_list(f.app()), c.listed) << c.query;
+  }
+}
+
+TEST(ThemeSelector, ArrowsPreviewWithWrapAndEscapePutsTheOpeningThemeBack) {
+  Selector f;
+  ASSERT_TRUE(f.has("theme-selector-overlay"));
+  EXPECT_TRUE(f.has("theme-row-1"));
+  f.app().status_message = "before";
+  shell::move_theme_selection(f.app(), -1);
+  EXPECT_EQ(f.active(), "One Light");
+  shell::move_theme_selection(f.app(), -1);
+  EXPECT_EQ(f.active(), "Gruvbox Dark");
+  shell::move_theme_selection(f.app(), 1);
+  EXPECT_EQ(f.active(), "One Light");
+  EXPECT_EQ(theme_colors(f.app()).background, f.app().themes.entries[0].colors.background);
+  shell::cancel_theme_selection(f.app());
+  EXPECT_EQ(f.active(), "One Dark");
+  EXPECT_EQ(f.app().status_message, "before");
+  EXPECT_FALSE(f.app().shell.overlays.theme_selector_open);
+  EXPECT_EQ(f.storage->saves(), 0);
+}
+
+TEST(ThemeSelector, AQueryThatHidesThePreviewMovesToTheFirstMatchOrShowsNoMatches) {
+  Selector f;
+  f.query("ayu");
+  EXPECT_EQ(f.active(), "Ayu Light");
+  EXPECT_FALSE(f.has("theme-row-1"));
+  f.query("zzz");
+  EXPECT_TRUE(f.has("theme-selector-panel"));
+  EXPECT_NE(f.window.text_of("theme-selector-panel").value_or("").find("No matches"),
+            std::string::npos);
+  EXPECT_EQ(f.active(), "Ayu Light");
+  shell::move_theme_selection(f.app(), 1);
+  EXPECT_EQ(f.active(), "Ayu Light");
+}
+
+TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
+  Selector f;
+  ASSERT_TRUE(f.window.hover("theme-row-3"));
+  f.redraw();
+  EXPECT_EQ(f.active(), "Ayu Dark");
+  // A press on the footer's free space keeps the selector open.
+  auto footer = *f.window.find("theme-selector-install");
+  f.window.mouse_down({footer.origin.x - 60, footer.origin.y + 5});
+  f.redraw();
+  EXPECT_TRUE(f.app().shell.overlays.theme_selector_open);
+  ASSERT_TRUE(f.window.click("theme-row-4"));
+  f.redraw();
+  EXPECT_EQ(f.active(), "Gruvbox Dark");
+  EXPECT_EQ(f.app().settings.theme, "Gruvbox Dark");
+  EXPECT_EQ(f.app().status_message, "Theme: Gruvbox Dark");
+  EXPECT_EQ(f.storage->saves(), 1);
+  EXPECT_FALSE(f.has("theme-selector-overlay"));
+}
+
+TEST(ThemeSelector, TheBackdropCancels) {
+  Selector f;
+  shell::move_theme_selection(f.app(), 1);
+  f.redraw();
+  f.window.mouse_down({100, 650});
+  f.redraw();
+  EXPECT_FALSE(f.app().shell.overlays.theme_selector_open);
+  EXPECT_EQ(f.active(), "One Dark");
+}
+
+} // namespace
+} // namespace selvor::ui

@@ -1,0 +1,299 @@
+#include "features/request/panels/request_page.h"
+#include "features/request/rows/option_rows.h"
+#include "shell/dropdown.h"
+#include "shell/shell_colors.h"
+#include "shell/status_bar.h"
+#include "shell/status_texts.h"
+#include "shell/tab_label.h"
+#include "tests/shell/layout_window.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using selvor::testing::LayoutWindow;
+
+TEST(TabStrip, ChromeSizesSeparatorsAndCloseBeforeActivate) {
+  LayoutWindow f;
+  shell::new_request_tab(f.app().shell);
+  f.redraw();
+  for (auto id : {"request-tab-1", "request-tab-2"}) {
+    auto b = f.at(id);
+    EXPECT_EQ(b.size.width, 190) << id;
+    EXPECT_EQ(b.size.height, 32) << id;
+  }
+  // More tabs than the row holds shrink, never below 112 px.
+  for (int i = 0; i < 6; ++i)
+    shell::new_request_tab(f.app().shell);
+  f.redraw();
+  EXPECT_EQ(f.at("request-tab-8").size.width, 112);
+  for (int i = 8; i > 3; --i)
+    shell::close_tab(f.app().shell, "request-tab-" + std::to_string(i));
+  shell::activate_request_tab(f.app().shell, "request-tab-2");
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("request-tab-1").value_or(""), "GETUntitled");
+  // The active tab's close button is shown; an inactive tab's press on its close button
+  // closes it and leaves the active tab.
+  auto close3 = f.ending("request-tab-3/tab-close");
+  ASSERT_TRUE(close3);
+  EXPECT_EQ(close3->size.width, 20);
+  f.win().mouse_down(close3->center());
+  f.win().mouse_up(close3->center());
+  f.redraw();
+  EXPECT_FALSE(f.has("request-tab-3"));
+  EXPECT_EQ(f.app().shell.tabs.active_request_tab_id, "request-tab-2");
+  ASSERT_TRUE(f.win().click("request-tab-1"));
+  EXPECT_EQ(f.app().shell.tabs.active_request_tab_id, "request-tab-1");
+}
+
+TEST(TabStrip, ALongLabelIsCutAndTheTabStaysWithinItsLimits) {
+  LayoutWindow f;
+  shell::active_request_tab_mut(f.app().shell)->request.url =
+      "https://example.com/a/very/long/path/that/does/not/fit/in/one/tab/at/all";
+  f.redraw();
+  auto b = f.at("request-tab-1");
+  EXPECT_EQ(b.size.width, 190);
+  EXPECT_EQ(b.size.height, 32);
+}
+
+TEST(TabStrip, ANewTabWidensOverTheRevealOnTheClock) {
+  LayoutWindow f(true);
+  f.w.advance(1s);
+  f.redraw();
+  EXPECT_EQ(f.at("request-tab-1").size.width, 190);
+  shell::new_request_tab(f.app().shell);
+  f.win().window().refresh();
+  f.win().draw();
+  // The 112 px minimum holds at the start.
+  EXPECT_EQ(f.at("request-tab-2").size.width, 112);
+  f.w.advance(40ms);
+  f.win().draw();
+  float mid = f.at("request-tab-2").size.width;
+  EXPECT_GT(mid, 112);
+  EXPECT_LT(mid, 190);
+  f.w.advance(130ms);
+  f.win().draw();
+  EXPECT_EQ(f.at("request-tab-2").size.width, 190);
+  // The finished tab does not animate again.
+  f.win().draw();
+  EXPECT_EQ(f.at("request-tab-1").size.width, 190);
+}
+
+TEST(TabStrip, LabelsFromTheUrlOrTheSavedName) {
+  struct Case {
+    const char *url, *want;
+  };
+  for (auto c :
+       {Case{"", "Untitled"}, Case{"https://api.example.com/v1/users", "/v1/users"},
+        Case{"https://api.example.com/", "api.example.com"},
+        Case{"https://api.example.com", "api.example.com"}, Case{"not a url", "not a url"}})
+    EXPECT_EQ(layout::request_label_from_url(c.url), c.want) << c.url;
+
+  LibraryCollection col;
+  col.id = "c1";
+  RequestItem item;
+  item.id = "r1";
+  item.name = "List users";
+  item.request.url = "https://api.example.com/v1/users";
+  col.items.push_back(CollectionNode{item});
+  shell::RequestTab tab;
+  tab.request.url = "https://api.example.com/v1/users";
+  tab.saved_request_id = "r1";
+  EXPECT_EQ(layout::request_tab_label(tab, {col}, false), "List users");
+  EXPECT_EQ(layout::request_tab_label(tab, {col}, true), "/v1/users");
+  tab.saved_request_id = "gone";
+  EXPECT_EQ(layout::request_tab_label(tab, {col}, false), "/v1/users");
+}
+
+TEST(RequestPage, BarShowsMethodUrlAndSendAtTheirSizes) {
+  LayoutWindow f;
+  auto method = f.at("method-selector");
+  EXPECT_EQ(method.size.height, 30);
+  EXPECT_GE(method.size.width, 92);
+  auto send = f.at("send-button");
+  EXPECT_EQ(send.size.width, 78);
+  EXPECT_EQ(send.size.height, 30);
+  EXPECT_EQ(f.win().text_of("send-button").value_or(""), "Send");
+  EXPECT_EQ(f.at("url-field").size.height, 30);
+  // The divider is a 1 px line at the 0.45 split.
+  auto d = f.at("main-split-divider");
+  EXPECT_EQ(d.size.height, 1);
+  auto inner = f.at("main-split-inner");
+  EXPECT_NEAR(inner.origin.y + inner.size.height - (d.origin.y + 1), inner.size.height * 0.45f,
+              1.5);
+  EXPECT_GE(f.at("status-bar").size.height, 24);
+}
+
+TEST(RequestPage, SendCancelsWhileInFlightAndTheMethodMenuSetsTheMethod) {
+  LayoutWindow f;
+  f.w.requests->sending = true;
+  f.redraw();
+  EXPECT_FALSE(f.has("send-button"));
+  EXPECT_EQ(f.win().text_of("cancel-button").value_or(""), "Cancel");
+  ASSERT_TRUE(f.win().click("cancel-button"));
+  EXPECT_EQ(f.w.requests->cancels, 1);
+  f.redraw();
+  EXPECT_TRUE(f.has("send-button"));
+
+  ASSERT_TRUE(f.win().click("method-selector"));
+  f.redraw();
+  auto options = f.win().find_all("method-option");
+  ASSERT_EQ(options.size(), 5u);
+  f.win().mouse_down(options[1].bounds.center());
+  f.redraw();
+  EXPECT_EQ(shell::active_request_tab(f.app().shell).request.method, "POST");
+  EXPECT_FALSE(f.app().shell.menus.method_menu_open);
+}
+
+TEST(RequestPage, HiddenResponseHasNoDividerAndTheRequestTakesTheHeight) {
+  LayoutWindow f;
+  ASSERT_TRUE(f.win().click("response-panel-toggle-button"));
+  f.redraw();
+  EXPECT_TRUE(f.app().layout.response_hidden);
+  EXPECT_FALSE(f.has("main-split-divider"));
+  EXPECT_FALSE(f.has("response-view"));
+  EXPECT_EQ(f.at("request-panels").size.height, f.at("main-split-inner").size.height);
+}
+
+TEST(Dropdown, MethodColoursMatchOnlyUpperCaseNames) {
+  const ShellColors &c = default_shell_colors();
+  struct Case {
+    const char *method;
+    gui::Hsla want;
+  };
+  for (auto k : {Case{"GET", c.success}, Case{"get", c.success}, Case{"HEAD", c.success},
+                 Case{"OPTIONS", c.success}, Case{"Post", c.success}, Case{"POST", c.warning},
+                 Case{"PUT", c.info}, Case{"PATCH", c.magenta}, Case{"DELETE", c.error}})
+    EXPECT_EQ(method_color(k.method, c), k.want) << k.method;
+}
+
+TEST(StatusBar, TogglesWithTheirIdsTooltipsAndActions) {
+  LayoutWindow f;
+  EXPECT_EQ(f.tooltip_of("sidebar-toggle-button").substr(0, 12), "Hide Sidebar");
+  ASSERT_TRUE(f.win().click("sidebar-toggle-button"));
+  f.redraw();
+  EXPECT_TRUE(f.app().layout.sidebar_collapsed);
+  EXPECT_FALSE(f.has("sidebar"));
+  EXPECT_EQ(f.tooltip_of("sidebar-toggle-button").substr(0, 12), "Show Sidebar");
+
+  EXPECT_EQ(f.tooltip_of("code-panel-toggle-button").substr(0, 19), "Show Generated Code");
+  ASSERT_TRUE(f.win().click("code-panel-toggle-button"));
+  f.redraw();
+  EXPECT_TRUE(f.has("code-side-panel"));
+  EXPECT_EQ(f.tooltip_of("response-panel-toggle-button").substr(0, 19), "Hide Response Panel");
+  EXPECT_EQ(f.tooltip_of("env-manager-button").substr(0, 12), "Environments");
+  EXPECT_NE(f.tooltip_of("shared-scripts-chip").find("None yet. Click to add"), std::string::npos);
+  ASSERT_TRUE(f.win().click("shared-scripts-chip"));
+  f.redraw();
+  EXPECT_TRUE(f.has("scripts-side-panel"));
+  EXPECT_FALSE(f.app().layout.code_panel_open);
+
+  // The sync button only with its setting; opening it closes the others.
+  EXPECT_FALSE(f.has("sync-panel-toggle-button"));
+  f.app().settings.show_advanced_sync_panel = true;
+  f.redraw();
+  EXPECT_EQ(f.tooltip_of("sync-panel-toggle-button"), "Show Sync");
+  ASSERT_TRUE(f.win().click("sync-panel-toggle-button"));
+  f.redraw();
+  EXPECT_TRUE(f.has("sync-panel"));
+  EXPECT_FALSE(f.has("scripts-side-panel"));
+}
+
+TEST(StatusBar, SidebarToggleWithTheGitPanel) {
+  // Docked right: the sidebar stays shown, and the toggle says so.
+  LayoutWindow right;
+  right.git->view = selvor::testing::git_view(true, false);
+  right.redraw();
+  EXPECT_EQ(right.tooltip_of("sidebar-toggle-button").substr(0, 12), "Hide Sidebar");
+  ASSERT_TRUE(right.win().click("sidebar-toggle-button"));
+  EXPECT_TRUE(right.app().layout.sidebar_collapsed);
+
+  // Docked left and open: the press only closes the git panel, without saving.
+  LayoutWindow left;
+  left.git->view = selvor::testing::git_view(true, true);
+  left.redraw();
+  EXPECT_EQ(left.tooltip_of("sidebar-toggle-button").substr(0, 12), "Show Sidebar");
+  int saves = left.saves();
+  ASSERT_TRUE(left.win().click("sidebar-toggle-button"));
+  EXPECT_FALSE(left.git->view.open);
+  EXPECT_FALSE(left.app().layout.sidebar_collapsed);
+  EXPECT_EQ(left.saves(), saves);
+}
+
+TEST(StatusBar, GitButtonBadgeAndDockedLeftPresses) {
+  LayoutWindow f;
+  f.git->view = selvor::testing::git_view(false, true, true, 120);
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("git-change-badge").value_or(""), "99+");
+  ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
+  EXPECT_TRUE(f.git->view.open);
+  EXPECT_FALSE(f.app().layout.sidebar_collapsed);
+  ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
+  EXPECT_FALSE(f.git->view.open);
+  EXPECT_TRUE(f.app().layout.sidebar_collapsed);
+  ASSERT_TRUE(f.win().click("collection-git-toggle-button"));
+  EXPECT_TRUE(f.git->view.open);
+  EXPECT_FALSE(f.app().layout.sidebar_collapsed);
+}
+
+TEST(StatusBar, ErrorMessageCopiesAndClears) {
+  LayoutWindow f;
+  set_status(f.app(), "Could not save: disk full", true);
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("status-message").value_or(""), "Could not save: disk full");
+  ASSERT_TRUE(f.win().click("copy-status-message-button"));
+  f.redraw();
+  ASSERT_TRUE(f.w.test().platform().clipboard);
+  EXPECT_EQ(f.w.test().platform().clipboard->text(), "Could not save: disk full");
+  EXPECT_EQ(f.app().status_message, "Copied error message");
+  EXPECT_FALSE(f.app().status_is_error);
+  EXPECT_FALSE(f.has("copy-status-message-button"));
+}
+
+TEST(StatusBar, ProjectAndSaveState) {
+  LayoutWindow f;
+  LibraryCollection col;
+  col.id = "c1";
+  col.name = "Payments";
+  RequestItem item;
+  item.id = "r1";
+  col.items.push_back(CollectionNode{item});
+  collections_mut(f.app()).push_back(col);
+  f.app().project_collection_id = "c1";
+  auto *tab = shell::active_request_tab_mut(f.app().shell);
+  tab->saved_request_id = "r1";
+  tab->collection_id = "c1";
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("status-project-name").value_or(""), "Payments");
+  EXPECT_EQ(f.win().text_of("project-save-button").value_or(""), "Saved");
+  f.w.shell->modified.insert(tab->id);
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("project-save-button").value_or(""), "Unsaved");
+  ASSERT_TRUE(f.win().click("project-save-button"));
+  ASSERT_EQ(f.w.shell->saved.size(), 1u);
+  // A project the library no longer has: no name and no save state.
+  f.app().project_collection_id = "gone";
+  f.redraw();
+  EXPECT_FALSE(f.has("status-project-name"));
+  EXPECT_FALSE(f.has("project-save-button"));
+}
+
+TEST(StatusBar, ChipAndBadgeTexts) {
+  EXPECT_EQ(import_chip_text(1, 5), "1 issue");
+  EXPECT_EQ(import_chip_text(3, 5), "3 issues");
+  EXPECT_EQ(import_chip_text(0, 0), "0 scripts");
+  EXPECT_EQ(import_chip_text(0, 1), "1 script");
+  struct P {
+    float progress;
+    int want;
+  };
+  for (auto p : {P{1.3f, 100}, P{-0.5f, 0}, P{0.426f, 43}, P{0.005f, 1}})
+    EXPECT_EQ(layout::update_percentage(p.progress), p.want) << p.progress;
+  EXPECT_EQ(layout::git_badge_text(99), "99");
+  EXPECT_EQ(layout::git_badge_text(100), "99+");
+}
+
+} // namespace
+} // namespace selvor::ui

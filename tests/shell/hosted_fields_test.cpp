@@ -1,0 +1,181 @@
+#include "app/selvor_app.h"
+#include "app/services/unbuilt_services.h"
+#include "app/text_input/app_text_input.h"
+#include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
+#include "shell/attach_shell.h"
+#include "shell/focus.h"
+#include "shell/hosted_fields.h"
+#include "shell/switchers.h"
+#include "shell/tabs.h"
+#include "tests/shell/shell_app.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::shell {
+namespace {
+
+using input::TextInput;
+using selvor::testing::ShellApp;
+
+TEST(HostedFields, AppLevelFieldsFollowTheirModelTextsEveryFrame) {
+  ShellApp f;
+  auto &hosted = f.inputs().hosted;
+  auto settings = hosted.find(field(FieldKind::SettingsSearch), field_owners(f.app()));
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->read().placeholder, "Search settings");
+  f.app().shell.field_texts[FieldKind::SettingsSearch] = "proxy";
+  f.app().shell.overlays.workspace_switcher_creating = true;
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_EQ(settings->read().text, "proxy");
+  auto ws = hosted.find(field(FieldKind::WorkspaceSearch), field_owners(f.app()));
+  ASSERT_TRUE(ws);
+  EXPECT_EQ(ws->read().placeholder, "Type to create workspace...");
+}
+
+TEST(HostedFields, EditsReachTheModelAndOnlyTheCurrentInputCounts) {
+  ShellApp f;
+  auto url = f.input_of(field(FieldKind::Url));
+  EXPECT_EQ(url.read().text, "https://one.test");
+  f.type_into(url, "/users");
+  EXPECT_EQ(active_request_tab(f.app().shell).request.url, "https://one.test/users");
+
+  // A newer input for the same field replaces the old one, whose edits are then ignored.
+  std::optional<gui::Entity<TextInput>> newer;
+  (void)f.entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+    newer = create_text_input(a, cx, field(FieldKind::Url));
+  });
+  f.type_into(url, "/stale");
+  EXPECT_EQ(active_request_tab(f.app().shell).request.url, "https://one.test/users");
+  f.type_into(*newer, "?page=2");
+  EXPECT_EQ(active_request_tab(f.app().shell).request.url, "https://one.test/users?page=2");
+
+  // Each tab has its own input for the same field.
+  new_request_tab(f.app().shell);
+  auto second = f.input_of(field(FieldKind::Url));
+  EXPECT_NE(second.id(), newer->id());
+  f.type_into(second, "https://two.test");
+  EXPECT_EQ(f.app().shell.tabs.request_tabs[0].request.url, "https://one.test/users?page=2");
+  EXPECT_EQ(f.app().shell.tabs.request_tabs[1].request.url, "https://two.test");
+}
+
+TEST(HostedFields, EditsOfVariableFieldsAreSavedAtOnce) {
+  ShellApp f;
+  const int before = f.storage->saves();
+  auto name = f.input_of(field(FieldKind::EnvName));
+  f.type_into(name, "Staging");
+  EXPECT_EQ(f.storage->saves(), before + 1);
+  auto search = f.input_of(field(FieldKind::SettingsSearch));
+  f.type_into(search, "font");
+  EXPECT_EQ(f.storage->saves(), before + 1);
+  EXPECT_EQ(f.app().shell.field_texts[FieldKind::SettingsSearch], "font");
+}
+
+TEST(HostedFields, FocusFollowsTheInputThatHoldsTheWindowFocus) {
+  ShellApp f;
+  // Opening the switcher focuses its search; the shown input then takes the window focus.
+  open_workspace_switcher(f.app().shell);
+  f.window.window().refresh();
+  f.window.draw();
+  f.test.run_until_parked();
+  ASSERT_TRUE(f.window.find("workspace-switcher-panel"));
+  auto search = f.input_of(field(FieldKind::WorkspaceSearch));
+  EXPECT_TRUE(search.read().focus_handle.is_focused(f.window.window()));
+  EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::WorkspaceSearch));
+  f.window.type_text("Staging");
+  EXPECT_EQ(f.app().shell.field_texts[FieldKind::WorkspaceSearch], "Staging");
+  // The window focus leaving every field drops the app's focused field.
+  f.app().shell.root_focus.focus(f.window.window());
+  f.test.run_until_parked();
+  EXPECT_TRUE(f.app().shell.focus.focused_field.is_none());
+  // The app focusing a field moves the window focus into its input, and dropping the field
+  // gives the window focus back to the root.
+  focus_field(f.app().shell, field(FieldKind::WorkspaceSearch));
+  f.window.window().refresh();
+  f.window.draw();
+  f.test.run_until_parked();
+  EXPECT_TRUE(search.read().focus_handle.is_focused(f.window.window()));
+  drop_focus(f.app().shell);
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_TRUE(f.app().shell.root_focus.is_focused(f.window.window()));
+}
+
+TEST(HostedFields, ClicksFocusOnlyFieldsWithTextAndSelectionSyncReportsChanges) {
+  ShellApp f;
+  bool took = false;
+  auto click = [&](FieldId id) {
+    (void)f.entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      took = focus_field_from_click(a, cx, id, {10, 10}, 2, f.window.window());
+    });
+    return took;
+  };
+  EXPECT_FALSE(click(field(FieldKind::AuthOAuthAccessToken)));
+  EXPECT_FALSE(click(field(FieldKind::HeaderKey, 4))); // no such row
+  EXPECT_TRUE(click(field(FieldKind::Url)));
+  EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::Url));
+  auto url = f.input_of(field(FieldKind::Url));
+  EXPECT_EQ(url.read().pending_click, std::make_pair(gui::Point{10, 10}, 2));
+
+  const auto key = hosted_key(f.app(), field(FieldKind::Url));
+  // The input's selection event already brought the shell's copy in step.
+  (void)url.update([](TextInput &t, TextInput::Cx &cx) { t.set_selection(2, 5, true, cx); });
+  f.test.run_until_parked();
+  EXPECT_EQ(f.app().shell.focus.focused_input_cursor, 2u);
+  EXPECT_EQ(f.app().shell.focus.focused_input_selection, (InputSelection{true, 5, 2}));
+  EXPECT_FALSE(sync_input_selection(f.app(), key, url.read()));
+  f.app().shell.focus.focused_input_cursor = 0;
+  EXPECT_TRUE(sync_input_selection(f.app(), key, url.read()));
+  EXPECT_EQ(f.app().shell.focus.focused_input_cursor, 2u);
+}
+
+TEST(HostedFields, PastesIntoTheUrl) {
+  struct Case {
+    const char *pasted;
+    const char *url;
+    bool error;
+  };
+  const Case cases[] = {
+      // A curl command becomes the request it sends.
+      {"curl https://x.test \\\n  -H 'A: b'", "https://x.test/", false},
+      {"https://a.test/\\\r\nmore", "https://one.testhttps://a.test/more", false},
+  };
+  for (const auto &c : cases) {
+    ShellApp f;
+    auto url = f.input_of(field(FieldKind::Url));
+    (void)url.update([](TextInput &t, TextInput::Cx &cx) { t.move_to(t.text.size(), cx); });
+    f.paste_into(url, c.pasted);
+    EXPECT_EQ(active_request_tab(f.app().shell).request.url, c.url) << c.pasted;
+    EXPECT_EQ(f.app().status_is_error, c.error) << c.pasted;
+  }
+}
+
+TEST(HostedFields, InputsOfClosedTabsAndGoneRowsAreDropped) {
+  ShellApp f;
+  auto &tabs = f.app().shell.tabs.request_tabs;
+  tabs[0].request.headers.push_back({"A", "1", "", true});
+  (void)f.input_of(field(FieldKind::Url));
+  (void)f.input_of(field(FieldKind::HeaderKey, 0));
+  const auto owner = tabs[0].id;
+  auto count_of = [&] {
+    std::size_t n = 0;
+    f.inputs().hosted.for_each(
+        [&](const input::HostedKey &k, input::HostedInput &) { n += k.owner == owner; });
+    return n;
+  };
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_EQ(count_of(), 2u);
+  tabs[0].request.headers.clear();
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_EQ(count_of(), 1u);
+  close_tab(f.app().shell, owner);
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_EQ(count_of(), 0u);
+}
+
+} // namespace
+} // namespace selvor::shell

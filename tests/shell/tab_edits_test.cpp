@@ -1,0 +1,260 @@
+// Edits in tabs against the real services and real files: which tabs count as edited, the
+// clicks and closes that must not drop them, autosave, Save All and the workspace switch.
+#include "app/dispatch/app_action_dispatch.h"
+#include "app/services/window_shell_services.h"
+#include "domain/persistence/data_layout.h"
+#include "features/sidebar/request_actions.h"
+#include "gui/window/window.h"
+#include "keymap/app_actions.h"
+#include "shell/tab_edits.h"
+#include "shell/tabs.h"
+#include "shell/workspace_switcher.h"
+#include "tests/features/sidebar/started_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+namespace selvor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> files_of(const fs::path &folder) {
+  std::map<std::string, std::string> out;
+  for (const auto &e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file())
+      out[fs::relative(e.path(), folder).string()] = support::read_text_file(e.path());
+  return out;
+}
+
+const RequestItem *find_named(const std::vector<CollectionNode> &nodes, std::string_view name) {
+  for (const auto &node : nodes) {
+    if (auto *r = std::get_if<RequestItem>(&node); r && r->name == name)
+      return r;
+    if (auto *f = std::get_if<FolderNode>(&node))
+      if (auto *found = find_named(f->children, name))
+        return found;
+  }
+  return nullptr;
+}
+
+// The program on a data folder of its own with a copy of a real collection linked.
+class TabEdits : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = w_.copy_of_fixture("usebruno__bruno");
+    w_.open(folder_);
+    ASSERT_EQ(app().collections().size(), 1u);
+    for (const char *name : {"delayed body", "delayed headers"}) {
+      const RequestItem *r = find_named(app().collections()[0].items, name);
+      ASSERT_TRUE(r) << name;
+      ids_[name] = r->id;
+      urls_[name] = r->request.url;
+    }
+  }
+
+  SelvorApp &app() { return w_.app(); }
+  // Does what an event handler does, then lets the window draw.
+  void act(const std::function<void(SelvorApp &)> &fn) {
+    fn(app());
+    w_.window().window().refresh();
+    w_.settle();
+  }
+  void press(const char *action) {
+    act([&](SelvorApp &a) {
+      dispatch_app_action(a, *app_action_from_name(action), nullptr, w_.test().app());
+    });
+  }
+  void open(const char *name) {
+    act([&](SelvorApp &a) { sidebar::open_request_in_active_tab(a, ids_[name]); });
+  }
+  shell::RequestTab &active() { return *shell::active_request_tab_mut(app().shell); }
+  bool modified() { return app().services.window_shell->tab_is_modified(app(), active().id); }
+  void flush() {
+    w_.flush();
+    w_.settle();
+  }
+
+  testing::StartedWindow w_;
+  fs::path folder_;
+  std::map<std::string, std::string> ids_, urls_;
+};
+
+TEST_F(TabEdits, ModifiedFollowsTheSavedRequestAndSaveAllWritesEachEditedTab) {
+  app().settings.autosave_requests = false;
+  const auto before = files_of(folder_);
+  open("delayed body");
+  EXPECT_FALSE(modified());
+  act([](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.url += "&edited=1"; });
+  EXPECT_TRUE(modified());
+  act([&](SelvorApp &a) { sidebar::open_request_tab(a, ids_["delayed headers"]); });
+  EXPECT_FALSE(modified());
+  act([](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.method = "PUT"; });
+  EXPECT_TRUE(modified());
+
+  press("selvor::SaveAllTabs");
+  EXPECT_EQ(app().status_message, "Saved 2 tabs");
+  flush();
+  for (const auto &tab : app().shell.tabs.request_tabs)
+    EXPECT_FALSE(shell::tab_is_modified(app(), tab)) << tab.id;
+  const auto after = files_of(folder_);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto &[file, bytes] : before)
+    if (file == "response-time/delayed-body.yml")
+      EXPECT_NE(after.at(file).find("time=1000&edited=1"), std::string::npos) << after.at(file);
+    else if (file == "response-time/delayed-headers.yml")
+      EXPECT_NE(after.at(file).find("method: PUT"), std::string::npos) << after.at(file);
+    else
+      EXPECT_EQ(after.at(file), bytes) << file;
+  press("selvor::SaveAllTabs");
+  EXPECT_EQ(app().status_message, "No modified tabs to save");
+}
+
+// A click in the tree loads into the active tab only when that tab loses nothing by it.
+TEST_F(TabEdits, ATreeClickOpensANewTabInsteadOfReplacingEdits) {
+  app().settings.autosave_requests = false;
+  const std::string headers = ids_["delayed headers"];
+  struct Case {
+    const char *name;
+    std::function<void(SelvorApp &)> prepare;
+    bool new_tab;
+  } cases[] = {
+      {"a blank tab", [](SelvorApp &) {}, false},
+      {"an edited blank tab",
+       [](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.url = "http://x.test"; },
+       true},
+      {"an unchanged linked request",
+       [&](SelvorApp &a) { sidebar::open_request_in_active_tab(a, headers); }, false},
+      {"an edited linked request",
+       [&](SelvorApp &a) {
+         sidebar::open_request_in_active_tab(a, headers);
+         shell::active_request_tab_mut(a.shell)->request.method = "DELETE";
+       },
+       true},
+  };
+  for (const auto &c : cases) {
+    act([&](SelvorApp &a) {
+      shell::new_request_tab(a.shell);
+      c.prepare(a);
+    });
+    const std::string before = active().id;
+    const auto before_request = active().request;
+    const auto count = app().shell.tabs.request_tabs.size();
+    open("delayed body");
+    EXPECT_EQ(active().request.url, urls_["delayed body"]) << c.name;
+    EXPECT_EQ(app().shell.tabs.request_tabs.size(), count + (c.new_tab ? 1 : 0)) << c.name;
+    EXPECT_EQ(active().id != before, c.new_tab) << c.name;
+    const auto &tabs = app().shell.tabs.request_tabs;
+    auto kept = std::find_if(tabs.begin(), tabs.end(),
+                             [&](const shell::RequestTab &t) { return t.id == before; });
+    ASSERT_NE(kept, tabs.end()) << c.name;
+    if (c.new_tab) {
+      EXPECT_EQ(kept->request, before_request) << c.name;
+    }
+  }
+}
+
+// Ctrl+W on a tab with edits asks first; the second press closes it, and Ctrl+Shift+T brings
+// it back with its edits. Close All asks the same way.
+TEST_F(TabEdits, ClosingATabWithEditsAsksFirstAndReopenBringsItBack) {
+  act([](SelvorApp &a) {
+    shell::new_request_tab(a.shell);
+    shell::active_request_tab_mut(a.shell)->request.url = "http://kept.test/a";
+  });
+  const std::string id = active().id;
+  const auto count = app().shell.tabs.request_tabs.size();
+  EXPECT_TRUE(w_.shown("unsaved-mark-" + id));
+  press("selvor::CloseTab");
+  EXPECT_EQ(app().shell.tabs.request_tabs.size(), count);
+  EXPECT_TRUE(app().status_is_error);
+  EXPECT_NE(app().status_message.find("has unsaved edits"), std::string::npos)
+      << app().status_message;
+  press("selvor::CloseTab");
+  EXPECT_EQ(app().shell.tabs.request_tabs.size(), count - 1);
+  press("selvor::ReopenLastClosedTab");
+  EXPECT_EQ(active().request.url, "http://kept.test/a");
+
+  // A tab without edits closes at once.
+  act([](SelvorApp &a) { shell::new_request_tab(a.shell); });
+  const auto with_blank = app().shell.tabs.request_tabs.size();
+  EXPECT_FALSE(w_.shown("unsaved-mark-" + active().id));
+  press("selvor::CloseTab");
+  EXPECT_EQ(app().shell.tabs.request_tabs.size(), with_blank - 1);
+
+  press("selvor::CloseAllTabs");
+  EXPECT_FALSE(app().shell.tabs.request_tabs.empty());
+  press("selvor::CloseAllTabs");
+  EXPECT_TRUE(app().shell.tabs.request_tabs.empty());
+}
+
+// "Autosave Requests" writes an edited linked request once its edits have waited; the other
+// files are left alone.
+TEST_F(TabEdits, AutosaveWritesTheEditedLinkedRequestAfterAPause) {
+  ASSERT_TRUE(app().settings.autosave_requests);
+  const auto before = files_of(folder_);
+  open("delayed body");
+  act([](SelvorApp &a) {
+    shell::active_request_tab_mut(a.shell)->request.url = "http://127.0.0.1:9/autosaved";
+  });
+  EXPECT_TRUE(modified());
+  w_.test().advance_clock(1s);
+  w_.settle();
+  EXPECT_FALSE(modified());
+  flush();
+  const auto after = files_of(folder_);
+  for (const auto &[file, bytes] : before)
+    if (file == "response-time/delayed-body.yml")
+      EXPECT_NE(after.at(file).find("url: http://127.0.0.1:9/autosaved"), std::string::npos)
+          << after.at(file);
+    else
+      EXPECT_EQ(after.at(file), bytes) << file;
+}
+
+// Default -> Second -> Default -> Second: each workspace shows its own tabs again, its session
+// file keeps them, and after a restart the last workspace comes back with its own.
+TEST_F(TabEdits, AWorkspaceSwitchShowsEachWorkspacesOwnTabs) {
+  act([](SelvorApp &a) {
+    shell::new_request_tab(a.shell);
+    shell::active_request_tab_mut(a.shell)->request.url = "http://one.test/first";
+  });
+  const std::string first = *app().active_workspace_id;
+  act([](SelvorApp &a) { shell::create_workspace(a, "Second"); });
+  const std::string second = *app().active_workspace_id;
+  ASSERT_NE(second, first);
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 1u);
+  EXPECT_EQ(active().request.url, "");
+  EXPECT_TRUE(app().collections().empty());
+  act([](SelvorApp &a) {
+    shell::active_request_tab_mut(a.shell)->request.url = "http://two.test/second";
+  });
+
+  act([&](SelvorApp &a) { shell::switch_workspace(a, first); });
+  EXPECT_EQ(app().active_workspace_id, first);
+  EXPECT_EQ(active().request.url, "http://one.test/first");
+  for (const auto &tab : app().shell.tabs.request_tabs)
+    EXPECT_NE(tab.request.url, "http://two.test/second");
+  EXPECT_EQ(app().collections().size(), 1u);
+  flush();
+  const auto session = [&](const std::string &id) {
+    return support::read_text_file(persistence::session_document_path(w_.data(), id));
+  };
+  EXPECT_NE(session(first).find("one.test/first"), std::string::npos) << session(first);
+  EXPECT_EQ(session(first).find("two.test/second"), std::string::npos) << session(first);
+  EXPECT_NE(session(second).find("two.test/second"), std::string::npos) << session(second);
+  EXPECT_EQ(session(second).find("one.test/first"), std::string::npos) << session(second);
+
+  act([&](SelvorApp &a) { shell::switch_workspace(a, second); });
+  EXPECT_EQ(active().request.url, "http://two.test/second");
+  w_.stop();
+  w_.start();
+  EXPECT_EQ(app().active_workspace_id, second);
+  EXPECT_EQ(active().request.url, "http://two.test/second");
+}
+
+} // namespace
+} // namespace selvor

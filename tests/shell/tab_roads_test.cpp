@@ -1,0 +1,76 @@
+// The tab and workspace roads a user walks in the real window (`window run` under Xvfb): every
+// field shows the request it edits, no edit is lost to a click, a close or a workspace switch,
+// and no file is written that the user did not change.
+#include "support/process.h"
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using selvor::testing::run_scenario;
+
+fs::path scenario(const std::string &name) {
+  return fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / name;
+}
+
+const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno";
+
+std::map<std::string, std::string> files_of(const fs::path &folder) {
+  std::map<std::string, std::string> out;
+  for (const auto &e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file())
+      out[fs::relative(e.path(), folder).string()] = support::read_text_file(e.path());
+  return out;
+}
+
+// Runs a scenario over a copy of the collection; every file but `changed` keeps its bytes.
+void walk(const std::string &name, const std::string &changed, const std::string &vars = "") {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fixture, collection, fs::copy_options::recursive);
+  auto r =
+      run_scenario(scenario(name), dir.path(), " --var COLLECTION=" + collection.string() + vars);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  const auto before = files_of(fixture), after = files_of(collection);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto &[file, bytes] : before)
+    if (file != changed) {
+      EXPECT_EQ(after.at(file), bytes) << file;
+    }
+}
+
+// Open A, open B from the tree: the URL and the script editor show B's text; after Ctrl+N a
+// request opened from the tree shows in the focused URL field, and what is typed and saved
+// goes into that request's file only.
+TEST(TabRoads, EveryFieldShowsTheRequestItEdits) {
+  walk("fields_follow_request.json", "response-time/delayed-headers.yml");
+}
+
+// An edited scratch tab survives a tree click and asks before it closes; Ctrl+Shift+T brings
+// it back; an edited linked request is written by autosave.
+TEST(TabRoads, NoEditIsLostToAClickOrAClose) {
+  walk("tabs_keep_edits.json", "response-time/delayed-headers.yml", " --var SCRATCH=request-tab-2");
+}
+
+// With autosave off, an edited linked request is marked in its tab and Save All writes it.
+TEST(TabRoads, SaveAllWritesTheModifiedTab) {
+  walk("modified_tabs.json", "response-time/delayed-body.yml", " --var TAB=request-tab-1");
+}
+
+// Default -> Second -> Default -> Second, then a restart: each workspace shows its own tab.
+TEST(TabRoads, AWorkspaceSwitchKeepsEachWorkspacesTabs) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("workspace_switch.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+} // namespace

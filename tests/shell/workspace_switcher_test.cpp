@@ -1,0 +1,236 @@
+#include "shell/switchers.h"
+#include "shell/workspace_switcher.h"
+#include "tests/shell/shell_app.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace selvor::shell {
+namespace {
+
+using selvor::testing::ShellApp;
+
+struct Switcher : ShellApp {
+  Switcher() {
+    app().workspaces = {{"w1", "Default"}, {"w2", "Staging"}, {"w3", "Prod"}};
+    app().active_workspace_id = "w1";
+    open_workspace_switcher(app().shell);
+  }
+  void query(std::string q) { app().shell.field_texts[FieldKind::WorkspaceSearch] = std::move(q); }
+  std::string rows() {
+    std::string out;
+    for (auto &e : workspace_switch_entries(app()))
+      out += (out.empty() ? "" : " ") +
+             (e.workspace ? app().workspaces[*e.workspace].name : std::string("+"));
+    return out;
+  }
+  void settle() {
+    for (int i = 0; i < 50 && app().workspace_switching; ++i) {
+      test.run_until_parked();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    test.run_until_parked();
+  }
+};
+
+TEST(WorkspaceSwitcher, EntriesFollowTheQuery) {
+  struct Case {
+    const char *query;
+    const char *rows;
+  } cases[] = {
+      {"", "Default Staging Prod +"},
+      {"  st ", "Staging +"},
+      {"STAGING", "Staging"},
+      {"nothing", "+"},
+  };
+  for (const auto &c : cases) {
+    Switcher f;
+    f.query(c.query);
+    EXPECT_EQ(f.rows(), c.rows) << c.query;
+  }
+}
+
+TEST(WorkspaceSwitcher, ArrowsWrapAndEnterOnTheEmptyCreateRowAsksForAName) {
+  Switcher f;
+  move_workspace_selection(f.app(), -1);
+  EXPECT_EQ(f.app().shell.workspace_switcher_selected, 3u);
+  confirm_workspace_switcher(f.app());
+  EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_creating);
+  EXPECT_EQ(f.app().status_message, "Type a name for the new workspace");
+  EXPECT_EQ(f.rows(), "");
+  confirm_workspace_switcher(f.app()); // a blank name does nothing
+  EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_open);
+  EXPECT_EQ(f.app().workspaces.size(), 3u);
+}
+
+TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
+  Switcher f;
+  ProfileTree staging;
+  f.storage->workspace_trees["w2"] = staging;
+  move_workspace_selection(f.app(), 1);
+  confirm_workspace_switcher(f.app());
+  EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+  EXPECT_TRUE(f.app().shell.overlays.workspace_loading);
+  EXPECT_EQ(f.app().status_message, "Switching to workspace \"Staging\"…");
+  f.settle();
+  EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
+  EXPECT_FALSE(f.app().shell.overlays.workspace_loading);
+  EXPECT_EQ(f.app().status_message, "Workspace: Staging");
+  auto calls = f.storage->calls();
+  auto at = [&](const std::string &c) {
+    return std::find(calls.begin(), calls.end(), c) - calls.begin();
+  };
+  EXPECT_LT(at("save_profile_tree"), at("flush_storage_writer"));
+  EXPECT_LT(at("flush_storage_writer"), at("reload_workspace w2"));
+}
+
+TEST(WorkspaceSwitcher, AWorkspaceThatCannotBeReadLeavesTheCurrentOneAsItWas) {
+  Switcher f;
+  f.app().shell.tabs.request_tabs[0].request.url = "https://typed.test";
+  switch_workspace(f.app(), "w3");
+  f.settle();
+  EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w1"));
+  EXPECT_EQ(f.app().shell.tabs.request_tabs[0].request.url, "https://typed.test");
+  EXPECT_TRUE(f.app().status_is_error);
+  switch_workspace(f.app(), "w1"); // the active one: nothing
+  EXPECT_FALSE(f.app().workspace_switching);
+}
+
+TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
+  Switcher f;
+  f.app().collections_loading = true;
+  create_workspace(f.app(), "Prod");
+  EXPECT_EQ(f.app().workspaces.size(), 3u);
+  EXPECT_EQ(f.app().status_message, "Collections are still loading — try again in a moment");
+  // During a switch it is the workspace that loads.
+  f.app().collections_loading = false;
+  f.app().workspace_switching = true;
+  create_workspace(f.app(), "Prod");
+  EXPECT_EQ(f.app().workspaces.size(), 3u);
+  EXPECT_EQ(f.app().status_message, "A workspace is still loading — try again in a moment");
+  f.app().workspace_switching = false;
+  create_workspace(f.app(), "prod");
+  ASSERT_EQ(f.app().workspaces.size(), 4u);
+  EXPECT_EQ(f.app().workspaces.back().name, "prod 2");
+  EXPECT_EQ(f.app().workspaces.back().id.size(), 36u);
+  f.settle();
+}
+
+// The active row carries the check and the counts and never a delete button; the others
+// have one only while there is more than one workspace.
+TEST(WorkspaceSwitcher, RowsShowCountsForTheActiveAndDeleteForTheOthers) {
+  struct Case {
+    std::vector<WorkspaceEntry> workspaces;
+    std::size_t tabs;
+    const char *active_row;
+    bool delete_w2;
+  } cases[] = {
+      {{{"w1", "Default"}}, 1, "Default0 collections · 1 tab", false},
+      {{{"w1", "Default"}, {"w2", "Staging"}}, 2, "Default0 collections · 2 tabs", true},
+  };
+  for (const Case &k : cases) {
+    Switcher f;
+    f.app().workspaces = k.workspaces;
+    while (f.app().shell.tabs.request_tabs.size() < k.tabs)
+      new_request_tab(f.app().shell);
+    f.window.window().refresh();
+    f.window.draw();
+    EXPECT_EQ(f.window.text_of("workspace-row-w1").value_or(""), k.active_row);
+    EXPECT_FALSE(f.window.find("workspace-delete-w1"));
+    EXPECT_EQ(bool(f.window.find("workspace-delete-w2")), k.delete_w2);
+    EXPECT_EQ(f.window.text_of("workspace-create-row").value_or(""), "Create Workspace");
+  }
+}
+
+TEST(WorkspaceSwitcher, TheOverlayShowsRowsAndABackdropPressCloses) {
+  Switcher f;
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_TRUE(f.window.find("workspace-row-w1"));
+  EXPECT_TRUE(f.window.find("workspace-create-row"));
+  f.window.mouse_down({20, 700});
+  f.test.run_until_parked();
+  EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+}
+
+TEST(WorkspaceSwitcher, ALongListBuildsTheRowsInViewAndFollowsTheSelection) {
+  Switcher f;
+  for (int i = 4; i <= 300; ++i)
+    f.app().workspaces.push_back({"w" + std::to_string(i), "Space " + std::to_string(i)});
+  open_workspace_switcher(f.app().shell);
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_LT(f.window.find_all("workspace-row-").size(), 20u);
+  EXPECT_TRUE(f.window.find("workspace-create-row"));
+  move_workspace_selection(f.app(), -2); // wraps past Create to the last workspace
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_TRUE(f.window.find("workspace-row-w300"));
+  EXPECT_FALSE(f.window.find("workspace-row-w1"));
+}
+
+} // namespace
+} // namespace selvor::shell
+
+namespace selvor::shell {
+namespace {
+
+struct Deleting : selvor::testing::ShellApp {
+  Deleting() {
+    app().workspaces = {{"w1", "Default"}, {"w2", "Staging"}};
+    app().active_workspace_id = "w1";
+  }
+};
+
+TEST(WorkspaceDelete, TheConfirmationDeletesOnlyWhenConfirmed) {
+  Deleting f;
+  open_workspace_switcher(f.app().shell);
+  f.window.window().refresh();
+  f.window.draw();
+  ASSERT_TRUE(f.window.click("workspace-delete-w2"));
+  ASSERT_TRUE(f.app().shell.overlays.pending_delete);
+  EXPECT_EQ(f.window.text_of("pending-delete-title").value_or(""), "Delete workspace?");
+  // The dimmed backdrop neither cancels nor deletes; Cancel does not delete.
+  f.window.mouse_down({20, 700});
+  EXPECT_TRUE(f.app().shell.overlays.pending_delete);
+  ASSERT_TRUE(f.window.click("pending-delete-cancel"));
+  EXPECT_FALSE(f.app().shell.overlays.pending_delete);
+  EXPECT_EQ(f.app().workspaces.size(), 2u);
+  ask_delete_workspace(f.app(), 1);
+  f.window.window().refresh();
+  f.window.draw();
+  ASSERT_TRUE(f.window.click("pending-delete-confirm"));
+  EXPECT_EQ(f.app().workspaces, (std::vector<WorkspaceEntry>{{"w1", "Default"}}));
+  EXPECT_EQ(f.app().status_message, "Deleted workspace \"Staging\"");
+}
+
+TEST(WorkspaceDelete, GuardsAndTheActiveWorkspace) {
+  {
+    Deleting f;
+    f.app().workspaces.pop_back();
+    delete_workspace(f.app(), "w1");
+    EXPECT_EQ(f.app().status_message, "Can't delete the only workspace");
+    EXPECT_TRUE(f.app().status_is_error);
+  }
+  {
+    // The active workspace goes only after the switch to another one.
+    Deleting f;
+    f.storage->workspace_trees["w2"] = ProfileTree{};
+    delete_workspace(f.app(), "w1");
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
+    EXPECT_EQ(f.app().workspaces, (std::vector<WorkspaceEntry>{{"w2", "Staging"}}));
+  }
+  {
+    // When the other workspace cannot be read, nothing is deleted.
+    Deleting f;
+    delete_workspace(f.app(), "w1");
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w1"));
+    EXPECT_EQ(f.app().workspaces.size(), 2u);
+    EXPECT_TRUE(f.app().status_is_error);
+  }
+}
+
+} // namespace
+} // namespace selvor::shell
