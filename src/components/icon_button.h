@@ -15,8 +15,12 @@ struct IconButtonSize {
 // The bars' 20 px button and the panels' 32 px one.
 inline constexpr IconButtonSize bar_icon_button{20, 12, 4};
 
-// A square button with a centred icon in `color`, filled with `hover` under the pointer.
+// The diff toolbar's 24 px button.
+inline constexpr IconButtonSize toolbar_icon_button{24, 14, 4};
+
+// A square button with a centred icon in `color`, filled with `hover` under the pointer. A button
+// that cannot act is drawn at 40% and takes neither the pointer's hand nor the hover fill.
 gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color, gui::Hsla hover,
-                     IconButtonSize size = {});
+                     IconButtonSize size = {}, bool enabled = true);
 
 } // namespace selvor::components

@@ -1,5 +1,6 @@
 #include "shell/modal_layer.h"
 
+#include "components/modal_backdrop.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/shell_state.h"
@@ -8,26 +9,7 @@ namespace selvor::ui {
 
 gui::AnyElement render_modal_layer(const std::string &id, gui::AnyElement card,
                                    std::function<void(gui::Window &)> on_press_outside) {
-  return gui::div()
-      .id(id)
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full()
-      .bg(gui::hsla(0, 0, 0, 0.42f))
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [on_press_outside = std::move(on_press_outside)](const gui::MouseDownEvent &,
-                                                                      gui::Window &w) {
-                       w.stop_propagation();
-                       if (on_press_outside)
-                         on_press_outside(w);
-                       w.refresh();
-                     })
-      .child(std::move(card));
+  return components::modal_backdrop(id, std::move(on_press_outside)).child(std::move(card));
 }
 
 gui::Div render_modal_card(const ShellColors &c) {

@@ -35,5 +35,17 @@ TEST(IconButton, SquareBoxWithTheIconTintedAndTheHoverFill) {
   }
 }
 
+TEST(IconButton, OneThatCannotActIsDimmedWithoutHandOrHover) {
+  const gui::Hsla hover = gui::Hsla::from_rgba(0x404040ff);
+  ComponentWindow w([&] {
+    return icon_button("i", "icons/plus.svg", gui::Hsla::from_rgba(0x3080ffff), hover,
+                       toolbar_icon_button, false);
+  });
+  EXPECT_EQ(w.bounds("i").size, (gui::Size{24, 24}));
+  EXPECT_NE(w.cursor("i"), gui::CursorStyle::pointing_hand);
+  w.hover("i");
+  EXPECT_EQ(w.fill("i"), std::nullopt);
+}
+
 } // namespace
 } // namespace selvor::components

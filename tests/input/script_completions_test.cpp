@@ -8,6 +8,8 @@ namespace {
 
 using namespace selvor;
 using namespace selvor::input;
+// The domain has a ScriptSyntax of its own, which a batch beside this file can bring in.
+using selvor::input::ScriptSyntax;
 
 std::vector<std::string> names(const ScriptCompletions &c, const ScriptCompletions::Context &cx) {
   std::vector<std::string> out;

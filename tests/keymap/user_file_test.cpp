@@ -8,7 +8,7 @@ namespace {
 
 using namespace selvor;
 
-KeyShortcut parsed(const char *text) { return *parse_keystroke(text, false); }
+KeyShortcut user_file_shortcut(const char *text) { return *parse_keystroke(text, false); }
 
 TEST(UserKeymapFile, OverridesComeFromWorkspaceLevelSingleKeystrokes) {
   auto overrides = read_shortcut_overrides(R"(
@@ -27,9 +27,9 @@ TEST(UserKeymapFile, OverridesComeFromWorkspaceLevelSingleKeystrokes) {
 ])");
   ASSERT_TRUE(overrides) << overrides.error();
   ASSERT_EQ(overrides->size(), 3u);
-  EXPECT_EQ(overrides->at(17), parsed("ctrl-w"));
-  EXPECT_EQ(overrides->at(2), parsed("ctrl-e"));
-  EXPECT_EQ(overrides->at(1), parsed("ctrl-1"));
+  EXPECT_EQ(overrides->at(17), user_file_shortcut("ctrl-w"));
+  EXPECT_EQ(overrides->at(2), user_file_shortcut("ctrl-e"));
+  EXPECT_EQ(overrides->at(1), user_file_shortcut("ctrl-1"));
   EXPECT_TRUE(
       read_shortcut_overrides("{").error().message.starts_with("Failed to parse keymap JSON: "));
 }
@@ -38,12 +38,12 @@ std::string file(std::string body) { return user_keymap_header() + std::move(bod
 
 TEST(UserKeymapFile, RewriteWritesOverridesBesideTheUsersOwnBindings) {
   ShortcutOverrides send_ctrl_k;
-  send_ctrl_k.overrides[17] = parsed("ctrl-k");
+  send_ctrl_k.overrides[17] = user_file_shortcut("ctrl-k");
   ShortcutOverrides postman_send_ctrl_k = send_ctrl_k;
   postman_send_ctrl_k.preset = KeymapPreset::Postman;
   const ShortcutOverrides none;
   ShortcutOverrides close_ctrl_w;
-  close_ctrl_w.overrides[17] = parsed("ctrl-w");
+  close_ctrl_w.overrides[17] = user_file_shortcut("ctrl-w");
 
   struct Case {
     const char *what;

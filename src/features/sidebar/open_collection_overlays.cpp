@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
 #include "components/button.h"
+#include "components/modal_backdrop.h"
 #include "features/sidebar/collection_folder_prep.h"
 #include "features/sidebar/open_collection_flow.h"
 #include "features/sidebar/sidebar_field_text.h"
@@ -266,22 +267,12 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                 p, "open-collection-select-confirm", "Open Selected", selected > 0,
                                 [](SelvorApp &a) { sidebar::open_selected_collections(a); }, update)
                                 .bg(p.accent.with_alpha(0.12f)))));
-  return gui::div()
-      .id("open-collection-select-overlay")
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full()
-      .bg(gui::hsla(0, 0, 0, 0.42f))
-      .flex_row()
-      .justify_center()
+  return components::modal_backdrop("open-collection-select-overlay",
+                                    [update](gui::Window &) {
+                                      update(
+                                          [](SelvorApp &a) { sidebar::cancel_open_collection(a); });
+                                    })
       .items_start()
-      .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [update](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([](SelvorApp &a) { sidebar::cancel_open_collection(a); });
-                     })
       .child(std::move(card));
 }
 

@@ -1,4 +1,5 @@
 // The Branches tab: one row per branch of the sync repository, two presses to delete one.
+#include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
@@ -43,14 +44,16 @@ gui::AnyElement branch_list(const Frame &f) {
         : std::ranges::find(f.v.remote_only_branches, branch) != f.v.remote_only_branches.end()
             ? "on remote only"
             : "this machine";
-    auto remove = small_icon_button(gui::ElementId("sync-branch-delete", i), "icons/x.svg", c)
-                      .tooltip(tip(armed ? "Press again to delete this branch from the remote"
-                                         : "Delete this branch from the remote",
-                                   c))
-                      .on_mouse_down(gui::MouseButton::left,
-                                     press(f, [branch](SelvorApp &a, auto &, gui::Window &) {
-                                       ops(a).delete_sync_branch(a, branch);
-                                     }));
+    auto remove =
+        components::icon_button(gui::ElementId("sync-branch-delete", i), "icons/x.svg",
+                                c.text_placeholder, c.element_hover, components::bar_icon_button)
+            .tooltip(tip(armed ? "Press again to delete this branch from the remote"
+                               : "Delete this branch from the remote",
+                         c))
+            .on_mouse_down(gui::MouseButton::left,
+                           press(f, [branch](SelvorApp &a, auto &, gui::Window &) {
+                             ops(a).delete_sync_branch(a, branch);
+                           }));
     // Unarmed, the button shows only while the pointer is over its row, keeping its place.
     if (!armed)
       remove.opacity(0).group_hover(row_id, [](gui::Style &s) { s.opacity = 1; });

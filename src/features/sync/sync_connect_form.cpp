@@ -1,4 +1,5 @@
 // The not-connected card and the Connect / Create form of the sync repository.
+#include "components/icon_button.h"
 #include "components/segmented_control.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
@@ -191,7 +192,8 @@ gui::AnyElement connect_form(const Frame &f) {
   const ShellColors &c = f.c;
   auto header = gui::div().flex_row().items_center().justify_between().gap(6).child(mode_switch(f));
   if (f.v.remote)
-    header.child(small_icon_button("sync-form-close", "icons/x.svg", c)
+    header.child(components::icon_button("sync-form-close", "icons/x.svg", c.text_placeholder,
+                                         c.element_hover, components::bar_icon_button)
                      .tooltip(tip("Close", c))
                      .on_mouse_down(gui::MouseButton::left,
                                     press(f, [](SelvorApp &a, auto &, gui::Window &) {

@@ -41,8 +41,6 @@ gui::Div menu_entry_row(gui::ElementId id);
 // it (Up, Down, Home, End), then every overlay closes.
 gui::Div menu_nav_item(const Frame &f, gui::Div row, const std::string &id,
                        std::function<void(SelvorApp &)> action);
-// The 20 px square icon button of the panel's rows and bars.
-gui::Div small_icon_button(gui::ElementId id, const char *icon, const ShellColors &c);
 // The 24 px buttons of the cards and the form.
 gui::Div primary_button(gui::ElementId id, std::string label, const ShellColors &c);
 gui::Div secondary_button(gui::ElementId id, std::string label, const ShellColors &c);

@@ -1,4 +1,5 @@
 // The repository and workspace bar at the panel's foot, and the connected repository's row.
+#include "components/icon_button.h"
 #include "components/menu_card.h"
 #include "components/text_lines.h"
 #include "features/sync/sync_panel_parts.h"
@@ -161,13 +162,17 @@ gui::AnyElement connected_row(const Frame &f) {
                  .flex_row()
                  .items_center()
                  .gap(2)
-                 .child(small_icon_button("sync-connected-remove", "icons/x.svg", c)
+                 .child(components::icon_button("sync-connected-remove", "icons/x.svg",
+                                                c.text_placeholder, c.element_hover,
+                                                components::bar_icon_button)
                             .tooltip(tip("Disconnect Repo", c))
                             .on_mouse_down(
                                 gui::MouseButton::left,
                                 press(f, [](SelvorApp &a, auto &,
                                             gui::Window &) { sync(a).disconnect_sync_repo(a); })))
-                 .child(small_icon_button("sync-connected-add", "icons/refresh-sync.svg", c)
+                 .child(components::icon_button("sync-connected-add", "icons/refresh-sync.svg",
+                                                c.text_placeholder, c.element_hover,
+                                                components::bar_icon_button)
                             .tooltip(tip("Refresh Branches", c))
                             .on_mouse_down(gui::MouseButton::left,
                                            press(f, [](SelvorApp &a, auto &, gui::Window &) {

@@ -43,21 +43,6 @@ gui::Div menu_nav_item(const Frame &f, gui::Div row, const std::string &id,
                      }));
 }
 
-gui::Div small_icon_button(gui::ElementId id, const char *icon, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(std::move(id))
-      .size(20)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(4)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .child(gui::svg(icon).size(12).color(c.text_placeholder));
-}
-
 namespace {
 gui::Div card_button(gui::ElementId id, std::string label, gui::Hsla fill, gui::Hsla hover,
                      gui::Hsla text) {

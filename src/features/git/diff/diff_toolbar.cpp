@@ -1,6 +1,7 @@
 #include "features/git/diff/diff_toolbar.h"
 
 #include "app/selvor_app.h"
+#include "components/icon_button.h"
 #include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_ops.h"
 #include "features/git/git_operations.h"
@@ -33,22 +34,12 @@ gui::Div separator(const DiffColors &c) {
 gui::Div icon_button(std::string id, const char *icon, const DiffColors &c,
                      const git::GitUpdate &update, Action fn, std::string tip,
                      std::string keys = {}) {
-  auto b = gui::div()
-               .id(std::move(id))
-               .size(24)
-               .flex_none()
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .rounded(4)
-               .tooltip(git::text_tooltip(c.git, std::move(tip), std::move(keys)))
-               .child(gui::svg(std::string("icons/stock/") + icon).size(14).color(c.git.text));
+  auto b = components::icon_button(std::move(id), (std::string("icons/stock/") + icon).c_str(),
+                                   c.git.text, c.git.element_hover, components::toolbar_icon_button,
+                                   static_cast<bool>(fn))
+               .tooltip(git::text_tooltip(c.git, std::move(tip), std::move(keys)));
   if (fn)
-    b.cursor(gui::CursorStyle::pointing_hand)
-        .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .on_mouse_down(gui::MouseButton::left, left_press(update, std::move(fn)));
-  else
-    b.opacity(0.4f);
+    b.on_mouse_down(gui::MouseButton::left, left_press(update, std::move(fn)));
   return b;
 }
 

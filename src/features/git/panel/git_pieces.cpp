@@ -1,6 +1,7 @@
 #include "features/git/panel/git_pieces.h"
 
 #include "app/selvor_app.h"
+#include "components/modal_backdrop.h"
 #include "domain/themes/theme_colors.h"
 #include "features/git/git_modals.h"
 #include "features/themes/themes.h"
@@ -135,23 +136,9 @@ gui::Div icon_with_count(const std::string &icon, std::uint64_t count, const Git
 }
 
 gui::Div modal_backdrop(std::string id, GitUpdate update) {
-  return gui::div()
-      .id(std::move(id))
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full()
-      .bg(gui::hsla(0, 0, 0, 0.42f))
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [update = std::move(update)](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([](SelvorApp &a) { shell::close_git_modal_on_backdrop(a); });
-                       w.refresh();
-                     });
+  return components::modal_backdrop(std::move(id), [update = std::move(update)](gui::Window &) {
+    update([](SelvorApp &a) { shell::close_git_modal_on_backdrop(a); });
+  });
 }
 
 gui::Div modal_card(const GitColors &c, float width) {
