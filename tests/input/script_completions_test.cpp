@@ -25,12 +25,11 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
     size_t size;
     std::string first;
   };
-  // Rows nothing runs (has_var, the *_unset, *_clear and *_to_map shorthands, type_of,
-  // bru.getProcessEnv) are not offered.
+  // Rows nothing runs (type_of, bru.getProcessEnv) are not offered.
   const Case cases[] = {
-      {field(FieldKind::ScriptPreRequest), ScriptSyntax::Scrivel, 87, "set_header"},
-      {field(FieldKind::ScriptTests), ScriptSyntax::Scrivel, 105, "test"},
-      {FieldId::scope_script(ScriptPhase::BeforeRequest), ScriptSyntax::Scrivel, 87, "set_header"},
+      {field(FieldKind::ScriptPreRequest), ScriptSyntax::Scrivel, 98, "set_header"},
+      {field(FieldKind::ScriptTests), ScriptSyntax::Scrivel, 116, "test"},
+      {FieldId::scope_script(ScriptPhase::BeforeRequest), ScriptSyntax::Scrivel, 98, "set_header"},
       {FieldId::scope_script(ScriptPhase::AfterResponse), ScriptSyntax::Postman, 60,
        "pm.environment.get"},
       {field(FieldKind::ScriptPreRequest), ScriptSyntax::Postman, 55, "pm.environment.get"},
@@ -47,8 +46,8 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
   }
   EXPECT_FALSE(script_help_catalogue(field(FieldKind::Body), ScriptSyntax::Scrivel));
   auto after = *script_help_catalogue(field(FieldKind::ScriptTests), ScriptSyntax::Scrivel);
-  EXPECT_EQ(after[86].name, "res");
-  EXPECT_EQ(after[86].kind, HelpKind::Value);
+  EXPECT_EQ(after[97].name, "res");
+  EXPECT_EQ(after[97].kind, HelpKind::Value);
   // Each phase's own rows follow the rows the two phases share.
   struct Tail {
     FieldKind kind;
@@ -148,7 +147,7 @@ TEST(ScriptCompletions, TypedWordsListTheirRowsInTableOrder) {
   auto var = listed(FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "var");
   ASSERT_FALSE(var.empty());
   EXPECT_EQ(var.front(), "set_var");
-  EXPECT_EQ(var.back(), "vars_has");
+  EXPECT_EQ(var.back(), "vars_to_map");
   EXPECT_NE(std::find(var.begin(), var.end(), "env_set"), var.end()); // by its description
   auto has = [](const V &v, const char *name) {
     return std::find(v.begin(), v.end(), name) != v.end();

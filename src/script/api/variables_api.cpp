@@ -305,6 +305,13 @@ NativeResult unset_var(const CallContext &ctx, CallArgs a) {
   return unit_result();
 }
 
+// Whether get_var would find the name.
+NativeResult has_var(const CallContext &ctx, CallArgs a) {
+  auto &h = run_handles(ctx);
+  return Dynamic::from_bool(
+      run_var_lookup(*h.context, *h.setup->tiers, trim_name(arg_text(a, 0))).has_value());
+}
+
 NativeResult clear_vars(const CallContext &ctx, CallArgs) {
   run_handles(ctx).context->with([&](RunState &s) {
     s.run_vars = OrderedStringMap{};
@@ -404,18 +411,28 @@ constexpr scrivel::NativeFnDesc variables_api_table[] = {
     {"env_has", tier_has<2>, V, 1, {T::string}},
     {"env_unset", tier_unset<2>, V, 1, {T::string}},
     {"env_clear", tier_clear<2>, V, 0, {}},
+    {"env_to_map", tier_object<2>, V, 0, {}},
     {"globals_set", tier_set<4>, V, 2, {T::string, T::any}},
     {"globals_get", tier_get<4>, V, 1, {T::string}},
     {"globals_has", tier_has<4>, V, 1, {T::string}},
+    {"globals_unset", tier_unset<4>, V, 1, {T::string}},
+    {"globals_clear", tier_clear<4>, V, 0, {}},
+    {"globals_to_map", tier_object<4>, V, 0, {}},
     {"collection_set", tier_set<3>, V, 2, {T::string, T::any}},
     {"collection_get", tier_get<3>, V, 1, {T::string}},
     {"collection_has", tier_has<3>, V, 1, {T::string}},
+    {"collection_unset", tier_unset<3>, V, 1, {T::string}},
+    {"collection_clear", tier_clear<3>, V, 0, {}},
+    {"collection_to_map", tier_object<3>, V, 0, {}},
     {"vars_set", set_var, V, 2, {T::string, T::any}},
     {"data_get", data_get, V, 1, {T::string}},
     {"data_has", data_has, V, 1, {T::string}},
     {"data_to_map", data_to_map, V, 0, {}},
     {"vars_get", vars_get, V, 1, {T::string}},
     {"vars_has", vars_has, V, 1, {T::string}},
+    {"vars_unset", unset_var, V, 1, {T::string}},
+    {"vars_clear", clear_vars, V, 0, {}},
+    {"vars_to_map", vars_object, V, 0, {}},
     {"bru_get_var", bru_get_var, V, 1, {T::any}},
     {"bru_has_var", bru_has_var, V, 1, {T::any}},
     {"bru_all_vars", bru_all_vars, V, 0, {}},
@@ -424,6 +441,7 @@ constexpr scrivel::NativeFnDesc variables_api_table[] = {
     {"bru_set_global_var", bru_set_tier<4>, V, 2, {T::any, T::any}},
     {"bru_set_collection_var", bru_set_tier<3>, V, 2, {T::any, T::any}},
     {"unset_var", unset_var, V, 1, {T::string}},
+    {"has_var", has_var, V, 1, {T::string}},
     {"clear_vars", clear_vars, V, 0, {}},
     {"js_console", js_console, V, 2, {T::string, T::array}},
     {"log", log_line<no_prefix>, V, 1, {T::any}},

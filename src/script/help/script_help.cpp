@@ -538,18 +538,10 @@ constexpr ScriptHelpEntry bruno_after[] = {
     {"res.getUrl", "res.getUrl()", "Unsupported: response URL is not retained", F},
 };
 
-// Rows a script could not use. The variable shorthands has_var and *_to_map, *_unset and
-// *_clear of globals, collection and vars have no function behind them; bru.getProcessEnv
-// gives undefined, as scripts never read the machine's environment; the others are not built
-// yet and come back when they are.
-constexpr std::string_view does_not_run[] = {
-    // clang-format off
-    "has_var", "env_to_map", "globals_unset", "globals_clear", "globals_to_map",
-    "collection_unset", "collection_clear", "collection_to_map", "vars_unset", "vars_clear",
-    "vars_to_map", "bru.getProcessEnv",
-    "type_of",
-    // clang-format on
-};
+// Rows a script could not use. bru.getProcessEnv gives undefined, as scripts never read the
+// machine's environment; type_of is the engine's own word and answers the engine's type name,
+// not the JavaScript typeof its row describes.
+constexpr std::string_view does_not_run[] = {"bru.getProcessEnv", "type_of"};
 
 struct Tables {
   std::array<std::vector<ScriptHelpEntry>, 6> shown;

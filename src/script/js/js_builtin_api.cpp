@@ -132,6 +132,23 @@ NativeResult f_fill(const CallContext &, CallArgs a) {
   return the_object(*a[0]);
 }
 
+// copyWithin(target, start, end) copies a slice over the array's own items and returns it.
+NativeResult f_copy_within(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  const Dynamic none;
+  const std::size_t size = list.size();
+  const std::size_t to = relative(a.size() > 1 ? *a[1] : none, size, 0);
+  const std::size_t from = relative(a.size() > 2 ? *a[2] : none, size, 0);
+  const std::size_t end = relative(a.size() > 3 ? *a[3] : none, size, size);
+  const std::size_t count = end > from ? std::min(end - from, size - to) : 0;
+  Array slice;
+  for (std::size_t i = 0; i < count; ++i)
+    slice.push_back(list[from + i].clone());
+  for (std::size_t i = 0; i < count; ++i)
+    list[to + i] = std::move(slice[i]);
+  return the_object(*a[0]);
+}
+
 std::string join(const Array &list, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -154,7 +171,7 @@ NativeResult f_join_with(const CallContext &, CallArgs a) {
 NativeResult f_reverse(const CallContext &, CallArgs a) {
   Array &list = array_in_place(*a[0]);
   std::reverse(list.begin(), list.end());
-  return Dynamic::from_array(copy_of(list));
+  return the_object(*a[0]);
 }
 
 // The default order: undefined last, the rest by their texts as UTF-16 code units.
@@ -182,7 +199,7 @@ void default_sort(Array &list) {
 NativeResult f_sort(const CallContext &, CallArgs a) {
   Array &list = array_in_place(*a[0]);
   default_sort(list);
-  return Dynamic::from_array(copy_of(list));
+  return the_object(*a[0]);
 }
 
 NativeResult f_sort_with(const CallContext &ctx, CallArgs a) {
@@ -190,7 +207,7 @@ NativeResult f_sort_with(const CallContext &ctx, CallArgs a) {
   Array &list = array_in_place(*a[0]);
   if (!compare.is(Kind::fn_ptr)) {
     default_sort(list);
-    return Dynamic::from_array(copy_of(list));
+    return the_object(*a[0]);
   }
   // A merge sort that stops at the comparator's first error, leaving the list as it was.
   Array work = copy_of(list);
@@ -226,7 +243,7 @@ NativeResult f_sort_with(const CallContext &ctx, CallArgs a) {
   for (auto &v : undefineds)
     sorted.push_back(std::move(v));
   list = std::move(sorted);
-  return Dynamic::from_array(copy_of(list));
+  return the_object(*a[0]);
 }
 
 double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
@@ -769,9 +786,10 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"set$length", f_set_length, M, 2, {T::array, T::floating}},
     {"js_join", f_join, P, 1, {T::array}, T::string},
     {"js_join", f_join_with, P, 2, {T::any, T::any}, T::string},
-    {"js_reverse", f_reverse, M, 1, {T::array}, T::array},
-    {"js_sort", f_sort, M, 1, {T::array}, T::array},
-    {"js_sort", f_sort_with, M | V, 2, {T::array, T::any}, T::array},
+    // Like JavaScript, these sort in place and hand back the array itself.
+    {"js_reverse", f_reverse, M | H, 1, {T::array}, T::array},
+    {"js_sort", f_sort, M | H, 1, {T::array}, T::array},
+    {"js_sort", f_sort_with, M | V | H, 2, {T::array, T::any}, T::array},
     {"js_parse_float", f_parse_float, P, 1, {T::any}, T::floating},
     {"js_parse_int", f_parse_int, P, 2, {T::any, T::any}, T::floating},
     {"js_number_static", f_number_static, P, 2, {T::string, T::array}},
@@ -788,6 +806,10 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"fill", f_fill, M | H, 2, {T::array, T::any}},
     {"fill", f_fill, M | H, 3, {T::array, T::any, T::any}},
     {"fill", f_fill, M | H, 4, {T::array, T::any, T::any, T::any}},
+    {"copyWithin", f_copy_within, M | H, 1, {T::array}},
+    {"copyWithin", f_copy_within, M | H, 2, {T::array, T::any}},
+    {"copyWithin", f_copy_within, M | H, 3, {T::array, T::any, T::any}},
+    {"copyWithin", f_copy_within, M | H, 4, {T::array, T::any, T::any, T::any}},
     {"js_slice", f_slice, P, 4, {T::any, T::string, T::any, T::any}},
     {"js_search", f_search, P, 4, {T::any, T::string, T::any, T::any}},
     {"js_concat", f_concat, P, 2, {T::any, T::array}},

@@ -153,6 +153,64 @@ test("all", function () { expect(Object.keys(bru.getAllVars())).to.eql(["earlier
   EXPECT_EQ(*store->snapshot()->environment.find("clean"), R"({"b":[1,null],"c":{}})");
 }
 
+// The shorthands the help tables list: each acts on its own tier, and what a script removes
+// is gone from the store afterwards.
+TEST(ScriptVariables, ShorthandsActOnTheirTier) {
+  struct Case {
+    const char *name;
+    const char *script;
+    const char *expected_console;
+    std::function<void(const selvor::VariableScopes &)> after;
+  };
+  const Case cases[] = {
+      {"has_var sees what get_var finds",
+       R"(log(has_var(" env ")); log(has_var("none")); set_var("mine", 1); log(has_var("mine"));
+          vars_unset("mine"); log(has_var("mine")); unset_env_var("env"); log(has_var("env"));)",
+       "true|false|true|false|false",
+       [](const auto &s) { EXPECT_FALSE(s.environment.contains("env")); }},
+      {"env_to_map", R"(env_set("n", 2); let m = env_to_map(); log(m.env); log(m.n + 1);
+          log(m.len());)",
+       "e|3|2", nullptr},
+      {"globals", R"(globals_set("h", "1"); globals_unset("g"); log(to_json(globals_to_map()));
+          globals_clear(); log(to_json(globals_to_map())); log(globals_has("h"));)",
+       R"({"h":"1"}|{}|false)", [](const auto &s) { EXPECT_TRUE(s.global.empty()); }},
+      {"collection",
+       R"(collection_unset("c"); log(to_json(collection_to_map())); collection_set("k", true);
+          log(to_json(collection_to_map())); collection_clear(); log(collection_to_map().len());)",
+       R"({"d":"2"}|{"d":"2","k":true}|0)",
+       [](const auto &s) { EXPECT_TRUE(s.collection.empty()); }},
+      {"only the collection is cleared", R"(collection_clear(); log(env_get("env"));)", "e",
+       [](const auto &s) { EXPECT_TRUE(s.environment.contains("env")); }},
+      {"vars", R"(vars_set("a", "1"); log(vars_to_map().a); log(vars_to_map().env);
+          vars_clear(); log(has_var("a")); log(vars_to_map().contains("a"));)",
+       "1|e|false|false", nullptr},
+  };
+  for (const auto &c : cases) {
+    auto store = store_with([](selvor::VariableScopes &s) {
+      s.environment.set("env", "e");
+      s.global.set("g", "x");
+      s.collection.set("c", "1");
+      s.collection.set("d", "2");
+    });
+    for (auto kind : {selvor::ScriptKind::before_request, selvor::ScriptKind::tests}) {
+      auto run = run_script(c.script, kind, store);
+      std::string console;
+      for (const auto &line : run.result.console_lines)
+        console += (console.empty() ? "" : "|") + line;
+      EXPECT_EQ(console, c.expected_console) << c.name << ": " << first_error(run);
+      if (c.after)
+        c.after(*store->snapshot());
+      if (kind == selvor::ScriptKind::before_request)
+        store = store_with([](selvor::VariableScopes &s) {
+          s.environment.set("env", "e");
+          s.global.set("g", "x");
+          s.collection.set("c", "1");
+          s.collection.set("d", "2");
+        });
+    }
+  }
+}
+
 TEST(ScriptVariables, BruNamesOutsideBrunoForwardToThePlainFunctions) {
   struct Case {
     const char *name;
