@@ -14,6 +14,7 @@
 #include "app/sidebar/started_window.h"
 #include "app/sync/sync_test_window.h"
 #include "support/git_peers.h"
+#include "support/session_keyring.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,7 @@ const LibraryCollection *collection_with_id(const SelvorApp &app, const std::str
 }
 
 TEST(SyncCollections, TheEnvironmentsOfACollectionInTheProgramsOwnFolderGoSealedAndComeBack) {
+  support::start_session_keyring();
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
   new_collection(w.app());
