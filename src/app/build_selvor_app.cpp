@@ -135,8 +135,8 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   if (!files.data_folder.empty()) {
     auto sync = a.services.git_sync;
     a.unlocked_env_keys = read_unlocked_env_keys(
-        sync_env_keys_path(files.data_folder), [sync](const std::string &bytes) {
-          return sync ? sync->unprotect_env_keys(bytes) : std::nullopt;
+        sync_env_keys_path(files.data_folder), [sync, &files](const std::string &bytes) {
+          return sync ? sync->unprotect_env_keys(files.data_folder, bytes) : std::nullopt;
         });
   }
   // 8. Window layout.

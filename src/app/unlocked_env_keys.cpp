@@ -1,9 +1,13 @@
 #include "app/unlocked_env_keys.h"
 
+#include "base/hex.h"
 #include "base/read_file.h"
+#include "domain/crypto/digest.h"
 #include "domain/sync/recovery_key.h"
 #include "domain/sync/sealed_blob.h"
+#include "domain/sync/sync_files.h"
 #include "domain/text/base64.h"
+#include "platform/atomic_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +50,58 @@ std::optional<UnlockedEnvKey> check_entry(const nlohmann::json &record) {
   return UnlockedEnvKey{recovery->get<std::string>(), keyfile->dump(), *key};
 }
 
+constexpr std::size_t file_key_bytes = 32;
+
+// The key in the keyring's text form: its hex digits. None for anything else.
+std::optional<std::string> file_key_from_text(std::string_view text) {
+  if (text.size() != 2 * file_key_bytes)
+    return std::nullopt;
+  std::string key;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = hex_digit_value(text[i]), low = hex_digit_value(text[i + 1]);
+    if (high < 0 || low < 0)
+      return std::nullopt;
+    key.push_back(static_cast<char>(high * 16 + low));
+  }
+  return key;
+}
+
 } // namespace
+
+platform::KeyringItem env_keys_keyring_item(const std::filesystem::path &data_folder) {
+  return {"dev.selvor.Selvor.SyncEnvKeys",
+          {{"data-folder", std::filesystem::absolute(data_folder).lexically_normal().string()}}};
+}
+
+std::optional<std::string> open_env_keys_file_bytes(const std::filesystem::path &data_folder,
+                                                    const std::string &bytes) {
+  auto stored = platform::find_keyring_secret(env_keys_keyring_item(data_folder));
+  if (!stored || !*stored)
+    return std::nullopt;
+  auto key = file_key_from_text(**stored);
+  if (!key)
+    return std::nullopt;
+  return open_protected_env_keys(*key, bytes);
+}
+
+bool save_protected_env_keys(const std::filesystem::path &data_folder, const std::string &text) {
+  const auto item = env_keys_keyring_item(data_folder);
+  auto stored = platform::find_keyring_secret(item);
+  if (!stored)
+    return false;
+  std::optional<std::string> key;
+  if (*stored)
+    key = file_key_from_text(**stored);
+  if (!key) {
+    key = crypto::random_bytes(file_key_bytes);
+    if (!platform::store_keyring_secret(item, "Selvor sync environment keys", hex_text(*key)))
+      return false;
+  }
+  (void)platform::write_file_atomically(sync_env_keys_path(data_folder),
+                                        protect_env_keys_text(*key, text),
+                                        platform::FileAccess::private_to_user);
+  return true;
+}
 
 std::filesystem::path sync_env_keys_path(const std::filesystem::path &data_folder) {
   return data_folder / "local" / "sync-env-keys.json";

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/user_keyring.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace selvor {
 
@@ -28,5 +31,24 @@ using EnvKeysUnprotect = std::function<std::optional<std::string>(const std::str
 // is; anything else goes through `unprotect` first.
 std::map<std::string, UnlockedEnvKey> read_unlocked_env_keys(const std::filesystem::path &file,
                                                              const EnvKeysUnprotect &unprotect);
+
+// The keyring item that holds the data folder's file key: one per data folder, named by it.
+platform::KeyringItem env_keys_keyring_item(const std::filesystem::path &data_folder);
+
+// The bytes of "sync-env-keys.json" turned back into text with the file key this user's
+// keyring keeps for the data folder; none without a keyring, without that key, or for bytes
+// it did not seal. Reading asks the keyring only: it stores nothing.
+std::optional<std::string> open_env_keys_file_bytes(const std::filesystem::path &data_folder,
+                                                    const std::string &bytes);
+
+// Replaces "sync-env-keys.json" with `text` sealed under the data folder's file key, which is
+// made and put into the keyring on the first save. Without a keyring nothing is written, the
+// file stays as it was and the keys live until the program ends: false then.
+bool save_protected_env_keys(const std::filesystem::path &data_folder, const std::string &text);
+
+// What the sync panel says, once, when no keyring keeps the keys.
+inline constexpr std::string_view env_keys_not_kept_notice =
+    "No keyring is available to keep the environment key on this machine, so it is not stored; "
+    "unlock again after a restart";
 
 } // namespace selvor

@@ -1,11 +1,18 @@
+#include "app/sidebar/started_window.h"
+#include "app/sync/app_git_sync.h"
 #include "app/unlocked_env_keys.h"
+#include "domain/sync/key_file.h"
 #include "domain/sync/recovery_key.h"
 #include "domain/sync/sealed_blob.h"
 #include "domain/text/base64.h"
+#include "platform/user_keyring.h"
 #include "support/process.h"
+#include "support/run_command.h"
+#include "support/session_keyring.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace selvor {
@@ -56,6 +63,145 @@ TEST(UnlockedEnvKeys, MissingOrMalformedFilesGiveNoKeysAndProtectedBytesAreTurne
   auto keys = read_unlocked_env_keys(file, unprotect);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys.at("ws").key, key_for('a'));
+}
+
+namespace fs = std::filesystem;
+
+// The text the program saves for one workspace "ws".
+std::string keys_text(char seed) { return "{\"ws\": " + entry(seed, seed) + "}\n"; }
+
+std::map<std::string, UnlockedEnvKey> read_with_keyring(const fs::path &data) {
+  return read_unlocked_env_keys(sync_env_keys_path(data), [&](const std::string &bytes) {
+    return open_env_keys_file_bytes(data, bytes);
+  });
+}
+
+// The test runs again in a process of its own with `environment`; its part there is the
+// branch that `SELVOR_KEYS_CHILD` selects.
+void rerun_in_child(const std::string &environment) {
+  auto run = support::run_command(support::rerun_this_test_command(environment));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+}
+
+const char *child_part() { return std::getenv("SELVOR_KEYS_CHILD"); }
+
+TEST(ProtectedEnvKeys, TheFileHoldsOnlyBytesSealedUnderTheKeyringsKeyAndReadsBack) {
+  support::start_session_keyring();
+  support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  const fs::path file = sync_env_keys_path(data);
+  ASSERT_TRUE(save_protected_env_keys(data, keys_text('a')));
+  const std::string first = support::read_text_file(file);
+  EXPECT_EQ(first.find("recovery"), std::string::npos);
+  EXPECT_EQ(first.find(recovery_key_text(key_for('a'))), std::string::npos);
+  EXPECT_EQ(first.find("challenge"), std::string::npos);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  auto keys = read_with_keyring(data);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys.at("ws").key, key_for('a'));
+
+  // One item per data folder, made by the first save and kept by the next: a fresh nonce
+  // seals each save afresh under the same key.
+  auto item = platform::find_keyring_secret(env_keys_keyring_item(data));
+  ASSERT_TRUE(item) << item.error().message;
+  ASSERT_TRUE(*item);
+  EXPECT_EQ((*item)->size(), 64u);
+  ASSERT_TRUE(save_protected_env_keys(data, keys_text('a')));
+  EXPECT_NE(support::read_text_file(file), first);
+  EXPECT_EQ(platform::find_keyring_secret(env_keys_keyring_item(data)).value(), *item);
+  EXPECT_EQ(read_with_keyring(data).at("ws").key, key_for('a'));
+
+  // Another data folder has a key of its own: this file does not open there, and reading it
+  // there stores nothing in the keyring.
+  const fs::path other = dir.path() / "other";
+  fs::create_directories(sync_env_keys_path(other).parent_path());
+  fs::copy_file(file, sync_env_keys_path(other));
+  EXPECT_TRUE(read_with_keyring(other).empty());
+  auto none = platform::find_keyring_secret(env_keys_keyring_item(other));
+  ASSERT_TRUE(none) << none.error().message;
+  EXPECT_FALSE(*none);
+}
+
+TEST(ProtectedEnvKeys, APlainFileIsReadAtStartAndTheNextSaveProtectsIt) {
+  support::start_session_keyring();
+  selvor::testing::StartedWindow w;
+  w.stop();
+  const fs::path file = sync_env_keys_path(w.data());
+  fs::create_directories(file.parent_path());
+  // A whole key file, as the program writes it: the save keeps only entries it can read.
+  auto keyfile = new_key_file(key_for('p'), "correct horse");
+  ASSERT_TRUE(keyfile);
+  const std::string plain = "{\"ws\": {\"recovery_key\": \"" + recovery_key_text(key_for('p')) +
+                            "\", \"keyfile\": " + serialize_key_file(*keyfile) + "}}\n";
+  std::ofstream(file) << plain;
+  w.start();
+  ASSERT_EQ(w.app().unlocked_env_keys.size(), 1u);
+  EXPECT_EQ(w.app().unlocked_env_keys.at("ws").key, key_for('p'));
+  // Reading wrote nothing: the clear file stays as it was until the keys change.
+  EXPECT_EQ(support::read_text_file(file), plain);
+  ASSERT_TRUE(sync::save_env_keys(w.app()));
+  EXPECT_EQ(support::read_text_file(file).find("recovery"), std::string::npos);
+  w.stop();
+  w.start();
+  ASSERT_EQ(w.app().unlocked_env_keys.size(), 1u);
+  EXPECT_EQ(w.app().unlocked_env_keys.at("ws").key, key_for('p'));
+}
+
+// Another user's keyring (another machine, another login) holds another key for the same data
+// folder: the file opens to nothing there, and a save there seals it so that it opens there
+// alone.
+TEST(ProtectedEnvKeys, AFileFromAnotherKeyringGivesNoStoredKeys) {
+  const char *part = child_part();
+  if (part) {
+    support::start_session_keyring();
+    const fs::path data = part;
+    EXPECT_FALSE(open_env_keys_file_bytes(data, support::read_text_file(sync_env_keys_path(data))));
+    EXPECT_TRUE(read_with_keyring(data).empty());
+    EXPECT_TRUE(save_protected_env_keys(data, keys_text('o')));
+    EXPECT_EQ(read_with_keyring(data).at("ws").key, key_for('o'));
+    return;
+  }
+  support::start_session_keyring();
+  support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  ASSERT_TRUE(save_protected_env_keys(data, keys_text('m')));
+  rerun_in_child("SELVOR_KEYS_CHILD='" + data.string() + "'");
+  EXPECT_TRUE(read_with_keyring(data).empty());
+}
+
+// No session bus at all: a save writes nothing, so no key reaches the disk in the clear and a
+// file kept by a keyring stays as it was; that file opens to nothing here.
+TEST(ProtectedEnvKeys, WithoutASessionBusNothingIsWritten) {
+  const char *part = child_part();
+  if (part) {
+    const fs::path root = part;
+    for (const char *name : {"protected", "plain", "none"}) {
+      SCOPED_TRACE(name);
+      const fs::path data = root / name;
+      const bool existed = fs::exists(sync_env_keys_path(data));
+      const std::string before = existed ? support::read_text_file(sync_env_keys_path(data)) : "";
+      EXPECT_FALSE(save_protected_env_keys(data, keys_text('n')));
+      EXPECT_EQ(fs::exists(sync_env_keys_path(data)), existed);
+      if (existed) {
+        EXPECT_EQ(support::read_text_file(sync_env_keys_path(data)), before);
+      }
+      EXPECT_FALSE(platform::find_keyring_secret(env_keys_keyring_item(data)));
+    }
+    EXPECT_TRUE(read_with_keyring(root / "protected").empty());
+    EXPECT_EQ(read_with_keyring(root / "plain").size(), 1u);
+    return;
+  }
+  support::start_session_keyring();
+  support::TempDir dir;
+  ASSERT_TRUE(save_protected_env_keys(dir.path() / "protected", keys_text('k')));
+  fs::create_directories(sync_env_keys_path(dir.path() / "plain").parent_path());
+  std::ofstream(sync_env_keys_path(dir.path() / "plain")) << keys_text('c');
+  rerun_in_child("-u XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus "
+                 "SELVOR_KEYS_CHILD='" +
+                 dir.path().string() + "'");
+  EXPECT_EQ(read_with_keyring(dir.path() / "protected").at("ws").key, key_for('k'));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "base/read_file.h"
 
+#include "domain/crypto/digest.h"
 #include "domain/json/fields.h"
 #include "domain/records/sync_json.h"
 #include "domain/sync/recovery_key.h"
+#include "domain/sync/sealed_blob.h"
 #include "platform/atomic_file.h"
 
 #include <fstream>
@@ -128,6 +130,24 @@ std::string stored_env_keys_text(const std::map<std::string, StoredEnvKey> &keys
   }
   w.end_object();
   return w.take() + "\n";
+}
+
+namespace {
+// Seals the stored keys for this one file, so that no other sealed file opens in its place.
+constexpr std::string_view env_keys_label = "sync-env-keys.json";
+constexpr std::size_t env_keys_nonce_bytes = 24;
+} // namespace
+
+std::string protect_env_keys_text(std::string_view file_key, std::string_view text) {
+  return seal_bytes(file_key, crypto::random_bytes(env_keys_nonce_bytes), text, env_keys_label);
+}
+
+std::optional<std::string> open_protected_env_keys(std::string_view file_key,
+                                                   std::string_view bytes) {
+  auto text = open_sealed_bytes(file_key, bytes, env_keys_label);
+  if (!text)
+    return std::nullopt;
+  return std::move(*text);
 }
 
 } // namespace selvor

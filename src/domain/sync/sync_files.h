@@ -45,4 +45,11 @@ struct StoredEnvKey {
 // text then the key file; one newline after it.
 std::string stored_env_keys_text(const std::map<std::string, StoredEnvKey> &keys);
 
+// The bytes "sync-env-keys.json" holds: the text sealed under this user's 32-byte file key
+// (kept by the keyring, never on disk) with a fresh nonce, bound to the file's name.
+std::string protect_env_keys_text(std::string_view file_key, std::string_view text);
+// The text back; none for bytes that are not sealed under that key.
+std::optional<std::string> open_protected_env_keys(std::string_view file_key,
+                                                   std::string_view bytes);
+
 } // namespace selvor

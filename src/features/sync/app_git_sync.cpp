@@ -30,11 +30,11 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
 }
 
 // The branch's newer key file adopted by a pull replaces the stored one.
-void save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
+bool save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
   for (const auto &[id, key] : keys)
     if (auto it = app.unlocked_env_keys.find(id); it != app.unlocked_env_keys.end())
       it->second.keyfile_json = serialize_key_file(key.keyfile);
-  save_env_keys(app);
+  return save_env_keys(app);
 }
 
 } // namespace
@@ -51,6 +51,24 @@ AppGitSync::~AppGitSync() {
     operation_stop_->store(true);
   for (auto &worker : workers_)
     worker.thread.join();
+}
+
+std::optional<std::string> AppGitSync::unprotect_env_keys(const std::filesystem::path &data_folder,
+                                                          const std::string &bytes) {
+  return open_env_keys_file_bytes(data_folder, bytes);
+}
+
+void AppGitSync::keys_saved(bool kept) {
+  if (!kept && !keys_not_kept_said_)
+    keys_not_kept_due_ = true;
+}
+
+void AppGitSync::say_keys_not_kept() {
+  if (!std::exchange(keys_not_kept_due_, false))
+    return;
+  keys_not_kept_said_ = true;
+  const std::string text(env_keys_not_kept_notice);
+  notice_ = notice_ ? *notice_ + ". " + text : text;
 }
 
 std::optional<SyncRemote> AppGitSync::load_sync_remote(const std::filesystem::path &data_folder) {
@@ -606,8 +624,9 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       auto keys = stored_keys(a);
       auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
       if (applied.key_file_adopted)
-        save_stored_env_keys(a, keys);
+        keys_saved(save_stored_env_keys(a, keys));
       notice_ = applied.notice;
+      say_keys_not_kept();
       set_status(a, applied.status, applied.is_error);
       if (std::exchange(push_after_pull_, false) && applied.may_push) {
         go_on([&] { push_sync_workspace(a, SyncPushMode::manual); });

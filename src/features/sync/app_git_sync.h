@@ -38,9 +38,8 @@ public:
 
   std::optional<SyncRemote> load_sync_remote(const std::filesystem::path &data_folder) override;
   void attach_main_thread(const RunOnApp &run) override;
-  std::optional<std::string> unprotect_env_keys(const std::string &) override {
-    return std::nullopt;
-  }
+  std::optional<std::string> unprotect_env_keys(const std::filesystem::path &data_folder,
+                                                const std::string &bytes) override;
   bool git_cli_available() override;
   bool github_cli_available() override;
   bool sync_dialog_open(const SelvorApp &) override { return step_ >= 7; }
@@ -141,6 +140,10 @@ private:
   // A new key made (or not): stored and shown as its recovery key, or back to `back_to`.
   void finish_new_key(SelvorApp &app, const std::string &workspace,
                       const std::expected<StoredEnvKey, std::string> &made, std::uint8_t back_to);
+  // A save of the stored keys that no keyring kept is said once, after the operation's own
+  // notice (`say_keys_not_kept`).
+  void keys_saved(bool kept);
+  void say_keys_not_kept();
 
   std::optional<SyncRemote> remote_;
   // The values of `SyncSettingsView::state`.
@@ -148,6 +151,8 @@ private:
   std::optional<std::string> step_text_;
   std::uint64_t generation_ = 0;
   std::optional<std::string> notice_;
+  bool keys_not_kept_due_ = false;
+  bool keys_not_kept_said_ = false;
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace_;
   std::optional<JsonValue> pending_settings_;
   // The branch's key file this machine cannot open yet: the unlock step works on it.
@@ -201,9 +206,10 @@ private:
 };
 
 // The workspace's key this machine holds, and all of them saved to "sync-env-keys.json"
-// (this user's alone, replaced whole).
+// (this user's alone, replaced whole, sealed under the keyring's key): false when no keyring
+// keeps them.
 std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace);
-void save_env_keys(SelvorApp &app);
+bool save_env_keys(SelvorApp &app);
 // A sync field's text, taken out of the model and out of its input, which keeps a copy of its
 // own: left there, a secret would stay in memory and the next typing would add to it.
 std::string take_sync_field(SelvorApp &app, FieldKind kind);

@@ -8,7 +8,6 @@
 #include "domain/sync/sync_git.h"
 #include "domain/text/ascii.h"
 #include "features/sync/app_git_sync.h"
-#include "platform/atomic_file.h"
 #include "shell/focus.h"
 
 #include <fmt/format.h>
@@ -82,22 +81,20 @@ std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::stri
   return StoredEnvKey{std::move(*file), it->second.key};
 }
 
-void save_env_keys(SelvorApp &app) {
+bool save_env_keys(SelvorApp &app) {
   std::map<std::string, StoredEnvKey> keys;
   for (const auto &[id, k] : app.unlocked_env_keys)
     if (auto file = deserialize_key_file(k.keyfile_json))
       keys[id] = StoredEnvKey{std::move(*file), k.key};
-  (void)platform::write_file_atomically(sync_env_keys_path(app.data_folder),
-                                        stored_env_keys_text(keys),
-                                        platform::FileAccess::private_to_user);
+  return save_protected_env_keys(app.data_folder, stored_env_keys_text(keys));
 }
 
 namespace {
 
-void store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
+bool store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
   app.unlocked_env_keys[workspace] =
       UnlockedEnvKey{recovery_key_text(key.key), serialize_key_file(key.keyfile), key.key};
-  save_env_keys(app);
+  return save_env_keys(app);
 }
 
 using KeyResult = std::expected<StoredEnvKey, std::string>;
@@ -137,10 +134,11 @@ void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
     focus(app, FieldKind::SyncEnvPassword);
     return;
   }
-  store_key(app, workspace, *made);
+  keys_saved(store_key(app, workspace, *made));
   enable_environment_sync(app);
   set_step(10, recovery_key_text(made->key));
   shell::drop_focus(app.shell);
+  say_keys_not_kept();
 }
 
 void AppGitSync::check_branch_env_key(SelvorApp &app) {
@@ -220,7 +218,8 @@ void AppGitSync::unlock_env_encryption(SelvorApp &app) {
       }
       (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
       pending_key_file_.reset();
-      store_key(a, workspace, **opened);
+      // Said after the pull that follows, whose notice would hide it.
+      keys_saved(store_key(a, workspace, **opened));
       enable_environment_sync(a);
       pull_sync_workspace(a, false);
     });
@@ -266,10 +265,11 @@ void AppGitSync::change_env_password(SelvorApp &app) {
         focus(a, FieldKind::SyncEnvUnlock);
         return;
       }
-      store_key(a, workspace, **made);
+      keys_saved(store_key(a, workspace, **made));
       set_step(0);
       notice_ = "Password changed. The next sync updates it on the repo; the recovery key stays "
                 "the same";
+      say_keys_not_kept();
     });
   });
 }
@@ -313,9 +313,10 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
     save_remote(app);
   }
   if (app.active_workspace_id && app.unlocked_env_keys.erase(*app.active_workspace_id))
-    save_env_keys(app);
+    keys_saved(save_env_keys(app));
   notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
             "this machine";
+  say_keys_not_kept();
 }
 
 void AppGitSync::open_change_env_password(SelvorApp &app) {

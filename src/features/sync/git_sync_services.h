@@ -91,7 +91,8 @@ public:
   // How a sync that was part of closing the window ends the application.
   virtual void attach_quit(std::function<void()> quit) { (void)quit; }
   // The text of protected sync-env-keys.json bytes; none when they are not protected data.
-  virtual std::optional<std::string> unprotect_env_keys(const std::string &bytes) = 0;
+  virtual std::optional<std::string> unprotect_env_keys(const std::filesystem::path &data_folder,
+                                                        const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;
   virtual bool github_cli_available() = 0;
   // The two main-thread loops: the automatic sync timer and the 700 ms poll.

@@ -10,6 +10,8 @@
 #include "features/sync/change_preview.h"
 
 #include "support/git_peers.h"
+#include "support/run_command.h"
+#include "support/session_keyring.h"
 #include "tests/features/sidebar/started_window.h"
 #include "tests/features/sync/sync_test_window.h"
 
@@ -33,6 +35,7 @@ void type_passwords(SelvorApp &app, const std::string &password, const std::stri
 }
 
 TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
+  support::start_session_keyring();
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
   connect_to(w, peer->url());
@@ -68,6 +71,9 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   EXPECT_TRUE(v.has_env_key);
   EXPECT_EQ(fs::status(sync_env_keys_path(w.data())).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(support::read_text_file(sync_env_keys_path(w.data())).find(recovery),
+            std::string::npos);
+  EXPECT_FALSE(v.message) << *v.message;
   sync.confirm_sync_dialog(w.app());
   EXPECT_EQ(sync.sync_settings_view(w.app()).state, 0);
   ASSERT_TRUE(sync.push_sync_workspace(w.app(), SyncPushMode::manual));
@@ -180,6 +186,7 @@ void commit_elsewhere(const fs::path &bare, const fs::path &scratch, const std::
 // whose costs are hostile gives the one unlock message and changes no file here and nothing on
 // the repository; a sealed file changed on the branch fails the pull and applies nothing.
 TEST(EnvEncryption, AWrongSecretOrAHostileKeyFileUnlocksNothingAndChangesNothing) {
+  support::start_session_keyring();
   auto peer = support::GitDaemonPeer::start();
   support::TempDir scratch;
   StartedWindow w;
@@ -308,6 +315,47 @@ TEST(EnvEncryption, ACancelWhileWorkingDropsTheLateResult) {
   EXPECT_EQ(v.message, "Cancelled");
   EXPECT_FALSE(v.has_env_key);
   EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
+}
+
+// With no session bus, and so no keyring, a key made here works until the program ends and
+// never reaches the disk; the panel says so once, beside what the step itself says.
+TEST(EnvEncryption, WithoutAKeyringTheKeyIsNotStoredAndThePanelSaysSoOnce) {
+  if (!std::getenv("SELVOR_NO_KEYRING_CHILD")) {
+    auto run = support::run_command(support::rerun_this_test_command(
+        "-u XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus "
+        "SELVOR_NO_KEYRING_CHILD=1"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    return;
+  }
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &sync = *w.app().services.git_sync;
+  sync.check_branch_env_key(w.app());
+  ASSERT_EQ(settle_sync(w).state, 7);
+  type_passwords(w.app(), "correct horse", "correct horse");
+  sync.confirm_sync_dialog(w.app());
+  auto v = settle_sync(w);
+  ASSERT_EQ(v.state, 10);
+  EXPECT_TRUE(v.has_env_key);
+  EXPECT_EQ(v.message, std::string(env_keys_not_kept_notice));
+  EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
+  sync.confirm_sync_dialog(w.app());
+
+  sync.open_change_env_password(w.app());
+  type_passwords(w.app(), "battery staple", "battery staple");
+  w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = "correct horse";
+  sync.confirm_sync_dialog(w.app());
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.message, "Password changed. The next sync updates it on the repo; the recovery key "
+                       "stays the same");
+  EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
+
+  w.stop();
+  w.start();
+  EXPECT_TRUE(w.app().unlocked_env_keys.empty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "features/sync/synced_tree.h"
 
 #include "support/git_peers.h"
+#include "support/session_keyring.h"
 #include "tests/features/sidebar/started_window.h"
 #include "tests/features/sync/sync_test_window.h"
 
@@ -102,6 +103,7 @@ const LibraryCollection *collection_with_id(const SelvorApp &app, const std::str
 }
 
 TEST(SyncCollections, TheEnvironmentsOfACollectionInTheProgramsOwnFolderGoSealedAndComeBack) {
+  support::start_session_keyring();
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
   new_collection(w.app());
