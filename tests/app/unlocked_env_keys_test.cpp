@@ -1,5 +1,5 @@
-#include "app/sidebar/started_window.h"
-#include "app/sync/app_git_sync.h"
+#include "tests/features/sidebar/started_window.h"
+#include "features/sync/app_git_sync.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/recovery_key.h"
