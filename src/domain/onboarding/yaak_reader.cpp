@@ -74,7 +74,7 @@ void close(sqlite3 *connection) {
 
 // Folds a copied log into its copied database, so that rows Yaak has not checkpointed yet are
 // read, and the copy no longer needs side files.
-std::expected<void, std::string> fold_log(const fs::path &copy) {
+std::expected<void, Error> fold_log(const fs::path &copy) {
   sqlite3 *connection = nullptr;
   const int rc = sqlite3_open_v2(copy.c_str(), &connection,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -101,7 +101,7 @@ struct Opened {
   sqlite3 *connection = nullptr;
 };
 
-std::expected<Opened, std::string> open_copy(const fs::path &database) {
+std::expected<Opened, Error> open_copy(const fs::path &database) {
   auto scratch = ScratchFolder::make();
   if (!scratch)
     return std::unexpected(scratch.error());
@@ -119,7 +119,8 @@ std::expected<Opened, std::string> open_copy(const fs::path &database) {
       (void)scratch->copy_in(side, std::string("db.sqlite") + suffix);
   }
   if (auto folded = fold_log(*copy); !folded)
-    return std::unexpected("Could not open a snapshot of Yaak's database: " + folded.error());
+    return std::unexpected("Could not open a snapshot of Yaak's database: " +
+                           folded.error().message);
 
   sqlite3 *connection = nullptr;
   const std::string uri = file_uri(*copy, "immutable=1");
@@ -256,13 +257,13 @@ InstallProbe detect_yaak_installation() {
   return installed_probe(yaak_tool());
 }
 
-std::expected<YaakDatabase, std::string> YaakDatabase::open(const fs::path &database) {
+std::expected<YaakDatabase, Error> YaakDatabase::open(const fs::path &database) {
   // Once more when the copy came out torn: Yaak may have written between our copies.
   for (int attempt = 0;; ++attempt) {
     auto opened = open_copy(database);
     if (opened)
       return YaakDatabase(std::move(opened->scratch), opened->connection);
-    if (attempt == 1 || !opened.error().starts_with("Could not open a snapshot"))
+    if (attempt == 1 || !opened.error().message.starts_with("Could not open a snapshot"))
       return std::unexpected(opened.error());
   }
 }
@@ -274,8 +275,7 @@ YaakDatabase::YaakDatabase(YaakDatabase &&other) noexcept
 
 YaakDatabase::~YaakDatabase() { close(db(connection_)); }
 
-std::expected<std::vector<YaakWorkspaceSummary>, std::string>
-YaakDatabase::list_workspaces() const {
+std::expected<std::vector<YaakWorkspaceSummary>, Error> YaakDatabase::list_workspaces() const {
   sqlite3 *connection = db(connection_);
   Statement statement;
   if (sqlite3_prepare_v2(connection,
@@ -312,7 +312,7 @@ YaakDatabase::list_workspaces() const {
   return out;
 }
 
-std::expected<std::vector<JsonValue>, std::string>
+std::expected<std::vector<JsonValue>, Error>
 YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) const {
   sqlite3 *connection = db(connection_);
   Statement statement;
@@ -344,7 +344,7 @@ YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) 
   return rows;
 }
 
-std::expected<JsonValue, std::string> YaakDatabase::export_workspace(std::string_view id) const {
+std::expected<JsonValue, Error> YaakDatabase::export_workspace(std::string_view id) const {
   struct Table {
     std::string_view key;
     std::string_view sql;
@@ -379,7 +379,7 @@ std::expected<JsonValue, std::string> YaakDatabase::export_workspace(std::string
                             {"resources", JsonValue::object(std::move(resources))}});
 }
 
-std::expected<std::vector<YaakWorkspaceSummary>, std::string>
+std::expected<std::vector<YaakWorkspaceSummary>, Error>
 list_yaak_workspaces(const fs::path &database) {
   auto opened = YaakDatabase::open(database);
   if (!opened)
@@ -387,8 +387,8 @@ list_yaak_workspaces(const fs::path &database) {
   return opened->list_workspaces();
 }
 
-std::expected<JsonValue, std::string> build_yaak_export(const YaakDatabase &database,
-                                                        std::string_view workspace_id) {
+std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
+                                                  std::string_view workspace_id) {
   return database.export_workspace(workspace_id);
 }
 

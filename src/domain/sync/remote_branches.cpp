@@ -20,10 +20,10 @@ std::optional<std::string> next_origin_branch(std::string_view &rest) {
   return std::nullopt;
 }
 
-std::expected<RemoteBranches, std::string> list_remote_branches_job(const SyncRemote &remote,
-                                                                    const SyncPaths &paths,
-                                                                    const git::GitBridge *bridge,
-                                                                    SyncFetch *fetched) {
+std::expected<RemoteBranches, Error> list_remote_branches_job(const SyncRemote &remote,
+                                                              const SyncPaths &paths,
+                                                              const git::GitBridge *bridge,
+                                                              SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
   if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge, fetched); !clone)
     return std::unexpected(clone.error());

@@ -29,10 +29,10 @@ namespace selvor {
 namespace {
 
 namespace fs = std::filesystem;
-using Done = std::expected<void, std::string>;
+using Done = std::expected<void, Error>;
 
-std::unexpected<std::string> failed(const std::error_code &ec) {
-  return std::unexpected(ec.message());
+std::unexpected<Error> failed(const std::error_code &ec) {
+  return std::unexpected(Error(ec.message()));
 }
 
 bool is_real_folder(const fs::path &p) {
@@ -228,7 +228,7 @@ struct KeptAside {
 };
 
 std::vector<KeptAside> keep_aside(const fs::path &work_tree, const SyncScope &scope,
-                                  bool exports_environments, std::expected<void, std::string> &r) {
+                                  bool exports_environments, std::expected<void, Error> &r) {
   std::vector<std::string> paths;
   for (auto [name, ticked] :
        {std::pair{"history", scope.history}, std::pair{"favorites", scope.favorites},
@@ -379,10 +379,10 @@ bool is_own_collection_folder(const fs::path &data_root, std::string_view folder
   return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
 }
 
-std::expected<void, std::string>
-export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScope &scope,
-                 const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
-                 const OwnCollections *own) {
+std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::path &target,
+                                            const SyncScope &scope,
+                                            const std::optional<std::string> &workspace_folder,
+                                            const StoredEnvKey *key, const OwnCollections *own) {
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec)
@@ -422,7 +422,7 @@ export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScop
   return {};
 }
 
-std::expected<CommitOutcome, std::string>
+std::expected<CommitOutcome, Error>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
                  const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
                  const OwnCollections *own) {

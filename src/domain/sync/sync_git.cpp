@@ -116,7 +116,7 @@ GitResult run_gh(const GitArgs &args, std::string_view host) {
     call.env.emplace_back("GH_HOST", std::string(host));
   auto out = platform::run_child(call);
   if (!out)
-    return std::unexpected("Could not run gh: " + out.error());
+    return std::unexpected("Could not run gh: " + out.error().message);
   if (out->exit_code != 0) {
     std::string message = git::git_exit_message(first_of(args), out->err);
     return std::unexpected("gh" + message.substr(3));
@@ -127,9 +127,10 @@ GitResult run_gh(const GitArgs &args, std::string_view host) {
 bool probe_git() { return run_sync_git({}, {"--version"}).has_value(); }
 bool probe_gh() { return run_gh({"--version"}).has_value(); }
 
-std::expected<std::filesystem::path, std::string>
-ensure_sync_clone(const std::filesystem::path &clone, std::string_view url, const GitBridge *bridge,
-                  SyncFetch *fetched) {
+std::expected<std::filesystem::path, Error> ensure_sync_clone(const std::filesystem::path &clone,
+                                                              std::string_view url,
+                                                              const GitBridge *bridge,
+                                                              SyncFetch *fetched) {
   if (auto problem = sync_url_problem(url))
     return std::unexpected(*problem);
   std::error_code ec;
@@ -159,13 +160,14 @@ ensure_sync_clone(const std::filesystem::path &clone, std::string_view url, cons
     return clone;
   }
   std::filesystem::remove_all(clone, ec);
-  return std::unexpected(cloned.error() + "\nCheck the URL and that your git credentials (SSH "
-                                          "key, credential helper) can reach it.");
+  return std::unexpected(cloned.error().message +
+                         "\nCheck the URL and that your git credentials (SSH "
+                         "key, credential helper) can reach it.");
 }
 
-std::expected<bool, std::string> fetch_sync_clone(const std::filesystem::path &clone,
-                                                  std::string_view url, const GitBridge *bridge,
-                                                  SyncFetch *fetched) {
+std::expected<bool, Error> fetch_sync_clone(const std::filesystem::path &clone,
+                                            std::string_view url, const GitBridge *bridge,
+                                            SyncFetch *fetched) {
   if (fetched && fetched->covers(url))
     return false;
   if (auto done = run_sync_git(clone, {"fetch", "--prune", "origin"}, bridge); !done)
@@ -235,8 +237,8 @@ GitDone push_sync_branch(const std::filesystem::path &clone, std::string_view br
     (void)run_sync_git(clone, {"checkout", "-q", "--detach"});
     (void)run_sync_git(clone, {"branch", "-D", "--", name});
   }
-  if (pushed.error().find("rejected") != std::string::npos ||
-      pushed.error().find("fetch first") != std::string::npos)
+  if (pushed.error().message.find("rejected") != std::string::npos ||
+      pushed.error().message.find("fetch first") != std::string::npos)
     return std::unexpected(std::string(remote_changed_message));
   return std::unexpected(pushed.error());
 }

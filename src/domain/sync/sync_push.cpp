@@ -15,7 +15,7 @@ std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, cons
     return std::nullopt;
   auto head = run_sync_git(paths.clone, {"rev-parse", ref});
   if (!head)
-    return head.error();
+    return head.error().message;
   auto base = find_sync_base(paths.bases, remote.url, branch);
   if (!base || base->sha != *head)
     return std::string(unpulled_changes_message);
@@ -23,9 +23,9 @@ std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, cons
 }
 
 // One branch exported, committed and pushed; its message.
-std::expected<std::string, std::string> push_item(const SyncRemote &remote, const StoredEnvKey *key,
-                                                  const SyncPaths &paths, const PushItem &item,
-                                                  const git::GitBridge *bridge) {
+std::expected<std::string, Error> push_item(const SyncRemote &remote, const StoredEnvKey *key,
+                                            const SyncPaths &paths, const PushItem &item,
+                                            const git::GitBridge *bridge) {
   if (item.workspace_folder)
     if (auto refused = check_remote_unchanged(remote, paths, item.branch))
       return std::unexpected(*refused);
@@ -53,10 +53,11 @@ SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
   return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root)};
 }
 
-std::expected<std::string, std::string>
-push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
-                const std::vector<PushItem> &items, const git::GitBridge *bridge,
-                SyncFetch *fetched) {
+std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, const StoredEnvKey *key,
+                                                  const SyncPaths &paths,
+                                                  const std::vector<PushItem> &items,
+                                                  const git::GitBridge *bridge,
+                                                  SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
   if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge, fetched); !clone)
     return std::unexpected(clone.error());
@@ -83,10 +84,10 @@ push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPat
   return messages;
 }
 
-std::expected<std::string, std::string> delete_remote_branch_job(const SyncRemote &remote,
-                                                                 const SyncPaths &paths,
-                                                                 const std::string &branch,
-                                                                 const git::GitBridge *bridge) {
+std::expected<std::string, Error> delete_remote_branch_job(const SyncRemote &remote,
+                                                           const SyncPaths &paths,
+                                                           const std::string &branch,
+                                                           const git::GitBridge *bridge) {
   std::lock_guard lock(sync_clone_lock());
   if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
     return std::unexpected(clone.error());

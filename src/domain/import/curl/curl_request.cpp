@@ -42,7 +42,7 @@ std::vector<KeyValue> form_rows_from_text(std::string_view text) {
   return parse_query_pairs(text);
 }
 
-std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text) {
+std::expected<CurlPaste, Error> paste_from_curl(std::string_view text) {
   auto parsed = parse_curl_command(text);
   if (!parsed)
     return std::unexpected(std::move(parsed.error()));
@@ -93,7 +93,7 @@ std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text) {
   return CurlPaste{std::move(request), std::move(status)};
 }
 
-std::expected<RequestState, std::string> request_from_curl(std::string_view text) {
+std::expected<RequestState, Error> request_from_curl(std::string_view text) {
   auto paste = paste_from_curl(text);
   if (!paste)
     return std::unexpected(std::move(paste.error()));

@@ -80,7 +80,7 @@ std::string read_failure(const fs::path &path) {
                            : bytes.error().message);
 }
 
-std::expected<JsonValue, std::string> parse_file_text(std::string_view text) {
+std::expected<JsonValue, Error> parse_file_text(std::string_view text) {
   auto value = parse_json(text, JsonSyntax::strict);
   if (!value)
     return std::unexpected("Not a valid JSON file: " + value.error().message);
@@ -88,7 +88,7 @@ std::expected<JsonValue, std::string> parse_file_text(std::string_view text) {
 }
 
 // The item's file (or archive entry) as JSON, or the message for why not.
-std::expected<JsonValue, std::string> item_value(const PostmanItem &item) {
+std::expected<JsonValue, Error> item_value(const PostmanItem &item) {
   auto text = text_of(item);
   if (!text)
     return std::unexpected(item.archive_entry
@@ -273,7 +273,7 @@ selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
   return result;
 }
 
-std::expected<std::vector<RequestItem>, std::string>
+std::expected<std::vector<RequestItem>, Error>
 import_postman_history_item(const PostmanItem &item) {
   std::vector<RequestItem> requests;
   if (item.local_history) {
