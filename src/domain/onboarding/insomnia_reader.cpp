@@ -1,4 +1,5 @@
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/json/reader.h"
 #include "domain/onboarding/discover.h"
 #include "domain/text/ascii.h"
@@ -134,11 +135,9 @@ std::expected<InsomniaCollection, Error> read_insomnia_collection(const fs::path
 }
 
 std::expected<InsomniaStore, Error> read_insomnia_store(const fs::path &folder) {
-  auto workspaces = read_insomnia_collection(folder, "Workspace");
-  if (!workspaces)
-    return std::unexpected(workspaces.error());
+  auto workspaces = SELVOR_TRY(read_insomnia_collection(folder, "Workspace"));
   InsomniaStore store;
-  store.workspaces = std::move(*workspaces);
+  store.workspaces = std::move(workspaces);
   for (std::string_view name :
        {std::string_view("Project"), std::string_view("Request"), std::string_view("RequestGroup")})
     if (auto read = read_insomnia_collection(folder, name))
@@ -151,10 +150,8 @@ std::expected<InsomniaStore, Error> read_insomnia_store(const fs::path &folder) 
 
 std::expected<std::vector<InsomniaWorkspace>, Error>
 list_insomnia_workspaces(const fs::path &folder) {
-  auto store = read_insomnia_store(folder);
-  if (!store)
-    return std::unexpected(store.error());
-  return list_insomnia_workspaces(*store);
+  const auto store = SELVOR_TRY(read_insomnia_store(folder));
+  return list_insomnia_workspaces(store);
 }
 
 std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &store) {
@@ -247,10 +244,8 @@ JsonValue insomnia_export_resource(const JsonValue &document, std::string_view t
 
 std::expected<JsonValue, Error> build_insomnia_export(const fs::path &folder,
                                                       std::string_view workspace_id) {
-  auto store = read_insomnia_store(folder);
-  if (!store)
-    return std::unexpected(store.error());
-  return build_insomnia_export(*store, workspace_id);
+  const auto store = SELVOR_TRY(read_insomnia_store(folder));
+  return build_insomnia_export(store, workspace_id);
 }
 
 std::expected<JsonValue, Error> build_insomnia_export(const InsomniaStore &store,

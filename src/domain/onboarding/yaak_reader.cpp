@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/import/yaak/yaak_export.h"
 #include "domain/json/reader.h"
 #include "domain/json/utf8.h"
@@ -102,12 +103,10 @@ struct Opened {
 };
 
 std::expected<Opened, Error> open_copy(const fs::path &database) {
-  auto scratch = ScratchFolder::make();
-  if (!scratch)
-    return std::unexpected(scratch.error());
+  auto scratch = SELVOR_TRY(ScratchFolder::make());
   const std::string advice = "Close Yaak and scan again, or export the workspace to JSON from Yaak "
                              "and import that file.";
-  auto copy = scratch->copy_in(database, "db.sqlite");
+  auto copy = scratch.copy_in(database, "db.sqlite");
   if (!copy)
     return std::unexpected(
         fmt::format("Could not open Yaak's database ({}). {}", copy.error(), advice));
@@ -116,7 +115,7 @@ std::expected<Opened, Error> open_copy(const fs::path &database) {
     side += suffix;
     std::error_code ec;
     if (fs::is_regular_file(side, ec))
-      (void)scratch->copy_in(side, std::string("db.sqlite") + suffix);
+      (void)scratch.copy_in(side, std::string("db.sqlite") + suffix);
   }
   if (auto folded = fold_log(*copy); !folded)
     return std::unexpected("Could not open a snapshot of Yaak's database: " +
@@ -151,7 +150,7 @@ std::expected<Opened, Error> open_copy(const fs::path &database) {
     close(connection);
     return std::unexpected("Could not open a snapshot of Yaak's database: " + verdict);
   }
-  return Opened{std::move(*scratch), connection};
+  return Opened{std::move(scratch), connection};
 }
 
 std::uint64_t count_workspace_rows(sqlite3 *connection, std::string_view table,
@@ -381,10 +380,8 @@ std::expected<JsonValue, Error> YaakDatabase::export_workspace(std::string_view 
 
 std::expected<std::vector<YaakWorkspaceSummary>, Error>
 list_yaak_workspaces(const fs::path &database) {
-  auto opened = YaakDatabase::open(database);
-  if (!opened)
-    return std::unexpected(opened.error());
-  return opened->list_workspaces();
+  const auto opened = SELVOR_TRY(YaakDatabase::open(database));
+  return opened.list_workspaces();
 }
 
 std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
@@ -396,37 +393,31 @@ selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
                                                    std::string_view workspace_id,
                                                    std::optional<std::string_view> key_text,
                                                    const import::ImportOptions &options) {
-  auto document = database.export_workspace(workspace_id);
-  if (!document)
-    return std::unexpected(document.error());
+  const auto document = SELVOR_TRY(database.export_workspace(workspace_id));
   const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
   if (trimmed.empty())
-    return import::import_yaak_export(*document, options);
-  auto key = import::parse_yaak_workspace_key(trimmed);
-  if (!key)
-    return std::unexpected(key.error());
+    return import::import_yaak_export(document, options);
+  const auto key = SELVOR_TRY(import::parse_yaak_workspace_key(trimmed));
   std::optional<std::string> challenge;
-  if (const auto *resources = document->find("resources"))
+  if (const auto *resources = document.find("resources"))
     if (const auto *workspaces = resources->find("workspaces");
         workspaces && workspaces->is_array() && !workspaces->items().empty())
       if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
           value && value->is_string())
         challenge = value->text();
-  const auto check = import::check_yaak_key(*key, challenge);
+  const auto check = import::check_yaak_key(key, challenge);
   if (check == import::YaakKeyCheck::wrong)
     return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
                                        "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
-  return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
+  return import::import_yaak_export_with_key(document, import::YaakKeyGiven{key, check});
 } // namespace selvor::onboarding
 
 selvor::import::ImportAnswer import_yaak_workspace(const fs::path &database,
                                                    std::string_view workspace_id,
                                                    std::optional<std::string_view> key_text,
                                                    const import::ImportOptions &options) {
-  auto opened = YaakDatabase::open(database);
-  if (!opened)
-    return std::unexpected(opened.error());
-  return import_yaak_workspace(*opened, workspace_id, key_text, options);
+  const auto opened = SELVOR_TRY(YaakDatabase::open(database));
+  return import_yaak_workspace(opened, workspace_id, key_text, options);
 }
 
 } // namespace selvor::onboarding

@@ -1,6 +1,7 @@
 #include "domain/sync/sync_export.h"
 
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/documents/envelope.h"
 #include "domain/documents/profile.h"
 
@@ -451,14 +452,12 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
       step = export_sync_tree(profile, work_tree, scope, workspace_folder,
                               chosen ? &*chosen : nullptr, own);
   }
-  if (auto back = put_back(kept); !back)
-    return std::unexpected(back.error());
+  SELVOR_TRY(put_back(kept));
   if (!step)
     return std::unexpected(step.error());
 
   auto git = [&](const sync::GitArgs &args) { return sync::run_sync_git(work_tree, args); };
-  if (auto r = git({"add", "-A"}); !r)
-    return std::unexpected(r.error());
+  SELVOR_TRY(git({"add", "-A"}));
   if (git({"diff", "--cached", "--quiet"}))
     return CommitOutcome::nothing_to_commit;
   auto email = git({"config", "user.email"});
@@ -480,8 +479,7 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
     args.insert(args.end(),
                 {"-c", "user.name=Selvor Sync", "-c", "user.email=sync@selvor.invalid"});
   args.insert(args.end(), {"commit", "-q", "-m", sync_commit_message(changes)});
-  if (auto r = git(args); !r)
-    return std::unexpected(r.error());
+  SELVOR_TRY(git(args));
   return CommitOutcome::committed;
 }
 

@@ -1,5 +1,6 @@
 #include "domain/import/curl/curl_command.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "scrivel/types/utf8.h"
@@ -365,10 +366,7 @@ std::string join_continued_lines(std::string_view text) {
 }
 
 std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
-  auto words_or = split_words(join_continued_lines(text));
-  if (!words_or)
-    return std::unexpected(std::move(words_or.error()));
-  const std::vector<std::string> &words = *words_or;
+  const std::vector<std::string> words = SELVOR_TRY(split_words(join_continued_lines(text)));
   if (words.empty())
     return std::unexpected(std::string("Empty command"));
   std::size_t i = 0;

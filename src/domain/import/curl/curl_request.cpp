@@ -1,5 +1,6 @@
 #include "domain/import/curl/curl_request.h"
 
+#include "base/try.h"
 #include "domain/import/curl/curl_command.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
@@ -43,10 +44,7 @@ std::vector<KeyValue> form_rows_from_text(std::string_view text) {
 }
 
 std::expected<CurlPaste, Error> paste_from_curl(std::string_view text) {
-  auto parsed = parse_curl_command(text);
-  if (!parsed)
-    return std::unexpected(std::move(parsed.error()));
-  CurlCommand &command = *parsed;
+  CurlCommand command = SELVOR_TRY(parse_curl_command(text));
   if (is_blank(command.url))
     return std::unexpected(std::string("Couldn't find a URL in that command"));
 
@@ -94,10 +92,8 @@ std::expected<CurlPaste, Error> paste_from_curl(std::string_view text) {
 }
 
 std::expected<RequestState, Error> request_from_curl(std::string_view text) {
-  auto paste = paste_from_curl(text);
-  if (!paste)
-    return std::unexpected(std::move(paste.error()));
-  return std::move(paste->request);
+  auto paste = SELVOR_TRY(paste_from_curl(text));
+  return std::move(paste.request);
 }
 
 } // namespace selvor::curl

@@ -1,4 +1,5 @@
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/import/postman/postman_import.h"
 #include "domain/json/reader.h"
 #include "domain/onboarding/discover.h"
@@ -241,10 +242,8 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
 
 selvor::import::ImportAnswer import_postman_text(std::string_view text,
                                                  const import::ImportOptions &options) {
-  auto value = parse_file_text(text);
-  if (!value)
-    return std::unexpected(value.error());
-  return import_value(*value, options, std::nullopt);
+  const auto value = SELVOR_TRY(parse_file_text(text));
+  return import_value(value, options, std::nullopt);
 }
 
 selvor::import::ImportAnswer import_postman_file(const fs::path &path,
@@ -257,10 +256,8 @@ selvor::import::ImportAnswer import_postman_file(const fs::path &path,
 
 selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
                                                  const import::ImportOptions &options) {
-  auto value = item_value(item);
-  if (!value)
-    return std::unexpected(value.error());
-  auto result = import_value(*value, options, item.environment);
+  const auto value = SELVOR_TRY(item_value(item));
+  auto result = import_value(value, options, item.environment);
   if (!result)
     return result;
   if (item.kind == PostmanItemKind::Collection) {
@@ -280,10 +277,8 @@ import_postman_history_item(const PostmanItem &item) {
     requests = postman_history_requests(
         JsonValue::object({{"history", JsonValue::array(read_local_postman_history(item.path))}}));
   } else {
-    auto value = item_value(item);
-    if (!value)
-      return std::unexpected(value.error());
-    requests = postman_history_requests(*value);
+    const auto value = SELVOR_TRY(item_value(item));
+    requests = postman_history_requests(value);
   }
   if (requests.empty())
     return std::unexpected(std::string("No requests found in history file"));
