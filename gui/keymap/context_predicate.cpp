@@ -103,10 +103,11 @@ private:
   const Token &peek() const { return tokens_[at_]; }
   const Token &next() { return tokens_[at_ < tokens_.size() - 1 ? at_++ : at_]; }
 
-  std::unexpected<std::string> fail(std::string what) const {
+  std::unexpected<Error> fail(std::string what) const {
     if (peek().kind == Token::Kind::end)
-      return std::unexpected("unexpected end of text after offset " + std::to_string(text_.size()));
-    return std::unexpected(fmt::format("{} at offset {}", what, peek().offset));
+      return std::unexpected(
+          Error("unexpected end of text after offset " + std::to_string(text_.size())));
+    return std::unexpected(Error(fmt::format("{} at offset {}", what, peek().offset)));
   }
 
   static NodePtr make(Node::Kind kind, NodePtr left, NodePtr right) {

@@ -104,7 +104,7 @@ void crash_monitor(const SessionInfo &session, const fs::path &program, const fs
   platform::set_current_thread_name("crash-monitor");
   auto link = platform::start_crash_server_process(program, socket);
   if (!link) {
-    report(link.error());
+    report(link.error().message);
     return;
   }
   if (!platform::send_crash_message(link->fd, platform::crash_session_record,
@@ -113,7 +113,7 @@ void crash_monitor(const SessionInfo &session, const fs::path &program, const fs
     return;
   }
   if (auto attached = platform::attach_crash_handlers(link->fd); !attached) {
-    report(attached.error());
+    report(attached.error().message);
     return;
   }
   int expected = -1;
@@ -209,7 +209,7 @@ void arm_crash_capture(const fs::path &program) {
     return;
   auto folder = platform::make_private_socket_folder(resolve_data_root() / "local");
   if (!folder) {
-    report("could not make the crash socket folder: " + folder.error());
+    report("could not make the crash socket folder: " + folder.error().message);
     return;
   }
   std::set_terminate(on_terminate);
@@ -227,7 +227,7 @@ void arm_crash_capture() {
   auto exe = platform::current_executable_path();
   if (!exe) {
     if (should_capture_crashes())
-      report(exe.error());
+      report(exe.error().message);
     return;
   }
   arm_crash_capture(*exe);
@@ -271,7 +271,7 @@ void run_crash_sidecar(const fs::path &socket) {
       error = ec.message();
     else if (auto written = platform::write_minidump(req, folder / (session.session_id + ".dmp"));
              !written)
-      error = written.error();
+      error = written.error().message;
     CrashRecord record;
     record.session = session;
     {

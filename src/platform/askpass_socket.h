@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -14,7 +16,7 @@ class AskpassSocket {
 public:
   // Binds and listens (backlog 5, non-blocking). Errors: the system's text, or "path must be
   // shorter than SUN_LEN" / "paths may not contain interior null bytes".
-  static std::expected<AskpassSocket, std::string> listen(const std::string &path);
+  static std::expected<AskpassSocket, Error> listen(const std::string &path);
   AskpassSocket(AskpassSocket &&other) noexcept;
   AskpassSocket &operator=(AskpassSocket &&other) noexcept;
   AskpassSocket(const AskpassSocket &) = delete;
@@ -39,11 +41,11 @@ void answer_and_close(int connection, std::string_view bytes);
 
 // A new folder of mode 0700 that did not exist before; the system's text when it cannot be
 // made (an existing folder is refused, never reused).
-std::expected<void, std::string> make_fresh_private_folder(const std::filesystem::path &folder);
+std::expected<void, Error> make_fresh_private_folder(const std::filesystem::path &folder);
 // Where the bridge's folder goes: $XDG_RUNTIME_DIR when it is a folder, else the system's
 // temporary folder.
 std::filesystem::path runtime_folder();
 // The running executable's path.
-std::expected<std::string, std::string> own_executable_path();
+std::expected<std::string, Error> own_executable_path();
 
 } // namespace selvor::platform

@@ -13,7 +13,7 @@
 
 namespace selvor::platform {
 
-std::expected<AskpassSocket, std::string> AskpassSocket::listen(const std::string &path) {
+std::expected<AskpassSocket, Error> AskpassSocket::listen(const std::string &path) {
   sockaddr_un address{};
   if (path.find('\0') != std::string::npos)
     return std::unexpected("paths may not contain interior null bytes");
@@ -102,7 +102,7 @@ void answer_and_close(int connection, std::string_view bytes) {
   ::close(connection);
 }
 
-std::expected<void, std::string> make_fresh_private_folder(const std::filesystem::path &folder) {
+std::expected<void, Error> make_fresh_private_folder(const std::filesystem::path &folder) {
   if (::mkdir(folder.c_str(), 0700) != 0)
     return std::unexpected(os_error_text(errno));
   return {};
@@ -119,7 +119,7 @@ std::filesystem::path runtime_folder() {
   return ec ? std::filesystem::path("/tmp") : temp;
 }
 
-std::expected<std::string, std::string> own_executable_path() {
+std::expected<std::string, Error> own_executable_path() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <atomic>
 #include <expected>
 #include <filesystem>
@@ -36,15 +38,15 @@ struct ChildOutput {
 // Starts the child, feeds its input and drains both outputs together (no deadlock on large
 // output), then waits for it. The error is the system's text and " (os error N)" when the child
 // cannot be started or waited for (a missing program or folder included).
-std::expected<ChildOutput, std::string> run_child(const ChildCall &call);
+std::expected<ChildOutput, Error> run_child(const ChildCall &call);
 // The same, the standard output handed to `on_out` piece by piece instead of kept in `out`.
 // With `stop`, the child runs in a process group of its own, which is killed once the flag is
 // raised (checked every 100 ms).
-std::expected<ChildOutput, std::string>
+std::expected<ChildOutput, Error>
 run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out,
           std::shared_ptr<const std::atomic<bool>> stop = nullptr);
-std::expected<ChildOutput, std::string> run_child(const ChildCall &call,
-                                                  std::shared_ptr<const std::atomic<bool>> stop);
+std::expected<ChildOutput, Error> run_child(const ChildCall &call,
+                                            std::shared_ptr<const std::atomic<bool>> stop);
 
 // "<description> (os error N)" for an errno value.
 std::string os_error_text(int error);

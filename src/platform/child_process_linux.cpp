@@ -94,18 +94,18 @@ std::string os_error_text(int error) {
   return fmt::format("{} (os error {})", std::strerror(error), error);
 }
 
-std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
+std::expected<ChildOutput, Error> run_child(const ChildCall &call) {
   return run_child(call, std::function<void(std::string_view)>{}, nullptr);
 }
 
-std::expected<ChildOutput, std::string> run_child(const ChildCall &call,
-                                                  std::shared_ptr<const std::atomic<bool>> stop) {
+std::expected<ChildOutput, Error> run_child(const ChildCall &call,
+                                            std::shared_ptr<const std::atomic<bool>> stop) {
   return run_child(call, std::function<void(std::string_view)>{}, std::move(stop));
 }
 
-std::expected<ChildOutput, std::string>
-run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out,
-          std::shared_ptr<const std::atomic<bool>> stop) {
+std::expected<ChildOutput, Error> run_child(const ChildCall &call,
+                                            const std::function<void(std::string_view)> &on_out,
+                                            std::shared_ptr<const std::atomic<bool>> stop) {
   Fd out_r, out_w, err_r, err_w, in_r, in_w;
   if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) ||
       (call.input && !make_pipe(in_r, in_w)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -22,7 +24,7 @@ struct CrashContextBlock {
 // Installs handlers for the fatal signals that, on the first crash of the process, send one
 // dump request over `fd`, wait for the answer, then let the signal end the process. An
 // alternate stack is set for the calling thread.
-std::expected<void, std::string> attach_crash_handlers(int fd);
+std::expected<void, Error> attach_crash_handlers(int fd);
 
 // An alternate signal stack for the calling thread, so that a stack overflow still reaches
 // the handler. Threads the program starts call it once.

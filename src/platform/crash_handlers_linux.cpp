@@ -83,7 +83,7 @@ void install_crash_signal_stack() {
   ::sigaltstack(&st, nullptr);
 }
 
-std::expected<void, std::string> attach_crash_handlers(int fd) {
+std::expected<void, Error> attach_crash_handlers(int fd) {
   int expected = -1;
   if (!link_fd.compare_exchange_strong(expected, fd))
     return std::unexpected(std::string("crash handlers are attached already"));

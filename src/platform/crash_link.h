@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -23,7 +25,7 @@ enum CrashMessageKind : std::uint32_t {
 };
 
 // A fresh 0700 folder for the socket: under XDG_RUNTIME_DIR when set, else under `fallback`.
-std::expected<std::filesystem::path, std::string>
+std::expected<std::filesystem::path, Error>
 make_private_socket_folder(const std::filesystem::path &fallback);
 
 // Header and body in one write; false when it did not go out whole.
@@ -37,7 +39,7 @@ struct CrashServerLink {
   int fd = -1;
   int pid = -1;
 };
-std::expected<CrashServerLink, std::string>
+std::expected<CrashServerLink, Error>
 start_crash_server_process(const std::filesystem::path &program,
                            const std::filesystem::path &socket);
 

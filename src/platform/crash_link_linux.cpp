@@ -55,7 +55,7 @@ bool fill_address(const fs::path &socket, sockaddr_un &addr) {
 
 } // namespace
 
-std::expected<fs::path, std::string> make_private_socket_folder(const fs::path &fallback) {
+std::expected<fs::path, Error> make_private_socket_folder(const fs::path &fallback) {
   fs::path base = fallback;
   if (const char *run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/')
     base = run;
@@ -87,8 +87,8 @@ std::optional<std::uint32_t> read_crash_reply(int fd) {
   return get32(head);
 }
 
-std::expected<CrashServerLink, std::string> start_crash_server_process(const fs::path &program,
-                                                                       const fs::path &socket) {
+std::expected<CrashServerLink, Error> start_crash_server_process(const fs::path &program,
+                                                                 const fs::path &socket) {
   std::error_code ec;
   fs::remove(socket, ec);
   std::string prog = program.string(), flag = "--crash-handler", path = socket.string();

@@ -6,7 +6,7 @@
 
 namespace selvor::platform {
 
-std::expected<std::filesystem::path, std::string> current_executable_path() {
+std::expected<std::filesystem::path, Error> current_executable_path() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec)

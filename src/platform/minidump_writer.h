@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -18,7 +20,7 @@ struct DumpRequest {
 // stack pointer, its mapped programs with their build ids) and writes a minidump of it to
 // `file`: system info, threads, modules, stack memory, the exception, and the process's
 // maps, status and command line as text.
-std::expected<void, std::string> write_minidump(const DumpRequest &request,
-                                                const std::filesystem::path &file);
+std::expected<void, Error> write_minidump(const DumpRequest &request,
+                                          const std::filesystem::path &file);
 
 } // namespace selvor::platform

@@ -221,7 +221,7 @@ Location put_string16(Out &out, const std::string &s) {
 
 } // namespace
 
-std::expected<void, std::string> write_minidump(const DumpRequest &req, const fs::path &file) {
+std::expected<void, Error> write_minidump(const DumpRequest &req, const fs::path &file) {
   const fs::path proc = fs::path("/proc") / std::to_string(req.pid);
   CrashContextBlock block;
   std::string raw_block = read_remote(req.pid, req.block, sizeof block);

@@ -43,7 +43,7 @@ void show(SelvorApp &app, const std::optional<StatusLine> &line) {
 std::optional<std::string> refusal() {
   auto exe = platform::current_executable_path();
   if (!exe)
-    return "could not find selvor: " + exe.error();
+    return "could not find selvor: " + exe.error().message;
   return self_update_refusal(release_channel_text(), update_public_key(), *exe);
 }
 

@@ -122,7 +122,7 @@ private:
 std::expected<fs::path, Error> install_root() {
   auto exe = platform::current_executable_path();
   if (!exe)
-    return std::unexpected(Error("could not find selvor: " + exe.error()));
+    return std::unexpected(Error("could not find selvor: " + exe.error().message));
   if (!exe->has_parent_path())
     return std::unexpected(Error("selvor has no parent directory"));
   return exe->parent_path();

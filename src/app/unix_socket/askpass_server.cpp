@@ -164,8 +164,8 @@ AskpassServer::start(std::shared_ptr<PromptQueue> queue) {
     auto made = platform::make_fresh_private_folder(folder);
     if (made)
       break;
-    if (!made.error().starts_with("File exists"))
-      return std::unexpected("askpass dir: " + made.error());
+    if (!made.error().message.starts_with("File exists"))
+      return std::unexpected("askpass dir: " + made.error().message);
   }
   std::unique_ptr<AskpassServer> server(new AskpassServer());
   server->folder_ = folder.string();
@@ -174,13 +174,13 @@ AskpassServer::start(std::shared_ptr<PromptQueue> queue) {
   if (program.empty()) {
     auto self = platform::own_executable_path();
     if (!self)
-      return std::unexpected("could not locate the selvor binary: " + self.error());
+      return std::unexpected("could not locate the selvor binary: " + self.error().message);
     program = *self;
   }
   server->program_ = program;
   auto socket = platform::AskpassSocket::listen(server->socket_path_);
   if (!socket)
-    return std::unexpected("askpass socket: " + socket.error());
+    return std::unexpected("askpass socket: " + socket.error().message);
   std::thread(listen_for_questions, std::move(*socket), server->stop_, std::move(queue)).detach();
   return server;
 }

@@ -122,9 +122,10 @@ std::optional<std::string> resolve_conflict_text(std::string_view text, std::siz
   return out;
 }
 
-std::expected<std::vector<ConflictBlock>, std::string>
-resolve_conflict_file(const std::string &folder, const std::string &path, std::size_t index,
-                      ConflictChoice choice) {
+std::expected<std::vector<ConflictBlock>, Error> resolve_conflict_file(const std::string &folder,
+                                                                       const std::string &path,
+                                                                       std::size_t index,
+                                                                       ConflictChoice choice) {
   const std::filesystem::path file = std::filesystem::path(folder) / path;
   auto read = read_whole_file(file);
   if (!read)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -34,8 +36,9 @@ std::vector<ConflictBlock> parse_conflicts(std::string_view text);
 std::optional<std::string> resolve_conflict_text(std::string_view text, std::size_t index,
                                                  ConflictChoice choice);
 // Rewrites the file in one step, keeping its mode; the blocks left in it.
-std::expected<std::vector<ConflictBlock>, std::string>
-resolve_conflict_file(const std::string &folder, const std::string &path, std::size_t index,
-                      ConflictChoice choice);
+std::expected<std::vector<ConflictBlock>, Error> resolve_conflict_file(const std::string &folder,
+                                                                       const std::string &path,
+                                                                       std::size_t index,
+                                                                       ConflictChoice choice);
 
 } // namespace selvor::git

@@ -180,7 +180,7 @@ GitArgs with_context(GitArgs args) {
   return args;
 }
 
-std::expected<std::string, std::string> read_bytes(const std::filesystem::path &file) {
+std::expected<std::string, Error> read_bytes(const std::filesystem::path &file) {
   auto bytes = read_whole_file(file);
   if (!bytes)
     return std::unexpected(bytes.error().message);
@@ -188,13 +188,13 @@ std::expected<std::string, std::string> read_bytes(const std::filesystem::path &
 }
 
 // A file git does not track yet (or any file before the first commit), read from disk.
-std::expected<DiffFile, std::string> new_file_record(const std::string &folder,
-                                                     const std::string &path, Budget &budget) {
+std::expected<DiffFile, Error> new_file_record(const std::string &folder, const std::string &path,
+                                               Budget &budget) {
   if (budget.left == 0)
     return path_only(path, true);
   auto bytes = read_bytes(std::filesystem::path(folder) / path);
   if (!bytes)
-    return std::unexpected("Could not read " + path + ": " + bytes.error());
+    return std::unexpected("Could not read " + path + ": " + bytes.error().message);
   DiffFile f = path_only(path, false);
   const std::string_view probe =
       std::string_view(*bytes).substr(0, std::min(bytes->size(), diff_limits.binary_probe));
@@ -333,9 +333,10 @@ DiffFiles load_stash_diff(const std::string &folder, std::size_t index) {
   return std::move(stream).finish();
 }
 
-std::expected<ProjectDiff, std::string>
-load_project_diff(const std::string &folder, const std::vector<StatusEntry> &entries,
-                  DiffScope scope, const std::optional<std::string> &revision) {
+std::expected<ProjectDiff, Error> load_project_diff(const std::string &folder,
+                                                    const std::vector<StatusEntry> &entries,
+                                                    DiffScope scope,
+                                                    const std::optional<std::string> &revision) {
   ProjectDiff out;
   if (revision) {
     out.overflow = count_ref_diff_overflow(folder, *revision);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/diff_parser.h"
 #include "domain/git/git_status.h"
 #include "domain/git/hunk_staging.h"
@@ -24,7 +25,7 @@ struct DiffLimits {
 };
 inline constexpr DiffLimits diff_limits{};
 
-using DiffFiles = std::expected<std::vector<DiffFile>, std::string>;
+using DiffFiles = std::expected<std::vector<DiffFile>, Error>;
 
 // `entries`: at most the first 400 of the status.
 DiffFiles load_worktree_diff(const std::string &folder, const std::vector<StatusEntry> &entries,
@@ -44,8 +45,9 @@ struct ProjectDiff {
 };
 // The project diff page's load: the status's first 400 entries in `scope` (with hunk states for
 // `head`), or the work tree against `revision` when there is one.
-std::expected<ProjectDiff, std::string>
-load_project_diff(const std::string &folder, const std::vector<StatusEntry> &entries,
-                  DiffScope scope, const std::optional<std::string> &revision);
+std::expected<ProjectDiff, Error> load_project_diff(const std::string &folder,
+                                                    const std::vector<StatusEntry> &entries,
+                                                    DiffScope scope,
+                                                    const std::optional<std::string> &revision);
 
 } // namespace selvor::git

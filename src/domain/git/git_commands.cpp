@@ -58,7 +58,7 @@ std::optional<std::string> read_existing_text(const fs::path &path) {
   return text;
 }
 
-std::expected<bool, std::string> append_ignore_line(const fs::path &file, const std::string &line) {
+std::expected<bool, Error> append_ignore_line(const fs::path &file, const std::string &line) {
   auto content = read_existing_text(file);
   // Never write over a file we could not read: its rules would be lost.
   if (!content)
@@ -100,7 +100,7 @@ GitDone refuse_option_like(std::string_view text, std::string_view what) {
   return {};
 }
 
-std::expected<std::vector<std::string>, std::string> list_remotes(const std::string &folder) {
+std::expected<std::vector<std::string>, Error> list_remotes(const std::string &folder) {
   auto out = SELVOR_TRY(run_git_trimmed(folder, {"remote"}));
   return trimmed_lines(out);
 }
@@ -127,7 +127,7 @@ std::vector<StashEntry> read_stashes(const std::string &folder) {
   return stashes;
 }
 
-std::expected<std::vector<BranchRef>, std::string> read_branches(const std::string &folder) {
+std::expected<std::vector<BranchRef>, Error> read_branches(const std::string &folder) {
   auto current = run_git_trimmed(folder, {"symbolic-ref", "--short", "-q", "HEAD"});
   const std::string format = "--format=%(refname)%1f%(refname:short)%1f%(authorname)%1f"
                              "%(committerdate:unix)%1f%(upstream)%1f%(contents:subject)";
@@ -490,14 +490,14 @@ std::optional<std::string> append_unique_line(std::string_view content, std::str
   return out;
 }
 
-std::expected<bool, std::string> add_to_gitignore(const std::string &folder,
-                                                  const std::string &path, bool is_dir) {
+std::expected<bool, Error> add_to_gitignore(const std::string &folder, const std::string &path,
+                                            bool is_dir) {
   SELVOR_TRY(refuse_line_breaks(path));
   return append_ignore_line(fs::path(folder) / ".gitignore", gitignore_pattern(path, is_dir));
 }
 
-std::expected<bool, std::string> add_to_git_exclude(const std::string &folder,
-                                                    const std::string &path, bool is_dir) {
+std::expected<bool, Error> add_to_git_exclude(const std::string &folder, const std::string &path,
+                                              bool is_dir) {
   SELVOR_TRY(refuse_line_breaks(path));
   auto located = SELVOR_TRY(run_git_trimmed(folder, {"rev-parse", "--git-path", "info/exclude"}));
   fs::path file = located;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_lines.h"
 #include "domain/git/git_runner.h"
 #include "domain/git/git_status.h"
@@ -24,12 +25,12 @@ std::pair<std::string, std::optional<std::string>> split_notice_details(std::str
 // with \"-\"".
 GitDone refuse_option_like(std::string_view text, std::string_view what);
 
-std::expected<std::vector<std::string>, std::string> list_remotes(const std::string &folder);
+std::expected<std::vector<std::string>, Error> list_remotes(const std::string &folder);
 // Fails with "no-remote" when the repository has none.
 GitDone require_remote(const std::string &folder);
 
 std::vector<StashEntry> read_stashes(const std::string &folder);
-std::expected<std::vector<BranchRef>, std::string> read_branches(const std::string &folder);
+std::expected<std::vector<BranchRef>, Error> read_branches(const std::string &folder);
 std::vector<std::pair<std::string, bool>> read_branch_names(const std::string &folder);
 std::optional<std::pair<std::string, bool>> read_last_commit(const std::string &folder);
 std::optional<std::string> read_pushed_upstream_remote(const std::string &folder);
@@ -89,10 +90,10 @@ std::string gitignore_pattern(std::string_view path, bool is_dir);
 // `content` with `line` appended, or none when a line already equals it. CRLF files stay CRLF.
 std::optional<std::string> append_unique_line(std::string_view content, std::string_view line);
 // Whether the line was added.
-std::expected<bool, std::string> add_to_gitignore(const std::string &folder,
-                                                  const std::string &path, bool is_dir);
-std::expected<bool, std::string> add_to_git_exclude(const std::string &folder,
-                                                    const std::string &path, bool is_dir);
+std::expected<bool, Error> add_to_gitignore(const std::string &folder, const std::string &path,
+                                            bool is_dir);
+std::expected<bool, Error> add_to_git_exclude(const std::string &folder, const std::string &path,
+                                              bool is_dir);
 
 // A file of the repository's git folder; none when git cannot tell.
 std::optional<std::string> git_path(const std::string &folder, const std::string &name);

@@ -62,11 +62,11 @@ std::optional<std::string> history_error(const std::string &folder) {
   if (!run_git(folder, {"rev-parse", "--verify", "-q", "HEAD"}))
     return std::nullopt;
   if (auto log = run_git(folder, {"log", "-n1", "--format=%H"}); !log)
-    return git_error_text(log.error());
+    return git_error_text(log.error().message);
   return std::nullopt;
 }
 
-std::expected<std::vector<GraphCommit>, std::string>
+std::expected<std::vector<GraphCommit>, Error>
 load_history_rows(const std::string &folder, const std::optional<std::string> &path,
                   std::size_t limit) {
   if (path)
@@ -102,7 +102,7 @@ std::vector<GraphCommit> link_path_history(std::vector<GraphCommit> commits) {
   return commits;
 }
 
-std::expected<std::vector<GraphCommit>, std::string>
+std::expected<std::vector<GraphCommit>, Error>
 load_path_history(const std::string &folder, std::size_t limit, const std::string &path) {
   if (!run_git(folder, {"rev-parse", "--verify", "-q", "HEAD"}))
     return std::vector<GraphCommit>{};
@@ -200,7 +200,7 @@ std::vector<CoAuthor> recent_co_authors(const std::string &folder, std::size_t c
   return out;
 }
 
-std::expected<std::vector<std::string>, std::string>
+std::expected<std::vector<std::string>, Error>
 search_commit_shas(const std::string &folder, const std::string &text, bool case_sensitive,
                    const std::optional<std::string> &path) {
   GitArgs args{"log", "--all", "--format=%H", "--fixed-strings", "--grep=" + text};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/co_authors.h"
 #include "domain/git/git_lines.h"
 #include "domain/git/git_runner.h"
@@ -24,11 +25,11 @@ std::vector<GraphCommit> parse_graph_log(std::string_view text);
 // Every ref, in topological order; empty when git fails.
 std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size_t limit);
 // The commits that touched `path`, across renames, as one chain.
-std::expected<std::vector<GraphCommit>, std::string>
+std::expected<std::vector<GraphCommit>, Error>
 load_path_history(const std::string &folder, std::size_t limit, const std::string &path);
 // The Git Graph's rows: every ref, or with a path that file's history; git's reason instead
 // of an empty graph when the repository has commits git cannot walk.
-std::expected<std::vector<GraphCommit>, std::string>
+std::expected<std::vector<GraphCommit>, Error>
 load_history_rows(const std::string &folder, const std::optional<std::string> &path,
                   std::size_t limit);
 // None for a repository without commits or a history git can read.
@@ -58,7 +59,7 @@ std::vector<CoAuthor> recent_co_authors(const std::string &folder, std::size_t c
                                         std::size_t at_most);
 
 // The commits whose message holds `text` as plain text.
-std::expected<std::vector<std::string>, std::string>
+std::expected<std::vector<std::string>, Error>
 search_commit_shas(const std::string &folder, const std::string &text, bool case_sensitive,
                    const std::optional<std::string> &path);
 

@@ -28,7 +28,7 @@ constexpr std::string_view no_fsmonitor = "core.fsmonitor=false";
 
 thread_local std::shared_ptr<const std::atomic<bool>> thread_stop;
 
-std::expected<platform::ChildOutput, std::string>
+std::expected<platform::ChildOutput, Error>
 start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
       std::optional<std::string> input = std::nullopt, GitEnv extra_env = {},
       const std::function<void(std::string_view)> &on_out = {}) {
@@ -61,7 +61,7 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
     recorder(record);
   }
   if (!out)
-    return std::unexpected("Could not run git: " + out.error());
+    return std::unexpected("Could not run git: " + out.error().message);
   return out;
 }
 
@@ -78,8 +78,8 @@ std::string first_of(const GitArgs &args) { return args.empty() ? std::string() 
 
 } // namespace
 
-std::expected<platform::ChildOutput, std::string>
-run_git_argv(const std::string &folder, GitArgs argv, const GitBridge *bridge, GitEnv env) {
+std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &folder, GitArgs argv,
+                                                         const GitBridge *bridge, GitEnv env) {
   return start(folder, std::move(argv), bridge, std::nullopt, std::move(env));
 }
 

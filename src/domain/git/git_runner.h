@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "platform/child_process.h"
 
 #include <atomic>
@@ -20,8 +21,8 @@ struct GitBridge {
 };
 
 // Success: git's output; failure: the message for the user.
-using GitResult = std::expected<std::string, std::string>;
-using GitDone = std::expected<void, std::string>;
+using GitResult = std::expected<std::string, Error>;
+using GitDone = std::expected<void, Error>;
 using GitArgs = std::vector<std::string>;
 using GitEnv = std::vector<std::pair<std::string, std::string>>;
 
@@ -46,8 +47,8 @@ GitDone apply_patch(const std::string &folder, const std::string &patch, const G
 
 // Git with exactly `argv` (no switches added) and `env` beside the runner's own variables, as
 // the recorder sees every run: the exit code and both outputs, or "Could not run git: ...".
-std::expected<platform::ChildOutput, std::string>
-run_git_argv(const std::string &folder, GitArgs argv, const GitBridge *bridge, GitEnv env = {});
+std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &folder, GitArgs argv,
+                                                         const GitBridge *bridge, GitEnv env = {});
 
 // The failure text of a run that exited with a non-zero code.
 std::string git_exit_message(std::string_view first_arg, std::string_view err);

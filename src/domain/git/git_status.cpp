@@ -126,7 +126,7 @@ RepoStatus parse_status(std::string_view output, std::string root) {
   return status;
 }
 
-std::expected<RepoStatus, std::string> read_status(const std::string &folder, bool with_branch) {
+std::expected<RepoStatus, Error> read_status(const std::string &folder, bool with_branch) {
   GitArgs args{"status", "--porcelain=v1", "-z"};
   if (with_branch)
     args.emplace_back("-b");

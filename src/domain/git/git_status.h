@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 #include "domain/records/git_panel_prefs.h"
 
@@ -50,7 +51,7 @@ enum class ChangeKind : std::uint8_t { added, modified, deleted, renamed, untrac
 // Parses the NUL-separated output; malformed records are skipped, never fail.
 RepoStatus parse_status(std::string_view output, std::string root);
 // Runs the status in `folder`, with "-b" when `with_branch`.
-std::expected<RepoStatus, std::string> read_status(const std::string &folder, bool with_branch);
+std::expected<RepoStatus, Error> read_status(const std::string &folder, bool with_branch);
 
 ChangeKind status_kind(char32_t x, char32_t y);
 // X "U" or Y "U", or both "A", or both "D".

@@ -72,8 +72,8 @@ GitArgs diff_read_args(std::initializer_list<std::string_view> command) {
   return args;
 }
 
-std::expected<DiffMap, std::string>
-load_diff_map(const std::string &folder, const std::vector<std::string> &paths, bool cached) {
+std::expected<DiffMap, Error> load_diff_map(const std::string &folder,
+                                            const std::vector<std::string> &paths, bool cached) {
   DiffMap out;
   if (paths.empty())
     return out;
@@ -133,9 +133,9 @@ std::vector<HunkState> file_hunk_states(const DiffFile &file, const std::vector<
   return out;
 }
 
-std::expected<HunkStates, std::string> hunk_stage_states(const std::string &folder,
-                                                         const std::vector<DiffFile> &files,
-                                                         const std::vector<StatusEntry> &entries) {
+std::expected<HunkStates, Error> hunk_stage_states(const std::string &folder,
+                                                   const std::vector<DiffFile> &files,
+                                                   const std::vector<StatusEntry> &entries) {
   std::set<std::string> untracked;
   for (const auto &e : entries)
     if (e.x == U'?' && e.y == U'?')

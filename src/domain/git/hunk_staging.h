@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/diff_parser.h"
 #include "domain/git/git_runner.h"
 #include "domain/git/git_status.h"
@@ -19,8 +20,8 @@ inline constexpr std::size_t max_diff_paths = 100;
 
 using DiffMap = std::map<std::string, DiffFile>;
 // Fresh diffs of the paths with one line of context, so that neighbouring changes part.
-std::expected<DiffMap, std::string>
-load_diff_map(const std::string &folder, const std::vector<std::string> &paths, bool cached);
+std::expected<DiffMap, Error> load_diff_map(const std::string &folder,
+                                            const std::vector<std::string> &paths, bool cached);
 
 GitDone stage_hunk(const std::string &folder, const DiffFile &file, std::size_t hunk,
                    bool whole_file);
@@ -36,9 +37,9 @@ enum class HunkState : std::uint8_t { unstaged = 0, partly = 1, staged = 2 };
 // Keyed by (index in `files`, hunk index).
 using HunkStates = std::map<LineKey, HunkState>;
 
-std::expected<HunkStates, std::string> hunk_stage_states(const std::string &folder,
-                                                         const std::vector<DiffFile> &files,
-                                                         const std::vector<StatusEntry> &entries);
+std::expected<HunkStates, Error> hunk_stage_states(const std::string &folder,
+                                                   const std::vector<DiffFile> &files,
+                                                   const std::vector<StatusEntry> &entries);
 std::vector<HunkState> file_hunk_states(const DiffFile &file, const std::vector<DiffHunk> *unstaged,
                                         const std::vector<DiffHunk> *staged);
 

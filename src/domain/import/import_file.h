@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/import/import_result.h"
 #include "domain/import/script_measure.h"
 #include "domain/json/value.h"
@@ -14,7 +15,7 @@
 namespace selvor::import {
 
 // An importer's answer: the result, or the one message for a document it cannot read.
-using ImportAnswer = std::expected<ImportResult, std::string>;
+using ImportAnswer = std::expected<ImportResult, Error>;
 
 // What an import may use that the domain does not have itself.
 struct ImportOptions {

@@ -5,6 +5,7 @@
 // Everything here only reads the other client's files; copies it needs go into a private
 // scratch folder that is removed when the operation ends.
 
+#include "base/error.h"
 #include "domain/import/import_file.h"
 #include "domain/json/value.h"
 
@@ -73,7 +74,7 @@ std::vector<std::filesystem::path> data_folders(std::string_view name, std::stri
 // Copies of other clients' files (which may hold their secrets) are made only here.
 class ScratchFolder {
 public:
-  static std::expected<ScratchFolder, std::string> make();
+  static std::expected<ScratchFolder, Error> make();
   // The process's own folder that the operations' folders are made in.
   static std::optional<std::filesystem::path> process_root();
   ScratchFolder(ScratchFolder &&other) noexcept;
@@ -83,8 +84,8 @@ public:
 
   const std::filesystem::path &path() const { return path_; }
   // A private copy (mode 0600, never through a link) of `source` named `name`.
-  std::expected<std::filesystem::path, std::string> copy_in(const std::filesystem::path &source,
-                                                            std::string_view name) const;
+  std::expected<std::filesystem::path, Error> copy_in(const std::filesystem::path &source,
+                                                      std::string_view name) const;
 
 private:
   explicit ScratchFolder(std::filesystem::path path) : path_(std::move(path)) {}
@@ -120,16 +121,16 @@ InstallProbe detect_yaak_installation();
 // Yaak's database opened as a private copy: the database with its log, folded and checked.
 class YaakDatabase {
 public:
-  static std::expected<YaakDatabase, std::string> open(const std::filesystem::path &database);
+  static std::expected<YaakDatabase, Error> open(const std::filesystem::path &database);
   YaakDatabase(YaakDatabase &&other) noexcept;
   YaakDatabase &operator=(YaakDatabase &&) = delete;
   ~YaakDatabase();
 
-  std::expected<std::vector<YaakWorkspaceSummary>, std::string> list_workspaces() const;
+  std::expected<std::vector<YaakWorkspaceSummary>, Error> list_workspaces() const;
   // The workspace as a Yaak export document.
-  std::expected<JsonValue, std::string> export_workspace(std::string_view workspace_id) const;
-  std::expected<std::vector<JsonValue>, std::string>
-  rows_as_json(std::string_view sql, std::string_view workspace_id) const;
+  std::expected<JsonValue, Error> export_workspace(std::string_view workspace_id) const;
+  std::expected<std::vector<JsonValue>, Error> rows_as_json(std::string_view sql,
+                                                            std::string_view workspace_id) const;
 
 private:
   YaakDatabase(ScratchFolder scratch, void *connection)
@@ -138,10 +139,10 @@ private:
   void *connection_ = nullptr;
 };
 
-std::expected<std::vector<YaakWorkspaceSummary>, std::string>
+std::expected<std::vector<YaakWorkspaceSummary>, Error>
 list_yaak_workspaces(const std::filesystem::path &database);
-std::expected<JsonValue, std::string> build_yaak_export(const YaakDatabase &database,
-                                                        std::string_view workspace_id);
+std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
+                                                  std::string_view workspace_id);
 // One workspace through the Yaak importer; a key text, when not blank, is checked against the
 // workspace's challenge first.
 selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
@@ -206,7 +207,7 @@ std::vector<std::filesystem::path> insomnia_data_folders();
 InstallProbe detect_insomnia_install();
 InsomniaScan scan_insomnia_store();
 InsomniaCollection parse_nedb_text(std::string_view text);
-std::expected<InsomniaCollection, std::string>
+std::expected<InsomniaCollection, Error>
 read_insomnia_collection(const std::filesystem::path &folder, std::string_view name);
 // Every collection of a data folder, read once for a listing and the exports after it; only
 // the workspaces must be readable.
@@ -214,14 +215,14 @@ struct InsomniaStore {
   InsomniaCollection workspaces;
   std::map<std::string, InsomniaCollection, std::less<>> collections;
 };
-std::expected<InsomniaStore, std::string> read_insomnia_store(const std::filesystem::path &folder);
-std::expected<std::vector<InsomniaWorkspace>, std::string>
+std::expected<InsomniaStore, Error> read_insomnia_store(const std::filesystem::path &folder);
+std::expected<std::vector<InsomniaWorkspace>, Error>
 list_insomnia_workspaces(const std::filesystem::path &folder);
 std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &store);
-std::expected<JsonValue, std::string> build_insomnia_export(const std::filesystem::path &folder,
-                                                            std::string_view workspace_id);
-std::expected<JsonValue, std::string> build_insomnia_export(const InsomniaStore &store,
-                                                            std::string_view workspace_id);
+std::expected<JsonValue, Error> build_insomnia_export(const std::filesystem::path &folder,
+                                                      std::string_view workspace_id);
+std::expected<JsonValue, Error> build_insomnia_export(const InsomniaStore &store,
+                                                      std::string_view workspace_id);
 JsonValue insomnia_export_resource(const JsonValue &document, std::string_view type);
 bool is_insomnia_document_folder(const std::filesystem::path &folder);
 
@@ -282,8 +283,7 @@ selvor::import::ImportAnswer import_postman_file(const std::filesystem::path &pa
 selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
                                                  const import::ImportOptions &options);
 // A history item's requests.
-std::expected<std::vector<RequestItem>, std::string>
-import_postman_history_item(const PostmanItem &item);
+std::expected<std::vector<RequestItem>, Error> import_postman_history_item(const PostmanItem &item);
 
 // ---- LevelDB ---------------------------------------------------------------------------------
 

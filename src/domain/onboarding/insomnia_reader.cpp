@@ -1,4 +1,5 @@
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/json/reader.h"
 #include "domain/onboarding/discover.h"
 #include "domain/text/ascii.h"
@@ -89,8 +90,8 @@ InsomniaCollection parse_nedb_text(std::string_view text) {
   return out;
 }
 
-std::expected<InsomniaCollection, std::string> read_insomnia_collection(const fs::path &folder,
-                                                                        std::string_view name) {
+std::expected<InsomniaCollection, Error> read_insomnia_collection(const fs::path &folder,
+                                                                  std::string_view name) {
   const auto file = folder / fmt::format("insomnia.{}.db", name);
   if (is_plain_file(file)) {
     auto bytes = read_whole_file(file);
@@ -133,12 +134,10 @@ std::expected<InsomniaCollection, std::string> read_insomnia_collection(const fs
   return out;
 }
 
-std::expected<InsomniaStore, std::string> read_insomnia_store(const fs::path &folder) {
-  auto workspaces = read_insomnia_collection(folder, "Workspace");
-  if (!workspaces)
-    return std::unexpected(workspaces.error());
+std::expected<InsomniaStore, Error> read_insomnia_store(const fs::path &folder) {
+  auto workspaces = SELVOR_TRY(read_insomnia_collection(folder, "Workspace"));
   InsomniaStore store;
-  store.workspaces = std::move(*workspaces);
+  store.workspaces = std::move(workspaces);
   for (std::string_view name :
        {std::string_view("Project"), std::string_view("Request"), std::string_view("RequestGroup")})
     if (auto read = read_insomnia_collection(folder, name))
@@ -149,12 +148,10 @@ std::expected<InsomniaStore, std::string> read_insomnia_store(const fs::path &fo
   return store;
 }
 
-std::expected<std::vector<InsomniaWorkspace>, std::string>
+std::expected<std::vector<InsomniaWorkspace>, Error>
 list_insomnia_workspaces(const fs::path &folder) {
-  auto store = read_insomnia_store(folder);
-  if (!store)
-    return std::unexpected(store.error());
-  return list_insomnia_workspaces(*store);
+  const auto store = SELVOR_TRY(read_insomnia_store(folder));
+  return list_insomnia_workspaces(store);
 }
 
 std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &store) {
@@ -245,16 +242,14 @@ JsonValue insomnia_export_resource(const JsonValue &document, std::string_view t
   return JsonValue::object(std::move(members));
 }
 
-std::expected<JsonValue, std::string> build_insomnia_export(const fs::path &folder,
-                                                            std::string_view workspace_id) {
-  auto store = read_insomnia_store(folder);
-  if (!store)
-    return std::unexpected(store.error());
-  return build_insomnia_export(*store, workspace_id);
+std::expected<JsonValue, Error> build_insomnia_export(const fs::path &folder,
+                                                      std::string_view workspace_id) {
+  const auto store = SELVOR_TRY(read_insomnia_store(folder));
+  return build_insomnia_export(store, workspace_id);
 }
 
-std::expected<JsonValue, std::string> build_insomnia_export(const InsomniaStore &store,
-                                                            std::string_view workspace_id) {
+std::expected<JsonValue, Error> build_insomnia_export(const InsomniaStore &store,
+                                                      std::string_view workspace_id) {
   const auto *workspaces = &store.workspaces;
   const auto workspace = workspaces->find(std::string(workspace_id));
   if (workspace == workspaces->end())
@@ -347,7 +342,7 @@ InsomniaScan scan_insomnia_store() {
   if (listed)
     scan.workspaces = std::move(*listed);
   else
-    scan.error = listed.error();
+    scan.error = listed.error().message;
   return scan;
 }
 

@@ -20,7 +20,7 @@ std::optional<fs::path> ScratchFolder::process_root() {
   return root;
 }
 
-std::expected<ScratchFolder, std::string> ScratchFolder::make() {
+std::expected<ScratchFolder, Error> ScratchFolder::make() {
   const auto root = process_root();
   if (!root)
     return std::unexpected(std::string("Could not make a private temporary folder"));
@@ -46,8 +46,8 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ec);
 }
 
-std::expected<fs::path, std::string> ScratchFolder::copy_in(const fs::path &source,
-                                                            std::string_view name) const {
+std::expected<fs::path, Error> ScratchFolder::copy_in(const fs::path &source,
+                                                      std::string_view name) const {
   auto bytes = read_whole_file(source);
   if (!bytes)
     return std::unexpected(bytes.error().message);

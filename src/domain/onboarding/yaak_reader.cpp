@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/import/yaak/yaak_export.h"
 #include "domain/json/reader.h"
 #include "domain/json/utf8.h"
@@ -74,7 +75,7 @@ void close(sqlite3 *connection) {
 
 // Folds a copied log into its copied database, so that rows Yaak has not checkpointed yet are
 // read, and the copy no longer needs side files.
-std::expected<void, std::string> fold_log(const fs::path &copy) {
+std::expected<void, Error> fold_log(const fs::path &copy) {
   sqlite3 *connection = nullptr;
   const int rc = sqlite3_open_v2(copy.c_str(), &connection,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -101,13 +102,11 @@ struct Opened {
   sqlite3 *connection = nullptr;
 };
 
-std::expected<Opened, std::string> open_copy(const fs::path &database) {
-  auto scratch = ScratchFolder::make();
-  if (!scratch)
-    return std::unexpected(scratch.error());
+std::expected<Opened, Error> open_copy(const fs::path &database) {
+  auto scratch = SELVOR_TRY(ScratchFolder::make());
   const std::string advice = "Close Yaak and scan again, or export the workspace to JSON from Yaak "
                              "and import that file.";
-  auto copy = scratch->copy_in(database, "db.sqlite");
+  auto copy = scratch.copy_in(database, "db.sqlite");
   if (!copy)
     return std::unexpected(
         fmt::format("Could not open Yaak's database ({}). {}", copy.error(), advice));
@@ -116,10 +115,11 @@ std::expected<Opened, std::string> open_copy(const fs::path &database) {
     side += suffix;
     std::error_code ec;
     if (fs::is_regular_file(side, ec))
-      (void)scratch->copy_in(side, std::string("db.sqlite") + suffix);
+      (void)scratch.copy_in(side, std::string("db.sqlite") + suffix);
   }
   if (auto folded = fold_log(*copy); !folded)
-    return std::unexpected("Could not open a snapshot of Yaak's database: " + folded.error());
+    return std::unexpected("Could not open a snapshot of Yaak's database: " +
+                           folded.error().message);
 
   sqlite3 *connection = nullptr;
   const std::string uri = file_uri(*copy, "immutable=1");
@@ -150,7 +150,7 @@ std::expected<Opened, std::string> open_copy(const fs::path &database) {
     close(connection);
     return std::unexpected("Could not open a snapshot of Yaak's database: " + verdict);
   }
-  return Opened{std::move(*scratch), connection};
+  return Opened{std::move(scratch), connection};
 }
 
 std::uint64_t count_workspace_rows(sqlite3 *connection, std::string_view table,
@@ -256,13 +256,13 @@ InstallProbe detect_yaak_installation() {
   return installed_probe(yaak_tool());
 }
 
-std::expected<YaakDatabase, std::string> YaakDatabase::open(const fs::path &database) {
+std::expected<YaakDatabase, Error> YaakDatabase::open(const fs::path &database) {
   // Once more when the copy came out torn: Yaak may have written between our copies.
   for (int attempt = 0;; ++attempt) {
     auto opened = open_copy(database);
     if (opened)
       return YaakDatabase(std::move(opened->scratch), opened->connection);
-    if (attempt == 1 || !opened.error().starts_with("Could not open a snapshot"))
+    if (attempt == 1 || !opened.error().message.starts_with("Could not open a snapshot"))
       return std::unexpected(opened.error());
   }
 }
@@ -274,8 +274,7 @@ YaakDatabase::YaakDatabase(YaakDatabase &&other) noexcept
 
 YaakDatabase::~YaakDatabase() { close(db(connection_)); }
 
-std::expected<std::vector<YaakWorkspaceSummary>, std::string>
-YaakDatabase::list_workspaces() const {
+std::expected<std::vector<YaakWorkspaceSummary>, Error> YaakDatabase::list_workspaces() const {
   sqlite3 *connection = db(connection_);
   Statement statement;
   if (sqlite3_prepare_v2(connection,
@@ -312,7 +311,7 @@ YaakDatabase::list_workspaces() const {
   return out;
 }
 
-std::expected<std::vector<JsonValue>, std::string>
+std::expected<std::vector<JsonValue>, Error>
 YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) const {
   sqlite3 *connection = db(connection_);
   Statement statement;
@@ -344,7 +343,7 @@ YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) 
   return rows;
 }
 
-std::expected<JsonValue, std::string> YaakDatabase::export_workspace(std::string_view id) const {
+std::expected<JsonValue, Error> YaakDatabase::export_workspace(std::string_view id) const {
   struct Table {
     std::string_view key;
     std::string_view sql;
@@ -379,16 +378,14 @@ std::expected<JsonValue, std::string> YaakDatabase::export_workspace(std::string
                             {"resources", JsonValue::object(std::move(resources))}});
 }
 
-std::expected<std::vector<YaakWorkspaceSummary>, std::string>
+std::expected<std::vector<YaakWorkspaceSummary>, Error>
 list_yaak_workspaces(const fs::path &database) {
-  auto opened = YaakDatabase::open(database);
-  if (!opened)
-    return std::unexpected(opened.error());
-  return opened->list_workspaces();
+  const auto opened = SELVOR_TRY(YaakDatabase::open(database));
+  return opened.list_workspaces();
 }
 
-std::expected<JsonValue, std::string> build_yaak_export(const YaakDatabase &database,
-                                                        std::string_view workspace_id) {
+std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
+                                                  std::string_view workspace_id) {
   return database.export_workspace(workspace_id);
 }
 
@@ -396,37 +393,31 @@ selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
                                                    std::string_view workspace_id,
                                                    std::optional<std::string_view> key_text,
                                                    const import::ImportOptions &options) {
-  auto document = database.export_workspace(workspace_id);
-  if (!document)
-    return std::unexpected(document.error());
+  const auto document = SELVOR_TRY(database.export_workspace(workspace_id));
   const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
   if (trimmed.empty())
-    return import::import_yaak_export(*document, options);
-  auto key = import::parse_yaak_workspace_key(trimmed);
-  if (!key)
-    return std::unexpected(key.error());
+    return import::import_yaak_export(document, options);
+  const auto key = SELVOR_TRY(import::parse_yaak_workspace_key(trimmed));
   std::optional<std::string> challenge;
-  if (const auto *resources = document->find("resources"))
+  if (const auto *resources = document.find("resources"))
     if (const auto *workspaces = resources->find("workspaces");
         workspaces && workspaces->is_array() && !workspaces->items().empty())
       if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
           value && value->is_string())
         challenge = value->text();
-  const auto check = import::check_yaak_key(*key, challenge);
+  const auto check = import::check_yaak_key(key, challenge);
   if (check == import::YaakKeyCheck::wrong)
     return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
                                        "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
-  return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
+  return import::import_yaak_export_with_key(document, import::YaakKeyGiven{key, check});
 } // namespace selvor::onboarding
 
 selvor::import::ImportAnswer import_yaak_workspace(const fs::path &database,
                                                    std::string_view workspace_id,
                                                    std::optional<std::string_view> key_text,
                                                    const import::ImportOptions &options) {
-  auto opened = YaakDatabase::open(database);
-  if (!opened)
-    return std::unexpected(opened.error());
-  return import_yaak_workspace(*opened, workspace_id, key_text, options);
+  const auto opened = SELVOR_TRY(YaakDatabase::open(database));
+  return import_yaak_workspace(opened, workspace_id, key_text, options);
 }
 
 } // namespace selvor::onboarding

@@ -1,5 +1,6 @@
 #include "domain/sync/remote_branches.h"
 
+#include "base/try.h"
 #include "domain/documents/profile.h"
 #include "domain/sync/sync_git.h"
 #include "domain/text/blank.h"
@@ -20,21 +21,17 @@ std::optional<std::string> next_origin_branch(std::string_view &rest) {
   return std::nullopt;
 }
 
-std::expected<RemoteBranches, std::string> list_remote_branches_job(const SyncRemote &remote,
-                                                                    const SyncPaths &paths,
-                                                                    const git::GitBridge *bridge,
-                                                                    SyncFetch *fetched) {
+std::expected<RemoteBranches, Error> list_remote_branches_job(const SyncRemote &remote,
+                                                              const SyncPaths &paths,
+                                                              const git::GitBridge *bridge,
+                                                              SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
-  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge, fetched); !clone)
-    return std::unexpected(clone.error());
-  if (auto fetch = fetch_sync_clone(paths.clone, remote.url, bridge, fetched); !fetch)
-    return std::unexpected(fetch.error());
-  auto listed = run_sync_git(paths.clone,
-                             {"for-each-ref", "refs/remotes/origin", "--format=%(refname:short)"});
-  if (!listed)
-    return std::unexpected(listed.error());
+  SELVOR_TRY(ensure_sync_clone(paths.clone, remote.url, bridge, fetched));
+  SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge, fetched));
+  const auto listed = SELVOR_TRY(run_sync_git(
+      paths.clone, {"for-each-ref", "refs/remotes/origin", "--format=%(refname:short)"}));
   RemoteBranches out;
-  std::string_view rest = *listed;
+  std::string_view rest = listed;
   while (auto branch = next_origin_branch(rest))
     out.branches.push_back(std::move(*branch));
   for (const auto &branch : out.branches) {

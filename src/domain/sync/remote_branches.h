@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 #include "domain/records/sync.h"
 #include "domain/sync/sync_push.h"
@@ -25,7 +26,7 @@ std::optional<std::string> next_origin_branch(std::string_view &rest);
 
 // Fetches the repository into the clone (unless `fetched` holds a fetch of it) and lists its
 // branches with their workspace names.
-std::expected<RemoteBranches, std::string>
+std::expected<RemoteBranches, Error>
 list_remote_branches_job(const SyncRemote &remote, const SyncPaths &paths,
                          const git::GitBridge *bridge = nullptr, SyncFetch *fetched = nullptr);
 

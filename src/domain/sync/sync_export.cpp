@@ -1,6 +1,7 @@
 #include "domain/sync/sync_export.h"
 
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/documents/envelope.h"
 #include "domain/documents/profile.h"
 
@@ -29,10 +30,10 @@ namespace selvor {
 namespace {
 
 namespace fs = std::filesystem;
-using Done = std::expected<void, std::string>;
+using Done = std::expected<void, Error>;
 
-std::unexpected<std::string> failed(const std::error_code &ec) {
-  return std::unexpected(ec.message());
+std::unexpected<Error> failed(const std::error_code &ec) {
+  return std::unexpected(Error(ec.message()));
 }
 
 bool is_real_folder(const fs::path &p) {
@@ -228,7 +229,7 @@ struct KeptAside {
 };
 
 std::vector<KeptAside> keep_aside(const fs::path &work_tree, const SyncScope &scope,
-                                  bool exports_environments, std::expected<void, std::string> &r) {
+                                  bool exports_environments, std::expected<void, Error> &r) {
   std::vector<std::string> paths;
   for (auto [name, ticked] :
        {std::pair{"history", scope.history}, std::pair{"favorites", scope.favorites},
@@ -379,10 +380,10 @@ bool is_own_collection_folder(const fs::path &data_root, std::string_view folder
   return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
 }
 
-std::expected<void, std::string>
-export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScope &scope,
-                 const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
-                 const OwnCollections *own) {
+std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::path &target,
+                                            const SyncScope &scope,
+                                            const std::optional<std::string> &workspace_folder,
+                                            const StoredEnvKey *key, const OwnCollections *own) {
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec)
@@ -422,7 +423,7 @@ export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScop
   return {};
 }
 
-std::expected<CommitOutcome, std::string>
+std::expected<CommitOutcome, Error>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
                  const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
                  const OwnCollections *own) {
@@ -451,14 +452,12 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
       step = export_sync_tree(profile, work_tree, scope, workspace_folder,
                               chosen ? &*chosen : nullptr, own);
   }
-  if (auto back = put_back(kept); !back)
-    return std::unexpected(back.error());
+  SELVOR_TRY(put_back(kept));
   if (!step)
     return std::unexpected(step.error());
 
   auto git = [&](const sync::GitArgs &args) { return sync::run_sync_git(work_tree, args); };
-  if (auto r = git({"add", "-A"}); !r)
-    return std::unexpected(r.error());
+  SELVOR_TRY(git({"add", "-A"}));
   if (git({"diff", "--cached", "--quiet"}))
     return CommitOutcome::nothing_to_commit;
   auto email = git({"config", "user.email"});
@@ -480,8 +479,7 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
     args.insert(args.end(),
                 {"-c", "user.name=Selvor Sync", "-c", "user.email=sync@selvor.invalid"});
   args.insert(args.end(), {"commit", "-q", "-m", sync_commit_message(changes)});
-  if (auto r = git(args); !r)
-    return std::unexpected(r.error());
+  SELVOR_TRY(git(args));
   return CommitOutcome::committed;
 }
 

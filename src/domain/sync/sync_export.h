@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/library_collection.h"
 #include "domain/records/request_secrets.h"
 #include "domain/records/sync.h"
@@ -20,7 +21,7 @@ using OwnCollections = std::vector<LibraryCollection>;
 // Writes one workspace of the profile folder into `target` in the layout of a workspace
 // branch, filtered by the scope, its environments sealed under `key`; without a workspace
 // folder, the profile's own files instead. The first file-system error ends it.
-std::expected<void, std::string>
+std::expected<void, Error>
 export_sync_tree(const std::filesystem::path &profile, const std::filesystem::path &target,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                  const StoredEnvKey *key, const OwnCollections *own = nullptr);
@@ -34,7 +35,7 @@ enum class CommitOutcome { committed, nothing_to_commit };
 // Exports into the clone's work tree and commits it with a message naming what changed. What
 // this machine does not export (unticked lists; environments it cannot seal) is kept aside and
 // put back, so that another machine's data on the branch stays as it was.
-std::expected<CommitOutcome, std::string>
+std::expected<CommitOutcome, Error>
 commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::path &profile,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                  const StoredEnvKey *key, const OwnCollections *own = nullptr);

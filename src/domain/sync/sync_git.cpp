@@ -1,5 +1,6 @@
 #include "domain/sync/sync_git.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 
@@ -70,23 +71,21 @@ std::optional<std::string> sync_url_problem(std::string_view url) {
 
 GitResult run_sync_git(const std::filesystem::path &folder, const GitArgs &args,
                        const GitBridge *bridge) {
-  auto out =
+  const auto out = SELVOR_TRY(
       git::run_git_argv(folder.string(),
                         with_switches({"-c", "core.longpaths=true", "-c",
                                        "protocol.ext.allow=never", "-c", "core.symlinks=false"},
                                       args),
-                        bridge);
-  if (!out)
-    return std::unexpected(out.error());
-  if (out->exit_code != 0)
-    return std::unexpected(git::git_exit_message(first_of(args), out->err));
-  return git::trim_git_text(url::utf8_lossy(out->out));
+                        bridge));
+  if (out.exit_code != 0)
+    return std::unexpected(git::git_exit_message(first_of(args), out.err));
+  return git::trim_git_text(url::utf8_lossy(out.out));
 }
 
 GitResult run_index_git(const std::filesystem::path &repository,
                         const std::filesystem::path &work_tree,
                         const std::filesystem::path &index_file, const GitArgs &args) {
-  auto out =
+  const auto out = SELVOR_TRY(
       git::run_git_argv(work_tree.string(),
                         with_switches({"-c", "core.longpaths=true", "-c", "core.quotepath=false",
                                        "-c", "core.autocrlf=false", "-c",
@@ -95,16 +94,14 @@ GitResult run_index_git(const std::filesystem::path &repository,
                         nullptr,
                         {{"GIT_DIR", (repository / ".git").string()},
                          {"GIT_WORK_TREE", work_tree.string()},
-                         {"GIT_INDEX_FILE", index_file.string()}});
-  if (!out)
-    return std::unexpected(out.error());
-  if (out->exit_code != 0) {
-    std::string message = git::git_exit_message(first_of(args), out->err);
-    if (message.ends_with("failed: unknown error") && trim_ascii(out->err).empty())
+                         {"GIT_INDEX_FILE", index_file.string()}}));
+  if (out.exit_code != 0) {
+    std::string message = git::git_exit_message(first_of(args), out.err);
+    if (message.ends_with("failed: unknown error") && trim_ascii(out.err).empty())
       message.resize(message.size() - std::string_view("unknown error").size());
     return std::unexpected(message);
   }
-  return url::utf8_lossy(out->out);
+  return url::utf8_lossy(out.out);
 }
 
 GitResult run_gh(const GitArgs &args, std::string_view host) {
@@ -116,7 +113,7 @@ GitResult run_gh(const GitArgs &args, std::string_view host) {
     call.env.emplace_back("GH_HOST", std::string(host));
   auto out = platform::run_child(call);
   if (!out)
-    return std::unexpected("Could not run gh: " + out.error());
+    return std::unexpected("Could not run gh: " + out.error().message);
   if (out->exit_code != 0) {
     std::string message = git::git_exit_message(first_of(args), out->err);
     return std::unexpected("gh" + message.substr(3));
@@ -127,9 +124,10 @@ GitResult run_gh(const GitArgs &args, std::string_view host) {
 bool probe_git() { return run_sync_git({}, {"--version"}).has_value(); }
 bool probe_gh() { return run_gh({"--version"}).has_value(); }
 
-std::expected<std::filesystem::path, std::string>
-ensure_sync_clone(const std::filesystem::path &clone, std::string_view url, const GitBridge *bridge,
-                  SyncFetch *fetched) {
+std::expected<std::filesystem::path, Error> ensure_sync_clone(const std::filesystem::path &clone,
+                                                              std::string_view url,
+                                                              const GitBridge *bridge,
+                                                              SyncFetch *fetched) {
   if (auto problem = sync_url_problem(url))
     return std::unexpected(*problem);
   std::error_code ec;
@@ -139,9 +137,7 @@ ensure_sync_clone(const std::filesystem::path &clone, std::string_view url, cons
     // The clone's own repository, not one of a folder above it.
     auto git_dir = run_sync_git(clone, {"rev-parse", "--absolute-git-dir"});
     if (git_dir && std::filesystem::equivalent(*git_dir, clone / ".git", ec)) {
-      auto set = run_sync_git(clone, {"remote", "set-url", "--", "origin", std::string(url)});
-      if (!set)
-        return std::unexpected(set.error());
+      SELVOR_TRY(run_sync_git(clone, {"remote", "set-url", "--", "origin", std::string(url)}));
       return clone;
     }
     std::filesystem::remove_all(clone, ec);
@@ -159,17 +155,17 @@ ensure_sync_clone(const std::filesystem::path &clone, std::string_view url, cons
     return clone;
   }
   std::filesystem::remove_all(clone, ec);
-  return std::unexpected(cloned.error() + "\nCheck the URL and that your git credentials (SSH "
-                                          "key, credential helper) can reach it.");
+  return std::unexpected(cloned.error().message +
+                         "\nCheck the URL and that your git credentials (SSH "
+                         "key, credential helper) can reach it.");
 }
 
-std::expected<bool, std::string> fetch_sync_clone(const std::filesystem::path &clone,
-                                                  std::string_view url, const GitBridge *bridge,
-                                                  SyncFetch *fetched) {
+std::expected<bool, Error> fetch_sync_clone(const std::filesystem::path &clone,
+                                            std::string_view url, const GitBridge *bridge,
+                                            SyncFetch *fetched) {
   if (fetched && fetched->covers(url))
     return false;
-  if (auto done = run_sync_git(clone, {"fetch", "--prune", "origin"}, bridge); !done)
-    return std::unexpected(done.error());
+  SELVOR_TRY(run_sync_git(clone, {"fetch", "--prune", "origin"}, bridge));
   if (fetched)
     fetched->record(url);
   return true;
@@ -209,16 +205,13 @@ GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_vie
   if (remote_branch_exists(clone, branch)) {
     // Files a killed run left changed are made again from the profile: they never block the
     // switch.
-    if (auto r = run_sync_git(clone, {"checkout", "-q", "-f", "-B", name, "origin/" + name}); !r)
-      return std::unexpected(r.error());
-    if (auto r = run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name}); !r)
-      return std::unexpected(r.error());
+    SELVOR_TRY(run_sync_git(clone, {"checkout", "-q", "-f", "-B", name, "origin/" + name}));
+    SELVOR_TRY(run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name}));
     return {};
   }
   // A local branch that never reached the remote (a push killed or refused) is scratch.
   (void)run_sync_git(clone, {"update-ref", "-d", "refs/heads/" + name});
-  if (auto r = run_sync_git(clone, {"checkout", "-q", "--orphan", name}); !r)
-    return std::unexpected(r.error());
+  SELVOR_TRY(run_sync_git(clone, {"checkout", "-q", "--orphan", name}));
   (void)run_sync_git(clone, {"rm", "-rf", "--cached", "-q", "."});
   return clear_work_tree(clone);
 }
@@ -235,8 +228,8 @@ GitDone push_sync_branch(const std::filesystem::path &clone, std::string_view br
     (void)run_sync_git(clone, {"checkout", "-q", "--detach"});
     (void)run_sync_git(clone, {"branch", "-D", "--", name});
   }
-  if (pushed.error().find("rejected") != std::string::npos ||
-      pushed.error().find("fetch first") != std::string::npos)
+  if (pushed.error().message.find("rejected") != std::string::npos ||
+      pushed.error().message.find("fetch first") != std::string::npos)
     return std::unexpected(std::string(remote_changed_message));
   return std::unexpected(pushed.error());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 #include "domain/sync/key_file.h"
 
@@ -59,15 +60,16 @@ private:
 // sync's fetch in `fetched`. Lock files and keep-aside folders a killed run left are removed
 // first; a clone git no longer reads is made anew, as the clone is scratch. A failed clone
 // leaves no folder.
-std::expected<std::filesystem::path, std::string>
-ensure_sync_clone(const std::filesystem::path &clone, std::string_view url,
-                  const GitBridge *bridge = nullptr, SyncFetch *fetched = nullptr);
+std::expected<std::filesystem::path, Error> ensure_sync_clone(const std::filesystem::path &clone,
+                                                              std::string_view url,
+                                                              const GitBridge *bridge = nullptr,
+                                                              SyncFetch *fetched = nullptr);
 
 // "fetch --prune origin" in the clone, unless `fetched` holds a fetch of `url` already; one
 // made now is recorded there. True when it fetched now.
-std::expected<bool, std::string> fetch_sync_clone(const std::filesystem::path &clone,
-                                                  std::string_view url, const GitBridge *bridge,
-                                                  SyncFetch *fetched = nullptr);
+std::expected<bool, Error> fetch_sync_clone(const std::filesystem::path &clone,
+                                            std::string_view url, const GitBridge *bridge,
+                                            SyncFetch *fetched = nullptr);
 bool remote_branch_exists(const std::filesystem::path &clone, std::string_view branch);
 // The local branch set to what origin had at the last fetch, or a new empty branch.
 GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_view branch);

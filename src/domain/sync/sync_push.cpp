@@ -1,5 +1,6 @@
 #include "domain/sync/sync_push.h"
 
+#include "base/try.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
 
@@ -15,7 +16,7 @@ std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, cons
     return std::nullopt;
   auto head = run_sync_git(paths.clone, {"rev-parse", ref});
   if (!head)
-    return head.error();
+    return head.error().message;
   auto base = find_sync_base(paths.bases, remote.url, branch);
   if (!base || base->sha != *head)
     return std::string(unpulled_changes_message);
@@ -23,22 +24,19 @@ std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, cons
 }
 
 // One branch exported, committed and pushed; its message.
-std::expected<std::string, std::string> push_item(const SyncRemote &remote, const StoredEnvKey *key,
-                                                  const SyncPaths &paths, const PushItem &item,
-                                                  const git::GitBridge *bridge) {
+std::expected<std::string, Error> push_item(const SyncRemote &remote, const StoredEnvKey *key,
+                                            const SyncPaths &paths, const PushItem &item,
+                                            const git::GitBridge *bridge) {
   if (item.workspace_folder)
     if (auto refused = check_remote_unchanged(remote, paths, item.branch))
       return std::unexpected(*refused);
-  if (auto checked_out = checkout_sync_branch(paths.clone, item.branch); !checked_out)
-    return std::unexpected(checked_out.error());
-  auto committed = commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
-                                    key, item.own_collections.get());
-  if (!committed)
-    return std::unexpected(committed.error());
+  SELVOR_TRY(checkout_sync_branch(paths.clone, item.branch));
+  const auto committed =
+      SELVOR_TRY(commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
+                                  key, item.own_collections.get()));
   std::string message = item.branch + " is already up to date";
-  if (*committed == CommitOutcome::committed) {
-    if (auto pushed = push_sync_branch(paths.clone, item.branch, bridge); !pushed)
-      return std::unexpected(pushed.error());
+  if (committed == CommitOutcome::committed) {
+    SELVOR_TRY(push_sync_branch(paths.clone, item.branch, bridge));
     message = "Pushed " + item.branch;
   }
   if (item.workspace_folder)
@@ -53,25 +51,22 @@ SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
   return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root)};
 }
 
-std::expected<std::string, std::string>
-push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
-                const std::vector<PushItem> &items, const git::GitBridge *bridge,
-                SyncFetch *fetched) {
+std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, const StoredEnvKey *key,
+                                                  const SyncPaths &paths,
+                                                  const std::vector<PushItem> &items,
+                                                  const git::GitBridge *bridge,
+                                                  SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
-  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge, fetched); !clone)
-    return std::unexpected(clone.error());
-  auto fresh = fetch_sync_clone(paths.clone, remote.url, bridge, fetched);
-  if (!fresh)
-    return std::unexpected(fresh.error());
+  SELVOR_TRY(ensure_sync_clone(paths.clone, remote.url, bridge, fetched));
+  bool fresh = SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge, fetched));
   std::string messages;
   for (const auto &item : items) {
     auto message = push_item(remote, key, paths, item, bridge);
-    if (!message && message.error() == remote_changed_message && !*fresh) {
+    if (!message && message.error() == remote_changed_message && !fresh) {
       // The remote moved after the fetch this sync began with: the branch goes again as if
       // the push had fetched first, so that another machine's push is pulled in, not refused.
-      if (auto again = fetch_sync_clone(paths.clone, remote.url, bridge); !again)
-        return std::unexpected(again.error());
-      *fresh = true;
+      SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge));
+      fresh = true;
       message = push_item(remote, key, paths, item, bridge);
     }
     if (!message)
@@ -83,22 +78,18 @@ push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPat
   return messages;
 }
 
-std::expected<std::string, std::string> delete_remote_branch_job(const SyncRemote &remote,
-                                                                 const SyncPaths &paths,
-                                                                 const std::string &branch,
-                                                                 const git::GitBridge *bridge) {
+std::expected<std::string, Error> delete_remote_branch_job(const SyncRemote &remote,
+                                                           const SyncPaths &paths,
+                                                           const std::string &branch,
+                                                           const git::GitBridge *bridge) {
   std::lock_guard lock(sync_clone_lock());
-  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
-    return std::unexpected(clone.error());
-  if (auto fetched = run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
-    return std::unexpected(fetched.error());
+  SELVOR_TRY(ensure_sync_clone(paths.clone, remote.url, bridge));
+  SELVOR_TRY(run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge));
   if (!remote_branch_exists(paths.clone, branch))
     return branch + " is not on the remote";
   // The full ref, so that a name git would read as an option or as another ref cannot be one.
-  if (auto deleted =
-          run_sync_git(paths.clone, {"push", "origin", "--delete", "refs/heads/" + branch}, bridge);
-      !deleted)
-    return std::unexpected(deleted.error());
+  SELVOR_TRY(
+      run_sync_git(paths.clone, {"push", "origin", "--delete", "refs/heads/" + branch}, bridge));
   return "Deleted " + branch + " from the remote";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 #include "domain/records/sync.h"
 #include "domain/sync/sync_export.h"
@@ -36,16 +37,18 @@ struct SyncPaths {
 // that another machine moved past the recorded base is refused, so that its data is pulled in
 // rather than overwritten. On the fetch `fetched` holds, a branch the remote refuses is fetched
 // and tried once more. The per-branch messages joined with "; ", or the first failure.
-std::expected<std::string, std::string>
-push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
-                const std::vector<PushItem> &items, const git::GitBridge *bridge = nullptr,
-                SyncFetch *fetched = nullptr);
+std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, const StoredEnvKey *key,
+                                                  const SyncPaths &paths,
+                                                  const std::vector<PushItem> &items,
+                                                  const git::GitBridge *bridge = nullptr,
+                                                  SyncFetch *fetched = nullptr);
 
 // Deletes a branch of the sync repository for every machine; one the remote no longer has is
 // not an error. The message for the user, or the failure.
-std::expected<std::string, std::string>
-delete_remote_branch_job(const SyncRemote &remote, const SyncPaths &paths,
-                         const std::string &branch, const git::GitBridge *bridge = nullptr);
+std::expected<std::string, Error> delete_remote_branch_job(const SyncRemote &remote,
+                                                           const SyncPaths &paths,
+                                                           const std::string &branch,
+                                                           const git::GitBridge *bridge = nullptr);
 
 inline constexpr std::string_view unpulled_changes_message =
     "The repo has changes from another machine that this one hasn't pulled yet; Sync Now pulls "

@@ -124,7 +124,7 @@ std::expected<Host, Error> parse_ipv4(std::string_view s) {
 }
 
 std::expected<Host, Error> parse_ipv6(std::string_view in) {
-  const auto fail = [] { return std::unexpected<std::string>("invalid IPv6 address"); };
+  const auto fail = [] { return std::unexpected(Error("invalid IPv6 address")); };
   std::array<std::uint16_t, 8> address{};
   int piece = 0;
   int compress = -1;

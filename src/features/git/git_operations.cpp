@@ -150,7 +150,7 @@ void finish_git_operation(SelvorApp &app, const std::string &status_text, const 
       focus_field(app, FieldKind::GitRemoteUrl);
       return;
     }
-    git.notice = git::git_error_text(result.error());
+    git.notice = git::git_error_text(result.error().message);
     git.notice_is_error = true;
     git.notice_at = now_of(app);
     return;
@@ -230,7 +230,7 @@ namespace {
 // just that subject and amend is still on in the same repository.
 gui::Task<void> apply_amend_message(gui::WeakEntity<SelvorApp> weak, std::string root,
                                     std::string subject,
-                                    gui::Task<std::expected<std::string, std::string>> read) {
+                                    gui::Task<std::expected<std::string, Error>> read) {
   auto body = co_await read;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     auto &git = panel(app);
@@ -706,7 +706,7 @@ gui::Task<void> staging_task(gui::WeakEntity<SelvorApp> weak, gui::Task<git::Git
     git.refresh_requested = true;
     git.staging_running = false;
     if (!done) {
-      git.notice = git::git_error_text(done.error());
+      git.notice = git::git_error_text(done.error().message);
       git.notice_is_error = true;
       git.notice_at = now_of(app);
     }

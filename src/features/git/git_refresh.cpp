@@ -320,7 +320,7 @@ GraphRead read_graph_part(const std::string &root, const RefreshRequest &request
   }
   auto rows = git::load_history_rows(root, request.path_filter, request.graph_limit);
   if (!rows) {
-    out.error = rows.error();
+    out.error = rows.error().message;
     out.key.reset();
     return out;
   }
@@ -334,7 +334,7 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
   if (request.activity && flush)
     flush();
   std::string root;
-  std::expected<git::RepoStatus, std::string> status = std::unexpected(std::string());
+  std::expected<git::RepoStatus, Error> status = std::unexpected(Error());
   if (!request.known_root) {
     auto top = git::find_repo_toplevel(request.folder);
     if (!top) {
@@ -350,7 +350,7 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
   }
   if (!status) {
     out.outcome = RefreshResult::History::failed;
-    out.error = status.error();
+    out.error = status.error().message;
     return out;
   }
   out.status = std::move(*status);
@@ -377,7 +377,7 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
         out.outcome = RefreshResult::History::rows;
       } else if (!log) {
         out.outcome = RefreshResult::History::message;
-        out.history_message = log.error();
+        out.history_message = log.error().message;
       } else {
         out.outcome = RefreshResult::History::rows;
         for (auto line : git::output_lines(*log))

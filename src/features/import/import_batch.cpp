@@ -75,7 +75,7 @@ void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource sourc
                    stderr);
         failed.push_back(entry.name);
       }
-      merged.issues.push_back({entry.name, entry.outcome.error(), true});
+      merged.issues.push_back({entry.name, entry.outcome.error().message, true});
       continue;
     }
     ++imported;

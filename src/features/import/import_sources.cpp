@@ -119,7 +119,7 @@ ScanAnswer run_scan(std::uint8_t source) {
     if (out.yaak_database) {
       auto listed = list_yaak_workspaces(*out.yaak_database);
       if (!listed)
-        result.message = listed.error();
+        result.message = listed.error().message;
       else
         for (const auto &w : *listed) {
           result.entries.push_back(
@@ -377,9 +377,8 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
         std::vector<BatchEntry> entries;
         const auto data = read_insomnia_store(folder);
         for (const auto &[id, name] : workspaces) {
-          auto document =
-              data ? build_insomnia_export(*data, id)
-                   : std::expected<JsonValue, std::string>(std::unexpected(data.error()));
+          auto document = data ? build_insomnia_export(*data, id)
+                               : std::expected<JsonValue, Error>(std::unexpected(data.error()));
           entries.push_back(converted(
               name,
               document ? import::import_insomnia_export(*document, sources_import_options())

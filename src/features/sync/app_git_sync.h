@@ -238,5 +238,13 @@ std::expected<T, std::string> flatten(std::expected<std::expected<T, std::string
     return std::unexpected(std::move(r.error()));
   return std::move(*r);
 }
+template <class T>
+std::expected<T, std::string> flatten(std::expected<std::expected<T, Error>, std::string> r) {
+  if (!r)
+    return std::unexpected(std::move(r.error()));
+  if (!*r)
+    return std::unexpected(std::move(r->error().message));
+  return std::move(**r);
+}
 
 } // namespace selvor::sync

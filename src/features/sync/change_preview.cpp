@@ -194,19 +194,19 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
   if (auto exported =
           export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own);
       !exported)
-    return std::unexpected(exported.error());
+    return std::unexpected(exported.error().message);
   auto git = [&](const GitArgs &args) { return run_index_git(clone, c.tree, c.index, args); };
   const bool exists = remote_branch_exists(clone, branch);
   if (auto read = git(exists ? GitArgs{"read-tree", "refs/remotes/origin/" + branch}
                              : GitArgs{"read-tree", "--empty"});
       !read)
-    return std::unexpected(read.error());
+    return std::unexpected(read.error().message);
   auto base = git({"write-tree"});
   if (!base)
-    return std::unexpected(base.error());
+    return std::unexpected(base.error().message);
   const std::string base_tree = git::trim_git_text(*base);
   if (auto added = git({"add", "-A"}); !added)
-    return std::unexpected(added.error());
+    return std::unexpected(added.error().message);
   if (workspace_folder)
     for (auto [name, ticked] :
          {std::pair{"history", scope.history}, std::pair{"favorites", scope.favorites},
@@ -221,7 +221,7 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
       (void)git({"reset", "-q", base_tree, "--", kept});
   auto diff = git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree});
   if (!diff)
-    return std::unexpected(diff.error());
+    return std::unexpected(diff.error().message);
   c.branch_exists = remote_branch_exists(clone, branch);
   return entries_from_diff(*diff, c);
 }

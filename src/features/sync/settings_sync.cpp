@@ -51,13 +51,13 @@ SettingsPullOutcome run_settings_pull(const SyncRemote &remote, const fs::path &
   const fs::path clone = sync_clone_dir(data_root);
   std::lock_guard lock(sync_clone_lock());
   if (auto made = ensure_sync_clone(clone, remote.url, bridge, fetched); !made)
-    return failed(made.error());
+    return failed(made.error().message);
   if (auto fetch = fetch_sync_clone(clone, remote.url, bridge, fetched); !fetch)
-    return failed(fetch.error());
+    return failed(fetch.error().message);
   if (!remote_branch_exists(clone, "settings"))
     return {};
   if (auto checked_out = checkout_sync_branch(clone, "settings"); !checked_out)
-    return failed(checked_out.error());
+    return failed(checked_out.error().message);
   return read_synced_settings_file(clone);
 }
 

@@ -85,16 +85,16 @@ std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob
   const fs::path clone = sync_clone_dir(job.data_root);
   std::lock_guard lock(sync_clone_lock());
   if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !made)
-    return std::unexpected(made.error());
+    return std::unexpected(made.error().message);
   if (auto fetch = fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !fetch)
-    return std::unexpected(fetch.error());
+    return std::unexpected(fetch.error().message);
   ConnectResult out;
   if (remote_branch_exists(clone, job.branch)) {
     if (auto checked_out = checkout_sync_branch(clone, job.branch); !checked_out)
-      return std::unexpected(checked_out.error());
+      return std::unexpected(checked_out.error().message);
     auto head = run_sync_git(clone, {"rev-parse", "HEAD"});
     if (!head)
-      return std::unexpected(head.error());
+      return std::unexpected(head.error().message);
     auto read = read_synced_tree(clone);
     if (!read)
       return std::unexpected(read.error());
@@ -103,7 +103,7 @@ std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob
   }
   const bool had_settings = remote_branch_exists(clone, "settings");
   if (auto checked_out = checkout_sync_branch(clone, "settings"); !checked_out)
-    return std::unexpected(checked_out.error());
+    return std::unexpected(checked_out.error().message);
   if (had_settings) {
     std::error_code ec;
     auto text = fs::symlink_status(clone / "settings.json", ec).type() == fs::file_type::regular
@@ -118,10 +118,10 @@ std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob
   auto committed =
       commit_sync_tree(clone, job.data_root / "profile", job.remote.scope, std::nullopt, nullptr);
   if (!committed)
-    return std::unexpected(committed.error());
+    return std::unexpected(committed.error().message);
   if (*committed == CommitOutcome::committed)
     if (auto pushed = push_sync_branch(clone, "settings", job.bridge); !pushed)
-      return std::unexpected(pushed.error());
+      return std::unexpected(pushed.error().message);
   out.settings.kind = SettingsOutcome::Kind::created;
   return out;
 }

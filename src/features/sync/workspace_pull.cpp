@@ -165,9 +165,9 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
     return out;
   };
   if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !made)
-    return fail(made.error());
+    return fail(made.error().message);
   if (auto fetch = fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !fetch)
-    return fail(fetch.error());
+    return fail(fetch.error().message);
   if (!run_sync_git(clone,
                     {"rev-parse", "--verify", "--quiet", "refs/remotes/origin/" + job.branch})) {
     out.kind = PullOutcome::Kind::no_branch;
@@ -175,10 +175,10 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
   }
   auto base = find_base(job, clone);
   if (auto checked_out = checkout_sync_branch(clone, job.branch); !checked_out)
-    return fail(checked_out.error());
+    return fail(checked_out.error().message);
   auto head = run_sync_git(clone, {"rev-parse", "HEAD"});
   if (!head)
-    return fail(head.error());
+    return fail(head.error().message);
   auto pulled = read_synced_tree(clone);
   if (!pulled)
     return fail(pulled.error());

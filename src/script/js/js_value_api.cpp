@@ -193,7 +193,7 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
-    return std::unexpected(js_error("SyntaxError: " + v.error()));
+    return std::unexpected(js_error("SyntaxError: " + v.error().message));
   return std::move(*v);
 }
 

@@ -359,8 +359,7 @@ std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_
   return parse_json_with(text, js_null_for_null, std::nullopt);
 }
 
-std::expected<Dynamic, std::string> parse_json_document(std::string_view text,
-                                                        bool js_null_for_null) {
+std::expected<Dynamic, Error> parse_json_document(std::string_view text, bool js_null_for_null) {
   if (auto v = parse_json_with(text, js_null_for_null, json_nesting_limit))
     return std::move(*v);
   // The fast reader only says that it failed: the strict reader says why and where.

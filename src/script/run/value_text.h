@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "scrivel/types/dynamic.h"
 
 #include <expected>
@@ -30,8 +31,8 @@ std::string script_value_to_json_text(const scrivel::Dynamic &v);
 std::optional<scrivel::Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null);
 // The same, within the strict reader's nesting bound; a failure is the strict reader's message
 // with its place.
-std::expected<scrivel::Dynamic, std::string> parse_json_document(std::string_view text,
-                                                                 bool js_null_for_null);
+std::expected<scrivel::Dynamic, Error> parse_json_document(std::string_view text,
+                                                           bool js_null_for_null);
 
 // The first text of a value when it is a string (through a shared cell).
 const scrivel::ImmutableString *string_of(const scrivel::Dynamic &v) noexcept;

@@ -102,8 +102,8 @@ void append_helper_log(const fs::path &log, const std::string &message) {
   out << "[" << (secs < 0 ? 0 : secs) << "] " << message << "\n";
 }
 
-std::expected<HelperJob, std::string> start_helper_job(const fs::path &self,
-                                                       const std::vector<std::string> &args) {
+std::expected<HelperJob, Error> start_helper_job(const fs::path &self,
+                                                 const std::vector<std::string> &args) {
   if (!self.has_parent_path())
     return std::unexpected("the update helper has no parent directory");
   fs::path folder = self.parent_path();
@@ -150,7 +150,7 @@ std::string helper_error_text(const std::string &failure) {
 
 void run_update_helper(const fs::path &self, const std::vector<std::string> &args) {
   auto job = start_helper_job(self, args);
-  std::string failure = job ? apply_helper_job(*job, [] {}) : job.error();
+  std::string failure = job ? apply_helper_job(*job, [] {}) : job.error().message;
   if (!failure.empty())
     std::fprintf(stderr, "%s\n", helper_error_text(failure).c_str());
 }

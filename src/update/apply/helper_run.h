@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -33,8 +35,8 @@ struct HelperJob {
 
 // The job of the helper at `self`, its start line logged; the failure text when it has no
 // installation root (nothing is logged then).
-std::expected<HelperJob, std::string> start_helper_job(const std::filesystem::path &self,
-                                                       const std::vector<std::string> &args);
+std::expected<HelperJob, Error> start_helper_job(const std::filesystem::path &self,
+                                                 const std::vector<std::string> &args);
 
 // Checks the staged program, ends running copies, swaps it in and starts it unless told not
 // to. `step_done` runs after each completed plan step. The failure text, or empty.

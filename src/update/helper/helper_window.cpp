@@ -136,7 +136,7 @@ void show_helper_error(gui::App &app, const std::string &failure) {
 void show_update_helper(gui::App &app, const fs::path &self, const std::vector<std::string> &args) {
   auto job = start_helper_job(self, args);
   if (!job)
-    return show_helper_error(app, job.error());
+    return show_helper_error(app, job.error().message);
   auto steps = std::make_shared<std::atomic<int>>(0);
   auto view =
       app.create<HelperProgress>(HelperProgress{steps, static_cast<int>(update_plan().size())});

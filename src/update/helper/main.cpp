@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
                        selvor::platform::environment_is_set("WAYLAND_DISPLAY");
   if (!display) {
     if (!self)
-      std::fprintf(stderr, "Error: %s\n", self.error().c_str());
+      std::fprintf(stderr, "Error: %s\n", self.error().message.c_str());
     else
       selvor::update::run_update_helper(*self, args);
     return 0;
@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
   gui::App app(platform);
   platform.run([&] {
     if (!self)
-      selvor::update::show_helper_error(app, self.error());
+      selvor::update::show_helper_error(app, self.error().message);
     else
       selvor::update::show_update_helper(app, *self, args);
   });

@@ -179,7 +179,8 @@ TEST(HistoryRows, GitsReasonInsteadOfAnEmptyGraph) {
   std::filesystem::remove(r.root / ".git" / "objects" / parent.substr(0, 2) / parent.substr(2));
   const auto broken = load_history_rows(folder, std::nullopt, 10);
   ASSERT_FALSE(broken);
-  EXPECT_NE(broken.error().find("Could not read " + parent), std::string::npos) << broken.error();
+  EXPECT_NE(broken.error().message.find("Could not read " + parent), std::string::npos)
+      << broken.error();
 }
 
 } // namespace

@@ -203,7 +203,7 @@ TEST(ConflictBlocks, ResolvingAFileOfARealMerge) {
             "bad.txt is not UTF-8 text; resolve it in an editor.");
   EXPECT_TRUE(resolve_conflict_file(r.root.string(), "none.txt", 0, ConflictChoice::ours)
                   .error()
-                  .starts_with("Could not read none.txt: "));
+                  .message.starts_with("Could not read none.txt: "));
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST(GitRunner, AppliesAPatchRetryingOnceWithoutWhitespace) {
   EXPECT_EQ(support::read_text_file(repo.root / "a.txt"), "one two\nthree\n");
   auto failed = apply_patch(root, wrong, {});
   ASSERT_FALSE(failed);
-  EXPECT_TRUE(failed.error().starts_with("git apply failed: error: patch failed: a.txt:1"))
+  EXPECT_TRUE(failed.error().message.starts_with("git apply failed: error: patch failed: a.txt:1"))
       << failed.error();
 }
 

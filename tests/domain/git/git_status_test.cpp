@@ -140,7 +140,7 @@ TEST(GitStatusRead, ReadsRealRepositories) {
   support::TempDir plain;
   auto outside = read_status(plain.path().string(), true);
   ASSERT_FALSE(outside);
-  EXPECT_TRUE(outside.error().starts_with("git status failed: fatal: not a git repository"))
+  EXPECT_TRUE(outside.error().message.starts_with("git status failed: fatal: not a git repository"))
       << outside.error();
   EXPECT_FALSE(find_repo_toplevel(plain.path().string()));
   EXPECT_EQ(find_repo_toplevel((repo.root / "dir/sub").string()), root);

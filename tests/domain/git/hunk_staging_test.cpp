@@ -127,7 +127,7 @@ TEST(HunkStaging, FallbackOnAHunkReadAgainstHead) {
   // Nothing left to stage: the fresh diff has no hunk, so the direct message stands.
   const auto again = stage_hunk_with_fallback(folder, clicked, 0, false);
   ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().starts_with("git apply failed")) << again.error();
+  EXPECT_TRUE(again.error().message.starts_with("git apply failed")) << again.error();
 
   // Unstaging the clicked hunk takes both staged changes back out, the lower one first.
   ASSERT_TRUE(unstage_hunk_with_fallback(folder, clicked, 0));

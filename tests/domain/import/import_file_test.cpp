@@ -66,12 +66,13 @@ TEST(ImportFile, RefusalsAndParsing) {
   for (const Case &c : cases) {
     const ImportAnswer answer = import_file(c.text);
     ASSERT_FALSE(answer) << c.name;
-    EXPECT_TRUE(answer.error().starts_with(c.message)) << c.name << ": " << answer.error();
+    EXPECT_TRUE(answer.error().message.starts_with(c.message)) << c.name << ": " << answer.error();
   }
   // An empty file never crashes: a YAML error or the unrecognised message.
   const ImportAnswer empty = import_file("");
   ASSERT_FALSE(empty);
-  EXPECT_TRUE(empty.error() == unrecognized || empty.error().starts_with("Not a JSON or YAML"))
+  EXPECT_TRUE(empty.error() == unrecognized ||
+              empty.error().message.starts_with("Not a JSON or YAML"))
       << empty.error();
 }
 

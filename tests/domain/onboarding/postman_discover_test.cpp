@@ -195,7 +195,7 @@ TEST_F(PostmanDiscover, FileMessages) {
   }
   EXPECT_TRUE(import_postman_file(home() / "a/bad.json", {})
                   .error()
-                  .starts_with("Not a valid JSON file: "));
+                  .message.starts_with("Not a valid JSON file: "));
   PostmanItem history;
   history.kind = PostmanItemKind::History;
   history.path = home() / "a/history.json";

@@ -157,9 +157,9 @@ TEST_F(YaakDiscover, AFileThatIsNoDatabase) {
   write(".local/share/app.yaak.desktop/db.sqlite", "not a database at all");
   auto listed = list_yaak_workspaces(database());
   ASSERT_FALSE(listed);
-  EXPECT_TRUE(listed.error().starts_with("Could not open a snapshot of Yaak's database: "))
+  EXPECT_TRUE(listed.error().message.starts_with("Could not open a snapshot of Yaak's database: "))
       << listed.error();
-  EXPECT_EQ(list_yaak_workspaces(home() / "missing.sqlite").error().substr(0, 30),
+  EXPECT_EQ(list_yaak_workspaces(home() / "missing.sqlite").error().message.substr(0, 30),
             "Could not open Yaak's database")
       << "a copy that cannot be made says what to do";
 }

@@ -50,8 +50,7 @@ protected:
 
   fs::path profile() const { return root_ / "profile"; }
 
-  std::expected<CommitOutcome, std::string> commit(const SyncScope &scope,
-                                                   const StoredEnvKey *key) {
+  std::expected<CommitOutcome, Error> commit(const SyncScope &scope, const StoredEnvKey *key) {
     return commit_sync_tree(clone_, profile(), scope, "work--w1", key);
   }
 

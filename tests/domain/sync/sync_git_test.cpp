@@ -74,7 +74,7 @@ TEST_F(SyncClone, RunnersReportFailuresInTheirOwnWords) {
   const std::string long_name(500, 'x');
   auto failed = run_sync_git(clone, {"checkout", long_name});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().size(), std::string("git checkout failed: ").size() + 300);
+  EXPECT_EQ(failed.error().message.size(), std::string("git checkout failed: ").size() + 300);
   EXPECT_TRUE(probe_git());
 }
 
@@ -166,7 +166,7 @@ TEST_F(SyncClone, AnUnreachableOrUnsafeUrlLeavesNoFolder) {
     const fs::path clone = sync_clone_dir(dir_.path() / "c");
     auto made = ensure_sync_clone(clone, c.url);
     ASSERT_FALSE(made) << c.url;
-    EXPECT_TRUE(made.error().ends_with(c.ends_with)) << made.error();
+    EXPECT_TRUE(made.error().message.ends_with(c.ends_with)) << made.error();
     EXPECT_FALSE(fs::exists(clone)) << c.url;
   }
 }

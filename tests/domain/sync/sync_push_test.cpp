@@ -38,7 +38,7 @@ protected:
     remote_ = {peer_->url(), {}};
   }
 
-  std::expected<std::string, std::string> push(const char *machine, bool settings = true) {
+  std::expected<std::string, Error> push(const char *machine, bool settings = true) {
     std::vector<PushItem> items{{"w1", "work--w1"}};
     if (settings)
       items.push_back({"settings", std::nullopt});
@@ -83,7 +83,7 @@ TEST_F(SyncPush, AnUnsavedProfileOrAMissingRepositoryFails) {
   fs::remove(dir_.path() / "a" / "profile" / "selvor.json");
   EXPECT_EQ(push("a").error(), "The local profile has not been saved yet");
   remote_.url = "git://127.0.0.1:1/none.git";
-  EXPECT_TRUE(push("b").error().ends_with("can reach it."));
+  EXPECT_TRUE(push("b").error().message.ends_with("can reach it."));
 }
 
 TEST_F(SyncPush, ABranchIsDeletedForEveryMachineOnce) {
@@ -116,7 +116,7 @@ TEST_F(SyncPush, APushOnItsSyncsFetchFetchesAgainOnlyWhenTheRemoteMovedSince) {
     const char *name;
     std::optional<PushItem> moved_by_a;
     PushItem pushed_by_b;
-    std::expected<std::string, std::string> result;
+    std::expected<std::string, Error> result;
     int fetches;
   };
   const Case cases[] = {

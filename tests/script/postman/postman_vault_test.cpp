@@ -106,7 +106,7 @@ TEST(PmExecution, RunRequestGivesAPromiseOfTheResponse) {
     r.status = 201;
     r.status_text = "Created";
     r.body_text = R"({"id":7})";
-    return std::expected<ExchangeResponse, std::string>(std::move(r));
+    return std::expected<ExchangeResponse, selvor::Error>(std::move(r));
   };
   selvor::RuntimeScript script{ScriptKind::before_request, R"(
 pm.execution.runRequest("Make one").then(r => console.log(r.code, r.json().id));

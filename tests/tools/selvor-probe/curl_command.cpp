@@ -76,9 +76,9 @@ void write_json(JsonWriter &w, const curl::CurlCommand &c) {
 void write_json(JsonWriter &w, const RequestState &r) { write_value(w, r); }
 
 // The value as JSON, or the message and exit status 1.
-template <class T> int finish(const std::expected<T, std::string> &out) {
+template <class T> int finish(const std::expected<T, selvor::Error> &out) {
   if (!out) {
-    std::fprintf(stderr, "%s\n", out.error().c_str());
+    std::fprintf(stderr, "%s\n", out.error().message.c_str());
     return 1;
   }
   JsonWriter w;

@@ -33,7 +33,7 @@ void write_yaak(JsonWriter &out) {
   auto listed = list_yaak_workspaces(*database);
   if (!listed) {
     out.key("error");
-    out.string(listed.error());
+    out.string(listed.error().message);
     return;
   }
   out.key("workspaces");

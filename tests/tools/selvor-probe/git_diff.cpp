@@ -100,7 +100,7 @@ int diff(probe::Args args) {
   const auto root = repo_root(std::string(args[0]));
   if (!root)
     return 1;
-  std::expected<git::ProjectDiff, std::string> loaded;
+  std::expected<git::ProjectDiff, selvor::Error> loaded;
   if (commit || stash) {
     auto files =
         commit ? git::load_commit_diff(*root, *commit) : git::load_stash_diff(*root, *stash);
@@ -112,7 +112,7 @@ int diff(probe::Args args) {
     loaded = git::load_project_diff(*root, entries_of(*root, path), scope, base);
   }
   if (!loaded) {
-    std::fprintf(stderr, "%s\n", loaded.error().c_str());
+    std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
     return 1;
   }
   Json files = Json::array();
@@ -129,7 +129,7 @@ int print_notice(const git::GitResult &result) {
     std::printf("%s\n", result->c_str());
     return 0;
   }
-  std::printf("%s\n", git::git_error_text(result.error()).c_str());
+  std::printf("%s\n", git::git_error_text(result.error().message).c_str());
   return 1;
 }
 
@@ -150,7 +150,7 @@ int hunk(probe::Args args) {
   const auto scope = op == "unstage" ? git::DiffScope::staged : git::DiffScope::head;
   auto files = git::load_worktree_diff(*root, entries, scope);
   if (!files) {
-    std::fprintf(stderr, "%s\n", files.error().c_str());
+    std::fprintf(stderr, "%s\n", files.error().message.c_str());
     return 1;
   }
   if (files->empty() || *n >= files->front().hunks.size()) {

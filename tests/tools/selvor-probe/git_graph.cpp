@@ -76,7 +76,7 @@ int run_git_graph(probe::Args args) {
   const auto start = std::chrono::steady_clock::now();
   auto read = git::load_history_rows(*root, path, limit);
   if (!read) {
-    std::fprintf(stderr, "%s\n", read.error().c_str());
+    std::fprintf(stderr, "%s\n", read.error().message.c_str());
     return 1;
   }
   const std::vector<git::GraphCommit> commits = std::move(*read);
@@ -88,7 +88,7 @@ int run_git_graph(probe::Args args) {
   if (search) {
     auto shas = git::search_commit_shas(*root, *search, false, path);
     if (!shas) {
-      std::fprintf(stderr, "%s\n", shas.error().c_str());
+      std::fprintf(stderr, "%s\n", shas.error().message.c_str());
       return 1;
     }
     matched.insert(shas->begin(), shas->end());

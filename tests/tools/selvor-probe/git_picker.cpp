@@ -50,7 +50,7 @@ int run_git_picker(probe::Args args) {
   }
   auto branches = git::read_branches(dir);
   if (!branches) {
-    std::fprintf(stderr, "%s\n", branches.error().c_str());
+    std::fprintf(stderr, "%s\n", branches.error().message.c_str());
     return 1;
   }
   for (const auto &row : git::branch_rows(*branches, static_cast<std::uint8_t>(filter), query)) {

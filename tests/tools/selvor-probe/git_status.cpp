@@ -26,7 +26,7 @@ int run_git_status(probe::Args args) {
   }
   auto status = selvor::git::read_status(*root, true);
   if (!status) {
-    std::fprintf(stderr, "%s\n", status.error().c_str());
+    std::fprintf(stderr, "%s\n", status.error().message.c_str());
     return 1;
   }
   const auto &h = status->header;

@@ -172,12 +172,12 @@ int run_gui_demo(probe::Args args) {
   App app(platform);
   int status = 0;
   auto launched = [&] {
-    std::expected<WindowId, std::string> id;
+    std::expected<WindowId, selvor::Error> id;
     if (gallery) {
       selvor::register_selvor_actions();
       selvor::apply_key_bindings(selvor::KeymapPreset::Selvor, std::nullopt, app);
       auto opened = selvor::input::open_gallery_window(app);
-      id = opened ? std::expected<WindowId, std::string>(*opened)
+      id = opened ? std::expected<WindowId, selvor::Error>(*opened)
                   : std::unexpected(opened.error().message);
     } else if (rows_gallery) {
       selvor::register_selvor_actions();
@@ -189,11 +189,11 @@ int run_gui_demo(probe::Args args) {
       options.size = {1040, 720};
       options.client_decorations = false;
       auto opened = app.open_window(options, [demo](Window &) { return AnyView::of(demo); });
-      id = opened ? std::expected<WindowId, std::string>(*opened)
+      id = opened ? std::expected<WindowId, selvor::Error>(*opened)
                   : std::unexpected(opened.error().message);
     }
     if (!id) {
-      std::fprintf(stderr, "%s\n", id.error().c_str());
+      std::fprintf(stderr, "%s\n", id.error().message.c_str());
       status = 1;
       platform.quit();
       return;

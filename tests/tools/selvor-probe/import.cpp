@@ -29,7 +29,7 @@ std::optional<std::string> read_file(std::string_view path) {
 
 int answer(const ImportAnswer &result) {
   if (!result) {
-    std::fprintf(stderr, "%s\n", result.error().c_str());
+    std::fprintf(stderr, "%s\n", result.error().message.c_str());
     return 1;
   }
   std::printf("%s\n", import_result_json(*result).c_str());

@@ -9,7 +9,7 @@ namespace probe {
 
 namespace {
 
-std::expected<std::string, std::string> read_file(const std::filesystem::path &p) {
+std::expected<std::string, selvor::Error> read_file(const std::filesystem::path &p) {
   std::ifstream in(p, std::ios::binary);
   if (!in)
     return std::unexpected("Couldn't read " + p.string());
@@ -18,7 +18,7 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path &p
 
 } // namespace
 
-std::expected<selvor::ResponseRecord, std::string>
+std::expected<selvor::ResponseRecord, selvor::Error>
 read_response_fixture(const std::filesystem::path &path) {
   auto text = read_file(path);
   if (!text)

@@ -433,7 +433,7 @@ struct RowsGallery {
 
 } // namespace
 
-std::expected<gui::WindowId, std::string> open_rows_gallery(gui::App &app) {
+std::expected<gui::WindowId, selvor::Error> open_rows_gallery(gui::App &app) {
   auto root = app.create<SelvorApp>(gallery_state());
   (void)root.update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
   auto gallery = app.create<RowsGallery>(RowsGallery{root});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "gui/core/app.h"
 
 #include <expected>
@@ -8,6 +9,6 @@
 namespace probe {
 
 // A window showing every row of the main window's lists in its states, from fixed state.
-std::expected<gui::WindowId, std::string> open_rows_gallery(gui::App &app);
+std::expected<gui::WindowId, selvor::Error> open_rows_gallery(gui::App &app);
 
 } // namespace probe

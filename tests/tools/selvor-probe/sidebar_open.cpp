@@ -29,7 +29,7 @@ int run_sidebar_open(probe::Args args) {
   }
   auto copy = probe::copy_to_temporary_folder(dir);
   if (!copy) {
-    std::fprintf(stderr, "%s\n", copy.error().c_str());
+    std::fprintf(stderr, "%s\n", copy.error().message.c_str());
     return 1;
   }
   selvor::SelvorApp app;

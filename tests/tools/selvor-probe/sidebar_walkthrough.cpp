@@ -16,7 +16,7 @@ namespace probe {
 namespace fs = std::filesystem;
 using namespace selvor;
 
-std::expected<FolderCopy, std::string> copy_to_temporary_folder(const std::string &dir) {
+std::expected<FolderCopy, selvor::Error> copy_to_temporary_folder(const std::string &dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec))
     return std::unexpected(dir + " is not a folder");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "support/process.h"
 
 #include <expected>
@@ -21,7 +22,7 @@ struct FolderCopy {
 };
 
 // A copy of `dir`, since opening writes into the folder.
-std::expected<FolderCopy, std::string> copy_to_temporary_folder(const std::string &dir);
+std::expected<FolderCopy, selvor::Error> copy_to_temporary_folder(const std::string &dir);
 
 // The open flow on `folder` run to its end on this thread, every found collection chosen.
 void open_folder_with_every_candidate(selvor::SelvorApp &app, const std::filesystem::path &folder,

@@ -56,7 +56,7 @@ int run_sync_push(probe::Args args) {
   selvor::git::set_git_run_recorder({});
   auto base = selvor::find_sync_base(paths.bases, remote->url, branch);
   out["error"] = !result.has_value();
-  out["notice"] = result ? *result : result.error();
+  out["notice"] = result ? *result : result.error().message;
   out["status"] = result ? "Sync push complete" : "Sync push failed";
   out["base"] = base ? Json(base->sha) : Json(nullptr);
   out["git"] = runs;

@@ -263,7 +263,7 @@ std::optional<std::string> open_fixture_tab(const gui::Entity<selvor::SelvorApp>
   if (!response.empty()) {
     auto r = probe::read_response_fixture(response);
     if (!r)
-      return r.error();
+      return r.error().message;
     record = std::move(*r);
   }
   (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
@@ -319,7 +319,7 @@ int run_window(Mode mode, probe::Args args) {
   if (!a.collection.empty()) {
     auto copy = probe::copy_to_temporary_folder(a.collection);
     if (!copy) {
-      std::fprintf(stderr, "%s\n", copy.error().c_str());
+      std::fprintf(stderr, "%s\n", copy.error().message.c_str());
       return 1;
     }
     collection_copy = std::move(*copy);

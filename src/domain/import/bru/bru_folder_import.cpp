@@ -30,7 +30,7 @@ fs::file_type link_type(const fs::path &path) {
 }
 
 // The entries of a folder sorted by path, or the system's reason it cannot be listed.
-std::expected<std::vector<fs::path>, std::string> list_folder(const fs::path &folder) {
+std::expected<std::vector<fs::path>, Error> list_folder(const fs::path &folder) {
   std::vector<fs::path> entries;
   std::error_code error;
   fs::directory_iterator it(folder, error);

@@ -1,5 +1,6 @@
 #include "domain/import/curl/curl_command.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "scrivel/types/utf8.h"
@@ -12,7 +13,7 @@ namespace {
 
 enum class Quote : std::uint8_t { none, single, double_ };
 
-std::expected<std::vector<std::string>, std::string> split_words(std::string_view text) {
+std::expected<std::vector<std::string>, Error> split_words(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
   bool started = false;
@@ -364,11 +365,8 @@ std::string join_continued_lines(std::string_view text) {
   return std::string(trim_unicode(out));
 }
 
-std::expected<CurlCommand, std::string> parse_curl_command(std::string_view text) {
-  auto words_or = split_words(join_continued_lines(text));
-  if (!words_or)
-    return std::unexpected(std::move(words_or.error()));
-  const std::vector<std::string> &words = *words_or;
+std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
+  const std::vector<std::string> words = SELVOR_TRY(split_words(join_continued_lines(text)));
   if (words.empty())
     return std::unexpected(std::string("Empty command"));
   std::size_t i = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -53,6 +55,6 @@ struct CurlCommand {
 std::string join_continued_lines(std::string_view text);
 
 // The command, or one message for the user.
-std::expected<CurlCommand, std::string> parse_curl_command(std::string_view text);
+std::expected<CurlCommand, Error> parse_curl_command(std::string_view text);
 
 } // namespace selvor::curl

@@ -1,5 +1,6 @@
 #include "domain/import/curl/curl_request.h"
 
+#include "base/try.h"
 #include "domain/import/curl/curl_command.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
@@ -42,11 +43,8 @@ std::vector<KeyValue> form_rows_from_text(std::string_view text) {
   return parse_query_pairs(text);
 }
 
-std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text) {
-  auto parsed = parse_curl_command(text);
-  if (!parsed)
-    return std::unexpected(std::move(parsed.error()));
-  CurlCommand &command = *parsed;
+std::expected<CurlPaste, Error> paste_from_curl(std::string_view text) {
+  CurlCommand command = SELVOR_TRY(parse_curl_command(text));
   if (is_blank(command.url))
     return std::unexpected(std::string("Couldn't find a URL in that command"));
 
@@ -93,11 +91,9 @@ std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text) {
   return CurlPaste{std::move(request), std::move(status)};
 }
 
-std::expected<RequestState, std::string> request_from_curl(std::string_view text) {
-  auto paste = paste_from_curl(text);
-  if (!paste)
-    return std::unexpected(std::move(paste.error()));
-  return std::move(paste->request);
+std::expected<RequestState, Error> request_from_curl(std::string_view text) {
+  auto paste = SELVOR_TRY(paste_from_curl(text));
+  return std::move(paste.request);
 }
 
 } // namespace selvor::curl

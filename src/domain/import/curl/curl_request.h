@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/request.h"
 
 #include <expected>
@@ -16,10 +17,10 @@ struct CurlPaste {
   RequestState request;
   std::string status;
 };
-std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text);
+std::expected<CurlPaste, Error> paste_from_curl(std::string_view text);
 
 // The request a pasted curl command sends, or the parser's message.
-std::expected<RequestState, std::string> request_from_curl(std::string_view text);
+std::expected<RequestState, Error> request_from_curl(std::string_view text);
 
 // Enabled rows of a text such as "a=1&b=2", decoded as a form; pairs with no name are left out.
 std::vector<KeyValue> form_rows_from_text(std::string_view text);

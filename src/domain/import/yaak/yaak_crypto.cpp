@@ -71,7 +71,7 @@ std::optional<std::string> crockford_base32_decode(std::string_view text) {
   return out;
 }
 
-std::expected<YaakWorkspaceKey, std::string> parse_yaak_workspace_key(std::string_view text) {
+std::expected<YaakWorkspaceKey, Error> parse_yaak_workspace_key(std::string_view text) {
   text = trim_unicode(text);
   if (text.starts_with("YK") || text.starts_with("yk"))
     text.remove_prefix(2);
@@ -100,8 +100,8 @@ std::expected<YaakWorkspaceKey, std::string> parse_yaak_workspace_key(std::strin
   return key;
 }
 
-std::expected<std::string, std::string> decrypt_yaak_bytes(const YaakWorkspaceKey &key,
-                                                           std::string_view bytes) {
+std::expected<std::string, Error> decrypt_yaak_bytes(const YaakWorkspaceKey &key,
+                                                     std::string_view bytes) {
   if (bytes.size() < magic.size() || !bytes.starts_with(magic))
     return std::unexpected(std::string("not Yaak-encrypted data"));
   if (bytes.size() == magic.size())
@@ -126,8 +126,8 @@ std::expected<std::string, std::string> decrypt_yaak_bytes(const YaakWorkspaceKe
   return plain;
 }
 
-std::expected<std::string, std::string> decrypt_yaak_value(const YaakWorkspaceKey &key,
-                                                           std::string_view text) {
+std::expected<std::string, Error> decrypt_yaak_value(const YaakWorkspaceKey &key,
+                                                     std::string_view text) {
   text = trim_unicode(text);
   if (text.size() < 5 || !text.starts_with("YENC_"))
     return std::unexpected(std::string("not an encrypted value"));

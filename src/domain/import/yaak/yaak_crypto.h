@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -13,12 +15,12 @@ namespace selvor::import {
 using YaakWorkspaceKey = std::array<std::uint8_t, 32>;
 
 // The key as Yaak's Reveal Key shows it ("YK" and Crockford Base32, "-" and spaces anywhere).
-std::expected<YaakWorkspaceKey, std::string> parse_yaak_workspace_key(std::string_view text);
+std::expected<YaakWorkspaceKey, Error> parse_yaak_workspace_key(std::string_view text);
 // A "YENC_" value opened with the key.
-std::expected<std::string, std::string> decrypt_yaak_value(const YaakWorkspaceKey &key,
-                                                           std::string_view text);
-std::expected<std::string, std::string> decrypt_yaak_bytes(const YaakWorkspaceKey &key,
-                                                           std::string_view bytes);
+std::expected<std::string, Error> decrypt_yaak_value(const YaakWorkspaceKey &key,
+                                                     std::string_view text);
+std::expected<std::string, Error> decrypt_yaak_bytes(const YaakWorkspaceKey &key,
+                                                     std::string_view bytes);
 
 enum class YaakKeyCheck : std::uint8_t { opens, wrong, unchecked };
 // Whether the key opens the workspace's challenge; `unchecked` when there is no challenge or

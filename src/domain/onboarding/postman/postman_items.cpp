@@ -1,4 +1,5 @@
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/import/postman/postman_import.h"
 #include "domain/json/reader.h"
 #include "domain/onboarding/discover.h"
@@ -80,7 +81,7 @@ std::string read_failure(const fs::path &path) {
                            : bytes.error().message);
 }
 
-std::expected<JsonValue, std::string> parse_file_text(std::string_view text) {
+std::expected<JsonValue, Error> parse_file_text(std::string_view text) {
   auto value = parse_json(text, JsonSyntax::strict);
   if (!value)
     return std::unexpected("Not a valid JSON file: " + value.error().message);
@@ -88,7 +89,7 @@ std::expected<JsonValue, std::string> parse_file_text(std::string_view text) {
 }
 
 // The item's file (or archive entry) as JSON, or the message for why not.
-std::expected<JsonValue, std::string> item_value(const PostmanItem &item) {
+std::expected<JsonValue, Error> item_value(const PostmanItem &item) {
   auto text = text_of(item);
   if (!text)
     return std::unexpected(item.archive_entry
@@ -241,10 +242,8 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
 
 selvor::import::ImportAnswer import_postman_text(std::string_view text,
                                                  const import::ImportOptions &options) {
-  auto value = parse_file_text(text);
-  if (!value)
-    return std::unexpected(value.error());
-  return import_value(*value, options, std::nullopt);
+  const auto value = SELVOR_TRY(parse_file_text(text));
+  return import_value(value, options, std::nullopt);
 }
 
 selvor::import::ImportAnswer import_postman_file(const fs::path &path,
@@ -257,10 +256,8 @@ selvor::import::ImportAnswer import_postman_file(const fs::path &path,
 
 selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
                                                  const import::ImportOptions &options) {
-  auto value = item_value(item);
-  if (!value)
-    return std::unexpected(value.error());
-  auto result = import_value(*value, options, item.environment);
+  const auto value = SELVOR_TRY(item_value(item));
+  auto result = import_value(value, options, item.environment);
   if (!result)
     return result;
   if (item.kind == PostmanItemKind::Collection) {
@@ -273,17 +270,15 @@ selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
   return result;
 }
 
-std::expected<std::vector<RequestItem>, std::string>
+std::expected<std::vector<RequestItem>, Error>
 import_postman_history_item(const PostmanItem &item) {
   std::vector<RequestItem> requests;
   if (item.local_history) {
     requests = postman_history_requests(
         JsonValue::object({{"history", JsonValue::array(read_local_postman_history(item.path))}}));
   } else {
-    auto value = item_value(item);
-    if (!value)
-      return std::unexpected(value.error());
-    requests = postman_history_requests(*value);
+    const auto value = SELVOR_TRY(item_value(item));
+    requests = postman_history_requests(value);
   }
   if (requests.empty())
     return std::unexpected(std::string("No requests found in history file"));

@@ -33,7 +33,7 @@ gui::Task<void> commit_diff_task(gui::WeakEntity<SelvorApp> weak, std::string sh
     if (answer.files)
       install_diff_files(*page, std::move(*answer.files));
     else
-      page->load_error = answer.files.error();
+      page->load_error = answer.files.error().message;
     cx.notify();
   });
 }

@@ -32,8 +32,8 @@ struct LoadRequest {
 };
 
 struct LoadAnswer {
-  std::expected<std::vector<git::DiffFile>, std::string> files;
-  std::optional<std::expected<git::HunkStates, std::string>> states;
+  std::expected<std::vector<git::DiffFile>, Error> files;
+  std::optional<std::expected<git::HunkStates, Error>> states;
   std::size_t omitted = 0;
 };
 
@@ -76,7 +76,7 @@ void install_answer(SelvorApp &app, const Remembered &m, LoadAnswer answer) {
   page.diff_loading = false;
   std::optional<std::string> staged_error;
   if (!answer.files) {
-    page.load_error = answer.files.error();
+    page.load_error = answer.files.error().message;
   } else {
     page.load_error.reset();
     if (answer.states && *answer.states)
@@ -92,7 +92,7 @@ void install_answer(SelvorApp &app, const Remembered &m, LoadAnswer answer) {
       reveal_diff_file(page, *m.reveal);
     if (answer.states && !*answer.states) {
       page.staged_read_stale = true;
-      staged_error = answer.states->error();
+      staged_error = answer.states->error().message;
     }
   }
   if (staged_error)
@@ -120,7 +120,7 @@ gui::Task<void> working_tree_diff_task(gui::WeakEntity<SelvorApp> weak, Remember
 
 gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, std::uint64_t generation,
                                   std::uint64_t index,
-                                  gui::Task<std::expected<git::HunkStates, std::string>> job) {
+                                  gui::Task<std::expected<git::HunkStates, Error>> job) {
   auto states = co_await job;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     auto &page = panel(app).project_diff;
@@ -133,7 +133,7 @@ gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, std::uint64_t
       page->staged_fingerprint = index;
     } else {
       page->staged_read_stale = true;
-      post_staged_error(app, states.error());
+      post_staged_error(app, states.error().message);
     }
     cx.notify();
   });

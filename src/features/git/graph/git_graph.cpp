@@ -352,7 +352,7 @@ void run_graph_search(SelvorApp &app) {
         return git::search_commit_shas(root, query, match_case, path);
       });
   [](gui::WeakEntity<SelvorApp> weak, std::string query, bool match_case,
-     gui::Task<std::expected<std::vector<std::string>, std::string>> job) -> gui::Task<void> {
+     gui::Task<std::expected<std::vector<std::string>, Error>> job) -> gui::Task<void> {
     auto answer = co_await job;
     (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
       auto &git = panel(app);
@@ -370,7 +370,7 @@ void run_graph_search(SelvorApp &app) {
       cx.notify();
     });
   }(git.self, query, g.match_case, std::move(job))
-                                                                                 .detach();
+                                                                           .detach();
 }
 
 void select_search_match(SelvorApp &app, bool forward) {

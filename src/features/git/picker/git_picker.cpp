@@ -341,7 +341,7 @@ void delete_picker_branch(SelvorApp &app, std::size_t index, bool force) {
                                                 const git::GitBridge *) -> git::GitResult {
                      auto done = git::delete_branch(folder, name, remote, force);
                      if (!done) {
-                       *error = done.error();
+                       *error = done.error().message;
                        return std::unexpected(done.error());
                      }
                      return "Deleted " + name;
