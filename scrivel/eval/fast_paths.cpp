@@ -510,6 +510,76 @@ struct FastPaths {
     return run_frame(in, fn, start, pos, out, env);
   }
 
+  // enter_any for a run that counts nothing, entered with the scope unchanged and a guard
+  // set (lent_guarded): the frame's names are the function's own, lent, as a direct call lends
+  // them (a comparer runs once per pair of elements).
+  template <std::size_t N>
+  static Flow call_back_lent(Interp &in, const ScriptFunction &fn, const CapturedEnvironment *env,
+                             Dynamic *args, std::size_t n, Position pos, Dynamic &out) {
+    if (N)
+      n = N;
+    const EngineLimits &limits = in.engine.limits;
+    if (in.call_level > limits.call_depth_limit)
+      return in.fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
+    Scope &scope = in.scope;
+    const std::size_t start = scope.size();
+    if (start + n > limits.variables_limit)
+      return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
+    for (std::size_t i = 0; i < n; ++i)
+      // What push_argument stores.
+      if (!args[i].is_scalar() || args[i].is_read_only())
+        args[i].set_access_mode(ValueAccess::read_write);
+    scope.push_lent_frame_from(fn.params.data(), args, n);
+    std::size_t saved_base = in.base, saved_floor = in.floor;
+    Dynamic *saved_this = in.this_ptr;
+    in.base = in.floor = start;
+    in.this_ptr = nullptr;
+    Flow f = body(in, fn.body.get(), out);
+    scope.pop_lent_frame(start, n);
+    in.scope_changed = false;
+    in.base = saved_base;
+    in.floor = saved_floor;
+    in.this_ptr = saved_this;
+    if (f == Flow::normal)
+      return Flow::normal;
+    if (f == Flow::return_value) {
+      out = std::move(in.flow_value);
+      return Flow::normal;
+    }
+    return in.call_failed(fn, env, f, pos);
+  }
+
+  static Flow call_back_lent_any(Interp &in, const ScriptFunction &fn,
+                                 const CapturedEnvironment *env, std::span<Dynamic> args,
+                                 Position pos, Dynamic &out) {
+    switch (args.size()) {
+    case 1:
+      return call_back_lent<1>(in, fn, env, args.data(), 1, pos, out);
+    case 2:
+      return call_back_lent<2>(in, fn, env, args.data(), 2, pos, out);
+    default:
+      return call_back_lent<0>(in, fn, env, args.data(), args.size(), pos, out);
+    }
+  }
+
+  // The outermost lent callback outside a guard, as call_direct_guarded for direct calls.
+  [[gnu::noinline]] static Flow call_back_lent_guarded(Interp &in, const ScriptFunction &fn,
+                                                       const CapturedEnvironment *env,
+                                                       std::span<Dynamic> args, Position pos,
+                                                       Dynamic &out) {
+    std::size_t start = in.scope.size();
+    in.lent_guarded = true;
+    try {
+      Flow f = call_back_lent_any(in, fn, env, args, pos, out);
+      in.lent_guarded = false;
+      return f;
+    } catch (...) {
+      in.lent_guarded = false;
+      in.scope.drop_frames_keeping_names(start);
+      throw;
+    }
+  }
+
   static Flow local(Interp &in, const Node *n, Dynamic &out) {
     auto *l = static_cast<const LocalNode *>(n);
     Dynamic *slot = in.local_slot(l->offset, l->name);
@@ -749,6 +819,9 @@ struct FastPaths {
 
 Flow call_back_plain(Interp &in, const ScriptFunction &fn, const CapturedEnvironment *env,
                      std::span<Dynamic> args, Position pos, Dynamic &out) {
+  if (!in.counted && !in.scope_changed)
+    return in.lent_guarded ? FastPaths::call_back_lent_any(in, fn, env, args, pos, out)
+                           : FastPaths::call_back_lent_guarded(in, fn, env, args, pos, out);
   return FastPaths::enter_any(in, fn, env, args, pos, out);
 }
 

@@ -5,6 +5,8 @@
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 
+#include <exception>
+
 namespace scrivel {
 
 namespace {
@@ -201,7 +203,22 @@ RepeatedCall::RepeatedCall(const CallContext &ctx, const FnPtr &f, std::size_t c
   if (takes_values_plainly(ctx.interp, f, nullptr, count)) {
     plain_ = f.script_body.get();
     version_ = ctx.interp.env_version;
+    Interp &in = ctx.interp;
+    if (!in.lent_guarded) {
+      guard_ = in.lent_guarded = true;
+      guard_start_ = in.scope.size();
+      exceptions_ = std::uncaught_exceptions();
+    }
   }
+}
+
+RepeatedCall::~RepeatedCall() {
+  if (!guard_)
+    return;
+  Interp &in = ctx_.interp;
+  in.lent_guarded = false;
+  if (std::uncaught_exceptions() > exceptions_)
+    in.scope.drop_frames_keeping_names(guard_start_);
 }
 
 bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
