@@ -5,6 +5,7 @@
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
+#include "scrivel/types/fn_ptr.h"
 
 #include <algorithm>
 #include <optional>
@@ -823,6 +824,29 @@ Flow call_back_plain(Interp &in, const ScriptFunction &fn, const CapturedEnviron
     return in.lent_guarded ? FastPaths::call_back_lent_any(in, fn, env, args, pos, out)
                            : FastPaths::call_back_lent_guarded(in, fn, env, args, pos, out);
   return FastPaths::enter_any(in, fn, env, args, pos, out);
+}
+
+// Here rather than beside the rest of RepeatedCall, so that the lent road is taken in line.
+bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
+  Interp &in = ctx_.interp;
+  Flow r;
+  // Only the environment version can make the closure's environment stop being the running
+  // one, as call_fn_ptr's own check of it assumes.
+  if (plain_ && version_ == in.env_version && plain_->params.size() == values.size()) {
+    ++in.call_level;
+    const CapturedEnvironment *env = f_.environment.get();
+    if (!in.counted && !in.scope_changed && in.lent_guarded && values.size() == 2)
+      r = FastPaths::call_back_lent<2>(in, *plain_, env, values.data(), 2, ctx_.pos, out);
+    else
+      r = call_back_plain(in, *plain_, env, values, ctx_.pos, out);
+    --in.call_level;
+  } else {
+    r = in.call_fn_ptr(f_, nullptr, values, ctx_.pos, out);
+  }
+  if (r == Flow::normal)
+    return true;
+  err = in.take_error(r, ctx_.pos);
+  return false;
 }
 
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {

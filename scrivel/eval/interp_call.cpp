@@ -221,24 +221,6 @@ RepeatedCall::~RepeatedCall() {
     in.scope.drop_frames_keeping_names(guard_start_);
 }
 
-bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
-  Interp &in = ctx_.interp;
-  Flow r;
-  // Only the environment version can make the closure's environment stop being the running
-  // one, as call_fn_ptr's own check of it assumes.
-  if (plain_ && version_ == in.env_version && plain_->params.size() == values.size()) {
-    ++in.call_level;
-    r = call_back_plain(in, *plain_, f_.environment.get(), values, ctx_.pos, out);
-    --in.call_level;
-  } else {
-    r = in.call_fn_ptr(f_, nullptr, values, ctx_.pos, out);
-  }
-  if (r == Flow::normal)
-    return true;
-  err = in.take_error(r, ctx_.pos);
-  return false;
-}
-
 Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,
                          Dynamic &out) {
   // Callbacks run once per element: a plain closure takes the arguments as they are, and a
