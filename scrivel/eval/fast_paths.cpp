@@ -668,7 +668,34 @@ struct FastPaths {
   }
 
   // if local cmp integer constant: one operation for the statement, three for the condition.
+  // The plain run's common case first, with no call but tail calls, so that it needs no stack
+  // frame: an integer local, and a branch `{ local }` holding a number or `{ expression }`.
   template <BinOp Op> static Flow if_local_int(Interp &in, const Node *n, Dynamic &out) {
+    auto *s = static_cast<const IfNode *>(n);
+    auto *b = static_cast<const BinOpNode *>(s->cond.get());
+    std::size_t i = in.base + b->local_offset;
+    if (__builtin_expect(in.plain && !in.scope_changed && i < in.scope.size(), 1)) {
+      const Dynamic &x = in.slots[i];
+      if (x.is_int()) {
+        bool taken = int_compare(Op, x.as_int(), b->int_value);
+        if (const Node *vs = taken ? s->then_value_stmt : s->else_value_stmt) {
+          const Node *value = static_cast<const JumpNode *>(vs)->value.get();
+          if (value->kind != NodeKind::Local)
+            return value_expr<true>(in, vs, out);
+          std::size_t j = in.base + as_local(value)->offset;
+          if (j < in.scope.size() && in.slots[j].is_scalar() && out.is_scalar()) {
+            // copy_into's scalar case.
+            out.~Dynamic();
+            new (&out) Dynamic(in.slots[j].clone());
+            return Flow::normal;
+          }
+        }
+      }
+    }
+    return if_local_int_general<Op>(in, n, out);
+  }
+  template <BinOp Op>
+  [[gnu::noinline]] static Flow if_local_int_general(Interp &in, const Node *n, Dynamic &out) {
     auto *s = static_cast<const IfNode *>(n);
     auto *b = static_cast<const BinOpNode *>(s->cond.get());
     const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
@@ -727,6 +754,13 @@ struct FastPaths {
         return Flow::normal;
       }
     }
+    return value_expr<Plain>(in, s, out);
+  }
+  // The rest of value_branch, out of line: a branch that reads a local then needs no stack
+  // frame of its own (the `{ n }` of a recursion's last step).
+  template <bool Plain>
+  [[gnu::noinline]] static Flow value_expr(Interp &in, const Node *s, Dynamic &out) {
+    const Node *value = static_cast<const JumpNode *>(s)->value.get();
     out.clear();
     ++in.scope_level;
     Flow f = Plain ? Flow::normal : in.tick(s->pos);
