@@ -923,6 +923,8 @@ void choose_fast_path(Node &n) {
   case NodeKind::For: {
     auto &f = static_cast<ForNode &>(n);
     const BlockNode &body = *f.body;
+    f.push_step = body.stmts.size() == 1 && body.direct.size() == 1 && !body.declares &&
+                  is_local_push_stmt(*body.stmts[0]);
     if (body.stmts.empty() || body.stmts.size() > max_number_steps ||
         body.direct.size() != body.stmts.size())
       break;

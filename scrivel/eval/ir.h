@@ -317,6 +317,8 @@ struct ForNode : Node {
   // The body's statements, when each of them is a number step (at most a few).
   std::vector<NumberStep> steps;
   std::uint32_t steps_top = 0; // the highest offset a step reads or writes, plus one
+  // The body is one statement `a.push(x);` on a local array (push_passes).
+  bool push_step = false;
   ForNode(Position p) : Node(NodeKind::For, p) {}
 };
 

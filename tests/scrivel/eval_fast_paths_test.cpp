@@ -167,6 +167,13 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let s = 5; for k in 0..2 { s.push(k) }",
       "let b = blob(2); for k in 0..3 { b.push(k) } b",
       "let a = []; for k in 0..3 { let b = a; a.push(k); b.push(-k); a = b } a",
+      // range loops whose body is only that push
+      "let a = [7]; for k in 0..6 { a.push(k) } let b = []; for k in 2..=4 { b.push(1.5) } [a, b]",
+      "let a = []; let x = 'c'; for k in 0..3 { a.push(x) } for k in 0..2 { a.push(k) } a",
+      "let a = []; for k in 0..3 { a.push(k) } for k in 0..3 { a.push(\"s\") } a",
+      "let a = []; let f = || a; for k in 0..3 { a.push(k) } [a, f.call()]",
+      "let a = []; let x = 1; let f = || x; for k in 0..3 { a.push(x) } a",
+      "let a = []; for k in 0..1 { a.push(k) } for k in 5..5 { a.push(k) } a",
       // range loops whose body is only local op= number constant
       "let i = 0; let f = 0.0; for k in 0..10 { i += 1; f += 1.5 } [i, f]",
       "let p = 1; let f = 1.0; for k in 1..=6 { p *= 3; p -= 1; f /= 2.0; f *= 3.0 } [p, f]",
@@ -253,10 +260,13 @@ TEST(MethodSites, CachedCallsKeepTheDataSizeLimits) {
     Engine engine;
     engine.limits.array_size_limit = c.array_limit;
     engine.ceilings = c.ceilings;
-    auto r = engine.eval("let a = []; let n = 0; for i in 0..10 { a.push(i); n += 1 } n");
-    ASSERT_FALSE(r.has_value()) << c.array_limit;
-    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.array_limit;
-    EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+    for (const char *script : {"let a = []; let n = 0; for i in 0..10 { a.push(i); n += 1 } n",
+                               "let a = []; for i in 0..10 { a.push(i) } a.len()"}) {
+      auto r = engine.eval(script);
+      ASSERT_FALSE(r.has_value()) << c.array_limit << script;
+      EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.array_limit << script;
+      EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+    }
   }
 }
 
