@@ -860,6 +860,27 @@ Flow call_back_plain(Interp &in, const ScriptFunction &fn, const CapturedEnviron
   return FastPaths::enter_any(in, fn, env, args, pos, out);
 }
 
+BinOp parameter_comparison(const ScriptFunction &fn, std::uint8_t &lhs) {
+  const BlockNode &b = *fn.body;
+  if (fn.params.size() != 2 || b.declares || b.stmts.size() != 1 || b.direct.size() != 1 ||
+      b.direct[0].first != &FastPaths::expr_stmt)
+    return BinOp::none;
+  const Node *v = static_cast<const JumpNode *>(b.direct[0].second)->value.get();
+  if (v->kind != NodeKind::BinOp)
+    return BinOp::none;
+  auto *c = static_cast<const BinOpNode *>(v);
+  if (!is_comparison(c->op) || c->lhs->kind != NodeKind::Local ||
+      c->rhs->kind != NodeKind::Local ||
+      v->fast != FastPaths::by_operator<FastPaths::BinopLocals>(c->op))
+    return BinOp::none;
+  std::uint32_t x = FastPaths::as_local(c->lhs.get())->offset;
+  std::uint32_t y = FastPaths::as_local(c->rhs.get())->offset;
+  if (x + y != 1 || x * y != 0)
+    return BinOp::none;
+  lhs = static_cast<std::uint8_t>(x);
+  return c->op;
+}
+
 // Here rather than beside the rest of RepeatedCall, so that the lent road is taken in line.
 bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
   Interp &in = ctx_.interp;
@@ -867,6 +888,16 @@ bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &e
   // Only the environment version can make the closure's environment stop being the running
   // one, as call_fn_ptr's own check of it assumes.
   if (plain_ && version_ == in.env_version && plain_->params.size() == values.size()) {
+    // `p < q` on two integers, in a run that counts nothing: what the call's lent frame and
+    // the operator's road give, short of a limit that the call itself would meet.
+    if (compare_ && in.plain && !in.scope_changed && values[0].is_int() && values[1].is_int() &&
+        in.call_level < in.engine.limits.call_depth_limit &&
+        in.scope.size() + 2 <= in.engine.limits.variables_limit) {
+      const Dynamic &x = values[lhs_], &y = values[1 - lhs_];
+      out = Dynamic::from_bool(
+          int_compare(static_cast<BinOp>(compare_), x.as_int(), y.as_int()));
+      return true;
+    }
     ++in.call_level;
     const CapturedEnvironment *env = f_.environment.get();
     if (!in.counted && !in.scope_changed && in.lent_guarded && values.size() == 2)

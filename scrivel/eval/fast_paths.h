@@ -34,6 +34,11 @@ bool is_local_push_stmt(const Node &s);
 // holds. True when the last pass is done; else next is the pass to run the general way.
 bool push_passes(Interp &in, const Node *s, Dynamic &var, std::int64_t &next, std::int64_t end);
 
+// The comparison a two-parameter function's body is when it is only `p op q` of its
+// parameters (op <, <=, >, >=, == or !=, on the operator's road for two locals), lhs the
+// parameter on its left; none otherwise.
+BinOp parameter_comparison(const ScriptFunction &fn, std::uint8_t &lhs);
+
 // A comparison of two integers read where they stand, counted as its evaluation; false when
 // the operands are not both integers (nothing is counted then).
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result);

@@ -203,6 +203,8 @@ RepeatedCall::RepeatedCall(const CallContext &ctx, const FnPtr &f, std::size_t c
   if (takes_values_plainly(ctx.interp, f, nullptr, count)) {
     plain_ = f.script_body.get();
     version_ = ctx.interp.env_version;
+    if (count == 2)
+      compare_ = static_cast<std::uint8_t>(parameter_comparison(*plain_, lhs_));
     Interp &in = ctx.interp;
     if (!in.lent_guarded) {
       guard_ = in.lent_guarded = true;

@@ -58,6 +58,10 @@ private:
   bool guard_ = false;
   std::size_t guard_start_ = 0;
   int exceptions_ = 0;
+  // The function's body is `p < q` (any comparison) of its two parameters: the comparison of
+  // value lhs_ with the other, which a plain run of two integers makes in place.
+  std::uint8_t compare_ = 0;
+  std::uint8_t lhs_ = 0;
 };
 
 // The one raw signature every native function has.

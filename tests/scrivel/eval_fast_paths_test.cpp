@@ -147,6 +147,11 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let s = \"abca\"; s -= \"a\"; s",
       // comparers called back by sort
       "let a = [5, 3, 8, 1, 9, 2]; a.sort(|p, q| p < q); a",
+      "let a = []; for k in 0..80 { a.push((k * 37) % 23) } let b = a; let c = a; "
+      "a.sort(|p, q| q <= p); b.sort(|p, q| p != q); c.sort(|p, q| p >= q); [a, b, c]",
+      "let a = [3, 1.5, 2, -1, 0.5]; a.sort(|p, q| p < q); a",
+      "let a = [3, \"x\", 1]; a.sort(|p, q| p > q); a",
+      "let a = [2, 1]; let f = |p, q| p < q; a.sort(f); [a, f.call(1, 2)]",
       "let a = [5, 3, 8, 1]; let n = 0; a.sort(|p, q| { n += 1; p > q }); [a, n > 0]",
       "fn by_len(p, q) { p.len() - q.len() } let a = [\"cc\", \"a\"]; a.sort(Fn(\"by_len\")); a",
       "let a = [1, 3, 2]; a.sort((|d, p, q| (p - q) * d).curry(-1)); a",
@@ -279,6 +284,29 @@ TEST(TextAppends, KeepTheStringLimit) {
     ASSERT_FALSE(r.has_value()) << script;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << script;
     EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Length of string")) << script;
+  }
+}
+
+TEST(Comparers, MeetTheCallDepthAndVariableLimitsAsCalls) {
+  // A comparer compared in place must fail where its call would: at the depth limit, and
+  // with no room for its two parameters.
+  const char *script = "fn f(n) { if n < 1 { let a = [3, 1, 2]; a.sort(|p, q| p < q); a } "
+                       "else { f(n - 1) } } [f(0), f(1), f(2)]";
+  auto text = [](const auto &r) {
+    return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
+  };
+  struct L {
+    std::uint64_t depth, variables;
+  };
+  for (const L &l : {L{1, 100}, L{2, 100}, L{3, 100}, L{8, 3}, L{8, 4}, L{8, 5}}) {
+    Engine plain, general;
+    for (Engine *e : {&plain, &general}) {
+      e->limits.call_depth_limit = l.depth;
+      e->limits.variables_limit = l.variables;
+    }
+    general.on_progress = [](std::uint64_t) -> std::optional<Dynamic> { return std::nullopt; };
+    EXPECT_EQ(text(plain.eval(script)), text(general.eval(script)))
+        << l.depth << " " << l.variables;
   }
 }
 
