@@ -677,22 +677,37 @@ struct FastPaths {
     if (__builtin_expect(in.plain && !in.scope_changed && i < in.scope.size(), 1)) {
       const Dynamic &x = in.slots[i];
       if (x.is_int()) {
-        bool taken = int_compare(Op, x.as_int(), b->int_value);
-        if (const Node *vs = taken ? s->then_value_stmt : s->else_value_stmt) {
-          const Node *value = static_cast<const JumpNode *>(vs)->value.get();
-          if (value->kind != NodeKind::Local)
-            return value_expr<true>(in, vs, out);
-          std::size_t j = in.base + as_local(value)->offset;
-          if (j < in.scope.size() && in.slots[j].is_scalar() && out.is_scalar()) {
-            // copy_into's scalar case.
-            out.~Dynamic();
-            new (&out) Dynamic(in.slots[j].clone());
-            return Flow::normal;
+        // A branch on the comparison itself rather than on what it selects: a wrong guess
+        // is found as soon as the comparison is made.
+        if (int_compare(Op, x.as_int(), b->int_value)) {
+          if (const Node *l = s->then_local) {
+            if (copy_scalar_local(in, l, out))
+              return Flow::normal;
+          } else if (s->then_value_stmt) {
+            return value_expr<true>(in, s->then_value_stmt, out);
+          }
+        } else {
+          if (const Node *l = s->else_local) {
+            if (copy_scalar_local(in, l, out))
+              return Flow::normal;
+          } else if (s->else_value_stmt) {
+            return value_expr<true>(in, s->else_value_stmt, out);
           }
         }
       }
     }
     return if_local_int_general<Op>(in, n, out);
+  }
+  // out = the local's value, both scalars, the scope unchanged; false when that is not so.
+  [[gnu::always_inline]] static bool copy_scalar_local(Interp &in, const Node *l, Dynamic &out) {
+    std::size_t j = in.base + as_local(l)->offset;
+    if (j < in.scope.size() && in.slots[j].is_scalar() && out.is_scalar()) {
+      // copy_into's scalar case.
+      out.~Dynamic();
+      new (&out) Dynamic(in.slots[j].clone());
+      return true;
+    }
+    return false;
   }
   template <BinOp Op>
   [[gnu::noinline]] static Flow if_local_int_general(Interp &in, const Node *n, Dynamic &out) {
@@ -973,10 +988,18 @@ void choose_fast_path(Node &n) {
   case NodeKind::If: {
     n.fast = &FastPaths::if_stmt;
     auto &s = static_cast<IfNode &>(n);
-    if (FastPaths::is_value_branch(s.then_block.get()))
+    auto local_value = [](const Node *stmt) -> const Node * {
+      const Node *v = static_cast<const JumpNode *>(stmt)->value.get();
+      return v->kind == NodeKind::Local ? v : nullptr;
+    };
+    if (FastPaths::is_value_branch(s.then_block.get())) {
       s.then_value_stmt = s.then_block->stmts[0].get();
-    if (FastPaths::is_value_branch(s.else_block.get()))
+      s.then_local = local_value(s.then_value_stmt);
+    }
+    if (FastPaths::is_value_branch(s.else_block.get())) {
       s.else_value_stmt = s.else_block->stmts[0].get();
+      s.else_local = local_value(s.else_value_stmt);
+    }
     if (s.cond->kind == NodeKind::BinOp) {
       auto &b = static_cast<const BinOpNode &>(*s.cond);
       if (b.number_compare && FastPaths::is_local_int(b))

@@ -259,6 +259,8 @@ struct IfNode : Node {
   // A branch that is one expression statement and declares nothing: that statement (set
   // with the fast path), so that taking the branch needs no look at its block.
   const Node *then_value_stmt = nullptr, *else_value_stmt = nullptr;
+  // Such a statement's value when it is a local variable.
+  const Node *then_local = nullptr, *else_local = nullptr;
   IfNode(Position p) : Node(NodeKind::If, p) {}
 };
 
