@@ -377,6 +377,16 @@ struct FastPaths {
   // Argument i of a direct call, evaluated into its slot of the callee's frame (unit).
   [[gnu::always_inline]] static Flow frame_arg(Interp &in, const CallNode *c, std::size_t i,
                                                Dynamic &slot) {
+    if (i == 0 && c->arg0_local_add && in.direct_operators) {
+      std::size_t k = in.base + c->arg0_offset;
+      std::int64_t r;
+      // The scope is unchanged on this road: the slot is where the offset says.
+      if (k < in.scope.size() && in.slots[k].is_int() &&
+          !__builtin_add_overflow(in.slots[k].as_int(), c->arg0_addend, &r)) {
+        new (&slot) Dynamic(Dynamic::from_int(r));
+        return Flow::normal;
+      }
+    }
     const Node *a = c->args[i].get();
     if (a->kind == NodeKind::BinOp && in.direct_operators) {
       auto *b = static_cast<const BinOpNode *>(a);
@@ -1053,6 +1063,12 @@ void choose_fast_path(Node &n) {
         pure = pure && FastPaths::frame_pure(a.get());
       if (c.args.size() < std::size(by_count))
         n.fast = (pure ? direct_by_count : by_count)[c.args.size()];
+      if (!c.args.empty() && c.args[0]->kind == NodeKind::BinOp)
+        if (auto &b = static_cast<const BinOpNode &>(*c.args[0]); b.local_add) {
+          c.arg0_local_add = true;
+          c.arg0_offset = b.local_offset;
+          c.arg0_addend = b.addend;
+        }
     }
     break;
   }

@@ -209,6 +209,11 @@ struct CallNode : Node {
   // declared): the call runs that evaluator without looking at the block.
   mutable FastFn plain_entry = nullptr;
   mutable const Node *plain_stmt = nullptr;
+  // The first argument is local + k or local - k (f(n - 1)): its slot and addend kept here,
+  // so that a direct call reads them without the argument's node.
+  bool arg0_local_add = false;
+  std::uint32_t arg0_offset = 0;
+  std::int64_t arg0_addend = 0;
   CallNode(Position p) : Node(NodeKind::Call, p) {}
 };
 
