@@ -2,7 +2,8 @@
 """Runs a benchmark beside its anchor, in alternating rounds of one run, and prints each median
 beside its anchor's with the ratio, the goal and the machine's load. Each side is a Google
 Benchmark of a built program ("bench:FOLDER:NAME": bench_FOLDER of the build folder, its real
-time), a shell command ("cmd:...", its wall time) or a command that prints its own milliseconds
+time; "benchcpu:FOLDER:NAME": its CPU time, beside an anchor that reports its own CPU time),
+a shell command ("cmd:...", its wall time) or a command that prints its own milliseconds
 last ("ms:..."). PIN="taskset -c 1" runs both sides on one CPU. A goal is "<= 50 ms" (our
 median) or "<= 1.5x" (ours over the anchor's).
 
@@ -42,7 +43,7 @@ def run_side(side, build):
         start = time.perf_counter()
         subprocess.run(PIN + ["bash", "-c", rest], check=True, stdout=subprocess.DEVNULL)
         return (time.perf_counter() - start) * 1000
-    if kind == "bench":
+    if kind in ("bench", "benchcpu"):
         folder, _, name = rest.partition(":")
         program = program_path(build, folder)
         out = subprocess.run(
@@ -54,8 +55,9 @@ def run_side(side, build):
         if "error_message" in runs[0]:
             raise SystemExit(f"{name}: {runs[0]['error_message']}")
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[runs[0]["time_unit"]]
-        return runs[0]["real_time"] * scale
-    raise SystemExit(f"a side is bench:FOLDER:NAME, cmd:COMMAND or ms:COMMAND, not {side!r}")
+        return runs[0]["cpu_time" if kind == "benchcpu" else "real_time"] * scale
+    raise SystemExit(f"a side is bench:FOLDER:NAME, benchcpu:FOLDER:NAME, cmd:COMMAND or "
+                     f"ms:COMMAND, not {side!r}")
 
 
 def verdict(goal, ours, anchor):
@@ -78,7 +80,7 @@ def main():
     build = args.build or os.path.join(HERE, "..", "build", "release")
     for row in args.rows:
         for side in row.split("|")[1:3]:
-            if side.startswith("bench:"):
+            if side.startswith(("bench:", "benchcpu:")):
                 program_path(build, side.split(":")[1])
     load = os.getloadavg()
     print(f"load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} CPUs, "

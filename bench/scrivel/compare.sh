@@ -11,7 +11,8 @@ export SCRIVEL_BENCH_PROGRAMS="$here/programs"
 if command -v taskset >/dev/null; then export PIN="taskset -c ${CPU:-1}"; fi
 rows=()
 for p in fib loop string array sort split map; do
-  # Lua times itself, without its start-up, as the benchmark times Scrivel.
-  rows+=("$p|bench:scrivel:BM_$p|ms:cd '$here/programs' && lua5.4 -e \"local t = os.clock(); dofile('$p.lua'); print((os.clock() - t) * 1000)\"|<= 1x")
+  # Lua times itself, without its start-up, as the benchmark times Scrivel; both sides count
+  # CPU time (os.clock), so that a loaded machine's waits count for neither.
+  rows+=("$p|benchcpu:scrivel:BM_$p|ms:cd '$here/programs' && lua5.4 -e \"local t = os.clock(); dofile('$p.lua'); print((os.clock() - t) * 1000)\"|<= 1x")
 done
 ROUNDS="${ROUNDS:-5}" "$here/../pairs.py" --build "${1:-}" "${rows[@]}"

@@ -5,6 +5,7 @@
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
+#include "scrivel/types/fn_ptr.h"
 
 #include <algorithm>
 #include <optional>
@@ -376,6 +377,16 @@ struct FastPaths {
   // Argument i of a direct call, evaluated into its slot of the callee's frame (unit).
   [[gnu::always_inline]] static Flow frame_arg(Interp &in, const CallNode *c, std::size_t i,
                                                Dynamic &slot) {
+    if (i == 0 && c->arg0_local_add && in.direct_operators) {
+      std::size_t k = in.base + c->arg0_offset;
+      std::int64_t r;
+      // The scope is unchanged on this road: the slot is where the offset says.
+      if (k < in.scope.size() && in.slots[k].is_int() &&
+          !__builtin_add_overflow(in.slots[k].as_int(), c->arg0_addend, &r)) {
+        new (&slot) Dynamic(Dynamic::from_int(r));
+        return Flow::normal;
+      }
+    }
     const Node *a = c->args[i].get();
     if (a->kind == NodeKind::BinOp && in.direct_operators) {
       auto *b = static_cast<const BinOpNode *>(a);
@@ -510,6 +521,76 @@ struct FastPaths {
     return run_frame(in, fn, start, pos, out, env);
   }
 
+  // enter_any for a run that counts nothing, entered with the scope unchanged and a guard
+  // set (lent_guarded): the frame's names are the function's own, lent, as a direct call lends
+  // them (a comparer runs once per pair of elements).
+  template <std::size_t N>
+  static Flow call_back_lent(Interp &in, const ScriptFunction &fn, const CapturedEnvironment *env,
+                             Dynamic *args, std::size_t n, Position pos, Dynamic &out) {
+    if (N)
+      n = N;
+    const EngineLimits &limits = in.engine.limits;
+    if (in.call_level > limits.call_depth_limit)
+      return in.fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
+    Scope &scope = in.scope;
+    const std::size_t start = scope.size();
+    if (start + n > limits.variables_limit)
+      return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
+    for (std::size_t i = 0; i < n; ++i)
+      // What push_argument stores.
+      if (!args[i].is_scalar() || args[i].is_read_only())
+        args[i].set_access_mode(ValueAccess::read_write);
+    scope.push_lent_frame_from(fn.params.data(), args, n);
+    std::size_t saved_base = in.base, saved_floor = in.floor;
+    Dynamic *saved_this = in.this_ptr;
+    in.base = in.floor = start;
+    in.this_ptr = nullptr;
+    Flow f = body(in, fn.body.get(), out);
+    scope.pop_lent_frame(start, n);
+    in.scope_changed = false;
+    in.base = saved_base;
+    in.floor = saved_floor;
+    in.this_ptr = saved_this;
+    if (f == Flow::normal)
+      return Flow::normal;
+    if (f == Flow::return_value) {
+      out = std::move(in.flow_value);
+      return Flow::normal;
+    }
+    return in.call_failed(fn, env, f, pos);
+  }
+
+  static Flow call_back_lent_any(Interp &in, const ScriptFunction &fn,
+                                 const CapturedEnvironment *env, std::span<Dynamic> args,
+                                 Position pos, Dynamic &out) {
+    switch (args.size()) {
+    case 1:
+      return call_back_lent<1>(in, fn, env, args.data(), 1, pos, out);
+    case 2:
+      return call_back_lent<2>(in, fn, env, args.data(), 2, pos, out);
+    default:
+      return call_back_lent<0>(in, fn, env, args.data(), args.size(), pos, out);
+    }
+  }
+
+  // The outermost lent callback outside a guard, as call_direct_guarded for direct calls.
+  [[gnu::noinline]] static Flow call_back_lent_guarded(Interp &in, const ScriptFunction &fn,
+                                                       const CapturedEnvironment *env,
+                                                       std::span<Dynamic> args, Position pos,
+                                                       Dynamic &out) {
+    std::size_t start = in.scope.size();
+    in.lent_guarded = true;
+    try {
+      Flow f = call_back_lent_any(in, fn, env, args, pos, out);
+      in.lent_guarded = false;
+      return f;
+    } catch (...) {
+      in.lent_guarded = false;
+      in.scope.drop_frames_keeping_names(start);
+      throw;
+    }
+  }
+
   static Flow local(Interp &in, const Node *n, Dynamic &out) {
     auto *l = static_cast<const LocalNode *>(n);
     Dynamic *slot = in.local_slot(l->offset, l->name);
@@ -597,7 +678,49 @@ struct FastPaths {
   }
 
   // if local cmp integer constant: one operation for the statement, three for the condition.
+  // The plain run's common case first, with no call but tail calls, so that it needs no stack
+  // frame: an integer local, and a branch `{ local }` holding a number or `{ expression }`.
   template <BinOp Op> static Flow if_local_int(Interp &in, const Node *n, Dynamic &out) {
+    auto *s = static_cast<const IfNode *>(n);
+    auto *b = static_cast<const BinOpNode *>(s->cond.get());
+    std::size_t i = in.base + b->local_offset;
+    if (__builtin_expect(in.plain && !in.scope_changed && i < in.scope.size(), 1)) {
+      const Dynamic &x = in.slots[i];
+      if (x.is_int()) {
+        // A branch on the comparison itself rather than on what it selects: a wrong guess
+        // is found as soon as the comparison is made.
+        if (int_compare(Op, x.as_int(), b->int_value)) {
+          if (const Node *l = s->then_local) {
+            if (copy_scalar_local(in, l, out))
+              return Flow::normal;
+          } else if (s->then_value_stmt) {
+            return value_expr<true>(in, s->then_value_stmt, out);
+          }
+        } else {
+          if (const Node *l = s->else_local) {
+            if (copy_scalar_local(in, l, out))
+              return Flow::normal;
+          } else if (s->else_value_stmt) {
+            return value_expr<true>(in, s->else_value_stmt, out);
+          }
+        }
+      }
+    }
+    return if_local_int_general<Op>(in, n, out);
+  }
+  // out = the local's value, both scalars, the scope unchanged; false when that is not so.
+  [[gnu::always_inline]] static bool copy_scalar_local(Interp &in, const Node *l, Dynamic &out) {
+    std::size_t j = in.base + as_local(l)->offset;
+    if (j < in.scope.size() && in.slots[j].is_scalar() && out.is_scalar()) {
+      // copy_into's scalar case.
+      out.~Dynamic();
+      new (&out) Dynamic(in.slots[j].clone());
+      return true;
+    }
+    return false;
+  }
+  template <BinOp Op>
+  [[gnu::noinline]] static Flow if_local_int_general(Interp &in, const Node *n, Dynamic &out) {
     auto *s = static_cast<const IfNode *>(n);
     auto *b = static_cast<const BinOpNode *>(s->cond.get());
     const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
@@ -656,6 +779,13 @@ struct FastPaths {
         return Flow::normal;
       }
     }
+    return value_expr<Plain>(in, s, out);
+  }
+  // The rest of value_branch, out of line: a branch that reads a local then needs no stack
+  // frame of its own (the `{ n }` of a recursion's last step).
+  template <bool Plain>
+  [[gnu::noinline]] static Flow value_expr(Interp &in, const Node *s, Dynamic &out) {
+    const Node *value = static_cast<const JumpNode *>(s)->value.get();
     out.clear();
     ++in.scope_level;
     Flow f = Plain ? Flow::normal : in.tick(s->pos);
@@ -749,7 +879,64 @@ struct FastPaths {
 
 Flow call_back_plain(Interp &in, const ScriptFunction &fn, const CapturedEnvironment *env,
                      std::span<Dynamic> args, Position pos, Dynamic &out) {
+  if (!in.counted && !in.scope_changed)
+    return in.lent_guarded ? FastPaths::call_back_lent_any(in, fn, env, args, pos, out)
+                           : FastPaths::call_back_lent_guarded(in, fn, env, args, pos, out);
   return FastPaths::enter_any(in, fn, env, args, pos, out);
+}
+
+BinOp parameter_comparison(const ScriptFunction &fn, std::uint8_t &lhs) {
+  const BlockNode &b = *fn.body;
+  if (fn.params.size() != 2 || b.declares || b.stmts.size() != 1 || b.direct.size() != 1 ||
+      b.direct[0].first != &FastPaths::expr_stmt)
+    return BinOp::none;
+  const Node *v = static_cast<const JumpNode *>(b.direct[0].second)->value.get();
+  if (v->kind != NodeKind::BinOp)
+    return BinOp::none;
+  auto *c = static_cast<const BinOpNode *>(v);
+  if (!is_comparison(c->op) || c->lhs->kind != NodeKind::Local ||
+      c->rhs->kind != NodeKind::Local ||
+      v->fast != FastPaths::by_operator<FastPaths::BinopLocals>(c->op))
+    return BinOp::none;
+  std::uint32_t x = FastPaths::as_local(c->lhs.get())->offset;
+  std::uint32_t y = FastPaths::as_local(c->rhs.get())->offset;
+  if (x + y != 1 || x * y != 0)
+    return BinOp::none;
+  lhs = static_cast<std::uint8_t>(x);
+  return c->op;
+}
+
+// Here rather than beside the rest of RepeatedCall, so that the lent road is taken in line.
+bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
+  Interp &in = ctx_.interp;
+  Flow r;
+  // Only the environment version can make the closure's environment stop being the running
+  // one, as call_fn_ptr's own check of it assumes.
+  if (plain_ && version_ == in.env_version && plain_->params.size() == values.size()) {
+    // `p < q` on two integers, in a run that counts nothing: what the call's lent frame and
+    // the operator's road give, short of a limit that the call itself would meet.
+    if (compare_ && in.plain && !in.scope_changed && values[0].is_int() && values[1].is_int() &&
+        in.call_level < in.engine.limits.call_depth_limit &&
+        in.scope.size() + 2 <= in.engine.limits.variables_limit) {
+      const Dynamic &x = values[lhs_], &y = values[1 - lhs_];
+      out = Dynamic::from_bool(
+          int_compare(static_cast<BinOp>(compare_), x.as_int(), y.as_int()));
+      return true;
+    }
+    ++in.call_level;
+    const CapturedEnvironment *env = f_.environment.get();
+    if (!in.counted && !in.scope_changed && in.lent_guarded && values.size() == 2)
+      r = FastPaths::call_back_lent<2>(in, *plain_, env, values.data(), 2, ctx_.pos, out);
+    else
+      r = call_back_plain(in, *plain_, env, values, ctx_.pos, out);
+    --in.call_level;
+  } else {
+    r = in.call_fn_ptr(f_, nullptr, values, ctx_.pos, out);
+  }
+  if (r == Flow::normal)
+    return true;
+  err = in.take_error(r, ctx_.pos);
+  return false;
 }
 
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {
@@ -792,6 +979,8 @@ void choose_fast_path(Node &n) {
   case NodeKind::For: {
     auto &f = static_cast<ForNode &>(n);
     const BlockNode &body = *f.body;
+    f.push_step = body.stmts.size() == 1 && body.direct.size() == 1 && !body.declares &&
+                  is_local_push_stmt(*body.stmts[0]);
     if (body.stmts.empty() || body.stmts.size() > max_number_steps ||
         body.direct.size() != body.stmts.size())
       break;
@@ -809,10 +998,18 @@ void choose_fast_path(Node &n) {
   case NodeKind::If: {
     n.fast = &FastPaths::if_stmt;
     auto &s = static_cast<IfNode &>(n);
-    if (FastPaths::is_value_branch(s.then_block.get()))
+    auto local_value = [](const Node *stmt) -> const Node * {
+      const Node *v = static_cast<const JumpNode *>(stmt)->value.get();
+      return v->kind == NodeKind::Local ? v : nullptr;
+    };
+    if (FastPaths::is_value_branch(s.then_block.get())) {
       s.then_value_stmt = s.then_block->stmts[0].get();
-    if (FastPaths::is_value_branch(s.else_block.get()))
+      s.then_local = local_value(s.then_value_stmt);
+    }
+    if (FastPaths::is_value_branch(s.else_block.get())) {
       s.else_value_stmt = s.else_block->stmts[0].get();
+      s.else_local = local_value(s.else_value_stmt);
+    }
     if (s.cond->kind == NodeKind::BinOp) {
       auto &b = static_cast<const BinOpNode &>(*s.cond);
       if (b.number_compare && FastPaths::is_local_int(b))
@@ -866,6 +1063,12 @@ void choose_fast_path(Node &n) {
         pure = pure && FastPaths::frame_pure(a.get());
       if (c.args.size() < std::size(by_count))
         n.fast = (pure ? direct_by_count : by_count)[c.args.size()];
+      if (!c.args.empty() && c.args[0]->kind == NodeKind::BinOp)
+        if (auto &b = static_cast<const BinOpNode &>(*c.args[0]); b.local_add) {
+          c.arg0_local_add = true;
+          c.arg0_offset = b.local_offset;
+          c.arg0_addend = b.addend;
+        }
     }
     break;
   }

@@ -27,6 +27,18 @@ Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out);
 // The same as a node's own evaluator, which counts the chain's operation, for such a chain.
 FastFn local_method_path(const ChainNode &c);
 
+// The statement `a.push(x);` of such a chain.
+bool is_local_push_stmt(const Node &s);
+// Passes next to end of a range loop whose body is that one statement s, var the loop's
+// variable: each pass sets var and pushes as the statement would, while the push's plain road
+// holds. True when the last pass is done; else next is the pass to run the general way.
+bool push_passes(Interp &in, const Node *s, Dynamic &var, std::int64_t &next, std::int64_t end);
+
+// The comparison a two-parameter function's body is when it is only `p op q` of its
+// parameters (op <, <=, >, >=, == or !=, on the operator's road for two locals), lhs the
+// parameter on its left; none otherwise.
+BinOp parameter_comparison(const ScriptFunction &fn, std::uint8_t &lhs);
+
 // A comparison of two integers read where they stand, counted as its evaluation; false when
 // the operands are not both integers (nothing is counted then).
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result);

@@ -5,6 +5,8 @@
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 
+#include <exception>
+
 namespace scrivel {
 
 namespace {
@@ -201,25 +203,24 @@ RepeatedCall::RepeatedCall(const CallContext &ctx, const FnPtr &f, std::size_t c
   if (takes_values_plainly(ctx.interp, f, nullptr, count)) {
     plain_ = f.script_body.get();
     version_ = ctx.interp.env_version;
+    if (count == 2)
+      compare_ = static_cast<std::uint8_t>(parameter_comparison(*plain_, lhs_));
+    Interp &in = ctx.interp;
+    if (!in.lent_guarded) {
+      guard_ = in.lent_guarded = true;
+      guard_start_ = in.scope.size();
+      exceptions_ = std::uncaught_exceptions();
+    }
   }
 }
 
-bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
+RepeatedCall::~RepeatedCall() {
+  if (!guard_)
+    return;
   Interp &in = ctx_.interp;
-  Flow r;
-  // Only the environment version can make the closure's environment stop being the running
-  // one, as call_fn_ptr's own check of it assumes.
-  if (plain_ && version_ == in.env_version && plain_->params.size() == values.size()) {
-    ++in.call_level;
-    r = call_back_plain(in, *plain_, f_.environment.get(), values, ctx_.pos, out);
-    --in.call_level;
-  } else {
-    r = in.call_fn_ptr(f_, nullptr, values, ctx_.pos, out);
-  }
-  if (r == Flow::normal)
-    return true;
-  err = in.take_error(r, ctx_.pos);
-  return false;
+  in.lent_guarded = false;
+  if (std::uncaught_exceptions() > exceptions_)
+    in.scope.drop_frames_keeping_names(guard_start_);
 }
 
 Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,

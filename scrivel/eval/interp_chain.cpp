@@ -258,6 +258,59 @@ Flow local_push_node(Interp &in, const Node *n, Dynamic &out) {
 
 } // namespace
 
+bool is_local_push_stmt(const Node &s) {
+  if (s.kind != NodeKind::ExprStmt)
+    return false;
+  const Node &v = *static_cast<const JumpNode &>(s).value;
+  return v.kind == NodeKind::Chain && v.fast == &local_push_node;
+}
+
+bool push_passes(Interp &in, const Node *s, Dynamic &var, std::int64_t &next, std::int64_t end) {
+  auto *c = static_cast<const ChainNode *>(static_cast<const JumpNode *>(s)->value.get());
+  const CallNode &m = *c->links[0].method;
+  const CallCache &cache = m.cache;
+  // What local_push_node asks of the run and of the site: nothing a push changes.
+  if (!in.plain || in.measure_limits || cache.version != in.env_version || cache.ntypes != 2 ||
+      cache.fn->native != &array_fns::push || !(cache.fn->flags & fn_flags::method) ||
+      cache.types[0] != type_ids::array)
+    return false;
+  auto *base = static_cast<const LocalNode *>(c->base.get());
+  Dynamic *slot = in.local_slot(base->offset, base->name);
+  const Node *a = m.args[0].get();
+  const Dynamic *x = nullptr;
+  if (a->kind == NodeKind::Const)
+    x = &static_cast<const ConstNode *>(a)->value;
+  else if (a->kind == NodeKind::Local)
+    x = in.local_slot(static_cast<const LocalNode *>(a)->offset,
+                      static_cast<const LocalNode *>(a)->name);
+  if (!slot || !x || x == slot || !slot->is_writable(Kind::array))
+    return false;
+  Array &items = slot->as_array();
+  const std::uint64_t limit = in.bounds.array_items;
+  const TypeId item_type = cache.types[1];
+  bool pushed = false, done = false;
+  std::int64_t i = next;
+  for (;; ++i) {
+    // The pass as the loop starts it, then the push as local_push_node makes it.
+    if (!var.is_plain(Kind::integer))
+      break;
+    var.int_ref() = i;
+    if (x->is_shared() || item_type != quick_type_id(*x) || (limit && items.size() >= limit))
+      break;
+    items.push_back(x->clone());
+    pushed = true;
+    if (i == end) {
+      done = true;
+      break;
+    }
+  }
+  // Only the last push's note is ever read (by a measured run, which never comes here).
+  if (pushed)
+    note_array_push(items);
+  next = i;
+  return done;
+}
+
 FastFn local_method_path(const ChainNode &c) {
   static constexpr FastFn by_count[] = {&local_method_node<0>, &local_method_node<1>,
                                         &local_method_node<2>, &local_method_node<3>,

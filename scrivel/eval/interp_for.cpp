@@ -390,6 +390,23 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
         result = p.flow;
         i = p.next;
       }
+      // A body `a.push(x);`: pushes in place, the site's cache filled by a first pass of the
+      // statement itself; a second miss leaves the rest to the statement.
+      for (int tries = 0; tries < 2 && !empty && n->push_step; ++tries) {
+        if (push_passes(*this, body->stmts[0].get(), *var, i, end)) {
+          empty = true;
+          break;
+        }
+        if (var->is_plain(Kind::integer))
+          var->int_ref() = i;
+        else
+          set_loop_var(*var, Dynamic::from_int(i));
+        result = plain_pass(v);
+        if (result != Flow::normal || i == end)
+          empty = true;
+        else
+          ++i;
+      }
       for (; !empty; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;

@@ -209,6 +209,11 @@ struct CallNode : Node {
   // declared): the call runs that evaluator without looking at the block.
   mutable FastFn plain_entry = nullptr;
   mutable const Node *plain_stmt = nullptr;
+  // The first argument is local + k or local - k (f(n - 1)): its slot and addend kept here,
+  // so that a direct call reads them without the argument's node.
+  bool arg0_local_add = false;
+  std::uint32_t arg0_offset = 0;
+  std::int64_t arg0_addend = 0;
   CallNode(Position p) : Node(NodeKind::Call, p) {}
 };
 
@@ -259,6 +264,8 @@ struct IfNode : Node {
   // A branch that is one expression statement and declares nothing: that statement (set
   // with the fast path), so that taking the branch needs no look at its block.
   const Node *then_value_stmt = nullptr, *else_value_stmt = nullptr;
+  // Such a statement's value when it is a local variable.
+  const Node *then_local = nullptr, *else_local = nullptr;
   IfNode(Position p) : Node(NodeKind::If, p) {}
 };
 
@@ -317,6 +324,8 @@ struct ForNode : Node {
   // The body's statements, when each of them is a number step (at most a few).
   std::vector<NumberStep> steps;
   std::uint32_t steps_top = 0; // the highest offset a step reads or writes, plus one
+  // The body is one statement `a.push(x);` on a local array (push_passes).
+  bool push_step = false;
   ForNode(Position p) : Node(NodeKind::For, p) {}
 };
 

@@ -42,6 +42,9 @@ struct CallContext {
 class RepeatedCall {
 public:
   RepeatedCall(const CallContext &ctx, const struct FnPtr &f, std::size_t count);
+  ~RepeatedCall();
+  RepeatedCall(const RepeatedCall &) = delete;
+  RepeatedCall &operator=(const RepeatedCall &) = delete;
   // The result in out; false on an error, which goes into err.
   bool call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const;
 
@@ -50,6 +53,15 @@ private:
   const struct FnPtr &f_;
   const struct ScriptFunction *plain_ = nullptr;
   std::uint64_t version_ = 0;
+  // The calls' lent frames are guarded here, once for them all (Interp::lent_guarded): a
+  // throw takes them down from guard_start_ on.
+  bool guard_ = false;
+  std::size_t guard_start_ = 0;
+  int exceptions_ = 0;
+  // The function's body is `p < q` (any comparison) of its two parameters: the comparison of
+  // value lhs_ with the other, which a plain run of two integers makes in place.
+  std::uint8_t compare_ = 0;
+  std::uint8_t lhs_ = 0;
 };
 
 // The one raw signature every native function has.

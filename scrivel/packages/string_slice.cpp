@@ -51,8 +51,31 @@ Dynamic text_piece(std::string_view s) {
   return s.empty() ? Dynamic::from_string(ImmutableString()) : Dynamic::from_text(s);
 }
 
+// The pieces of one split, short ones that repeat (fields, words) made once and shared, as the
+// texts' counts allow: a text never changes, so the sharing shows only in memory. Not while a
+// value meter is set, which would count the shared bytes once.
+class PieceMaker {
+public:
+  Dynamic make(std::string_view piece) {
+    if (piece.empty() || piece.size() > max_shared || value_meter)
+      return text_piece(piece);
+    std::uint32_t h = 2166136261u;
+    for (char c : piece)
+      h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    ImmutableString &held = recent_[h % std::size(recent_)];
+    if (held.view() != piece)
+      held = ImmutableString(piece);
+    return Dynamic::from_string(held);
+  }
+
+private:
+  static constexpr std::size_t max_shared = 32;
+  ImmutableString recent_[16];
+};
+
 Array pieces(std::string_view s, std::string_view delim, std::int64_t segments) {
   Array out;
+  PieceMaker maker;
   std::size_t i = 0;
   if (delim.empty()) {
     // Every character boundary, both ends included.
@@ -61,10 +84,10 @@ Array pieces(std::string_view s, std::string_view delim, std::int64_t segments) 
       std::size_t b = i;
       utf8_next(s, i);
       if (segments >= 0 && static_cast<std::int64_t>(out.size()) + 1 == segments) {
-        out.push_back(text_piece(s.substr(b)));
+        out.push_back(maker.make(s.substr(b)));
         return out;
       }
-      out.push_back(text_piece(s.substr(b, i - b)));
+      out.push_back(maker.make(s.substr(b, i - b)));
     }
     if (segments < 0 || static_cast<std::int64_t>(out.size()) < segments)
       out.push_back(text_piece(""));
@@ -74,15 +97,16 @@ Array pieces(std::string_view s, std::string_view delim, std::int64_t segments) 
     std::size_t f = s.find(delim, i);
     if (f == std::string_view::npos)
       break;
-    out.push_back(text_piece(s.substr(i, f - i)));
+    out.push_back(maker.make(s.substr(i, f - i)));
     i = f + delim.size();
   }
-  out.push_back(text_piece(s.substr(i)));
+  out.push_back(maker.make(s.substr(i)));
   return out;
 }
 
 Array pieces_rev(std::string_view s, std::string_view delim, std::int64_t segments) {
   Array out;
+  PieceMaker maker;
   std::size_t end = s.size();
   if (delim.empty()) {
     out.push_back(text_piece(""));
@@ -91,10 +115,10 @@ Array pieces_rev(std::string_view s, std::string_view delim, std::int64_t segmen
       while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xc0) == 0x80)
         --at;
       if (segments >= 0 && static_cast<std::int64_t>(out.size()) + 1 == segments) {
-        out.push_back(text_piece(s.substr(0, end)));
+        out.push_back(maker.make(s.substr(0, end)));
         return out;
       }
-      out.push_back(text_piece(s.substr(at, end - at)));
+      out.push_back(maker.make(s.substr(at, end - at)));
       end = at;
     }
     if (segments < 0 || static_cast<std::int64_t>(out.size()) < segments)
@@ -107,10 +131,10 @@ Array pieces_rev(std::string_view s, std::string_view delim, std::int64_t segmen
     std::size_t f = s.rfind(delim, end - delim.size());
     if (f == std::string_view::npos)
       break;
-    out.push_back(text_piece(s.substr(f + delim.size(), end - f - delim.size())));
+    out.push_back(maker.make(s.substr(f + delim.size(), end - f - delim.size())));
     end = f;
   }
-  out.push_back(text_piece(s.substr(0, end)));
+  out.push_back(maker.make(s.substr(0, end)));
   return out;
 }
 

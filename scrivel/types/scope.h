@@ -52,6 +52,15 @@ public:
     });
     return values_.push_n_reserved(n, [](Dynamic *p, std::size_t) { new (p) Dynamic(); });
   }
+  // The same frame holding the values moved out of args (what push_argument would store).
+  [[gnu::always_inline]] void push_lent_frame_from(const ImmutableString *names, Dynamic *args,
+                                                   std::size_t n) {
+    names_.push_n_reserved(n, [&](ImmutableString *p, std::size_t i) {
+      new (p) ImmutableString(ImmutableString::lent(names[i]));
+    });
+    values_.push_n_reserved(n,
+                            [&](Dynamic *p, std::size_t i) { new (p) Dynamic(std::move(args[i])); });
+  }
   // Takes down a frame of n that push_lent_frame made at start, and whatever lies above it.
   [[gnu::always_inline]] void pop_lent_frame(std::size_t start, std::size_t n) {
     if (__builtin_expect(values_.size() != start + n, 0))

@@ -130,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A throwing comparer is dropped: the kinds decide, so one kind keeps its order and
         // mixed kinds fall into groups.
         Case{"let a = [1, 3, 2]; a.sort(|x, y| throw 1); a", "[1, 3, 2]"},
+        // Past one insertion run and through the merges, equal keys keep their order.
+        Case{"let a = []; for i in 0..200 { a.push([(i * 37) % 7, i]) } "
+             "a.sort(|x, y| x[0] < y[0]); let ok = true; "
+             "for k in 1..200 { let p = a[k - 1]; let q = a[k]; "
+             "if p[0] > q[0] || (p[0] == q[0] && p[1] > q[1]) { ok = false } } [ok, a.len()]",
+             "[true, 200]"},
         Case{"let a = [1, \"b\", 2, \"a\"]; "
              "a.sort(|x, y| if type_of(x) == type_of(y) { x < y } else { throw 1 }); a",
              "[1, 2, \"a\", \"b\"]"},

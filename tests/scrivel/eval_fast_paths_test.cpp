@@ -147,6 +147,11 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let s = \"abca\"; s -= \"a\"; s",
       // comparers called back by sort
       "let a = [5, 3, 8, 1, 9, 2]; a.sort(|p, q| p < q); a",
+      "let a = []; for k in 0..80 { a.push((k * 37) % 23) } let b = a; let c = a; "
+      "a.sort(|p, q| q <= p); b.sort(|p, q| p != q); c.sort(|p, q| p >= q); [a, b, c]",
+      "let a = [3, 1.5, 2, -1, 0.5]; a.sort(|p, q| p < q); a",
+      "let a = [3, \"x\", 1]; a.sort(|p, q| p > q); a",
+      "let a = [2, 1]; let f = |p, q| p < q; a.sort(f); [a, f.call(1, 2)]",
       "let a = [5, 3, 8, 1]; let n = 0; a.sort(|p, q| { n += 1; p > q }); [a, n > 0]",
       "fn by_len(p, q) { p.len() - q.len() } let a = [\"cc\", \"a\"]; a.sort(Fn(\"by_len\")); a",
       "let a = [1, 3, 2]; a.sort((|d, p, q| (p - q) * d).curry(-1)); a",
@@ -167,6 +172,13 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let s = 5; for k in 0..2 { s.push(k) }",
       "let b = blob(2); for k in 0..3 { b.push(k) } b",
       "let a = []; for k in 0..3 { let b = a; a.push(k); b.push(-k); a = b } a",
+      // range loops whose body is only that push
+      "let a = [7]; for k in 0..6 { a.push(k) } let b = []; for k in 2..=4 { b.push(1.5) } [a, b]",
+      "let a = []; let x = 'c'; for k in 0..3 { a.push(x) } for k in 0..2 { a.push(k) } a",
+      "let a = []; for k in 0..3 { a.push(k) } for k in 0..3 { a.push(\"s\") } a",
+      "let a = []; let f = || a; for k in 0..3 { a.push(k) } [a, f.call()]",
+      "let a = []; let x = 1; let f = || x; for k in 0..3 { a.push(x) } a",
+      "let a = []; for k in 0..1 { a.push(k) } for k in 5..5 { a.push(k) } a",
       // range loops whose body is only local op= number constant
       "let i = 0; let f = 0.0; for k in 0..10 { i += 1; f += 1.5 } [i, f]",
       "let p = 1; let f = 1.0; for k in 1..=6 { p *= 3; p -= 1; f /= 2.0; f *= 3.0 } [p, f]",
@@ -253,10 +265,13 @@ TEST(MethodSites, CachedCallsKeepTheDataSizeLimits) {
     Engine engine;
     engine.limits.array_size_limit = c.array_limit;
     engine.ceilings = c.ceilings;
-    auto r = engine.eval("let a = []; let n = 0; for i in 0..10 { a.push(i); n += 1 } n");
-    ASSERT_FALSE(r.has_value()) << c.array_limit;
-    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.array_limit;
-    EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+    for (const char *script : {"let a = []; let n = 0; for i in 0..10 { a.push(i); n += 1 } n",
+                               "let a = []; for i in 0..10 { a.push(i) } a.len()"}) {
+      auto r = engine.eval(script);
+      ASSERT_FALSE(r.has_value()) << c.array_limit << script;
+      EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.array_limit << script;
+      EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+    }
   }
 }
 
@@ -269,6 +284,29 @@ TEST(TextAppends, KeepTheStringLimit) {
     ASSERT_FALSE(r.has_value()) << script;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << script;
     EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Length of string")) << script;
+  }
+}
+
+TEST(Comparers, MeetTheCallDepthAndVariableLimitsAsCalls) {
+  // A comparer compared in place must fail where its call would: at the depth limit, and
+  // with no room for its two parameters.
+  const char *script = "fn f(n) { if n < 1 { let a = [3, 1, 2]; a.sort(|p, q| p < q); a } "
+                       "else { f(n - 1) } } [f(0), f(1), f(2)]";
+  auto text = [](const auto &r) {
+    return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
+  };
+  struct L {
+    std::uint64_t depth, variables;
+  };
+  for (const L &l : {L{1, 100}, L{2, 100}, L{3, 100}, L{8, 3}, L{8, 4}, L{8, 5}}) {
+    Engine plain, general;
+    for (Engine *e : {&plain, &general}) {
+      e->limits.call_depth_limit = l.depth;
+      e->limits.variables_limit = l.variables;
+    }
+    general.on_progress = [](std::uint64_t) -> std::optional<Dynamic> { return std::nullopt; };
+    EXPECT_EQ(text(plain.eval(script)), text(general.eval(script)))
+        << l.depth << " " << l.variables;
   }
 }
 
