@@ -713,18 +713,25 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                  }));
   // One button per follow-up action of the last operation, in order.
   if (git.notice && !git.remote_output_flags.empty()) {
-    auto actions =
-        gui::div().id("git-notice-actions").w_full().flex_row().items_center().pr(8).pb(4).pl(10).gap(
-            6);
+    auto actions = gui::div()
+                       .id("git-notice-actions")
+                       .w_full()
+                       .flex_row()
+                       .items_center()
+                       .pr(8)
+                       .pb(4)
+                       .pl(10)
+                       .gap(6);
     for (const bool pull_request : git.remote_output_flags) {
       if (pull_request)
         actions.child(git_button("git-notice-create-pr", "Create Pull Request", c,
                                  act(update, [](SelvorApp &a) { cg::open_pull_request_page(a); })));
       else
-        actions.child(git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
-                                   if (cg::panel(a).remote_output)
-                                     a.shell.overlays.remote_log_open = true;
-                                 })));
+        actions.child(
+            git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
+                         if (cg::panel(a).remote_output)
+                           a.shell.overlays.remote_log_open = true;
+                       })));
     }
     col.child(std::move(actions));
   }
@@ -797,14 +804,14 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                s.background = gui::Fill::solid(h);
                              })
                              .hoverable_tooltip(commit_card_tooltip(c, std::move(last_card)))
-                             .on_mouse_down(gui::MouseButton::left,
-                                            [update, subject](const gui::MouseDownEvent &,
-                                                              gui::Window &w) {
-                                              w.stop_propagation();
-                                              update([subject](SelvorApp &a) {
-                                                cg::open_project_diff(a, "HEAD", subject);
-                                              });
-                                            })
+                             .on_mouse_down(
+                                 gui::MouseButton::left,
+                                 [update, subject](const gui::MouseDownEvent &, gui::Window &w) {
+                                   w.stop_propagation();
+                                   update([subject](SelvorApp &a) {
+                                     cg::open_project_diff(a, "HEAD", subject);
+                                   });
+                                 })
                              .child(gui::text(subject)))
                   .child(std::move(buttons)));
   }
