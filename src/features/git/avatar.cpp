@@ -256,7 +256,8 @@ bool is_trusted_avatar_url(std::string_view url, std::string_view site_host) {
   if (!u || u->scheme != "https" || !u->host || u->host->kind != url::HostKind::domain)
     return false;
   const std::string host = ascii_lower(u->host->text);
-  if (host_matches(host, site_host))
+  // The hosting site itself only: its subdomains may serve anyone's content.
+  if (host == ascii_lower(site_host))
     return true;
   return std::ranges::any_of(avatar_hosts().trusted,
                              [&](const std::string &d) { return host_matches(host, d); });

@@ -41,6 +41,25 @@ void focus_field(SelvorApp &app, FieldKind kind) {
   app.shell.focus.focused_field = FieldId::of(kind);
 }
 
+constexpr const char *identity_notice =
+    "Git does not know your name and e-mail yet. Set them in a terminal with git config "
+    "--global user.name \"Your Name\" and git config --global user.email "
+    "\"you@example.com\", then ";
+
+bool lacks_identity(std::string_view failure) {
+  const std::string lower = ascii_lower(failure);
+  return lower.find("please tell me who you are") != std::string::npos ||
+         lower.find("author identity unknown") != std::string::npos ||
+         lower.find("committer identity unknown") != std::string::npos;
+}
+
+// Git's own text of a runner failure, without the runner's "git <command> failed: ".
+std::string git_explanation(std::string_view failure) {
+  if (auto at = failure.find(" failed: "); at != std::string_view::npos)
+    failure.remove_prefix(at + 9);
+  return std::string(trim_ascii(failure));
+}
+
 gui::Instant now_of(SelvorApp &app) {
   return panel(app).gui_app ? panel(app).gui_app->foreground().now() : gui::Instant{};
 }
@@ -150,9 +169,18 @@ void finish_git_operation(SelvorApp &app, const std::string &status_text, const 
       focus_field(app, FieldKind::GitRemoteUrl);
       return;
     }
-    git.notice = git::git_error_text(result.error().message);
     git.notice_is_error = true;
     git.notice_at = now_of(app);
+    if (!lacks_identity(result.error().message)) {
+      git.notice = git::git_error_text(result.error().message);
+      return;
+    }
+    // Git's two first lines say only that it does not know the user: the notice says what to
+    // do, and View Log keeps git's whole explanation.
+    git.notice = std::string(identity_notice) +
+                 (status_text == "Committing" ? "commit again." : "try again.");
+    git.remote_output = git_explanation(result.error().message);
+    git.remote_output_flags.push_back(false);
     return;
   }
   auto [headline, details] = git::split_notice_details(*result);

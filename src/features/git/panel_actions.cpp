@@ -221,6 +221,7 @@ void open_pull_request_page(SelvorApp &app) {
   auto page = git::pull_request_url(*url, *header.branch);
   if (!page)
     return post_error(app, unknown);
+  close_git_menus(git.view);
   if (git.gui_app)
     git.gui_app->platform().open_url(*page);
 }

@@ -232,7 +232,9 @@ TEST(AvatarText, AddressesAndRemotes) {
       {"https://secure.gravatar.com/avatar/1", true},
       {"https://avatar-management.prod.public.atl-paas.net/a.png", true},
       {"https://git.example.org/uploads/a.png", true},
-      {"https://sub.git.example.org/uploads/a.png", true},
+      {"https://Git.Example.org/uploads/a.png", true},
+      {"https://sub.git.example.org/uploads/a.png", false},
+      {"https://pages.git.example.org/a.png", false},
       {"https://203.0.113.9/a.png", false},
       {"https://elsewhere.example/a.png", false},
   };

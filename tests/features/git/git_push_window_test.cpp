@@ -20,22 +20,28 @@ std::string sh(const std::string &script, const fs::path &log) {
   return support::read_text_file(log);
 }
 
-TEST(GitPushWindow, TheCredentialModalTakesTheLoginAndThePushLands) {
-  const std::string password = "s3cret-pw";
-  auto http = support::GitHttpPeer::start("tester", password);
-  support::TempDir dir;
+// A git copy of the booker fixture under `dir`, beside the window's empty data folder, after
+// the shell line `setup` ran in it.
+fs::path booker_repository(const support::TempDir &dir, const std::string &setup) {
   fs::create_directories(dir.path() / "data");
   const fs::path repo = dir.path() / "restful-booker";
   fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
                "opencollection/NaomiMiyake__restful-booker-bruno",
            repo, fs::copy_options::recursive);
+  sh("cd '" + repo.string() + "' && " + setup, dir.path() / "setup.log");
+  return repo;
+}
+
+TEST(GitPushWindow, TheCredentialModalTakesTheLoginAndThePushLands) {
+  const std::string password = "s3cret-pw";
+  auto http = support::GitHttpPeer::start("tester", password);
+  support::TempDir dir;
   // No helper of the machine may answer for the user: the window must ask.
-  sh("cd '" + repo.string() +
-         "' && git init -q -b main && git config credential.helper '' && git add -A && "
-         "git -c user.name=Ada -c user.email=ada@example.com commit -q -m 'First collection' && "
-         "git remote add origin " +
-         http->url(),
-     dir.path() / "setup.log");
+  const fs::path repo = booker_repository(
+      dir, "git init -q -b main && git config credential.helper '' && git add -A && "
+           "git -c user.name=Ada -c user.email=ada@example.com commit -q -m 'First collection' && "
+           "git remote add origin " +
+               http->url());
 
   const auto run =
       run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_push_login.json", dir.path(),
@@ -53,6 +59,26 @@ TEST(GitPushWindow, TheCredentialModalTakesTheLoginAndThePushLands) {
   EXPECT_EQ(sh("git --git-dir='" + http->bare().string() + "' log -1 --format=%s main",
                dir.path() / "remote.log"),
             "First collection\n");
+}
+
+// A commit where git knows no name and e-mail: the notice says what to do in full, View Log
+// shows git's own words, and the co-author list opens inside the window.
+TEST(GitCommitWindow, ACommitWithoutAnIdentitySaysWhatToDo) {
+  support::TempDir dir;
+  // The window runs with HOME in `dir`, which holds no git configuration.
+  const fs::path repo = booker_repository(
+      dir, "git init -q -b main && git add -A && "
+           "git -c user.name='Bo Reviewer' -c user.email=bo@example.com commit -q -m 'First' && "
+           "git config user.useConfigOnly true && echo '# notes' > NOTES.md && git add NOTES.md");
+  const auto run =
+      run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "git_commit_identity.json",
+                   dir.path(), " --var 'COLLECTION=" + repo.string() + "'");
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "git_commit_identity",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(sh("cd '" + repo.string() + "' && git rev-list --count HEAD", dir.path() / "n.log"),
+            "1\n");
 }
 
 } // namespace

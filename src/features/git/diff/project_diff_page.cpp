@@ -87,8 +87,12 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
   if (!git.remotes.empty())
     column.child(git::render_remote_status_button(app, c.git, update));
   else
-    column.child(
-        gui::div().text_size(14).text_color(c.git.text).child(gui::text("Remote up to date")));
+    // Without a remote there is nothing to be up to date with.
+    column.child(gui::div()
+                     .id("git-diff-empty-no-remote")
+                     .text_size(14)
+                     .text_color(c.git.text)
+                     .child(gui::text("No remote is set for this repository.")));
   column.child(
       hover_button("git-diff-empty-close", c)
           .mt(4)

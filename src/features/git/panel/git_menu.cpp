@@ -527,7 +527,7 @@ gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c
 gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
   const auto &git = cg::panel(app);
   auto card = menu_card("git-coauthor-picker", c)
-                  .w(240)
+                  .w(co_author_picker_width)
                   .child(gui::div()
                              .px(6)
                              .py(2)

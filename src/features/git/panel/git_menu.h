@@ -77,6 +77,7 @@ std::vector<OptionRow> view_options_rows(bool tree_view, bool sort_by_name, GitG
 gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c,
                                   const GitUpdate &update);
 
+inline constexpr float co_author_picker_width = 240;
 // The recent authors, each a trailer the message holds (checked) or not.
 gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update);
 

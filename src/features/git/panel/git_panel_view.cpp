@@ -7,6 +7,7 @@
 #include "domain/git/co_authors.h"
 #include "domain/git/git_tools.h"
 #include "features/git/changes_list.h"
+#include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
@@ -368,9 +369,8 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
     options.bg(c.element_selected);
   auto options_box = gui::div().relative().child(std::move(options));
   if (git.view.view_options_open)
-    options_box.child(gui::deferred(
-        gui::div().absolute().top(24).left(0).child(render_view_options_menu(git.prefs, c, update)),
-        1));
+    options_box.child(gui::div().absolute().top(24).left(0).size(0).child(gui::anchored_here(
+        {0, 0}, gui::AnchorCorner::top_left, 8, render_view_options_menu(git.prefs, c, update))));
   auto right = gui::div()
                    .flex_row()
                    .items_center()
@@ -392,19 +392,21 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
       .child(std::move(right));
 }
 
-gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla color) {
-  return gui::div()
-      .id(std::move(id))
-      .w_full()
-      .flex_none()
-      .px(10)
-      .py(4)
-      .text_size(12)
-      .text_color(color)
-      .whitespace_nowrap()
-      .text_ellipsis()
-      .overflow_hidden()
-      .child(gui::text(std::move(text)));
+// A notice wraps so that the whole message shows; the status line stays on one line.
+gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla color,
+                                    bool wrap = false) {
+  auto line = gui::div()
+                  .id(std::move(id))
+                  .w_full()
+                  .flex_none()
+                  .px(10)
+                  .py(4)
+                  .text_size(12)
+                  .text_color(color)
+                  .overflow_hidden();
+  if (!wrap)
+    line.whitespace_nowrap().text_ellipsis();
+  return line.child(gui::text(std::move(text)));
 }
 
 gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
@@ -459,9 +461,12 @@ gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
                     .size(20)
                     .tooltip(text_tooltip(c, has ? "Remove co-authored-by" : "Add co-authored-by"));
   auto box = gui::div().relative().child(std::move(button));
+  // The list opens upward, its right edge on the button's, and stays inside the window when
+  // the panel is narrow or docked at the window's left edge.
   if (git.co_author_candidates)
-    box.child(gui::deferred(
-        gui::div().absolute().bottom(24).right(0).child(co_author_picker(app, c, update)), 1));
+    box.child(gui::div().absolute().top(-4).right(0).size(0).child(
+        gui::anchored_here({-co_author_picker_width, 0}, gui::AnchorCorner::bottom_left, 8,
+                           co_author_picker(app, c, update))));
   return box;
 }
 
@@ -697,7 +702,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                   .w_full()
                   .cursor(gui::CursorStyle::pointing_hand)
                   .child(status_caption_line("git-notice-text", *git.notice,
-                                             git.notice_is_error ? c.error : c.text_muted))
+                                             git.notice_is_error ? c.error : c.text_muted, true))
                   .on_mouse_down(gui::MouseButton::left,
                                  [update](const gui::MouseDownEvent &, gui::Window &w) {
                                    w.stop_propagation();
@@ -706,20 +711,30 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                      cg::panel(a).notice_at.reset();
                                    });
                                  }));
-  if (git.notice && git.remote_output)
-    col.child(
-        gui::div()
-            .id("git-notice-actions")
-            .w_full()
-            .flex_row()
-            .items_center()
-            .pr(8)
-            .pb(4)
-            .pl(10)
-            .gap(6)
-            .child(git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
-                                a.shell.overlays.remote_log_open = true;
-                              }))));
+  // One button per follow-up action of the last operation, in order.
+  if (git.notice && !git.remote_output_flags.empty()) {
+    auto actions = gui::div()
+                       .id("git-notice-actions")
+                       .w_full()
+                       .flex_row()
+                       .items_center()
+                       .pr(8)
+                       .pb(4)
+                       .pl(10)
+                       .gap(6);
+    for (const bool pull_request : git.remote_output_flags) {
+      if (pull_request)
+        actions.child(git_button("git-notice-create-pr", "Create Pull Request", c,
+                                 act(update, [](SelvorApp &a) { cg::open_pull_request_page(a); })));
+      else
+        actions.child(
+            git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
+                         if (cg::panel(a).remote_output)
+                           a.shell.overlays.remote_log_open = true;
+                       })));
+    }
+    col.child(std::move(actions));
+  }
   col.child(render_git_target_header(app, true, c, sc, update, window, cx));
   if (!commit_area)
     return col;
@@ -789,6 +804,14 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                s.background = gui::Fill::solid(h);
                              })
                              .hoverable_tooltip(commit_card_tooltip(c, std::move(last_card)))
+                             .on_mouse_down(
+                                 gui::MouseButton::left,
+                                 [update, subject](const gui::MouseDownEvent &, gui::Window &w) {
+                                   w.stop_propagation();
+                                   update([subject](SelvorApp &a) {
+                                     cg::open_project_diff(a, "HEAD", subject);
+                                   });
+                                 })
                              .child(gui::text(subject)))
                   .child(std::move(buttons)));
   }

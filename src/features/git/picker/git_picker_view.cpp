@@ -1,5 +1,6 @@
 #include "features/git/picker/git_picker_view.h"
 
+#include "app/dispatch/root_listeners.h"
 #include "app/selvor_app.h"
 #include "domain/response/stored_body.h"
 #include "features/git/git_operations.h"
@@ -210,6 +211,9 @@ gui::AnyElement branch_picker_popover(SelvorApp &app, bool in_panel, gui::Window
     card.child(std::move(*rows));
   card.child(divider(pc.colors));
   card.child(render_picker_query_bar(app, false, pc, window, cx));
+  // Drawn outside the root view, the card carries the root's key listeners itself: without
+  // them Enter and the arrows in its query field reach nothing.
+  card = with_root_key_listeners(std::move(card), app, cx);
   // Opens upward: the card's bottom-left corner 4 px above the host's top-left one, moved back
   // inside a window too small for it.
   return gui::div().absolute().top(0).left(0).size(0).child(

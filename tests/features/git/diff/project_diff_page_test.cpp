@@ -246,8 +246,15 @@ TEST(ProjectDiffPage, EmptyStatesByScope) {
   w.window.click("git-diff-scope-unstaged");
   w.window.settle();
   EXPECT_EQ(w.text("git-diff-empty-message"), "No unstaged changes");
-  EXPECT_EQ(w.text("git-diff-empty").find("Remote up to date") != std::string::npos, true)
-      << "a repository without remotes";
+  // Nothing to be up to date with: the page says there is no remote.
+  EXPECT_EQ(w.text("git-diff-empty-no-remote"), "No remote is set for this repository.");
+  EXPECT_EQ(w.text("git-diff-empty").find("Remote up to date"), std::string::npos);
+  EXPECT_EQ(w.text("git-diff-empty").find("Publish"), std::string::npos);
+  w.repo.run("git remote add origin /srv/none.git");
+  w.refresh();
+  EXPECT_FALSE(w.window.shown("git-diff-empty-no-remote"));
+  EXPECT_NE(w.text("git-diff-empty").find("Publish"), std::string::npos)
+      << "the remote status button once a remote exists";
   w.window.click("git-diff-scope-staged");
   w.window.settle();
   EXPECT_FALSE(w.window.shown("git-diff-empty"));

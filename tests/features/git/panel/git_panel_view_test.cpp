@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -588,6 +590,171 @@ TEST(GitPanelView, TheCommitButtonSaysWhatACommitDoes) {
     EXPECT_EQ(look.label, c.label);
     EXPECT_EQ(look.tooltip, c.tooltip);
     EXPECT_EQ(text_of(w, "git-commit"), c.label);
+  }
+}
+
+// A process environment variable set for one test, put back after it.
+class ScopedVariable {
+public:
+  ScopedVariable(const char *name, const std::string &value) : name_(name) {
+    if (const char *old = std::getenv(name))
+      old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+private:
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
+TEST(GitPanelFooter, APushThatOffersAPullRequestOpensThePageAndKeepsTheLog) {
+  GitPanelWindow w;
+  // A bare remote whose hook answers as hosting sites do; the remote's address is the hosting
+  // site's, and pushes are sent to the bare repository instead.
+  support::TempDir remote;
+  const auto bare = remote.path() / "r.git";
+  w.repo.run("git init -q --bare '" + bare.string() + "'");
+  const auto hook = bare / "hooks" / "post-receive";
+  support::write_text_file(hook, "#!/bin/sh\n"
+                                 "echo >&2\n"
+                                 "echo \"Create a pull request for 'topic' on the site by "
+                                 "visiting:\" >&2\n"
+                                 "echo \"     https://github.com/me/r/pull/new/topic\" >&2\n");
+  std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+  w.link_after("git checkout -q -b topic && git remote add origin https://github.com/me/r.git && "
+               "git config url.'" +
+               bare.string() + "'.pushInsteadOf https://github.com/me/r.git");
+  EXPECT_FALSE(shown(w, "git-notice-actions"));
+  cg::start_push(w.app(), std::nullopt);
+  w.finish();
+  EXPECT_EQ(w.repo.run("git --git-dir='" + bare.string() + "' rev-parse topic"),
+            w.repo.run("git rev-parse HEAD"));
+  EXPECT_EQ(text_of(w, "git-notice"), "Pushed");
+  // View Log first, then Create Pull Request.
+  const auto log = w.window.window().find("git-notice-view-log");
+  const auto pr = w.window.window().find("git-notice-create-pr");
+  ASSERT_TRUE(log && pr);
+  EXPECT_LT(log->origin.x, pr->origin.x);
+  EXPECT_EQ(text_of(w, "git-notice-create-pr"), "Create Pull Request");
+  EXPECT_NE(cg::panel(w.app()).remote_output.value_or("").find(
+                "remote: Create a pull request for 'topic' on the site by visiting:"),
+            std::string::npos);
+
+  auto &opened = w.window.test().platform().opened_urls;
+  opened.clear();
+  w.window.click("git-notice-create-pr");
+  w.window.settle();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://github.com/me/r/pull/new/topic"});
+  EXPECT_FALSE(w.app().shell.overlays.remote_log_open);
+  w.window.click("git-notice-view-log");
+  w.window.settle();
+  EXPECT_TRUE(w.app().shell.overlays.remote_log_open);
+  w.window.click("git-remote-log-close");
+  w.window.settle();
+  EXPECT_FALSE(w.app().shell.overlays.remote_log_open);
+  // A press on the notice clears it, and its actions with it.
+  w.window.click("git-notice");
+  w.window.settle();
+  EXPECT_FALSE(shown(w, "git-notice"));
+  EXPECT_FALSE(shown(w, "git-notice-actions"));
+}
+
+TEST(GitPanelFooter, TheLastCommitRowOpensThatCommitsDiff) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.write("a.yml", "b\n");
+  w.repo.commit("Change a", 1700000100);
+  w.link(w.repo.root);
+  ASSERT_EQ(text_of(w, "git-previous-commit"), "Change a");
+  w.window.click("git-previous-commit");
+  w.finish();
+  w.window.settle();
+  const auto &page = cg::panel(w.app()).project_diff;
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(w.app().shell.tabs.project_diff_page_shown);
+  ASSERT_TRUE(page->files);
+  ASSERT_EQ(page->files->size(), 1u);
+  EXPECT_EQ(page->files->front().path, "a.yml");
+  EXPECT_NE(text_of(w, "git-commit-header-message").find("Change a"), std::string::npos);
+}
+
+TEST(GitPanelFooter, ACommitWithoutAnIdentitySaysWhatToDoAndKeepsGitsWholeMessage) {
+  // No identity anywhere git looks: no global or system file, none in the repository.
+  support::TempDir home;
+  support::write_text_file(home.path() / "gitconfig", "");
+  ScopedVariable global("GIT_CONFIG_GLOBAL", (home.path() / "gitconfig").string());
+  ScopedVariable system("GIT_CONFIG_NOSYSTEM", "1");
+  GitPanelWindow w;
+  w.link_after("git config --unset user.name && git config --unset user.email && "
+               "git config user.useConfigOnly true && echo b > a.yml && git add a.yml");
+  w.window.click("git-commit-message");
+  w.window.type("Fix");
+  w.window.click("git-commit");
+  w.finish();
+  const auto &git = cg::panel(w.app());
+  EXPECT_TRUE(git.notice_is_error);
+  const std::string notice = text_of(w, "git-notice");
+  EXPECT_EQ(notice, "Git does not know your name and e-mail yet. Set them in a terminal with git "
+                    "config --global user.name \"Your Name\" and git config --global user.email "
+                    "\"you@example.com\", then commit again.");
+  // The whole notice shows, over several lines.
+  const auto box = w.window.window().find("git-notice-text");
+  ASSERT_TRUE(box);
+  EXPECT_GT(box->size.height, 40);
+  // Git's own words wait behind View Log.
+  EXPECT_FALSE(shown(w, "git-notice-create-pr"));
+  w.window.click("git-notice-view-log");
+  w.window.settle();
+  EXPECT_TRUE(w.app().shell.overlays.remote_log_open);
+  const std::string log = git.remote_output.value_or("");
+  EXPECT_EQ(log.rfind("Author identity unknown", 0), 0u) << log;
+  EXPECT_NE(log.find("*** Please tell me who you are."), std::string::npos) << log;
+  EXPECT_NE(log.find("git config --global user.email"), std::string::npos) << log;
+  EXPECT_EQ(cg::commit_message(w.app()), "Fix") << "the message comes back";
+  w.window.click("git-remote-log-close");
+  w.window.settle();
+  // Once git knows the user, the same press commits.
+  w.repo.run("git config user.name 'Ada Tester' && git config user.email ada@example.com");
+  w.window.click("git-commit");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Fix\n");
+  EXPECT_FALSE(cg::panel(w.app()).notice_is_error);
+}
+
+TEST(GitPanelFooter, TheCoAuthorListStaysInsideTheWindow) {
+  GitPanelWindow w;
+  w.link_after("git -c user.name=Bo -c user.email=bo@example.com commit -q --allow-empty -m b && "
+               "echo b > a.yml && git add a.yml");
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "docked right" : "docked left");
+    cg::panel(w.app()).prefs.dock = right ? GitPanelDock::right : GitPanelDock::left;
+    w.app().layout.sidebar_width_px = 240;
+    w.window.settle();
+    w.window.click("git-coauthor");
+    w.window.test().run_until_parked();
+    w.window.settle();
+    ASSERT_TRUE(cg::panel(w.app()).co_author_candidates);
+    const auto card = w.window.window().find("git-coauthor-picker");
+    const auto button = w.window.window().find("git-coauthor");
+    ASSERT_TRUE(card && button);
+    const auto view = w.window.window().window().viewport_size();
+    EXPECT_GE(card->origin.x, 0);
+    EXPECT_LE(card->origin.x + card->size.width, view.width);
+    EXPECT_GE(card->origin.y, 0);
+    EXPECT_LE(card->origin.y + card->size.height, button->origin.y) << "it opens above";
+    EXPECT_EQ(text_of(w, "git-coauthor-0"), "Bo <bo@example.com>");
+    w.window.click("git-coauthor-0");
+    w.window.settle();
+    EXPECT_NE(cg::commit_message(w.app()).find("Co-authored-by: Bo <bo@example.com>"),
+              std::string::npos);
+    cg::set_commit_message(w.app(), "");
   }
 }
 

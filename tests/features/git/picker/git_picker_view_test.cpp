@@ -409,5 +409,45 @@ TEST(GitPickerView, TheListKeepsItsPlaceUntilWhatItShowsChanges) {
   EXPECT_EQ(w.git().picker_list.scroll_top(), 0);
 }
 
+// The popover opened from the panel's branch name, and the modal: Enter and the arrows in the
+// query field reach the picker in both.
+TEST(GitPickerView, EnterOnTheCreateBranchRowCreatesIt) {
+  struct Case {
+    const char *name;
+    bool modal;
+    std::string query;
+    // Keys that move to the Create Branch row before Enter.
+    std::string moves;
+    std::string branch;
+  };
+  const Case cases[] = {
+      {"only a new name, modal", true, "my branch", "", "my-branch"},
+      {"only a new name, popover", false, "newer", "", "newer"},
+      {"beside a match, walked to", true, "fix", "down", "fix"},
+      {"beside a match, popover", false, "rel", "down", "rel"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PickerView w;
+    w.link(w.repo.root);
+    if (c.modal) {
+      w.open_modal(0);
+    } else {
+      w.window.click("git-branch-name");
+      w.window.settle();
+    }
+    ASSERT_TRUE(w.git().picker_open);
+    w.query(c.query);
+    if (!c.moves.empty())
+      EXPECT_TRUE(w.window.window().keystrokes(c.moves));
+    w.window.settle();
+    EXPECT_TRUE(w.shown("git-branch-create"));
+    EXPECT_TRUE(w.window.window().keystrokes("enter"));
+    w.finish();
+    EXPECT_FALSE(w.git().picker_open);
+    EXPECT_EQ(w.repo.run("git branch --show-current"), c.branch + "\n");
+  }
+}
+
 } // namespace
 } // namespace selvor::testing
