@@ -392,17 +392,17 @@ std::expected<JsonValue, std::string> build_yaak_export(const YaakDatabase &data
   return database.export_workspace(workspace_id);
 }
 
-selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
-                                                   std::string_view workspace_id,
-                                                   std::optional<std::string_view> key_text,
-                                                   const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
+                                                      std::string_view workspace_id,
+                                                      std::optional<std::string_view> key_text,
+                                                      const importing::ImportOptions &options) {
   auto document = database.export_workspace(workspace_id);
   if (!document)
     return std::unexpected(document.error());
   const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
   if (trimmed.empty())
-    return import::import_yaak_export(*document, options);
-  auto key = import::parse_yaak_workspace_key(trimmed);
+    return importing::import_yaak_export(*document, options);
+  auto key = importing::parse_yaak_workspace_key(trimmed);
   if (!key)
     return std::unexpected(key.error());
   std::optional<std::string> challenge;
@@ -412,17 +412,17 @@ selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
       if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
           value && value->is_string())
         challenge = value->text();
-  const auto check = import::check_yaak_key(*key, challenge);
-  if (check == import::YaakKeyCheck::wrong)
+  const auto check = importing::check_yaak_key(*key, challenge);
+  if (check == importing::YaakKeyCheck::wrong)
     return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
                                        "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
-  return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
-} // namespace selvor::onboarding
+  return importing::import_yaak_export_with_key(*document, importing::YaakKeyGiven{*key, check});
+}
 
-selvor::import::ImportAnswer import_yaak_workspace(const fs::path &database,
-                                                   std::string_view workspace_id,
-                                                   std::optional<std::string_view> key_text,
-                                                   const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_yaak_workspace(const fs::path &database,
+                                                      std::string_view workspace_id,
+                                                      std::optional<std::string_view> key_text,
+                                                      const importing::ImportOptions &options) {
   auto opened = YaakDatabase::open(database);
   if (!opened)
     return std::unexpected(opened.error());

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -466,4 +466,4 @@ std::optional<std::string_view> bru_file_reference(std::string_view value) {
   return std::nullopt;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -11,7 +11,7 @@
 #include <limits>
 #include <set>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -304,4 +304,4 @@ ImportAnswer import_bruno_environment(const JsonValue &document) {
   return result;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing
