@@ -21,11 +21,9 @@ namespace {
 
 constexpr std::string_view cancelled_text = "cancelled";
 
-importing::ImportAnswer cancelled(){return std::unexpected(std::string(cancelled_text));
-} // namespace
+importing::ImportAnswer cancelled() { return std::unexpected(std::string(cancelled_text)); }
 
-importing::ImportOptions import_options(){return {import_script::import_script_measurer()};
-} // namespace selvor
+importing::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
 
 // What the begin-import task does with the path.
 struct ImportRoute {
@@ -49,26 +47,29 @@ ImportRoute route_for(const fs::path &path) {
 }
 
 // Our own collection folder as an import of the generic kind.
-importing::ImportAnswer read_opencollection_outcome(const fs::path &folder){
-    auto contents = opencollection::read_collection_folder(folder);
-if (!contents)
-  return std::unexpected(contents.error().message);
-importing::ImportResult result = importing::empty_import_result(importing::ImportKind::Unrecognized);
-result.request_count = contents->request_count;
-for (const auto &skipped : contents->skipped)
-  importing::add_skipped(result, skipped.path, skipped.reason);
-result.collections = std::move(contents->collections);
-return result;
+importing::ImportAnswer read_opencollection_outcome(const fs::path &folder) {
+  auto contents = opencollection::read_collection_folder(folder);
+  if (!contents)
+    return std::unexpected(contents.error().message);
+  importing::ImportResult result =
+      importing::empty_import_result(importing::ImportKind::Unrecognized);
+  result.request_count = contents->request_count;
+  for (const auto &skipped : contents->skipped)
+    importing::add_skipped(result, skipped.path, skipped.reason);
+  result.collections = std::move(contents->collections);
+  return result;
 }
 
 // The one step of a route that is not a file's.
-importing::ImportAnswer import_folder(const ImportRoute &route){switch (route.kind){
-  case ImportRoute::opencollection_folder: return read_opencollection_outcome(route.target);
-case ImportRoute::bruno_folder:
-return importing::import_bru_folder(route.target, import_options());
-default:
-return importing::import_native_store(route.target, import_options());
-}
+importing::ImportAnswer import_folder(const ImportRoute &route) {
+  switch (route.kind) {
+  case ImportRoute::opencollection_folder:
+    return read_opencollection_outcome(route.target);
+  case ImportRoute::bruno_folder:
+    return importing::import_bru_folder(route.target, import_options());
+  default:
+    return importing::import_native_store(route.target, import_options());
+  }
 }
 
 std::expected<std::string, std::string> read_import_text(const fs::path &path) {
@@ -179,7 +180,8 @@ gui::Task<void> insert_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std
 // After the pause: the ids in use here; fresh ids, converted scripts and storage ids in the
 // background.
 void prepare_insertion(SelvorApp &app, const StatePtr &state, std::uint64_t token,
-                       const Cancel &cancel, const std::shared_ptr<importing::ImportResult> &result) {
+                       const Cancel &cancel,
+                       const std::shared_ptr<importing::ImportResult> &result) {
   gui::App &gui_app = *app.sidebar.gui_app;
   auto used = std::make_shared<IdSet>(collect_used_ids(app));
   const ScriptSyntax target = app.settings.script_syntax;
@@ -207,18 +209,19 @@ gui::Task<void> finish_import_task(gui::WeakEntity<SelvorApp> weak, StatePtr sta
 
 // Without a window: the begin-import task's steps on this thread.
 importing::ImportAnswer run_route_now(SelvorApp &app, const ImportState &state,
-                                   const ImportRoute &route, std::uint64_t token,
-                                   const std::atomic<bool> &cancel){
-    if (cancel.load()) return cancelled();
-if (route.kind != ImportRoute::file)
-  return import_folder(route);
-auto text = read_import_text(route.target);
-if (!text)
-  return std::unexpected(std::move(text.error()));
-set_file_stage(app, state, token, *text);
-if (cancel.load())
-  return cancelled();
-return importing::import_file(*text, import_options());
+                                      const ImportRoute &route, std::uint64_t token,
+                                      const std::atomic<bool> &cancel) {
+  if (cancel.load())
+    return cancelled();
+  if (route.kind != ImportRoute::file)
+    return import_folder(route);
+  auto text = read_import_text(route.target);
+  if (!text)
+    return std::unexpected(std::move(text.error()));
+  set_file_stage(app, state, token, *text);
+  if (cancel.load())
+    return cancelled();
+  return importing::import_file(*text, import_options());
 }
 
 std::string flow_label(const fs::path &path) {

@@ -186,22 +186,23 @@ IdSet collect_used_ids(const SelvorApp &app) {
   return ids;
 }
 
-importing::ImportResult reassign_import_ids(importing::ImportResult result, IdSet used){
-    auto fresh = [&used]{std::string id = uuid_v7();
-while (used.contains(id))
-  id = uuid_v7();
-used.insert(id);
-return id;
-}; // namespace selvor
-for (LibraryCollection &c : result.collections) {
-  c.id = fresh();
-  c.linked_path.clear();
-  for (CollectionEnvironment &env : c.environments)
+importing::ImportResult reassign_import_ids(importing::ImportResult result, IdSet used) {
+  auto fresh = [&used] {
+    std::string id = uuid_v7();
+    while (used.contains(id))
+      id = uuid_v7();
+    used.insert(id);
+    return id;
+  }; // namespace selvor
+  for (LibraryCollection &c : result.collections) {
+    c.id = fresh();
+    c.linked_path.clear();
+    for (CollectionEnvironment &env : c.environments)
+      env.id = fresh();
+  }
+  for (Environment &env : result.environments)
     env.id = fresh();
-}
-for (Environment &env : result.environments)
-  env.id = fresh();
-return result;
+  return result;
 }
 
 void convert_import_scripts(importing::ImportResult &result, ScriptSyntax target) {
@@ -226,7 +227,8 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
   summary.kind = result.source;
   summary.request_count = result.request_count;
   summary.environment_count = result.environments.size();
-  const std::size_t skipped = importing::import_issue_count(result, importing::ImportIssueKind::Skipped);
+  const std::size_t skipped =
+      importing::import_issue_count(result, importing::ImportIssueKind::Skipped);
 
   std::vector<fs::path> used_folders;
   std::int64_t order = 0;

@@ -186,7 +186,8 @@ selvor::importing::ImportOptions sources_import_options() {
 }
 
 // A job's outcome prepared for insertion off the main thread.
-BatchEntry converted(std::string name, selvor::importing::ImportAnswer answer, ScriptSyntax syntax) {
+BatchEntry converted(std::string name, selvor::importing::ImportAnswer answer,
+                     ScriptSyntax syntax) {
   if (answer)
     prepare_import_result(*answer, syntax);
   return {std::move(name), std::move(answer)};
@@ -443,9 +444,9 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
       [bruno, syntax = app.settings.script_syntax] {
         std::vector<BatchEntry> entries;
         for (const auto &folder : bruno)
-          entries.push_back(converted(path_display_name(folder),
-                                      importing::import_bru_folder(folder, sources_import_options()),
-                                      syntax));
+          entries.push_back(
+              converted(path_display_name(folder),
+                        importing::import_bru_folder(folder, sources_import_options()), syntax));
         return entries;
       },
       [links, scans](SelvorApp &target, std::vector<BatchEntry> entries) {
