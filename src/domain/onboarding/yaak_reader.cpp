@@ -321,6 +321,7 @@ YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) 
     return std::unexpected("Unrecognized Yaak database: " + message_of(connection));
   const int columns = sqlite3_column_count(statement.stmt);
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(columns));
   for (int i = 0; i < columns; ++i)
     names.emplace_back(sqlite3_column_name(statement.stmt, i));
   if (sqlite3_bind_parameter_count(statement.stmt) != 1 ||
