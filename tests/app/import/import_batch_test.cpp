@@ -102,6 +102,7 @@ TEST_F(BatchTest, PostmanHistoryAloneLeavesTheReportAndGoesNewestFirst) {
   EXPECT_EQ(app.status_message, "Imported 2 history item(s) from Postman");
   EXPECT_EQ(state.report->source_label, before);
   std::vector<std::string> order;
+  order.reserve(app.history.size());
   for (const auto &r : app.history)
     order.push_back(r.id + "@" + std::to_string(r.saved_at_ms));
   // "sent" was the same request as h1; the old h2 only shares an id with the new one.

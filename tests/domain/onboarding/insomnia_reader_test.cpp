@@ -84,6 +84,7 @@ TEST_F(InsomniaDiscover, ListsWorkspacesSortedWithTheirSummaries) {
   EXPECT_EQ(scan.data_folder, data());
   EXPECT_EQ(scan.error, std::nullopt);
   std::vector<std::tuple<std::string, std::string, std::optional<std::string>, std::string>> got;
+  got.reserve(scan.workspaces.size());
   for (const auto &w : scan.workspaces)
     got.emplace_back(w.id, w.name, w.project, w.summary);
   const decltype(got) expected{
