@@ -52,9 +52,9 @@ const std::string &collection() {
 }
 
 void import_each(benchmark::State &state, const std::string &text) {
-  const selvor::import::ImportOptions options{selvor::import_script::import_script_measurer()};
+  const selvor::importing::ImportOptions options{selvor::import_script::import_script_measurer()};
   for (auto _ : state) {
-    auto result = selvor::import::import_file(text, options);
+    auto result = selvor::importing::import_file(text, options);
     if (!result || result->request_count == 0)
       state.SkipWithError("the document did not import");
     benchmark::DoNotOptimize(result);

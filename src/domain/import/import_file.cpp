@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ std::optional<fs::path> collection_folder_kind(const fs::path &path) {
   }
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // An importer's answer: the result, or the one message for a document it cannot read.
 using ImportAnswer = std::expected<ImportResult, Error>;
@@ -60,4 +60,4 @@ ImportAnswer import_native_store(const NativeStore &store, const ImportOptions &
 // The store at `path`, or a message when it is none.
 ImportAnswer import_native_store(const std::filesystem::path &path, const ImportOptions &options);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 std::string json_value_text(const JsonValue &value) {
   const JsonValue *v = &value;
@@ -105,4 +105,4 @@ std::string ImportIds::next(std::string_view kind) {
   return fmt::format("import-{}-{}", kind, ++last_);
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

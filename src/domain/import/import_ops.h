@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // A JSON value as the importers show it: an object's "content" member stands for the object;
 // strings as they are, null empty, arrays and other objects as compact JSON.
@@ -46,4 +46,4 @@ private:
   std::uint64_t last_ = 0;
 };
 
-} // namespace selvor::import
+} // namespace selvor::importing

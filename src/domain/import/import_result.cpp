@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 struct SourceText {
@@ -189,4 +189,4 @@ void report_unresolved_dynamic_variables(const std::vector<CollectionNode> &node
                           fmt::join(names, ", ")));
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // What an import read. The detection of a file yields every value but `BrunoFolder`.
 enum class ImportSource : std::uint8_t {
@@ -89,4 +89,4 @@ void collect_unresolved_dynamic_variables(const std::vector<CollectionNode> &nod
 void report_unresolved_dynamic_variables(const std::vector<CollectionNode> &nodes,
                                          std::string_view subject, ImportResult &result);
 
-} // namespace selvor::import
+} // namespace selvor::importing

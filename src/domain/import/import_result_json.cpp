@@ -6,7 +6,7 @@
 #include "domain/records/request_json.h"
 #include "domain/records/runtime_json.h"
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 void write_vars(JsonWriter &w, const std::vector<EnvVar> &vars) {
@@ -159,4 +159,4 @@ std::string import_result_json(const ImportResult &result) {
   return w.take();
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

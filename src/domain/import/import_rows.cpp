@@ -5,7 +5,7 @@
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 // "@name" and "name" are the same variable.
@@ -150,4 +150,4 @@ std::optional<MultipartParam> yaak_multipart_param(const JsonValue &row,
   return p;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

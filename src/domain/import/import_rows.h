@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // Rewrites another client's template syntax in a text (Insomnia's, or Yaak's with its
 // secure() values decrypted by the workspace key the user gave).
@@ -32,4 +32,4 @@ std::optional<EnvVar> yaak_env_var(const JsonValue &row, const TemplateConversio
 std::optional<MultipartParam> yaak_multipart_param(const JsonValue &row,
                                                    const TemplateConversion &convert);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 std::optional<bool> json_value_bool(const JsonValue &value) {
   switch (value.type()) {
@@ -164,4 +164,4 @@ void report_too_deep_folder(const std::string &subject, std::uint64_t folders,
                           imported_folder_depth_limit, folders, requests));
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -18,7 +18,7 @@
 // What every importer shares while it walks a foreign document: lenient member readers (an
 // absent member and one of an unexpected type read alike), report subjects, the folder depth
 // limit and the report of local files.
-namespace selvor::import {
+namespace selvor::importing {
 
 // true/false, a number (non-zero is true), or a text "true", "yes", "on", "1", "false", "no",
 // "off", "0" (trimmed, any case); none otherwise.
@@ -64,4 +64,4 @@ count_nested_items(const JsonValue &folder, std::string_view children,
 void report_too_deep_folder(const std::string &subject, std::uint64_t folders,
                             std::uint64_t requests, ImportResult &result);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 std::string lower_trimmed(std::string_view text) { return ascii_lower(trim_unicode(text)); }
@@ -211,4 +211,4 @@ AuthState convert_imported_auth(const ImportedAuth &in, const AuthState &inherit
   return unsupported_auth_state(std::string(trim_unicode(in.type)));
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 struct ImportedOAuth2Param {
   std::string name;
@@ -98,4 +98,4 @@ AuthState convert_imported_oauth2(const ImportedAuth &imported,
 AuthState convert_imported_auth(const ImportedAuth &imported, const AuthState &inherited,
                                 OAuth2ClientAuth client_auth_default);
 
-} // namespace selvor::import
+} // namespace selvor::importing

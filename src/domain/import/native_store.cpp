@@ -11,7 +11,7 @@
 #include <array>
 #include <system_error>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace fs = std::filesystem;
 
@@ -229,4 +229,4 @@ ImportAnswer import_native_store(const fs::path &path, const ImportOptions &opti
   return import_native_store(*store, options);
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 ScriptMeasurer remembering_measurer(ScriptMeasurer measurer) {
   if (!measurer)
@@ -21,4 +21,4 @@ ScriptMeasurer remembering_measurer(ScriptMeasurer measurer) {
   };
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

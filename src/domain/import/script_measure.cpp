@@ -2,7 +2,7 @@
 
 #include "domain/text/blank.h"
 
-namespace selvor::import {
+namespace selvor::importing {
 
 ScriptMeasure measure_script(const ScriptMeasurer &measurer, ScriptSyntax syntax,
                              std::string_view text) {
@@ -13,4 +13,4 @@ ScriptMeasure measure_script(const ScriptMeasurer &measurer, ScriptSyntax syntax
   return measurer(syntax, text);
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // What translating one imported script into Scrivel would need of the user. Importers keep
 // scripts in their own syntax and use this only for the report.
@@ -26,4 +26,4 @@ using ScriptMeasurer = std::function<ScriptMeasure(ScriptSyntax syntax, std::str
 ScriptMeasure measure_script(const ScriptMeasurer &measurer, ScriptSyntax syntax,
                              std::string_view text);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -25,10 +25,22 @@ JsonValue JsonValue::string(std::string text) {
   return v;
 }
 
+JsonValue JsonValue::array() {
+  JsonValue v;
+  v.type_ = Type::array;
+  return v;
+}
+
 JsonValue JsonValue::array(std::vector<JsonValue> items) {
   JsonValue v;
   v.type_ = Type::array;
   v.items_ = std::move(items);
+  return v;
+}
+
+JsonValue JsonValue::object() {
+  JsonValue v;
+  v.type_ = Type::object;
   return v;
 }
 

@@ -57,8 +57,12 @@ public:
   static JsonValue boolean(bool value);
   static JsonValue number(std::string text);
   static JsonValue string(std::string text);
-  static JsonValue array(std::vector<JsonValue> items = {});
-  static JsonValue object(std::vector<JsonMember> members = {});
+  // Overloads, not `= {}` defaults: a default argument builds the vector where JsonMember is
+  // still incomplete, which clang refuses.
+  static JsonValue array();
+  static JsonValue array(std::vector<JsonValue> items);
+  static JsonValue object();
+  static JsonValue object(std::vector<JsonMember> members);
 
   Type type() const { return type_; }
   bool is_null() const { return type_ == Type::null; }

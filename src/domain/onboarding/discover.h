@@ -145,14 +145,14 @@ std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
                                                   std::string_view workspace_id);
 // One workspace through the Yaak importer; a key text, when not blank, is checked against the
 // workspace's challenge first.
-selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
-                                                   std::string_view workspace_id,
-                                                   std::optional<std::string_view> key_text,
-                                                   const import::ImportOptions &options);
-selvor::import::ImportAnswer import_yaak_workspace(const std::filesystem::path &database,
-                                                   std::string_view workspace_id,
-                                                   std::optional<std::string_view> key_text,
-                                                   const import::ImportOptions &options);
+selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
+                                                      std::string_view workspace_id,
+                                                      std::optional<std::string_view> key_text,
+                                                      const importing::ImportOptions &options);
+selvor::importing::ImportAnswer import_yaak_workspace(const std::filesystem::path &database,
+                                                      std::string_view workspace_id,
+                                                      std::optional<std::string_view> key_text,
+                                                      const importing::ImportOptions &options);
 // "workspace_id" as "workspaceId".
 std::string snake_to_camel(std::string_view name);
 
@@ -275,13 +275,13 @@ std::vector<JsonValue> read_local_postman_history(const std::filesystem::path &d
 // The requests of a history document (a "history" array, or an array of entries).
 std::vector<RequestItem> postman_history_requests(const JsonValue &value);
 
-selvor::import::ImportAnswer import_postman_text(std::string_view text,
-                                                 const import::ImportOptions &options);
-selvor::import::ImportAnswer import_postman_file(const std::filesystem::path &path,
-                                                 const import::ImportOptions &options);
+selvor::importing::ImportAnswer import_postman_text(std::string_view text,
+                                                    const importing::ImportOptions &options);
+selvor::importing::ImportAnswer import_postman_file(const std::filesystem::path &path,
+                                                    const importing::ImportOptions &options);
 // A collection, environment or backup item.
-selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
-                                                 const import::ImportOptions &options);
+selvor::importing::ImportAnswer import_postman_item(const PostmanItem &item,
+                                                    const importing::ImportOptions &options);
 // A history item's requests.
 std::expected<std::vector<RequestItem>, Error> import_postman_history_item(const PostmanItem &item);
 

@@ -320,6 +320,7 @@ YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) 
     return std::unexpected("Unrecognized Yaak database: " + message_of(connection));
   const int columns = sqlite3_column_count(statement.stmt);
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(columns));
   for (int i = 0; i < columns; ++i)
     names.emplace_back(sqlite3_column_name(statement.stmt, i));
   if (sqlite3_bind_parameter_count(statement.stmt) != 1 ||
@@ -389,15 +390,15 @@ std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
   return database.export_workspace(workspace_id);
 }
 
-selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
-                                                   std::string_view workspace_id,
-                                                   std::optional<std::string_view> key_text,
-                                                   const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
+                                                      std::string_view workspace_id,
+                                                      std::optional<std::string_view> key_text,
+                                                      const importing::ImportOptions &options) {
   const auto document = SELVOR_TRY(database.export_workspace(workspace_id));
   const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
   if (trimmed.empty())
-    return import::import_yaak_export(document, options);
-  const auto key = SELVOR_TRY(import::parse_yaak_workspace_key(trimmed));
+    return importing::import_yaak_export(document, options);
+  const auto key = SELVOR_TRY(importing::parse_yaak_workspace_key(trimmed));
   std::optional<std::string> challenge;
   if (const auto *resources = document.find("resources"))
     if (const auto *workspaces = resources->find("workspaces");
@@ -405,17 +406,17 @@ selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
       if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
           value && value->is_string())
         challenge = value->text();
-  const auto check = import::check_yaak_key(key, challenge);
-  if (check == import::YaakKeyCheck::wrong)
+  const auto check = importing::check_yaak_key(key, challenge);
+  if (check == importing::YaakKeyCheck::wrong)
     return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
                                        "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
-  return import::import_yaak_export_with_key(document, import::YaakKeyGiven{key, check});
+  return importing::import_yaak_export_with_key(document, importing::YaakKeyGiven{key, check});
 } // namespace selvor::onboarding
 
-selvor::import::ImportAnswer import_yaak_workspace(const fs::path &database,
-                                                   std::string_view workspace_id,
-                                                   std::optional<std::string_view> key_text,
-                                                   const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_yaak_workspace(const fs::path &database,
+                                                      std::string_view workspace_id,
+                                                      std::optional<std::string_view> key_text,
+                                                      const importing::ImportOptions &options) {
   const auto opened = SELVOR_TRY(YaakDatabase::open(database));
   return import_yaak_workspace(opened, workspace_id, key_text, options);
 }

@@ -513,6 +513,7 @@ void write_environment_folder(TreeWritePlan &plan, const fs::path &base,
                               const std::vector<CollectionEnvironment> &environments,
                               std::string_view prefix, FieldTextMap &variable_secrets) {
   std::vector<std::int64_t> stored;
+  stored.reserve(environments.size());
   for (const auto &env : environments)
     stored.push_back(env.order);
   const auto orders = assign_orders(stored);

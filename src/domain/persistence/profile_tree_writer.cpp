@@ -198,6 +198,7 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   }
 
   std::vector<CollectionEnvironment> environments;
+  environments.reserve(snapshot.environments.size());
   for (const auto &env : snapshot.environments)
     environments.push_back({env.id, env.name, env.variables, env.order});
   write_environment_folder(plan, ws, environments, "", overlays.variable_secrets);

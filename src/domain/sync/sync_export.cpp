@@ -299,6 +299,7 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
   const JsonValue no_values = JsonValue::object();
   const JsonValue *values = found && found->is_object() ? found : &no_values;
   std::vector<std::string> prefixes;
+  prefixes.reserve(ids.size());
   for (const auto &id : ids)
     prefixes.push_back("environment/" + id + ".");
   std::map<std::string, const JsonValue *> kept;

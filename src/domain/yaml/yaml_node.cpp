@@ -52,6 +52,12 @@ YamlNode YamlNode::float_value(double value) {
   return node;
 }
 
+YamlNode YamlNode::sequence_value() {
+  YamlNode node;
+  node.kind = YamlKind::sequence;
+  return node;
+}
+
 YamlNode YamlNode::sequence_value(std::vector<YamlNode> items) {
   YamlNode node;
   node.kind = YamlKind::sequence;

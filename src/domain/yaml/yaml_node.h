@@ -47,7 +47,10 @@ struct YamlNode {
   static YamlNode int_value(std::int64_t value);
   static YamlNode uint_value(std::uint64_t value);
   static YamlNode float_value(double value);
-  static YamlNode sequence_value(std::vector<YamlNode> items = {});
+  // An overload, not an `= {}` default: a default argument builds the vector where YamlEntry is
+  // still incomplete, which clang refuses.
+  static YamlNode sequence_value();
+  static YamlNode sequence_value(std::vector<YamlNode> items);
   static YamlNode mapping_value();
 
   bool is_null() const { return kind == YamlKind::null; }

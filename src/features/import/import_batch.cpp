@@ -17,21 +17,21 @@ namespace {
 
 struct BatchFlow {
   std::string_view noun, suffix;
-  import::ImportKind kind;
+  importing::ImportKind kind;
 };
 
 BatchFlow flow_of(BatchSource source) {
   switch (source) {
   case BatchSource::yaak:
-    return {"workspace", " from Yaak", import::ImportKind::YaakWorkspace};
+    return {"workspace", " from Yaak", importing::ImportKind::YaakWorkspace};
   case BatchSource::bruno:
-    return {"collection folder", " from Bruno", import::ImportKind::BrunoFolder};
+    return {"collection folder", " from Bruno", importing::ImportKind::BrunoFolder};
   case BatchSource::insomnia:
-    return {"workspace", " from Insomnia", import::ImportKind::Insomnia};
+    return {"workspace", " from Insomnia", importing::ImportKind::Insomnia};
   case BatchSource::postman:
     break;
   }
-  return {"file", " from Postman", import::ImportKind::Unrecognized};
+  return {"file", " from Postman", importing::ImportKind::Unrecognized};
 }
 
 // An entry met again (the same request state, by its full fingerprint) replaces the one kept.
@@ -82,7 +82,7 @@ void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource sourc
     requests += entry.outcome->request_count;
     environments += entry.outcome->environments.size();
     collections += entry.outcome->collections.size();
-    import::ImportResult fresh =
+    importing::ImportResult fresh =
         reassign_import_ids(std::move(*entry.outcome), collect_used_ids(app));
     ImportSummary one = insert_imported_collections(app, std::move(fresh));
     append_script_stats(merged.script_stats, entry.name, std::move(one.script_stats));

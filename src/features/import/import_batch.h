@@ -20,7 +20,7 @@ enum class BatchSource : std::uint8_t { postman = 0, bruno = 1, yaak = 2, insomn
 // prepares the result (`prepare_import_result`) before handing it back.
 struct BatchEntry {
   std::string name;
-  import::ImportAnswer outcome;
+  importing::ImportAnswer outcome;
 };
 
 // What linking a step's folders of our own format did, said before the imports' part.

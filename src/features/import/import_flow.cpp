@@ -21,11 +21,9 @@ namespace {
 
 constexpr std::string_view cancelled_text = "cancelled";
 
-import::ImportAnswer cancelled(){return std::unexpected(std::string(cancelled_text));
-} // namespace
+importing::ImportAnswer cancelled() { return std::unexpected(std::string(cancelled_text)); }
 
-import::ImportOptions import_options(){return {import_script::import_script_measurer()};
-} // namespace selvor
+importing::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
 
 // What the begin-import task does with the path.
 struct ImportRoute {
@@ -36,39 +34,42 @@ struct ImportRoute {
 ImportRoute route_for(const fs::path &path) {
   if (auto folder = opencollection_folder_for(path))
     return {ImportRoute::opencollection_folder, *folder};
-  if (auto bruno = import::collection_folder_kind(path))
+  if (auto bruno = importing::collection_folder_kind(path))
     return {ImportRoute::bruno_folder, *bruno};
   std::error_code ec;
   if (fs::is_directory(path, ec))
     return {ImportRoute::native_store, path};
   // Another client's database file; a lone Yaak export file still imports as a file.
-  if (auto store = import::detect_native_store(path);
-      store && store->kind != import::NativeStoreKind::YaakWorkspaceFolder)
+  if (auto store = importing::detect_native_store(path);
+      store && store->kind != importing::NativeStoreKind::YaakWorkspaceFolder)
     return {ImportRoute::native_store, path};
   return {ImportRoute::file, path};
 }
 
 // Our own collection folder as an import of the generic kind.
-import::ImportAnswer read_opencollection_outcome(const fs::path &folder){
-    auto contents = opencollection::read_collection_folder(folder);
-if (!contents)
-  return std::unexpected(contents.error().message);
-import::ImportResult result = import::empty_import_result(import::ImportKind::Unrecognized);
-result.request_count = contents->request_count;
-for (const auto &skipped : contents->skipped)
-  import::add_skipped(result, skipped.path, skipped.reason);
-result.collections = std::move(contents->collections);
-return result;
+importing::ImportAnswer read_opencollection_outcome(const fs::path &folder) {
+  auto contents = opencollection::read_collection_folder(folder);
+  if (!contents)
+    return std::unexpected(contents.error().message);
+  importing::ImportResult result =
+      importing::empty_import_result(importing::ImportKind::Unrecognized);
+  result.request_count = contents->request_count;
+  for (const auto &skipped : contents->skipped)
+    importing::add_skipped(result, skipped.path, skipped.reason);
+  result.collections = std::move(contents->collections);
+  return result;
 }
 
 // The one step of a route that is not a file's.
-import::ImportAnswer import_folder(const ImportRoute &route){switch (route.kind){
-  case ImportRoute::opencollection_folder: return read_opencollection_outcome(route.target);
-case ImportRoute::bruno_folder:
-return import::import_bru_folder(route.target, import_options());
-default:
-return import::import_native_store(route.target, import_options());
-}
+importing::ImportAnswer import_folder(const ImportRoute &route) {
+  switch (route.kind) {
+  case ImportRoute::opencollection_folder:
+    return read_opencollection_outcome(route.target);
+  case ImportRoute::bruno_folder:
+    return importing::import_bru_folder(route.target, import_options());
+  default:
+    return importing::import_native_store(route.target, import_options());
+  }
 }
 
 std::expected<std::string, std::string> read_import_text(const fs::path &path) {
@@ -100,7 +101,7 @@ void set_file_stage(SelvorApp &app, const ImportState &state, std::uint64_t toke
 }
 
 void finish_now(SelvorApp &app, ImportState &state, std::uint64_t token,
-                import::ImportResult fresh) {
+                importing::ImportResult fresh) {
   if (!current_flow(app, token))
     return;
   ImportSummary summary = insert_imported_collections(app, std::move(fresh));
@@ -115,8 +116,8 @@ using TextAnswer = std::expected<std::string, std::string>;
 // The coroutines only await: their background jobs are started by the plain functions that
 // spawn them.
 gui::Task<void> outcome_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std::uint64_t token,
-                             gui::Task<import::ImportAnswer> job) {
-  import::ImportAnswer outcome = co_await std::move(job);
+                             gui::Task<importing::ImportAnswer> job) {
+  importing::ImportAnswer outcome = co_await std::move(job);
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     complete_import(app, state, token, std::move(outcome));
     cx.notify();
@@ -124,7 +125,7 @@ gui::Task<void> outcome_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, st
 }
 
 void await_outcome(SelvorApp &app, gui::App &gui_app, const StatePtr &state, std::uint64_t token,
-                   gui::Task<import::ImportAnswer> job) {
+                   gui::Task<importing::ImportAnswer> job) {
   gui_app.foreground().spawn(outcome_task(app.sidebar.self, state, token, std::move(job))).detach();
 }
 
@@ -139,7 +140,7 @@ void parse_read_file(SelvorApp &app, const StatePtr &state, std::uint64_t token,
   gui::App &gui_app = *app.sidebar.gui_app;
   auto shared = std::make_shared<std::string>(std::move(*text));
   await_outcome(app, gui_app, state, token, gui_app.background().spawn([shared] {
-    return import::import_file(*shared, import_options());
+    return importing::import_file(*shared, import_options());
   }));
 }
 
@@ -166,8 +167,8 @@ void start_route(SelvorApp &app, gui::App &gui_app, const StatePtr &state, const
 }
 
 gui::Task<void> insert_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std::uint64_t token,
-                            Cancel cancel, gui::Task<import::ImportResult> job) {
-  import::ImportResult fresh = co_await std::move(job);
+                            Cancel cancel, gui::Task<importing::ImportResult> job) {
+  importing::ImportResult fresh = co_await std::move(job);
   if (cancel->load())
     co_return;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
@@ -179,12 +180,13 @@ gui::Task<void> insert_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std
 // After the pause: the ids in use here; fresh ids, converted scripts and storage ids in the
 // background.
 void prepare_insertion(SelvorApp &app, const StatePtr &state, std::uint64_t token,
-                       const Cancel &cancel, const std::shared_ptr<import::ImportResult> &result) {
+                       const Cancel &cancel,
+                       const std::shared_ptr<importing::ImportResult> &result) {
   gui::App &gui_app = *app.sidebar.gui_app;
   auto used = std::make_shared<IdSet>(collect_used_ids(app));
   const ScriptSyntax target = app.settings.script_syntax;
   auto job = gui_app.background().spawn([result, used, target] {
-    import::ImportResult out = reassign_import_ids(std::move(*result), std::move(*used));
+    importing::ImportResult out = reassign_import_ids(std::move(*result), std::move(*used));
     prepare_import_result(out, target);
     return out;
   });
@@ -195,7 +197,7 @@ void prepare_insertion(SelvorApp &app, const StatePtr &state, std::uint64_t toke
 
 gui::Task<void> finish_import_task(gui::WeakEntity<SelvorApp> weak, StatePtr state,
                                    std::uint64_t token, Cancel cancel, gui::Task<void> pause,
-                                   std::shared_ptr<import::ImportResult> result) {
+                                   std::shared_ptr<importing::ImportResult> result) {
   co_await std::move(pause);
   // A cancel has cleared the flow and said so already; a flow current now is a newer one.
   if (cancel->load())
@@ -206,26 +208,27 @@ gui::Task<void> finish_import_task(gui::WeakEntity<SelvorApp> weak, StatePtr sta
 }
 
 // Without a window: the begin-import task's steps on this thread.
-import::ImportAnswer run_route_now(SelvorApp &app, const ImportState &state,
-                                   const ImportRoute &route, std::uint64_t token,
-                                   const std::atomic<bool> &cancel){
-    if (cancel.load()) return cancelled();
-if (route.kind != ImportRoute::file)
-  return import_folder(route);
-auto text = read_import_text(route.target);
-if (!text)
-  return std::unexpected(std::move(text.error()));
-set_file_stage(app, state, token, *text);
-if (cancel.load())
-  return cancelled();
-return import::import_file(*text, import_options());
+importing::ImportAnswer run_route_now(SelvorApp &app, const ImportState &state,
+                                      const ImportRoute &route, std::uint64_t token,
+                                      const std::atomic<bool> &cancel) {
+  if (cancel.load())
+    return cancelled();
+  if (route.kind != ImportRoute::file)
+    return import_folder(route);
+  auto text = read_import_text(route.target);
+  if (!text)
+    return std::unexpected(std::move(text.error()));
+  set_file_stage(app, state, token, *text);
+  if (cancel.load())
+    return cancelled();
+  return importing::import_file(*text, import_options());
 }
 
 std::string flow_label(const fs::path &path) {
   std::error_code ec;
   if (fs::is_directory(path, ec))
     return path_display_name(path);
-  if (auto bruno = import::collection_folder_kind(path))
+  if (auto bruno = importing::collection_folder_kind(path))
     return path_display_name(*bruno);
   if (path.filename() == "opencollection.yml")
     return path.has_parent_path() ? path_display_name(path.parent_path()) : ".";
@@ -266,7 +269,7 @@ void begin_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, con
 }
 
 void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, std::uint64_t token,
-                     import::ImportAnswer outcome) {
+                     importing::ImportAnswer outcome) {
   ImportFlow *flow = current_flow(app, token);
   if (!flow)
     return;
@@ -282,14 +285,14 @@ void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, 
   enter_stage(*state, *flow, ImportStage::finishing);
   gui::App *gui_app = app.sidebar.gui_app;
   if (!gui_app) {
-    import::ImportResult fresh = reassign_import_ids(std::move(*outcome), collect_used_ids(app));
+    importing::ImportResult fresh = reassign_import_ids(std::move(*outcome), collect_used_ids(app));
     prepare_import_result(fresh, app.settings.script_syntax);
     return finish_now(app, *state, token, std::move(fresh));
   }
   gui_app->foreground()
       .spawn(finish_import_task(app.sidebar.self, state, token, flow->cancelled,
                                 gui_app->foreground().timer(import_finish_pause),
-                                std::make_shared<import::ImportResult>(std::move(*outcome))))
+                                std::make_shared<importing::ImportResult>(std::move(*outcome))))
       .detach();
 }
 

@@ -28,7 +28,7 @@ void begin_import(SelvorApp &app, const std::shared_ptr<ImportState> &state,
 // The begin-import task's outcome for the flow with `token`: dropped when that flow is no
 // longer the current one; a result goes on to the finish task.
 void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, std::uint64_t token,
-                     import::ImportAnswer outcome);
+                     importing::ImportAnswer outcome);
 // Ends the running import at once; its tasks notice the flag and insert nothing.
 void cancel_import(SelvorApp &app);
 

@@ -186,25 +186,26 @@ IdSet collect_used_ids(const SelvorApp &app) {
   return ids;
 }
 
-import::ImportResult reassign_import_ids(import::ImportResult result, IdSet used){
-    auto fresh = [&used]{std::string id = uuid_v7();
-while (used.contains(id))
-  id = uuid_v7();
-used.insert(id);
-return id;
-}; // namespace selvor
-for (LibraryCollection &c : result.collections) {
-  c.id = fresh();
-  c.linked_path.clear();
-  for (CollectionEnvironment &env : c.environments)
+importing::ImportResult reassign_import_ids(importing::ImportResult result, IdSet used) {
+  auto fresh = [&used] {
+    std::string id = uuid_v7();
+    while (used.contains(id))
+      id = uuid_v7();
+    used.insert(id);
+    return id;
+  }; // namespace selvor
+  for (LibraryCollection &c : result.collections) {
+    c.id = fresh();
+    c.linked_path.clear();
+    for (CollectionEnvironment &env : c.environments)
+      env.id = fresh();
+  }
+  for (Environment &env : result.environments)
     env.id = fresh();
-}
-for (Environment &env : result.environments)
-  env.id = fresh();
-return result;
+  return result;
 }
 
-void convert_import_scripts(import::ImportResult &result, ScriptSyntax target) {
+void convert_import_scripts(importing::ImportResult &result, ScriptSyntax target) {
   // Scripts in another client's syntax run as written under the Scrivel setting.
   if (target == ScriptSyntax::scrivel)
     return;
@@ -214,19 +215,20 @@ void convert_import_scripts(import::ImportResult &result, ScriptSyntax target) {
   }
 }
 
-void prepare_import_result(import::ImportResult &result, ScriptSyntax target) {
+void prepare_import_result(importing::ImportResult &result, ScriptSyntax target) {
   convert_import_scripts(result, target);
   for (LibraryCollection &c : result.collections)
     assign_tree_storage_ids(c.items, "");
 }
 
-ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult result) {
+ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResult result) {
   ImportSummary summary;
-  summary.name = import::import_result_title(result);
+  summary.name = importing::import_result_title(result);
   summary.kind = result.source;
   summary.request_count = result.request_count;
   summary.environment_count = result.environments.size();
-  const std::size_t skipped = import::import_issue_count(result, import::ImportIssueKind::Skipped);
+  const std::size_t skipped =
+      importing::import_issue_count(result, importing::ImportIssueKind::Skipped);
 
   std::vector<fs::path> used_folders;
   std::int64_t order = 0;
@@ -269,9 +271,9 @@ ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult r
                        [&](const EnvVar &g) { return g.key == var.key; }))
         app.globals.push_back(std::move(var));
 
-  for (import::ImportIssue &issue : result.issues)
+  for (importing::ImportIssue &issue : result.issues)
     summary.issues.push_back({std::move(issue.subject), std::move(issue.message),
-                              issue.kind == import::ImportIssueKind::Skipped});
+                              issue.kind == importing::ImportIssueKind::Skipped});
   bool noticed = false;
   if (app.active_environment_id && first_standalone) {
     noticed = true;
@@ -298,7 +300,7 @@ ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult r
       lines += fmt::format("import: {} \u2014 {}\n", issue.label, issue.message);
     std::fputs(lines.c_str(), stderr);
   }
-  for (import::ScriptTranslationTally &tally : result.script_tallies)
+  for (importing::ScriptTranslationTally &tally : result.script_tallies)
     summary.script_stats.push_back({std::move(tally.path), tally.scripts, tally.attention_lines});
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
@@ -316,16 +318,16 @@ ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult r
   return summary;
 }
 
-ImportSummary insert_import_result(SelvorApp &app, import::ImportResult result) {
-  import::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app));
+ImportSummary insert_import_result(SelvorApp &app, importing::ImportResult result) {
+  importing::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app));
   prepare_import_result(fresh, app.settings.script_syntax);
   return insert_imported_collections(app, std::move(fresh));
 }
 
 std::string import_source_label(const ImportSummary &s) {
   std::vector<std::string> parts{fmt::format("\"{}\"", s.name)};
-  if (s.kind != import::ImportKind::Unrecognized)
-    parts.emplace_back(import::import_source_label(s.kind));
+  if (s.kind != importing::ImportKind::Unrecognized)
+    parts.emplace_back(importing::import_source_label(s.kind));
   std::vector<std::string> counts;
   if (s.request_count != 0 || s.environment_count == 0)
     counts.push_back(counted(s.request_count, "request"));

@@ -27,7 +27,7 @@ struct ImportSummary {
   std::string status;
   std::uint64_t request_count = 0;
   std::uint64_t environment_count = 0;
-  import::ImportKind kind = import::ImportKind::Unrecognized;
+  importing::ImportKind kind = importing::ImportKind::Unrecognized;
 };
 
 // A text usable as one file or folder name: forbidden and control characters become "-",
@@ -48,24 +48,24 @@ IdSet collect_used_ids(const SelvorApp &app);
 
 // New UUIDv7s for the collections and their environments and for the standalone environments,
 // none of them among `used`. Tree ids are left to the insertion. Any thread.
-import::ImportResult reassign_import_ids(import::ImportResult result, IdSet used);
+importing::ImportResult reassign_import_ids(importing::ImportResult result, IdSet used);
 
 // Converts the imported scripts to `target`, as the script syntax setting asks; Scrivel
 // scripts, blank ones and those in `target` already stay. Any thread.
-void convert_import_scripts(import::ImportResult &result, ScriptSyntax target);
+void convert_import_scripts(importing::ImportResult &result, ScriptSyntax target);
 
 // The work on a result's trees that needs nothing of the library: scripts converted and the
 // storage ids of every folder and request. Any thread, so that the insertion stays short.
-void prepare_import_result(import::ImportResult &result, ScriptSyntax target);
+void prepare_import_result(importing::ImportResult &result, ScriptSyntax target);
 
 // Inserts a prepared result whose ids are fresh: each collection in a folder of its own
 // under "imported-collections", the environments, the globals not yet set, an environment
 // selected when none was; one save queued. Main thread.
-ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult result);
+ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResult result);
 
 // The whole insertion of one result on the calling thread: fresh ids, prepared, inserted. The
 // status line is left to the caller, in the summary.
-ImportSummary insert_import_result(SelvorApp &app, import::ImportResult result);
+ImportSummary insert_import_result(SelvorApp &app, importing::ImportResult result);
 
 // The summary shown: the report (skipped lines first) and, when it has lines, the report
 // dialog opened on the right tab; the status line.

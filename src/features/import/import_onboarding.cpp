@@ -94,8 +94,8 @@ bool ImportOnboarding::library_has_collection_path(const SelvorApp &app, const s
 }
 
 bool ImportOnboarding::folder_can_be_imported(const fs::path &folder) {
-  return import::collection_folder_kind(folder).has_value() ||
-         import::detect_native_store(folder).has_value();
+  return importing::collection_folder_kind(folder).has_value() ||
+         importing::detect_native_store(folder).has_value();
 }
 
 void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {

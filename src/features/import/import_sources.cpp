@@ -180,12 +180,13 @@ std::vector<std::size_t> chosen_positions(const ImportScanState &scan, std::size
   return out;
 }
 
-selvor::import::ImportOptions sources_import_options() {
+selvor::importing::ImportOptions sources_import_options() {
   return {import_script::import_script_measurer()};
 }
 
 // A job's outcome prepared for insertion off the main thread.
-BatchEntry converted(std::string name, selvor::import::ImportAnswer answer, ScriptSyntax syntax) {
+BatchEntry converted(std::string name, selvor::importing::ImportAnswer answer,
+                     ScriptSyntax syntax) {
   if (answer)
     prepare_import_result(*answer, syntax);
   return {std::move(name), std::move(answer)};
@@ -381,8 +382,8 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
                                : std::expected<JsonValue, Error>(std::unexpected(data.error()));
           entries.push_back(converted(
               name,
-              document ? import::import_insomnia_export(*document, sources_import_options())
-                       : import::ImportAnswer(std::unexpected(document.error())),
+              document ? importing::import_insomnia_export(*document, sources_import_options())
+                       : importing::ImportAnswer(std::unexpected(document.error())),
               syntax));
         }
         return entries;
@@ -441,9 +442,9 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
       [bruno, syntax = app.settings.script_syntax] {
         std::vector<BatchEntry> entries;
         for (const auto &folder : bruno)
-          entries.push_back(converted(path_display_name(folder),
-                                      import::import_bru_folder(folder, sources_import_options()),
-                                      syntax));
+          entries.push_back(
+              converted(path_display_name(folder),
+                        importing::import_bru_folder(folder, sources_import_options()), syntax));
         return entries;
       },
       [links, scans](SelvorApp &target, std::vector<BatchEntry> entries) {

@@ -4,9 +4,10 @@
 
 namespace selvor::import_script {
 
-selvor::import::ScriptMeasure measure_imported_script(ScriptSyntax syntax, std::string_view text) {
+selvor::importing::ScriptMeasure measure_imported_script(ScriptSyntax syntax,
+                                                         std::string_view text) {
   const bruno_script::PreparedScript prepared = bruno_script::prepare_script_text(syntax, text);
-  selvor::import::ScriptMeasure out;
+  selvor::importing::ScriptMeasure out;
   out.scripts = 1;
   std::string_view rest = prepared.text;
   while (!rest.empty()) {
@@ -22,6 +23,6 @@ selvor::import::ScriptMeasure measure_imported_script(ScriptSyntax syntax, std::
   return out;
 }
 
-selvor::import::ScriptMeasurer import_script_measurer() { return &measure_imported_script; }
+selvor::importing::ScriptMeasurer import_script_measurer() { return &measure_imported_script; }
 
 } // namespace selvor::import_script

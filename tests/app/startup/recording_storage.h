@@ -56,6 +56,7 @@ public:
                                                              LoadProblems &) override {
     record("list_collection_folders");
     std::vector<std::filesystem::path> out;
+    out.reserve(headers.size());
     for (auto &h : headers)
       out.push_back(folder / h.id);
     return out;

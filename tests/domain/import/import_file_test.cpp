@@ -13,7 +13,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 namespace fs = std::filesystem;
 
 TEST(ImportFile, SniffsEachFormat) {

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 constexpr int inputs = 20000;
 const fs::path import_fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import";

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 TEST(ImportOps, JsonValueText) {
   const std::vector<std::pair<const char *, const char *>> rows = {

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 TEST(ImportResult, SourceLabels) {
   const std::vector<std::pair<ImportSource, std::string_view>> rows = {

@@ -6,7 +6,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 JsonValue rows_json(std::string_view text) {
   auto v = parse_json(text);

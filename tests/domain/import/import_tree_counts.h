@@ -45,6 +45,7 @@ inline const selvor::RequestItem &request_at(const std::vector<selvor::Collectio
 // The names of a collection's environments, in order.
 inline std::vector<std::string> environment_names(const selvor::LibraryCollection &collection) {
   std::vector<std::string> out;
+  out.reserve(collection.environments.size());
   for (const selvor::CollectionEnvironment &e : collection.environments)
     out.push_back(e.name);
   return out;

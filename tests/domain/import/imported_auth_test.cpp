@@ -9,7 +9,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 AuthState convert(const ImportedAuth &in,
                   OAuth2ClientAuth client_default = OAuth2ClientAuth::basic_header) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 ScriptMeasure measured_as(ScriptSyntax syntax, std::string_view text) {
@@ -37,4 +37,4 @@ TEST(RememberingMeasurer, MeasuresEachScriptOfAnImportOnce) {
 }
 
 } // namespace
-} // namespace selvor::import
+} // namespace selvor::importing

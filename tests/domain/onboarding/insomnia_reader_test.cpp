@@ -84,6 +84,7 @@ TEST_F(InsomniaDiscover, ListsWorkspacesSortedWithTheirSummaries) {
   EXPECT_EQ(scan.data_folder, data());
   EXPECT_EQ(scan.error, std::nullopt);
   std::vector<std::tuple<std::string, std::string, std::optional<std::string>, std::string>> got;
+  got.reserve(scan.workspaces.size());
   for (const auto &w : scan.workspaces)
     got.emplace_back(w.id, w.name, w.project, w.summary);
   const decltype(got) expected{
@@ -114,7 +115,7 @@ TEST_F(InsomniaDiscover, ExportHoldsWhatDescendsFromTheWorkspace) {
   EXPECT_EQ(build_insomnia_export(data(), "wrk_gone").error(),
             "That Insomnia workspace no longer exists");
 
-  auto imported = import::import_insomnia_export(*document, {});
+  auto imported = importing::import_insomnia_export(*document, {});
   ASSERT_TRUE(imported) << imported.error();
   EXPECT_EQ(imported->request_count, 1u);
 }
@@ -173,32 +174,33 @@ TEST_F(InsomniaDiscover, NativeStoreDetectionAndMerge) {
   write("both/db.sqlite", "");
   write("files/store.SQLITE3", "");
   write("files/other.db", "");
-  using K = import::NativeStoreKind;
-  const std::vector<std::pair<fs::path, std::optional<import::NativeStore>>> cases{
-      {data(), import::NativeStore{K::InsomniaData, data()}},
-      {data() / "insomnia.Request.db", import::NativeStore{K::InsomniaData, data()}},
-      {project, import::NativeStore{K::InsomniaData, project}},
-      {project / ".insomnia/Workspace/wrk_1.yaml", import::NativeStore{K::InsomniaData, project}},
-      {home() / "both", import::NativeStore{K::InsomniaData, home() / "both"}},
-      {home() / "yaak", import::NativeStore{K::YaakWorkspaceFolder, home() / "yaak"}},
+  using K = importing::NativeStoreKind;
+  const std::vector<std::pair<fs::path, std::optional<importing::NativeStore>>> cases{
+      {data(), importing::NativeStore{K::InsomniaData, data()}},
+      {data() / "insomnia.Request.db", importing::NativeStore{K::InsomniaData, data()}},
+      {project, importing::NativeStore{K::InsomniaData, project}},
+      {project / ".insomnia/Workspace/wrk_1.yaml",
+       importing::NativeStore{K::InsomniaData, project}},
+      {home() / "both", importing::NativeStore{K::InsomniaData, home() / "both"}},
+      {home() / "yaak", importing::NativeStore{K::YaakWorkspaceFolder, home() / "yaak"}},
       {home() / "deep", std::nullopt},
       {home() / "mods", std::nullopt},
       {home() / "loose/yaak.fl_1.yml",
-       import::NativeStore{K::YaakWorkspaceFolder, home() / "loose"}},
+       importing::NativeStore{K::YaakWorkspaceFolder, home() / "loose"}},
       {home() / "files/store.SQLITE3",
-       import::NativeStore{K::YaakDatabase, home() / "files/store.SQLITE3"}},
+       importing::NativeStore{K::YaakDatabase, home() / "files/store.SQLITE3"}},
       {home() / "files/other.db", std::nullopt},
   };
   for (const auto &[path, expected] : cases)
-    EXPECT_EQ(import::detect_native_store(path), expected) << path;
+    EXPECT_EQ(importing::detect_native_store(path), expected) << path;
 
-  auto merged = import::import_native_store(data(), {});
+  auto merged = importing::import_native_store(data(), {});
   ASSERT_TRUE(merged) << merged.error();
-  EXPECT_EQ(merged->source, import::ImportSource::Insomnia);
+  EXPECT_EQ(merged->source, importing::ImportSource::Insomnia);
   EXPECT_EQ(merged->request_count, 1u);
-  EXPECT_EQ(import::import_native_store(home() / "loose/yaak.fl_1.yml", {}).error(),
+  EXPECT_EQ(importing::import_native_store(home() / "loose/yaak.fl_1.yml", {}).error(),
             "No Yaak workspace file (yaak.<id>.yaml) found in this folder");
-  auto synced = import::import_native_store(home() / "yaak", {});
+  auto synced = importing::import_native_store(home() / "yaak", {});
   ASSERT_TRUE(synced) << synced.error();
   ASSERT_EQ(synced->collections.size(), 1u);
   EXPECT_EQ(synced->collections[0].name, "Synced");

@@ -169,12 +169,12 @@ TEST_F(YaakDiscover, TheWholeStoreImportsThroughTheNativeStoreRoad) {
   fill(store);
   const auto folder = database().parent_path();
   const auto before = folder_state(folder);
-  const auto detected = import::detect_native_store(folder);
+  const auto detected = importing::detect_native_store(folder);
   ASSERT_TRUE(detected);
-  EXPECT_EQ(detected->kind, import::NativeStoreKind::YaakDatabase);
-  auto result = import::import_native_store(*detected, {});
+  EXPECT_EQ(detected->kind, importing::NativeStoreKind::YaakDatabase);
+  auto result = importing::import_native_store(*detected, {});
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result->source, import::ImportSource::YaakWorkspace);
+  EXPECT_EQ(result->source, importing::ImportSource::YaakWorkspace);
   EXPECT_EQ(result->collections.size(), 3u);
   EXPECT_EQ(result->request_count, 2u);
   EXPECT_EQ(folder_state(folder), before);

@@ -46,7 +46,7 @@ private:
   sqlite3 *db_ = nullptr;
 };
 
-inline const selvor::import::YaakWorkspaceKey key = key_of(5);
+inline const selvor::importing::YaakWorkspaceKey key = key_of(5);
 
 inline void fill(YaakStore &store) {
   const std::string challenge = selvor::base64_standard(sealed(key, "challenge"));

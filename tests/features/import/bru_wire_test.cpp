@@ -58,7 +58,7 @@ void collect(const std::vector<CollectionNode> &nodes, const std::string &prefix
 }
 
 TEST(BruWire, ImportedRequestsSendWhatBruSent) {
-  auto imported = import::import_bru_folder(wire / "collection", {});
+  auto imported = importing::import_bru_folder(wire / "collection", {});
   ASSERT_TRUE(imported) << imported.error();
   LibraryCollection collection = imported->collections.at(0);
   ASSERT_EQ(collection.environments.size(), 1U);

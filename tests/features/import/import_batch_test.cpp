@@ -11,15 +11,15 @@
 namespace selvor {
 namespace {
 
-import::ImportResult collection(std::string name, std::uint64_t requests){
-    auto r = import::empty_import_result(import::ImportKind::YaakWorkspace);
-LibraryCollection c;
-c.name = std::move(name);
-r.collections = {c};
-r.request_count = requests;
-import::add_warning(r, "", "auth kept as none");
-return r;
-} // namespace
+importing::ImportResult collection(std::string name, std::uint64_t requests) {
+  auto r = importing::empty_import_result(importing::ImportKind::YaakWorkspace);
+  LibraryCollection c;
+  c.name = std::move(name);
+  r.collections = {c};
+  r.request_count = requests;
+  importing::add_warning(r, "", "auth kept as none");
+  return r;
+}
 
 RequestItem history_item(std::string id, std::uint64_t at, std::string url) {
   RequestItem item;
@@ -102,6 +102,7 @@ TEST_F(BatchTest, PostmanHistoryAloneLeavesTheReportAndGoesNewestFirst) {
   EXPECT_EQ(app.status_message, "Imported 2 history item(s) from Postman");
   EXPECT_EQ(state.report->source_label, before);
   std::vector<std::string> order;
+  order.reserve(app.history.size());
   for (const auto &r : app.history)
     order.push_back(r.id + "@" + std::to_string(r.saved_at_ms));
   // "sent" was the same request as h1; the old h2 only shares an id with the new one.
@@ -112,7 +113,7 @@ TEST_F(BatchTest, PostmanHistoryAloneLeavesTheReportAndGoesNewestFirst) {
   EXPECT_TRUE(state.imported_sources.contains(0));
 }
 
-} // namespace selvor
+} // namespace
 } // namespace selvor
 
 namespace selvor {
@@ -120,8 +121,8 @@ namespace {
 
 TEST_F(BatchTest, ReportLinesStandUnderTheItemTheyCameFrom) {
   auto shop = collection("Shop", 1);
-  import::add_warning(shop, "Get user", "auth kept as none");
-  import::add_warning(shop, "shop.json / Login", "kept as written");
+  importing::add_warning(shop, "Get user", "auth kept as none");
+  importing::add_warning(shop, "shop.json / Login", "kept as written");
   shop.script_tallies.push_back({"Get user", 2, 1});
   std::vector<BatchEntry> entries;
   entries.push_back({"shop.json", std::move(shop)});

@@ -115,25 +115,26 @@ TEST(AssignTreeStorageIds, SiblingsGetUniqueFileNamesClearOfTheReadersOwn) {
   EXPECT_EQ(std::get<FolderNode>(tree[2]).order, 3);
 }
 
-import::ImportResult two_collections(){
-    import::ImportResult r = import::empty_import_result(import::ImportKind::PostmanCollection);
-for (const char *name : {"API", "API"}) {
-  LibraryCollection c;
-  c.id = "import-collection-1";
-  c.name = name;
-  c.linked_path = "/elsewhere";
-  c.items = {request("List"), folder("Orders", {request("Get")})};
-  c.environments = {{"import-environment-1", "Dev", {}, 0}};
-  r.collections.push_back(c);
+importing::ImportResult two_collections() {
+  importing::ImportResult r =
+      importing::empty_import_result(importing::ImportKind::PostmanCollection);
+  for (const char *name : {"API", "API"}) {
+    LibraryCollection c;
+    c.id = "import-collection-1";
+    c.name = name;
+    c.linked_path = "/elsewhere";
+    c.items = {request("List"), folder("Orders", {request("Get")})};
+    c.environments = {{"import-environment-1", "Dev", {}, 0}};
+    r.collections.push_back(c);
+  }
+  r.environments = {{"import-environment-1", "Shop env", {}, 0}};
+  r.request_count = 4;
+  return r;
 }
-r.environments = {{"import-environment-1", "Shop env", {}, 0}};
-r.request_count = 4;
-return r;
-} // namespace
 
 TEST(ReassignImportIds, EveryCollectionAndEnvironmentGetsAFreshUuid) {
   const std::string taken = uuid_v7();
-  import::ImportResult fresh = reassign_import_ids(two_collections(), {taken, "c-old"});
+  importing::ImportResult fresh = reassign_import_ids(two_collections(), {taken, "c-old"});
   IdSet seen{taken};
   auto check = [&](const std::string &id) {
     EXPECT_TRUE(is_uuid_text(id)) << id;
@@ -204,19 +205,19 @@ TEST_F(InsertTest, CollectionsGetFoldersOfTheirOwnAndShowOpened) {
 }
 
 TEST_F(InsertTest, StatusLines) {
-  auto only_env = import::empty_import_result(import::ImportKind::PostmanEnvironment);
+  auto only_env = importing::empty_import_result(importing::ImportKind::PostmanEnvironment);
   only_env.environments = {{"e", "Dev", {}, 0}};
-  auto nothing = import::empty_import_result(import::ImportKind::Unrecognized);
-  auto skipped = import::empty_import_result(import::ImportKind::BrunoCollection);
+  auto nothing = importing::empty_import_result(importing::ImportKind::Unrecognized);
+  auto skipped = importing::empty_import_result(importing::ImportKind::BrunoCollection);
   LibraryCollection c;
   c.name = "";
   skipped.collections = {c};
   skipped.request_count = 1;
-  import::add_skipped(skipped, "a", "no URL");
-  import::add_skipped(skipped, "b", "no URL");
-  import::add_warning(skipped, "c", "auth");
+  importing::add_skipped(skipped, "a", "no URL");
+  importing::add_skipped(skipped, "b", "no URL");
+  importing::add_warning(skipped, "c", "auth");
   const struct {
-    import::ImportResult result;
+    importing::ImportResult result;
     std::string status;
   } cases[] = {
       {only_env, "Imported \"Dev\": 1 environment"},
@@ -233,7 +234,7 @@ TEST_F(InsertTest, AChosenEnvironmentStaysAndTheImportSaysHowToUseTheNewOne) {
   app.environments = {{"env-live", "Live", {}, 0}};
   app.active_environment_id = "env-live";
   app.globals = {{"host", "kept", true, false, false, std::nullopt}};
-  auto r = import::empty_import_result(import::ImportKind::PostmanCollection);
+  auto r = importing::empty_import_result(importing::ImportKind::PostmanCollection);
   LibraryCollection c;
   c.name = "Shop";
   r.collections = {c};
@@ -262,7 +263,7 @@ TEST_F(InsertTest, AChosenEnvironmentStaysAndTheImportSaysHowToUseTheNewOne) {
 }
 
 TEST(ConvertImportScripts, OnlyForeignScriptsWithCodeChangeSyntax) {
-  auto r = import::empty_import_result(import::ImportKind::PostmanCollection);
+  auto r = importing::empty_import_result(importing::ImportKind::PostmanCollection);
   LibraryCollection c;
   c.runtime.scripts = {
       {ScriptKind::after_response, "pm.test('ok', () => {});", ScriptSyntax::postman},
@@ -274,7 +275,7 @@ TEST(ConvertImportScripts, OnlyForeignScriptsWithCodeChangeSyntax) {
       {ScriptKind::after_response, "pm.test('ok', () => {});", ScriptSyntax::postman}};
   c.items = {item};
   r.collections = {c};
-  import::ImportResult scrivel = r;
+  importing::ImportResult scrivel = r;
   convert_import_scripts(scrivel, ScriptSyntax::scrivel);
   EXPECT_EQ(scrivel, r);
 
@@ -304,16 +305,16 @@ TEST(AppendIssues, LabelsGoUnderTheSourcesName) {
 
 TEST(ImportSourceLabel, NameKindAndCounts) {
   const struct {
-    import::ImportKind kind;
+    importing::ImportKind kind;
     std::uint64_t requests, environments;
     std::string label;
   } cases[] = {
-      {import::ImportKind::PostmanCollection, 12, 1,
+      {importing::ImportKind::PostmanCollection, 12, 1,
        "\"Shop\" \u00b7 Postman collection \u00b7 12 requests, 1 environment"},
-      {import::ImportKind::Insomnia, 1, 0, "\"Shop\" \u00b7 Insomnia \u00b7 1 request"},
-      {import::ImportKind::PostmanEnvironment, 0, 2,
+      {importing::ImportKind::Insomnia, 1, 0, "\"Shop\" \u00b7 Insomnia \u00b7 1 request"},
+      {importing::ImportKind::PostmanEnvironment, 0, 2,
        "\"Shop\" \u00b7 Postman environment \u00b7 2 environments"},
-      {import::ImportKind::Unrecognized, 0, 0, "\"Shop\" \u00b7 0 requests"},
+      {importing::ImportKind::Unrecognized, 0, 0, "\"Shop\" \u00b7 0 requests"},
   };
   for (const auto &c : cases) {
     ImportSummary s;
@@ -331,7 +332,7 @@ TEST(ApplyImportSummary, SkippedLinesFirstAndTheDialogOpensWhereItHelps) {
   ImportSummary s;
   s.name = "Shop";
   s.status = "Imported \"Shop\": 1 request";
-  s.kind = import::ImportKind::PostmanCollection;
+  s.kind = importing::ImportKind::PostmanCollection;
   s.request_count = 1;
   apply_import_summary(app, state, s);
   EXPECT_FALSE(app.shell.overlays.import_report_open);
@@ -368,5 +369,5 @@ TEST(OpencollectionFolderFor, OurFoldersAndTheirManifests) {
   EXPECT_EQ(path_or_dot(""), fs::path("."));
 }
 
-} // namespace selvor
+} // namespace
 } // namespace selvor

@@ -100,7 +100,7 @@ TEST_P(PostmanWire, ImportedRequestsSendWhatNewmanSent) {
   const auto echoes = parse_json(support::read_text_file(dir.path() / "echoes.json"));
   ASSERT_TRUE(echoes && echoes->is_array());
 
-  auto imported = import::import_file(support::read_text_file(dir.path() / "collection.json"));
+  auto imported = importing::import_file(support::read_text_file(dir.path() / "collection.json"));
   ASSERT_TRUE(imported) << imported.error();
   const LibraryCollection &collection = imported->collections.at(0);
   std::vector<const RequestItem *> requests;

@@ -21,7 +21,7 @@ TEST(ImportMeasure, CountsNotesAndMarkedLines) {
       {"a clean Bruno script", ScriptSyntax::bruno, "bru.setVar(\"a\", 1);", 0},
   };
   for (const Case &c : cases) {
-    const import::ScriptMeasure m = import_script::measure_imported_script(c.syntax, c.script);
+    const importing::ScriptMeasure m = import_script::measure_imported_script(c.syntax, c.script);
     EXPECT_EQ(m.scripts, 1u) << c.name;
     EXPECT_EQ(m.attention_lines, c.attention) << c.name;
     EXPECT_EQ(m.notes.size(), c.attention == 0 ? 0u : 1u) << c.name;

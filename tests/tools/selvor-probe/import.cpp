@@ -14,7 +14,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 ImportOptions options() { return {import_script::import_script_measurer()}; }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -181,4 +181,4 @@ JsonValue bru_auth_to_json(const BruBlocks &blocks, std::string_view mode) {
   return out;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

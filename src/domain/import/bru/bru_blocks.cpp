@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -242,6 +242,7 @@ std::vector<BruEntry> dictionary_content(const std::vector<std::string_view> &bo
         entry.value = std::string(trim(quoted.lines.front()));
       } else {
         std::vector<std::string> lines;
+        lines.reserve(quoted.lines.size());
         for (const std::string &l : quoted.lines)
           lines.emplace_back(drop_chars(l, 4));
         entry.value = std::string(trim(join_lines(lines)));
@@ -466,4 +467,4 @@ std::optional<std::string_view> bru_file_reference(std::string_view value) {
   return std::nullopt;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

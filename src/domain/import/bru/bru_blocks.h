@@ -12,7 +12,7 @@
 // The text of one .bru file as an ordered list of named blocks, and the JSON builders that the
 // request, auth, folder and environment readers share. Reading never fails: a line that cannot
 // be used is skipped.
-namespace selvor::import {
+namespace selvor::importing {
 
 enum class BruBlockKind : std::uint8_t { Dictionary, Text, List };
 
@@ -80,4 +80,4 @@ std::optional<std::uint64_t> bru_unsigned(std::string_view text);
 // "@file(x|y)" gives "x|y"; none unless the value is longer than the bare marker.
 std::optional<std::string_view> bru_file_reference(std::string_view value);
 
-} // namespace selvor::import
+} // namespace selvor::importing

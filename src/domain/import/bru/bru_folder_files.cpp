@@ -8,7 +8,7 @@
 
 #include <system_error>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 JsonValue bru_folder_root_json(std::string_view text) {
   const BruBlocks blocks = parse_bru_blocks(text);
@@ -99,4 +99,4 @@ JsonValue bru_environment_to_json(std::string_view name, std::string_view text) 
   return environment;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -10,7 +10,7 @@
 
 // The settings files of a .bru collection folder ("collection.bru", "folder.bru") and its
 // environment files, as the parts of a Bruno JSON export they stand for.
-namespace selvor::import {
+namespace selvor::importing {
 
 // A file that could not be read: its path as display text and why.
 struct BruFileWarning {
@@ -28,4 +28,4 @@ JsonValue bru_folder_root_json(std::string_view text);
 
 JsonValue bru_environment_to_json(std::string_view name, std::string_view text);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace fs = std::filesystem;
 
@@ -259,4 +259,4 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
   return imported;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

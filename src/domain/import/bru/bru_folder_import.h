@@ -11,7 +11,7 @@
 
 // A Bruno collection folder on disk, assembled into the export shape that the Bruno JSON
 // importer reads. Walks never follow a link, so nothing outside the folder is read.
-namespace selvor::import {
+namespace selvor::importing {
 
 // Folders deeper than this below the collection folder come out empty.
 inline constexpr std::size_t bru_folder_depth_limit = imported_folder_depth_limit;
@@ -24,4 +24,4 @@ JsonValue walk_bru_folder(const std::filesystem::path &folder,
 // Regular .bru files of the folder that are not ".local" companions, sorted by path.
 std::vector<std::filesystem::path> bru_environment_files(const std::filesystem::path &folder);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -210,4 +210,4 @@ JsonValue bru_request_to_json(std::string_view fallback_name, std::string_view t
   return item;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

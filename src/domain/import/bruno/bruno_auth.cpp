@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -110,4 +110,4 @@ ImportedAuth bruno_auth_to_imported(const JsonValue &auth) {
   return out;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -11,7 +11,7 @@
 #include <limits>
 #include <set>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -50,6 +50,7 @@ struct Walk {
 void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &path,
                  const BrunoScopeDefaults &defaults, std::vector<CollectionNode> &level) {
   std::vector<const JsonValue *> ordered;
+  ordered.reserve(list.size());
   for (const JsonValue &item : list)
     ordered.push_back(&item);
   std::stable_sort(ordered.begin(), ordered.end(),
@@ -304,4 +305,4 @@ ImportAnswer import_bruno_environment(const JsonValue &document) {
   return result;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

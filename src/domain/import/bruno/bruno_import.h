@@ -12,7 +12,7 @@
 #include <vector>
 
 // A Bruno collection export (or a folder read into that shape) as a collection.
-namespace selvor::import {
+namespace selvor::importing {
 
 struct BrunoItemKind {
   enum class Kind : std::uint8_t { Folder, Request, Unsupported };
@@ -28,4 +28,4 @@ std::uint64_t bruno_content_count(const JsonValue *value);
 CollectionEnvironment convert_bruno_environment(const JsonValue &environment, ImportIds &ids,
                                                 std::vector<ImportIssue> &issues);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -12,7 +12,7 @@
 
 #include <limits>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -309,4 +309,4 @@ std::vector<ResponseExample> bruno_examples(const std::vector<JsonValue> &exampl
   return out;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

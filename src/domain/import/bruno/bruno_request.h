@@ -13,7 +13,7 @@
 
 // One request of a Bruno export as the system's request, and the rows, scripts and examples
 // of requests, folders and collections.
-namespace selvor::import {
+namespace selvor::importing {
 
 // What a collection or folder hands down to the requests under it.
 struct BrunoScopeDefaults {
@@ -41,4 +41,4 @@ std::optional<std::string> bruno_script_text(const JsonValue *value);
 BrunoRuntimeImport convert_bruno_runtime(const JsonValue &request, const ScriptMeasurer &measure);
 std::vector<ResponseExample> bruno_examples(const std::vector<JsonValue> &examples);
 
-} // namespace selvor::import
+} // namespace selvor::importing

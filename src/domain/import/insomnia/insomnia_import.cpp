@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <variant>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 constexpr std::string_view v5_marker = ".insomnia.rest/5";
@@ -696,4 +696,4 @@ ImportAnswer import_insomnia_export(const JsonValue &document, const ImportOptio
   return read_insomnia_v4_resources(document, std::move(result));
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

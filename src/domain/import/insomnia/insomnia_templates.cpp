@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 // Letters and digits outside ASCII count as identifier characters, as Insomnia's names take
@@ -213,4 +213,4 @@ bool insomnia_workspace_less(const InsomniaListedWorkspace &a, const InsomniaLis
   return ascii_lower(a.name) < ascii_lower(b.name);
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

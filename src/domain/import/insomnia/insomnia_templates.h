@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // What one workspace's texts left unconverted, and where.
 struct TemplateTagNotes {
@@ -43,4 +43,4 @@ struct InsomniaListedWorkspace {
 // Workspaces without a project first, then by project name, then by name in lower case.
 bool insomnia_workspace_less(const InsomniaListedWorkspace &a, const InsomniaListedWorkspace &b);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -13,7 +13,7 @@
 #include <map>
 #include <set>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -251,4 +251,4 @@ ImportAnswer import_openapi(const JsonValue &document, const ImportOptions &) {
   return result;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // The server's URL with its variables replaced by their defaults (reported when it has any).
 std::string openapi_server_url(const JsonValue &server, const std::string &url,
@@ -14,4 +14,4 @@ std::string openapi_server_url(const JsonValue &server, const std::string &url,
 // "/pets/{id}" as "/pets/:id".
 std::string openapi_url_path(std::string_view path);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -410,4 +410,4 @@ AuthState openapi_security_auth(const std::vector<JsonValue> &requirements,
   return auth;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The parameters, body and auth of one OpenAPI operation as request fields.
-namespace selvor::import {
+namespace selvor::importing {
 
 std::vector<KeyValue> openapi_parameter_rows(const JsonValue &parameter, const JsonValue &document);
 std::vector<KeyValue> openapi_object_parameter_rows(std::string_view name,
@@ -34,4 +34,4 @@ AuthState openapi_security_auth(const std::vector<JsonValue> &requirements,
                                 const JsonValue &schemes, const JsonValue &document,
                                 const std::string &subject, ImportResult &result);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 namespace {
 
@@ -207,4 +207,4 @@ std::string openapi_example_text(const JsonValue &value) {
   return writer.take();
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -8,7 +8,7 @@
 
 // Local references and example values of the schemas in an OpenAPI document. Nothing outside
 // the document is followed.
-namespace selvor::import {
+namespace selvor::importing {
 
 // Nesting deeper than this gives null.
 inline constexpr std::size_t openapi_example_depth = 7;
@@ -39,4 +39,4 @@ JsonValue openapi_string_example(const JsonValue &schema);
 // Pretty JSON, two spaces a level.
 std::string openapi_example_text(const JsonValue &value);
 
-} // namespace selvor::import
+} // namespace selvor::importing

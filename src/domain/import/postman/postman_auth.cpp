@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -86,4 +86,4 @@ ImportedAuth postman_auth_config(const JsonValue &auth) {
   return out;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -13,7 +13,7 @@
 #include <fmt/ranges.h>
 #include <limits>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 constexpr std::string_view schema_hosts[] = {"schema.getpostman.com", "schema.postman.com"};
@@ -244,4 +244,4 @@ ImportAnswer import_postman_environment(const JsonValue &document) {
   return result;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

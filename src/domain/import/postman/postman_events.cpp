@@ -2,7 +2,7 @@
 
 #include "domain/text/blank.h"
 
-namespace selvor::import {
+namespace selvor::importing {
 
 PostmanEventScripts::PostmanEventScripts(const JsonValue *events) {
   if (events && events->is_array())
@@ -84,4 +84,4 @@ std::vector<std::string> postman_row_text(const JsonValue *rows) {
   return out;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

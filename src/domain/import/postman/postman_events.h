@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // One script of a Postman "event" entry: its listen name ("prerequest", "test") and its text.
 struct PostmanEventScript {
@@ -36,4 +36,4 @@ std::vector<PostmanEventScript> postman_event_scripts(const JsonValue *events);
 // and rows that give no text are left out.
 std::vector<std::string> postman_row_text(const JsonValue *rows);
 
-} // namespace selvor::import
+} // namespace selvor::importing

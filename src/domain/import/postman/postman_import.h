@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // A Postman "auth" object (2.0 parameters as an object, 2.1 as rows) in the neutral form.
 ImportedAuth postman_auth_config(const JsonValue &auth);
@@ -77,4 +77,4 @@ PostmanScripts postman_scripts(const JsonValue &item, const ScriptMeasurer &meas
 // else the source's label.
 std::string import_result_title(const ImportResult &result);
 
-} // namespace selvor::import
+} // namespace selvor::importing

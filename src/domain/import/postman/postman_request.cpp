@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 bool disabled(const JsonValue &row) { return json_bool_member(row, "disabled") == true; }
@@ -358,4 +358,4 @@ std::optional<ResponseExample> PostmanExamples::next() {
   return std::nullopt;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

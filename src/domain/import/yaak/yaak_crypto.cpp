@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 constexpr std::string_view magic = "yA4k3nC";
@@ -158,4 +158,4 @@ bool yaak_key_opens_challenge(const YaakWorkspaceKey &key,
   return check_yaak_key(key, challenge) != YaakKeyCheck::wrong;
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

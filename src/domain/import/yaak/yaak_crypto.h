@@ -10,7 +10,7 @@
 #include <string_view>
 
 // The values a Yaak workspace keeps encrypted with its 32-byte workspace key.
-namespace selvor::import {
+namespace selvor::importing {
 
 using YaakWorkspaceKey = std::array<std::uint8_t, 32>;
 
@@ -34,4 +34,4 @@ bool yaak_key_opens_challenge(const YaakWorkspaceKey &key,
 // Crockford's Base32 (I and L as 1, O as 0, either case); none for a character outside it.
 std::optional<std::string> crockford_base32_decode(std::string_view text);
 
-} // namespace selvor::import
+} // namespace selvor::importing

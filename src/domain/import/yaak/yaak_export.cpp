@@ -19,7 +19,7 @@
 #include <set>
 #include <unordered_map>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 constexpr std::int64_t yaak_schema_read = 4;
@@ -715,4 +715,4 @@ ImportAnswer import_yaak_export(const JsonValue &document, const ImportOptions &
   return import_yaak_export_with_key(document, std::nullopt);
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

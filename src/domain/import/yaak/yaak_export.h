@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // How far the key that came with an import was checked against the workspace's challenge.
 struct YaakKeyGiven {
@@ -22,4 +22,4 @@ ImportAnswer import_yaak_export_with_key(const JsonValue &document,
 
 inline constexpr std::size_t yaak_folder_depth_limit = imported_folder_depth_limit;
 
-} // namespace selvor::import
+} // namespace selvor::importing

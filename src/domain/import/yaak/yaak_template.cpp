@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-namespace selvor::import {
+namespace selvor::importing {
 namespace {
 
 // Letters and digits as Yaak's names take them; outside ASCII, every character that is not
@@ -231,4 +231,4 @@ void report_yaak_template(const YaakTemplateContext &context, std::string_view s
                           joined));
 }
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::import {
+namespace selvor::importing {
 
 // One per workspace being imported: what its texts' template expressions turned into.
 struct YaakTemplateContext {
@@ -34,4 +34,4 @@ std::string convert_yaak_variable_value(std::string_view text, YaakTemplateConte
 void report_yaak_template(const YaakTemplateContext &context, std::string_view subject,
                           ImportResult &result);
 
-} // namespace selvor::import
+} // namespace selvor::importing

@@ -99,14 +99,14 @@ std::expected<JsonValue, Error> item_value(const PostmanItem &item) {
   return parse_file_text(*text);
 }
 
-selvor::import::ImportAnswer import_backup(const JsonValue &value,
-                                           const import::ImportOptions &options,
-                                           const std::optional<std::string> &only_environment) {
-  selvor::import::ImportResult merged =
-      selvor::import::empty_import_result(import::ImportSource::PostmanCollection);
+selvor::importing::ImportAnswer import_backup(const JsonValue &value,
+                                              const importing::ImportOptions &options,
+                                              const std::optional<std::string> &only_environment) {
+  selvor::importing::ImportResult merged =
+      selvor::importing::empty_import_result(importing::ImportSource::PostmanCollection);
   if (!only_environment)
     for (const auto &collection : value.find("collections")->items()) {
-      auto part = import::import_postman_collection(collection, options);
+      auto part = importing::import_postman_collection(collection, options);
       if (!part)
         continue;
       std::move(part->collections.begin(), part->collections.end(),
@@ -120,7 +120,7 @@ selvor::import::ImportAnswer import_backup(const JsonValue &value,
       if (!name || !name->is_string() || name->text() != *only_environment)
         continue;
     }
-    auto part = import::import_postman_environment(environment);
+    auto part = importing::import_postman_environment(environment);
     if (!part)
       continue;
     std::move(part->environments.begin(), part->environments.end(),
@@ -133,23 +133,23 @@ selvor::import::ImportAnswer import_backup(const JsonValue &value,
       break;
   }
   return merged;
-} // namespace
+}
 
-selvor::import::ImportAnswer import_value(const JsonValue &value,
-                                          const import::ImportOptions &options,
-                                          const std::optional<std::string> &only_environment) {
+selvor::importing::ImportAnswer import_value(const JsonValue &value,
+                                             const importing::ImportOptions &options,
+                                             const std::optional<std::string> &only_environment) {
   if (is_array_member(value, "collections") && is_array_member(value, "environments"))
     return import_backup(value, options, only_environment);
   const JsonValue *inner = member(value, "collection");
   const JsonValue &c = inner ? *inner : value;
   if (c.is_object()) {
     if (is_array_member(c, "item") || c.find("info"))
-      return import::import_postman_collection(value, options);
+      return importing::import_postman_collection(value, options);
     if (is_array_member(c, "values"))
-      return import::import_postman_environment(value);
+      return importing::import_postman_environment(value);
   }
   return std::unexpected(std::string("Unrecognized Postman file format"));
-} // namespace selvor::onboarding
+}
 
 } // namespace
 
@@ -219,7 +219,7 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
     ++position;
     const JsonValue *inner = member(entry, "request");
     const JsonValue &request = inner ? *inner : entry;
-    auto converted = import::convert_postman_request(request, AuthState{}, RequestSettings{});
+    auto converted = importing::convert_postman_request(request, AuthState{}, RequestSettings{});
     if (!converted)
       continue;
     RequestItem item;
@@ -240,22 +240,22 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
   return out;
 }
 
-selvor::import::ImportAnswer import_postman_text(std::string_view text,
-                                                 const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_postman_text(std::string_view text,
+                                                    const importing::ImportOptions &options) {
   const auto value = SELVOR_TRY(parse_file_text(text));
   return import_value(value, options, std::nullopt);
 }
 
-selvor::import::ImportAnswer import_postman_file(const fs::path &path,
-                                                 const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_postman_file(const fs::path &path,
+                                                    const importing::ImportOptions &options) {
   auto text = read_small_text_file(path, postman_file_limit);
   if (!text)
     return std::unexpected(read_failure(path));
   return import_postman_text(*text, options);
 }
 
-selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
-                                                 const import::ImportOptions &options) {
+selvor::importing::ImportAnswer import_postman_item(const PostmanItem &item,
+                                                    const importing::ImportOptions &options) {
   const auto value = SELVOR_TRY(item_value(item));
   auto result = import_value(value, options, item.environment);
   if (!result)

@@ -6,7 +6,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 BruEntry entry(std::string key, std::string value, bool enabled = true,
                std::optional<std::string> description = std::nullopt) {

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 namespace fs = std::filesystem;
 
 const fs::path bruno_fixtures = "/work/shared/fixtures/import/bruno";

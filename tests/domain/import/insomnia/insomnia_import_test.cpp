@@ -16,7 +16,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 namespace fs = std::filesystem;
 using import_test::folder_count;
 using import_test::json;
@@ -96,6 +96,7 @@ TEST(InsomniaTemplates, ArgumentsSortKeysAndWorkspaceOrder) {
     return insomnia_sort_less(*a, *b);
   });
   std::vector<std::string> order;
+  order.reserve(items.size());
   for (const JsonValue *v : items)
     order.push_back(v->find("n")->text());
   EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "4", "5", "3"}));
@@ -104,6 +105,7 @@ TEST(InsomniaTemplates, ArgumentsSortKeysAndWorkspaceOrder) {
       {"b", std::nullopt}, {"A", std::nullopt}, {"x", "P"}, {"y", "O"}};
   std::stable_sort(ws.begin(), ws.end(), insomnia_workspace_less);
   std::vector<std::string> names;
+  names.reserve(ws.size());
   for (const auto &w : ws)
     names.push_back(w.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "y", "x"}));
@@ -245,6 +247,7 @@ TEST(InsomniaImport, AssemblesTheWorkspace) {
   EXPECT_EQ(c.id, "import-collection-8");
 
   std::vector<std::string> lines;
+  lines.reserve(r.issues.size());
   for (const auto &issue : r.issues)
     lines.push_back(issue.subject + ": " + issue.message);
   const std::vector<std::string> expected = {
@@ -339,6 +342,7 @@ TEST(InsomniaImport, HostileGroupLinksEndQuickly) {
   EXPECT_EQ(folder_count(r.collections[0].items), 32u);
   EXPECT_EQ(r.request_count, 0u);
   std::vector<std::string> messages;
+  messages.reserve(r.issues.size());
   for (const auto &issue : r.issues)
     messages.push_back(issue.message);
   const std::vector<std::string> expected = {

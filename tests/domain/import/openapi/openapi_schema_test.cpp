@@ -7,7 +7,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 JsonValue json(std::string_view text) {
   auto value = parse_json(text);

@@ -10,10 +10,10 @@
 namespace {
 
 using selvor::JsonValue;
-using selvor::import::json_value_text;
-using selvor::import::postman_event_scripts;
-using selvor::import::PostmanEventScript;
-using selvor::import::PostmanEventScripts;
+using selvor::importing::json_value_text;
+using selvor::importing::postman_event_scripts;
+using selvor::importing::PostmanEventScript;
+using selvor::importing::PostmanEventScripts;
 
 JsonValue events_json(std::string_view text) { return selvor::parse_json(text).value(); }
 
@@ -92,9 +92,9 @@ TEST(PostmanEvents, RowsAsText) {
       events_json(R"j([{"key":"a","value":"1"},{"key":"b","value":"2","disabled":true},
       {"key":"c","value":""},{"key":"d","value":"4","disabled":"yes"},{"value":"only"},
       {"key":"","value":""},"text",{"key":"n","value":5}])j");
-  EXPECT_EQ(selvor::import::postman_row_text(&rows),
+  EXPECT_EQ(selvor::importing::postman_row_text(&rows),
             (std::vector<std::string>{"a=1", "c", "d=4", "=only", "n=5"}));
-  EXPECT_TRUE(selvor::import::postman_row_text(nullptr).empty());
+  EXPECT_TRUE(selvor::importing::postman_row_text(nullptr).empty());
 }
 
 } // namespace

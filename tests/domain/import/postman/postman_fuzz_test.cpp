@@ -34,7 +34,7 @@ TEST(PostmanFuzz, MutatedCollectionsImportOrAreRefusedCleanly) {
   int imported = 0;
   for (int i = 0; i < inputs; ++i) {
     const std::string text = fuzz.next();
-    if (auto result = import::import_file(text))
+    if (auto result = importing::import_file(text))
       ++imported;
   }
   EXPECT_GT(imported, 0);
@@ -49,7 +49,7 @@ TEST(PostmanFuzz, DeepFoldersAreWalkedOrRefused) {
     for (int i = 0; i < depth; ++i)
       text += "]}";
     text += "]}";
-    const auto result = import::import_file(text);
+    const auto result = importing::import_file(text);
     if (depth == 50) {
       EXPECT_TRUE(result) << result.error();
     } else {

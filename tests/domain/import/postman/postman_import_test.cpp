@@ -13,7 +13,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 JsonValue json(std::string_view text) {
   auto v = parse_json(text);
@@ -304,6 +304,7 @@ TEST(PostmanEnvironment, EnvironmentsAndGlobals) {
     EXPECT_EQ(env.id, "import-env-1");
     EXPECT_EQ(env.name, c.env_name) << c.name;
     std::vector<std::pair<std::string, bool>> keys;
+    keys.reserve(env.variables.size());
     for (const EnvVar &v : env.variables)
       keys.emplace_back(v.key, v.secret);
     EXPECT_EQ(keys, c.keys_secret) << c.name;

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 const fs::path modules = fs::path(SELVOR_SOURCE_DIR) / "third_party/newman/node_modules";
 const fs::path converter = fs::path(SELVOR_SOURCE_DIR) / "tests/tools/postman-oracle/to_v20.js";

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 namespace fs = std::filesystem;
 
 using Row = std::tuple<std::string, std::string, std::string>;

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 namespace fs = std::filesystem;
 
 JsonValue document(const fs::path &path) {

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 YaakWorkspaceKey test_key() {
   YaakWorkspaceKey key{};

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 namespace fs = std::filesystem;
 using import_test::folder_count;
 using import_test::json;
@@ -138,6 +138,7 @@ TEST(YaakExport, RepairsOlderShapesAndFindsWorkspaces) {
   for (const Case &c : cases) {
     const ImportResult r = imported(c.text);
     std::vector<std::string> names;
+    names.reserve(r.collections.size());
     for (const auto &col : r.collections)
       names.push_back(col.name);
     EXPECT_EQ(names, c.collections) << c.name;
@@ -284,6 +285,7 @@ TEST(YaakExport, ConvertsRequestsUnderTheirFolders) {
   EXPECT_EQ(up.multipart_params[1].value, "{{v}}");
 
   std::vector<std::string> lines;
+  lines.reserve(r.issues.size());
   for (const auto &issue : r.issues)
     lines.push_back(issue.subject + ": " + issue.message);
   const std::vector<std::string> expected = {

@@ -12,8 +12,8 @@
 namespace yaak_test {
 
 // A key whose bytes count up from `seed`.
-inline selvor::import::YaakWorkspaceKey key_of(std::uint8_t seed) {
-  selvor::import::YaakWorkspaceKey key{};
+inline selvor::importing::YaakWorkspaceKey key_of(std::uint8_t seed) {
+  selvor::importing::YaakWorkspaceKey key{};
   for (std::size_t i = 0; i < key.size(); ++i)
     key[i] = static_cast<std::uint8_t>(seed + i);
   return key;
@@ -39,7 +39,7 @@ inline std::string crockford(std::string_view bytes) {
 }
 
 // Bytes as Yaak seals a value: magic, version, nonce, then the text and its tag.
-inline std::string sealed(const selvor::import::YaakWorkspaceKey &key, std::string_view plain,
+inline std::string sealed(const selvor::importing::YaakWorkspaceKey &key, std::string_view plain,
                           char version = 1) {
   EXPECT_GE(sodium_init(), 0);
   std::string out = std::string("yA4k3nC") + version;
@@ -56,12 +56,13 @@ inline std::string sealed(const selvor::import::YaakWorkspaceKey &key, std::stri
 }
 
 // The value text of a secure() call.
-inline std::string encrypted(const selvor::import::YaakWorkspaceKey &key, std::string_view plain) {
+inline std::string encrypted(const selvor::importing::YaakWorkspaceKey &key,
+                             std::string_view plain) {
   return "YENC_" + selvor::base64_standard(sealed(key, plain));
 }
 
 // The key as Reveal Key shows it.
-inline std::string key_text(const selvor::import::YaakWorkspaceKey &key) {
+inline std::string key_text(const selvor::importing::YaakWorkspaceKey &key) {
   return "YK" + crockford({reinterpret_cast<const char *>(key.data()), key.size()});
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 using namespace selvor;
-using namespace selvor::import;
+using namespace selvor::importing;
 
 using yaak_test::encrypted;
 using yaak_test::key_of;
