@@ -45,6 +45,8 @@ struct WindowOptions {
   std::string app_id;
   // The root view draws its own title bar and caption buttons.
   bool client_decorations = true;
+  // Kept above the other windows (a short task the user must not lose behind them).
+  bool always_on_top = false;
   Point window_control_offset{9, 9};
   WindowBackground background = WindowBackground::opaque;
 };

@@ -282,6 +282,8 @@ public:
     Qt::WindowFlags flags = Qt::Window;
     if (o.client_decorations)
       flags |= Qt::FramelessWindowHint;
+    if (o.always_on_top)
+      flags |= Qt::WindowStaysOnTopHint;
     w_.setFlags(flags);
     w_.setTitle(QString::fromStdString(o.title));
     // The application identity: the Wayland app_id and the X11 WM_CLASS.

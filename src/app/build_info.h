@@ -16,5 +16,7 @@ std::string_view update_public_key();
 std::string_view crash_upload_endpoint();
 // The page of custom git commands that "Learn More" opens; empty when the build names none.
 std::string_view git_custom_commands_page();
+// The theme gallery's server; empty when the build names none.
+std::string_view theme_gallery_address();
 
 } // namespace selvor

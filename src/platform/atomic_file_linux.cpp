@@ -141,44 +141,76 @@ std::optional<std::uint64_t> boot_time_seconds() {
   return std::nullopt;
 }
 
-// When a running process started, in nanoseconds since 1970 (whole seconds precise); none when
-// it is not running.
-std::optional<std::uint64_t> process_start_nanos(std::uint64_t pid, bool &running) {
-  const auto text = whole_file_if_readable("/proc/" + std::to_string(pid) + "/stat");
-  running = text.has_value();
-  if (!running)
-    return std::nullopt;
-  const std::string &stat = *text;
+// A process as /proc shows it: whether it can still write, and when it started, in
+// nanoseconds since 1970 (whole seconds precise).
+struct ProcessSeen {
+  bool listed = false;
+  // Killed or ended: a zombie, or its exit under way. It writes nothing any more.
+  bool ending = false;
+  std::optional<std::uint64_t> started;
+};
+
+// The fields of one /proc stat text after the command's ")": the 3rd is the state, the 9th
+// the kernel's flags, the 22nd the start time.
+std::vector<std::string> stat_fields(const std::string &stat) {
+  std::vector<std::string> out;
   const auto close = stat.rfind(')');
   if (close == std::string::npos)
-    return std::nullopt;
-  // The start time is the 22nd field; the 3rd is the first after the command's ")".
+    return out;
   std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i)
-    if (i == 22) {
-      const auto ticks = decimal(field);
-      const auto boot = boot_time_seconds();
-      const long per_second = ::sysconf(_SC_CLK_TCK);
-      if (!ticks || !boot || per_second <= 0)
-        return std::nullopt;
-      return (*boot * 1000000000ULL) +
-             (*ticks * 1000000000ULL / static_cast<std::uint64_t>(per_second));
-    }
-  return std::nullopt;
+  for (std::string field; out.size() < 20 && fields >> field;)
+    out.push_back(std::move(field));
+  return out;
+}
+
+// A thread that is a zombie, dead, or has begun its exit (the kernel's PF_EXITING).
+bool thread_ending(const std::vector<std::string> &fields) {
+  constexpr std::uint64_t exiting_flag = 0x4;
+  if (fields.size() < 7)
+    return false;
+  return fields[0] == "Z" || fields[0] == "X" || fields[0] == "x" ||
+         (decimal(fields[6]).value_or(0) & exiting_flag) != 0;
+}
+
+ProcessSeen look_at_process(std::uint64_t pid) {
+  ProcessSeen seen;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  const auto text = whole_file_if_readable(proc / "stat");
+  seen.listed = text.has_value();
+  if (!seen.listed)
+    return seen;
+  const auto fields = stat_fields(*text);
+  if (fields.size() >= 20) {
+    const auto ticks = decimal(fields[19]);
+    const auto boot = boot_time_seconds();
+    const long per_second = ::sysconf(_SC_CLK_TCK);
+    if (ticks && boot && per_second > 0)
+      seen.started = (*boot * 1000000000ULL) +
+                     (*ticks * 1000000000ULL / static_cast<std::uint64_t>(per_second));
+  }
+  // Every thread, not the first alone: a process whose first thread ended may still write.
+  seen.ending = thread_ending(fields);
+  std::error_code ec;
+  for (fs::directory_iterator it(proc / "task", ec), end; seen.ending && !ec && it != end;
+       it.increment(ec))
+    if (const auto task = whole_file_if_readable(it->path() / "stat"))
+      seen.ending = thread_ending(stat_fields(*task));
+  return seen;
 }
 
 bool is_stale(const TempName &name) {
-  bool running = false;
-  const auto started = process_start_nanos(name.pid, running);
+  const ProcessSeen seen = look_at_process(name.pid);
   // A process this one may not look at (another user's, where /proc hides them) still runs.
-  if (!running)
+  if (!seen.listed)
     return name.pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()) ||
            (::kill(static_cast<pid_t>(name.pid), 0) != 0 && errno == ESRCH);
+  // A killed writer lingers until its exit is over and its parent reaps it.
+  if (seen.ending)
+    return true;
   // A process whose id was taken again: the file is older than it. The start time is known to
   // the second only, so a margin keeps a file of the running writer from ever being taken.
   constexpr std::uint64_t margin = 5'000'000'000ULL;
-  return started && name.nanos + margin < *started;
+  return seen.started && name.nanos + margin < *seen.started;
 }
 
 void sweep_once(const fs::path &folder) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -127,6 +129,54 @@ TEST(AtomicFile, ModesOfReplacedAndNewFiles) {
 std::string temp_name(std::string_view name, long pid, std::uint64_t nanos) {
   return "." + std::string(name) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(nanos) +
          "-7";
+}
+
+// A killed writer that has not been reaped yet (a zombie) writes nothing any more: its files
+// go, in every folder of a collection, while a running writer's and the user's own files stay.
+TEST(AtomicFile, TemporaryFilesOfAKilledWriterNotYetReapedAreRemoved) {
+  support::TempDir dir, logs;
+  auto killed = support::ChildProcess::spawn({"sleep", "30"}, logs.path() / "killed.log");
+  auto live = support::ChildProcess::spawn({"sleep", "30"}, logs.path() / "live.log");
+  ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+  // Not waited for: it stays in the process table until its parent reaps it.
+  const fs::path stat = "/proc/" + std::to_string(killed.pid()) + "/stat";
+  bool zombie = false;
+  for (int i = 0; i < 500 && !zombie; ++i) {
+    const std::string text = support::read_text_file(stat);
+    zombie = text.find(") Z ") != std::string::npos;
+    if (!zombie)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(zombie) << support::read_text_file(stat);
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {temp_name("get-user.yml", killed.pid(), now), true},
+      {temp_name("folder.yml", killed.pid(), now), true},
+      {temp_name("get-user.yml", live.pid(), now), false},
+      {".get-user.yml.tmp-mine", false},
+      {"notes.tmp-1-2-3", false},
+  };
+  const fs::path folders[] = {dir.path(), dir.path() / ".selvor" / "users--0190a000",
+                              dir.path() / "environments"};
+  for (const fs::path &folder : folders) {
+    fs::create_directories(folder);
+    for (const Case &c : cases)
+      support::write_text_file(folder / c.name, "x");
+  }
+  const auto removed = selvor::platform::remove_stale_temp_files(dir.path(), true);
+  EXPECT_EQ(removed.size(), 6u);
+  for (const fs::path &folder : folders)
+    for (const Case &c : cases)
+      EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << folder << " " << c.name;
+  EXPECT_EQ(killed.wait(), -1);
+  live.stop();
 }
 
 TEST(AtomicFile, TemporaryFilesOfWritersNoLongerRunningAreRemoved) {

@@ -137,6 +137,103 @@ TEST(UpdateStage, TheHelpersWindowFollowsTheSwapUnderADisplay) {
   EXPECT_NE(log.find("] Update completed successfully\n"), std::string::npos) << log;
 }
 
+// Sends the window manager's close request (WM_DELETE_WINDOW) to window $1, as a title bar's
+// close button or Alt+F4 does; Xvfb has no window manager to send it.
+constexpr const char *close_request_script = R"py(import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+win = int(sys.argv[1], 0)
+ev = ClientMessage(type=33, send_event=1, display=d, window=win, format=32)
+ev.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+ev.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+if not x.XSendEvent(d, win, 0, 0, ctypes.byref(ev)):
+    sys.exit(1)
+x.XFlush(d)
+x.XCloseDisplay(d)
+)py";
+
+// While the helper works its window stays on top and refuses to be closed. A running copy of
+// the program that does not end on request holds the helper in its work for a while.
+TEST(UpdateStage, TheHelpersWindowStaysOnTopAndCannotBeClosedDuringTheSwap) {
+  support::MinisignKeys keys;
+  Feed feed;
+  feed.offer("9.9.9", feed.publish("held.tar.gz", release_members("9.9.9"), keys,
+                                   "selvor 9.9.9 linux x86_64"));
+  Installation inst;
+  auto helper = check_and_stage(inst.root(), *read_minisign_key(keys.public_key_line()));
+  ASSERT_TRUE(helper) << helper.error().message;
+  // The old program: a shell under the program's name, so the helper finds it running.
+  fs::remove(inst.root() / "selvor");
+  fs::copy_file("/bin/sh", inst.root() / "selvor");
+  support::write_text_file(inst.root() / "close.py", close_request_script);
+  const auto script = inst.root() / "close.sh";
+  support::write_text_file(script, R"sh(#!/bin/sh
+r="$2"
+"$r/selvor" -c "trap '' TERM; touch '$r/holder.up'; while :; do sleep 0.2; done" &
+holder=$!
+i=0; while [ ! -e "$r/holder.up" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+"$1" --launch false > "$r/helper.out" 2>&1 &
+pid=$!
+i=0
+while [ $i -lt 300 ]; do
+  xwininfo -root -tree > "$r/tree.txt" 2>/dev/null
+  grep -q '"Selvor": (' "$r/tree.txt" && break
+  sleep 0.1; i=$((i + 1))
+done
+id=$(grep '"Selvor": (' "$r/tree.txt" | awk '{print $1}')
+xprop -id "$id" _NET_WM_STATE > "$r/wm-state.txt" 2>&1
+python3 "$r/close.py" "$id" && echo sent > "$r/close-sent.txt"
+sleep 1
+xwininfo -root -tree > "$r/after.txt" 2>/dev/null
+kill -0 $pid 2>/dev/null && echo running > "$r/running.txt"
+cp "$r/selvor-update-helper.log" "$r/log-at-close.txt"
+kill -KILL $holder
+wait $pid
+exit 0
+)sh");
+  fs::permissions(script, fs::perms::owner_all);
+  const auto out = inst.root() / "xvfb.log";
+  const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 timeout 90 "
+                          "xvfb-run -a -s '-screen 0 1280x800x24' " +
+                          script.string() + " " + helper->string() + " " + inst.root().string() +
+                          " > " + out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::read_text_file(out);
+  ASSERT_NE(support::read_text_file(inst.root() / "tree.txt").find("\"Selvor\":"),
+            std::string::npos)
+      << "the progress window never came up";
+  EXPECT_NE(support::read_text_file(inst.root() / "wm-state.txt").find("_NET_WM_STATE_ABOVE"),
+            std::string::npos)
+      << support::read_text_file(inst.root() / "wm-state.txt");
+  ASSERT_TRUE(fs::exists(inst.root() / "close-sent.txt")) << "the close request was not sent";
+  const auto at_close = support::read_text_file(inst.root() / "log-at-close.txt");
+  ASSERT_EQ(at_close.find("Update completed"), std::string::npos)
+      << "the swap was over before the close request: " << at_close;
+  EXPECT_NE(support::read_text_file(inst.root() / "after.txt").find("\"Selvor\":"),
+            std::string::npos)
+      << "the window closed during the swap";
+  EXPECT_TRUE(fs::exists(inst.root() / "running.txt")) << "the helper ended at the close request";
+  // Then it finishes by itself.
+  const auto log = support::read_text_file(inst.root() / "selvor-update-helper.log");
+  EXPECT_NE(log.find("] Update completed successfully\n"), std::string::npos) << log;
+  EXPECT_EQ(support::read_text_file(inst.root() / "selvor"), "#!/bin/sh\necho 'Selvor 9.9.9'\n");
+}
+
 // A window dump (xwd's format: a big-endian header, a colour map, then the rows); the number
 // of distinct pixel values, enough to tell a drawn box from an empty one.
 std::size_t distinct_xwd_pixels(const std::string &dump) {

@@ -1,5 +1,6 @@
 #include "features/themes/gallery_requests.h"
 
+#include "app/build_info.h"
 #include "app/transport/http_client.h"
 #include "base/try.h"
 #include "domain/response/reason_phrase.h"
@@ -14,12 +15,6 @@ namespace selvor::gallery {
 namespace {
 
 constexpr std::string_view unreachable = "couldn't reach Vennic's extension server: ";
-
-#ifdef SELVOR_GALLERY_BASE_ADDRESS
-constexpr std::string_view base_address = SELVOR_GALLERY_BASE_ADDRESS;
-#else
-constexpr std::string_view base_address = "";
-#endif
 
 // https anywhere; plain http only to this machine.
 bool allowed_address(std::string_view url) {
@@ -42,7 +37,7 @@ bool allowed_address(std::string_view url) {
 
 } // namespace
 
-std::string_view gallery_base_address() { return base_address; }
+std::string_view gallery_base_address() { return theme_gallery_address(); }
 
 std::expected<std::string, Error> gallery_get(const std::string &url, std::size_t max_body) {
   if (url.find("://") == std::string::npos || url.starts_with("/"))

@@ -140,8 +140,13 @@ void show_update_helper(gui::App &app, const fs::path &self, const std::vector<s
   auto steps = std::make_shared<std::atomic<int>>(0);
   auto view =
       app.create<HelperProgress>(HelperProgress{steps, static_cast<int>(update_plan().size())});
-  auto opened = app.open_window(fixed_window("Selvor", {400, 150}),
-                                [view](gui::Window &) { return gui::AnyView::of(view); });
+  auto options = fixed_window("Selvor", {400, 150});
+  options.always_on_top = true;
+  // Closed only by the helper itself once the work is over, never by the user mid-swap.
+  auto opened = app.open_window(options, [view](gui::Window &window) {
+    window.on_should_close([](gui::Window &) { return false; });
+    return gui::AnyView::of(view);
+  });
   // Nothing of the installation is touched when the window cannot be shown.
   if (!opened)
     return show_helper_error(app, "could not create the update window: " + opened.error().message);

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -29,6 +34,52 @@ TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
     EXPECT_EQ(status, 0) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << "\n" << out;
   }
+}
+
+// The names the probe's commands register under, read from their sources.
+std::map<std::string, int> registered_commands() {
+  std::map<std::string, int> names;
+  const std::regex registration(R"re(SELVOR_PROBE_COMMAND\(\s*"([^"]+)")re");
+  for (const auto &entry : std::filesystem::directory_iterator(
+           std::filesystem::path(SELVOR_SOURCE_DIR) / "tests/tools/selvor-probe")) {
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    for (std::sregex_iterator it(source.begin(), source.end(), registration), end; it != end; ++it)
+      names[(*it)[1]] = 0;
+  }
+  return names;
+}
+
+// With no command (or "help") the list names every command once, each line its name first.
+TEST(ProbeHeadless, UsageListsEveryCommandOnceNameFirst) {
+  auto names = registered_commands();
+  ASSERT_GT(names.size(), 50u);
+  const auto bare = support::run_command(headless_probe + " 2>&1");
+  const auto help = support::run_command(headless_probe + " help");
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(bare.out, help.out);
+  const std::string heading = "usage: selvor-probe COMMAND [ARGS...]\n\ncommands:\n";
+  ASSERT_TRUE(help.out.starts_with(heading)) << help.out;
+  std::istringstream lines(help.out.substr(heading.size()));
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.starts_with("  ")) << line;
+    line.erase(0, 2);
+    // Two-word names first, as the probe dispatches them.
+    const auto first = line.find(' ');
+    const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+    std::string name;
+    if (first != std::string::npos && names.contains(line.substr(0, second)))
+      name = line.substr(0, second);
+    else if (names.contains(line.substr(0, first)))
+      name = line.substr(0, first);
+    ASSERT_FALSE(name.empty()) << "no command name first: " << line;
+    ++names[name];
+  }
+  for (const auto &[name, count] : names)
+    EXPECT_EQ(count, 1) << name;
 }
 
 // A body above the background-search size: the counter is the one the search lands with.

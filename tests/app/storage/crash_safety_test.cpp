@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -124,6 +125,62 @@ TEST(CrashSafety, AStartAfterKillsLeavesNoTemporaryFile) {
   EXPECT_NE(report.find("\"status_is_error\": false"), std::string::npos) << report;
   for (const auto &[path, bytes] : files_under(top.path()))
     EXPECT_FALSE(std::regex_match(path, temporary)) << "left after the start: " << path;
+}
+
+// A writer killed but not yet reaped (as right after a crash) left temporary files in the inner
+// folders of a managed and a linked collection: the start removes them, and keeps a running
+// writer's file and the user's own files.
+TEST(CrashSafety, AStartRemovesAKilledWritersFilesFromEveryCollectionFolder) {
+  support::TempDir top, logs;
+  const fs::path dir = top.path() / "data";
+  const fs::path linked = top.path() / "data-linked";
+  const fs::path log = logs.path() / "probe.log";
+  run_probe({"storage", "save-sample", dir.string()}, log);
+  fs::path managed;
+  for (const auto &entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename() == ".selvor")
+      managed = entry.path().parent_path();
+  ASSERT_FALSE(managed.empty());
+
+  auto killed = support::ChildProcess::spawn({"sleep", "30"}, logs.path() / "killed.log");
+  auto live = support::ChildProcess::spawn({"sleep", "30"}, logs.path() / "live.log");
+  ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+  const std::string stat = "/proc/" + std::to_string(killed.pid()) + "/stat";
+  for (int i = 0; i < 500 && support::read_text_file(stat).find(") Z ") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(support::read_text_file(stat).find(") Z "), std::string::npos);
+
+  const auto now = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count());
+  auto temp = [&](const std::string &name, int pid) {
+    return "." + name + ".tmp-" + std::to_string(pid) + "-" + now + "-3";
+  };
+  std::vector<fs::path> folders{managed / "environments", linked / "environments",
+                                linked / "orders"};
+  for (const auto &entry : fs::directory_iterator(managed / ".selvor"))
+    if (entry.is_directory())
+      folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 4u);
+  std::vector<fs::path> gone, kept;
+  for (const fs::path &folder : folders) {
+    ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    gone.push_back(folder / temp("request.yml", killed.pid()));
+    kept.push_back(folder / temp("request.yml", live.pid()));
+    kept.push_back(folder / "notes.tmp-1-2-3");
+    kept.push_back(folder / ".request.yml.tmp-draft");
+  }
+  for (const auto &files : {gone, kept})
+    for (const fs::path &file : files)
+      support::write_text_file(file, "x");
+
+  run_probe({"app", "start", dir.string()}, log);
+  for (const fs::path &file : gone)
+    EXPECT_FALSE(fs::exists(file)) << "left after the start: " << file;
+  for (const fs::path &file : kept)
+    EXPECT_TRUE(fs::exists(file)) << "removed by the start: " << file;
+  EXPECT_EQ(killed.wait(), -1);
+  live.stop();
 }
 
 } // namespace

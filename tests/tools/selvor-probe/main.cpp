@@ -13,13 +13,31 @@ std::vector<Command> &commands() {
   return all;
 }
 
+// A command's one line in the list, name first: the commands' own texts come in several forms
+// ("ARGS  what", "NAME ARGS  what", an error's "usage: selvor-probe NAME ARGS\n").
+std::string listed_line(const Command &c) {
+  std::string_view text = c.usage;
+  for (std::string_view prefix : {"usage: selvor-probe ", "usage: "})
+    if (text.starts_with(prefix)) {
+      text.remove_prefix(prefix.size());
+      break;
+    }
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  const bool named =
+      text.starts_with(c.name) && (text.size() == c.name.size() || text[c.name.size()] == ' ');
+  return named ? std::string(text)
+               : std::string(c.name) + (text.empty() ? "" : " ") + std::string(text);
+}
+
 void print_usage(std::FILE *out) {
   std::fputs("usage: selvor-probe COMMAND [ARGS...]\n\ncommands:\n", out);
   auto sorted = commands();
   std::sort(sorted.begin(), sorted.end(),
             [](const Command &a, const Command &b) { return a.name < b.name; });
   for (const Command &c : sorted)
-    std::fprintf(out, "  %.*s\n", static_cast<int>(c.usage.size()), c.usage.data());
+    std::fprintf(out, "  %s\n", listed_line(c).c_str());
 }
 
 } // namespace
