@@ -77,6 +77,8 @@ struct SelvorApp {
   ResponsePanelTab response_panel = ResponsePanelTab::body;
   EnvPanelTab env_panel_tab = EnvPanelTab::collection;
   std::optional<std::string> active_environment_id;
+  // The active request the environment panel last followed: tab, collection, saved request.
+  std::string env_panel_followed_request;
 
   // Settings and library.
   SettingsDocument settings;

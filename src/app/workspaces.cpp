@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/window_shell_services.h"
 #include "domain/text/ascii.h"
+#include "features/history/history_entries.h"
 
 #include <algorithm>
 
@@ -39,6 +40,19 @@ std::vector<size_t> filter_workspaces_by_name(const std::vector<WorkspaceEntry> 
     if (q.empty() || ascii_lower(workspaces[i].name).find(q) != std::string::npos)
       out.push_back(i);
   return out;
+}
+
+void read_tab_responses(CollectionStorageServices &storage, ProfileTree &loaded) {
+  for (const SessionTab &tab : loaded.session.tabs) {
+    if (!tab.response_id)
+      continue;
+    const std::string &id = *tab.response_id;
+    if (std::any_of(loaded.tab_responses.begin(), loaded.tab_responses.end(),
+                    [&](const auto &r) { return r.first == id; }))
+      continue;
+    if (auto response = storage::stored_response_for_display(storage, id))
+      loaded.tab_responses.emplace_back(id, std::move(*response));
+  }
 }
 
 bool finish_workspace_switch(SelvorApp &app, const std::string &target, std::uint64_t token,

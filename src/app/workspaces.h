@@ -28,6 +28,12 @@ struct LoadedWorkspace {
   LoadProblems problems;
 };
 
+class CollectionStorageServices;
+
+// Reads the stored responses of the loaded session's tabs into `loaded.tab_responses`, each
+// once, ready to show; off the main thread.
+void read_tab_responses(CollectionStorageServices &storage, ProfileTree &loaded);
+
 // Completes a background switch to `target` started with `token`: nothing when a newer switch
 // or another path took over; otherwise the loaded data goes in, the profile is saved and the
 // status names the workspace, or the load's failures as an error. True when it applied.

@@ -156,6 +156,8 @@ void finish_field_edit(SelvorApp &app, FieldId field) {
       ti->body_search_current.reset();
   } else if (field.kind != FieldKind::ResponseSearch) {
     using enum FieldKind;
+    if (field.kind == EnvName)
+      sidebar::rename_edited_environment(app, app.shell.field_texts[EnvName]);
     if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,
                             EnvCaptureName, EnvCaptureExpression, ScopeScript}) &&
         app.services.storage)

@@ -3,6 +3,7 @@
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/onboarding_services.h"
 #include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
 #include "app/text_input/app_text_input.h"
@@ -47,7 +48,8 @@ void release_outgoing_tabs(SelvorApp &app) {
   app.shell.tabs.autosave_failed.reset();
 }
 
-void restore_tabs(SelvorApp &app, SessionDocument &session) {
+void restore_tabs(SelvorApp &app, SessionDocument &session,
+                  const std::vector<std::pair<std::string, ResponseRecord>> &responses) {
   TabState &t = app.shell.tabs;
   t.request_tabs.clear();
   std::uint64_t highest = 0;
@@ -58,6 +60,13 @@ void restore_tabs(SelvorApp &app, SessionDocument &session) {
     tab.collection_id = saved.collection_id;
     tab.saved_request_id = saved.restored_saved_request_id();
     tab.response_id = saved.response_id;
+    // The response the tab showed, as a restart shows it again.
+    if (tab.response_id)
+      for (const auto &[id, response] : responses)
+        if (id == *tab.response_id) {
+          tab.last_response = response;
+          break;
+        }
     if (auto n = request_tab_number(tab.id))
       highest = std::max(highest, *n);
     t.request_tabs.push_back(std::move(tab));
@@ -100,7 +109,12 @@ void reset_view_state(SelvorApp &app) {
   app.layout.shared_scripts_panel_open = false;
   app.sidebar.scripts_scope.reset();
   app.sidebar.scripts_scope_is_folder = false;
+  // The report of an import into the other workspace, with its list.
   s.overlays.import_report_open = false;
+  s.import_report_filter = 0;
+  app.rows.import_report_tab = 0;
+  if (app.services.onboarding)
+    app.services.onboarding->clear_import_report(app);
   // A conflict with a file of the other workspace's folders has nothing left to answer.
   app.linked.disk_conflicts.clear();
   s.overlays.disk_conflict = false;
@@ -137,7 +151,7 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   app.env_panel_tab = session.env_panel_tab.value_or(EnvPanelTab::collection);
 
   release_outgoing_tabs(app);
-  restore_tabs(app, session);
+  restore_tabs(app, session, loaded.tab_responses);
 
   if (session.env_editing_id && sidebar::editing_target_exists(app, *session.env_editing_id))
     app.env_editing_id = session.env_editing_id;
@@ -149,6 +163,8 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
     runner::cut_off_run(app, tab);
   runner::install_restored_runner_tabs(app, session.runner_tabs,
                                        session.restored_active_runner_id());
+  // As at start-up: a runner tab of a collection or folder this workspace lacks goes.
+  runner::prune_runner_tabs(app);
   app.shell.tabs.extensions_page_shown = false;
   app.shell.tabs.project_diff_page_shown = false;
   app.shell.tabs.git_graph_page_shown = false;

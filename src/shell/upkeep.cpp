@@ -1,5 +1,6 @@
 #include "shell/upkeep.h"
 
+#include "features/environments/environments.h"
 #include "features/settings/settings.h"
 #include "shell/animations.h"
 #include "shell/request_edits.h"
@@ -8,8 +9,10 @@ namespace selvor::shell {
 
 UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
   UpkeepResult out;
-  if (s.app)
+  if (s.app) {
     settings_subform_fallback(*s.app);
+    sidebar::follow_active_request(*s.app);
+  }
   if (s.applied_background != in.theme_background) {
     s.applied_background = in.theme_background;
     out.set_background = in.theme_background;

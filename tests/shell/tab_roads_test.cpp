@@ -2,6 +2,7 @@
 // field shows the request it edits, no edit is lost to a click, a close or a workspace switch,
 // and no file is written that the user did not change.
 #include "support/process.h"
+#include "support/scripted_server.h"
 #include "tests/app/window_scenario.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,20 @@ TEST(TabRoads, AWorkspaceSwitchKeepsEachWorkspacesTabs) {
   auto r = run_scenario(scenario("workspace_switch.json"), dir.path(), "");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A response shown, an import with its report, then a new workspace and back: the new
+// workspace shows no report of the other's import, and the tab comes back with its response.
+TEST(TabRoads, AWorkspaceSwitchLeavesTheReportBehindAndBringsBackResponses) {
+  support::ScriptedServer peer(200, "application/json", "{\"kept\":1}");
+  support::TempDir dir;
+  const fs::path postman = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
+                           "gothinkster__realworld__Conduit.postman_collection.json";
+  auto r = run_scenario(scenario("workspace_switch_leftovers.json"), dir.path(),
+                        " --var URL=" + peer.url("/kept") + " --var POSTMAN=" + postman.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  EXPECT_EQ(peer.requests().size(), 1u);
 }
 
 } // namespace

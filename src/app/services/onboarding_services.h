@@ -126,6 +126,8 @@ public:
     (void)app;
     return std::nullopt;
   }
+  // Forgets the last import's report, as a switch to another workspace does.
+  virtual void clear_import_report(SelvorApp &app) { (void)app; }
   // The keys typed for the workspaces are `ShellState::yaak_workspace_keys`, by list index.
   virtual YaakImportChoice yaak_import_choice(const SelvorApp &app) {
     (void)app;

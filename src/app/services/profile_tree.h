@@ -6,9 +6,11 @@
 #include "domain/records/environment.h"
 #include "domain/records/library_collection.h"
 #include "domain/records/settings.h"
+#include "domain/response/response_record.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -40,6 +42,9 @@ struct ProfileTree {
   std::vector<RequestItem> project_requests;
   std::vector<RequestItem> history;
   std::vector<RequestItem> favorites;
+  // The stored responses the session's tabs showed, by response id, read with a workspace
+  // switch so that its tabs come back with them.
+  std::vector<std::pair<std::string, ResponseRecord>> tab_responses;
 };
 
 } // namespace selvor

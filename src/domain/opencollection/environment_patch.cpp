@@ -301,4 +301,21 @@ std::optional<std::string> patch_environment_rows(std::string_view existing,
   return patched;
 }
 
+std::optional<std::string> patch_environment_name(std::string_view existing,
+                                                  std::string_view name) {
+  auto root = root_mapping_from_text(existing);
+  if (!root || !root->is_mapping())
+    return std::nullopt;
+  const auto rows = rows_of(existing);
+  set_or_remove_key(*root, "name", YamlNode::string_value(std::string(name)));
+  auto patched = patch_yaml_text(existing, *root, {"name"}, {});
+  if (!patched)
+    return std::nullopt;
+  auto file = environment_file_from_text(*patched);
+  if (!file || !file->name || *file->name != name || rows_of(*patched).has_value() != rows.has_value() ||
+      (rows && !same_rows(*rows_of(*patched), *rows)))
+    return std::nullopt;
+  return std::move(*patched);
+}
+
 } // namespace selvor::opencollection

@@ -17,4 +17,9 @@ namespace selvor::opencollection {
 std::optional<std::string> patch_environment_rows(std::string_view existing,
                                                   const std::vector<EnvVar> &rows);
 
+// An environment file's text with `name` as its name: the `name` line is rewritten (or added at
+// the end) and every other byte stays. None when the text does not read or the result would not
+// read back with that name and the same rows.
+std::optional<std::string> patch_environment_name(std::string_view existing, std::string_view name);
+
 } // namespace selvor::opencollection

@@ -356,17 +356,30 @@ std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
 
 // An environment file of the user's changes only where its rows do: edited rows are rewritten
 // in place and the rest of its text stays as it is. A ".local.yml" file's name is not its own.
+// `moved_from` is the text of the file a renamed environment was read from: the file moves to
+// `path` with its bytes, only its name changed.
 void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::string_view stem,
                            const std::string &name, const std::vector<EnvVar> &rows,
-                           bool named = true) {
-  const auto text = existing_text(path);
+                           bool named = true,
+                           std::optional<std::string> moved_from = std::nullopt) {
+  bool changed = moved_from.has_value();
+  auto text = changed ? std::move(moved_from) : existing_text(path);
   std::optional<CollectionEnvironment> current;
   if (text)
     if (auto env = opencollection::parse_environment_file(*text, stem))
       current = std::move(*env);
+  if (current && named && current->name != name)
+    if (auto renamed = opencollection::patch_environment_name(*text, name)) {
+      text = std::move(renamed);
+      current->name = name;
+      changed = true;
+    }
   if (current && (!named || current->name == name)) {
-    if (same_rows(current->variables, rows))
+    if (same_rows(current->variables, rows)) {
+      if (changed)
+        plan.write(path, std::move(*text));
       return;
+    }
     if (auto patched = opencollection::patch_environment_rows(*text, rows)) {
       plan.write(path, std::move(*patched));
       return;
@@ -392,6 +405,8 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
   bool any_local = false;
   // The files the environments were read from keep their names ("DEV.yml" stays so).
   std::map<std::string, fs::path> read_from;
+  // Files no environment has the name of any more: where a renamed one was.
+  std::vector<std::pair<fs::path, CollectionEnvironment>> renamed_from;
   {
     std::error_code ec;
     std::vector<fs::path> found;
@@ -402,21 +417,20 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
         found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());
+    std::set<std::string> names;
+    for (const auto &env : collection.environments)
+      names.insert(env.name);
     for (const auto &path : found)
-      if (auto env = parsed_environment(path, path.stem().string()))
+      if (auto env = parsed_environment(path, path.stem().string())) {
         read_from.try_emplace(env->name, path);
+        if (!names.contains(env->name))
+          renamed_from.emplace_back(path, std::move(*env));
+      }
   }
+  std::size_t without_file = 0;
+  for (const auto &env : collection.environments)
+    without_file += !read_from.contains(env.name);
   for (const auto &env : collection.environments) {
-    // Names whose slugs collide ("Тест", "Прод") each keep a file of their own.
-    std::string stem = file_slug(env.name);
-    if (auto at = read_from.find(env.name);
-        at != read_from.end() && !stems.contains(at->second.stem().string()))
-      stem = at->second.stem().string();
-    for (int n = 2; stems.contains(stem); ++n)
-      stem = file_slug(env.name) + "-" + std::to_string(n);
-    stems.insert(stem);
-    const fs::path shared = folder / (stem + ".yml");
-    written.insert(shared);
     std::vector<EnvVar> shared_rows, local_rows;
     for (const EnvVar &row : env.variables) {
       if (row.local) {
@@ -431,7 +445,36 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
                                opencollection::environment_id_for_file(collection.id, env.name);
     auto split = split_variable_secrets(prefix, shared_rows);
     merge_overlay_entries(variable_secrets, "", split.secrets);
-    plan_environment_file(plan, shared, stem, env.name, split.rows);
+    // Renamed since the last save: its old file, found by its rows, or the only one left over
+    // when only this environment lacks a file.
+    std::optional<fs::path> moved;
+    std::string stem = file_slug(env.name);
+    if (!read_from.contains(env.name)) {
+      auto it = std::find_if(renamed_from.begin(), renamed_from.end(), [&](const auto &f) {
+        return same_rows(f.second.variables, split.rows);
+      });
+      if (it == renamed_from.end() && renamed_from.size() == 1 && without_file == 1)
+        it = renamed_from.begin();
+      if (it != renamed_from.end()) {
+        moved = it->first;
+        // A folder that names its files as its environments ("Local.yml") keeps doing so.
+        if (it->first.stem().string() == it->second.name && is_safe_file_name(env.name) &&
+            !opencollection::is_local_overlay_file(env.name + ".yml"))
+          stem = env.name;
+        renamed_from.erase(it);
+      }
+    }
+    // Names whose slugs collide ("Тест", "Прод") each keep a file of their own.
+    if (auto at = read_from.find(env.name);
+        at != read_from.end() && !stems.contains(at->second.stem().string()))
+      stem = at->second.stem().string();
+    for (int n = 2; stems.contains(stem); ++n)
+      stem = file_slug(env.name) + "-" + std::to_string(n);
+    stems.insert(stem);
+    const fs::path shared = folder / (stem + ".yml");
+    written.insert(shared);
+    plan_environment_file(plan, shared, stem, env.name, split.rows, true,
+                          moved ? existing_text(*moved) : std::nullopt);
     const fs::path local = opencollection::environment_local_path(shared);
     if (local_rows.empty()) {
       if (parsed_environment(local, stem))
@@ -439,7 +482,9 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
       continue;
     }
     any_local = true;
-    plan_environment_file(plan, local, stem, env.name, local_rows, false);
+    plan_environment_file(plan, local, stem, env.name, local_rows, false,
+                          moved ? existing_text(opencollection::environment_local_path(*moved))
+                                : std::nullopt);
   }
   if (any_local) {
     const fs::path ignore = folder / ".gitignore";

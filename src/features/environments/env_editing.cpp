@@ -291,6 +291,23 @@ void sync_editing_with_selection(SelvorApp &app) {
   replace_editing_id(app, std::move(next));
 }
 
+void follow_active_request(SelvorApp &app) {
+  // Collections still loading are only headers: their environments are not there to check.
+  if (app.collections_loading)
+    return;
+  const auto &tab = shell::active_request_tab(app.shell);
+  std::string followed = tab.id + '\n' + tab.collection_id.value_or("") + '\n' +
+                         tab.saved_request_id.value_or("");
+  if (followed == app.env_panel_followed_request)
+    return;
+  app.env_panel_followed_request = std::move(followed);
+  // A target chosen in the panel's pickers stays until the request changes.
+  if (!app.layout.env_panel_open || app.env_panel_tab == EnvPanelTab::global ||
+      editing_env_scope_is(app, app.env_panel_tab))
+    return;
+  replace_editing_id(app, default_editing_id_for_tab(app, app.env_panel_tab));
+}
+
 void toggle_environment_panel(SelvorApp &app) {
   if (app.layout.env_panel_open) {
     app.layout.env_panel_open = false;

@@ -41,6 +41,9 @@ void sync_editing_with_selection(SelvorApp &app);
 void toggle_environment_panel(SelvorApp &app);
 void edit_folder_variables(SelvorApp &app, const std::string &collection_id,
                            const std::string &folder_id);
+// Once a frame: when the active request moved to another collection or folder, the open panel
+// on a folder or collection tier leaves a target outside it for that tier's own.
+void follow_active_request(SelvorApp &app);
 // Moves the keyboard focus to rest when it is in one of the environment editor's fields.
 void release_environment_focus(SelvorApp &app);
 

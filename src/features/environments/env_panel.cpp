@@ -264,6 +264,62 @@ gui::AnyElement row_cell(SelvorApp &app, gui::Window &window, gui::Context<Selvo
       .text_size(12);
 }
 
+// The edited environment's name; typing renames it (`rename_edited_environment`). While the
+// field is not focused it shows the name the environment has, so a refused name goes back.
+gui::AnyElement name_field(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                           const std::string &name, const ShellColors &c) {
+  const FieldId f = field(FieldKind::EnvName);
+  const bool focused = app.shell.focus.focused_field == f;
+  if (!focused)
+    app.shell.field_texts[FieldKind::EnvName] = name;
+  input::FieldViewArgs args;
+  args.field = f;
+  args.input = shell::hosted_field_input(app, cx, f);
+  if (args.input && !focused && args.input->read().text != name)
+    (void)args.input->update(
+        [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(name, icx); });
+  if (args.input && focused && !args.input->read().is_focused(window))
+    window.refresh();
+  args.focused = focused;
+  args.focus_field = [weak = cx.weak_self()](const FieldId &id) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &ctx) {
+      shell::focus_field(a.shell, id);
+      ctx.notify();
+    });
+  };
+  return gui::div()
+      .id("env-name-row")
+      .flex_row()
+      .items_center()
+      .flex_none()
+      .gap(8)
+      .px(12)
+      .py(6)
+      .bg(c.elevated_surface_background)
+      .child(gui::div()
+                 .flex_none()
+                 .text_size(11.5f)
+                 .text_color(c.text_muted)
+                 .child(gui::text("Name")))
+      .child(gui::div()
+                 .id("env-name")
+                 .grow()
+                 .min_w(0)
+                 .min_h(28)
+                 .px(2)
+                 .flex_row()
+                 .items_center()
+                 .rounded(6)
+                 .border(1)
+                 .border_color(focused ? c.border_focused : c.border_variant)
+                 .bg(c.background)
+                 .child(input::single_line_field(args)
+                            .w_full()
+                            .min_w(0)
+                            .min_h(26)
+                            .text_size(12.5f)));
+}
+
 gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
                              const EnvVar &v, std::size_t i, bool linked, const ShellColors &c) {
   const AppHandle weak = cx.weak_self();
@@ -490,6 +546,10 @@ gui::AnyElement render_env_scope_panel(SelvorApp &app, gui::Window &window,
                    .child(app.env_panel_tab == EnvPanelTab::collection
                               ? collection_picker(app, c, weak)
                               : folder_picker(app, c, weak)));
+    body.child(gui::div().w_full().h(1).flex_none().bg(c.border_variant));
+  }
+  if (auto name = sidebar::renamable_environment_name(app)) {
+    body.child(name_field(app, window, cx, *name, c));
     body.child(gui::div().w_full().h(1).flex_none().bg(c.border_variant));
   }
   return body.child(variables_editor(app, window, cx, c));

@@ -51,7 +51,108 @@ template <class List> std::optional<std::string> neighbour_id(const List &list, 
   return std::nullopt;
 }
 
+// Characters no file name holds on one of the systems a linked folder is shared with.
+bool fits_file_name(std::string_view name) {
+  if (name == "." || name == "..")
+    return false;
+  return std::none_of(name.begin(), name.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
+  });
+}
+
+void refuse_rename(SelvorApp &app, const std::string &why, const std::string &old_name) {
+  set_status(app, why + " \u2014 it stays \"" + old_name + "\"", true);
+}
+
 } // namespace
+
+std::optional<std::string> renamable_environment_name(const SelvorApp &app) {
+  if (!app.env_editing_id)
+    return std::nullopt;
+  const std::string &id = *app.env_editing_id;
+  if (auto it = find_id(app.environments, id); it != app.environments.end())
+    return it->name;
+  for (const auto &c : app.collections())
+    if (auto it = find_id(c.environments, id); it != c.environments.end())
+      return it->name;
+  return std::nullopt;
+}
+
+bool rename_edited_environment(SelvorApp &app, const std::string &typed) {
+  const auto old_name = renamable_environment_name(app);
+  if (!old_name)
+    return false;
+  const std::string id = *app.env_editing_id;
+  const std::string name = trim(typed);
+  if (name == *old_name)
+    return false;
+  if (name.empty()) {
+    refuse_rename(app, "An environment needs a name", *old_name);
+    return false;
+  }
+  if (!fits_file_name(name)) {
+    refuse_rename(app,
+                  "An environment name can't hold / \\ : * ? \" < > | or control characters",
+                  *old_name);
+    return false;
+  }
+  auto taken = [&](const auto &list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto &e) { return e.id != id && iequals_ascii(e.name, name); });
+  };
+  if (auto it = find_id(app.environments, id); it != app.environments.end()) {
+    if (taken(app.environments)) {
+      refuse_rename(app, "Another workspace environment is named \"" + name + "\"", *old_name);
+      return false;
+    }
+    it->name = name;
+  } else {
+    const LibraryCollection *owner = nullptr;
+    for (const auto &c : app.collections())
+      if (find_id(c.environments, id) != c.environments.end())
+        owner = &c;
+    if (!owner)
+      return false;
+    if (taken(owner->environments)) {
+      refuse_rename(app,
+                    "Another environment of " + owner->name + " is named \"" + name + "\"",
+                    *old_name);
+      return false;
+    }
+    // A linked collection names an environment by its file, which follows the name.
+    std::string new_id = id;
+    if (!owner->linked_path.empty()) {
+      const std::string file_id = opencollection::environment_id_for_file(owner->id, name);
+      if (file_id != opencollection::environment_id_for_file(owner->id, *old_name))
+        new_id = file_id;
+      if (auto other = find_id(owner->environments, new_id);
+          other != owner->environments.end() && other->id != id) {
+        refuse_rename(app, "\"" + name + "\" would share a file with the environment \"" +
+                               other->name + "\"",
+                      *old_name);
+        return false;
+      }
+    }
+    const std::string owner_id = owner->id;
+    for (auto &c : collections_mut(app)) {
+      if (c.id != owner_id)
+        continue;
+      auto e = find_id(c.environments, id);
+      e->name = name;
+      e->id = new_id;
+      if (c.selected_environment_id == id)
+        c.selected_environment_id = new_id;
+    }
+    for (auto &[collection, chosen] : app.collection_environment_ids)
+      if (collection == owner_id && chosen == id)
+        chosen = new_id;
+    // Set as is: the focus stays in the name field being typed in.
+    app.env_editing_id = new_id;
+  }
+  set_status(app, "Renamed environment: " + name);
+  return true;
+}
 
 void save_profile(SelvorApp &app) {
   if (app.services.storage)

@@ -28,6 +28,16 @@ void create_environment(SelvorApp &app, const std::string &name);
 void delete_environments_named(SelvorApp &app, const std::string &name);
 void delete_environment(SelvorApp &app, const std::string &id);
 
+// The name of the environment the panel edits when it can be renamed there: a workspace or a
+// collection environment (not the globals, a folder or a collection's own variables).
+std::optional<std::string> renamable_environment_name(const SelvorApp &app);
+// Renames the edited environment to the trimmed text: refused, with the reason in the status
+// and the old name kept, when it is empty, another environment of its tier has it (ASCII case
+// ignored), it holds a character a file name cannot hold, or, in a linked collection, its file
+// would be another environment's. An environment of a linked collection takes the id of its
+// new file name. True when the name changed.
+bool rename_edited_environment(SelvorApp &app, const std::string &typed);
+
 // Saves the profile tree through the storage.
 void save_profile(SelvorApp &app);
 

@@ -117,6 +117,8 @@ std::optional<ImportReport> ImportOnboarding::import_report(const SelvorApp &) {
   return state_->report;
 }
 
+void ImportOnboarding::clear_import_report(SelvorApp &) { state_->report.reset(); }
+
 void ImportOnboarding::import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
   selvor::import_yaak_workspaces(app, scans_, std::move(jobs));
 }

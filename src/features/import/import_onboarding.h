@@ -26,6 +26,7 @@ public:
   void begin_import(SelvorApp &app, const std::filesystem::path &path) override;
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) override;
   std::optional<ImportReport> import_report(const SelvorApp &app) override;
+  void clear_import_report(SelvorApp &app) override;
   bool source_imported(const SelvorApp &app, std::uint8_t source) override;
   DiscoveryScan discovery_scan(const SelvorApp &app, std::uint8_t source) override;
 

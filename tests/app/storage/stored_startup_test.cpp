@@ -2,6 +2,7 @@
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/onboarding_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
@@ -12,7 +13,10 @@
 #include "domain/persistence/profile_tree_writer.h"
 #include "domain/records/library_tree.h"
 #include "features/history/history_entries.h"
+#include "features/runner/runner.h"
+#include "features/environments/environments.h"
 #include "features/request/send/apply_response.h"
+#include "features/request/send/send_road.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "features/sidebar/sidebar_services.h"
@@ -20,10 +24,14 @@
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "platform/instance_lock.h"
+#include "shell/focus.h"
+#include "shell/hosted_fields.h"
 #include "shell/project_picker.h"
 #include "shell/tabs.h"
 #include "shell/workspace_switcher.h"
 #include "support/process.h"
+#include "support/run_command.h"
+#include "support/scripted_server.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +108,19 @@ protected:
       if (c.id == id)
         return c;
     throw std::runtime_error("collection gone");
+  }
+  // Runs the loop until `done` holds, for work that runs on real threads (sends, switches).
+  bool wait_for(const std::function<bool()> &done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      test_->run_until_parked();
+      if (done())
+        return true;
+      test_->advance_clock(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    test_->run_until_parked();
+    return done();
   }
   void save_and_flush() {
     app().services.storage->save_profile_tree(app());
@@ -1098,6 +1119,217 @@ TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
   start();
   EXPECT_EQ(app().shell.recent_projects, recent);
   EXPECT_EQ(shell::collection_picker_ids(app()), std::vector<std::string>{"col-1"});
+}
+
+// A script of a request in a linked collection sets an environment value: it goes into the
+// environment the collection has chosen, the one the send read, also after a restart has
+// handed that choice over from the session; the workspace's environment stays as it was.
+TEST_F(StoredStartup, ScriptWritesReachTheCollectionsChosenEnvironment) {
+  support::ScriptedServer peer(200, "application/json", "{}");
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(linked / "environments" / "dev.yml",
+      "name: Dev\nvariables:\n  - name: host\n    value: \"" + peer.url("") + "\"\n");
+  const std::string prod = "name: Prod\nvariables:\n  - name: host\n    value: none\n";
+  put(linked / "environments" / "prod.yml", prod);
+  put(linked / "ping.yml", "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n"
+                           "  url: \"{{host}}/ping\"\nruntime:\n  scripts:\n    - type: tests\n"
+                           "      syntax: postman\n      code: |-\n        pm.environment.set("
+                           "\"token\", [\"tok\", \"from\", \"script\"].join(\"-\"));\n");
+  link_folder(linked);
+  start();
+  sidebar::open_request_tab(app(), "oc-ping.yml");
+  ASSERT_EQ(shell::active_request_tab(app().shell).collection_id, "lnk");
+  sidebar::select_environment_by_name(app(), "Dev");
+  app().active_environment_id = "wenv"; // the workspace tier keeps a choice of its own
+  stop();
+
+  // After the restart the collection's choice comes from the session.
+  start();
+  ASSERT_EQ(shell::active_request_tab(app().shell).collection_id, "lnk");
+  ASSERT_EQ(collection("lnk").selected_environment_id, "lnk/oc-env-dev");
+  ASSERT_EQ(app().active_environment_id, "wenv");
+  send::send_request(app());
+  ASSERT_TRUE(wait_for([&] {
+    return app().sends.sending.empty() &&
+           shell::active_request_tab(app().shell).last_response.has_value();
+  }));
+  ASSERT_EQ(peer.requests().size(), 1u) << app().status_message;
+  EXPECT_EQ(peer.requests()[0].target, "/ping");
+  stop();
+
+  EXPECT_NE(text_of(linked / "environments" / "dev.yml").find("tok-from-script"),
+            std::string::npos)
+      << text_of(linked / "environments" / "dev.yml");
+  EXPECT_EQ(text_of(linked / "environments" / "prod.yml"), prod);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir_.path(), ec), end; !ec && it != end;
+       it.increment(ec))
+    if (it->is_regular_file() && it->path() != linked / "environments" / "dev.yml") {
+      EXPECT_EQ(text_of(it->path()).find("tok-from-script"), std::string::npos) << it->path();
+    }
+  start();
+  for (const auto &e : collection("lnk").environments)
+    if (e.name == "Dev") {
+      ASSERT_FALSE(e.variables.empty());
+      EXPECT_EQ(e.variables.back().key, "token");
+      EXPECT_EQ(e.variables.back().value, "tok-from-script");
+    }
+  ASSERT_EQ(app().environments.size(), 1u);
+  ASSERT_EQ(app().environments[0].variables.size(), 1u);
+}
+
+// A switch to another workspace and back: the tabs come back with the responses they showed,
+// as after a restart; the import report of the workspace left is gone; a restored runner tab
+// whose collection the workspace lacks is dropped, as at start-up.
+TEST_F(StoredStartup, AWorkspaceSwitchRestoresResponsesAndKeepsNothingOfTheOther) {
+  seed();
+  {
+    ProfileTreeSnapshot two;
+    two.active_workspace_id = "w2";
+    LibraryCollection c;
+    c.id = "col-2";
+    c.name = "Other";
+    c.order = 1000;
+    two.collections.push_back(c);
+    for (const char *collection : {"col-1", "col-2"}) {
+      SessionRunnerTab runner;
+      runner.id = std::string("runner-tab-") + (collection[4] == '1' ? "1" : "2");
+      runner.collection_id = collection;
+      two.session.runner_tabs.push_back(runner);
+    }
+    two.session.active_runner_id = "runner-tab-1";
+    std::set<fs::path> aside;
+    ASSERT_FALSE(storage::apply_tree_write_plan(
+                     write_profile_tree(data(), two, {{"w1", "One"}, {"w2", "Two"}}), aside)
+                     .error);
+    put(local_session_document_path(data()),
+        R"({"kind":"selvor-local-session","schema_version":1,"active_workspace":"w1"})");
+  }
+  start();
+  ASSERT_EQ(app().active_workspace_id, "w1");
+  shell::new_request_tab(app().shell);
+  auto *sent = shell::active_request_tab_mut(app().shell);
+  const std::string tab_id = sent->id;
+  ResponseRecord response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.ok = true;
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body = "{\"kept\":1}";
+  response.size_bytes = response.body.size();
+  sent->last_response = response;
+  sent->response_id = app().services.storage->keep_response(response);
+  ASSERT_TRUE(sent->response_id);
+  // A Postman import leaves its report, with the chip that opens it.
+  const fs::path postman = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
+                           "gothinkster__realworld__Conduit.postman_collection.json";
+  app().services.onboarding->begin_import(app(), postman);
+  ASSERT_TRUE(wait_for([&] {
+    return !app().services.onboarding->import_running(app()) &&
+           app().services.onboarding->import_report_counts(app()).has_value();
+  }));
+  app().shell.overlays.import_report_open = true;
+  auto settle = [&] { return wait_for([&] { return !app().workspace_switching; }); };
+
+  shell::switch_workspace(app(), "w2");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app().active_workspace_id, "w2");
+  EXPECT_FALSE(app().services.onboarding->import_report_counts(app()));
+  EXPECT_FALSE(app().shell.overlays.import_report_open);
+  ASSERT_EQ(app().shell.tabs.runner_tabs.size(), 1u);
+  EXPECT_EQ(app().shell.tabs.runner_tabs[0].collection_id, "col-2");
+  EXPECT_FALSE(app().shell.tabs.active_runner_id);
+
+  shell::switch_workspace(app(), "w1");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app().active_workspace_id, "w1");
+  const shell::RequestTab *back = nullptr;
+  for (const auto &tab : app().shell.tabs.request_tabs)
+    if (tab.id == tab_id)
+      back = &tab;
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->last_response);
+  EXPECT_EQ(back->last_response->status, 200);
+  EXPECT_EQ(back->last_response->display_text(), "{\n  \"kept\": 1\n}");
+}
+
+// The environment panel's name field renames the environment it edits, saved at once: in a
+// linked collection under git the file moves with its bytes (only its name line changes), and
+// git sees one rename and nothing else. A name that is empty, taken or no file name keeps the
+// old one and says why; the new name and the choice come back after a restart.
+TEST_F(StoredStartup, TheNameFieldRenamesALinkedEnvironmentAndItsFile) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection" / "usebruno__bruno", linked,
+           fs::copy_options::recursive);
+  const std::string git = "git -C " + linked.string() +
+                          " -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+  ASSERT_EQ(support::run_command(git + "init -q && " + git + "add -A && " + git +
+                                 "commit -qm fixture")
+                .status,
+            0);
+  const std::string local = text_of(linked / "environments" / "Local.yml");
+  link_folder(linked);
+  start();
+  sidebar::open_request_tab(app(), "oc-response-time/delayed-headers.yml");
+  ASSERT_EQ(shell::active_request_tab(app().shell).collection_id, "lnk");
+  sidebar::select_environment_by_name(app(), "Local");
+  sidebar::toggle_environment_panel(app());
+  sidebar::set_env_editing_id(app(), "lnk/oc-env-local");
+  ASSERT_EQ(sidebar::renamable_environment_name(app()), "Local");
+  save_and_flush();
+  auto status = [&] {
+    return support::run_command(git + "add -A && " + git + "status --porcelain").out;
+  };
+  ASSERT_EQ(status(), "");
+  const FieldId name_field = field(FieldKind::EnvName);
+  auto type = [&](const std::string &text) {
+    shell::focus_field(app().shell, name_field);
+    app().shell.field_texts[FieldKind::EnvName] = text;
+    shell::finish_field_edit(app(), name_field);
+    app().services.storage->flush_storage_writer();
+    test_->run_until_parked();
+  };
+
+  type("Staging");
+  EXPECT_EQ(app().status_message, "Renamed environment: Staging");
+  EXPECT_FALSE(app().status_is_error);
+  EXPECT_EQ(app().env_editing_id, "lnk/oc-env-staging");
+  EXPECT_EQ(collection("lnk").selected_environment_id, "lnk/oc-env-staging");
+  EXPECT_EQ(app().shell.focus.focused_field, name_field); // typing goes on
+  EXPECT_EQ(status(), "R  environments/Local.yml -> environments/Staging.yml\n");
+  std::string expected = local;
+  expected.replace(expected.find("name: Local"), 11, "name: Staging");
+  EXPECT_EQ(text_of(linked / "environments" / "Staging.yml"), expected);
+
+  struct Refusal {
+    std::string typed, message;
+  } refusals[] = {
+      {"  ", "An environment needs a name \u2014 it stays \"Staging\""},
+      {" prod", "Another environment of bruno-yml-testbench is named \"prod\" \u2014 it stays "
+                "\"Staging\""},
+      {"Dev/Test", "An environment name can't hold / \\ : * ? \" < > | or control characters "
+                   "\u2014 it stays \"Staging\""},
+  };
+  for (const auto &r : refusals) {
+    type(r.typed);
+    EXPECT_EQ(app().status_message, r.message) << r.typed;
+    EXPECT_TRUE(app().status_is_error) << r.typed;
+    EXPECT_EQ(sidebar::renamable_environment_name(app()), "Staging") << r.typed;
+    EXPECT_EQ(status(), "R  environments/Local.yml -> environments/Staging.yml\n") << r.typed;
+  }
+  shell::drop_focus(app().shell);
+  stop();
+
+  start();
+  std::vector<std::string> names;
+  for (const auto &e : collection("lnk").environments)
+    names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Prod", "Staging"}));
+  EXPECT_EQ(collection("lnk").selected_environment_id, "lnk/oc-env-staging");
+  EXPECT_EQ(status(), "R  environments/Local.yml -> environments/Staging.yml\n");
 }
 
 } // namespace

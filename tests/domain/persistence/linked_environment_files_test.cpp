@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -92,6 +93,76 @@ TEST(LinkedEnvironmentFiles, LocalRowsGoToTheLocalOverrideOnly) {
   EXPECT_FALSE(fs::exists(envs / "dev.local.yml"));
   EXPECT_TRUE(fs::exists(envs / "mine.local.yml"));
   EXPECT_EQ(read_text_file(envs / ".gitignore"), "node_modules\n*.local.yml\n");
+}
+
+// An environment renamed in the window moves to the file of its new name with the bytes of its
+// old one: comments, quoting and order stay, only the name line changes; again when it is
+// renamed once more, with its local override, and when a row changed in the same save.
+TEST(LinkedEnvironmentFiles, ARenamedEnvironmentMovesWithItsBytes) {
+  support::TempDir dir;
+  const fs::path linked = dir.path() / "linked";
+  const fs::path envs = linked / "environments";
+  fs::create_directories(envs);
+  std::ofstream(linked / "opencollection.yml") << "opencollection: 1.0.0\ninfo:\n  name: L\n";
+  const std::string local_text = "# the team's box\nname: Local\nvariables:\n"
+                                 "  - name: host   # keep\n    value: 'http://box:1'\n";
+  const std::string prod_text = "name: Prod\nvariables:\n  - name: host\n    value: p\n";
+  std::ofstream(envs / "local.yml", std::ios::binary) << local_text;
+  std::ofstream(envs / "local.local.yml", std::ios::binary) << "variables:\n  - name: me\n"
+                                                                "    value: mine # own\n";
+  std::ofstream(envs / "prod.yml", std::ios::binary) << prod_text;
+  std::vector<opencollection::SkippedFile> skipped;
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "L";
+  c.linked_path = linked.string();
+  c.environments = opencollection::read_environments(linked, skipped);
+  ASSERT_EQ(c.environments.size(), 2u);
+  ProfileTreeSnapshot snapshot;
+  const fs::path root = dir.path() / "data";
+  auto save = [&] {
+    snapshot.collections = {c};
+    apply(write_profile_tree(root, snapshot, {{"w", "Work"}}));
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(envs))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto with_name = [](std::string text, const std::string &name) {
+    return text.replace(text.find("name: Local"), 11, "name: " + name);
+  };
+
+  c.environments[0].name = "Staging";
+  save();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names(), (Names{".gitignore", "prod.yml", "staging.local.yml", "staging.yml"}));
+  EXPECT_EQ(read_text_file(envs / "staging.yml"), with_name(local_text, "Staging"));
+  EXPECT_EQ(read_text_file(envs / "staging.local.yml"),
+            "variables:\n  - name: me\n    value: mine # own\n");
+  EXPECT_EQ(read_text_file(envs / "prod.yml"), prod_text);
+
+  c.environments[0].name = "Stage Two";
+  save();
+  EXPECT_EQ(names(), (Names{".gitignore", "prod.yml", "stage-two.local.yml", "stage-two.yml"}));
+  EXPECT_EQ(read_text_file(envs / "stage-two.yml"), with_name(local_text, "Stage Two"));
+
+  // Renamed and edited before a save: still the old file's bytes, the row patched in place.
+  c.environments[0].name = "Box";
+  c.environments[0].variables[0].value = "http://box:2";
+  save();
+  EXPECT_EQ(names(), (Names{".gitignore", "box.local.yml", "box.yml", "prod.yml"}));
+  std::string edited = with_name(local_text, "Box");
+  edited.replace(edited.find("http://box:1"), 12, "http://box:2");
+  EXPECT_EQ(read_text_file(envs / "box.yml"), edited);
+
+  const auto back = opencollection::read_environments(linked, skipped);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].name, "Box");
+  ASSERT_EQ(back[0].variables.size(), 2u);
+  EXPECT_TRUE(back[0].variables[1].local);
 }
 
 } // namespace

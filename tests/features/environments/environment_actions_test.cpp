@@ -270,5 +270,115 @@ TEST_F(Envs, EditorFollowsTheSelection) {
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::collection);
 }
 
+// The panel's name field renames the edited environment within its tier; refusals keep the
+// name and say why, as an error. A linked collection's environment takes its new file's id, the
+// choice and the editor following it; other ids stay.
+TEST_F(Envs, RenamingTheEditedEnvironment) {
+  activate();
+  workspace_env("w-dev", "Dev");
+  workspace_env("w-qa", "QA");
+  collection_env("c-dev", "Dev");
+  collection_env("c-prod", "Prod");
+  app.env_editing_id = "__globals__";
+  EXPECT_EQ(renamable_environment_name(app), std::nullopt);
+  EXPECT_FALSE(rename_edited_environment(app, "Other"));
+  app.env_editing_id = "col"; // the collection's own variables have no name to change
+  EXPECT_EQ(renamable_environment_name(app), std::nullopt);
+
+  app.env_editing_id = "w-dev";
+  struct Case {
+    const char *typed;
+    const char *status; // empty: renamed
+  } cases[] = {
+      {" \t", "An environment needs a name \u2014 it stays \"Dev\""},
+      {"qa", "Another workspace environment is named \"qa\" \u2014 it stays \"Dev\""},
+      {"a:b", "An environment name can't hold / \\ : * ? \" < > | or control characters "
+              "\u2014 it stays \"Dev\""},
+      {"tab\there", "An environment name can't hold / \\ : * ? \" < > | or control characters "
+                    "\u2014 it stays \"Dev\""},
+      {"..", "An environment name can't hold / \\ : * ? \" < > | or control characters "
+             "\u2014 it stays \"Dev\""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_FALSE(rename_edited_environment(app, c.typed)) << c.typed;
+    EXPECT_EQ(app.status_message, c.status) << c.typed;
+    EXPECT_TRUE(app.status_is_error) << c.typed;
+    EXPECT_EQ(app.environments[0].name, "Dev") << c.typed;
+  }
+  // The collection's "Prod" is of another tier; a change of case is the same environment's.
+  EXPECT_TRUE(rename_edited_environment(app, "  Prod "));
+  EXPECT_EQ(app.environments[0].name, "Prod");
+  EXPECT_EQ(app.status_message, "Renamed environment: Prod");
+  EXPECT_FALSE(app.status_is_error);
+  EXPECT_TRUE(rename_edited_environment(app, "prod"));
+  EXPECT_EQ(app.env_editing_id, "w-dev");
+
+  app.env_editing_id = "c-dev";
+  EXPECT_FALSE(rename_edited_environment(app, "PROD"));
+  EXPECT_EQ(app.status_message,
+            "Another environment of Shop is named \"PROD\" \u2014 it stays \"Dev\"");
+  EXPECT_TRUE(rename_edited_environment(app, "Stage"));
+  EXPECT_EQ(col().environments[0].id, "c-dev");
+
+  col().linked_path = "/somewhere";
+  col().environments = {{"col/oc-env-dev", "Dev", {}, 0}, {"col/oc-env-qa-1", "QA 1", {}, 0}};
+  col().selected_environment_id = "col/oc-env-dev";
+  app.env_editing_id = "col/oc-env-dev";
+  EXPECT_FALSE(rename_edited_environment(app, "QA-1"));
+  EXPECT_EQ(app.status_message, "\"QA-1\" would share a file with the environment \"QA 1\" "
+                                "\u2014 it stays \"Dev\"");
+  EXPECT_TRUE(rename_edited_environment(app, "Staging"));
+  EXPECT_EQ(col().environments[0].id, "col/oc-env-staging");
+  EXPECT_EQ(col().selected_environment_id, "col/oc-env-staging");
+  EXPECT_EQ(app.env_editing_id, "col/oc-env-staging");
+  EXPECT_TRUE(rename_edited_environment(app, "staging"));
+  EXPECT_EQ(col().environments[0].name, "staging");
+  EXPECT_EQ(col().environments[0].id, "col/oc-env-staging");
+}
+
+// The open panel on the collection or folder tier follows the active request into another
+// collection or folder; a target picked in the panel stays while the request does.
+TEST_F(Envs, ThePanelFollowsTheActiveRequest) {
+  activate();
+  LibraryCollection other;
+  other.id = "other";
+  other.name = "Other";
+  other.environments.push_back({"o-local", "Local", {}, 0});
+  other.selected_environment_id = "o-local";
+  app.library->push_back(other);
+  collection_env("c-dev", "Dev");
+  col().selected_environment_id = "c-dev";
+  app.layout.env_panel_open = true;
+  app.env_panel_tab = EnvPanelTab::collection;
+  app.env_editing_id = "c-dev";
+  follow_active_request(app);
+  EXPECT_EQ(app.env_editing_id, "c-dev");
+  // Picked in the panel: another collection's variables stay while the request is the same.
+  app.env_editing_id = "other";
+  follow_active_request(app);
+  EXPECT_EQ(app.env_editing_id, "other");
+
+  shell::RequestTab tab;
+  tab.id = "request-tab-2";
+  tab.collection_id = "other";
+  app.shell.tabs.request_tabs.push_back(tab);
+  app.shell.tabs.active_request_tab_id = "request-tab-2";
+  app.env_editing_id = "c-dev";
+  app.shell.focus.focused_field = field(FieldKind::EnvVarValue, 0);
+  follow_active_request(app);
+  EXPECT_EQ(app.env_editing_id, "o-local");
+  EXPECT_TRUE(app.shell.focus.focused_field.is_none());
+
+  // Back on the first collection's request: its chosen environment; the global tier stays.
+  app.shell.tabs.active_request_tab_id = "request-tab-1";
+  follow_active_request(app);
+  EXPECT_EQ(app.env_editing_id, "c-dev");
+  app.env_panel_tab = EnvPanelTab::global;
+  app.env_editing_id = "__globals__";
+  app.shell.tabs.active_request_tab_id = "request-tab-2";
+  follow_active_request(app);
+  EXPECT_EQ(app.env_editing_id, "__globals__");
+}
+
 } // namespace
 } // namespace selvor::sidebar

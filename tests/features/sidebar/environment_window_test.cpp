@@ -1,5 +1,6 @@
 // The environment chosen in the real window is the one its chip and panel show, also after a
 // restart.
+#include "support/run_command.h"
 #include "tests/app/window_scenario.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,45 @@ TEST(EnvironmentWindow, TheChosenEnvironmentIsShownOnTheChipAndInThePanel) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
                                              "scenarios/environment_choice.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// The name field of the environment panel renames the environment as it is typed: in a git
+// copy of a collection the file moves (git sees one rename and nothing else), an empty name is
+// refused and the field shows the kept name again, and the new name is there after a restart.
+TEST(EnvironmentWindow, TheNameFieldRenamesTheEnvironmentAndItsFile) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  const std::string git = "git -C " + collection.string() +
+                          " -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+  ASSERT_EQ(support::run_command(git + "init -q && " + git + "add -A && " + git +
+                                 "commit -qm fixture")
+                .status,
+            0);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_rename.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  EXPECT_EQ(support::run_command(git + "add -A && " + git + "status --porcelain").out,
+            "R  environments/Local.yml -> environments/Staging.yml\n");
+}
+
+// With two collections open, the environment panel shows the collection of the active
+// request: its picker, its variables and the chips follow a change of request.
+TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection", other = dir.path() / "other";
+  const fs::path fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection";
+  fs::copy(fixtures / "usebruno__bruno", collection, fs::copy_options::recursive);
+  fs::copy(fixtures / "DEFRA__waste-regulator-case-management", other,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/environment_follows_request.json", dir.path(),
+      " --var COLLECTION=" + collection.string() + " --var OTHER=" + other.string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

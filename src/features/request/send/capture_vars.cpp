@@ -4,6 +4,7 @@
 #include "domain/records/library_tree.h"
 #include "domain/records/variable_rows.h"
 #include "features/request/send/scope_scripts.h"
+#include "features/request/send/send_scope.h"
 
 namespace selvor::send {
 
@@ -18,19 +19,19 @@ LibraryCollection *find_collection(SelvorApp &app, const std::optional<std::stri
   return nullptr;
 }
 
+// The environment the send read its values from: the collection's chosen one, else the
+// workspace's, else the globals.
 std::vector<EnvVar> *environment_rows(SelvorApp &app, LibraryCollection *collection) {
-  if (collection) {
-    auto it = app.collection_environment_ids.find(collection->id);
-    if (it != app.collection_environment_ids.end())
+  if (collection)
+    if (auto id = selected_collection_environment(app, *collection))
       for (auto &e : collection->environments)
-        if (e.id == it->second)
+        if (e.id == *id)
           return &e.variables;
-  }
   if (app.active_environment_id)
     for (auto &e : app.environments)
       if (e.id == *app.active_environment_id)
         return &e.variables;
-  return nullptr;
+  return &app.globals;
 }
 
 // The innermost folder above the saved request.

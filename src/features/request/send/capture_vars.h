@@ -13,8 +13,8 @@ struct SelvorApp;
 namespace selvor::send {
 
 // Applies each captured variable to its scope: the tab's request, the folder holding the saved
-// request, the collection's selected environment (else the workspace's), the collection, or
-// the globals. Returns whether anything changed.
+// request, the environment the send read (the collection's chosen one, else the workspace's,
+// else the globals), the collection, or the globals. Returns whether anything changed.
 bool capture_response_vars(SelvorApp &app, const std::string &tab_id,
                            const std::optional<std::string> &collection_id,
                            const std::optional<std::string> &saved_request_id,

@@ -8,8 +8,6 @@
 
 namespace selvor::send {
 
-namespace {
-
 std::optional<std::string> selected_collection_environment(const SelvorApp &app,
                                                            const LibraryCollection &c) {
   // The collection's own choice; a choice read from the session waits here only until the
@@ -21,8 +19,6 @@ std::optional<std::string> selected_collection_environment(const SelvorApp &app,
     return it->second;
   return std::nullopt;
 }
-
-} // namespace
 
 const LibraryCollection *tab_collection(const SelvorApp &app, const shell::RequestTab &tab) {
   if (!tab.collection_id)

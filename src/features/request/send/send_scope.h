@@ -16,6 +16,11 @@ struct RequestTab;
 
 namespace selvor::send {
 
+// The environment chosen in the collection, which sends read and script writes change; a
+// choice read from the session counts until the collection has loaded.
+std::optional<std::string> selected_collection_environment(const SelvorApp &app,
+                                                           const LibraryCollection &c);
+
 // The collection the tab belongs to, or none.
 const LibraryCollection *tab_collection(const SelvorApp &app, const shell::RequestTab &tab);
 
