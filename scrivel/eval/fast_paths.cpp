@@ -894,8 +894,7 @@ BinOp parameter_comparison(const ScriptFunction &fn, std::uint8_t &lhs) {
   if (v->kind != NodeKind::BinOp)
     return BinOp::none;
   auto *c = static_cast<const BinOpNode *>(v);
-  if (!is_comparison(c->op) || c->lhs->kind != NodeKind::Local ||
-      c->rhs->kind != NodeKind::Local ||
+  if (!is_comparison(c->op) || c->lhs->kind != NodeKind::Local || c->rhs->kind != NodeKind::Local ||
       v->fast != FastPaths::by_operator<FastPaths::BinopLocals>(c->op))
     return BinOp::none;
   std::uint32_t x = FastPaths::as_local(c->lhs.get())->offset;
@@ -919,8 +918,7 @@ bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &e
         in.call_level < in.engine.limits.call_depth_limit &&
         in.scope.size() + 2 <= in.engine.limits.variables_limit) {
       const Dynamic &x = values[lhs_], &y = values[1 - lhs_];
-      out = Dynamic::from_bool(
-          int_compare(static_cast<BinOp>(compare_), x.as_int(), y.as_int()));
+      out = Dynamic::from_bool(int_compare(static_cast<BinOp>(compare_), x.as_int(), y.as_int()));
       return true;
     }
     ++in.call_level;

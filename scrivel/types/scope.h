@@ -58,8 +58,8 @@ public:
     names_.push_n_reserved(n, [&](ImmutableString *p, std::size_t i) {
       new (p) ImmutableString(ImmutableString::lent(names[i]));
     });
-    values_.push_n_reserved(n,
-                            [&](Dynamic *p, std::size_t i) { new (p) Dynamic(std::move(args[i])); });
+    values_.push_n_reserved(
+        n, [&](Dynamic *p, std::size_t i) { new (p) Dynamic(std::move(args[i])); });
   }
   // Takes down a frame of n that push_lent_frame made at start, and whatever lies above it.
   [[gnu::always_inline]] void pop_lent_frame(std::size_t start, std::size_t n) {

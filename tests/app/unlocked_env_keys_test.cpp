@@ -1,14 +1,14 @@
-#include "tests/features/sidebar/started_window.h"
-#include "features/sync/app_git_sync.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/recovery_key.h"
 #include "domain/sync/sealed_blob.h"
 #include "domain/text/base64.h"
+#include "features/sync/app_git_sync.h"
 #include "platform/user_keyring.h"
 #include "support/process.h"
 #include "support/run_command.h"
 #include "support/session_keyring.h"
+#include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
 
