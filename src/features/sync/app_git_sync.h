@@ -120,6 +120,8 @@ private:
   void start_worker(std::function<void()> body, bool stoppable);
   void save_remote(const SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
+  // Makes the repository of `remote` and connects it (the create of the form and of the card).
+  void start_create(SelvorApp &app, SyncRemote remote);
   // The settings choice follows a sync that ended while one waits.
   void raise_settings_choice();
   void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);
@@ -143,6 +145,8 @@ private:
                       const std::expected<StoredEnvKey, std::string> &made, std::uint8_t back_to);
 
   std::optional<SyncRemote> remote_;
+  // The repository a connect found missing or a create is making: the card's create uses it.
+  std::optional<SyncRemote> pending_remote_;
   // The values of `SyncSettingsView::state`.
   std::uint8_t step_ = 0;
   std::optional<std::string> step_text_;
