@@ -121,7 +121,7 @@ private:
   void save_remote(const SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
   // Makes the repository of `remote` and connects it (the create of the form and of the card).
-  void start_create(SelvorApp &app, SyncRemote remote);
+  void start_create(SelvorApp &app, const SyncRemote &remote);
   // The settings choice follows a sync that ended while one waits.
   void raise_settings_choice();
   void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);

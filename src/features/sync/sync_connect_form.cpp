@@ -116,18 +116,17 @@ gui::AnyElement mode_switch(const Frame &f) {
                    .text_color(chosen ? c.text : c.text_placeholder)
                    .cursor_pointer()
                    .on_mouse_down(gui::MouseButton::left,
-                                  press(f,
-                                        [mode](SelvorApp &a, auto &, gui::Window &) {
-                                          ops(a).sync_panel_state(a).connect_mode = mode;
-                                        }));
+                                  press(f, [mode](SelvorApp &a, auto &, gui::Window &) {
+                                    ops(a).sync_panel_state(a).connect_mode = mode;
+                                  }));
     if (chosen)
-      seg.child(gui::canvas(
-                    [weak](gui::Bounds bounds, gui::Window &w) { measure_segment(weak, bounds, w); },
-                    {})
-                    .absolute()
-                    .top(0)
-                    .left(0)
-                    .size_full());
+      seg.child(
+          gui::canvas(
+              [weak](gui::Bounds bounds, gui::Window &w) { measure_segment(weak, bounds, w); }, {})
+              .absolute()
+              .top(0)
+              .left(0)
+              .size_full());
     // Until the first measure the chosen segment is filled itself.
     if (chosen && !h.set)
       seg.bg(c.element_selected);

@@ -51,8 +51,8 @@ GitDone point_clone_at(const fs::path &clone, const std::string &url) {
   if (auto r = run_sync_git(clone, {"remote", "set-url", "--", "origin", url}); !r)
     return std::unexpected(r.error());
   if (*before != url)
-    if (auto refs = run_sync_git(clone, {"for-each-ref", "--format=%(refname)",
-                                         "refs/remotes/origin/"}))
+    if (auto refs =
+            run_sync_git(clone, {"for-each-ref", "--format=%(refname)", "refs/remotes/origin/"}))
       for (std::string_view rest = *refs; !rest.empty();) {
         const auto end = rest.find('\n');
         const std::string ref(trim_ascii(rest.substr(0, end)));
@@ -77,9 +77,9 @@ std::expected<std::string, std::string> create_on_github(const CreateJob &job,
   const std::string host = std::getenv("GH_HOST") ? std::string() : url_host(job.remote.url);
   if (auto made = run_gh({"repo", "create", *name, "--private"}, host); !made)
     return std::unexpected(made.error());
-  auto pushed = push_sync_items(job.remote, job.key ? &*job.key : nullptr,
-                                SyncPaths::of(job.data_root),
-                                {{job.branch, job.workspace_folder, job.own_collections}}, bridge);
+  auto pushed =
+      push_sync_items(job.remote, job.key ? &*job.key : nullptr, SyncPaths::of(job.data_root),
+                      {{job.branch, job.workspace_folder, job.own_collections}}, bridge);
   if (!pushed)
     return std::unexpected(pushed.error());
   return "Created private repo " + *name + " and pushed " + job.branch;

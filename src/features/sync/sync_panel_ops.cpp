@@ -125,7 +125,7 @@ void AppGitSync::create_sync_repo(SelvorApp &app) {
     return;
   }
   pending_remote_ = remote;
-  start_create(app, std::move(remote));
+  start_create(app, remote);
 }
 
 void AppGitSync::create_missing_sync_repo(SelvorApp &app) {
@@ -138,7 +138,7 @@ void AppGitSync::create_missing_sync_repo(SelvorApp &app) {
   start_create(app, *pending_remote_);
 }
 
-void AppGitSync::start_create(SelvorApp &app, SyncRemote remote) {
+void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   if (!app.active_workspace_id)
     return;
   const std::string workspace = *app.active_workspace_id;
@@ -147,39 +147,37 @@ void AppGitSync::start_create(SelvorApp &app, SyncRemote remote) {
   set_step(sync_step::connecting);
   notice_.reset();
   set_status(app, "Creating the sync repo");
-  CreateJob job{remote, std::nullopt, app.data_folder, branch, "work--" + branch,
-                own_linked_collections(app)};
+  CreateJob job{remote, std::nullopt,      app.data_folder,
+                branch, "work--" + branch, own_linked_collections(app)};
   if (remote.scope.environments)
     job.key = stored_env_key(app, workspace);
   auto storage = app.services.storage;
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, storage, job = std::move(job), generation, queue] {
     storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::string, std::string>>(
-        flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
-          return create_sync_repo_job(job, bridge);
-        })));
-    return std::function<void(SelvorApp &)>([this, result, remote = job.remote,
-                                             generation](SelvorApp &a) {
-      if (generation != generation_)
-        return;
-      if (!*result) {
-        // The remote stays pending, so that the card can try again.
-        set_step(sync_step::repo_missing);
-        notice_ = result->error();
-        set_status(a, "Creating the repo failed", true);
-        return;
-      }
-      pending_remote_.reset();
-      remote_ = remote;
-      save_remote(a);
-      (void)take_sync_field(a, FieldKind::SyncRemoteUrl);
-      panel_.connect_form_open = false;
-      set_step(0);
-      notice_ = **result;
-      set_status(a, "Created the sync repo");
-      go_on([&] { refresh_sync_branches(a); });
-    });
+    auto result = std::make_shared<std::expected<std::string, std::string>>(flatten(with_askpass(
+        queue, [&](const git::GitBridge *bridge) { return create_sync_repo_job(job, bridge); })));
+    return std::function<void(SelvorApp &)>(
+        [this, result, remote = job.remote, generation](SelvorApp &a) {
+          if (generation != generation_)
+            return;
+          if (!*result) {
+            // The remote stays pending, so that the card can try again.
+            set_step(sync_step::repo_missing);
+            notice_ = result->error();
+            set_status(a, "Creating the repo failed", true);
+            return;
+          }
+          pending_remote_.reset();
+          remote_ = remote;
+          save_remote(a);
+          (void)take_sync_field(a, FieldKind::SyncRemoteUrl);
+          panel_.connect_form_open = false;
+          set_step(0);
+          notice_ = **result;
+          set_status(a, "Created the sync repo");
+          go_on([&] { refresh_sync_branches(a); });
+        });
   });
 }
 

@@ -29,13 +29,13 @@ void run_scenario(const std::string &name, const fs::path &home, const Vars &var
   std::string cmd = "env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME=" + home.string() +
                     " ASAN_OPTIONS=detect_leaks=0";
   for (const auto &[k, v] : env)
-    cmd += " '" + k + "=" + v + "'";
+    cmd.append(" '").append(k).append("=").append(v).append("'");
   cmd += " xvfb-run -a -s '-screen 0 1920x1080x24' " + std::string(SELVOR_BIN_DIR) +
          "/selvor-probe window run " +
          (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / (name + ".json")).string() + " --data " +
          (home / "data").string() + " --shots " + shots.string();
   for (const auto &[k, v] : vars)
-    cmd += " --var '" + k + "=" + v + "'";
+    cmd.append(" --var '").append(k).append("=").append(v).append("'");
   const auto out = home / "out.txt";
   cmd += " > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
@@ -62,10 +62,10 @@ TEST(MainRoad, TheCardAndTheCreateTabMakeTheRepoAndPushTheWorkspace) {
   support::TempDir dir;
   const fs::path pushed = dir.path() / "hosted" / "pushed.git";
   ASSERT_TRUE(selvor::sync::run_sync_git({}, {"init", "-q", "--bare", pushed.string()}));
-  run_scenario("sync_create", dir.path(),
-               {{"MISSING", "https://github.test/me/missing.git"},
-                {"PUSHED", "file://" + pushed.string()}},
-               github.environment());
+  run_scenario(
+      "sync_create", dir.path(),
+      {{"MISSING", "https://github.test/me/missing.git"}, {"PUSHED", "file://" + pushed.string()}},
+      github.environment());
   EXPECT_EQ(github.creates(), "me/missing PRIVATE\n");
   const std::string on_github = heads_of(github.repos() / "me" / "missing.git");
   EXPECT_TRUE(on_github.starts_with("refs/heads/")) << on_github;

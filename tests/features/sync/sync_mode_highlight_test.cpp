@@ -28,8 +28,8 @@ TEST(SyncModeHighlight, EasesOutPastTheTargetThenSettles) {
     float progress; // of the way from left to right
   };
   // e = 1 + 2.4 (t - 1)^3 + 1.4 (t - 1)^2 with t = elapsed / 280 ms.
-  const Step steps[] = {{0ms, 0}, {70ms, 0.775f}, {140ms, 1.05f}, {171ms, 1.0705f},
-                        {279ms, 1.0f}, {280ms, 1}, {900ms, 1}};
+  const Step steps[] = {{0ms, 0},      {70ms, 0.775f}, {140ms, 1.05f}, {171ms, 1.0705f},
+                        {279ms, 1.0f}, {280ms, 1},     {900ms, 1}};
   for (const auto &s : steps) {
     const SyncModePlace p = sync_mode_highlight_place(h, t0 + s.at);
     EXPECT_NEAR(p.x, 3 + 88 * s.progress, 0.05f) << s.at.count() << " ms";
