@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "domain/text/ascii.h"
 #include "features/settings/settings_sections.h"
+#include "features/sidebar/sidebar.h"
 #include "features/sync/sync.h"
 #include "shell/app_menu_rows.h"
 #include "shell/focus.h"
@@ -56,8 +57,9 @@ void open_sync_connect_form(SelvorApp &app) {
   auto &sync = app.services.git_sync;
   if (!sync || sync->sync_settings_view(app).state != 0)
     return;
-  app.shell.field_texts[FieldKind::SyncRemoteUrl] =
-      sync->sync_settings_view(app).remote_url.value_or(std::string());
+  // Into the field's input as well, which keeps a copy of its own once it was shown.
+  sidebar::set_field_text(app, FieldKind::SyncRemoteUrl,
+                          sync->sync_settings_view(app).remote_url.value_or(std::string()));
   sync->open_sync_connect_form(app);
   focus_field(app.shell, field(FieldKind::SyncRemoteUrl));
 }

@@ -188,6 +188,8 @@ void AppGitSync::open_sync_connect_form(SelvorApp &app) {
   (void)app;
   notice_.reset();
   panel_.connect_form_open = true;
+  panel_.connect_mode = SyncConnectMode::connect;
+  panel_.url_prompt = true;
 }
 
 void AppGitSync::set_step(std::uint8_t step, std::optional<std::string> text) {
@@ -274,6 +276,7 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   pending_workspace_.reset();
   pending_settings_.reset();
   pending_key_file_.reset();
+  pending_remote_.reset();
   if (pending_reply_)
     pending_reply_->drop();
   pending_reply_.reset();
@@ -670,6 +673,8 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
         return;
       const bool ok = result->has_value();
       auto applied = apply_connect(a, std::move(*result), job.remote, job.branch);
+      if (applied.step == sync_step::repo_missing)
+        pending_remote_ = job.remote;
       if (ok) {
         remote_ = job.remote;
         (void)take_sync_field(a, FieldKind::SyncRemoteUrl);

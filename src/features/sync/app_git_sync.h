@@ -119,6 +119,8 @@ private:
   void start_worker(std::function<void()> body, bool stoppable);
   void save_remote(const SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
+  // Makes the repository of `remote` and connects it (the create of the form and of the card).
+  void start_create(SelvorApp &app, const SyncRemote &remote);
   // The settings choice follows a sync that ended while one waits.
   void raise_settings_choice();
   void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);
@@ -146,6 +148,8 @@ private:
   void say_keys_not_kept();
 
   std::optional<SyncRemote> remote_;
+  // The repository a connect found missing or a create is making: the card's create uses it.
+  std::optional<SyncRemote> pending_remote_;
   // The values of `SyncSettingsView::state`.
   std::uint8_t step_ = 0;
   std::optional<std::string> step_text_;

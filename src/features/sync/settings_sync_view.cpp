@@ -127,19 +127,11 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
                          }));
   status.child(std::move(change));
   col.child(std::move(status));
-  // Without it a connect started here could not be answered while the sync panel is hidden.
+  // The form and the card, so that a connect can be started and answered here while the sync
+  // panel is hidden.
   if (f.slots.sync_prompt_card)
-    if (auto card = f.slots.sync_prompt_card(window))
-      col.child(gui::div()
-                    .id("settings-sync-banner")
-                    .ml(32)
-                    .mr(32)
-                    .mb(8)
-                    .rounded(6)
-                    .border(1)
-                    .border_color(c.border_variant)
-                    .overflow_hidden()
-                    .child(std::move(*card)));
+    if (auto part = f.slots.sync_prompt_card(window))
+      col.child(std::move(*part));
   if (v.message && v.state < 7)
     col.child(gui::div()
                   .id("settings-sync-message")

@@ -7,7 +7,42 @@
 #include "features/sync/sync_panel_parts.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "shell/animations.h"
 #include "shell/focus.h"
+
+namespace selvor {
+
+SyncModePlace sync_mode_highlight_place(const SyncModeHighlight &h, gui::Instant now) {
+  if (!h.start)
+    return h.to;
+  const double t = std::chrono::duration<double>(now - *h.start).count() /
+                   std::chrono::duration<double>(sync_mode_slide).count();
+  if (t >= 1)
+    return h.to;
+  const float e = shell::ease_out_back_progress(static_cast<float>(t));
+  return {h.from.x + (h.to.x - h.from.x) * e, h.from.y + (h.to.y - h.from.y) * e,
+          h.from.width + (h.to.width - h.from.width) * e};
+}
+
+bool aim_sync_mode_highlight(SyncModeHighlight &h, SyncConnectMode segment, SyncModePlace target,
+                             gui::Instant now, bool animate) {
+  if (h.set && h.segment == segment) {
+    // The same segment measured anew (the panel resized): a move under way ends there.
+    if (h.to == target)
+      return false;
+    h.to = target;
+    return true;
+  }
+  h.segment = segment;
+  const bool moves = h.set && animate;
+  h.from = moves ? sync_mode_highlight_place(h, now) : target;
+  h.to = target;
+  h.start = moves ? std::optional(now) : std::nullopt;
+  h.set = true;
+  return true;
+}
+
+} // namespace selvor
 
 namespace selvor::ui::sync_panel {
 namespace {
@@ -17,15 +52,59 @@ constexpr const char *example_remote = "git@github.com:you/selvor-sync.git";
 
 void focus_url(SelvorApp &a) { shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl)); }
 
+// Records where the switch's chosen segment stands and aims the highlight there.
+void measure_segment(const AppHandle &weak, gui::Bounds bounds, gui::Window &w) {
+  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    SyncPanelState &state = ops(a).sync_panel_state(a);
+    if (!state.mode_switch_origin)
+      return;
+    const SyncModePlace place{bounds.left() - state.mode_switch_origin->x,
+                              bounds.top() - state.mode_switch_origin->y, bounds.size.width};
+    if (aim_sync_mode_highlight(state.mode_highlight, state.connect_mode, place, w.now(),
+                                a.settings.animations))
+      w.refresh();
+  });
+}
+
 gui::AnyElement mode_switch(const Frame &f) {
   const ShellColors &c = f.c;
-  auto frame = components::segmented_frame(c).id("sync-form-mode").w(180).p(3).h(22);
+  const gui::Instant now = f.window.now();
+  const SyncModeHighlight &h = f.v.state.mode_highlight;
+  const bool animate = f.app.settings.animations;
+  const SyncModePlace at = animate ? sync_mode_highlight_place(h, now) : h.to;
+  if (animate && h.start && now - *h.start < sync_mode_slide)
+    f.window.request_animation_frame();
+  const AppHandle weak = f.weak;
+  auto frame = components::segmented_frame(c).id("sync-form-mode").relative().w(180).p(3).h(22);
+  frame.child(gui::canvas(
+                  [weak](gui::Bounds bounds, gui::Window &) {
+                    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                      ops(a).sync_panel_state(a).mode_switch_origin = bounds.origin;
+                    });
+                  },
+                  {})
+                  .absolute()
+                  .top(0)
+                  .left(0)
+                  .size_full());
+  // Behind the labels: it slides from one segment to the other.
+  if (h.set)
+    frame.child(gui::div()
+                    .id("sync-form-mode-highlight")
+                    .absolute()
+                    .left(at.x)
+                    .top(at.y)
+                    .w(at.width)
+                    .bottom(at.y)
+                    .rounded(4)
+                    .bg(c.element_selected));
   const std::pair<SyncConnectMode, const char *> modes[] = {{SyncConnectMode::connect, "Connect"},
                                                             {SyncConnectMode::create, "Create"}};
   for (const auto &[mode, label] : modes) {
     const bool chosen = f.v.state.connect_mode == mode;
     auto seg = gui::div()
                    .id(gui::ElementId("sync-form-mode", std::size_t(mode)))
+                   .relative()
                    .grow()
                    .shrink()
                    .basis(0)
@@ -38,13 +117,21 @@ gui::AnyElement mode_switch(const Frame &f) {
                    .text_color(chosen ? c.text : c.text_placeholder)
                    .cursor_pointer()
                    .on_mouse_down(gui::MouseButton::left,
-                                  press(f,
-                                        [mode](SelvorApp &a, auto &, gui::Window &) {
-                                          ops(a).sync_panel_state(a).connect_mode = mode;
-                                        }))
-                   .child(gui::text(label));
+                                  press(f, [mode](SelvorApp &a, auto &, gui::Window &) {
+                                    ops(a).sync_panel_state(a).connect_mode = mode;
+                                  }));
     if (chosen)
+      seg.child(
+          gui::canvas(
+              [weak](gui::Bounds bounds, gui::Window &w) { measure_segment(weak, bounds, w); }, {})
+              .absolute()
+              .top(0)
+              .left(0)
+              .size_full());
+    // Until the first measure the chosen segment is filled itself.
+    if (chosen && !h.set)
       seg.bg(c.element_selected);
+    seg.child(gui::text(label));
     frame.child(std::move(seg));
   }
   return frame;

@@ -14,6 +14,7 @@
 #include "features/sidebar/sidebar.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/pull_apply.h"
+#include "features/sync/sync_create.h"
 #include "features/sync/sync_entry_labels.h"
 #include "platform/atomic_file.h"
 #include "shell/workspace_switcher.h"
@@ -108,18 +109,76 @@ void AppGitSync::close_sync_panel_selector(SelvorApp &app) {
   m.sync_view_options_open = m.sync_push_menu_open = m.sync_workspace_menu_open = false;
 }
 
-void AppGitSync::create_sync_repo(SelvorApp &) {
+void AppGitSync::create_sync_repo(SelvorApp &app) {
   if (step_ != 0)
     return;
-  notice_ = "Creating a repo from Selvor is not available yet; create it on the hosting site and "
-            "use Connect";
+  auto url = connect_form_url(app.shell.field_texts[FieldKind::SyncRemoteUrl]);
+  if (!url) {
+    notice_ = url.error();
+    return;
+  }
+  SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
+  if (is_github_url(remote.url) && !git::github_cli_available()) {
+    notice_ = "Creating a GitHub repo needs the gh CLI (install it and run `gh auth login`). "
+              "Without it, create a private repo at " +
+              std::string(github_new_repo_page) + " and use the Connect tab instead.";
+    return;
+  }
+  pending_remote_ = remote;
+  start_create(app, remote);
 }
 
 void AppGitSync::create_missing_sync_repo(SelvorApp &app) {
   if (step_ != sync_step::repo_missing)
     return;
-  step_ = 0;
-  create_sync_repo(app);
+  if (!pending_remote_) {
+    set_step(0);
+    return;
+  }
+  start_create(app, *pending_remote_);
+}
+
+void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
+  if (!app.active_workspace_id)
+    return;
+  const std::string workspace = *app.active_workspace_id;
+  const std::string branch = persistence::path_safe_name(workspace);
+  const std::uint64_t generation = ++generation_;
+  set_step(sync_step::connecting);
+  notice_.reset();
+  set_status(app, "Creating the sync repo");
+  CreateJob job{remote, std::nullopt,      app.data_folder,
+                branch, "work--" + branch, own_linked_collections(app)};
+  if (remote.scope.environments)
+    job.key = stored_env_key(app, workspace);
+  auto storage = app.services.storage;
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, storage, job = std::move(job), generation, queue] {
+    storage->flush_storage_writer();
+    auto result = std::make_shared<std::expected<std::string, std::string>>(flatten(with_askpass(
+        queue, [&](const git::GitBridge *bridge) { return create_sync_repo_job(job, bridge); })));
+    return std::function<void(SelvorApp &)>(
+        [this, result, remote = job.remote, generation](SelvorApp &a) {
+          if (generation != generation_)
+            return;
+          if (!*result) {
+            // The remote stays pending, so that the card can try again.
+            set_step(sync_step::repo_missing);
+            notice_ = result->error();
+            set_status(a, "Creating the repo failed", true);
+            return;
+          }
+          pending_remote_.reset();
+          remote_ = remote;
+          save_remote(a);
+          (void)take_sync_field(a, FieldKind::SyncRemoteUrl);
+          panel_.connect_form_open = false;
+          set_step(0);
+          notice_ = **result;
+          set_status(a, "Created the sync repo");
+          go_on([&] { refresh_sync_branches(a); });
+        });
+  });
 }
 
 void AppGitSync::refresh_sync_branches(SelvorApp &app) {

@@ -2,7 +2,10 @@
 
 #include "domain/records/sync.h"
 #include "features/sync/git_sync_services.h"
+#include "gui/exec/clock.h"
+#include "gui/geometry/geometry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,11 +47,39 @@ struct PendingSyncChange {
   std::string scope_label;
 };
 
+// Where the mode switch's highlight stands, relative to the switch.
+struct SyncModePlace {
+  float x = 0, y = 0, width = 0;
+  bool operator==(const SyncModePlace &) const = default;
+};
+
+// The mode switch's sliding highlight: at `to`, or on its way there from `from` since `start`.
+struct SyncModeHighlight {
+  std::optional<gui::Instant> start;
+  SyncModePlace from, to;
+  // The segment it aims at; false until the chosen segment was first measured.
+  SyncConnectMode segment = SyncConnectMode::connect;
+  bool set = false;
+};
+
+inline constexpr gui::Duration sync_mode_slide = std::chrono::milliseconds(280);
+
+// The highlight's place at `now`: an ease-out with a small overshoot over 280 ms.
+SyncModePlace sync_mode_highlight_place(const SyncModeHighlight &h, gui::Instant now);
+// Aims the highlight at the chosen segment's measured place. A move to another segment starts
+// from where the highlight stands now, unless this is its first place or `animate` is off, which
+// take it at once; the same segment measured elsewhere moves only the end. True on a change.
+bool aim_sync_mode_highlight(SyncModeHighlight &h, SyncConnectMode segment, SyncModePlace target,
+                             gui::Instant now, bool animate);
+
 // The panel's view state: kept by the sync, in memory only.
 struct SyncPanelState {
   SyncPanelTab tab = SyncPanelTab::scope;
   bool connect_form_open = false;
   SyncConnectMode connect_mode = SyncConnectMode::connect;
+  SyncModeHighlight mode_highlight;
+  // The mode switch's top-left corner in the window, measured while it is drawn.
+  std::optional<gui::Point> mode_switch_origin;
   bool url_prompt = false;
   std::vector<std::string> collapsed_categories;
   std::optional<std::string> chosen_workspace;

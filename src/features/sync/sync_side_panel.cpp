@@ -230,7 +230,30 @@ std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Wind
   if (!app.services.sync_panel)
     return std::nullopt;
   const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
-  return sync_panel::prompt_card({app, window, cx, v, c, cx.weak_self()});
+  const sync_panel::Frame f{app, window, cx, v, c, cx.weak_self()};
+  auto card = sync_panel::prompt_card(f);
+  if (!v.state.connect_form_open && !card)
+    return std::nullopt;
+  // A column, so that a card is as wide as the page and its text wraps.
+  auto box = [&](const char *id) {
+    return gui::div()
+        .id(id)
+        .flex_col()
+        .ml(32)
+        .mr(32)
+        .mb(8)
+        .rounded(6)
+        .border(1)
+        .border_color(c.border_variant)
+        .overflow_hidden();
+  };
+  auto col = gui::div().flex_col().w_full();
+  // Connect… and Change URL open the form here: the side panel may not be shown at all.
+  if (v.state.connect_form_open)
+    col.child(box("settings-sync-connect").child(sync_panel::connect_form(f)));
+  if (card)
+    col.child(box("settings-sync-banner").child(std::move(*card)));
+  return col;
 }
 
 gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
@@ -295,7 +318,9 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                    .text_color(c.text_placeholder)
                    .child(gui::text(*v.message)));
   root.child(repository_bar(f));
-  if (!v.remote || v.state.connect_form_open)
+  // Under the settings page, which draws the form itself, the panel leaves it out: one field
+  // takes the typing.
+  if ((!v.remote || v.state.connect_form_open) && !app.shell.overlays.settings_open)
     root.child(connect_form(f));
   else
     root.child(connected_row(f));

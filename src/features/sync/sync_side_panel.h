@@ -19,7 +19,8 @@ namespace selvor::ui {
 gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                                        gui::Context<SelvorApp> &cx, const ShellColors &c);
 
-// The card of the sync's waiting steps, also drawn by the settings page; none at other steps.
+// What the settings page shows of the sync views: the repository form once Connect… or Change
+// URL opened it, and the card of the sync's waiting steps; none when neither is up.
 std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
                                                        gui::Context<SelvorApp> &cx,
                                                        const ShellColors &c);

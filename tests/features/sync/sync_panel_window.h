@@ -82,7 +82,8 @@ inline SyncPanelView connected_view(std::string url = "git@host:me/notes.git") {
 // The main window with the sync panel open over a recording panel.
 struct SyncPanelWindow : LayoutWindow {
   std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
-  explicit SyncPanelWindow(SyncPanelView v = {}) {
+  explicit SyncPanelWindow(SyncPanelView v = {}, bool animations = false)
+      : LayoutWindow(animations) {
     panel->view = std::move(v);
     app().services.git_sync = panel;
     app().services.sync_panel = panel;
