@@ -312,7 +312,8 @@ std::optional<std::string> patch_environment_name(std::string_view existing,
   if (!patched)
     return std::nullopt;
   auto file = environment_file_from_text(*patched);
-  if (!file || !file->name || *file->name != name || rows_of(*patched).has_value() != rows.has_value() ||
+  if (!file || !file->name || *file->name != name ||
+      rows_of(*patched).has_value() != rows.has_value() ||
       (rows && !same_rows(*rows_of(*patched), *rows)))
     return std::nullopt;
   return std::move(*patched);

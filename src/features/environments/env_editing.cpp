@@ -296,8 +296,8 @@ void follow_active_request(SelvorApp &app) {
   if (app.collections_loading)
     return;
   const auto &tab = shell::active_request_tab(app.shell);
-  std::string followed = tab.id + '\n' + tab.collection_id.value_or("") + '\n' +
-                         tab.saved_request_id.value_or("");
+  std::string followed =
+      tab.id + '\n' + tab.collection_id.value_or("") + '\n' + tab.saved_request_id.value_or("");
   if (followed == app.env_panel_followed_request)
     return;
   app.env_panel_followed_request = std::move(followed);

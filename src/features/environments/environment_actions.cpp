@@ -57,7 +57,8 @@ bool fits_file_name(std::string_view name) {
     return false;
   return std::none_of(name.begin(), name.end(), [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
-    return c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
+    return c < 0x20 || c == 0x7F ||
+           std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
   });
 }
 
@@ -92,8 +93,7 @@ bool rename_edited_environment(SelvorApp &app, const std::string &typed) {
     return false;
   }
   if (!fits_file_name(name)) {
-    refuse_rename(app,
-                  "An environment name can't hold / \\ : * ? \" < > | or control characters",
+    refuse_rename(app, "An environment name can't hold / \\ : * ? \" < > | or control characters",
                   *old_name);
     return false;
   }
@@ -115,8 +115,7 @@ bool rename_edited_environment(SelvorApp &app, const std::string &typed) {
     if (!owner)
       return false;
     if (taken(owner->environments)) {
-      refuse_rename(app,
-                    "Another environment of " + owner->name + " is named \"" + name + "\"",
+      refuse_rename(app, "Another environment of " + owner->name + " is named \"" + name + "\"",
                     *old_name);
       return false;
     }
@@ -128,9 +127,9 @@ bool rename_edited_environment(SelvorApp &app, const std::string &typed) {
         new_id = file_id;
       if (auto other = find_id(owner->environments, new_id);
           other != owner->environments.end() && other->id != id) {
-        refuse_rename(app, "\"" + name + "\" would share a file with the environment \"" +
-                               other->name + "\"",
-                      *old_name);
+        refuse_rename(
+            app, "\"" + name + "\" would share a file with the environment \"" + other->name + "\"",
+            *old_name);
         return false;
       }
     }

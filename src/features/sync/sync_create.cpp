@@ -63,8 +63,8 @@ GitDone point_clone_at(const fs::path &clone, const std::string &url) {
   return {};
 }
 
-std::expected<std::string, std::string> create_on_github(const CreateJob &job,
-                                                         const git::GitBridge *bridge) {
+std::expected<std::string, Error> create_on_github(const CreateJob &job,
+                                                   const git::GitBridge *bridge) {
   auto name = github_repo_name(job.remote.url);
   if (!name)
     return std::unexpected(name.error());
@@ -85,8 +85,8 @@ std::expected<std::string, std::string> create_on_github(const CreateJob &job,
   return "Created private repo " + *name + " and pushed " + job.branch;
 }
 
-std::expected<std::string, std::string> create_by_pushing(const CreateJob &job,
-                                                          const git::GitBridge *bridge) {
+std::expected<std::string, Error> create_by_pushing(const CreateJob &job,
+                                                    const git::GitBridge *bridge) {
   const fs::path clone = sync_clone_dir(job.data_root);
   std::lock_guard lock(sync_clone_lock());
   if (auto pointed = point_clone_at(clone, job.remote.url); !pointed)
@@ -103,9 +103,9 @@ std::expected<std::string, std::string> create_by_pushing(const CreateJob &job,
   if (auto pushed =
           run_sync_git(clone, {"push", "-u", "origin", "refs/heads/" + job.branch}, bridge);
       !pushed)
-    return std::unexpected(pushed.error() +
-                           "\nThis host may not support creating a repo by pushing; create the "
-                           "repo manually (keep it private) and connect it.");
+    return std::unexpected(Error(pushed.error().message +
+                                 "\nThis host may not support creating a repo by pushing; create "
+                                 "the repo manually (keep it private) and connect it."));
   if (auto head = run_sync_git(clone, {"rev-parse", "HEAD"}))
     record_sync_base(sync_bases_path(job.data_root), job.remote.url, job.branch, *head,
                      job.remote.scope);
@@ -129,7 +129,7 @@ bool is_github_url(std::string_view url) {
   return !host.empty() && ascii_lower(host).find("github") != std::string::npos;
 }
 
-std::expected<std::string, std::string> github_repo_name(std::string_view url) {
+std::expected<std::string, Error> github_repo_name(std::string_view url) {
   const auto fail = [&] {
     return std::unexpected("Could not read owner/repo from " + std::string(url));
   };
@@ -158,8 +158,8 @@ std::expected<std::string, std::string> github_repo_name(std::string_view url) {
   return std::string(owner) + "/" + std::string(repo);
 }
 
-std::expected<std::string, std::string> create_sync_repo_job(const CreateJob &job,
-                                                             const git::GitBridge *bridge) {
+std::expected<std::string, Error> create_sync_repo_job(const CreateJob &job,
+                                                       const git::GitBridge *bridge) {
   return is_github_url(job.remote.url) ? create_on_github(job, bridge)
                                        : create_by_pushing(job, bridge);
 }

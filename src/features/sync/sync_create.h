@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 #include "domain/records/sync.h"
 #include "domain/sync/sync_export.h"
@@ -23,7 +24,7 @@ bool is_github_url(std::string_view url);
 // The URL's host as `is_github_url` reads it (empty when it has none).
 std::string url_host(std::string_view url);
 // "owner/repo" from the URL's path (".git" dropped), or why it cannot be read.
-std::expected<std::string, std::string> github_repo_name(std::string_view url);
+std::expected<std::string, Error> github_repo_name(std::string_view url);
 
 // What the create job works with: copies, so that it runs beside the window.
 struct CreateJob {
@@ -39,7 +40,7 @@ struct CreateJob {
 // Makes the repository and pushes the workspace's branch to it: on GitHub through gh as a
 // private repository, elsewhere by pushing a new branch to the URL. The success message, or the
 // first failure.
-std::expected<std::string, std::string> create_sync_repo_job(const CreateJob &job,
-                                                             const git::GitBridge *bridge);
+std::expected<std::string, Error> create_sync_repo_job(const CreateJob &job,
+                                                       const git::GitBridge *bridge);
 
 } // namespace selvor::sync

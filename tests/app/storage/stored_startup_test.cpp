@@ -12,11 +12,11 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "domain/records/library_tree.h"
-#include "features/history/history_entries.h"
-#include "features/runner/runner.h"
 #include "features/environments/environments.h"
+#include "features/history/history_entries.h"
 #include "features/request/send/apply_response.h"
 #include "features/request/send/send_road.h"
+#include "features/runner/runner.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "features/sidebar/sidebar_services.h"
@@ -1159,8 +1159,7 @@ TEST_F(StoredStartup, ScriptWritesReachTheCollectionsChosenEnvironment) {
   EXPECT_EQ(peer.requests()[0].target, "/ping");
   stop();
 
-  EXPECT_NE(text_of(linked / "environments" / "dev.yml").find("tok-from-script"),
-            std::string::npos)
+  EXPECT_NE(text_of(linked / "environments" / "dev.yml").find("tok-from-script"), std::string::npos)
       << text_of(linked / "environments" / "dev.yml");
   EXPECT_EQ(text_of(linked / "environments" / "prod.yml"), prod);
   std::error_code ec;
@@ -1266,10 +1265,10 @@ TEST_F(StoredStartup, TheNameFieldRenamesALinkedEnvironmentAndItsFile) {
            fs::copy_options::recursive);
   const std::string git = "git -C " + linked.string() +
                           " -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
-  ASSERT_EQ(support::run_command(git + "init -q && " + git + "add -A && " + git +
-                                 "commit -qm fixture")
-                .status,
-            0);
+  ASSERT_EQ(
+      support::run_command(git + "init -q && " + git + "add -A && " + git + "commit -qm fixture")
+          .status,
+      0);
   const std::string local = text_of(linked / "environments" / "Local.yml");
   link_folder(linked);
   start();

@@ -109,7 +109,7 @@ TEST(LinkedEnvironmentFiles, ARenamedEnvironmentMovesWithItsBytes) {
   const std::string prod_text = "name: Prod\nvariables:\n  - name: host\n    value: p\n";
   std::ofstream(envs / "local.yml", std::ios::binary) << local_text;
   std::ofstream(envs / "local.local.yml", std::ios::binary) << "variables:\n  - name: me\n"
-                                                                "    value: mine # own\n";
+                                                               "    value: mine # own\n";
   std::ofstream(envs / "prod.yml", std::ios::binary) << prod_text;
   std::vector<opencollection::SkippedFile> skipped;
   LibraryCollection c;

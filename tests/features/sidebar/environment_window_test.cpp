@@ -33,10 +33,10 @@ TEST(EnvironmentWindow, TheNameFieldRenamesTheEnvironmentAndItsFile) {
            fs::copy_options::recursive);
   const std::string git = "git -C " + collection.string() +
                           " -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
-  ASSERT_EQ(support::run_command(git + "init -q && " + git + "add -A && " + git +
-                                 "commit -qm fixture")
-                .status,
-            0);
+  ASSERT_EQ(
+      support::run_command(git + "init -q && " + git + "add -A && " + git + "commit -qm fixture")
+          .status,
+      0);
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
                                              "scenarios/environment_rename.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
@@ -53,8 +53,7 @@ TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {
   auto collection = dir.path() / "collection", other = dir.path() / "other";
   const fs::path fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection";
   fs::copy(fixtures / "usebruno__bruno", collection, fs::copy_options::recursive);
-  fs::copy(fixtures / "DEFRA__waste-regulator-case-management", other,
-           fs::copy_options::recursive);
+  fs::copy(fixtures / "DEFRA__waste-regulator-case-management", other, fs::copy_options::recursive);
   auto r = selvor::testing::run_scenario(
       fs::path(SELVOR_FIXTURES_DIR) / "scenarios/environment_follows_request.json", dir.path(),
       " --var COLLECTION=" + collection.string() + " --var OTHER=" + other.string());

@@ -45,7 +45,7 @@ TEST(SyncCreate, GithubHostsAndRepositoryNames) {
   for (const auto &c : cases) {
     EXPECT_EQ(is_github_url(c.url), c.github) << c.url;
     auto name = github_repo_name(c.url);
-    EXPECT_EQ(name ? *name : name.error(), c.name) << c.url;
+    EXPECT_EQ(name ? *name : name.error().message, c.name) << c.url;
   }
 }
 
