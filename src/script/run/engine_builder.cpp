@@ -106,11 +106,8 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
                                   node::node_csv_functions(),
                                   node::node_axios_functions(),
                                   schema::schema_functions()};
-  std::vector<FunctionTable> rest = {event_loop_functions()};
-  if (syntax == ScriptSyntax::bruno)
-    rest.push_back(bruno_send_request_functions());
-  rest.push_back(run_request_functions());
-  rest.push_back(runner_control_functions(after));
+  std::vector<FunctionTable> rest = {event_loop_functions(), run_request_functions(),
+                                     runner_control_functions(after)};
   if (with_http)
     rest.push_back(http_functions());
   return registrations_in_map_order(before, families, extras, rest,
@@ -120,18 +117,18 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
 std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http,
                                                          ScriptSyntax syntax) {
   static std::once_flag once;
-  // By kind, http and syntax (Postman scripts get the map's Postman-only rows, Bruno scripts
-  // js_send_request).
-  static std::array<std::shared_ptr<const scrivel::ScriptModule>, 12> modules;
+  // By kind, http and whether the map's Postman-only rows are in.
+  static std::array<std::shared_ptr<const scrivel::ScriptModule>, 8> modules;
   std::call_once(once, [] {
     for (int k = 0; k < 2; ++k)
       for (int h = 0; h < 2; ++h)
-        for (int s = 0; s < 3; ++s)
-          modules[k * 6 + h * 3 + s] = build_module(static_cast<EngineKind>(k), h == 1,
-                                                    static_cast<ScriptSyntax>(s));
+        for (int p = 0; p < 2; ++p)
+          modules[k * 4 + h * 2 + p] =
+              build_module(static_cast<EngineKind>(k), h == 1,
+                           p == 1 ? ScriptSyntax::postman : ScriptSyntax::scrivel);
   });
-  const int s = syntax == ScriptSyntax::postman ? 1 : syntax == ScriptSyntax::bruno ? 2 : 0;
-  return modules[static_cast<int>(kind) * 6 + (with_http ? 3 : 0) + s];
+  return modules[static_cast<int>(kind) * 4 + (with_http ? 2 : 0) +
+                 (syntax == ScriptSyntax::postman ? 1 : 0)];
 }
 
 std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,

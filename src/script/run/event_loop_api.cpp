@@ -311,20 +311,14 @@ constexpr scrivel::NativeFnDesc event_loop_api_table[] = {
     {"js_clear_timer", clear_timer, V, 1, {T::any}},
     {"js_test_done", test_done, V, 2, {T::integer, T::any}},
     {"js_test_done", test_done, V, 1, {T::integer}},
+    {"js_send_request", send_request, V, 2, {T::any, T::any}},
     {"json", member_of<body_key>, V, 1, {T::map}},
     {"text", member_of<text_key>, V, 1, {T::map}},
     {"js_drain_event_loop", drain_event_loop, V, 0, {}},
 };
 
-constexpr scrivel::NativeFnDesc bruno_send_request_table[] = {
-    {"js_send_request", send_request, V, 2, {T::any, T::any}},
-};
-
 } // namespace
 
 std::span<const scrivel::NativeFnDesc> event_loop_functions() { return event_loop_api_table; }
-std::span<const scrivel::NativeFnDesc> bruno_send_request_functions() {
-  return bruno_send_request_table;
-}
 
 } // namespace selvor::domain::script

@@ -14,8 +14,6 @@ std::span<const scrivel::NativeFnDesc> variables_functions();
 // its forwarding forms of the same names and add the forms with 0, 1 and 3 arguments.
 std::span<const scrivel::NativeFnDesc> bruno_variables_functions();
 std::span<const scrivel::NativeFnDesc> event_loop_functions();
-// js_send_request, the callback form of bru.sendRequest: only Bruno scripts are lowered to it.
-std::span<const scrivel::NativeFnDesc> bruno_send_request_functions();
 std::span<const scrivel::NativeFnDesc> run_request_functions();
 std::span<const scrivel::NativeFnDesc> runner_control_functions(bool after_response);
 std::span<const scrivel::NativeFnDesc> http_functions();

@@ -14,11 +14,10 @@ using selvor::domain::script::EngineKind;
 
 std::set<std::string, std::less<>> registered_names() {
   std::set<std::string, std::less<>> names;
-  // Postman scripts are lowered to some names and Bruno scripts to others (js_send_request).
   for (EngineKind kind : {EngineKind::before_request, EngineKind::after_response})
-    for (auto syntax : {selvor::ScriptSyntax::postman, selvor::ScriptSyntax::bruno})
-      for (const auto &d : selvor::domain::script::host_registrations(kind, true, syntax))
-        names.emplace(d.name);
+    for (const auto &d :
+         selvor::domain::script::host_registrations(kind, true, selvor::ScriptSyntax::postman))
+      names.emplace(d.name);
   return names;
 }
 

@@ -1,15 +1,12 @@
 // test, assert and assert_eq rows, asynchronous tests and the limits of a script run.
 #include "script/run_script.h"
 
-#include "script/run/engine_builder.h"
-
 #include "scrivel/api/engine.h"
 
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <span>
 #include <thread>
 
@@ -129,21 +126,6 @@ TEST(ScriptLimits, RequestFunctionsExistOnlyBeforeTheRequest) {
   auto counted =
       run_script(R"(test("a", true); test("b", true); log(test_index());)", ScriptKind::tests);
   EXPECT_EQ(counted.result.console_lines.at(0), "2");
-}
-
-TEST(ScriptLimits, TheSendRequestCallbackFormExistsOnlyForBrunoScripts) {
-  auto scrivel = run_script(R"(js_send_request(#{ url: "http://127.0.0.1:1/" }, 1);)");
-  EXPECT_NE(first_error(scrivel).find("Function not found"), std::string::npos)
-      << first_error(scrivel);
-  for (EngineKind kind : {EngineKind::before_request, EngineKind::after_response})
-    for (auto [syntax, found] : {std::pair{selvor::ScriptSyntax::scrivel, false},
-                                 {selvor::ScriptSyntax::postman, false},
-                                 {selvor::ScriptSyntax::bruno, true}}) {
-      const auto rows = host_registrations(kind, true, syntax);
-      EXPECT_EQ(std::ranges::any_of(rows, [](const auto &d) { return d.name == "js_send_request"; }),
-                found)
-          << static_cast<int>(syntax);
-    }
 }
 
 TEST(ScriptLimits, GrowingValuesStopAtTheirCeilingsInsteadOfTakingMemory) {
