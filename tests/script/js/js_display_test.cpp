@@ -2,6 +2,7 @@
 #include "script/js/js_display.h"
 
 #include "script/js/js_null.h"
+#include "script/run/event_loop.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -69,6 +70,7 @@ TEST(JsDisplay, ValuesShowAsJavaScriptWritesThem) {
        "/a+/g"},
       {fn("anon$123"), "[Function]"},
       {fn("f"), "[Function f]"},
+      {Dynamic::from_host(std::make_unique<selvor::domain::script::JsPromise>(0)), "Promise{…}"},
   };
   for (const auto &[value, text] : rows)
     EXPECT_EQ(js_inspect(value, 40), text) << text;

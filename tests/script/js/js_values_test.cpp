@@ -2,6 +2,7 @@
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
+#include "script/run/event_loop.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -190,6 +191,8 @@ TEST(JsJson, StringifyAsJavaScriptDoes) {
   EXPECT_EQ(json(Dynamic::from_float(-0.0)), "0");
   EXPECT_EQ(json(text("q\"\\\t\x01\u00e9")), R"("q\"\\\t\u0001é")");
   EXPECT_EQ(json(js_null()), "null");
+  EXPECT_EQ(json(obj().with("p", Dynamic::from_host(std::make_unique<JsPromise>(0))).done()),
+            R"({"p":{}})");
   std::string out = "kept";
   EXPECT_EQ(json_stringify_value(Dynamic(), "", "", out), JsonWrite::nothing);
   EXPECT_EQ(out, "kept");
