@@ -2,8 +2,10 @@
 #include "script/bruno/bruno_objects.h"
 
 #include "domain/text/ascii.h"
+#include "domain/url/percent_encoding.h"
 #include "domain/url/request_url.h"
 #include "domain/url/url.h"
+#include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/run/script_objects.h"
@@ -51,15 +53,62 @@ Dynamic default_content_type(const RequestState &r) {
   }
 }
 
-std::string body_text_of(const Dynamic &value) {
-  const Dynamic &v = read_through(value);
-  if (v.is_unit() || is_js_null(v))
-    return "";
-  if (const ImmutableString *s = string_of(v))
-    return s->str();
-  if (v.is(Kind::array) || v.is(Kind::map))
-    return script_value_to_json_text(v);
-  return script_value_to_text(v);
+// The rows of a form body: a map entry by entry, an array by its items' name (or key) and
+// value members.
+std::vector<KeyValue> form_rows_of(const Dynamic &v) {
+  std::vector<KeyValue> rows;
+  if (const ScriptMap *m = map_of(v)) {
+    for (const auto &e : m->entries())
+      rows.push_back(KeyValue{e.key.str(), script_value_to_text(read_through(e.value)), {}, true});
+    return rows;
+  }
+  if (!v.is(Kind::array))
+    return rows;
+  for (const Dynamic &item : v.as_array()) {
+    const ScriptMap *m = map_of(item);
+    if (!m)
+      continue;
+    const Dynamic *name = m->find("name");
+    if (!name)
+      name = m->find("key");
+    const Dynamic *value = m->find("value");
+    rows.push_back(KeyValue{name ? script_value_to_text(read_through(*name)) : "",
+                            value ? script_value_to_text(read_through(*value)) : "", {}, true});
+  }
+  return rows;
+}
+
+bool says_form(const ScriptMap &headers) {
+  for (const auto &e : headers.entries())
+    if (iequals_ascii(e.key.view(), "content-type") &&
+        script_value_to_text(read_through(e.value)).find("x-www-form-urlencoded") !=
+            std::string::npos)
+      return true;
+  return false;
+}
+
+// A body set through `req`: form rows on a URL-encoded form, else the raw text.
+void record_body(const ScriptRequestState &record, const RequestState &request,
+                 PendingRequestChanges &pending) {
+  const Dynamic &v = read_through(record.body);
+  const bool rows = v.is(Kind::map) || v.is(Kind::array);
+  if (request.body_mode == BodyMode::form_url_encoded && rows) {
+    pending.form_rows = form_rows_of(v);
+    return;
+  }
+  std::string text;
+  if (v.is_unit() || is_js_null(v)) {
+  } else if (const ImmutableString *s = string_of(v)) {
+    text = s->str();
+  } else if (says_form(record.headers)) {
+    for (const KeyValue &row : form_rows_of(v))
+      text += (text.empty() ? "" : "&") +
+              url::percent_encode(row.key, url::EncodeSet::uri_component) + "=" +
+              url::percent_encode(row.value, url::EncodeSet::uri_component);
+  } else if (json_stringify_value(v, "", "", text) != JsonWrite::written) {
+    text.clear();
+  }
+  pending.object_body = std::move(text);
 }
 
 } // namespace
@@ -171,9 +220,9 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
   if (record.method != original->method)
     pending.method = record.method;
   if (record.url != original->url)
-    pending.url = record.url;
+    pending.url_with_query = record.url;
   if (record.body_changed)
-    pending.body = body_text_of(record.body);
+    record_body(record, request, pending);
   bool headers_same = record.headers.size() == original->headers.size() &&
                       record.removed_headers.empty() &&
                       record.disabled_headers.size() == original->disabled_headers.size();

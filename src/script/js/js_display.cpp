@@ -5,6 +5,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"
+#include "script/run/event_loop.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -314,6 +315,8 @@ std::string inspect(const Dynamic &value, Options &o) {
       Dynamic plain = pm->plain_map();
       return inspect(plain, o);
     }
+    if (v.as_host().host_type_id() == JsPromise::type_id)
+      return "Promise{…}";
     return "{}";
   }
   default:

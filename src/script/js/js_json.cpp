@@ -6,6 +6,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
+#include "script/run/event_loop.h"
 #include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
 #include "script/run/value_text.h"
@@ -129,6 +130,11 @@ struct Writer {
       if (auto pm = postman::as_pm_object(v)) {
         const Dynamic plain_form = pm->plain_map();
         return value(plain_form, current, out);
+      }
+      // A promise has no own enumerable properties.
+      if (v.as_host().host_type_id() == JsPromise::type_id) {
+        out += "{}";
+        return JsonWrite::written;
       }
       out += json_quote_string(script_value_to_text(v));
       return JsonWrite::written;

@@ -363,7 +363,7 @@ public:
       return;
     const std::string url = js_string_of(url_);
     if (url != initial_url_)
-      pending.url = url;
+      pending.url_with_query = url;
     if (const std::string method = js_string_of(method_); method != initial_method_)
       pending.method = method;
     if (header_rows() != initial_headers_) {
@@ -381,7 +381,7 @@ public:
     }
     if (auto body = as_request_body(body_); body && body->mode() == "raw")
       if (const std::string text = body->text_form(); text != initial_body_)
-        pending.body = text;
+        pending.object_body = text;
   }
 
 private:

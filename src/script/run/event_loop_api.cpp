@@ -241,7 +241,10 @@ NativeResult test_done(const CallContext &ctx, CallArgs a) {
   return unit_result();
 }
 
+// The callback gets (error, response): later, from the event loop, or in Bruno scripts at
+// once, as bru.sendRequest calls it when its request has ended.
 NativeResult send_request(const CallContext &ctx, CallArgs a) {
+  const bool bruno = run_handles(ctx).setup->syntax == ScriptSyntax::bruno;
   Dynamic request = std::move(*a[0]);
   Dynamic *args[] = {&request};
   auto r = ctx.call_by_name("http", args);
@@ -250,11 +253,19 @@ NativeResult send_request(const CallContext &ctx, CallArgs a) {
     if (!scrivel::error_is_catchable(scrivel::innermost_eval_error(*r.error())))
       return std::unexpected(std::move(r.error()));
     error = error_to_script_value(*r.error(), run_handles(ctx).setup->syntax);
+    if (bruno)
+      response = js_null();
   } else {
     error = js_null();
     response = std::move(*r);
   }
-  if (auto f = fn_of(*a[1])) {
+  if (auto f = fn_of(*a[1]); f && bruno) {
+    std::vector<Dynamic> cb_args;
+    cb_args.push_back(std::move(error));
+    cb_args.push_back(response.clone());
+    if (auto called = call_script_callback(ctx, *f, std::move(cb_args)); !called)
+      return std::unexpected(std::move(called.error()));
+  } else if (f) {
     std::vector<Dynamic> cb_args;
     cb_args.push_back(std::move(error));
     cb_args.push_back(response.clone());

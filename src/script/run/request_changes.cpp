@@ -203,11 +203,19 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
                                   const VariableChangeLog &log, const OrderedStringMap &locals) {
   if (p.method)
     request.method = upper_trimmed(*p.method);
-  // The new URL text carries its query: separate rows would replace it.
-  if (p.url) {
-    request.url = *p.url;
+  // The request object's URL carries its query: separate rows would repeat it.
+  if (p.url_with_query) {
+    request.url = *p.url_with_query;
     request.params.clear();
   }
+  if (p.object_body) {
+    request.body_mode = BodyMode::raw;
+    request.body = *p.object_body;
+  }
+  if (p.form_rows)
+    request.form_params = *p.form_rows;
+  if (p.url)
+    request.url = *p.url;
   if (p.header_rows)
     request.headers = *p.header_rows;
   if (p.body)

@@ -14,6 +14,10 @@
 
 namespace selvor::domain::script {
 
+// What a response's body is to scripts: its text, or null or undefined once a script of the
+// chain set it so.
+enum class ResponseBodyState : std::uint8_t { null, undefined, text };
+
 // The outcome of one exchange or one full execution of a request.
 struct ExchangeResponse {
   std::optional<std::uint16_t> status;
@@ -25,6 +29,7 @@ struct ExchangeResponse {
   std::vector<TestResult> test_results;
   VariableChangeLog variable_changes;
   std::optional<std::string> error;
+  ResponseBodyState body_state = ResponseBodyState::text;
 };
 
 // How scripts send requests of their own. Request execution implements it: one HTTP

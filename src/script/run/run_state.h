@@ -42,8 +42,16 @@ struct PendingRequestChanges {
   std::vector<std::string> header_removals;
   NamePairs param_sets;
   std::optional<std::string> method;
+  // set_url's text: the query rows stay and are still appended.
   std::optional<std::string> url;
+  // A URL a script's request object was given: its query is its own, so the rows go.
+  std::optional<std::string> url_with_query;
+  // set_body's text: the body mode stays.
   std::optional<std::string> body;
+  // A body a script's request object was given: a raw text (the body becomes raw) or, on a
+  // URL-encoded form, its rows.
+  std::optional<std::string> object_body;
+  std::optional<std::vector<KeyValue>> form_rows;
   std::optional<std::int64_t> timeout_ms;
   std::optional<std::int64_t> max_redirects;
 };

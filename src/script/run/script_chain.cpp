@@ -2,6 +2,8 @@
 
 #include "platform/thread_stack.h"
 #include "script/bruno/bruno_objects.h"
+#include "script/js/js_json.h"
+#include "script/js/js_null.h"
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_classes.h"
 #include "script/postman/pm_legacy.h"
@@ -13,6 +15,7 @@
 #include "script/run/run_variables.h"
 #include "script/run/script_cache.h"
 #include "script/run/script_objects.h"
+#include "script/run/value_text.h"
 #include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 
@@ -54,6 +57,8 @@ struct EngineRun {
   Dynamic pm;
   // The request record behind a Bruno script's `req`, read back after the run.
   bruno::RequestHandle bruno_request;
+  // The response record behind a Bruno script's `res`: a body set through it is read back.
+  bruno::ResponseHandle bruno_response;
   // What pm.response.json() keeps for the chain's scripts (ChainContext::response_json).
   std::shared_ptr<postman::PmJsonBody> response_json;
 };
@@ -148,6 +153,21 @@ void merge(ScriptRunResult &into, ScriptRunResult &&from) {
     into.next = from.next;
   into.skip = into.skip || from.skip;
   into.stop = into.stop || from.stop;
+  if (from.new_body) {
+    into.new_body = std::move(from.new_body);
+    into.new_body_state = from.new_body_state;
+  }
+}
+
+// A body a script set becomes the response the later scripts of the chain see.
+void replace_body(ExchangeResponse &response, std::optional<Dynamic> &res_object,
+                  const ScriptRunResult &from) {
+  if (!from.new_body)
+    return;
+  response.body_text = SharedBody(*from.new_body);
+  response.size = from.new_body->size();
+  response.body_state = from.new_body_state;
+  res_object = build_res_object(response);
 }
 
 void take_state(ScriptRunResult &r, RunState &&s) {
@@ -228,9 +248,34 @@ void push_bruno_objects(EngineRun &run, const RequestState &request, const Dynam
   const ScriptRunSetup &setup = *run.handles->setup;
   run.bruno_request = bruno::request_body_to_script(request, setup.info.request_name);
   run.scope.push_constant("req", bruno::request_value(run.bruno_request));
-  if (res_object)
-    run.scope.push_constant(
-        "res", bruno::response_value(bruno::response_from_res_map(*res_object, setup.cookie_url)));
+  if (res_object) {
+    run.bruno_response = bruno::response_from_res_map(*res_object, setup.cookie_url);
+    run.scope.push_constant("res", bruno::response_value(run.bruno_response));
+  }
+}
+
+// The body a script set through `res`: null and undefined as the empty text, a string as
+// itself, anything else as its compact JSON text (empty when it has none).
+void take_new_body(ScriptRunResult &result, const bruno::ResponseHandle &response) {
+  if (!response)
+    return;
+  std::lock_guard hold(response->lock);
+  if (!response->body_replaced)
+    return;
+  const Dynamic &v = read_through(response->data);
+  std::string text;
+  ResponseBodyState state = ResponseBodyState::text;
+  if (v.is_unit()) {
+    state = ResponseBodyState::undefined;
+  } else if (is_js_null(v)) {
+    state = ResponseBodyState::null;
+  } else if (const scrivel::ImmutableString *s = string_of(v)) {
+    text = s->str();
+  } else if (json_stringify_value(v, "", "", text) != JsonWrite::written) {
+    text.clear();
+  }
+  result.new_body = std::move(text);
+  result.new_body_state = state;
 }
 
 void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
@@ -347,7 +392,9 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
   EvalErrorPtr e = drain_script_event_loop(*run, *text);
   record_legacy_tests(*run);
   auto handles = run->handles;
+  auto bruno_response = std::move(run->bruno_response);
   run.reset();
+  take_new_body(result, bruno_response);
   std::vector<TestResult> tests = handles->results->take();
   if (e && !is_skip_request_signal(*e))
     tests.push_back(failed_row(js_error_message(*e, row.syntax)));
@@ -378,8 +425,8 @@ OrderedStringMap assertion_variables(const VariableScopes &tiers, const NamePair
   return m;
 }
 
-ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope,
-                                        const ExchangeResponse &response, const Dynamic &res_object,
+ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope, ExchangeResponse &response,
+                                        std::optional<Dynamic> &res_object,
                                         const RequestState &request,
                                         std::shared_ptr<const VariableScopes> tiers,
                                         const ChainContext &chain) {
@@ -388,7 +435,8 @@ ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope,
     for (const auto &row : scope.scripts) {
       if (!runnable(row, kind))
         continue;
-      ScriptRunResult one = run_post_response_script(row, res_object, request, tiers, chain);
+      ScriptRunResult one = run_post_response_script(row, *res_object, request, tiers, chain);
+      replace_body(response, res_object, one);
       tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
       merge(result, std::move(one));
     }
@@ -484,6 +532,8 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
   ScriptRunResult combined;
   if (response.error)
     return combined;
+  // What the scripts see: a body one of them sets is the body of the scripts after it.
+  ExchangeResponse working = response;
   auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
   // Each scope with its index among the inherited ones (their count for the request's own).
   std::vector<std::pair<const ScriptScopeRecord *, std::size_t>> scopes;
@@ -507,11 +557,11 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;
     if (!res_object)
-      res_object = build_res_object(response);
+      res_object = build_res_object(working);
     ChainContext scoped = scope_chain(chain, index, inherited.size());
     scoped.response_json = json;
     ScriptRunResult one =
-        run_post_response_scope(*scope, response, *res_object, request, tiers, scoped);
+        run_post_response_scope(*scope, working, res_object, request, tiers, scoped);
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     merge(combined, std::move(one));
   }

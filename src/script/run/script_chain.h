@@ -38,6 +38,10 @@ struct ScriptRunResult {
   bool stop = false;
   // Positions in change_log of entries promoted from after-response locals.
   std::vector<std::size_t> promoted;
+  // The response body a script set through `res` (Bruno's setBody), and what it became:
+  // null (the empty text), undefined (the empty text) or a text.
+  std::optional<std::string> new_body;
+  ResponseBodyState new_body_state = ResponseBodyState::text;
 };
 
 // What every script run of one send shares: the sender, the tiers' holder and the

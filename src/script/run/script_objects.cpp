@@ -2,6 +2,7 @@
 
 #include "domain/text/ascii.h"
 #include "domain/url/request_url.h"
+#include "script/js/js_null.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
@@ -97,10 +98,18 @@ Dynamic build_res_object(const ExchangeResponse &r) {
     // the chain (`res.text`, `pm.response.text()`, `responseBody`, a body that is not JSON)
     // shares it.
     const ImmutableString text = ImmutableString::over(r.body_text.share());
-    Dynamic body = Dynamic::make_shared(Dynamic::from_host(std::make_unique<LazyJsonBody>(text)));
-    m.mark_lazy();
-    m.set("body", body.clone());
-    m.set("data", std::move(body));
+    if (r.body_state == ResponseBodyState::text) {
+      Dynamic body =
+          Dynamic::make_shared(Dynamic::from_host(std::make_unique<LazyJsonBody>(text)));
+      m.mark_lazy();
+      m.set("body", body.clone());
+      m.set("data", std::move(body));
+    } else {
+      // A script of the chain set the body to null or undefined.
+      Dynamic body = r.body_state == ResponseBodyState::null ? js_null() : Dynamic();
+      m.set("body", body.clone());
+      m.set("data", std::move(body));
+    }
     m.set("text", Dynamic::from_string(text));
     ScriptMap headers;
     scrivel::Array rows;

@@ -167,6 +167,54 @@ req.setMaxRedirects(1);
                                                "X-A=again"}));
 }
 
+// A body set through req: the rows of a URL-encoded form, or else a raw text written by the
+// value's kind and the request's Content-Type.
+TEST(BrunoRequestRecord, ABodyIsWrittenAsTheRequestsModeAsks) {
+  using selvor::BodyMode;
+  struct Case {
+    BodyMode mode;
+    const char *content_type; // "" for none
+    const char *set;
+    BodyMode mode_after;
+    const char *body;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {BodyMode::form_url_encoded, "", R"({ a: "x y", b: 2 })", BodyMode::form_url_encoded, "old",
+       {"a=x y", "b=2"}},
+      {BodyMode::form_url_encoded, "", R"([{ name: "k", value: "v" }, { key: "j", value: 1 }])",
+       BodyMode::form_url_encoded, "old", {"k=v", "j=1"}},
+      {BodyMode::form_url_encoded, "", R"("raw=1")", BodyMode::raw, "raw=1", {"f=1"}},
+      {BodyMode::raw, "application/json", R"({ a: "x y" })", BodyMode::raw, R"({"a":"x y"})",
+       {"f=1"}},
+      {BodyMode::raw, "application/x-www-form-urlencoded", R"({ a: "x y&", b: "é" })",
+       BodyMode::raw, "a=x%20y%26&b=%C3%A9", {"f=1"}},
+      {BodyMode::raw, "", "null", BodyMode::raw, "", {"f=1"}},
+  };
+  for (const Case &c : cases) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    selvor::RequestState request;
+    request.method = "POST";
+    request.url = "https://h/x";
+    request.body_mode = c.mode;
+    request.body = "old";
+    request.form_params = {{"f", "1", "", true}};
+    if (*c.content_type)
+      request.headers = {{"Content-Type", c.content_type, "", true}};
+    auto result = run_pre_request_chain(
+        {}, bruno_scope(ScriptKind::before_request, std::string("req.setBody(") + c.set + ");"),
+        request, chain);
+    ASSERT_TRUE(result) << c.set << ": " << result.error();
+    EXPECT_EQ(request.body_mode, c.mode_after) << c.set;
+    EXPECT_EQ(request.body, c.body) << c.set;
+    std::vector<std::string> rows;
+    for (const KeyValue &r : request.form_params)
+      rows.push_back(r.key + "=" + r.value);
+    EXPECT_EQ(rows, c.rows) << c.set;
+  }
+}
+
 TEST(BrunoRequestRecord, UrlSplitParts) {
   struct Row {
     const char *url, *host, *path, *query;

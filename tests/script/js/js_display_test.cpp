@@ -1,6 +1,9 @@
 // js_inspect's budget: assertion messages cut at 40 units, Node's assert messages not at all.
 #include "script/js/js_display.h"
 
+#include "script/js/js_null.h"
+#include "script/run/event_loop.h"
+#include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,48 @@ TEST(JsDisplay, TheBudgetCutsOnlyWhereItIsSet) {
   EXPECT_EQ(js_inspect(Dynamic::from_text(long_text), whole), "'" + long_text + "'");
   EXPECT_EQ(js_inspect(Dynamic::from_text(long_text), 40).size(),
             1 + 37 + 3 + 1u); // "…" is 3 bytes
+}
+
+TEST(JsDisplay, ValuesShowAsJavaScriptWritesThem) {
+  auto map = [](std::initializer_list<std::pair<const char *, Dynamic>> entries) {
+    scrivel::ScriptMap m;
+    for (const auto &[k, v] : entries)
+      m.set(k, v.clone());
+    return Dynamic::from_map(std::move(m));
+  };
+  scrivel::Array three;
+  for (int i = 1; i <= 3; ++i)
+    three.push_back(Dynamic::from_int(i));
+  auto fn = [](const char *name) {
+    scrivel::FnPtr f;
+    f.fn_name = scrivel::ImmutableString(name);
+    return Dynamic::from_fn_ptr(std::move(f));
+  };
+  const std::pair<Dynamic, const char *> rows[] = {
+      {Dynamic::from_text("it's\n"), R"('it\'s\n')"},
+      {Dynamic::from_text("a\\b"), R"('a\b')"},
+      {Dynamic::from_int(0), "+0"},
+      {Dynamic::from_float(-0.0), "-0"},
+      {Dynamic::from_float(1.5), "1.5"},
+      {Dynamic::from_float(1e21), "1e+21"},
+      {selvor::domain::script::js_null(), "null"},
+      {Dynamic(), "undefined"},
+      {Dynamic::from_array(std::move(three)), "[ 1, 2, 3 ]"},
+      {Dynamic::from_array({}), "[]"},
+      {map({{"a", Dynamic::from_int(1)}, {"b c", Dynamic::from_int(2)}, {"2", Dynamic::from_int(3)}}),
+       "{ '2': 3, a: 1, 'b c': 2 }"},
+      // A map holding a prototype is a class, which JavaScript shows as a function.
+      {map({{"__js_proto", map({})}, {"__js_name", Dynamic::from_text("Foo")}}), "[Function Foo]"},
+      {map({{"__js_type", Dynamic::from_text("RegExp")},
+            {"source", Dynamic::from_text("a+")},
+            {"flags", Dynamic::from_text("g")}}),
+       "/a+/g"},
+      {fn("anon$123"), "[Function]"},
+      {fn("f"), "[Function f]"},
+      {Dynamic::from_host(std::make_unique<selvor::domain::script::JsPromise>(0)), "Promise{…}"},
+  };
+  for (const auto &[value, text] : rows)
+    EXPECT_EQ(js_inspect(value, 40), text) << text;
 }
 
 TEST(JsDisplay, ErrorsShowTheirNameAndMessageThenOtherMembers) {

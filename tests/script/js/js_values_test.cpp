@@ -2,6 +2,8 @@
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
+#include "script/run/event_loop.h"
+#include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -78,6 +80,20 @@ TEST(JsValues, ToFixedRoundsTheExactValue) {
   EXPECT_FALSE(js_to_fixed(NAN, Dynamic::from_int(200)).has_value());
 }
 
+TEST(JsValues, NumberTexts) {
+  const struct {
+    double x;
+    const char *text;
+  } rows[] = {{1e21, "1e+21"},       {1.2345678901234568e20, "123456789012345680000"},
+              {0.000001, "0.000001"}, {1e-7, "1e-7"},
+              {-1.5e-7, "-1.5e-7"},   {-0.0, "0"},
+              {NAN, "NaN"},           {-INFINITY, "-Infinity"},
+              {123.456, "123.456"},   {100, "100"}};
+  for (const auto &row : rows)
+    EXPECT_EQ(js_number_to_string(row.x), row.text) << row.text;
+  EXPECT_EQ(js_string_of(Dynamic::from_int(9007199254740993)), "9007199254740992");
+}
+
 TEST(JsValues, StringAndTypeof) {
   Array mixed;
   mixed.push_back(Dynamic::from_int(1));
@@ -109,6 +125,19 @@ TEST(JsValues, Equality) {
   EXPECT_TRUE(js_is_loosely_equal(text(""), Dynamic::from_int(0)));
   EXPECT_TRUE(js_is_loosely_equal(Dynamic::from_bool(true), Dynamic::from_int(1)));
   EXPECT_FALSE(js_is_loosely_equal(Dynamic::from_float(NAN), Dynamic::from_float(NAN)));
+  EXPECT_TRUE(js_is_loosely_equal(Dynamic::from_bool(true), text("1")));
+  auto array = [](std::initializer_list<int> items) {
+    Array a;
+    for (int i : items)
+      a.push_back(Dynamic::from_int(i));
+    return Dynamic::from_array(std::move(a));
+  };
+  EXPECT_TRUE(js_is_loosely_equal(array({1}), Dynamic::from_int(1)));
+  EXPECT_TRUE(js_is_loosely_equal(array({1, 2}), text("1,2")));
+  scrivel::FnPtr f;
+  f.fn_name = scrivel::ImmutableString("f");
+  EXPECT_FALSE(js_is_loosely_equal(Dynamic::from_fn_ptr(f.clone()), Dynamic::from_fn_ptr(f.clone())));
+  EXPECT_TRUE(js_is_loosely_equal(Dynamic::from_int(1), Dynamic::from_float(1.0)));
   EXPECT_TRUE(js_strict_equal(Dynamic::from_int(1), Dynamic::from_float(1.0)));
   EXPECT_FALSE(js_strict_equal(Dynamic::from_int(1), text("1")));
   EXPECT_FALSE(js_strict_equal(js_null(), Dynamic()));
@@ -162,6 +191,8 @@ TEST(JsJson, StringifyAsJavaScriptDoes) {
   EXPECT_EQ(json(Dynamic::from_float(-0.0)), "0");
   EXPECT_EQ(json(text("q\"\\\t\x01\u00e9")), R"("q\"\\\t\u0001é")");
   EXPECT_EQ(json(js_null()), "null");
+  EXPECT_EQ(json(obj().with("p", Dynamic::from_host(std::make_unique<JsPromise>(0))).done()),
+            R"({"p":{}})");
   std::string out = "kept";
   EXPECT_EQ(json_stringify_value(Dynamic(), "", "", out), JsonWrite::nothing);
   EXPECT_EQ(out, "kept");

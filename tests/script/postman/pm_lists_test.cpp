@@ -311,6 +311,25 @@ pm.request.headers.add({key: "X-Off", value: "0", disabled: true});)js",
   }
 }
 
+// A raw body a script gives a form request is sent as the raw body.
+TEST(PmRequest, ARawBodyMakesAFormRequestRaw) {
+  RequestState request;
+  request.method = "POST";
+  request.url = "https://a.test/p";
+  request.body_mode = selvor::BodyMode::form_url_encoded;
+  request.form_params = {KeyValue{"f", "1", {}, true}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{
+      {{ScriptKind::before_request, "pm.request.body = {mode: 'raw', raw: 'x=2'};",
+        ScriptSyntax::postman}},
+      {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(request.body_mode, selvor::BodyMode::raw);
+  EXPECT_EQ(request.body, "x=2");
+}
+
 // Measured with newman 6.2.2, which agrees but for the path variables' "type" field; the
 // writes after the first lines follow the Url's own rules (a query written as text is ignored).
 TEST(PmUrl, PartsTextsAndWrites) {

@@ -1,6 +1,8 @@
 // The before-request and after-response chains over collection, folder and request scopes.
 #include "script/run/script_chain.h"
 
+#include "domain/url/request_url.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,34 @@ TEST(ScriptChains, BeforeRequestScopesRunOutermostFirstAndChangeTheRequest) {
   EXPECT_TRUE(request.headers[0].enabled);
   ASSERT_EQ(request.params.size(), 1u);
   EXPECT_EQ(*chain.store->snapshot()->environment.find("id"), "5");
+}
+
+// set_url keeps the query rows; a URL given to the request object carries its own query.
+TEST(ScriptChains, TheQueryRowsStayUnderSetUrlAndGoUnderANewObjectUrl) {
+  struct Case {
+    ScriptSyntax syntax;
+    const char *script;
+    const char *url;
+    std::size_t params;
+  };
+  const Case cases[] = {
+      {ScriptSyntax::scrivel, R"(set_url("http://h/new");)", "http://h/new?a=1", 1},
+      {ScriptSyntax::bruno, R"(req.setUrl("http://h/new?b=2");)", "http://h/new?b=2", 0},
+      {ScriptSyntax::bruno, "req.setUrl(req.getUrl());", "http://h/old?a=1", 1},
+      {ScriptSyntax::postman, R"(pm.request.url = "http://h/new?b=2";)", "http://h/new?b=2", 0},
+  };
+  for (const Case &c : cases) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    selvor::RequestState request;
+    request.url = "http://h/old";
+    request.params = {{"a", "1", "", true}};
+    const ScriptScopeRecord own{{{ScriptKind::before_request, c.script, c.syntax}}, {}};
+    auto result = run_pre_request_chain({}, own, request, chain);
+    ASSERT_TRUE(result) << c.script << ": " << result.error();
+    EXPECT_EQ(selvor::request_url_with_query(request), c.url) << c.script;
+    EXPECT_EQ(request.params.size(), c.params) << c.script;
+  }
 }
 
 TEST(ScriptChains, AFailingBeforeRequestScriptEndsTheChain) {
@@ -170,6 +200,51 @@ TEST(ScriptChains, EachScopesScriptsRunAtTheirOwnLocation) {
   auto after =
       run_post_response_chain(inherited, postman(ScriptKind::tests), ok_response(), request, chain);
   EXPECT_EQ(after.console_lines, want[1]);
+}
+
+// A body a Bruno script sets through res is what the later scripts see and what the chain
+// gives back for the response.
+TEST(ScriptChains, ABodySetThroughResIsTheBodyOfTheLaterScripts) {
+  struct Case {
+    const char *set;
+    const char *seen;
+    const char *body;
+    ResponseBodyState state;
+  };
+  const Case cases[] = {
+      {"null", "object null", "", ResponseBodyState::null},
+      {"undefined", "undefined undefined", "", ResponseBodyState::undefined},
+      {"\"plain\"", "string \"plain\"", "plain", ResponseBodyState::text},
+      {"{ a: [1] }", "object {\"a\":[1]}", "{\"a\":[1]}", ResponseBodyState::text},
+  };
+  for (const Case &c : cases) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto bruno = [](ScriptKind kind, std::string code) {
+      return RuntimeScript{kind, std::move(code), ScriptSyntax::bruno};
+    };
+    ScriptScopeRecord own;
+    own.scripts = {
+        bruno(ScriptKind::after_response, std::string("res.setBody(") + c.set + ");"),
+        bruno(ScriptKind::after_response,
+              "console.log(typeof res.getBody(), String(JSON.stringify(res.getBody())));")};
+    std::vector<ScriptScopeRecord> inherited(1);
+    inherited[0].scripts = {bruno(ScriptKind::tests, "console.log(typeof res.body);")};
+    auto result =
+        run_post_response_chain(inherited, own, ok_response(), selvor::RequestState{}, chain);
+    ASSERT_EQ(result.console_lines.size(), 2u) << c.set;
+    EXPECT_EQ(result.console_lines[0], c.seen) << c.set;
+    EXPECT_EQ(result.console_lines[1], std::string(c.seen).substr(0, std::string(c.seen).find(' ')))
+        << c.set;
+    ASSERT_TRUE(result.new_body) << c.set;
+    EXPECT_EQ(*result.new_body, c.body);
+    EXPECT_EQ(result.new_body_state, c.state) << c.set;
+  }
+  // No setBody: no new body.
+  ChainContext chain;
+  auto result = run_post_response_chain(
+      {}, scope({{ScriptKind::tests, R"(test("x", true);)"}}), ok_response(), {}, chain);
+  EXPECT_FALSE(result.new_body);
 }
 
 TEST(ScriptChains, AFailedExchangeRunsNoAfterResponseScripts) {

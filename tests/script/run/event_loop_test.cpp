@@ -81,6 +81,20 @@ TEST(ScriptEventLoop, RunawayChainsAndTimersEnd) {
   EXPECT_NE(first_error(thrown).find("in timer"), std::string::npos) << first_error(thrown);
 }
 
+// A failed request's callback: from the event loop after the script's step, or in Bruno at
+// once with a null response.
+TEST(ScriptEventLoop, ARequestCallbackRunsLaterOrInBrunoAtOnce) {
+  auto later = run_script(
+      R"(let r = js_send_request(#{ url: "http://127.0.0.1:1/" }, |e, r| log(`cb ${type_of(r)} ${e != ()}`));
+         log(`after ${type_of(r)}`);)");
+  EXPECT_EQ(joined(later), "after ()|cb () true") << first_error(later);
+  auto bruno = run_script(
+      R"(const r = bru.sendRequest({ url: "http://127.0.0.1:1/" }, function (err, res) { console.log("cb", res === null, err !== null); });
+console.log("after", r === null);)",
+      ScriptKind::before_request, nullptr, {}, selvor::ScriptSyntax::bruno);
+  EXPECT_EQ(joined(bruno), "cb true true|after true") << first_error(bruno);
+}
+
 } // namespace
 
 namespace {

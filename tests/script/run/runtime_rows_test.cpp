@@ -217,4 +217,25 @@ console.log(total, typeof total, total * 2);)",
             R"(try { JSON.parse("\ufeff{}"); } catch (e) { console.log(String(e).split(":")[0]); })",
             {"SyntaxError"}}));
 
+// What a failing script shows, in the style of the runtime its syntax was written for.
+INSTANTIATE_TEST_SUITE_P(
+    ErrorTexts, RuntimeRows,
+    ::testing::Values(
+        // A test row of Bruno shows the message without its error name.
+        Case{"UndefinedNameBruno", B, tests,
+             R"(test("reads", function () { expect(notHere).to.equal(1); });)", {},
+             "'notHere' is not defined"},
+        Case{"PropertyOfUndefinedPostman", P, tests, "let u; console.log(u.x);", {},
+             "TypeError: Cannot read properties of undefined (reading 'x')"},
+        Case{"PropertyOfUndefinedBruno", B, tests, "let u; console.log(u.x);", {},
+             "TypeError: cannot read property 'x' of undefined"},
+        Case{"ThrownTextPostman", P, tests, R"(throw "boom";)", {}, "undefined: undefined"},
+        Case{"ThrownTextBruno", B, tests, R"(throw "boom";)", {}, "QuickJSUnwrapError: boom"},
+        Case{"ThrownErrorTextKeptBruno", B, tests, R"(throw "RangeError: far";)", {},
+             "RangeError: far"},
+        Case{"ThrownObjectPostman", P, tests, R"(throw { name: "MyError", message: "m" };)", {},
+             "MyError: m"},
+        Case{"ThrownObjectWithoutNameBruno", B, before, R"(throw { message: "m" };)", {},
+             "before-request script: Error: m"}));
+
 } // namespace

@@ -218,6 +218,16 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
                                    app::exchange_response_of(record), sent, chain);
   record.test_results.insert(record.test_results.end(), post.test_results.begin(),
                              post.test_results.end());
+  if (post.new_body) {
+    // A script replaced the body: it is what the response shows.
+    record.size_bytes = post.new_body->size();
+    record.body = SharedBody(std::move(*post.new_body));
+    record.raw.reset();
+    record.display.reset();
+    record.lines.reset();
+    record.row_starts.clear();
+    record.folds.clear();
+  }
   apply_next(record, post.next);
   record.stop = record.stop || post.stop;
   auto first = before_results(before.result);

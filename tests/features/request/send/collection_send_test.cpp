@@ -220,6 +220,18 @@ TEST(CollectionSend, CapturesReachTheAfterResponseScriptsAndTheTiers) {
   EXPECT_FALSE(tiers->global.contains("missing"));
 }
 
+TEST(CollectionSend, ABodyATestsScriptSetsIsTheBodyTheResponseShows) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("a.yml", request("GET", "{{host}}/get",
+                          "    - type: tests\n      syntax: bruno\n      code: |-\n"
+                          "        res.setBody({ replaced: res.getStatus() });\n"));
+  auto s = c.send("a.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  EXPECT_EQ(s.response.body.view(), R"({"replaced":200})");
+  EXPECT_EQ(s.response.size_bytes, s.response.body.size());
+}
+
 TEST(CollectionSend, RunRequestSendsAnotherRequestOfTheCollection) {
   Collection c;
   c.file("opencollection.yml", root());
