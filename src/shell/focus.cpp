@@ -168,7 +168,7 @@ bool close_pop_up_menus(ShellState &s) {
                   m.collection_context_menu.has_value() || m.folder_context_menu.has_value() ||
                   m.request_context_menu.has_value() || o.collections_menu_open ||
                   o.response_menu_open || m.sync_workspace_menu_open || m.sync_push_menu_open ||
-                  m.sync_view_options_open;
+                  m.sync_view_options_open || (s.app && s.app->preset_menu_open);
   m.method_menu_open = m.code_language_menu_open = m.collection_menu_open = false;
   m.auth_type_menu_open = m.body_mode_menu_open = m.base_keymap_menu_open = false;
   m.app_menu_open = m.env_collection_picker_open = m.env_folder_picker_open = false;
@@ -180,8 +180,11 @@ bool close_pop_up_menus(ShellState &s) {
   o.collections_menu_open = false;
   o.response_menu_open = false;
   m.menu_highlight = 0;
-  if (s.app)
+  if (s.app) {
     s.app->sidebar.menu_confirms_delete = false;
+    s.app->preset_menu_open = false;
+    s.app->hovered_preset_option.reset();
+  }
   return was_open;
 }
 
