@@ -27,10 +27,12 @@ gui::Entity<TextInput> HostedInputs::get_or_create(gui::App &app, const FieldId 
   auto it = map_.find(key);
   if (it != map_.end())
     return it->second.input;
+  const InputColors colors = options.colors;
   auto input = new_text_input(app, std::move(options));
   HostedInput entry;
   entry.input = input;
   entry.synced_text = input.read().text;
+  entry.theme_colors = colors;
   map_.emplace(std::move(key), std::move(entry));
   return input;
 }

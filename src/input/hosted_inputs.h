@@ -48,6 +48,8 @@ struct HostedInput {
   // The text last synchronised between the input and the owner's model.
   std::string synced_text;
   bool focused = false;
+  // The theme's colours last given to the input: a theme change gives it the new ones.
+  InputColors theme_colors;
   // The caret and selection as last read back; the caret is unknown until then.
   size_t cursor = std::numeric_limits<size_t>::max();
   bool has_selection = false;

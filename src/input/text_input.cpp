@@ -191,6 +191,11 @@ void TextInput::set_text(std::string_view new_text, Cx &cx) {
   cx.notify();
 }
 
+void TextInput::scroll_to_start() {
+  scroll_x = scroll_y = 0;
+  scroll_to_cursor = false;
+}
+
 void TextInput::sync_text_as_edit(std::string_view new_text, Cx &cx) {
   if (new_text == text)
     return;
@@ -349,6 +354,7 @@ gui::Entity<TextInput> new_text_input(gui::App &app, TextInputOptions options) {
     t.placeholder = std::move(options.placeholder);
     t.colors = options.colors;
     t.set_text(options.text, cx);
+    t.scroll_to_start();
     // Each change of the blink state redraws the field.
     cx.observe(blink, [](TextInput &, TextInput::Cx &c) { c.notify(); }).detach();
   });

@@ -158,19 +158,17 @@ void focus_active_tab(ShellState &s) {
   s.focus.focused_input_cursor = 0;
 }
 
-bool dismiss_overlays(ShellState &s) {
+bool close_pop_up_menus(ShellState &s) {
   MenuState &m = s.menus;
   OverlayState &o = s.overlays;
-  bool git_open = s.app && s.app->services.git && s.app->services.git->panel_has_open_state(*s.app);
   bool was_open = m.method_menu_open || m.code_language_menu_open || m.collection_menu_open ||
                   m.env_collection_picker_open || m.env_folder_picker_open ||
                   m.scripts_scope_menu_open || m.app_menu_open || m.auth_type_menu_open ||
                   m.body_mode_menu_open || m.base_keymap_menu_open ||
                   m.collection_context_menu.has_value() || m.folder_context_menu.has_value() ||
                   m.request_context_menu.has_value() || o.collections_menu_open ||
-                  o.response_menu_open || s.focus.pending_edit_texts[2].has_value() ||
-                  m.sync_workspace_menu_open || m.sync_push_menu_open || m.sync_view_options_open ||
-                  git_open;
+                  o.response_menu_open || m.sync_workspace_menu_open || m.sync_push_menu_open ||
+                  m.sync_view_options_open || (s.app && s.app->preset_menu_open);
   m.method_menu_open = m.code_language_menu_open = m.collection_menu_open = false;
   m.auth_type_menu_open = m.body_mode_menu_open = m.base_keymap_menu_open = false;
   m.app_menu_open = m.env_collection_picker_open = m.env_folder_picker_open = false;
@@ -182,6 +180,17 @@ bool dismiss_overlays(ShellState &s) {
   o.collections_menu_open = false;
   o.response_menu_open = false;
   m.menu_highlight = 0;
+  if (s.app) {
+    s.app->sidebar.menu_confirms_delete = false;
+    s.app->preset_menu_open = false;
+    s.app->hovered_preset_option.reset();
+  }
+  return was_open;
+}
+
+bool dismiss_overlays(ShellState &s) {
+  bool git_open = s.app && s.app->services.git && s.app->services.git->panel_has_open_state(*s.app);
+  bool was_open = close_pop_up_menus(s) || s.focus.pending_edit_texts[2].has_value() || git_open;
   for (auto &t : s.focus.pending_edit_texts)
     t.reset();
   drop_new_collection_focus(s);

@@ -13,6 +13,9 @@ void focus_active_tab(ShellState &s);
 
 // Closes every menu, context menu and pop-up; true when anything was open.
 bool dismiss_overlays(ShellState &s);
+// Closes the pop-up menus alone (a context menu with its delete question too), which lie
+// above every panel; true when one was open.
+bool close_pop_up_menus(ShellState &s);
 
 void toggle_method_menu(ShellState &s);
 void toggle_code_language_menu(ShellState &s);

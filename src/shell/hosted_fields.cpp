@@ -260,6 +260,7 @@ std::optional<gui::Entity<TextInput>> create_text_input(SelvorApp &app, gui::Con
   input::HostedInput entry;
   entry.input = input;
   entry.synced_text = options.text;
+  entry.theme_colors = options.colors;
   const gui::EntityId id = input.id();
   entry.events = cx.subscribe<input::TextInputEvent>(
       input, [field, id](SelvorApp &a, const input::TextInputEvent &e, gui::Context<SelvorApp> &c) {
@@ -431,6 +432,15 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
            !field_model_text(app, k.field);
   });
 
+  // Every input draws in the theme of this frame, also those a view gives no colours of its
+  // own each frame (the URL, the body, the scripts), and those of other tabs and hidden panels.
+  ti->hosted.for_each([&](const input::HostedKey &, input::HostedInput &e) {
+    if (!e.input || e.theme_colors == colors)
+      return;
+    e.theme_colors = colors;
+    (void)e.input.update([&](TextInput &t, TextInput::Cx &icx) { t.set_colors(colors, icx); });
+  });
+
   // The active tab's request changed under its inputs (another request loaded into the tab,
   // a reload from disk, an undo of the root's own editing): each input shows the request it
   // edits again, focused or not, so that typing never starts from another request's text.
@@ -441,9 +451,14 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
     auto model = field_model_text(app, k.field);
     if (!model || *model == e.synced_text)
       return;
+    const bool is_focused = focused && k == *focused;
     (void)e.input.update([&](TextInput &t, TextInput::Cx &icx) {
-      if (t.text != *model)
-        t.set_text(*model, icx);
+      if (t.text == *model)
+        return;
+      t.set_text(*model, icx);
+      // Another request's text is read from its first line.
+      if (!is_focused)
+        t.scroll_to_start();
     });
     e.synced_text = *model;
     if (focused && k == *focused)

@@ -31,4 +31,18 @@ inline ScenarioRun run_scenario(const std::filesystem::path &scenario,
   return r;
 }
 
+// A scenario on a fresh data folder with a copy of the small collection of the window checks
+// (tests/fixtures/window_checks) as ${COLLECTION}; `size` as --size takes it, or empty.
+inline ScenarioRun run_window_check(const std::string &scenario, const std::string &size = {}) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  std::filesystem::copy(std::filesystem::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+                        std::filesystem::copy_options::recursive);
+  std::string vars = " --var COLLECTION=" + collection.string();
+  if (!size.empty())
+    vars += " --size " + size;
+  return run_scenario(std::filesystem::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario,
+                      dir.path(), vars);
+}
+
 } // namespace selvor::testing

@@ -1,6 +1,7 @@
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/tabs.h"
+#include "tests/features/sidebar/started_window.h"
 #include "tests/shell/recording_services.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,33 @@ TEST(RequestEdits, SendingStateFollowsTheActiveTab) {
   new_request_tab(f.s);
   EXPECT_FALSE(is_active_tab_sending(f.s));
   EXPECT_FALSE(active_send_started_at(f.s));
+}
+
+// Ctrl+L selects the URL, whether the URL field had the focus or not, and the next keys replace
+// the selection: none are lost.
+TEST(FocusUrlWindow, CtrlLSelectsTheUrlAndTheNextKeysReplaceIt) {
+  selvor::testing::StartedWindow w;
+  w.click("url-field");
+  ASSERT_TRUE(w.window().keystrokes("ctrl-a"));
+  w.type("https://old.test/a");
+  ASSERT_EQ(*w.window().text_of("url-field"), "https://old.test/a");
+
+  // Inside the field.
+  ASSERT_TRUE(w.window().keystrokes("ctrl-l"));
+  w.window().type_text("new.test");
+  w.settle();
+  EXPECT_EQ(*w.window().text_of("url-field"), "new.test");
+  w.window().type_text("/b");
+  w.settle();
+  EXPECT_EQ(*w.window().text_of("url-field"), "new.test/b");
+
+  // From elsewhere: the sidebar's search field has the focus.
+  ASSERT_TRUE(w.window().keystrokes("ctrl-f"));
+  w.settle();
+  ASSERT_TRUE(w.window().keystrokes("ctrl-l"));
+  w.window().type_text("third.test");
+  w.settle();
+  EXPECT_EQ(*w.window().text_of("url-field"), "third.test");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "app/text_input/app_text_input.h"
+#include "domain/themes/theme_colors.h"
+#include "features/themes/theme_services.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "shell/attach_shell.h"
@@ -175,6 +177,45 @@ TEST(HostedFields, InputsOfClosedTabsAndGoneRowsAreDropped) {
   f.window.window().refresh();
   f.window.draw();
   EXPECT_EQ(count_of(), 0u);
+}
+
+// Two themes, the first selected: a dark one and a light one with other text colours.
+ThemeList dark_and_light() {
+  ThemeList list;
+  ThemeColors dark = fallback_theme_colors();
+  dark.text = ThemeRgba{0.98f, 0.95f, 0.78f, 1};
+  ThemeColors light = fallback_theme_colors();
+  light.text = ThemeRgba{0.14f, 0.15f, 0.16f, 1};
+  light.accent = ThemeRgba{0.36f, 0.47f, 0.89f, 1};
+  list.entries.push_back({"Dark", dark, {}});
+  list.entries.push_back({"Light", light, {}});
+  list.selected = 0;
+  return list;
+}
+
+// A theme change reaches every input, also those no view recolours each frame (the URL, the
+// body) and those of a tab or a panel not shown: none keeps the old theme's text colour.
+TEST(HostedFields, EveryInputTakesTheColoursOfTheNewTheme) {
+  ShellApp f;
+  f.app().themes = dark_and_light();
+  f.window.window().refresh();
+  f.window.draw();
+  auto url = f.input_of(field(FieldKind::Url));
+  auto body = f.input_of(field(FieldKind::Body));
+  new_request_tab(f.app().shell);
+  auto other_url = f.input_of(field(FieldKind::Url));
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_EQ(url.read().colors.text, theme_hsla(f.app().themes.entries[0].colors.text));
+
+  f.app().themes.selected = 1;
+  f.window.window().refresh();
+  f.window.draw();
+  const ThemeColors &light = f.app().themes.entries[1].colors;
+  for (auto *in : {&url, &body, &other_url}) {
+    EXPECT_EQ(in->read().colors.text, theme_hsla(light.text));
+    EXPECT_EQ(in->read().colors.caret, theme_hsla(light.accent));
+  }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/window_shell_services.h"
+#include "app/text_input/app_text_input.h"
 #include "features/git/git_repository_services.h"
 #include "features/runner/collection_runner_services.h"
 #include "features/sidebar/sidebar_services.h"
@@ -149,6 +150,16 @@ std::string_view focus_url(SelvorApp &app, gui::Window *window) {
     app.shell.focus.focused_input_cursor = text->size();
     if (!text->empty())
       app.shell.focus.focused_input_selection = {true, 0, text->size()};
+  }
+  // The URL's own input takes the keys at once, its text selected: keys typed before the next
+  // frame would otherwise reach the root and be lost.
+  auto *inputs = app_text_input(app);
+  if (auto input = inputs ? inputs->focused_input(app) : std::nullopt; input && window) {
+    (void)input->update([](input::TextInput &t, input::TextInput::Cx &cx) {
+      t.set_selection(0, t.text.size(), false, cx);
+    });
+    input->read().focus_handle.focus(*window);
+    return "focus_url";
   }
   focus_root(app, window);
   return "focus_url";

@@ -275,6 +275,9 @@ KeyOutcome escape_chain(const RootKey &key) {
       x.text_input->close_completion(app, popup);
       return took("close_completion");
     }
+  // A pop-up menu lies above every panel and page: it goes before what lies under it.
+  if (shell::close_pop_up_menus(app.shell))
+    return took("close_menu");
   if (o.open_collection_choice) {
     x.sidebar->cancel_open_collection(app);
     return took("cancel_open_collection");

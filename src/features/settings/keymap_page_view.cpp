@@ -6,6 +6,7 @@
 #include "features/settings/settings_page_view.h"
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_id.h"
@@ -85,18 +86,21 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
   auto holder = gui::div().relative().child(std::move(selector));
   if (!app.preset_menu_open)
     return holder;
-  auto menu = gui::div()
-                  .absolute()
-                  .top(34)
-                  .right(0)
-                  .w(160)
-                  .p(4)
-                  .rounded(6)
-                  .border(1)
-                  .border_color(c.border)
-                  .bg(c.elevated_surface_background)
-                  .flex_col()
-                  .gap(2);
+  auto menu =
+      gui::div()
+          .absolute()
+          .top(34)
+          .right(0)
+          .w(160)
+          .p(4)
+          .rounded(6)
+          .border(1)
+          .border_color(c.border)
+          .bg(c.elevated_surface_background)
+          .flex_col()
+          .gap(2)
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   for (std::size_t i = 0; i < std::size(presets); ++i) {
     const bool lit =
         presets[i] == app.settings.keymap_preset || app.hovered_preset_option == std::optional(i);
@@ -132,7 +136,8 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
       option.bg(c.element_selected);
     menu.child(std::move(option));
   }
-  return holder.child(std::move(menu));
+  // Drawn after the rest of the page, so that the rows below never cover it.
+  return holder.child(gui::deferred(std::move(menu)));
 }
 
 gui::AnyElement recording_box(const SelvorApp &app, const ShellColors &c) {

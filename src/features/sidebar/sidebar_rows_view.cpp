@@ -5,6 +5,7 @@
 #include "domain/records/library_tree.h"
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
+#include "features/request/request_views.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/request_labels.h"
 #include "features/sidebar/sidebar_rows.h"
@@ -15,6 +16,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/animations.h"
+#include "shell/shell_colors.h"
 
 #include <fmt/format.h>
 
@@ -52,18 +54,6 @@ std::string first_chars(const std::string &s, std::size_t n) {
     }
   }
   return s.substr(0, i);
-}
-
-gui::Hsla method_color(const std::string &method) {
-  if (method == "POST")
-    return gui::rgb(0xe5c07b);
-  if (method == "PUT")
-    return gui::rgb(0x61afef);
-  if (method == "PATCH")
-    return gui::rgb(0xc678dd);
-  if (method == "DELETE")
-    return gui::rgb(0xe06c75);
-  return gui::rgb(0x98c379);
 }
 
 // A small card with the text, shown while the pointer rests on the element.
@@ -267,7 +257,8 @@ gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bo
   }
   bool nested = row.kind == K::Favorite || (nested_kind && (row.depth >= 1 || row.flag));
   float top = first ? 0.f : (nested ? 2.f : 4.f);
-  auto wrap = gui::div().relative().pl(indent).pt(top).child(std::move(content));
+  // A column, so that the row spans the sidebar and its delete button sits at the edge.
+  auto wrap = gui::div().relative().flex_col().pl(indent).pt(top).child(std::move(content));
   for (float x : guides)
     wrap.child(gui::div().absolute().left(x).top(0).bottom(0).w(1).bg(p.border));
   return wrap;
@@ -362,7 +353,9 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   if (!age.empty())
     second += (second.empty() ? "" : " \u00b7 ") + age;
   bool selected = app.sidebar.selected_request == item.id;
-  gui::Hsla badge = method_color(item.request.method);
+  // The method's colour in the theme of this frame, as the request bar draws it.
+  const ShellColors colors = shell_colors_of(theme_colors(app));
+  gui::Hsla badge = method_color(item.request.method, colors);
 
   bool renaming = args.source.kind == sidebar::RequestSource::Kind::collection &&
                   renaming_here(cx, sidebar::RenameTarget{FieldKind::RequestRename,
@@ -451,7 +444,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                      .items_center()
                      .justify_center()
                      .rounded(6)
-                     .hover([on = method_color("DELETE")](gui::Style &s) {
+                     .hover([on = method_color("DELETE", colors)](gui::Style &s) {
                        s.background = gui::Fill::solid(on.with_alpha(0.22f));
                      })
                      .child(gui::svg("icons/x.svg").size(15).color(p.muted))

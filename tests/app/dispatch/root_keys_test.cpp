@@ -152,7 +152,14 @@ TEST(RootKeys, StateAndKeyGiveTheStageAndOperationThatTookIt) {
        no_app_action, 8, "blur_focused_input"},
       {"escape with the app menu open",
        [](AppWindow &w) { w.app().shell.menus.app_menu_open = true; }, "escape", no_app_action, 8,
-       "dismiss_overlays"},
+       "close_menu"},
+      {"escape closes a row's delete question before the environment panel under it",
+       [](AppWindow &w) {
+         w.app().layout.env_panel_open = true;
+         w.app().shell.menus.request_context_menu = shell::RequestMenu{"r1", {}};
+         w.app().sidebar.menu_confirms_delete = true;
+       },
+       "escape", no_app_action, 8, "close_menu"},
       {"escape closes the environment panel",
        [](AppWindow &w) {
          w.app().layout.env_panel_open = true;

@@ -154,4 +154,19 @@ TEST(MainRoad, ADialogWithoutAnAnswerAndABadScenarioAreReported) {
   EXPECT_EQ(run_scenario(bad, dir.path(), "").status, 2);
 }
 
+// A body and a Tests script open at their first line and stay readable through two theme
+// switches with the URL field focused.
+TEST(MainRoad, EditorsOpenAtTheirFirstLine) {
+  auto r = selvor::testing::run_window_check("editor_first_line.json", "1440x900");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// Ctrl+L selects the URL inside the field and from elsewhere; the keys that follow replace it.
+TEST(MainRoad, CtrlLSelectsTheUrlAndNoKeyIsLost) {
+  auto r = selvor::testing::run_window_check("url_ctrl_l.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

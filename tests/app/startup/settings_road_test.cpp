@@ -1,4 +1,5 @@
 #include "support/process.h"
+#include "tests/app/window_scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,13 @@ TEST(MainRoad, TheExtensionsTabListsAnInstalledFamily) {
   support::write_text_file(nord / "extension.meta", "name=Nord\nversion=1.0.0\nthemes=Nord Dark\n");
   ASSERT_NO_FATAL_FAILURE(run_scenario(dir, "extensions_tab.json"));
   EXPECT_TRUE(fs::exists(nord / "nord.json")) << "opening the tab writes nothing";
+}
+
+// The keymap preset menu lies above the page: a press on "Bruno" chooses it.
+TEST(MainRoad, TheKeymapPresetMenuTakesItsPresses) {
+  auto r = selvor::testing::run_window_check("keymap_preset_menu.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
 } // namespace

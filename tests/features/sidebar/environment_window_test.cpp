@@ -61,4 +61,12 @@ TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A click on a row opens its request; Escape closes the delete question before the environment
+// panel under it, and the next Escape the panel.
+TEST(EnvironmentWindow, EscapeClosesTheDeleteQuestionBeforeThePanelBehindIt) {
+  auto r = selvor::testing::run_window_check("sidebar_delete_escape.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/features/sidebar/sidebar_window.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace selvor {
@@ -179,6 +180,38 @@ TEST(RequestRows, TheCardFadesWhenThePointerLeavesAndGoesAtOnceOnScroll) {
   w.window().scroll(w.bounds("history-item-r2").center(), {0, -120});
   w.redraw();
   EXPECT_FALSE(w.card_shown());
+}
+
+// In a collection the row spans the sidebar, so that its delete button sits at the sidebar's
+// edge: it never covers a short label, and a press on the label opens the request.
+TEST(RequestRows, ACollectionRowKeepsItsDeleteButtonOffTheLabel) {
+  testing::SidebarWindow w;
+  auto folder = w.folder("window-checks");
+  std::filesystem::copy(std::filesystem::path(SELVOR_FIXTURES_DIR) / "window_checks", folder,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+  w.open(folder);
+  const std::string id = "oc-health.yml";
+  ASSERT_TRUE(w.window().hover("collection-item-" + id));
+  w.test().advance_clock(200ms);
+  w.window().window().refresh();
+  w.window().draw();
+  auto row = *w.window().find("collection-item-" + id);
+  auto main = *w.window().find("collection-item-main-" + id);
+  auto button = *w.window().find("collection-item-delete-" + id);
+  auto sidebar = *w.window().find("sidebar");
+  EXPECT_GT(row.right(), sidebar.right() - 16);
+  EXPECT_FLOAT_EQ(button.right(), row.right() - 6);
+  // "/health" in the monospace face: 7 characters of 7.8 px after the badge and the gap.
+  const float label_end = main.left() + 48 + 8 + 7 * 7.8f;
+  EXPECT_GT(button.left(), label_end);
+
+  const gui::Point on_label{label_end - 3, main.center().y};
+  w.window().mouse_down(on_label);
+  w.window().mouse_up(on_label);
+  w.settle();
+  EXPECT_FALSE(w.window().find("request-delete-confirmation"));
+  EXPECT_EQ(w.app().sidebar.selected_request, std::optional<std::string>(id));
 }
 
 } // namespace
