@@ -11,7 +11,7 @@
 namespace selvor::input {
 namespace {
 
-std::string lower(std::string_view s) {
+std::string template_lower(std::string_view s) {
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
       .toLower()
@@ -80,11 +80,11 @@ std::vector<CompletionItem> template_completion_items(const TemplateCompletionSo
     all.push_back({"{{" + std::string(d.name) + "}}", std::string(d.description), false});
   if (query.empty())
     return all;
-  std::string q = lower(query);
+  std::string q = template_lower(query);
   std::vector<CompletionItem> out;
   for (auto &item : all)
-    if (lower(without_braces(item.label)).find(q) != std::string::npos ||
-        lower(item.detail).find(q) != std::string::npos)
+    if (template_lower(without_braces(item.label)).find(q) != std::string::npos ||
+        template_lower(item.detail).find(q) != std::string::npos)
       out.push_back(std::move(item));
   return out;
 }
