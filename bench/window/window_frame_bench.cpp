@@ -4,7 +4,7 @@
 #include "gui/testing/test_app.h"
 #include "shell/root_render.h"
 #include "shell/tabs.h"
-#include "tests/shell/shell_host_slots.h"
+#include "shell/shell_host_slots.h"
 
 #include <benchmark/benchmark.h>
 

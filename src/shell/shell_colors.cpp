@@ -1,5 +1,7 @@
 #include "shell/shell_colors.h"
 
+#include "features/themes/themes.h"
+
 #include <string_view>
 
 namespace selvor::ui {

@@ -211,13 +211,15 @@ TEST(TextInputModes, OnlyTheLinesInViewAreShaped) {
   for (int i = 0; i < 5000; ++i)
     body += "line " + std::to_string(i) + "\n";
   FieldWindow fw(mode(InputMode::full, body));
+  // A new editor starts at its first line.
+  EXPECT_LT(fw.get().last_layout->lines.size(), 20u);
+  EXPECT_EQ(fw.get().scroll_y, 0);
+  EXPECT_EQ(fw.get().last_layout->lines.front().index, 0u);
+  fw.keys("ctrl-end");
   const auto &layout = *fw.get().last_layout;
   EXPECT_LT(layout.lines.size(), 20u);
   EXPECT_EQ(layout.lines.back().index, 5000u); // the caret's line, at the end, is in view
   EXPECT_EQ(fw.get().scroll_y, layout.height - 280);
-  fw.keys("ctrl-home");
-  EXPECT_EQ(fw.get().scroll_y, 0);
-  EXPECT_EQ(fw.get().last_layout->lines.front().index, 0u);
 }
 
 TEST(InputGallery, EnterInTheSingleLineFieldReachesTheGallery) {

@@ -147,8 +147,8 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let s = \"abca\"; s -= \"a\"; s",
       // comparers called back by sort
       "let a = [5, 3, 8, 1, 9, 2]; a.sort(|p, q| p < q); a",
-      "let a = []; for k in 0..80 { a.push((k * 37) % 23) } let b = a; let c = a; "
-      "a.sort(|p, q| q <= p); b.sort(|p, q| p != q); c.sort(|p, q| p >= q); [a, b, c]",
+      ("let a = []; for k in 0..80 { a.push((k * 37) % 23) } let b = a; let c = a; "
+       "a.sort(|p, q| q <= p); b.sort(|p, q| p != q); c.sort(|p, q| p >= q); [a, b, c]"),
       "let a = [3, 1.5, 2, -1, 0.5]; a.sort(|p, q| p < q); a",
       "let a = [3, \"x\", 1]; a.sort(|p, q| p > q); a",
       "let a = [2, 1]; let f = |p, q| p < q; a.sort(f); [a, f.call(1, 2)]",

@@ -65,6 +65,7 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
 
 std::vector<persistence::WorkspaceName> workspace_names(const SelvorApp &app) {
   std::vector<persistence::WorkspaceName> out;
+  out.reserve(app.workspaces.size());
   for (const auto &w : app.workspaces)
     out.push_back({w.id, w.name});
   return out;

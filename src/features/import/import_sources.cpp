@@ -368,6 +368,7 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
     return set_status(app, "No Insomnia workspaces selected to import");
   scan.selected.clear();
   std::vector<std::pair<std::string, std::string>> workspaces;
+  workspaces.reserve(chosen.size());
   for (std::size_t i : chosen)
     workspaces.emplace_back(scan.entries[i].path, scan.entries[i].name);
   set_status(app, fmt::format("Reading {} Insomnia {}...", workspaces.size(),
@@ -441,6 +442,7 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
       app,
       [bruno, syntax = app.settings.script_syntax] {
         std::vector<BatchEntry> entries;
+        entries.reserve(bruno.size());
         for (const auto &folder : bruno)
           entries.push_back(
               converted(path_display_name(folder),

@@ -35,6 +35,7 @@ std::optional<std::uint64_t> runner_number(std::string_view id) {
 
 std::vector<std::string> request_tab_ids(const SelvorApp &app) {
   std::vector<std::string> ids;
+  ids.reserve(app.shell.tabs.request_tabs.size());
   for (const auto &t : app.shell.tabs.request_tabs)
     ids.push_back(t.id);
   return ids;

@@ -124,6 +124,7 @@ std::vector<SyncEntry> entries_from_diff(std::string_view output, const DiffCont
     return std::pair(out[a].category_kind, kinds[a]) < std::pair(out[b].category_kind, kinds[b]);
   });
   std::vector<SyncEntry> sorted;
+  sorted.reserve(order.size());
   for (std::size_t i : order)
     sorted.push_back(std::move(out[i]));
   return sorted;

@@ -505,6 +505,7 @@ run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
   ScriptRunResult combined;
   auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
   std::vector<const ScriptScopeRecord *> scopes;
+  scopes.reserve(inherited.size() + 1);
   for (const auto &s : inherited)
     scopes.push_back(&s);
   if (own)

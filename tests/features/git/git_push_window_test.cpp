@@ -24,7 +24,7 @@ std::string sh(const std::string &script, const fs::path &log) {
 // the shell line `setup` ran in it.
 fs::path booker_repository(const support::TempDir &dir, const std::string &setup) {
   fs::create_directories(dir.path() / "data");
-  const fs::path repo = dir.path() / "restful-booker";
+  fs::path repo = dir.path() / "restful-booker";
   fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
                "opencollection/NaomiMiyake__restful-booker-bruno",
            repo, fs::copy_options::recursive);

@@ -13,6 +13,7 @@
 
 #include "support/git_peers.h"
 #include "support/process.h"
+#include "support/session_keyring.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -270,6 +271,8 @@ std::string heads(const fs::path &bare) {
 // environment with a secret) encrypts and pushes first; B connects, merges and unlocks. The
 // repository sits behind a login that git asks for, answered from the probe's command line.
 TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
+  // B's unlocked key is kept in the keyring between its runs of the probe.
+  support::start_session_keyring();
   register_selvor_actions();
   auto peer = support::GitHttpPeer::start("tester", "s3cret");
   support::TempDir dir;
