@@ -3,8 +3,8 @@
 #include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
 #include "shell/root_render.h"
-#include "shell/tabs.h"
 #include "shell/shell_host_slots.h"
+#include "shell/tabs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -73,7 +73,9 @@ std::vector<KeyValue> form_rows_of(const Dynamic &v) {
       name = m->find("key");
     const Dynamic *value = m->find("value");
     rows.push_back(KeyValue{name ? script_value_to_text(read_through(*name)) : "",
-                            value ? script_value_to_text(read_through(*value)) : "", {}, true});
+                            value ? script_value_to_text(read_through(*value)) : "",
+                            {},
+                            true});
   }
   return rows;
 }

@@ -99,8 +99,7 @@ Dynamic build_res_object(const ExchangeResponse &r) {
     // shares it.
     const ImmutableString text = ImmutableString::over(r.body_text.share());
     if (r.body_state == ResponseBodyState::text) {
-      Dynamic body =
-          Dynamic::make_shared(Dynamic::from_host(std::make_unique<LazyJsonBody>(text)));
+      Dynamic body = Dynamic::make_shared(Dynamic::from_host(std::make_unique<LazyJsonBody>(text)));
       m.mark_lazy();
       m.set("body", body.clone());
       m.set("data", std::move(body));

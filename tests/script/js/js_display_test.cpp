@@ -60,7 +60,9 @@ TEST(JsDisplay, ValuesShowAsJavaScriptWritesThem) {
       {Dynamic(), "undefined"},
       {Dynamic::from_array(std::move(three)), "[ 1, 2, 3 ]"},
       {Dynamic::from_array({}), "[]"},
-      {map({{"a", Dynamic::from_int(1)}, {"b c", Dynamic::from_int(2)}, {"2", Dynamic::from_int(3)}}),
+      {map({{"a", Dynamic::from_int(1)},
+            {"b c", Dynamic::from_int(2)},
+            {"2", Dynamic::from_int(3)}}),
        "{ '2': 3, a: 1, 'b c': 2 }"},
       // A map holding a prototype is a class, which JavaScript shows as a function.
       {map({{"__js_proto", map({})}, {"__js_name", Dynamic::from_text("Foo")}}), "[Function Foo]"},

@@ -84,7 +84,7 @@ TEST(JsValues, NumberTexts) {
   const struct {
     double x;
     const char *text;
-  } rows[] = {{1e21, "1e+21"},       {1.2345678901234568e20, "123456789012345680000"},
+  } rows[] = {{1e21, "1e+21"},        {1.2345678901234568e20, "123456789012345680000"},
               {0.000001, "0.000001"}, {1e-7, "1e-7"},
               {-1.5e-7, "-1.5e-7"},   {-0.0, "0"},
               {NAN, "NaN"},           {-INFINITY, "-Infinity"},
@@ -136,7 +136,8 @@ TEST(JsValues, Equality) {
   EXPECT_TRUE(js_is_loosely_equal(array({1, 2}), text("1,2")));
   scrivel::FnPtr f;
   f.fn_name = scrivel::ImmutableString("f");
-  EXPECT_FALSE(js_is_loosely_equal(Dynamic::from_fn_ptr(f.clone()), Dynamic::from_fn_ptr(f.clone())));
+  EXPECT_FALSE(
+      js_is_loosely_equal(Dynamic::from_fn_ptr(f.clone()), Dynamic::from_fn_ptr(f.clone())));
   EXPECT_TRUE(js_is_loosely_equal(Dynamic::from_int(1), Dynamic::from_float(1.0)));
   EXPECT_TRUE(js_strict_equal(Dynamic::from_int(1), Dynamic::from_float(1.0)));
   EXPECT_FALSE(js_strict_equal(Dynamic::from_int(1), text("1")));

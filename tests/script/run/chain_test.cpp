@@ -242,8 +242,8 @@ TEST(ScriptChains, ABodySetThroughResIsTheBodyOfTheLaterScripts) {
   }
   // No setBody: no new body.
   ChainContext chain;
-  auto result = run_post_response_chain(
-      {}, scope({{ScriptKind::tests, R"(test("x", true);)"}}), ok_response(), {}, chain);
+  auto result = run_post_response_chain({}, scope({{ScriptKind::tests, R"(test("x", true);)"}}),
+                                        ok_response(), {}, chain);
   EXPECT_FALSE(result.new_body);
 }
 
