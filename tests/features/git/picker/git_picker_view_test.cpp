@@ -438,8 +438,9 @@ TEST(GitPickerView, EnterOnTheCreateBranchRowCreatesIt) {
     }
     ASSERT_TRUE(w.git().picker_open);
     w.query(c.query);
-    if (!c.moves.empty())
+    if (!c.moves.empty()) {
       EXPECT_TRUE(w.window.window().keystrokes(c.moves));
+    }
     w.window.settle();
     EXPECT_TRUE(w.shown("git-branch-create"));
     EXPECT_TRUE(w.window.window().keystrokes("enter"));
