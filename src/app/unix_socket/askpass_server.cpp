@@ -145,7 +145,7 @@ void listen_for_questions(platform::AskpassSocket socket,
 
 } // namespace
 
-std::expected<std::unique_ptr<AskpassServer>, std::string>
+std::expected<std::unique_ptr<AskpassServer>, Error>
 AskpassServer::start(std::shared_ptr<PromptQueue> queue) {
   std::string program, parent;
   {

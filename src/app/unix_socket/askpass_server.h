@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 
 #include <atomic>
@@ -76,7 +77,7 @@ private:
 class AskpassServer {
 public:
   // Errors: "askpass dir: ...", "askpass socket: ...", "could not locate the selvor binary: ...".
-  static std::expected<std::unique_ptr<AskpassServer>, std::string>
+  static std::expected<std::unique_ptr<AskpassServer>, Error>
   start(std::shared_ptr<PromptQueue> queue);
   ~AskpassServer();
   AskpassServer(const AskpassServer &) = delete;

@@ -72,10 +72,10 @@ importing::ImportAnswer import_folder(const ImportRoute &route) {
   }
 }
 
-std::expected<std::string, std::string> read_import_text(const fs::path &path) {
+std::expected<std::string, Error> read_import_text(const fs::path &path) {
   auto text = opencollection::read_utf8_file(path);
   if (!text)
-    return std::unexpected(fmt::format("can't read file: {}", text.error().message));
+    return std::unexpected(Error(fmt::format("can't read file: {}", text.error().message)));
   return std::move(*text);
 }
 
@@ -111,7 +111,7 @@ void finish_now(SelvorApp &app, ImportState &state, std::uint64_t token,
 
 using Cancel = std::shared_ptr<std::atomic<bool>>;
 using StatePtr = std::shared_ptr<ImportState>;
-using TextAnswer = std::expected<std::string, std::string>;
+using TextAnswer = std::expected<std::string, Error>;
 
 // The coroutines only await: their background jobs are started by the plain functions that
 // spawn them.

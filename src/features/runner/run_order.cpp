@@ -96,7 +96,7 @@ std::vector<std::string> ids_of(const std::vector<const RequestItem *> &requests
 
 } // namespace
 
-std::expected<RunnerPlan, std::string> plan_runner_items(const LibraryCollection &collection,
+std::expected<RunnerPlan, Error> plan_runner_items(const LibraryCollection &collection,
                                                          const std::optional<std::string> &folder,
                                                          const IdSet &deselected,
                                                          const IdSet *completed) {
@@ -106,7 +106,7 @@ std::expected<RunnerPlan, std::string> plan_runner_items(const LibraryCollection
   if (folder) {
     const auto *found = find_folder(collection.items, *folder);
     if (!found)
-      return std::unexpected(std::string("Folder not found"));
+      return std::unexpected(Error("Folder not found"));
     plan.label = collection.name + " / " + found->name;
     start = &found->children;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/library_collection.h"
 #include "features/runner/collection_runner_services.h"
 
@@ -33,7 +34,7 @@ struct RunnerPlan {
 using IdSet = std::unordered_set<std::string>;
 
 // The label and the selected requests below the target in run order; "Folder not found".
-std::expected<RunnerPlan, std::string> plan_runner_items(const LibraryCollection &collection,
+std::expected<RunnerPlan, Error> plan_runner_items(const LibraryCollection &collection,
                                                          const std::optional<std::string> &folder,
                                                          const IdSet &deselected,
                                                          const IdSet *completed = nullptr);

@@ -73,7 +73,7 @@ void run_runner_tab(SelvorApp &app, const std::string &collection_id,
   }
   auto plan = plan_runner_items(*collection, folder_id, deselected);
   if (!plan) {
-    set_status(app, plan.error(), true);
+    set_status(app, plan.error().message, true);
     return;
   }
   if (plan->items.empty()) {
@@ -113,7 +113,7 @@ void run_or_resume(SelvorApp &app) {
     }
     auto plan = plan_runner_items(*collection, tab->folder_id, tab->deselected);
     if (!plan) {
-      set_status(app, plan.error(), true);
+      set_status(app, plan.error().message, true);
       return;
     }
     // Completed results are keyed by iteration too: a run stopped in its second iteration

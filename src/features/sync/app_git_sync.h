@@ -231,7 +231,7 @@ auto with_askpass(const std::shared_ptr<PromptQueue> &queue, F &&body)
     return body(nullptr);
   auto server = AskpassServer::start(queue);
   if (!server)
-    return std::unexpected(server.error());
+    return std::unexpected(server.error().message);
   const git::GitBridge bridge = (*server)->bridge();
   return body(&bridge);
 }
