@@ -97,9 +97,9 @@ std::vector<std::string> ids_of(const std::vector<const RequestItem *> &requests
 } // namespace
 
 std::expected<RunnerPlan, Error> plan_runner_items(const LibraryCollection &collection,
-                                                         const std::optional<std::string> &folder,
-                                                         const IdSet &deselected,
-                                                         const IdSet *completed) {
+                                                   const std::optional<std::string> &folder,
+                                                   const IdSet &deselected,
+                                                   const IdSet *completed) {
   RunnerPlan plan;
   const std::vector<CollectionNode> *start = &collection.items;
   plan.label = collection.name;

@@ -35,9 +35,9 @@ using IdSet = std::unordered_set<std::string>;
 
 // The label and the selected requests below the target in run order; "Folder not found".
 std::expected<RunnerPlan, Error> plan_runner_items(const LibraryCollection &collection,
-                                                         const std::optional<std::string> &folder,
-                                                         const IdSet &deselected,
-                                                         const IdSet *completed = nullptr);
+                                                   const std::optional<std::string> &folder,
+                                                   const IdSet &deselected,
+                                                   const IdSet *completed = nullptr);
 
 // Every request below the active runner tab's target in run order, selected or not.
 std::vector<const RequestItem *> runner_scope_requests(const SelvorApp &app);
