@@ -473,7 +473,7 @@ TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
     keep(told, told_keys);
     keep(full, full_keys);
   }
-  auto &items = [&]() -> std::vector<CollectionNode> & { return snapshot.collections[0].items; };
+  auto items = [&]() -> std::vector<CollectionNode> & { return snapshot.collections[0].items; };
   struct Case {
     const char *change;
     std::function<void()> edit;
@@ -495,8 +495,9 @@ TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
       {"a request moved to the root",
        [&] {
          auto &children = std::get<FolderNode>(items()[0]).children;
-         items().push_back(children.front());
+         CollectionNode moved = children.front();
          children.erase(children.begin());
+         items().push_back(std::move(moved));
        },
        {"a"}},
       {"a request removed",
