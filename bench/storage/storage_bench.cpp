@@ -94,12 +94,17 @@ void BM_SaveAfterOneEdit(benchmark::State &state) {
       std::get<RequestItem>(std::get<FolderNode>((*library)[0].items[100]).children[25])
           .request.url;
   bool edited = false;
+  std::uint64_t generation = 1;
   for (auto _ : state) {
     edited = !edited;
     auto &folder = std::get<FolderNode>((*library)[0].items[100]);
-    std::get<RequestItem>(folder.children[25]).request.url = edited ? url + "&edited=1" : url;
+    auto &item = std::get<RequestItem>(folder.children[25]);
+    item.request.url = edited ? url + "&edited=1" : url;
     persistence::ProfileTreeSnapshot next;
     next.collections = persistence::SharedList<LibraryCollection>(library);
+    // The edit as the editor knows it: one request since the last save.
+    next.edits = persistence::LibraryEdits{generation, generation + 1, {item.id}};
+    ++generation;
     writer.queue_profile_tree(root, std::move(next), {});
     writer.flush();
   }
@@ -108,7 +113,10 @@ void BM_SaveAfterOneEdit(benchmark::State &state) {
 }
 
 // The writer's planning alone after one edit: what the save costs before any file is touched.
+// With /1 the snapshot says which request was edited; with /0 it does not, and every level is
+// compared with what it was last saved from.
 void BM_PlanAfterOneEdit(benchmark::State &state) {
+  const bool known = state.range(0) != 0;
   const fs::path root = fresh_folder();
   auto snapshot = profile();
   lay_out(root, snapshot);
@@ -120,11 +128,21 @@ void BM_PlanAfterOneEdit(benchmark::State &state) {
       std::get<RequestItem>(std::get<FolderNode>((*library)[0].items[100]).children[25]).request;
   const std::string url = request.url;
   snapshot.collections = persistence::SharedList<LibraryCollection>(library);
+  const std::string id =
+      std::get<RequestItem>(std::get<FolderNode>((*library)[0].items[100]).children[25]).id;
   bool edited = false;
   std::size_t planned = 0;
+  std::uint64_t generation = 1;
+  snapshot.edits = persistence::LibraryEdits{0, generation, {}};
+  (void)persistence::write_profile_tree(root, snapshot, {}, &rendered, &memo);
   for (auto _ : state) {
     edited = !edited;
     request.url = edited ? url + "&edited=1" : url;
+    if (known)
+      snapshot.edits = persistence::LibraryEdits{generation, generation + 1, {id}};
+    else
+      snapshot.edits.reset();
+    ++generation;
     planned = persistence::write_profile_tree(root, snapshot, {}, &rendered, &memo).writes.size();
   }
   state.counters["files_planned"] = static_cast<double>(planned);
@@ -146,7 +164,12 @@ void BM_OneFileReplaced(benchmark::State &state) {
 
 BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_PlanAfterOneEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlanAfterOneEdit)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK(BM_OneFileReplaced)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace

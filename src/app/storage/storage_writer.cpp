@@ -90,6 +90,7 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
 void forget_levels_of(persistence::SaveMemo &memo, const std::vector<fs::path> &paths) {
   if (paths.empty())
     return;
+  memo.generation = 0;
   std::set<std::string, std::less<>> files, dirs;
   for (const auto &path : paths) {
     files.insert(path.native());
@@ -208,6 +209,8 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
       if (fresh)
         memo.levels.insert_or_assign(dir, std::move(level));
     }
+    // The levels are now as read, not as the last save's snapshot.
+    memo.generation = 0;
   });
 }
 
@@ -326,6 +329,15 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
       break;
     }
     finish_pending(job.root);
+    // The newest save's edits count from the oldest one merged into it.
+    auto &older = job.snapshot.edits;
+    auto &newer = tree->snapshot.edits;
+    if (older && newer && newer->since == older->generation) {
+      newer->since = older->since;
+      newer->ids.insert(older->ids.begin(), older->ids.end());
+    } else {
+      newer.reset();
+    }
     job = std::move(*tree);
   }
   struct Finish {
@@ -348,8 +360,10 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
     persistence::SaveMemo &memo;
     bool written = false;
     ~ForgetUnlessWritten() {
-      if (!written)
+      if (!written) {
         memo.levels.clear();
+        memo.generation = 0;
+      }
     }
   } forget{memo};
   auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),

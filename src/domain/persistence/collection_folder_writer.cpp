@@ -188,7 +188,7 @@ struct TreeWriter {
                      std::int64_t order) {
     if (!memo.self_contained)
       return false;
-    if (folder && (memo.order != order || !(memo.fields == folder_fields(*folder))))
+    if (folder && (memo.order != order || !same_fields(memo.fields, *folder)))
       return false;
     if (memo.children.size() != items.size())
       return false;
@@ -196,7 +196,7 @@ struct TreeWriter {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (const auto *request = std::get_if<RequestItem>(&items[i])) {
         const auto *was = std::get_if<RequestMemo>(&memo.children[i]);
-        if (!was || !was->planned || was->order != orders[i] || !(was->item == *request))
+        if (!was || !was->planned || was->order != orders[i] || !same_item(*was, *request))
           return false;
         continue;
       }
@@ -214,6 +214,18 @@ struct TreeWriter {
       verified.insert(*was);
     }
     return true;
+  }
+
+  // Known edits spare the comparison of everything else.
+  bool same_item(const RequestMemo &was, const RequestItem &item) const {
+    if (plan.edited)
+      return was.item.id == item.id && !plan.edited->contains(item.id);
+    return was.item == item;
+  }
+  bool same_fields(const FolderNode &was, const FolderNode &folder) const {
+    if (plan.edited)
+      return was.id == folder.id && !plan.edited->contains(folder.id);
+    return was == folder_fields(folder);
   }
 
   // An unchanged level gives the overlays what it gave last time.
@@ -262,7 +274,7 @@ struct TreeWriter {
       if (const auto *request = std::get_if<RequestItem>(&items[i])) {
         const auto *was = std::get_if<RequestMemo>(&memo.children[i]);
         if (takes_memo() && was && was->planned && was->order == orders[i] &&
-            was->item == *request) {
+            same_item(*was, *request)) {
           merge_overlay_entries(overlays.request_secrets, was->owner, was->secrets);
           merge_overlay_entries(overlays.request_paths, was->owner, was->paths);
           plan.unchanged.insert(fs::path(was->path));

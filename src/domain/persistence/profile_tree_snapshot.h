@@ -8,15 +8,26 @@
 #include "domain/records/settings.h"
 #include "domain/records/stored_response.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace selvor::persistence {
 
 // A response to keep with a history entry or favorite: its document and the body text.
+// What changed in the collections since an earlier snapshot, as whoever edits them knows it:
+// the ids of the requests and folders edited, added, moved or removed. The library of
+// `generation` is the one of `since` but for those nodes.
+struct LibraryEdits {
+  std::uint64_t since = 0;
+  std::uint64_t generation = 0;
+  std::set<std::string, std::less<>> ids;
+};
+
 struct ResponseToStore {
   StoredResponse response;
   // Shared with the response shown and never changed: a save copies no body.
@@ -34,6 +45,8 @@ struct ProfileTreeSnapshot {
   SessionDocument session;
   // Shared with the application's library: a save copies none of it.
   SharedList<LibraryCollection> collections;
+  // None: what changed is not known, and each level is compared with its last save.
+  std::optional<LibraryEdits> edits;
   // The active workspace's collections are still being read: those not in `collections` keep
   // their folders, links and secrets as they are on disk.
   bool collections_pending = false;

@@ -107,8 +107,13 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   TreeWritePlan plan;
   plan.rendered_before = rendered_before;
   plan.memo = memo;
-  if (memo)
+  if (memo) {
     memo->seen.clear();
+    const auto &edits = snapshot.edits;
+    if (edits && memo->generation != 0 && edits->since == memo->generation)
+      plan.edited = &edits->ids;
+    memo->generation = edits ? edits->generation : 0;
+  }
   OverlayAccumulators overlays;
   for (const auto &path : snapshot.unreadable_files)
     plan.keep_aside.push_back(path);

@@ -43,6 +43,9 @@ struct FolderMemo {
 // changed outside is read back by the folder watch, which changes the level in memory.
 struct SaveMemo {
   std::map<std::string, FolderMemo, std::less<>> levels;
+  // The edits generation of the snapshot the levels were saved from; 0 when not known. A save
+  // whose edits start from it compares only the edited requests.
+  std::uint64_t generation = 0;
   // Directories this pass planned or took from the memo: the others are gone after it.
   std::set<std::string, std::less<>> seen;
 };

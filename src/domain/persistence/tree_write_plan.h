@@ -44,6 +44,9 @@ struct TreeWritePlan {
   // What the profile's own collections were last saved from; updated by the pass, so it holds
   // only after the plan is written.
   SaveMemo *memo = nullptr;
+  // With the memo: the ids of the only requests and folders that may differ from it. Others
+  // are taken as they were saved without comparing them.
+  const std::set<std::string, std::less<>> *edited = nullptr;
   // Directories whose files are all as the last save left them: no sweep enters them.
   std::set<std::string, std::less<>> unchanged_trees;
 

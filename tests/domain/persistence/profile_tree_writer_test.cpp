@@ -432,3 +432,96 @@ TEST_F(ProfileTreeWriter, OnlyRequestFilesWhoseInputsChangedAreRenderedAgain) {
   EXPECT_NE(read_text_file(ping).find("http://127.0.0.1/new"), std::string::npos);
   EXPECT_TRUE(fs::exists(get) && fs::exists(put_file) && fs::exists(history));
 }
+
+// A save told which nodes were edited plans exactly what one that compares every level plans.
+TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
+  LibraryCollection c;
+  c.id = "c1";
+  c.name = "Mine";
+  FolderNode folder;
+  folder.id = "f1";
+  folder.name = "users";
+  folder.children.emplace_back(item("a", "get"));
+  folder.children.emplace_back(item("b", "put"));
+  FolderNode other;
+  other.id = "f2";
+  other.name = "orders";
+  other.children.emplace_back(item("c", "list"));
+  c.items.emplace_back(folder);
+  c.items.emplace_back(other);
+  c.items.emplace_back(item("r", "ping"));
+  snapshot.collections.push_back(c);
+
+  SaveMemo told_memo, full_memo;
+  RenderKeys told_keys, full_keys;
+  std::uint64_t generation = 1;
+  auto plan_both = [&](const std::set<std::string, std::less<>> &ids, std::uint64_t since) {
+    snapshot.edits = LibraryEdits{since, generation + 1, ids};
+    auto told = write_profile_tree(root(), snapshot, workspaces, &told_keys, &told_memo);
+    snapshot.edits.reset();
+    auto full = write_profile_tree(root(), snapshot, workspaces, &full_keys, &full_memo);
+    ++generation;
+    return std::pair(std::move(told), std::move(full));
+  };
+  auto keep = [](const TreeWritePlan &plan, RenderKeys &keys) {
+    for (auto &[path, key] : plan.render_keys)
+      keys[path] = key;
+  };
+  {
+    auto [told, full] = plan_both({}, 0);
+    apply(full);
+    keep(told, told_keys);
+    keep(full, full_keys);
+  }
+  auto items = [&]() -> std::vector<CollectionNode> & { return snapshot.collections[0].items; };
+  struct Case {
+    const char *change;
+    std::function<void()> edit;
+    std::set<std::string, std::less<>> ids;
+    bool chained = true;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, {}},
+      {"one request's URL",
+       [&] {
+         std::get<RequestItem>(std::get<FolderNode>(items()[0]).children[1]).request.url =
+             "http://127.0.0.1/new";
+       },
+       {"b"}},
+      {"a folder renamed", [&] { std::get<FolderNode>(items()[1]).name = "sales"; }, {"f2"}},
+      {"a request added",
+       [&] { std::get<FolderNode>(items()[0]).children.emplace_back(item("d", "post")); },
+       {"d"}},
+      {"a request moved to the root",
+       [&] {
+         auto &children = std::get<FolderNode>(items()[0]).children;
+         CollectionNode moved = children.front();
+         children.erase(children.begin());
+         items().push_back(std::move(moved));
+       },
+       {"a"}},
+      {"a request removed",
+       [&] {
+         auto &children = std::get<FolderNode>(items()[1]).children;
+         children.clear();
+       },
+       {"c"}},
+      {"edits that do not follow the last save",
+       [&] { std::get<RequestItem>(items()[2]).name = "pong"; },
+       {},
+       false},
+  };
+  for (const Case &k : cases) {
+    k.edit();
+    auto [told, full] = plan_both(k.ids, k.chained ? generation : generation - 1);
+    std::map<fs::path, std::string> told_writes(told.writes.begin(), told.writes.end());
+    EXPECT_EQ(told_writes, full.writes) << k.change;
+    EXPECT_EQ(told.deletes, full.deletes) << k.change;
+    EXPECT_EQ(told.unchanged, full.unchanged) << k.change;
+    apply(full);
+    keep(told, told_keys);
+    keep(full, full_keys);
+  }
+  EXPECT_EQ(full_memo.generation, 0u);
+  EXPECT_EQ(told_memo.generation, generation);
+}
