@@ -28,6 +28,24 @@ std::vector<LibraryCollection> &collections_mut(SelvorApp &app) {
   return *app.library;
 }
 
+void replace_library(SelvorApp &app, std::vector<LibraryCollection> collections) {
+  app.library = std::make_shared<std::vector<LibraryCollection>>(std::move(collections));
+  ++app.library_generation;
+}
+
+std::vector<LibraryCollection> &collections_mut_for(SelvorApp &app, std::string_view id) {
+  auto &log = app.library_edits;
+  const bool known =
+      log.library_at == app.library.get() && log.generation == app.library_generation;
+  auto &library = collections_mut(app);
+  if (known) {
+    log.ids.emplace(id);
+    log.generation = app.library_generation;
+    log.library_at = app.library.get();
+  }
+  return library;
+}
+
 void set_status(SelvorApp &app, std::string message, bool is_error) {
   app.status_message = std::move(message);
   app.status_is_error = is_error;

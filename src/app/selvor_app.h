@@ -89,6 +89,14 @@ struct SelvorApp {
       std::make_shared<std::vector<LibraryCollection>>();
   // Counts the writes through `collections_mut`: what a view caches from the library is as old.
   std::uint64_t library_generation = 0;
+  // The ids written through `collections_mut_for` since the last save's snapshot. They are the
+  // whole change only while the library is still `library_at` at `generation`: any other write,
+  // or a library replaced, makes the next save compare everything.
+  struct LibraryEditLog {
+    std::uint64_t since = 0, generation = 0;
+    const void *library_at = nullptr;
+    std::set<std::string, std::less<>> ids;
+  } library_edits;
   std::vector<Environment> environments;
   std::vector<EnvVar> globals;
   std::vector<RequestItem> project_requests;
@@ -161,6 +169,11 @@ struct SelvorApp {
 
 // The library made writable, copying it first when a snapshot shares it.
 std::vector<LibraryCollection> &collections_mut(SelvorApp &app);
+// A library read or pulled in place of the one held.
+void replace_library(SelvorApp &app, std::vector<LibraryCollection> collections);
+// The same, for a write that changes the request or folder `id` and nothing else: the next
+// save compares only what was written this way.
+std::vector<LibraryCollection> &collections_mut_for(SelvorApp &app, std::string_view id);
 
 // Sets the status line; a new message replaces the old one.
 void set_status(SelvorApp &app, std::string message, bool is_error = false);

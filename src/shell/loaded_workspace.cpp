@@ -126,7 +126,7 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   SessionDocument &session = loaded.session;
   app.history = std::move(loaded.history);
   app.favorites = std::move(loaded.favorites);
-  app.library = std::make_shared<std::vector<LibraryCollection>>(std::move(loaded.collections));
+  replace_library(app, std::move(loaded.collections));
 
   std::set<std::string> expanded;
   for (const std::string &id : session.expanded_collections)

@@ -21,7 +21,8 @@ void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::
                           [&](const shell::RequestTab &t) { return t.id == tab_id; });
   if (tab == tabs.end() || !shell::saved_request_for_tab(app.collections(), *tab))
     return;
-  switch (shell::write_tab_into_saved_request(collections_mut(app), *tab)) {
+  switch (
+      shell::write_tab_into_saved_request(collections_mut_for(app, *tab->saved_request_id), *tab)) {
   case shell::SaveOutcome::nothing_to_save:
     return;
   case shell::SaveOutcome::refused:

@@ -115,6 +115,36 @@ TEST_F(TabEdits, ModifiedFollowsTheSavedRequestAndSaveAllWritesEachEditedTab) {
   EXPECT_EQ(app().status_message, "No modified tabs to save");
 }
 
+// A save compares only the requests it was told of while every write since the last save told
+// it; one write that did not (here a rename's kind, straight into the library) makes it compare
+// everything, so neither edit is lost.
+TEST_F(TabEdits, ASaveAfterAWriteItWasNotToldOfWritesThatWriteToo) {
+  app().settings.autosave_requests = false;
+  open("delayed body");
+  auto edit_and_save = [&](const char *suffix) {
+    act([&](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.url += suffix; });
+    press("selvor::Save");
+    flush();
+  };
+  const fs::path body = folder_ / "response-time/delayed-body.yml";
+  const fs::path headers = folder_ / "response-time/delayed-headers.yml";
+  edit_and_save("&first=1");
+  edit_and_save("&told=1");
+  EXPECT_NE(support::read_text_file(body).find("&first=1&told=1"), std::string::npos);
+  act([&](SelvorApp &a) {
+    for (auto &c : collections_mut(a))
+      for (auto &node : c.items)
+        if (auto *f = std::get_if<FolderNode>(&node))
+          for (auto &child : f->children)
+            if (auto *r = std::get_if<RequestItem>(&child); r && r->id == ids_["delayed headers"])
+              r->request.method = "PATCH";
+  });
+  edit_and_save("&after=1");
+  EXPECT_NE(support::read_text_file(body).find("&told=1&after=1"), std::string::npos);
+  EXPECT_NE(support::read_text_file(headers).find("method: PATCH"), std::string::npos)
+      << support::read_text_file(headers);
+}
+
 // A click in the tree loads into the active tab only when that tab loses nothing by it.
 TEST_F(TabEdits, ATreeClickOpensANewTabInsteadOfReplacingEdits) {
   app().settings.autosave_requests = false;

@@ -486,6 +486,16 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
     return;
   }
   persistence::ProfileTreeSnapshot snapshot = profile_tree_snapshot(app);
+  {
+    // The save's edits since the one before, when every write since was told its node; the
+    // log then starts again from this snapshot.
+    auto &log = app.library_edits;
+    const bool known = log.since != 0 && log.library_at == app.library.get() &&
+                       log.generation == app.library_generation;
+    snapshot.edits = persistence::LibraryEdits{known ? log.since : 0, app.library_generation,
+                                               known ? std::move(log.ids) : decltype(log.ids){}};
+    log = {app.library_generation, app.library_generation, app.library.get(), {}};
+  }
   // A folder linked since the last read counts as it is on disk now, and is watched.
   for (const auto &c : snapshot.collections)
     if (!c.linked_path.empty() && !c.placeholder && !c.header_only)

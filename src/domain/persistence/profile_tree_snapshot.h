@@ -18,7 +18,6 @@
 
 namespace selvor::persistence {
 
-// A response to keep with a history entry or favorite: its document and the body text.
 // What changed in the collections since an earlier snapshot, as whoever edits them knows it:
 // the ids of the requests and folders edited, added, moved or removed. The library of
 // `generation` is the one of `since` but for those nodes.
@@ -28,6 +27,7 @@ struct LibraryEdits {
   std::set<std::string, std::less<>> ids;
 };
 
+// A response to keep with a history entry or favorite: its document and the body text.
 struct ResponseToStore {
   StoredResponse response;
   // Shared with the response shown and never changed: a save copies no body.

@@ -326,7 +326,7 @@ template std::vector<std::string> upsert_pulled_environments(std::vector<Collect
 void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
   app.history = std::move(merged.history);
   app.favorites = std::move(merged.favorites);
-  app.library = std::make_shared<std::vector<LibraryCollection>>(std::move(merged.collections));
+  replace_library(app, std::move(merged.collections));
   app.services.storage->save_profile_tree(app);
 }
 
