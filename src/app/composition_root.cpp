@@ -1,6 +1,6 @@
 #include "app/services/app_services.h"
 
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "app/storage/app_collection_storage.h"
 #include "app/text_input/app_text_input.h"
 #include "features/git/app_git_repository.h"
@@ -16,8 +16,7 @@
 
 namespace selvor {
 
-// The one place that picks each subsystem's implementation. What is not built yet keeps its
-// stand-in from unbuilt_services.h: script packages.
+// The one place that picks each subsystem's implementation.
 AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<storage::AppCollectionStorage>();
@@ -34,7 +33,7 @@ AppServices default_app_services() {
   s.sidebar = std::make_shared<AppSidebar>();
   s.runner = std::make_shared<runner::CollectionRunner>();
   s.panels = std::make_shared<panels::AppRequestPanels>();
-  s.script_packages = std::make_shared<UnbuiltScriptPackages>();
+  s.script_packages = std::make_shared<EmptyScriptPackages>();
   return s;
 }
 

@@ -1,6 +1,6 @@
 // The root object's starting values from the loaded profile.
 #include "app/build_selvor_app.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "app/startup/load_essentials.h"
 #include "gui/testing/test_app.h"
 

@@ -2,7 +2,7 @@
 // the tab, and Escape dismisses as Dismiss does.
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "app/startup/run_startup.h"
 #include "domain/persistence/data_layout.h"
 #include "gui/testing/test_app.h"

@@ -1,5 +1,5 @@
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "app/text_input/app_text_input.h"
 #include "domain/themes/theme_colors.h"
 #include "features/themes/theme_services.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"

@@ -1,7 +1,7 @@
 // Application actions from their default keys, through the root listener's gate.
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/dispatch/app_window.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "features/sync/app_git_sync.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"

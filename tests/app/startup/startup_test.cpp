@@ -1,6 +1,6 @@
 // The whole start-up on the headless platform: essential loads, the main window with the root
 // object, then the collections in two passes.
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "app/startup/background_work.h"
 #include "app/startup/recording_storage.h"
 #include "app/startup/run_startup.h"

@@ -1,5 +1,5 @@
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "features/request/panels/kv_edits.h"
 #include "shell/attach_shell.h"
 #include "shell/tabs.h"

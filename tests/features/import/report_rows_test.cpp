@@ -1,7 +1,7 @@
 // The chips and rows that list views of other subsystems draw per item.
 #include "tests/features/request/rows/rows_window.h"
 
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "features/import/report_rows.h"
 #include "features/runner/runner_service.h"
 #include "gui/element/div.h"

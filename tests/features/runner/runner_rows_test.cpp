@@ -1,4 +1,4 @@
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "features/runner/runner_rows.h"
 #include "features/runner/runner_selection.h"
 #include "features/runner/runner_service.h"

@@ -1,4 +1,4 @@
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
 #include "features/settings/settings_subforms.h"

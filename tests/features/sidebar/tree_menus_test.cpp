@@ -1,5 +1,5 @@
 // The context menus, renames and deletes of the collection tree, through the window.
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "domain/records/library_tree.h"
 #include "features/runner/runner_service.h"
 #include "features/sidebar/request_actions.h"

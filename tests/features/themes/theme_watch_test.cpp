@@ -1,6 +1,6 @@
 #include "features/themes/theme_watch.h"
 
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "tests/app/startup/recording_storage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "rows_gallery.h"
 
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/empty_script_packages.h"
 #include "components/switch_track.h"
 #include "domain/cookie/cookie_jar.h"
 #include "features/environments/variable_rows.h"

@@ -7,9 +7,9 @@
 
 namespace selvor {
 
-// What stands in for a subsystem that is not built yet. No collection keeps packages yet: scripts
-// get no package library and pm.require stays undefined.
-class UnbuiltScriptPackages : public domain::script::ScriptPackageLibrary {
+// The package library of every run: collection files have no place for packages, so scripts
+// get none and pm.require stays undefined, as it does for a run with no library configured.
+class EmptyScriptPackages : public domain::script::ScriptPackageLibrary {
 public:
   std::shared_ptr<const domain::script::ScriptPackages> packages_for(std::string_view) override {
     return nullptr;
