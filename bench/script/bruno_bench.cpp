@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::string items_json(std::size_t bytes) {
   std::string s = "[";

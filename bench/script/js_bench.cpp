@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::shared_ptr<RunHandles> js_handles() {
   auto h = std::make_shared<RunHandles>();

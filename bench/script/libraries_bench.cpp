@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 // The objects come as the response body: a loop that builds 10^4 of them passes the operation
 // bound by itself.

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::shared_ptr<RunHandles> handles() {
   auto h = std::make_shared<RunHandles>();

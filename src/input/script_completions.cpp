@@ -12,12 +12,12 @@
 namespace selvor::input {
 namespace {
 
-HelpEntry entry_of(const domain::script::ScriptHelpEntry &row) {
+HelpEntry entry_of(const script::ScriptHelpEntry &row) {
   return {std::string(row.name), std::string(row.signature), std::string(row.description),
           static_cast<HelpKind>(static_cast<std::uint8_t>(row.kind))};
 }
 
-std::vector<HelpEntry> from_rows(std::span<const domain::script::ScriptHelpEntry> rows) {
+std::vector<HelpEntry> from_rows(std::span<const script::ScriptHelpEntry> rows) {
   std::vector<HelpEntry> out;
   out.reserve(rows.size());
   for (auto &r : rows)
@@ -81,9 +81,9 @@ std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field
   const bool before = field.kind == FieldKind::ScriptPreRequest ||
                       (field.kind == FieldKind::ScopeScript &&
                        field.row == static_cast<uint64_t>(ScriptPhase::BeforeRequest));
-  return from_rows(domain::script::script_help_table(static_cast<selvor::ScriptSyntax>(syntax),
-                                                     before ? selvor::ScriptKind::before_request
-                                                            : selvor::ScriptKind::tests));
+  return from_rows(script::script_help_table(static_cast<selvor::ScriptSyntax>(syntax),
+                                             before ? selvor::ScriptKind::before_request
+                                                    : selvor::ScriptKind::tests));
 }
 
 std::vector<ScriptCompletionItem>

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-namespace selvor::domain::script::native_flags {
+namespace selvor::script::native_flags {
 
 inline constexpr std::uint8_t M = scrivel::fn_flags::method;
 inline constexpr std::uint8_t P = scrivel::fn_flags::pure;
 inline constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 inline constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
 
-} // namespace selvor::domain::script::native_flags
+} // namespace selvor::script::native_flags

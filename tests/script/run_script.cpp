@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 ScriptRun run_script(const std::string &code, selvor::ScriptKind kind,
                      const std::shared_ptr<selvor::VariableStore> &store,

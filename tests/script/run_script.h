@@ -8,17 +8,17 @@
 
 // Runs one Scrivel script of a kind in a fresh engine, as the send would.
 struct ScriptRun {
-  selvor::domain::script::ScriptRunResult result;
-  selvor::domain::script::PendingRequestChanges pending;
+  selvor::script::ScriptRunResult result;
+  selvor::script::PendingRequestChanges pending;
   std::shared_ptr<selvor::VariableStore> store;
 };
 
 ScriptRun run_script(const std::string &code,
                      selvor::ScriptKind kind = selvor::ScriptKind::before_request,
                      const std::shared_ptr<selvor::VariableStore> &store = nullptr,
-                     std::optional<selvor::domain::script::ExchangeResponse> response = {},
+                     std::optional<selvor::script::ExchangeResponse> response = {},
                      selvor::ScriptSyntax syntax = selvor::ScriptSyntax::scrivel,
-                     std::shared_ptr<const selvor::domain::script::ScriptPackages> packages = {});
+                     std::shared_ptr<const selvor::script::ScriptPackages> packages = {});
 
 // The first row's error, or the chain error, or "".
 std::string first_error(const ScriptRun &run);

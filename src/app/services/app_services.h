@@ -4,7 +4,7 @@
 
 namespace selvor {
 
-namespace domain::script {
+namespace script {
 class ScriptPackageLibrary;
 }
 
@@ -41,7 +41,7 @@ struct AppServices {
   std::shared_ptr<CollectionRunnerServices> runner;
   std::shared_ptr<RequestPanelsServices> panels;
   // The script host's package library for pm.require.
-  std::shared_ptr<domain::script::ScriptPackageLibrary> script_packages;
+  std::shared_ptr<script::ScriptPackageLibrary> script_packages;
 };
 
 // The services of this build.

@@ -240,7 +240,7 @@ input::ScriptCompletions::Context script_context(const SelvorApp &app, FieldId f
         auto key = std::make_tuple(syntax, kind, std::string(probe));
         if (auto it = known.find(key); it != known.end())
           return it->second;
-        auto prepared = domain::script::compiled_script_cache(syntax, kind, probe);
+        auto prepared = script::compiled_script_cache(syntax, kind, probe);
         const bool clean = prepared && prepared->runnable && prepared->diagnostics.empty();
         known.emplace(std::move(key), clean);
         return clean;
@@ -249,10 +249,10 @@ input::ScriptCompletions::Context script_context(const SelvorApp &app, FieldId f
   if (field.kind == FieldKind::AssertExpression || field.kind == FieldKind::EnvCaptureExpression) {
     const auto &response = shell::active_request_tab(app.shell).last_response;
     if (response && !response->error) {
-      const domain::script::ResponseOperands operands{response->status,      response->status_text,
-                                                      response->headers,     response->body,
-                                                      response->duration_ms, response->size_bytes};
-      for (auto &s : domain::script::response_operand_suggestions(operands))
+      const script::ResponseOperands operands{response->status,      response->status_text,
+                                              response->headers,     response->body,
+                                              response->duration_ms, response->size_bytes};
+      for (auto &s : script::response_operand_suggestions(operands))
         c.response_paths.push_back({std::move(s.path), std::move(s.preview)});
     }
   }

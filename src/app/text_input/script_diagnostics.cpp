@@ -52,7 +52,7 @@ std::optional<ScriptDiagnostics> script_input_diagnostics(const SelvorApp &app, 
   if (scripts)
     for (const RuntimeScript &s : *scripts)
       if (s.kind == *phase && !trim_unicode(s.code).empty())
-        return ScriptDiagnostics{s.syntax, domain::script::script_diagnostics(s)};
+        return ScriptDiagnostics{s.syntax, script::script_diagnostics(s)};
   return ScriptDiagnostics{app.settings.script_syntax, {}};
 }
 

@@ -14,7 +14,7 @@ struct SelvorApp;
 // The syntax of the script a field edits and what its translation and compilation found.
 struct ScriptDiagnostics {
   ScriptSyntax syntax = ScriptSyntax::scrivel;
-  std::vector<domain::script::ScriptDiagnostic> diagnostics;
+  std::vector<script::ScriptDiagnostic> diagnostics;
 };
 
 // The script kind a script field edits; none for the other fields.

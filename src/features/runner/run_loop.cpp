@@ -101,8 +101,8 @@ void ask_after_run(SelvorApp &app, const RunnerTab &tab, const send::LocalFileGa
                                                            take_up_run(tab.id, rerun_runner_tab)});
 }
 
-std::vector<domain::script::RequestCandidate> candidates_of(const std::vector<RunnerItem> &items) {
-  std::vector<domain::script::RequestCandidate> out;
+std::vector<script::RequestCandidate> candidates_of(const std::vector<RunnerItem> &items) {
+  std::vector<script::RequestCandidate> out;
   out.reserve(items.size());
   for (const auto &item : items)
     out.push_back({item.request.id, item.request.name, item.folder_path});
@@ -110,7 +110,7 @@ std::vector<domain::script::RequestCandidate> candidates_of(const std::vector<Ru
 }
 
 void collection_candidates(const std::vector<CollectionNode> &nodes, std::vector<std::string> &path,
-                           std::vector<domain::script::RequestCandidate> &out) {
+                           std::vector<script::RequestCandidate> &out) {
   for (const auto &node : nodes) {
     if (const auto *r = std::get_if<RequestItem>(&node)) {
       out.push_back({r->id, r->name, path});
@@ -195,7 +195,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     // Built on the first script call only: it copies the whole collection, which a run of
     // thousands of requests must not do per request. The shared library keeps the collection.
     std::shared_ptr<const std::vector<LibraryCollection>> library = app.library;
-    auto built = std::make_shared<domain::script::RunNamedRequest>();
+    auto built = std::make_shared<script::RunNamedRequest>();
     context.run_named_request = [library, collection, base = context, id = item.request.id,
                                  cookies = app.settings.cookies_enabled,
                                  built](auto name, const auto &changes) {
@@ -421,16 +421,16 @@ NextStep resolve_next_request(const std::vector<RunnerItem> &items, std::size_t 
                               const LibraryCollection *collection, const std::string &name) {
   const std::vector<std::string> none;
   const auto &here = current < items.size() ? items[current].folder_path : none;
-  if (auto found = domain::script::resolve_request_target(candidates_of(items), here, name))
+  if (auto found = script::resolve_request_target(candidates_of(items), here, name))
     return {found, std::nullopt};
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i].request.request.url == name)
       return {i, std::nullopt};
   if (collection) {
-    std::vector<domain::script::RequestCandidate> all;
+    std::vector<script::RequestCandidate> all;
     std::vector<std::string> path;
     collection_candidates(collection->items, path, all);
-    if (domain::script::resolve_request_target(all, here, name))
+    if (script::resolve_request_target(all, here, name))
       return {std::nullopt, fmt::format("setNextRequest(\"{}\") is not part of this run — "
                                         "continued in order",
                                         name)};

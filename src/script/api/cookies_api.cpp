@@ -18,7 +18,7 @@
 #include <ctime>
 #include <sstream>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -523,4 +523,4 @@ constexpr scrivel::NativeFnDesc cookies_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> cookie_functions() { return cookies_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -22,7 +22,7 @@
 #include <array>
 #include <cmath>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -409,4 +409,4 @@ const scrivel::NativeFnDesc helper_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> helper_functions() { return helper_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -11,7 +11,7 @@
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -240,4 +240,4 @@ constexpr scrivel::NativeFnDesc run_request_table[] = {
 std::span<const scrivel::NativeFnDesc> http_functions() { return http_table; }
 std::span<const scrivel::NativeFnDesc> run_request_functions() { return run_request_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -240,4 +240,4 @@ std::span<const scrivel::NativeFnDesc> runner_control_functions(bool after_respo
 
 std::span<const scrivel::NativeFnDesc> test_assert_functions() { return tests; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

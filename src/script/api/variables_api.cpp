@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -479,4 +479,4 @@ constexpr scrivel::NativeFnDesc bruno_table[] = {
 std::span<const scrivel::NativeFnDesc> variables_functions() { return variables_api_table; }
 std::span<const scrivel::NativeFnDesc> bruno_variables_functions() { return bruno_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -11,7 +11,7 @@
 #include "script/run/value_text.h"
 #include "scrivel/api/engine.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -76,4 +76,4 @@ const scrivel::NativeFnDesc vault_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> vault_functions() { return vault_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

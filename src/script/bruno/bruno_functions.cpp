@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::span<const scrivel::NativeFnDesc> bruno_object_functions() {
   return table;
 }
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

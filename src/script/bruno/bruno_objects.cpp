@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 using postman::bound_pm_method;
 using postman::PmClass;
@@ -411,4 +411,4 @@ ResponseHandle response_of(const Dynamic &v) {
   return r ? r->record() : nullptr;
 }
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

@@ -15,7 +15,7 @@
 #include <vector>
 
 // The objects a Bruno script sees as `req` and `res`, and their header lists.
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 using scrivel::Dynamic;
 using scrivel::ScriptMap;
@@ -98,4 +98,4 @@ std::span<const std::string_view> bruno_method_names();
 // The native functions of the Bruno objects (method names, bruno_query).
 std::span<const scrivel::NativeFnDesc> bruno_object_functions();
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

@@ -10,7 +10,7 @@
 
 #include <charconv>
 
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -269,4 +269,4 @@ const scrivel::NativeFnDesc bruno_query_table[] = {
 
 std::span<const scrivel::NativeFnDesc> bruno_query_functions() { return bruno_query_table; }
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

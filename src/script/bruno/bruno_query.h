@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 // A query such as "data.items[0].id", "..id" or "items[?]" over response data; the filter,
 // when given, is a function (filter or mapper) or a map of wanted values.
@@ -18,4 +18,4 @@ run_bruno_query(const scrivel::CallContext &ctx, const scrivel::Dynamic &data,
 // bruno_query(data, path) and bruno_query(data, path, filter).
 std::span<const scrivel::NativeFnDesc> bruno_query_functions();
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

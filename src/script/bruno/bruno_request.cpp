@@ -11,7 +11,7 @@
 #include "script/run/script_objects.h"
 #include "script/run/value_text.h"
 
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 using scrivel::Array;
 using scrivel::ImmutableString;
@@ -298,4 +298,4 @@ ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url) {
   return r;
 }
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

@@ -13,7 +13,7 @@
 #include <ranges>
 #include <set>
 
-namespace selvor::domain::script::bruno {
+namespace selvor::script::bruno {
 
 using postman::bound_pm_method;
 using postman::PmClass;
@@ -467,4 +467,4 @@ PmHandle response_header_list(Snapshot snapshot) {
   return std::make_shared<JsHeaderList>(nullptr, std::move(snapshot));
 }
 
-} // namespace selvor::domain::script::bruno
+} // namespace selvor::script::bruno

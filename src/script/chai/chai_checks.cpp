@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -241,4 +241,4 @@ const scrivel::NativeFnDesc chai_checks_table[] = {
 
 std::span<const scrivel::NativeFnDesc> chai_check_functions() { return chai_checks_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

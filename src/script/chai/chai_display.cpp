@@ -8,7 +8,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -38,4 +38,4 @@ std::string chai_obj_display(const Dynamic &value) {
   return text;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

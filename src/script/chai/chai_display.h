@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // Values in assertion messages as chai 4 writes them: strings in single quotes, objects and
 // arrays with their members, cut at 40 UTF-16 units ("…(2)" for members left out).
@@ -13,4 +13,4 @@ std::string chai_inspect(const scrivel::Dynamic &v);
 // "{ Object (a, b, ...) }") when the text reaches 40 units.
 std::string chai_obj_display(const scrivel::Dynamic &v);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -15,7 +15,7 @@
 
 #include <charconv>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::CallArgs;
 using scrivel::CallContext;
@@ -253,4 +253,4 @@ const scrivel::NativeFnDesc chai_json_words_table[] = {
 
 std::span<const scrivel::NativeFnDesc> chai_json_word_functions() { return chai_json_words_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

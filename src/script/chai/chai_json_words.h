@@ -4,10 +4,10 @@
 
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // Bruno's chai words on response data: jsonBody (a nested path, a value, or a path and its
 // value) and jsonSchema (the subject validated as ajv validates, with ajv's errors).
 std::span<const scrivel::NativeFnDesc> chai_json_word_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

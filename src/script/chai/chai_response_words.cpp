@@ -18,7 +18,7 @@
 #include <cmath>
 #include <deque>
 
-namespace selvor::domain::script::chai_words {
+namespace selvor::script::chai_words {
 
 using scrivel::Array;
 using scrivel::CallArgs;
@@ -318,4 +318,4 @@ void add_response_words(WordTable &table) {
   method("responseSize", f_response_size_check, 0, 1);
 }
 
-} // namespace selvor::domain::script::chai_words
+} // namespace selvor::script::chai_words

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <deque>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Array;
 using scrivel::CallArgs;
@@ -1263,4 +1263,4 @@ std::span<const scrivel::NativeFnDesc> chai_functions() {
   return table;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

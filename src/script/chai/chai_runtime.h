@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // One expectation of chai's expect style: the value under test, the user's message and the
 // flags the chain's words set. Every word gives a new value; none changes the one it is read on.
 class Assertion final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x4173736572740001ull;
-  static constexpr std::string_view type_name = "selvor::domain::script::chai_runtime::Assertion";
+  static constexpr std::string_view type_name = "selvor::script::chai_runtime::Assertion";
   enum Flag : std::uint16_t {
     negate = 1,
     deep = 2,
@@ -63,4 +63,4 @@ bool chai_is_regexp(const scrivel::Dynamic &v);
 // chai_expect, chai_fail and every word of the chain, Postman's response words included.
 std::span<const scrivel::NativeFnDesc> chai_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -10,7 +10,7 @@
 
 // What the groups of chai's words share: the assertion a word is read on, the outcome check
 // and the table the words are registered in.
-namespace selvor::domain::script::chai_words {
+namespace selvor::script::chai_words {
 
 const Assertion &receiver(scrivel::CallArgs a);
 scrivel::NativeResult give(Assertion a);
@@ -39,4 +39,4 @@ private:
 // Postman's response words: status, statusCode, header, json, body, responseTime...
 void add_response_words(WordTable &table);
 
-} // namespace selvor::domain::script::chai_words
+} // namespace selvor::script::chai_words

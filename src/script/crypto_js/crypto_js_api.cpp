@@ -18,7 +18,7 @@
 #include <cstring>
 #include <memory>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -764,4 +764,4 @@ std::string cipher_params_text(const CipherParams &p) {
 
 std::span<const scrivel::NativeFnDesc> crypto_js_functions() { return crypto_js_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,14 +6,14 @@
 #include <optional>
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // CryptoJS's CipherParams: what an encryption gives. It keeps its mode and padding too, so
 // that decrypting it with its own parameters gives the message back.
 class CipherParams final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x4369706865725001ull;
-  static constexpr std::string_view type_name = "selvor::domain::script::crypto_js::CipherParams";
+  static constexpr std::string_view type_name = "selvor::script::crypto_js::CipherParams";
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }
   std::unique_ptr<scrivel::HostValue> clone_host() const override {
@@ -32,4 +32,4 @@ std::string cipher_params_text(const CipherParams &p);
 // WordArray and CipherParams. Digests and block ciphers are OpenSSL's.
 std::span<const scrivel::NativeFnDesc> crypto_js_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

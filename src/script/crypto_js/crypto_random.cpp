@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -59,4 +59,4 @@ constexpr scrivel::NativeFnDesc crypto_random_table[] = {
 
 std::span<const scrivel::NativeFnDesc> random_functions() { return crypto_random_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -3,7 +3,7 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 const WordArray *as_word_array(const scrivel::Dynamic &value) noexcept {
   const scrivel::Dynamic &v = read_through(value);
@@ -20,4 +20,4 @@ std::string word_array_hex(const WordArray &w) {
   return out;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

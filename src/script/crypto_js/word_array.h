@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // CryptoJS's WordArray: bytes and the count of them that are significant. Its text is the
 // bytes in lower-case hexadecimal.
 class WordArray final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x576f726441727201ull;
-  static constexpr std::string_view type_name = "selvor::domain::script::crypto_js::WordArray";
+  static constexpr std::string_view type_name = "selvor::script::crypto_js::WordArray";
   explicit WordArray(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }
@@ -28,4 +28,4 @@ public:
 const WordArray *as_word_array(const scrivel::Dynamic &v) noexcept;
 std::string word_array_hex(const WordArray &w);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 namespace {
 
 constexpr HelpEntryKind F = HelpEntryKind::function;
@@ -618,4 +618,4 @@ const ScriptHelpEntry *find_script_help(ScriptSyntax syntax, ScriptKind kind,
   return nullptr;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 enum class HelpEntryKind : std::uint8_t { function = 0, property = 1, operator_ = 2 };
 
@@ -51,4 +51,4 @@ std::vector<HelpCompletion> script_completions(ScriptSyntax syntax, ScriptKind k
 const ScriptHelpEntry *find_script_help(ScriptSyntax syntax, ScriptKind kind,
                                         std::string_view name);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -267,4 +267,4 @@ Dynamic buffer_value(std::string bytes) {
 
 std::string buffer_bytes(const Dynamic &value) { return bytes_of(value); }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

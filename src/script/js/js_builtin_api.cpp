@@ -23,7 +23,7 @@
 #include <limits>
 #include <optional>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -826,4 +826,4 @@ const scrivel::NativeFnDesc builtin_table[] = {
 
 std::span<const scrivel::NativeFnDesc> js_builtin_functions() { return builtin_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

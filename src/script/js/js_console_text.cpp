@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <map>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -386,4 +386,4 @@ std::string js_console_text(const Dynamic &v) {
   return inspector.value(v, 0);
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A value as Node's console writes it (util.inspect with its defaults): `[ 1, 2 ]`,
 // `{ a: 'x', 'b-c': [Array] }`, `Set(2) { 1, 2 }`, class instances after their class name,
@@ -12,4 +12,4 @@ namespace selvor::domain::script {
 // a line broken into one member per line (or columns of short array items) past 80 columns.
 std::string js_console_text(const scrivel::Dynamic &v);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

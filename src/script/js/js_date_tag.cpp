@@ -3,7 +3,7 @@
 #include "script/js/js_null.h"
 #include "script/native_flags.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -34,4 +34,4 @@ bool is_js_date(const Dynamic &value) noexcept {
 
 std::span<const scrivel::NativeFnDesc> js_date_object_functions() { return date_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A Date object is its UTC milliseconds, marked with this user tag so that JSON.stringify and
 // the console write it as its ISO text, as Date.prototype.toJSON does. Arithmetic on it gives
@@ -18,4 +18,4 @@ bool is_js_date(const scrivel::Dynamic &v) noexcept;
 // js_date_object(ms): the number marked as a Date.
 std::span<const scrivel::NativeFnDesc> js_date_object_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -339,4 +339,4 @@ std::string js_inspect(const Dynamic &v, double truncate) {
   return js_inspect(v, o);
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

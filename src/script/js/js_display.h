@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The width budget of a display in UTF-16 units; the walk lowers it as it descends.
 // Assertion messages use 40, Node's assert messages no limit.
@@ -23,4 +23,4 @@ std::string js_inspect(const scrivel::Dynamic &v, double truncate);
 // The budget of assertion messages.
 inline constexpr double assertion_display_width = 40;
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

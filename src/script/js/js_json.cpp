@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -270,4 +270,4 @@ std::string json_write_error_text(JsonWrite result) {
   return "RangeError: Maximum call stack size exceeded";
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

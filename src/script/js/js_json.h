@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 enum class JsonWrite : std::uint8_t { written, nothing, circular, too_deep, failed };
 
@@ -24,4 +24,4 @@ std::string json_quote_string(std::string_view text);
 // The JavaScript error a failed write raises ("TypeError: Converting circular structure ...").
 std::string json_write_error_text(JsonWrite result);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

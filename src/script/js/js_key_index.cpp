@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -128,4 +128,4 @@ void js_keyed_erasing(const Dynamic &collection, std::size_t at) {
   index.count = items.size() - 1;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // Where a Map holds a key or a Set a member (the collection read through its cells), in
 // constant time for a long one: an index of key hashes kept beside the array by the functions
@@ -17,4 +17,4 @@ void js_keyed_pushed(const scrivel::Dynamic &collection);
 // Before the item at `at` is erased.
 void js_keyed_erasing(const scrivel::Dynamic &collection, std::size_t at);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

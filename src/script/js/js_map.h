@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A Map is an array of [key, value] entries in insertion order, marked with this user tag:
 // it is shared like any array and iterates as its entries; its keys compare as JavaScript's
@@ -26,4 +26,4 @@ scrivel::Dynamic js_map_entry_copy(const scrivel::Dynamic &entry);
 // js_map_from(iterable), get and set.
 std::span<const scrivel::NativeFnDesc> js_map_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -13,7 +13,7 @@
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/packages/array_fns.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -135,4 +135,4 @@ Dynamic js_map_entry_copy(const Dynamic &entry) {
 
 std::span<const scrivel::NativeFnDesc> js_map_functions() { return map_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -1,6 +1,6 @@
 #include "script/js/js_null.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 scrivel::Dynamic js_null() { return scrivel::Dynamic::from_host(std::make_unique<JsNull>()); }
 
@@ -37,4 +37,4 @@ bool is_js_null(const scrivel::Dynamic &v) noexcept {
   return r.is(scrivel::Kind::host) && r.as_host().host_type_id() == JsNull::type_id;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

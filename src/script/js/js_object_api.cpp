@@ -18,7 +18,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -548,4 +548,4 @@ const scrivel::NativeFnDesc object_table[] = {
 
 std::span<const scrivel::NativeFnDesc> js_object_functions() { return object_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -17,7 +17,7 @@
 
 #include <ranges>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -385,4 +385,4 @@ std::expected<Array, scrivel::EvalErrorPtr> js_iterate_to_array(const scrivel::C
   return std::unexpected(js_error("TypeError: " + script_value_to_text(v) + " is not iterable"));
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

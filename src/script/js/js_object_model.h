@@ -12,7 +12,7 @@
 // JavaScript objects on script maps: classes are maps holding `__js_name` and `__js_proto`,
 // instances carry their class chain's prototype members and `__js_class`, generators their
 // values computed in advance.
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using JsResult = std::expected<scrivel::Dynamic, scrivel::EvalErrorPtr>;
 using JsDone = std::expected<void, scrivel::EvalErrorPtr>;
@@ -67,4 +67,4 @@ inline constexpr std::int64_t generator_value_cap = 1000;
 // The length property: UTF-16 units of a text, elements of an array, entries of a map.
 scrivel::Dynamic js_length_of(const scrivel::Dynamic &v);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -11,7 +11,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -341,4 +341,4 @@ const scrivel::NativeFnDesc regex_table[] = {
 
 std::span<const scrivel::NativeFnDesc> js_regex_functions() { return regex_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The JavaScript emulation's function tables, in registration order; every engine of a run
 // gets them, whatever the script's syntax.
@@ -18,4 +18,4 @@ std::span<const scrivel::NativeFnDesc> js_uri_functions();
 // typeof, json_path and the pattern functions of the script library.
 std::span<const scrivel::NativeFnDesc> script_text_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

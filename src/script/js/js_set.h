@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A Set is an array of its members in insertion order, marked with this user tag: it is
 // shared like any array, iterates and spreads as one, and is told apart wherever JavaScript
@@ -21,4 +21,4 @@ bool js_same_value_zero(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
 // and its size.
 std::span<const scrivel::NativeFnDesc> js_set_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

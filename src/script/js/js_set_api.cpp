@@ -12,7 +12,7 @@
 #include "script/native_flags.h"
 #include "scrivel/eval/data_sizes.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool js_same_value_zero(const Dynamic &a, const Dynamic &b) {
 
 std::span<const scrivel::NativeFnDesc> js_set_functions() { return set_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

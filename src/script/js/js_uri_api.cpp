@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -147,4 +147,4 @@ const scrivel::NativeFnDesc uri_table[] = {
 
 std::span<const scrivel::NativeFnDesc> js_uri_functions() { return uri_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -25,7 +25,7 @@
 #include <cmath>
 #include <limits>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -502,4 +502,4 @@ const scrivel::NativeFnDesc value_table[] = {
 
 std::span<const scrivel::NativeFnDesc> js_value_functions() { return value_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -22,7 +22,7 @@
 #include <limits>
 #include <regex>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -479,4 +479,4 @@ std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map) {
   return out;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // JavaScript's reading of script values: unit is undefined, JsNull null, integers and floats
 // numbers, maps objects (a map holding `__js_proto` is a class, so a function). Shared cells
@@ -50,4 +50,4 @@ bool is_marker_key(std::string_view key) noexcept;
 // Iterator"); empty for any other map.
 std::string_view js_iterator_kind(const scrivel::ScriptMap &m) noexcept;
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -269,4 +269,4 @@ std::vector<scrivel::NativeFnDesc> registrations_in_map_order(
   return out;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

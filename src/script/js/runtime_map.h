@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // One step of the JavaScript runtime's registration: a function by its signature
 // ("toFixed(float, any)"), or a registrar that adds a family of its own.
@@ -43,4 +43,4 @@ std::vector<scrivel::NativeFnDesc> registrations_in_map_order(
     std::span<const FunctionTable> before, std::span<const RuntimeFamily> families,
     std::span<const FunctionTable> extras, std::span<const FunctionTable> after, bool postman);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -122,4 +122,4 @@ PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind, std::s
   return out;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A Postman or Bruno script made ready for the engine: translated into Scrivel, with the
 // translation's messages and one "no Selvor equivalent: " per Postman member left without one.
@@ -18,4 +18,4 @@ PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind kind,
 // equivalent.
 bool postman_path_has_equivalent(std::string_view path);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -143,4 +143,4 @@ const scrivel::NativeFnDesc text_table[] = {
 
 std::span<const scrivel::NativeFnDesc> script_text_functions() { return text_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 std::u16string utf16_of(std::string_view utf8) {
   std::u16string out;
@@ -46,4 +46,4 @@ std::string utf8_of(std::u16string_view utf16) {
 
 bool is_js_space(char16_t c) noexcept { return c == 0xFEFF || u_isUWhiteSpace(c); }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -296,4 +296,4 @@ JsResult lodash_call_by_name(const CallContext &ctx, std::string_view name, scri
 
 std::span<const scrivel::NativeFnDesc> lodash_functions() { return lodash_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // lodash_call(name, args) and the functions the translation calls beside it (the wrappers
 // _.negate, _.flip and _.once give back). Every engine gets them, whatever the syntax.
@@ -12,4 +12,4 @@ std::span<const scrivel::NativeFnDesc> lodash_functions();
 // pick, omit, uniq, flatten, chunk and merge with fixed kinds, for Scrivel scripts.
 std::span<const scrivel::NativeFnDesc> lodash_native_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

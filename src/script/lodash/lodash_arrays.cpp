@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 namespace {
 
@@ -396,4 +396,4 @@ const LodashEntry lodash_arrays_entries[] = {
 
 std::span<const LodashEntry> lodash_array_entries() { return lodash_arrays_entries; }
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 namespace {
 
@@ -584,4 +584,4 @@ const LodashEntry lodash_collections_entries[] = {
 
 std::span<const LodashEntry> lodash_collection_entries() { return lodash_collections_entries; }
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

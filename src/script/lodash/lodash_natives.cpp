@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <set>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -165,4 +165,4 @@ const scrivel::NativeFnDesc lodash_natives_table[] = {
 
 std::span<const scrivel::NativeFnDesc> lodash_native_functions() { return lodash_natives_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 namespace {
 
@@ -220,4 +220,4 @@ const LodashEntry lodash_objects_entries[] = {
 
 std::span<const LodashEntry> lodash_object_entries() { return lodash_objects_entries; }
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

@@ -3,7 +3,7 @@
 #include "script/lodash/lodash_support.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 namespace {
 
@@ -118,4 +118,4 @@ const LodashEntry lodash_paths_entries[] = {
 
 std::span<const LodashEntry> lodash_path_entries() { return lodash_paths_entries; }
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

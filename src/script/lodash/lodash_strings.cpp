@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 namespace {
 
@@ -556,4 +556,4 @@ const LodashEntry lodash_strings_entries[] = {
 
 std::span<const LodashEntry> lodash_string_entries() { return lodash_strings_entries; }
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 using scrivel::Kind;
 using scrivel::ScriptMap;
@@ -492,4 +492,4 @@ JsResult Iteratee::operator()(const Dynamic &value, const Dynamic &key,
   return Dynamic();
 }
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

@@ -12,7 +12,7 @@
 // What every lodash function shares: how its arguments are read, the collections it walks,
 // its iteratees and its order. The functions follow lodash 4.17.21 (the version the Postman
 // sandbox bundles); tests/fixtures/script/libraries holds the cases checked against it.
-namespace selvor::domain::script::lodash {
+namespace selvor::script::lodash {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -121,4 +121,4 @@ int compare_ascending(const Dynamic &a, const Dynamic &b);
 bool js_greater(const Dynamic &a, const Dynamic &b);
 bool js_less(const Dynamic &a, const Dynamic &b);
 
-} // namespace selvor::domain::script::lodash
+} // namespace selvor::script::lodash

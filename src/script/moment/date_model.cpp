@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-namespace selvor::domain::script::dates {
+namespace selvor::script::dates {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::int64_t end_of(std::int64_t instant, std::string_view unit) {
   return shift_instant(start, step, 1) - 1;
 }
 
-} // namespace selvor::domain::script::dates
+} // namespace selvor::script::dates

@@ -10,7 +10,7 @@
 // The dates of scripts: an instant is a count of milliseconds since 1970-01-01T00:00:00Z, and
 // all calendar work is UTC. No local time zone is ever applied (moment, Date's getters and
 // formatting alike), so a script gives the same answers on every machine.
-namespace selvor::domain::script::dates {
+namespace selvor::script::dates {
 
 inline constexpr std::int64_t invalid_instant = INT64_MIN;
 inline constexpr std::int64_t ms_per_day = 86400000;
@@ -48,4 +48,4 @@ double month_difference(std::int64_t a, std::int64_t b);
 std::int64_t start_of(std::int64_t instant, std::string_view unit);
 std::int64_t end_of(std::int64_t instant, std::string_view unit);
 
-} // namespace selvor::domain::script::dates
+} // namespace selvor::script::dates

@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 
-namespace selvor::domain::script::dates {
+namespace selvor::script::dates {
 
 namespace {
 
@@ -765,4 +765,4 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
   return *base + ms - offset * 60000;
 }
 
-} // namespace selvor::domain::script::dates
+} // namespace selvor::script::dates

@@ -11,7 +11,7 @@
 
 // Dates as text, both ways: reading what scripts hand moment and Date, and moment's format
 // tokens, relative and calendar texts and Date's own strings. All in UTC.
-namespace selvor::domain::script::dates {
+namespace selvor::script::dates {
 
 // moment(value): undefined is now, numbers are instants, arrays are [year, month from 0, day,
 // hour, minute, second, ms], anything else is read as an ISO 8601 or RFC 2822 text.
@@ -35,4 +35,4 @@ int iso_week(const DateTime &t);
 // moment(text, format): the fields the format names, read from the text.
 std::int64_t parse_with_format(std::string_view text, std::string_view format);
 
-} // namespace selvor::domain::script::dates
+} // namespace selvor::script::dates

@@ -17,7 +17,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -709,4 +709,4 @@ const scrivel::NativeFnDesc moment_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> moment_date_functions() { return moment_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

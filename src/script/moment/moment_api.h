@@ -4,11 +4,11 @@
 
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // moment and Date in scripts: a date is an integer of UTC milliseconds. The translation calls
 // the moment_* functions for moment chains; a date held in a variable takes moment's and
 // Date's methods (d.format(), d.add(1, "day"), d.getTime()...), the changing ones in place.
 std::span<const scrivel::NativeFnDesc> moment_date_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace selvor::domain::script::node {
+namespace selvor::script::node {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -145,4 +145,4 @@ const scrivel::NativeFnDesc node_assert_table[] = {
 
 std::span<const scrivel::NativeFnDesc> node_assert_functions() { return node_assert_table; }
 
-} // namespace selvor::domain::script::node
+} // namespace selvor::script::node

@@ -7,7 +7,7 @@
 #include "script/native_flags.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script::node {
+namespace selvor::script::node {
 
 using scrivel::Dynamic;
 using scrivel::ScriptMap;
@@ -41,4 +41,4 @@ const scrivel::NativeFnDesc node_axios_table[] = {
 
 std::span<const scrivel::NativeFnDesc> node_axios_functions() { return node_axios_table; }
 
-} // namespace selvor::domain::script::node
+} // namespace selvor::script::node

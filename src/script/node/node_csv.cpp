@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace selvor::domain::script::node {
+namespace selvor::script::node {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -320,4 +320,4 @@ const scrivel::NativeFnDesc node_csv_table[] = {
 
 std::span<const scrivel::NativeFnDesc> node_csv_functions() { return node_csv_table; }
 
-} // namespace selvor::domain::script::node
+} // namespace selvor::script::node

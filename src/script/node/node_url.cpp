@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <array>
 
-namespace selvor::domain::script::node {
+namespace selvor::script::node {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -387,4 +387,4 @@ const scrivel::NativeFnDesc node_url_table[] = {
 
 std::span<const scrivel::NativeFnDesc> node_url_functions() { return node_url_table; }
 
-} // namespace selvor::domain::script::node
+} // namespace selvor::script::node

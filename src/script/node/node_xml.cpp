@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace selvor::domain::script::node {
+namespace selvor::script::node {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -369,4 +369,4 @@ const scrivel::NativeFnDesc node_xml_table[] = {
 
 std::span<const scrivel::NativeFnDesc> node_xml_functions() { return node_xml_table; }
 
-} // namespace selvor::domain::script::node
+} // namespace selvor::script::node

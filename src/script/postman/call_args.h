@@ -6,7 +6,7 @@
 #include <vector>
 
 // The argument list of a call with one value or two; the values are moved in, never copied.
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 inline std::vector<scrivel::Dynamic> one(scrivel::Dynamic v) {
   std::vector<scrivel::Dynamic> a;
@@ -21,4 +21,4 @@ inline std::vector<scrivel::Dynamic> two(scrivel::Dynamic v, scrivel::Dynamic w)
   return a;
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

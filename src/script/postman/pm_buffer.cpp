@@ -14,7 +14,7 @@
 #include <cmath>
 #include <optional>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -255,4 +255,4 @@ std::optional<bool> blob_instance_of(const Dynamic &value, const Dynamic &cls) {
   return b && (!c->is_file() || b->name.has_value());
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // The global `Buffer` of Postman scripts: the class object with its static methods. Buffers
 // themselves are the values `buffer_from` makes.
@@ -14,4 +14,4 @@ Dynamic blob_class_value(bool file);
 // `value instanceof cls` when cls is Blob or File; none for another class.
 std::optional<bool> blob_instance_of(const Dynamic &value, const Dynamic &cls);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

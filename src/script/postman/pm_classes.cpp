@@ -27,7 +27,7 @@
 #include <array>
 #include <charconv>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -996,4 +996,4 @@ std::vector<TestResult> legacy_test_rows(const PmHandle &tests) {
   return rows;
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 using HeaderRows = std::vector<std::pair<std::string, std::string>>;
 
@@ -94,4 +94,4 @@ std::vector<TestResult> legacy_test_rows(const PmHandle &tests);
 // pm_test, pm_test_skip, pm_test_index and the other run functions of Postman scripts.
 std::span<const scrivel::NativeFnDesc> pm_runtime_functions();
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

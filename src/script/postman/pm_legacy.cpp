@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -340,4 +340,4 @@ scrivel::ScriptMap legacy_request_map(const RequestState &request, const ScriptR
   return m;
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // The legacy sandbox's object globals of a Postman run: `postman` (whose methods write
 // through to pm's scopes) and the snapshots `environment`, `globals` and `data`. Each use
@@ -38,4 +38,4 @@ std::string delimit_words(std::string_view text);
 // "hello_world-foo bar" as "helloWorldFooBar", its first letter upper-cased when asked.
 std::string camelize_words(std::string_view text, bool capitalize_first);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

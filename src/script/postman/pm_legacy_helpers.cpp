@@ -26,7 +26,7 @@
 #include <cmath>
 #include <limits>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 std::string format_number_grouped(double x) {
   std::string text = js_number_to_string(x);
@@ -398,4 +398,4 @@ const scrivel::NativeFnDesc pm_legacy_helpers_table[] = {
 
 std::span<const scrivel::NativeFnDesc> legacy_helper_functions() { return pm_legacy_helpers_table; }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -15,7 +15,7 @@
 #include <cctype>
 #include <cmath>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -733,4 +733,4 @@ std::shared_ptr<PmList> as_pm_list(const Dynamic &value) {
   return std::dynamic_pointer_cast<PmList>(as_pm_object(value));
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

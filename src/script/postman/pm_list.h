@@ -10,7 +10,7 @@
 
 // The SDK's property lists: headers, query and form parameters, cookies and plain items, as
 // one list class whose kind decides the key field, the key comparison and the item shape.
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 enum class PmListKind : std::uint8_t {
   header = 0,
@@ -86,4 +86,4 @@ bool list_callable(const Dynamic &value);
 NativeResult call_list_callback(const CallContext &ctx, const Dynamic &callback,
                                 std::vector<Dynamic> args, std::string_view owner = {});
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

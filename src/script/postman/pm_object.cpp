@@ -12,7 +12,7 @@
 #include <array>
 #include <mutex>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace T = scrivel::type_ids;
 using scrivel::CallArgs;
@@ -352,4 +352,4 @@ std::span<const scrivel::NativeFnDesc> pm_object_functions() {
   return table;
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

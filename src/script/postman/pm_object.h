@@ -12,7 +12,7 @@
 
 // The objects a Postman script reaches through `pm`: one script value type whose behaviour
 // comes from one class interface.
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 using scrivel::CallContext;
 using scrivel::Dynamic;
@@ -53,7 +53,7 @@ public:
 class PmObject final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x506d4f626a656374ull;
-  static constexpr std::string_view type_name = "selvor::domain::script::postman::PmObject";
+  static constexpr std::string_view type_name = "selvor::script::postman::PmObject";
   explicit PmObject(PmHandle impl) : impl_(std::move(impl)) {}
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }
@@ -87,4 +87,4 @@ std::span<const scrivel::NativeFnDesc> pm_object_functions();
 // Method-call functions on PmObject for further names (the ones above are left out).
 std::vector<scrivel::NativeFnDesc> pm_method_functions(std::span<const std::string_view> names);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

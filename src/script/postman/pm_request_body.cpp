@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::shared_ptr<RequestBody> as_request_body(const Dynamic &value) {
   return std::dynamic_pointer_cast<RequestBody>(as_pm_object(value));
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

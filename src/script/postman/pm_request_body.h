@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // A request's body as the SDK's RequestBody: named entries (mode, raw, urlencoded, formdata,
 // file, graphql, options, disabled) read and written as properties.
@@ -46,4 +46,4 @@ std::shared_ptr<RequestBody> as_request_body(const Dynamic &value);
 std::optional<Dynamic> spec_field(const CallContext *ctx, const Dynamic &spec,
                                   std::string_view name);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

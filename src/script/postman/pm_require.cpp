@@ -16,7 +16,7 @@
 
 #include <array>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -155,4 +155,4 @@ NativeResult require_package(const CallContext &ctx, const PmHandle &pm,
   return run_package(ctx, pm, name, found->second, *module, module);
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

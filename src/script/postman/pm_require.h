@@ -9,7 +9,7 @@
 
 // pm.require: packages of the run's library, translated and run once each in a scope of
 // their own, give the script their exports.
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // The packages one run required, in order of first use, with their module objects.
 struct PackageLoads {
@@ -24,4 +24,4 @@ NativeResult require_package(const CallContext &ctx, const PmHandle &pm,
 // What a package sees as `module`: its id and its exports, an empty object at first.
 PmHandle new_module_object(std::string id);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -18,7 +18,7 @@
 
 #include <array>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -189,4 +189,4 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> pm_sandbox_functions() { return pm_sandbox_api_table; }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -4,11 +4,11 @@
 
 #include <span>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // The rest of Postman's sandbox that translated scripts call by name: its global table (the
 // names a script assigns without declaring), require of the sandbox's own modules, atob and
 // btoa, uuid and the refused dynamic import.
 std::span<const scrivel::NativeFnDesc> pm_sandbox_functions();
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <array>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -469,4 +469,4 @@ std::span<const scrivel::NativeFnDesc> pm_sdk_functions() {
   return table;
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

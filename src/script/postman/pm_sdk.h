@@ -2,7 +2,7 @@
 
 #include "script/postman/pm_object.h"
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // What require("postman-collection") gives: its class names lead to constructor objects with
 // the SDK's statics (Url.parse, QueryParam.unparse, the is-tests) and `new`.
@@ -11,4 +11,4 @@ Dynamic sdk_module_object();
 // The statics' method names, for the engine.
 std::span<const scrivel::NativeFnDesc> pm_sdk_functions();
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

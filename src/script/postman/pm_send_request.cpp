@@ -14,7 +14,7 @@
 
 #include <variant>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -170,4 +170,4 @@ NativeResult pm_send_request(const CallContext &ctx, const PmHandle &self,
                             send(ctx, a.empty() ? none : a[0]), pm_value(self));
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // The auth of a Postman request description ({type, basic: [...]} and the other kinds): the
 // kinds the transport can sign, else a message naming the kind.
@@ -29,4 +29,4 @@ NativeResult deliver_pm_outcome(const CallContext &ctx, const Dynamic &callback,
 NativeResult pm_send_request(const CallContext &ctx, const PmHandle &self,
                              std::vector<Dynamic> &args);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -8,7 +8,7 @@
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -203,4 +203,4 @@ PmHandle new_inert_object() { return std::make_shared<InertObject>(); }
 PmHandle new_pm_vault() { return std::make_shared<Vault>(); }
 PmHandle new_pm_visualizer() { return std::make_shared<Visualizer>(); }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

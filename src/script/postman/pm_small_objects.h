@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // pm.vault: get, set and unset give settled promises over the run's vault.
 PmHandle new_pm_vault();
@@ -22,4 +22,4 @@ PmHandle new_mutation_tracker(std::shared_ptr<const std::uint64_t> counter);
 // instead of failing.
 PmHandle new_inert_object();
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

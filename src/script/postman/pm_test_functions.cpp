@@ -19,7 +19,7 @@
 #include <vector>
 
 // The run functions of pm: tests (with done and skip) and the legacy globals' warnings.
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -181,4 +181,4 @@ constexpr scrivel::NativeFnDesc runtime_table[] = {
 
 std::span<const scrivel::NativeFnDesc> pm_runtime_functions() { return runtime_table; }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <array>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 namespace {
 
@@ -557,4 +557,4 @@ std::shared_ptr<Url> new_url_from_text(std::string_view text) {
   return url;
 }
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

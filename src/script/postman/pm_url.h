@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::domain::script::postman {
+namespace selvor::script::postman {
 
 // A URL taken apart as the SDK's Url: {{placeholders}} are opaque, nothing is decoded or
 // checked, and the query and path variables are live lists.
@@ -52,4 +52,4 @@ ParsedUrlText parse_url_text(std::string_view text);
 
 std::shared_ptr<Url> new_url_from_text(std::string_view text);
 
-} // namespace selvor::domain::script::postman
+} // namespace selvor::script::postman

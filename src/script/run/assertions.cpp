@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -702,4 +702,4 @@ VariableChangeLog capture_changes(const std::vector<CaptureOutcome> &captures) {
   return log;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The response as assertion rows and captures read it.
 struct ResponseOperands {
@@ -63,4 +63,4 @@ bool has_response_captures(const std::vector<PostResponseVar> &rows);
 // Captures as variable changes: a failed capture is an entry without value.
 VariableChangeLog capture_changes(const std::vector<CaptureOutcome> &captures);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <list>
 #include <unordered_map>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -144,4 +144,4 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
   return engine.compile(text, &scope);
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // Compiles a translated JavaScript text. A name the script reads but nothing defines is bound
 // in the scope to a value whose use raises "ReferenceError: 'NAME' is not defined", so the
@@ -24,4 +24,4 @@ compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope 
                  ScriptSyntax syntax);
 std::size_t compiled_program_cache_size();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -28,7 +28,7 @@
 #include <array>
 #include <mutex>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   return engine;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // Limits of request-script engines. Operations per script kind bound how many values a
 // script can make; the data sizes bound what one value holds in all (its strings' bytes, the
@@ -51,4 +51,4 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
 std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http,
                                                          ScriptSyntax syntax);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::ErrorKind;
 using scrivel::EvalError;
@@ -159,4 +159,4 @@ std::string test_error_message(const EvalError &error, ScriptSyntax syntax) {
   return scrivel::fmt_eval_error(e);
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A word of ASCII letters and digits of at least five characters, upper-case first,
 // ending in "Error".
@@ -18,4 +18,4 @@ bool is_skip_request_signal(const scrivel::EvalError &e);
 // The failure text of a test body.
 std::string test_error_message(const scrivel::EvalError &e, ScriptSyntax syntax);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -12,7 +12,7 @@
 #include <thread>
 #include <tuple>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::EvalError;
@@ -454,4 +454,4 @@ scrivel::NativeResult call_script_callback(const scrivel::CallContext &ctx, cons
   }
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -332,4 +332,4 @@ constexpr scrivel::NativeFnDesc event_loop_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> event_loop_functions() { return event_loop_api_table; }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The host's native function tables, in registration order. Each is plain data; a run's
 // state comes from the engine's RunHandles.
@@ -25,4 +25,4 @@ std::span<const scrivel::NativeFnDesc> vault_functions();
 // Digests, hex, form and URL coding, URL parts and header rows of the script API.
 std::span<const scrivel::NativeFnDesc> helper_functions();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

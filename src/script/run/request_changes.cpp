@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -259,4 +259,4 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
   fill(request.auth.api_key_value);
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The first row whose key equals name in any ASCII case gets the value and is enabled; else
 // a new enabled row is appended.
@@ -20,4 +20,4 @@ std::string script_interpolate(std::string_view text, const OrderedStringMap &va
 void apply_script_request_changes(RequestState &request, const PendingRequestChanges &pending,
                                   const VariableChangeLog &log, const OrderedStringMap &locals);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // What a response's body is to scripts: its text, or null or undefined once a script of the
 // chain set it so.
@@ -40,4 +40,4 @@ public:
   virtual std::expected<ExchangeResponse, Error> send(const RequestState &request) = 0;
 };
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -4,7 +4,7 @@
 #include "script/run/value_text.h"
 #include "scrivel/api/engine.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 RunHandles &run_handles(const scrivel::CallContext &ctx) {
   return *static_cast<RunHandles *>(ctx.engine().host_data.get());
@@ -19,4 +19,4 @@ std::string_view trim_name(std::string_view s) noexcept { return trim_unicode(s)
 
 scrivel::NativeResult unit_result() { return scrivel::Dynamic(); }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 class ScriptEventLoop;
 class RequestSender;
@@ -31,4 +31,4 @@ std::string_view arg_text(scrivel::CallArgs a, std::size_t i) noexcept;
 std::string_view trim_name(std::string_view s) noexcept;
 scrivel::NativeResult unit_result();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

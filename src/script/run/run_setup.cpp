@@ -1,6 +1,6 @@
 #include "script/run/run_setup.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 RunControl::RunControl(std::chrono::milliseconds budget)
     : deadline_(std::chrono::steady_clock::now() + budget) {}
@@ -28,4 +28,4 @@ bool RunControl::sleep_until(std::chrono::steady_clock::time_point until) {
   return !cancelled() && until <= deadline_;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 struct ScriptRunInfo {
   std::string request_name;
@@ -91,4 +91,4 @@ struct ScriptRunSetup {
   std::shared_ptr<const ScriptPackages> packages;
 };
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

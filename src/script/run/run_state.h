@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // How a stored variable text reads back as a value.
 enum class VarType : std::uint8_t { number = 0, boolean = 1, json = 2, text = 3 };
@@ -120,4 +120,4 @@ private:
   std::vector<TestResult> rows_;
 };
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

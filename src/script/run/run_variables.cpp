@@ -4,7 +4,7 @@
 #include "script/run/var_text.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 
@@ -288,4 +288,4 @@ std::shared_ptr<const VariableScopes> apply_script_var_changes(
   return copy;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

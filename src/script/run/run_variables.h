@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using StoredVar = std::pair<std::string, VarType>;
 
@@ -45,4 +45,4 @@ std::shared_ptr<const VariableScopes> apply_script_var_changes(
     const std::shared_ptr<const VariableScopes> &store, const OrderedStringMap &locals,
     const std::map<std::string, VarType, std::less<>> &local_types, const VariableChangeLog &log);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <tuple>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::size_t compiled_script_cache_size() {
   return cache().entries.size();
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

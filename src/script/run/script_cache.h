@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 struct ScriptDiagnostic {
   std::uint64_t start = 0;
@@ -42,4 +42,4 @@ std::shared_ptr<const PreparedScript> compiled_script_cache(ScriptSyntax syntax,
 std::vector<ScriptDiagnostic> script_diagnostics(const RuntimeScript &script);
 std::size_t compiled_script_cache_size();
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -21,7 +21,7 @@
 
 #include <ranges>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace {
 
@@ -590,4 +590,4 @@ SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestSta
   return out;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

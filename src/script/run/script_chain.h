@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 namespace postman {
 struct PmJsonBody;
@@ -92,4 +92,4 @@ SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestSta
                                    const std::optional<ExchangeResponse> &response,
                                    ChainContext &chain);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

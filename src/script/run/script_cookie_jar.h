@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The cookie jar of a send or run, shared by its scripts and its exchanges. The lock is held
 // only for one read or change, never while script code runs.
@@ -27,4 +27,4 @@ private:
   CookieList cookies_;
 };
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::ImmutableString;
@@ -161,4 +161,4 @@ Dynamic pairs_to_script_map(const NamePairs &rows) {
   return Dynamic::from_map(std::move(m));
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

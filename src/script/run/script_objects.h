@@ -5,7 +5,7 @@
 #include "script/run/run_setup.h"
 #include "scrivel/types/dynamic.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The plain script maps a Scrivel script sees as req, res, info and data.
 scrivel::Dynamic build_req_object(const RequestState &request);
@@ -13,4 +13,4 @@ scrivel::Dynamic build_res_object(const ExchangeResponse &response);
 scrivel::Dynamic build_info_object(const ScriptRunInfo &info);
 scrivel::Dynamic pairs_to_script_map(const NamePairs &rows);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // One package a Postman script can load with pm.require: JavaScript kept with the collection.
 struct PackageSource {
@@ -30,4 +30,4 @@ public:
   virtual std::shared_ptr<const ScriptPackages> packages_for(std::string_view collection_id) = 0;
 };
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -6,7 +6,7 @@
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -110,4 +110,4 @@ header_rows_filter(const scrivel::CallContext &ctx, const scrivel::ScriptMap &ob
   return pairs;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // Rows of a script's header or form list: a map gives its "key" (else "name") and "value"
 // unless "disabled" is true; anything else its text split at the first colon, both sides
@@ -50,4 +50,4 @@ std::expected<std::vector<HeaderRowPair>, scrivel::EvalErrorPtr>
 header_rows_filter(const scrivel::CallContext &ctx, const scrivel::ScriptMap &object,
                    const scrivel::FnPtr &callback);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

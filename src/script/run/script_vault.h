@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The vault a run's scripts read and write secrets in (pm.vault). The script host supplies
 // it; it keeps the values out of variables, files in clear, logs and sync. Calls come from
@@ -17,4 +17,4 @@ public:
   virtual void unset(std::string_view key) = 0;
 };
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

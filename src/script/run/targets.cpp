@@ -3,7 +3,7 @@
 #include "domain/text/ascii.h"
 #include "script/run/run_handles.h"
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 std::optional<std::size_t> match_request_path(const std::vector<RequestCandidate> &candidates,
                                               const std::vector<std::string> &base,
@@ -83,4 +83,4 @@ std::optional<std::size_t> resolve_request_target(const std::vector<RequestCandi
   return std::nullopt;
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A request of the collection a script may name.
 struct RequestCandidate {
@@ -24,4 +24,4 @@ std::optional<std::size_t> match_request_path(const std::vector<RequestCandidate
                                               const std::vector<std::string> &base,
                                               const std::vector<std::string> &segments);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

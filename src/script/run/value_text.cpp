@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -369,4 +369,4 @@ std::expected<Dynamic, Error> parse_json_document(std::string_view text, bool js
   return std::unexpected(std::string("Unexpected token in JSON"));
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // The plain text of a value: strings as they are, JsNull "null", unit empty, floats in
 // shortest decimal form without exponent, anything else by its display text.
@@ -37,4 +37,4 @@ std::expected<scrivel::Dynamic, Error> parse_json_document(std::string_view text
 // The first text of a value when it is a string (through a shared cell).
 const scrivel::ImmutableString *string_of(const scrivel::Dynamic &v) noexcept;
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 using scrivel::Dynamic;
 using scrivel::Kind;
@@ -154,4 +154,4 @@ Dynamic drop_undefined_deep(const Dynamic &value) {
   return v.clone();
 }
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

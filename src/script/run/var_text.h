@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace selvor::domain::script {
+namespace selvor::script {
 
 // A value as stored variable text and the type it reads back as.
 std::pair<std::string, VarType> script_value_to_var_text(const scrivel::Dynamic &v);
@@ -20,4 +20,4 @@ scrivel::Dynamic stored_var_to_value(const std::optional<std::pair<std::string, 
 // A copy without the map entries whose value is unit, at any depth; array items stay.
 scrivel::Dynamic drop_undefined_deep(const scrivel::Dynamic &v);
 
-} // namespace selvor::domain::script
+} // namespace selvor::script

@@ -14,7 +14,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace selvor::domain::script::schema {
+namespace selvor::script::schema {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -870,4 +870,4 @@ Dynamic schema_coerce_types(const Dynamic &value_in, const Dynamic &schema_value
   return value.clone();
 }
 
-} // namespace selvor::domain::script::schema
+} // namespace selvor::script::schema

@@ -10,7 +10,7 @@
 #include <vector>
 
 // JSON Schema validation over script values, with the messages of ajv 8 and tv4 1.3.
-namespace selvor::domain::script::schema {
+namespace selvor::script::schema {
 
 struct SchemaError {
   std::vector<std::string> instance_path;
@@ -59,4 +59,4 @@ scrivel::Dynamic error_to_tv4(const SchemaError &e);
 // tv4_validate_result. The last errors belong to the script run that made them.
 std::span<const scrivel::NativeFnDesc> schema_functions();
 
-} // namespace selvor::domain::script::schema
+} // namespace selvor::script::schema

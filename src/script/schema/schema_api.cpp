@@ -11,7 +11,7 @@
 #include <algorithm>
 
 // The schema functions of the script host: validate, and the last validation's errors.
-namespace selvor::domain::script::schema {
+namespace selvor::script::schema {
 
 using scrivel::Array;
 using scrivel::Dynamic;
@@ -139,4 +139,4 @@ const scrivel::NativeFnDesc schema_api_table[] = {
 
 std::span<const scrivel::NativeFnDesc> schema_functions() { return schema_api_table; }
 
-} // namespace selvor::domain::script::schema
+} // namespace selvor::script::schema

@@ -7,7 +7,7 @@
 #include <charconv>
 
 // The errors of a validation as ajv and tv4 report them to scripts.
-namespace selvor::domain::script::schema {
+namespace selvor::script::schema {
 
 using scrivel::Dynamic;
 using scrivel::ScriptMap;
@@ -73,4 +73,4 @@ Dynamic error_to_tv4(const SchemaError &e) {
   return Dynamic::from_map(std::move(m));
 }
 
-} // namespace selvor::domain::script::schema
+} // namespace selvor::script::schema

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace selvor::domain::script::schema {
+namespace selvor::script::schema {
 
 namespace {
 
@@ -230,4 +230,4 @@ bool schema_format_ok(const Dynamic &instance, std::string_view format) {
   return true;
 }
 
-} // namespace selvor::domain::script::schema
+} // namespace selvor::script::schema

@@ -249,7 +249,7 @@ TEST(RunLoop, ARerunFindsItsScriptsCompiled) {
     std::promise<std::size_t> size;
     auto kept = size.get_future();
     (void)f.app().sends.transfers->run(
-        [&size] { size.set_value(domain::script::compiled_program_cache_size()); });
+        [&size] { size.set_value(script::compiled_program_cache_size()); });
     return kept.get();
   };
   f.press(run_or_resume);

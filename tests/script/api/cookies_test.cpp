@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::vector<std::string> run_lines(const std::string &code, std::shared_ptr<SharedCookieJar> jar) {
   ChainContext chain;
@@ -93,7 +93,7 @@ log(cookie_count());
 namespace {
 
 TEST(ScriptCookies, RandomBytesComeFromTheSystemSource) {
-  auto jar = std::make_shared<selvor::domain::script::SharedCookieJar>();
+  auto jar = std::make_shared<selvor::script::SharedCookieJar>();
   auto lines = run_lines("log(crypto_random(16)); log(crypto_random(16)); log(crypto_random(-5)); "
                          "log(crypto_random(2000000));",
                          jar);

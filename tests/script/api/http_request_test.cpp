@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 // The sender seam, recording the requests scripts send.
 class RecordingSender final : public RequestSender {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::shared_ptr<selvor::VariableStore>
 store_with(const std::function<void(selvor::VariableScopes &)> &f) {

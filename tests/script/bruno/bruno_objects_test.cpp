@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using selvor::KeyValue;
 using selvor::RuntimeScript;
 using selvor::ScriptKind;

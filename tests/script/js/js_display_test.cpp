@@ -13,7 +13,7 @@
 namespace {
 
 using scrivel::Dynamic;
-using selvor::domain::script::js_inspect;
+using selvor::script::js_inspect;
 
 Dynamic numbers(int n) {
   scrivel::Array a;
@@ -56,7 +56,7 @@ TEST(JsDisplay, ValuesShowAsJavaScriptWritesThem) {
       {Dynamic::from_float(-0.0), "-0"},
       {Dynamic::from_float(1.5), "1.5"},
       {Dynamic::from_float(1e21), "1e+21"},
-      {selvor::domain::script::js_null(), "null"},
+      {selvor::script::js_null(), "null"},
       {Dynamic(), "undefined"},
       {Dynamic::from_array(std::move(three)), "[ 1, 2, 3 ]"},
       {Dynamic::from_array({}), "[]"},
@@ -72,7 +72,7 @@ TEST(JsDisplay, ValuesShowAsJavaScriptWritesThem) {
        "/a+/g"},
       {fn("anon$123"), "[Function]"},
       {fn("f"), "[Function f]"},
-      {Dynamic::from_host(std::make_unique<selvor::domain::script::JsPromise>(0)), "Promise{…}"},
+      {Dynamic::from_host(std::make_unique<selvor::script::JsPromise>(0)), "Promise{…}"},
   };
   for (const auto &[value, text] : rows)
     EXPECT_EQ(js_inspect(value, 40), text) << text;

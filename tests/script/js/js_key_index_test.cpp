@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using scrivel::Dynamic;
 
 TEST(JsKeyIndex, EqualKeysHashTheSame) {

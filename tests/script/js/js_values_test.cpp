@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using scrivel::Array;
 using scrivel::Dynamic;
 using scrivel::ScriptMap;

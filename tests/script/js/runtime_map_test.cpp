@@ -16,13 +16,13 @@
 
 namespace {
 
-using selvor::domain::script::EngineKind;
-using selvor::domain::script::registration_signature;
+using selvor::script::EngineKind;
+using selvor::script::registration_signature;
 namespace T = scrivel::type_ids;
 
 std::vector<std::string> listing(EngineKind kind, selvor::ScriptSyntax syntax) {
   std::vector<std::string> out;
-  for (const auto &d : selvor::domain::script::host_registrations(kind, true, syntax))
+  for (const auto &d : selvor::script::host_registrations(kind, true, syntax))
     out.push_back(registration_signature(d));
   return out;
 }
@@ -95,8 +95,8 @@ TEST(RuntimeMap, RowsAreRegisteredInTheMapsOrderAndGatedBySyntax) {
 // The ordering on small tables: a named row is placed at its step wherever its table is, a
 // family at its registrar's step, the rest keeps its place around them.
 TEST(RuntimeMap, OrderingPlacesRowsAndFamiliesByStep) {
-  using selvor::domain::script::FunctionTable;
-  using selvor::domain::script::RuntimeFamily;
+  using selvor::script::FunctionTable;
+  using selvor::script::RuntimeFamily;
   auto none = [](const scrivel::CallContext &, scrivel::CallArgs) -> scrivel::NativeResult {
     return scrivel::Dynamic();
   };
@@ -114,8 +114,8 @@ TEST(RuntimeMap, OrderingPlacesRowsAndFamiliesByStep) {
   const FunctionTable after[] = {loop};
   auto order = [&](bool postman) {
     std::vector<std::string> out;
-    for (const auto &d : selvor::domain::script::registrations_in_map_order(before, families,
-                                                                            extras, after, postman))
+    for (const auto &d :
+         selvor::script::registrations_in_map_order(before, families, extras, after, postman))
       out.push_back(registration_signature(d));
     return out;
   };

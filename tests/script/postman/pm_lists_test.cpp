@@ -13,7 +13,7 @@ using selvor::KeyValue;
 using selvor::RequestState;
 using selvor::ScriptKind;
 using selvor::ScriptSyntax;
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::vector<std::string> console_of(const std::string &code,
                                     ScriptKind kind = ScriptKind::before_request) {

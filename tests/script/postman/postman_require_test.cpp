@@ -14,7 +14,7 @@ namespace {
 
 using selvor::ScriptKind;
 using selvor::ScriptSyntax;
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using scrivel::Dynamic;
 
 struct Outcome {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using selvor::ScriptKind;
 using selvor::ScriptSyntax;
 

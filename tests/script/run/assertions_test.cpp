@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 ResponseOperands response() {
   ResponseOperands r;

@@ -10,13 +10,13 @@
 
 namespace {
 
-using selvor::domain::script::EngineKind;
+using selvor::script::EngineKind;
 
 std::set<std::string, std::less<>> registered_names() {
   std::set<std::string, std::less<>> names;
   for (EngineKind kind : {EngineKind::before_request, EngineKind::after_response})
     for (const auto &d :
-         selvor::domain::script::host_registrations(kind, true, selvor::ScriptSyntax::postman))
+         selvor::script::host_registrations(kind, true, selvor::ScriptSyntax::postman))
       names.emplace(d.name);
   return names;
 }

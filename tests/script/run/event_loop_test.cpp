@@ -99,7 +99,7 @@ console.log("after", r === null);)",
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 TEST(ScriptEventLoop, ResolvingAPromiseWithItselfRejectsIt) {
   ScriptEventLoop loop(nullptr, nullptr);

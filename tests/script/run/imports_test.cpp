@@ -10,7 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 struct ImportRun {
   std::vector<std::string> console;

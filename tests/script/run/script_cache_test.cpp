@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using selvor::ScriptKind;
 using selvor::ScriptSyntax;
 

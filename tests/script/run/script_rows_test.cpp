@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using scrivel::CallArgs;
 using scrivel::CallContext;
 using scrivel::Dynamic;

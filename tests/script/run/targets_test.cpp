@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 TEST(ScriptTargets, TextsResolveToRequestsOfTheCollection) {
   std::vector<RequestCandidate> c = {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using selvor::ScriptKind;
 
 struct RowCase {
@@ -159,7 +159,7 @@ struct BoundCase {
 // stops with the error, and a tests script's last row is named after the script.
 void check_bound_cases(std::span<const BoundCase> cases) {
   for (const auto &c : cases) {
-    selvor::domain::script::ExchangeResponse response;
+    selvor::script::ExchangeResponse response;
     response.status = 200;
     response.body_text = "{}";
     auto run = run_script(c.script, c.kind, nullptr, response, c.syntax);
@@ -251,7 +251,7 @@ pm.test("held one at a time", () => { pm.expect(n).to.equal(20000000); });)",
 // A 50 MB JSON body of small objects (about six million slots a parse) is parsed by the
 // script itself twice over within the run's bounds.
 TEST(ScriptLimits, AFiftyMegabyteJsonBodyIsParsedWholeWithinTheBounds) {
-  selvor::domain::script::ExchangeResponse response;
+  selvor::script::ExchangeResponse response;
   response.status = 200;
   response.headers = {{"Content-Type", "application/json"}};
   std::string body;
@@ -273,7 +273,7 @@ test("read", a.items.len() > 700000 && a.items.len() == b.items.len());)",
 
 // The response a script reads is the exchange's, not the run's own: a 50 MB body passes.
 TEST(ScriptLimits, TheResponseBodyIsNotCountedAsTheRunsValues) {
-  selvor::domain::script::ExchangeResponse response;
+  selvor::script::ExchangeResponse response;
   response.status = 200;
   response.body_text = std::string(50u << 20, 'b');
   auto run = run_script(R"(const t = pm.response.text(); const u = responseBody;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using nlohmann::ordered_json;
 using scrivel::Dynamic;
 

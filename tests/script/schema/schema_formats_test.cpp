@@ -6,7 +6,7 @@
 namespace {
 
 using scrivel::Dynamic;
-using selvor::domain::script::schema::schema_format_ok;
+using selvor::script::schema::schema_format_ok;
 
 TEST(SchemaFormats, EachFormatTakesAndRefuses) {
   const struct {

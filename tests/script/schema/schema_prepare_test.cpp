@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 using scrivel::Dynamic;
 
 Dynamic json(const std::string &text) { return *parse_json_to_script(text, true); }

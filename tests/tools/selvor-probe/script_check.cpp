@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 constexpr const char *usage = "usage: selvor-probe script check FILE --syntax postman|bruno\n";
 

@@ -5,8 +5,8 @@
 
 namespace probe {
 
-using selvor::domain::script::NextRequest;
-using selvor::domain::script::VarType;
+using selvor::script::NextRequest;
+using selvor::script::VarType;
 
 std::string var_type_name(VarType t) {
   switch (t) {
@@ -33,7 +33,7 @@ nlohmann::ordered_json test_rows_json(const std::vector<selvor::TestResult> &row
   return out;
 }
 
-nlohmann::ordered_json script_result_json(const selvor::domain::script::ScriptRunResult &r) {
+nlohmann::ordered_json script_result_json(const selvor::script::ScriptRunResult &r) {
   static const char *tiers[] = {"request", "folder", "environment", "collection", "global"};
   nlohmann::ordered_json j;
   j["rows"] = test_rows_json(r.test_results);

@@ -10,9 +10,9 @@
 namespace probe {
 
 // The JSON the script commands print for a run's outcome.
-nlohmann::ordered_json script_result_json(const selvor::domain::script::ScriptRunResult &r);
+nlohmann::ordered_json script_result_json(const selvor::script::ScriptRunResult &r);
 nlohmann::ordered_json test_rows_json(const std::vector<selvor::TestResult> &rows);
 std::optional<std::string> read_text_file(const std::string &path);
-std::string var_type_name(selvor::domain::script::VarType t);
+std::string var_type_name(selvor::script::VarType t);
 
 } // namespace probe

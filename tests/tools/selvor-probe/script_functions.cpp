@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 std::string kind_name(scrivel::TypeId t) {
   namespace T = scrivel::type_ids;

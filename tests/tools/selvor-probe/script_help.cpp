@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 constexpr const char *usage = "usage: selvor-probe script help --syntax scrivel|postman|bruno "
                               "[--kind before-request|after-response|tests] [--filter TEXT]\n";

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace selvor::domain::script;
+using namespace selvor::script;
 
 constexpr const char *script_run_usage =
     "usage: selvor-probe script run FILE [--kind before-request|after-response|tests] "

@@ -43,12 +43,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
                                           const ResponseRecord &r) {
   std::vector<VariableWrite> writes;
-  if (r.error || !domain::script::has_response_captures(rows))
+  if (r.error || !script::has_response_captures(rows))
     return writes;
-  domain::script::ResponseOperands operands{r.status, r.status_text, r.headers,
-                                            r.body,   r.duration_ms, r.size_bytes};
+  script::ResponseOperands operands{r.status, r.status_text, r.headers,
+                                    r.body,   r.duration_ms, r.size_bytes};
   // A capture whose expression does not read leaves the variable as it was.
-  for (auto &c : domain::script::evaluate_response_captures(rows, operands))
+  for (auto &c : script::evaluate_response_captures(rows, operands))
     if (c.value)
       writes.push_back(VariableWrite{c.name, std::move(*c.value), c.target});
   return writes;

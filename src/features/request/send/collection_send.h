@@ -18,8 +18,8 @@ struct CollectionSendOptions {
   // The collection environment to use, by name.
   std::optional<std::string> environment;
   std::filesystem::path collection_folder;
-  std::shared_ptr<domain::script::RunControl> control;
-  std::shared_ptr<domain::script::SharedCookieJar> jar;
+  std::shared_ptr<script::RunControl> control;
+  std::shared_ptr<script::SharedCookieJar> jar;
   // Nobody is there to confirm files of this computer: they are read only when told so.
   bool allow_local_files = false;
 };
@@ -27,9 +27,9 @@ struct CollectionSendOptions {
 struct CollectionSend {
   RequestState sent;
   ResponseRecord response;
-  domain::script::ScriptRunResult before;
-  domain::script::ScriptRunResult after;
-  std::vector<domain::script::CaptureOutcome> captures;
+  script::ScriptRunResult before;
+  script::ScriptRunResult after;
+  std::vector<script::CaptureOutcome> captures;
   // "before-request script: ..." when a script failed; nothing was sent then.
   std::optional<std::string> error;
   std::shared_ptr<VariableStore> store;

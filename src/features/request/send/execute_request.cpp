@@ -18,7 +18,7 @@ namespace selvor::send {
 
 namespace {
 
-using namespace domain::script;
+using namespace script;
 
 std::vector<EnvVar> rows_of(const OrderedStringMap &map, const VariableScopes &s, VarTier tier) {
   std::vector<EnvVar> rows;

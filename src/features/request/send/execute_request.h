@@ -14,7 +14,7 @@ namespace selvor::send {
 struct PreRequestOutcome {
   // The request as the scripts left it, expanded with the variables they left.
   RequestState request;
-  domain::script::ScriptRunResult result;
+  script::ScriptRunResult result;
   bool ran = false;
 };
 
@@ -30,16 +30,16 @@ std::expected<PreRequestOutcome, Error> run_pre_request_phase(const RequestState
 
 // The caller's lines unless a script changed the jar, then the jar's own.
 std::optional<std::vector<std::string>>
-cookie_lines_to_send(domain::script::SharedCookieJar &jar,
+cookie_lines_to_send(script::SharedCookieJar &jar,
                      const std::optional<std::vector<std::string>> &caller,
                      const std::vector<std::string> &start_lines);
 
 // What a run did besides its record, for the probe and the tests.
 struct ExecutionTrace {
   RequestState sent;
-  domain::script::ScriptRunResult before;
-  domain::script::ScriptRunResult after;
-  std::vector<domain::script::CaptureOutcome> captures;
+  script::ScriptRunResult before;
+  script::ScriptRunResult after;
+  std::vector<script::CaptureOutcome> captures;
   // "before-request script: ..." when a script failed; nothing was sent then.
   std::optional<std::string> script_error;
 };

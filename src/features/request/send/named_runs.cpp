@@ -13,7 +13,7 @@ namespace selvor::send {
 
 namespace {
 
-using namespace domain::script;
+using namespace script;
 
 constexpr std::size_t max_nesting = 8;
 

@@ -25,21 +25,20 @@ struct RunContext {
   std::string environment_label;
   std::string collection_id;
   std::string collection_name;
-  std::vector<domain::script::ScriptScopeRecord> inherited;
+  std::vector<script::ScriptScopeRecord> inherited;
   // Collection, folders and request names; empty for a request outside a collection.
   std::vector<std::string> location;
   std::shared_ptr<VariableStore> store = new_variable_scopes();
-  std::shared_ptr<domain::script::SharedCookieJar> jar =
-      std::make_shared<domain::script::SharedCookieJar>();
+  std::shared_ptr<script::SharedCookieJar> jar = std::make_shared<script::SharedCookieJar>();
   // The context the send expanded with: what scripts' own texts and named lookups read.
   VariableContext variables;
   std::optional<std::filesystem::path> collection_root;
   // Where relative body file paths are read from: the request file's folder in a linked
   // collection. Without one they stay as written.
   std::optional<std::filesystem::path> files_folder;
-  domain::script::RunNamedRequest run_named_request;
+  script::RunNamedRequest run_named_request;
   // The collection's package library for pm.require; none without one.
-  std::shared_ptr<const domain::script::ScriptPackages> packages;
+  std::shared_ptr<const script::ScriptPackages> packages;
   // Raised to end the exchange and the scripts' waits; shared with the send's bookkeeping.
   CancelFlag cancel = std::make_shared<SendCancel>();
   // Which files of this computer the execution may read; none without a confirmation.

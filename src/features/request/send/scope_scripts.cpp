@@ -49,28 +49,28 @@ std::vector<std::string> script_location(const LibraryCollection &collection,
   return names;
 }
 
-domain::script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope,
-                                                     const std::optional<std::string> &folder_id,
-                                                     const RequestRuntime &request) {
-  domain::script::ScriptScopeRecord record;
+script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope,
+                                             const std::optional<std::string> &folder_id,
+                                             const RequestRuntime &request) {
+  script::ScriptScopeRecord record;
   for (const auto &script : scope.scripts)
-    if (!domain::script::inherited_script_skipped(request, folder_id, script.kind))
+    if (!script::inherited_script_skipped(request, folder_id, script.kind))
       record.scripts.push_back(script);
   record.assertions = scope.assertions;
   return record;
 }
 
-std::vector<domain::script::ScriptScopeRecord>
-gather_scope_scripts(const LibraryCollection &collection, std::string_view request_id,
-                     const RequestRuntime &request) {
+std::vector<script::ScriptScopeRecord> gather_scope_scripts(const LibraryCollection &collection,
+                                                            std::string_view request_id,
+                                                            const RequestRuntime &request) {
   return gather_scope_scripts(collection, folder_path_to_request(collection.items, request_id),
                               request);
 }
 
-std::vector<domain::script::ScriptScopeRecord>
-gather_scope_scripts(const LibraryCollection &collection, const std::optional<FolderPath> &path,
-                     const RequestRuntime &request) {
-  std::vector<domain::script::ScriptScopeRecord> records;
+std::vector<script::ScriptScopeRecord> gather_scope_scripts(const LibraryCollection &collection,
+                                                            const std::optional<FolderPath> &path,
+                                                            const RequestRuntime &request) {
+  std::vector<script::ScriptScopeRecord> records;
   records.push_back(build_scope_record(collection.runtime, std::nullopt, request));
   if (path)
     for (const auto *folder : *path)

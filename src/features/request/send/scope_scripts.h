@@ -27,16 +27,16 @@ std::vector<std::string> script_location(const LibraryCollection &collection,
 
 // A collection's or folder's scripts and assertion rows without the scripts the request
 // switched off ("collection|tests", "<folder id>|before-request").
-domain::script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope,
-                                                     const std::optional<std::string> &folder_id,
-                                                     const RequestRuntime &request);
+script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope,
+                                             const std::optional<std::string> &folder_id,
+                                             const RequestRuntime &request);
 
 // The collection's record, then each folder's on the way to the request.
-std::vector<domain::script::ScriptScopeRecord>
-gather_scope_scripts(const LibraryCollection &collection, std::string_view request_id,
-                     const RequestRuntime &request);
-std::vector<domain::script::ScriptScopeRecord>
-gather_scope_scripts(const LibraryCollection &collection, const std::optional<FolderPath> &path,
-                     const RequestRuntime &request);
+std::vector<script::ScriptScopeRecord> gather_scope_scripts(const LibraryCollection &collection,
+                                                            std::string_view request_id,
+                                                            const RequestRuntime &request);
+std::vector<script::ScriptScopeRecord> gather_scope_scripts(const LibraryCollection &collection,
+                                                            const std::optional<FolderPath> &path,
+                                                            const RequestRuntime &request);
 
 } // namespace selvor::send

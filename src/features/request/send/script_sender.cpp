@@ -19,11 +19,11 @@ std::optional<std::string> refused_url_scheme(std::string_view url) {
   return "Unsupported URL scheme \"" + scheme + "\": only http and https can be sent";
 }
 
-ScriptRequestSender::ScriptRequestSender(std::shared_ptr<domain::script::SharedCookieJar> jar,
+ScriptRequestSender::ScriptRequestSender(std::shared_ptr<script::SharedCookieJar> jar,
                                          const std::atomic<bool> *cancel)
     : jar_(std::move(jar)), cancel_(cancel) {}
 
-ResponseRecord exchange_with_jar(const RequestState &request, domain::script::SharedCookieJar &jar,
+ResponseRecord exchange_with_jar(const RequestState &request, script::SharedCookieJar &jar,
                                  const std::atomic<bool> *cancel) {
   transport::SendOptions options;
   options.cancel = cancel;
@@ -34,8 +34,8 @@ ResponseRecord exchange_with_jar(const RequestState &request, domain::script::Sh
   return std::move(result.record);
 }
 
-domain::script::ExchangeResponse exchange_response_of(const ResponseRecord &r) {
-  domain::script::ExchangeResponse out;
+script::ExchangeResponse exchange_response_of(const ResponseRecord &r) {
+  script::ExchangeResponse out;
   out.status = r.status;
   out.status_text = r.status_text;
   out.headers = r.headers;
@@ -47,7 +47,7 @@ domain::script::ExchangeResponse exchange_response_of(const ResponseRecord &r) {
   return out;
 }
 
-std::expected<domain::script::ExchangeResponse, Error>
+std::expected<script::ExchangeResponse, Error>
 ScriptRequestSender::send(const RequestState &request) {
   if (auto refused = refused_url_scheme(request.url))
     return std::unexpected(*refused);

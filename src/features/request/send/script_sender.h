@@ -20,23 +20,23 @@ std::optional<std::string> refused_url_scheme(std::string_view url);
 
 // The sender scripts use for http(...): one exchange of the request as given, through the
 // same transport as a send, sharing the send's cookie jar.
-class ScriptRequestSender final : public domain::script::RequestSender {
+class ScriptRequestSender final : public script::RequestSender {
 public:
-  explicit ScriptRequestSender(std::shared_ptr<domain::script::SharedCookieJar> jar,
+  explicit ScriptRequestSender(std::shared_ptr<script::SharedCookieJar> jar,
                                const std::atomic<bool> *cancel = nullptr);
 
-  std::expected<domain::script::ExchangeResponse, Error> send(const RequestState &request) override;
+  std::expected<script::ExchangeResponse, Error> send(const RequestState &request) override;
 
 private:
-  std::shared_ptr<domain::script::SharedCookieJar> jar_;
+  std::shared_ptr<script::SharedCookieJar> jar_;
   const std::atomic<bool> *cancel_;
 };
 
 // One exchange of a request with the jar's cookies; the cookies it ends with go back in.
-ResponseRecord exchange_with_jar(const RequestState &request, domain::script::SharedCookieJar &jar,
+ResponseRecord exchange_with_jar(const RequestState &request, script::SharedCookieJar &jar,
                                  const std::atomic<bool> *cancel = nullptr);
 
 // A response record as scripts read it.
-domain::script::ExchangeResponse exchange_response_of(const ResponseRecord &record);
+script::ExchangeResponse exchange_response_of(const ResponseRecord &record);
 
 } // namespace selvor::app

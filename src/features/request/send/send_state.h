@@ -32,8 +32,7 @@ namespace selvor::send {
 // The stop of one send: the flag its exchange watches and the control its scripts wait on.
 struct SendCancel {
   std::atomic<bool> flag{false};
-  std::shared_ptr<domain::script::RunControl> control =
-      std::make_shared<domain::script::RunControl>();
+  std::shared_ptr<script::RunControl> control = std::make_shared<script::RunControl>();
   void raise() {
     flag.store(true);
     control->cancel();

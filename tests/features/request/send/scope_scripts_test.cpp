@@ -28,7 +28,7 @@ TEST(ScopeScripts, AFolderScriptSwitchedOffRunsForTheSiblingOnly) {
   outer.children = {inner};
   c.items = {outer, RequestItem{"r-top", "top", {}, {}, 0, 0}};
 
-  auto codes = [](const std::vector<domain::script::ScriptScopeRecord> &records) {
+  auto codes = [](const std::vector<script::ScriptScopeRecord> &records) {
     std::vector<std::vector<std::string>> out;
     for (const auto &r : records) {
       out.emplace_back();

@@ -12,10 +12,10 @@
 namespace selvor::testing {
 namespace {
 
-using domain::script::PackageSource;
-using domain::script::ScriptPackages;
+using script::PackageSource;
+using script::ScriptPackages;
 
-struct RecordingPackages : domain::script::ScriptPackageLibrary {
+struct RecordingPackages : script::ScriptPackageLibrary {
   std::vector<std::string> asked;
   std::shared_ptr<const ScriptPackages> packages;
   std::shared_ptr<const ScriptPackages> packages_for(std::string_view collection_id) override {
