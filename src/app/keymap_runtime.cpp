@@ -19,10 +19,10 @@
 namespace selvor {
 namespace {
 
-// Keymap problems are errors in the user's files (or ours): they show as such.
+// Keymap problems are reported as plain status text: the bindings that could be read are in force.
 void report(KeymapRuntime &runtime, std::string message) {
   runtime.status_message = "Keymap: " + std::move(message);
-  runtime.status_is_error = true;
+  runtime.status_is_error = false;
 }
 
 } // namespace

@@ -56,7 +56,7 @@ gui::Div placed_menu_card(const std::string &id, float width, gui::Point at, con
       .bg(c.elevated_surface_background)
       .rounded(8)
       .overflow_hidden()
-      .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+      .shadow({{0, 10}, 30, 0, c.shadow})
       .occlude()
       .on_mouse_down(gui::MouseButton::left,
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })

@@ -68,7 +68,7 @@ gui::Div dropdown_menu_card(const ShellColors &c, float top) {
       .border(1)
       .border_color(c.border_variant)
       .bg(c.elevated_surface_background)
-      .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::Hsla{0, 0, 0, 0.35f}})
+      .shadow(gui::BoxShadow{{0, 10}, 30, 0, c.shadow})
       .on_mouse_down(gui::MouseButton::left,
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }

@@ -39,7 +39,7 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
           .border(1)
           .border_color(c.border_variant)
           .bg(c.elevated_surface_background)
-          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+          .shadow({{0, 10}, 30, 0, c.shadow})
           .on_mouse_down(gui::MouseButton::left,
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
           .child(gui::div()

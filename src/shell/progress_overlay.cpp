@@ -35,7 +35,7 @@ gui::Div progress_card(const std::string &id, const ShellColors &c) {
       .border(1)
       .border_color(c.border_variant)
       .bg(c.elevated_surface_background)
-      .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)});
+      .shadow({{0, 10}, 30, 0, c.shadow});
 }
 
 gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &c) {

@@ -6,6 +6,7 @@
 #include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
 #include "features/sidebar/sidebar.h"
+#include "features/sync/sync.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "shell/focus.h"
@@ -112,6 +113,16 @@ void confirm_workspace_switcher(SelvorApp &app) {
   }
 }
 
+namespace {
+
+// An environment-encryption dialog asks for the workspace it was opened in.
+void cancel_encryption_dialog(SelvorApp &app) {
+  if (const auto &sync = app.services.git_sync; sync && sync->sync_dialog_open(app))
+    sync->cancel_sync_operation(app);
+}
+
+} // namespace
+
 void create_workspace(SelvorApp &app, const std::string &name) {
   if (app.workspace_switching) {
     set_status(app, std::string(still_loading));
@@ -138,6 +149,7 @@ void switch_workspace(SelvorApp &app, const std::string &id) {
     set_status(app, std::string(still_loading));
     return;
   }
+  cancel_encryption_dialog(app);
   // The outgoing workspace is written first, so nothing typed before the switch is lost.
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
@@ -177,6 +189,7 @@ bool switch_workspace_now(SelvorApp &app, const std::string &id) {
   auto storage = app.services.storage;
   if (!storage)
     return false;
+  cancel_encryption_dialog(app);
   storage->save_profile_tree(app);
   storage->flush_storage_writer();
   LoadedWorkspace loaded;
@@ -200,6 +213,8 @@ void delete_workspace(SelvorApp &app, const std::string &id) {
     set_status(app, std::string(still_loading));
     return;
   }
+  if (app.active_workspace_id == id)
+    cancel_encryption_dialog(app);
   auto it = std::find_if(app.workspaces.begin(), app.workspaces.end(),
                          [&](const WorkspaceEntry &w) { return w.id == id; });
   if (it == app.workspaces.end())
@@ -218,10 +233,13 @@ void delete_workspace(SelvorApp &app, const std::string &id) {
     if (!switch_workspace_now(app, other))
       return;
   }
+  const bool branch_kept =
+      app.services.git_sync && app.services.git_sync->remote_has_workspace_branch(id);
   std::erase_if(app.workspaces, [&](const WorkspaceEntry &w) { return w.id == id; });
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
-  set_status(app, "Deleted workspace \"" + name + "\"");
+  set_status(app, "Deleted workspace \"" + name + "\"" +
+                      (branch_kept ? " \u2014 its branch is still on the sync remote" : ""));
 }
 
 void ask_delete_workspace(SelvorApp &app, std::size_t index) {

@@ -210,6 +210,9 @@ std::string_view run_case(SelvorApp &app, AppActionIndex index, gui::Window *win
     return handled ? "begin_rename" : "";
   case 16:
     app.layout.sidebar_collapsed = !app.layout.sidebar_collapsed;
+    app.layout.panel_drag.reset();
+    s.animations.sidebar_hover_row.clear();
+    s.animations.sidebar_list_hover = {};
     if (dispatch_focused_is(app, FieldKind::SidebarSearch))
       shell::focus_active_tab(s);
     save(app);

@@ -612,8 +612,4 @@ std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input,
   return scan;
 }
 
-std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file) {
-  return request_state_from_file(file, AuthState{});
-}
-
 } // namespace selvor::opencollection

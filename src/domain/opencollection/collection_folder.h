@@ -59,7 +59,4 @@ std::expected<CollectionScan, Error>
 scan_for_collections(const std::filesystem::path &folder,
                      const std::atomic<bool> *cancel = nullptr);
 
-// The request of a file read without its folder chain: `auth: inherit` gives no authentication.
-std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file);
-
 } // namespace selvor::opencollection

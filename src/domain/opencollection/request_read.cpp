@@ -351,6 +351,10 @@ bool fill_request_state(const OcRequestFile &file, const AuthState &base,
   return true;
 }
 
+std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file) {
+  return request_state_from_file(file, AuthState{});
+}
+
 std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
                                                     const AuthState &base,
                                                     ScriptSyntax unstated_syntax) {

@@ -15,6 +15,9 @@ std::optional<RequestState>
 request_state_from_file(const OcRequestFile &file, const AuthState &base,
                         ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
 
+// The request of a file read without its folder chain: `auth: inherit` gives no authentication.
+std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file);
+
 // The same, written into `out`, a new request; false when the file holds no HTTP request.
 bool fill_request_state(const OcRequestFile &file, const AuthState &base,
                         ScriptSyntax unstated_syntax, RequestState &out);

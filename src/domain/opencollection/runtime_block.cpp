@@ -1,6 +1,7 @@
 #include "domain/opencollection/runtime_block.h"
 
 #include "domain/opencollection/oc_text.h"
+#include "domain/records/variable_rows.h"
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_text.h"
 
@@ -32,16 +33,6 @@ std::optional<ScriptSyntax> parse_script_syntax(std::string_view text) {
   }
   if (t == "bruno" || t == "bru") {
     return ScriptSyntax::bruno;
-  }
-  return std::nullopt;
-}
-
-std::optional<VarTarget> parse_variable_target(std::string_view text) {
-  const std::string t = ascii_lower(trim_unicode(text));
-  for (std::size_t i = 0; i < enum_texts<VarTarget>().size(); ++i) {
-    if (enum_texts<VarTarget>()[i] == t) {
-      return static_cast<VarTarget>(i);
-    }
   }
   return std::nullopt;
 }
@@ -174,7 +165,7 @@ std::optional<PostResponseVar> post_response_var_from_action(const OcAction &act
   out.name = action.variable->name;
   out.expression = action.selector ? action.selector->expression : std::string();
   out.target =
-      parse_variable_target(action.variable->scope.value_or("")).value_or(VarTarget::environment);
+      parse_scope_word(action.variable->scope.value_or("")).value_or(VarTarget::environment);
   out.enabled = !action.disabled;
   return out;
 }

@@ -32,7 +32,6 @@ std::optional<PostResponseVar> post_response_var_from_action(const OcAction &act
 
 std::optional<ScriptKind> parse_script_kind(std::string_view text);
 std::optional<ScriptSyntax> parse_script_syntax(std::string_view text);
-std::optional<VarTarget> parse_variable_target(std::string_view text);
 
 // Writing. Rows kept in machine-local overlays (`local`) are not written to shared files.
 YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows);

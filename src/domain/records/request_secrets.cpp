@@ -82,8 +82,11 @@ bool is_machine_local_path(std::string_view path) {
 }
 
 bool is_sensitive_header(std::string_view name) {
+  // The same nine names git sync keeps out of what it pushes.
+  name = trim_unicode(name);
   for (std::string_view sensitive :
-       {"authorization", "proxy-authorization", "cookie", "x-api-key", "api-key", "x-auth-token"})
+       {"authorization", "proxy-authorization", "cookie", "set-cookie", "x-api-key", "api-key",
+        "x-auth-token", "x-access-token", "x-session-token"})
     if (iequals_ascii(name, sensitive))
       return true;
   return false;

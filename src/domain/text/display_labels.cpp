@@ -27,8 +27,4 @@ std::string escape_backslashes_and_quotes(std::string_view text) {
   return out;
 }
 
-std::string shell_double_quote(std::string_view text) {
-  return "\"" + escape_backslashes_and_quotes(text) + "\"";
-}
-
 } // namespace selvor

@@ -11,8 +11,5 @@ namespace selvor {
 std::string example_status_label(const ResponseExample &example);
 // Each backslash doubled, then each double quote preceded by a backslash.
 std::string escape_backslashes_and_quotes(std::string_view text);
-// The text in double quotes for a shell command line, with backslashes and double quotes
-// escaped.
-std::string shell_double_quote(std::string_view text);
 
 } // namespace selvor

@@ -127,7 +127,7 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
           .border(1)
           .border_color(c.border)
           .bg(c.background)
-          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+          .shadow({{0, 10}, 30, 0, c.shadow})
           .overflow_hidden()
           .flex_row()
           .on_mouse_down(gui::MouseButton::left,

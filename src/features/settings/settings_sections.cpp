@@ -74,7 +74,7 @@ const std::vector<CatalogueGroup> &keymap_catalogue() {
        {{"Focus Git Panel", "gitFocusPanel"},
         {"Stage Selected File", "gitStageEntry"},
         {"Unstage Selected File", "gitUnstageEntry"}}},
-      {"Others", {{"Open Preferences", "openPreferences"}, {"Close/Quit", "closeApp"}}},
+      {"Others", {{"Open Preferences", "openPreferences"}, {"Close/Quit", "closeBruno"}}},
   };
   return groups;
 }

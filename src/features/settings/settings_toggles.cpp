@@ -294,8 +294,8 @@ constexpr SettingsToggle sync_rows[] = {
 };
 
 std::string sync_every(std::uint32_t minutes) {
-  return "Sync every " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
-         " when something changed";
+  // One wording for every interval, 1 included.
+  return "Sync every " + std::to_string(minutes) + " minutes when something changed";
 }
 
 void set_interval(SelvorApp &app, std::uint32_t minutes) {

@@ -389,16 +389,14 @@ void edit_collection_variables(SelvorApp &app, const std::string &collection_id)
     return set_status(app, "Collection not found", true);
   if (!app.layout.env_panel_open)
     toggle_environment_panel(app);
-  std::optional<std::string> env_name;
   std::string target = c->id;
   if (c->selected_environment_id)
     for (const auto &e : c->environments)
-      if (e.id == *c->selected_environment_id) {
+      if (e.id == *c->selected_environment_id)
         target = e.id;
-        env_name = e.name;
-      }
+  const std::string name = c->name;
   set_env_editing_id(app, target);
-  set_status(app, env_name ? "Collection variables: " + *env_name : "Collection variables");
+  set_status(app, "Collection variables: " + name);
 }
 
 void enable_collection_git(SelvorApp &app, const std::string &collection_id) {

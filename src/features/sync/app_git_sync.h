@@ -42,6 +42,7 @@ public:
                                                 const std::string &bytes) override;
   bool git_cli_available() override;
   bool github_cli_available() override;
+  bool remote_has_workspace_branch(const std::string &workspace_id) const override;
   bool sync_dialog_open(const SelvorApp &) override { return step_ >= 7; }
   // Enter in the environment key step that is shown.
   void confirm_sync_dialog(SelvorApp &app) override;

@@ -95,6 +95,11 @@ public:
                                                         const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;
   virtual bool github_cli_available() = 0;
+  // Whether the sync remote, as last listed, holds the workspace's branch.
+  virtual bool remote_has_workspace_branch(const std::string &workspace_id) const {
+    (void)workspace_id;
+    return false;
+  }
   // The two main-thread loops: the automatic sync timer and the 700 ms poll.
   virtual void start_sync_loops(SelvorApp &app) = 0;
 

@@ -99,6 +99,11 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   return v;
 }
 
+bool AppGitSync::remote_has_workspace_branch(const std::string &workspace_id) const {
+  return remote_ &&
+         std::ranges::find(branches_, persistence::path_safe_name(workspace_id)) != branches_.end();
+}
+
 bool AppGitSync::sync_panel_has_open_selector(const SelvorApp &app) {
   const auto &m = app.shell.menus;
   return m.sync_view_options_open || m.sync_push_menu_open || m.sync_workspace_menu_open;

@@ -104,6 +104,37 @@ TEST(RequestRecord, SecretAndLocalFieldsAreMarked) {
   EXPECT_EQ(back->binary_file, request.binary_file);
 }
 
+// The values of credential headers stay out of shared files; other headers stay as they are.
+TEST(RequestSecrets, TheNineCredentialHeadersAreSplitOff) {
+  struct Case {
+    const char *name;
+    bool secret;
+  } cases[] = {
+      {"Authorization", true},
+      {"proxy-authorization", true},
+      {"Cookie", true},
+      {"Set-Cookie", true},
+      {"X-API-Key", true},
+      {"api-key", true},
+      {"X-Auth-Token", true},
+      {"X-Access-Token", true},
+      {" x-session-token ", true},
+      {"X-Api-Keys", false},
+      {"Accept", false},
+      {"", false},
+  };
+  for (const auto &c : cases) {
+    RequestState request;
+    request.headers = {{c.name, "value-1", "", true}};
+    const auto split = split_request_secrets(request);
+    EXPECT_EQ(split.request.headers[0].value, c.secret ? "" : "value-1") << c.name;
+    EXPECT_EQ(split.secrets.contains("headers[0].value"), c.secret) << c.name;
+    auto back = apply_request_secrets(split.request, split.secrets, split.paths);
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(back->headers[0].value, "value-1") << c.name;
+  }
+}
+
 TEST(EnumTexts, SpellingsRoundTripAndMatchExactly) {
   EXPECT_EQ(enum_text(BodyMode::graph_ql), "graph-ql");
   EXPECT_EQ(enum_from_text<BodyMode>("graph-ql"), BodyMode::graph_ql);

@@ -19,10 +19,4 @@ TEST(DisplayLabels, ExampleStatus) {
   EXPECT_EQ(label(0, ""), "");
 }
 
-TEST(DisplayLabels, ShellDoubleQuote) {
-  EXPECT_EQ(shell_double_quote(""), "\"\"");
-  EXPECT_EQ(shell_double_quote("a\\\"b"), "\"a\\\\\\\"b\"");
-  EXPECT_EQ(shell_double_quote("$x `y` !\n"), "\"$x `y` !\n\"");
-}
-
 } // namespace

@@ -38,7 +38,7 @@ TEST(EnvPanel, CollectionVariablesAreAddedTypedToggledAndRemoved) {
   w.click("collection-menu-variables");
   EXPECT_TRUE(app.layout.env_panel_open);
   EXPECT_EQ(app.env_editing_id, cid);
-  EXPECT_EQ(app.status_message, "Collection variables");
+  EXPECT_EQ(app.status_message, "Collection variables: bruno-yml-testbench");
   EXPECT_EQ(text_of(w, "env-collection-picker"), "bruno-yml-testbench");
 
   int saves = w.storage->saves();

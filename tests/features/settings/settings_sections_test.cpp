@@ -33,6 +33,7 @@ TEST(SettingsSearch, SectionsRowsAndPanelsMatchByNameKeywordAndCatalogue) {
       {"shortcut", "Keymap"},
       {"close tab", "Keymap"},
       {"closetab", "Keymap"},
+      {"closebruno", "Keymap"},
       {"dark", "Appearance"},
       {"autosave", "Requests"},
       {"zzz", ""},

@@ -146,7 +146,7 @@ TEST(SettingsToggles, ScheduleIntervalAndTheSyncPanel) {
     f.app().sync_interval_choice_minutes = remembered;
     f.press("settings-git-sync-schedule-toggle");
     EXPECT_EQ(f.app().git_sync_interval_minutes, 1u);
-    EXPECT_EQ(f.app().status_message, "Sync every 1 minute when something changed");
+    EXPECT_EQ(f.app().status_message, "Sync every 1 minutes when something changed");
   }
   f.press("settings-git-sync-schedule-toggle");
   EXPECT_EQ(f.app().git_sync_interval_minutes, 0u);

@@ -3,6 +3,7 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "features/sync/app_git_sync.h"
+#include "shell/workspace_switcher.h"
 
 #include "domain/sync/git_trace.h"
 #include "support/git_peers.h"
@@ -218,6 +219,14 @@ TEST(SyncChain, ASyncFetchesOnceAndARefusedPushFetchesAgain) {
   std::ranges::sort(listed);
   std::ranges::sort(both);
   EXPECT_EQ(listed, both);
+  // Deleting the workspace here says that its branch stays on the remote.
+  EXPECT_TRUE(app.services.git_sync->remote_has_workspace_branch(branch));
+  EXPECT_FALSE(app.services.git_sync->remote_has_workspace_branch("elsewhere"));
+  app.workspaces.push_back({"workspace-other", "Other"});
+  const std::string name = app.workspaces.front().name;
+  shell::delete_workspace(app, branch);
+  EXPECT_EQ(app.status_message,
+            "Deleted workspace \"" + name + "\" \u2014 its branch is still on the sync remote");
 }
 
 TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {

@@ -10,6 +10,7 @@
 #include "domain/git/git_tools.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/request_read.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
 #include "features/request/send/apply_response.h"

@@ -78,7 +78,7 @@ ParsedTreeFile parse_request(const fs::path &path, const FieldTextMap &request_s
   auto file = opencollection::request_file_from_yaml(*doc);
   if (!file)
     return with_path(path, file.error().text());
-  auto state = opencollection::request_state_from_file(*file, AuthState{});
+  auto state = opencollection::request_state_from_lone_file(*file);
   if (!state)
     return with_path(path, "is not an HTTP request");
   const std::string owner = "request/" + ext->id;

@@ -67,7 +67,7 @@ std::expected<RequestItem, Error> read_request_snapshot(const fs::path &path,
   auto file = opencollection::request_file_from_yaml(*doc);
   if (!file)
     return fail(file.error().text());
-  auto request = opencollection::request_state_from_file(*file, AuthState{});
+  auto request = opencollection::request_state_from_lone_file(*file);
   if (!request)
     return fail("is not an HTTP request");
   // The writer fingerprints the request as the file holds it, before secrets come back.

@@ -200,7 +200,7 @@ gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
                   .border(1)
                   .border_color(c.border)
                   .bg(c.elevated_surface_background)
-                  .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+                  .shadow({{0, 10}, 30, 0, c.shadow})
                   .overflow_hidden()
                   .on_mouse_down(gui::MouseButton::left, stop)
                   .child(std::move(editor));

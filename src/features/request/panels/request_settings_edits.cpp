@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
 #include "domain/text/ascii.h"
+#include "input/field_editing.h"
 #include "shell/animations.h"
 #include "shell/tabs.h"
 
@@ -14,21 +15,10 @@ namespace selvor::panels {
 
 namespace {
 
-// Plain decimal digits that fit `max`; none otherwise.
-std::optional<std::uint64_t> plain_number(std::string_view text, std::uint64_t max) {
-  text = trim_ascii(text);
-  if (text.empty())
-    return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (v > (max - digit) / 10)
-      return std::nullopt;
-    v = v * 10 + digit;
-  }
-  return v;
+// The number typed (digits after an optional "+") when it fits `max`; none otherwise.
+std::optional<std::uint64_t> typed_number(std::string_view text, std::uint64_t max) {
+  auto parsed = input::parse_setting_number(text, max);
+  return parsed ? *parsed : std::nullopt;
 }
 
 void changed(SelvorApp &app, std::string status) {
@@ -63,7 +53,7 @@ bool apply_settings_field_text(SelvorApp &app, FieldKind field, std::string_view
   if (!redirects && field != FieldKind::SettingsTimeout)
     return false;
   // Max redirects is a 32-bit count: a larger number is refused, not cut to its low bits.
-  auto value = plain_number(text, redirects ? std::numeric_limits<std::uint32_t>::max()
+  auto value = typed_number(text, redirects ? std::numeric_limits<std::uint32_t>::max()
                                             : std::numeric_limits<std::uint64_t>::max());
   if (!value)
     return false;

@@ -477,9 +477,10 @@ TEST_F(KvGridTest, SettingsFieldsTakeOnlyWholeNumbers) {
   struct Case {
     std::string typed;
     std::uint32_t max_redirects;
-    // A sign is not a digit: "+7" changes nothing, as 4294967296 does not fit 32 bits.
-  } cases[] = {
-      {"12a", 10}, {" 7 ", 7}, {"+7", 10}, {"4294967296", 10}, {"4294967295", 4294967295u}};
+    // A leading "+" is allowed ("+7" is 7); a lone sign and 4294967296 (beyond 32 bits) change
+    // nothing.
+  } cases[] = {{"12a", 10}, {" 7 ", 7},         {"+7", 7},
+               {"+", 10},   {"4294967296", 10}, {"4294967295", 4294967295u}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);
     request().settings.max_redirects = 10;

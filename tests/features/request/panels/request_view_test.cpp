@@ -90,7 +90,7 @@ TEST_F(RequestViewTest, AddButtonsMoveIntoThePanelBelow720) {
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::ParamKey, 0));
 }
 
-TEST_F(RequestViewTest, SettingsNumbersTakeOnlyPlainDecimals) {
+TEST_F(RequestViewTest, SettingsNumbersTakeDecimalsWithAnOptionalPlus) {
   shell::new_request_tab(app().shell);
   struct Case {
     FieldKind field;
@@ -98,11 +98,13 @@ TEST_F(RequestViewTest, SettingsNumbersTakeOnlyPlainDecimals) {
     std::uint64_t want;
   } cases[] = {
       {FieldKind::SettingsMaxRedirects, "12a", 10},
-      {FieldKind::SettingsMaxRedirects, "+7", 10},
-      {FieldKind::SettingsMaxRedirects, " 7 ", 7},
-      {FieldKind::SettingsMaxRedirects, "", 7},
+      {FieldKind::SettingsMaxRedirects, "+7", 7},
+      {FieldKind::SettingsMaxRedirects, "+", 7},
+      {FieldKind::SettingsMaxRedirects, "-3", 7},
+      {FieldKind::SettingsMaxRedirects, " 8 ", 8},
+      {FieldKind::SettingsMaxRedirects, "", 8},
       // Beyond 32 bits is refused rather than cut to the low bits (which would read 0).
-      {FieldKind::SettingsMaxRedirects, "4294967296", 7},
+      {FieldKind::SettingsMaxRedirects, "4294967296", 8},
       {FieldKind::SettingsMaxRedirects, "4294967295", 4294967295},
       {FieldKind::SettingsTimeout, "30", 30},
       {FieldKind::SettingsTimeout, "", 30},
