@@ -293,6 +293,7 @@ constexpr SettingsToggle sync_rows[] = {
      [](const S &a) { return a.settings.show_advanced_sync_panel; }, toggle_advanced_sync_panel},
 };
 
+// One minute reads in the singular ("Sync every 1 minutes" read wrong).
 std::string sync_every(std::uint32_t minutes) {
   return "Sync every " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
          " when something changed";
