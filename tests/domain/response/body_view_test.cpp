@@ -13,7 +13,7 @@ using namespace selvor;
 TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
   struct Case {
     std::string in;
-    std::optional<std::string_view> out;
+    std::optional<std::string> out;
   };
   const Case cases[] = {
       {R"({"b":1.50,"a":[1E+300,-0,{}],"c":[]})",
