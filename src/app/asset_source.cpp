@@ -7,8 +7,9 @@
 namespace selvor {
 namespace {
 
-// Icons first (stock set, then the app's own, then the rest of the stock set), then keymaps.
-constexpr std::array<std::string_view, 128> asset_paths{
+// Icons first (stock set, then the app's own, then the rest of the stock set, then icons added
+// since), then keymaps.
+constexpr std::array<std::string_view, 129> asset_paths{
     "icons/stock/arrow_left.svg",
     "icons/stock/lock.svg",
     "icons/stock/file_lock.svg",
@@ -128,6 +129,7 @@ constexpr std::array<std::string_view, 128> asset_paths{
     "icons/stock/chevron_up_down.svg",
     "icons/stock/diff_unified.svg",
     "icons/stock/diff_split.svg",
+    "icons/hard-drive.svg",
     "keymaps/default-linux.json",
     "keymaps/default-macos.json",
     "keymaps/default-windows.json",
@@ -145,9 +147,9 @@ struct Entry {
   bool present;
 };
 
-const std::array<Entry, 128> &entries() {
-  static const std::array<Entry, 128> table = [] {
-    std::array<Entry, 128> out{};
+const std::array<Entry, asset_paths.size()> &entries() {
+  static const std::array<Entry, asset_paths.size()> table = [] {
+    std::array<Entry, asset_paths.size()> out{};
     for (size_t i = 0; i < asset_paths.size(); ++i) {
       const auto *file = assets::find_embedded_file(asset_paths[i]);
       out[i] = {asset_paths[i], file ? file->bytes : std::string_view{}, file != nullptr};

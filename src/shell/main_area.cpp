@@ -21,12 +21,13 @@ using PressFn = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::
 
 gui::AnyElement canvas_button(const char *id, const char *icon, const char *label,
                               const ShellColors &c, const AppHandle &app, PressFn fn) {
-  gui::Hsla hover = c.element_hover;
+  gui::Hsla hover = c.element_hover, hover_text = c.text;
   return gui::div()
       .id(id)
       .flex_row()
       .items_center()
-      .justify_center()
+      .py(8)
+      .px(12)
       .gap(8)
       .w(200)
       .h(36)
@@ -37,9 +38,12 @@ gui::AnyElement canvas_button(const char *id, const char *icon, const char *labe
       .text_size(12.5f)
       .text_color(c.text_muted)
       .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
       .on_mouse_down(gui::MouseButton::left, on_left_press(app, std::move(fn)))
-      .child(gui::svg(icon).size(14).flex_none())
+      .child(gui::svg(icon).size(15).flex_none().color(c.text_placeholder))
       .child(gui::text(label));
 }
 

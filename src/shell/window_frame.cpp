@@ -16,26 +16,27 @@ FrameMetrics frame_metrics(float scale) {
 
 std::optional<gui::ResizeEdge> resize_edge(gui::Point p, gui::Size window, float client_inset,
                                            gui::Tiling tiling) {
-  const float zone = 1.5f * client_inset;
-  const bool near_left = p.x<zone, near_right = p.x> window.width - zone;
-  const bool near_top = p.y<zone, near_bottom = p.y> window.height - zone;
-  if (!(near_left || near_right || near_top || near_bottom))
+  // Corners reach half as far again into the window as the edges.
+  const float edge = client_inset, corner = 1.5f * client_inset;
+  const bool corner_left = p.x < corner, corner_right = p.x >= window.width - corner;
+  const bool corner_top = p.y < corner, corner_bottom = p.y >= window.height - corner;
+  if (!(corner_left || corner_right || corner_top || corner_bottom))
     return std::nullopt;
-  if (near_top && near_left && !tiling.top && !tiling.left)
+  if (corner_top && corner_left && !tiling.top && !tiling.left)
     return gui::ResizeEdge::top_left;
-  if (near_top && near_right && !tiling.top && !tiling.right)
+  if (corner_top && corner_right && !tiling.top && !tiling.right)
     return gui::ResizeEdge::top_right;
-  if (near_bottom && near_left && !tiling.bottom && !tiling.left)
+  if (corner_bottom && corner_left && !tiling.bottom && !tiling.left)
     return gui::ResizeEdge::bottom_left;
-  if (near_bottom && near_right && !tiling.bottom && !tiling.right)
+  if (corner_bottom && corner_right && !tiling.bottom && !tiling.right)
     return gui::ResizeEdge::bottom_right;
-  if (near_top && !tiling.top)
+  if (p.y < edge && !tiling.top)
     return gui::ResizeEdge::top;
-  if (near_bottom && !tiling.bottom)
+  if (p.y > window.height - edge && !tiling.bottom)
     return gui::ResizeEdge::bottom;
-  if (near_left && !tiling.left)
+  if (p.x < edge && !tiling.left)
     return gui::ResizeEdge::left;
-  if (near_right && !tiling.right)
+  if (p.x > window.width - edge && !tiling.right)
     return gui::ResizeEdge::right;
   return std::nullopt;
 }

@@ -107,7 +107,7 @@ TEST(IconsInWindow, EveryIconRendersToANonEmptyImage) {
   const std::string blank = render(std::nullopt);
   ASSERT_FALSE(blank.empty());
   const auto icons = list_assets("icons/");
-  ASSERT_EQ(icons.size(), 119u);
+  ASSERT_EQ(icons.size(), 120u);
   for (const std::string &icon : icons)
     EXPECT_NE(render(icon), blank) << icon;
   EXPECT_EQ(render("icons/missing.svg"), blank);

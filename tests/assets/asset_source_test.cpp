@@ -25,13 +25,13 @@ TEST(AssetSource, LoadsExactPathsOnly) {
 
 TEST(AssetSource, ListsByPrefixInTableOrder) {
   const auto all = list_assets("");
-  ASSERT_EQ(all.size(), 128u);
+  ASSERT_EQ(all.size(), 129u);
   EXPECT_EQ(all.front(), "icons/stock/arrow_left.svg");
   EXPECT_EQ(all[59], "icons/stock/folder_open.svg");
   EXPECT_EQ(all[60], "icons/sliders.svg");
   EXPECT_EQ(all[114], "icons/mascot.svg");
   EXPECT_EQ(all[118], "icons/stock/diff_split.svg");
-  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 128u);
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 129u);
 
   EXPECT_EQ(list_assets("keymaps/"),
             (std::vector<std::string>{"keymaps/default-linux.json", "keymaps/default-macos.json",
@@ -44,7 +44,7 @@ TEST(AssetSource, ListsByPrefixInTableOrder) {
   EXPECT_EQ(stock[59], "icons/stock/folder_open.svg");
   EXPECT_EQ(stock[60], "icons/stock/chevron_down_up.svg");
   EXPECT_EQ(list_assets("keymaps/linux/").size(), 3u);
-  EXPECT_EQ(list_assets("icons/").size(), 119u);
+  EXPECT_EQ(list_assets("icons/").size(), 120u);
   EXPECT_TRUE(list_assets("nothing/").empty());
 }
 

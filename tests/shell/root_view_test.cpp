@@ -245,6 +245,14 @@ TEST(WindowBackdrop, APressInTheBandResizesFromThatEdge) {
   // A tiled edge never resizes, its corners neither.
   EXPECT_EQ(resize_edge({3, 3}, {1040, 720}, 10, {.top = true}), ResizeEdge::left);
   EXPECT_EQ(resize_edge({500, 4}, {1040, 720}, 10, {.top = true}), std::nullopt);
+  // Corners reach 1.5 borders in, edges one; an edge's inner line is no edge.
+  const std::pair<gui::Point, std::optional<ResizeEdge>> reach[] = {
+      {{14, 2}, ResizeEdge::top_left},       {{15, 2}, ResizeEdge::top},
+      {{795, 300}, ResizeEdge::right},       {{790, 300}, std::nullopt},
+      {{400, 595}, ResizeEdge::bottom},      {{400, 12}, std::nullopt},
+      {{785, 590}, ResizeEdge::bottom_right}};
+  for (const auto &[at, edge] : reach)
+    EXPECT_EQ(resize_edge(at, {800, 600}, 10, {}), edge) << at.x << "," << at.y;
 }
 
 TEST(WindowBackdrop, AnOpaqueWindowIsDrawnTiledAndResizesInsideItsBorder) {

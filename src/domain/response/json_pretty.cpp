@@ -33,70 +33,6 @@ static_assert(sizeof(line_breaks) > 2 * max_json_depth + 1 + 32);
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// Whether a number's value lies beyond a double, judged with the reader's rules of old: those
-// numbers were never formatted, so the same texts keep their shape. `text` is the number's
-// grammar, already checked.
-bool number_too_big(std::string_view text) {
-  std::size_t i = 0;
-  const auto digit = [&] { return i < text.size() && is_digit(text[i]); };
-  const bool minus = text[i] == '-';
-  i += minus ? 1 : 0;
-  std::uint64_t whole = 0;
-  double d = 0;
-  bool use_double = false;
-  int significant = 0;
-  if (text[i] != '0') {
-    whole = static_cast<unsigned>(text[i++] - '0');
-    const std::uint64_t limit = minus ? 0x0CCCCCCCCCCCCCCCULL : 0x1999999999999999ULL;
-    const char last = minus ? '8' : '5';
-    for (; digit(); ++significant, ++i) {
-      if (whole >= limit && (whole != limit || text[i] > last)) {
-        d = static_cast<double>(whole);
-        use_double = true;
-        break;
-      }
-      whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    for (; use_double && digit(); ++i) {
-      if (d >= 1.7976931348623157e307)
-        return true;
-      d = d * 10 + (text[i] - '0');
-    }
-  } else {
-    ++i;
-  }
-  int fraction_exp = 0;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    if (!use_double) {
-      for (; digit() && whole <= 0x1FFFFFFFFFFFFFULL; ++i) {
-        whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
-        --fraction_exp;
-        significant += whole != 0 ? 1 : 0;
-      }
-      d = static_cast<double>(whole);
-    }
-    for (; digit(); ++i) {
-      if (significant < 17) {
-        d = d * 10.0 + (text[i] - '0');
-        --fraction_exp;
-        significant += d > 0.0 ? 1 : 0;
-      }
-    }
-  }
-  if (i == text.size() || text[++i] == '-')
-    return false;
-  i += text[i] == '+' ? 1 : 0;
-  const long max_exp = 308L - fraction_exp;
-  long exp = text[i++] - '0';
-  for (; digit(); ++i) {
-    exp = exp * 10 + (text[i] - '0');
-    if (exp > max_exp)
-      return true;
-  }
-  return false;
-}
-
 enum class Step { done, failed, needs_room };
 
 class Formatter {
@@ -305,32 +241,23 @@ private:
     p_ += *p_ == '-' ? 1 : 0;
     if (p_ == end_)
       return false;
-    std::size_t whole = 1;
-    if (*p_ == '0') {
+    if (*p_ == '0')
       ++p_;
-    } else {
-      whole = digits();
-      if (whole == 0)
-        return false;
-    }
+    else if (digits() == 0)
+      return false;
     if (p_ != end_ && *p_ == '.') {
       ++p_;
       if (digits() == 0)
         return false;
     }
-    bool large_exp = false;
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       ++p_;
-      const bool negative = p_ != end_ && *p_ == '-';
       p_ += p_ != end_ && (*p_ == '-' || *p_ == '+') ? 1 : 0;
-      const std::size_t n = digits();
-      if (n == 0)
+      if (digits() == 0)
         return false;
-      large_exp = !negative && n >= 3;
     }
+    // Its text is copied, never its value: a number past a double's range keeps its digits.
     const auto n = static_cast<std::size_t>(p_ - start);
-    if ((whole > 19 || large_exp) && number_too_big({start, n}))
-      return false;
     if (n <= 16 && end_ - start >= 16)
       std::memcpy(o, start, 16);
     else

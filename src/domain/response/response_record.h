@@ -17,6 +17,10 @@ struct VariableWrite {
   std::string name;
   std::string value;
   VarTarget target = VarTarget::environment;
+  // A capture rule's outcome (reported in the status line), not a script's change.
+  bool capture = false;
+  // Why the capture could not be read; such a write writes nothing.
+  std::optional<std::string> error;
 
   bool operator==(const VariableWrite &) const = default;
 };

@@ -375,7 +375,7 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
   if (linked) {
     std::string tip = v.local ? "Local only: kept in <name>.local.yml, gitignored"
                               : "Committed: written to the project's environment file";
-    row.child(components::icon_button(fmt::format("env-var-local-{}", i), "icons/save.svg",
+    row.child(components::icon_button(fmt::format("env-var-local-{}", i), "icons/hard-drive.svg",
                                       v.local ? c.text_accent : c.text_placeholder, c.element_hover,
                                       {20, 13, 4})
                   .tooltip([tip, c](gui::Window &) -> gui::AnyElement {

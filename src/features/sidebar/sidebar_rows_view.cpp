@@ -1,6 +1,7 @@
 #include "features/sidebar/sidebar_rows_view.h"
 
 #include "app/selvor_app.h"
+#include "components/spinner_icon.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/blank.h"
@@ -140,7 +141,31 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
                                                                       it->second.size())))
             .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
             .child(gui::text(std::to_string(it->second.size()))));
-  // The run button comes with the collection runner.
+  if (app.collections_loading) {
+    header.child(gui::div().size(22).flex_none().flex_row().items_center().justify_center().child(
+        components::spinner_icon(
+            gui::ElementId("collection-items-loading", std::hash<std::string>{}(c.id)),
+            app.settings.animations, shell_colors_of(theme_colors(app)))));
+  } else {
+    header.child(gui::div()
+                     .id("run-collection-" + c.id)
+                     .size(22)
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .rounded(6)
+                     .cursor_pointer()
+                     .opacity(0)
+                     .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
+                     .on_mouse_down(gui::MouseButton::left,
+                                    [update = cx.update, id = c.id](const gui::MouseDownEvent &,
+                                                                    gui::Window &w) {
+                                      w.stop_propagation();
+                                      update([&](SelvorApp &a) { sidebar::run_collection(a, id); });
+                                    })
+                     .child(gui::svg("icons/play.svg").size(13).color(p.muted)));
+  }
   return header
       .on_mouse_down(
           gui::MouseButton::left,

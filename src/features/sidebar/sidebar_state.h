@@ -79,6 +79,8 @@ struct SidebarState {
   // The Collections/Project list and the History list with last frame's row keys.
   gui::ListState collections_list;
   gui::ListState history_list;
+  // The list scrollbar's grab offset while its thumb is dragged.
+  std::optional<float> scrollbar_drag;
   std::vector<std::uint64_t> collection_keys;
   std::vector<std::string> history_keys;
   RowCache row_cache;

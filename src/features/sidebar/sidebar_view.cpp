@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
+#include "components/scrollbars/scrollbar.h"
 #include "features/sidebar/list_splice.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "features/sidebar/sidebar_rows.h"
@@ -15,6 +16,7 @@
 #include "input/field_view.h"
 #include "shell/animations.h"
 #include "shell/focus.h"
+#include "shell/scrollbar_fade.h"
 
 #include <memory>
 
@@ -115,6 +117,9 @@ std::function<gui::AnyElement()> rename_field_builder(SelvorApp &app, gui::Conte
   return [self = &app, gui_app = &cx.app(), weak = cx.weak_self(), f]() -> gui::AnyElement {
     input::TextInputOptions options;
     options.text = sidebar::field_text(*self, f.kind);
+    options.placeholder = f.kind == FieldKind::CollectionRename ? "Collection name"
+                          : f.kind == FieldKind::FolderRename   ? "Folder name"
+                                                                : "Request name";
     input::FieldViewArgs args;
     args.field = f;
     args.input = hosted_input(*self, *gui_app, f, options);
@@ -125,7 +130,10 @@ std::function<gui::AnyElement()> rename_field_builder(SelvorApp &app, gui::Conte
         c.notify();
       });
     };
-    return input::single_line_field(args).grow().min_w(0).h(24).text_size(13);
+    auto field = input::single_line_field(args).min_w(0).h(26).text_size(13);
+    if (f.kind == FieldKind::CollectionRename)
+      return field.w(150).flex_none();
+    return field.grow();
   };
 }
 
@@ -250,6 +258,37 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
 
   hide_card_on_scroll(app, window.now());
 
+  constexpr auto fade_slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::sidebar);
+  components::ScrollbarProps bar;
+  bar.id = app.sidebar_view == SidebarView::history ? "sidebar-list-scrollbar"
+                                                    : "sidebar-collections-scrollbar";
+  bar.thumb = p.border;
+  bar.opacity =
+      layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[fade_slot], window.now());
+  bar.consume_press = true;
+  components::use_list_state(
+      bar, app.sidebar_view == SidebarView::history ? state.history_list : state.collections_list);
+  bar.drag = [weak = cx.weak_self()]() -> std::optional<float> {
+    auto e = weak.upgrade();
+    return e ? e->read().sidebar.scrollbar_drag : std::nullopt;
+  };
+  bar.set_drag = [weak = cx.weak_self()](std::optional<float> grab) {
+    (void)weak.update(
+        [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.sidebar.scrollbar_drag = grab; });
+  };
+  const bool animations = app.settings.animations;
+  auto track_hover = [weak = cx.weak_self(), animations](bool inside, gui::Window &w) {
+    bool changed = false;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      changed = layout::set_scrollbar_visible(a.shell.animations.scrollbar_fades[fade_slot], inside,
+                                              w.now(), animations);
+      if (changed)
+        x.notify();
+    });
+    if (changed)
+      w.refresh();
+  };
+
   return gui::div()
       .id("sidebar")
       .flex_col()
@@ -274,12 +313,15 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
                  .child(search_field(app, cx)))
       .child(gui::div()
                  .id("sidebar-list-scroll-area")
+                 .relative()
                  .flex_col()
                  .grow()
                  .min_h(0)
                  .px(6)
                  .pb(6)
-                 .child(std::move(list)))
+                 .on_hover(std::move(track_hover))
+                 .child(std::move(list))
+                 .child(components::scrollbar(std::move(bar))))
       .child(gui::div()
                  .id("sidebar-resize")
                  .absolute()

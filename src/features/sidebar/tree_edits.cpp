@@ -265,6 +265,11 @@ void run_folder(SelvorApp &app, const std::string &collection_id, const std::str
   app.services.runner->open_runner_tab(app, collection_id, folder_id);
 }
 
+void run_collection(SelvorApp &app, const std::string &collection_id) {
+  close_other_menus(app);
+  app.services.runner->open_runner_tab(app, collection_id, std::nullopt);
+}
+
 void create_folder(SelvorApp &app, const std::string &collection_id,
                    const std::optional<std::string> &parent_id, const std::string &name) {
   std::string trimmed(trim_ascii(name));

@@ -20,6 +20,8 @@ void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point
 void close_sidebar_menus(SelvorApp &app);
 // The folder menu's Run: the runner's tab for that collection and folder.
 void run_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id);
+// The collection header's run button: the runner's tab for the whole collection.
+void run_collection(SelvorApp &app, const std::string &collection_id);
 
 // A folder with a fresh id under the parent (the collection's top without one), shown and
 // named at once by starting its rename. Nothing for a blank name or an unknown collection.

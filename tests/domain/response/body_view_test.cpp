@@ -13,7 +13,7 @@ using namespace selvor;
 TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
   struct Case {
     std::string in;
-    std::optional<std::string_view> out;
+    std::optional<std::string> out;
   };
   const Case cases[] = {
       {R"({"b":1.50,"a":[1E+300,-0,{}],"c":[]})",
@@ -34,10 +34,12 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
       {R"(["\ud83d"])", std::nullopt},
       {R"(["\udc00"])", std::nullopt},
       {R"(["\ud83d\u0041"])", std::nullopt},
-      // Numbers a double cannot hold were never formatted; the digits alone do not decide.
+      // Numbers a double cannot hold keep their text exactly.
       {"[1e308,1.0e309,0.001e310]", "[\n  1e308,\n  1.0e309,\n  0.001e310\n]"},
-      {"1e309", std::nullopt},
-      {"-1" + std::string(400, '0'), std::nullopt},
+      {"{\"big\":[1E+400,-1e99999,0.5e-400]}",
+       "{\n  \"big\": [\n    1E+400,\n    -1e99999,\n    0.5e-400\n  ]\n}"},
+      {"1e309", "1e309"},
+      {"[-1" + std::string(400, '0') + "]", "[\n  -1" + std::string(400, '0') + "\n]"},
       {"[01]", std::nullopt},
       {"[1.]", std::nullopt},
       {"[-]", std::nullopt},

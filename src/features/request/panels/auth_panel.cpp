@@ -17,6 +17,7 @@
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
+#include "shell/dropdown.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
@@ -163,9 +164,7 @@ gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<Selv
                                                              shell::toggle_auth_type_menu(a.shell);
                                                            }))
           .child(gui::text(std::string(auth_scheme_label(kind))))
-          .child(gui::svg(open ? "icons/chevron-up.svg" : "icons/chevron-down.svg")
-                     .size(12)
-                     .color(open ? c.text_accent : c.text_placeholder));
+          .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
   if (!open)
     button.hover([=](gui::Style &s) { s.border_color = hover_border; });
   auto wrapper = gui::div().relative().flex_none().child(std::move(button));
@@ -184,7 +183,7 @@ gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<Selv
             .border(1)
             .border_color(c.border_variant)
             .bg(c.elevated_surface_background)
-            .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
+            .shadow(gui::BoxShadow{{0, 10}, 30, 0, c.shadow})
             .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &, gui::Window &w) {
               w.stop_propagation();
             });

@@ -218,13 +218,15 @@ gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Re
                             c))
           .child(render_kv_section_header(app, weak, "Fields", input::BulkTable::form_fields, c));
   if (app.derived_texts.table == input::BulkTable::form_fields)
-    return p.child(render_bulk_edit_area(app, cx, c));
+    return p.child(render_bulk_edit_area(app, cx, c)).child(summary_line(r, c));
   if (r.form_params.empty())
     p.child(render_panel_hint("No form fields yet.", c));
   for (std::size_t i = 0; i < r.form_params.size(); ++i)
     p.child(form_row(app, weak, i, r.form_params[i], c, &fields));
-  return p.child(
-      render_add_row_button("add-form-param-button", "Add field", weak, panels::add_form_param, c));
+  return p
+      .child(render_add_row_button("add-form-param-button", "Add field", weak,
+                                   panels::add_form_param, c))
+      .child(summary_line(r, c));
 }
 
 gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -246,15 +248,17 @@ gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, con
       .child(summary_line(r, c));
 }
 
-gui::AnyElement graphql_error(const RequestState &r, const ShellColors &c) {
-  auto line = gui::div().id("graphql-error").text_size(11.5f).text_color(c.error);
-  if (auto json = graphql_body_json(r); !json)
-    line.child(gui::text(json.error().message));
-  return line;
+gui::AnyElement graphql_error(const Error &error, const ShellColors &c) {
+  return gui::div()
+      .id("graphql-error")
+      .text_size(11.5f)
+      .text_color(c.error)
+      .child(gui::text(error.message));
 }
 
 gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
                               const ShellColors &c) {
+  auto json = graphql_body_json(r);
   return mode_column("graphql-body-panel")
       .child(panel_note("Sent as {\"query\": \u2026, \"variables\": \u2026} with Content-Type "
                         "application/json.",
@@ -272,7 +276,7 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                  .child(format_button(cx.weak_self(), c)))
       .child(gui::div().h(140).flex_col().flex_none().child(editor(
           app, cx, FieldKind::GraphQlVariables, r.graphql.variables, "{\n  \"first\": 10\n}", c)))
-      .child(graphql_error(r, c))
+      .when(!json, [&](gui::Div &d) { d.child(graphql_error(json.error(), c)); })
       .child(summary_line(r, c));
 }
 

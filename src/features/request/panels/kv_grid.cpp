@@ -152,7 +152,6 @@ gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<Sel
   const FieldKind note_kind = params ? FieldKind::ParamDesc : FieldKind::HeaderDesc;
   const FieldId f = fields.focused;
   const bool active = f.row == i && (f.kind == key_kind || f.kind == value_kind);
-  const bool editing = active || (f.row == i && f.kind == note_kind);
   // A cell showing its whole text turns the pill into a box whose items sit at the top.
   const bool expanded = cell_expands(&fields, field(value_kind, i), row.value);
   const float radius = expanded ? 14.f : 999.f;
@@ -172,12 +171,13 @@ gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<Sel
     frame.items_start();
   else
     frame.items_center();
-  // A disabled row is faint, but not while it is being edited.
-  if (!row.enabled && !editing)
-    frame.opacity(0.45f);
+  // A disabled row is faint, fading with its check box, but not while its key or value is edited.
+  if (enabled_p < 1 && !active)
+    frame.opacity(0.45f + 0.55f * std::clamp(enabled_p, 0.f, 1.f));
   frame.child(row_slot(26).ml(4).mr(4).child(
       components::check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i),
                             enabled_p, c, true)
+          .size(15)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {
                            if (params)

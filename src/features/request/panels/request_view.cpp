@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "components/sub_tab.h"
+#include "domain/cookie/cookie_jar.h"
 #include "domain/text/ascii.h"
 #include "features/environments/environments_views.h"
 #include "features/request/panels/auth_panel.h"
@@ -15,6 +16,7 @@
 #include "features/request/panels/script_panel.h"
 #include "features/request/panels/tab_hover.h"
 #include "features/request/panels/tab_row_probe.h"
+#include "features/request/rows/cookie_manager_view.h"
 #include "features/settings/settings_views.h"
 #include "features/sidebar/sidebar_views.h"
 #include "gui/element/div.h"
@@ -179,11 +181,14 @@ gui::AnyElement add_button(const char *id, const char *label, const ShellColors 
       .items_center()
       .gap(4)
       .rounded(6)
-      .text_size(11.5f)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .text_size(11)
       .text_color(c.text_muted)
       .cursor_pointer()
-      .hover([hover = c.element_hover, text = c.text](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
+      .hover([line = c.border, text = c.text](gui::Style &s) {
+        s.border_color = line;
         s.text.color = text;
       })
       .on_mouse_down(gui::MouseButton::left,
@@ -216,9 +221,9 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .gap(6)
           .items_center()
           .flex_none()
-          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::parameters, c))
-          .child(add_button("add-param-button", "Add parameter", c, weak, add_param_row));
-    return std::nullopt;
+          .child(add_button("add-param-button", "Add parameter", c, weak, add_param_row))
+          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::parameters, c));
+    return render_bulk_edit_toggle(app, weak, input::BulkTable::parameters, c);
   case shell::request_panel_headers:
     if (wide)
       return gui::div()
@@ -227,9 +232,9 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .gap(6)
           .items_center()
           .flex_none()
-          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c))
-          .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here));
-    return std::nullopt;
+          .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here))
+          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c));
+    return render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c);
   case shell::request_panel_script:
     if (app.shell.menus.script_tab == 0)
       return add_button("add-assertion-button", "Add assertion", c, weak, panels::add_assertion);
@@ -248,7 +253,12 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
                [](SelvorApp &a, gui::Window &w) { panels::reset_request_settings(a, w.now()); })
         .px(9)
         .text_size(11)
-        .text_color(c.text_muted);
+        .text_color(c.text_muted)
+        .hover([line = c.border, text = c.text, fill = c.element_hover](gui::Style &s) {
+          s.background = gui::Fill::solid(fill);
+          s.border_color = line;
+          s.text.color = text;
+        });
   case shell::request_panel_cookies:
     if (app.cookie_jar.empty())
       return std::nullopt;
@@ -406,7 +416,8 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
   return panel_column("request-settings-panel", 12).child(std::move(grid));
 }
 
-gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
+gui::AnyElement cookies_panel(SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                              const ShellColors &c) {
   auto panel = panel_column("request-cookies-panel", 12);
   if (!app.settings.cookies_enabled)
     panel.child(gui::div()
@@ -430,25 +441,12 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
             .text_color(c.text_placeholder)
             .child(gui::text(
                 "No cookies stored yet \u2014 they show up here once a response sets one.")));
-  std::vector<std::string> domains;
-  for (const Cookie &k : app.cookie_jar)
-    if (std::find(domains.begin(), domains.end(), k.domain) == domains.end())
-      domains.push_back(k.domain);
-  std::sort(domains.begin(), domains.end());
-  for (const std::string &d : domains) {
-    auto group = gui::div().flex_col().gap(4).child(
-        gui::div().text_size(12.5f).text_color(c.text).child(gui::text(d)));
-    for (const Cookie &k : app.cookie_jar)
-      if (k.domain == d)
-        group.child(gui::div()
-                        .flex_row()
-                        .gap(8)
-                        .font_family("JetBrains Mono")
-                        .text_size(12)
-                        .child(gui::div().text_color(c.text_accent).child(gui::text(k.name)))
-                        .child(gui::div().text_color(c.text_muted).child(gui::text(k.value))));
+  std::vector<gui::AnyElement> groups;
+  std::size_t counter = 0;
+  cookie_manager_view(cookies_by_domain(app.cookie_jar), groups, counter, cookie_clock_now(), c,
+                      weak);
+  for (auto &group : groups)
     panel.child(std::move(group));
-  }
   return panel;
 }
 
@@ -522,8 +520,6 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
       p.child(std::move(paths))
           .child(render_kv_section_header(app, weak, "Query", std::nullopt, c));
     }
-    if (narrow)
-      p.child(render_kv_section_header(app, weak, std::nullopt, input::BulkTable::parameters, c));
     if (app.derived_texts.table == input::BulkTable::parameters)
       return p.child(render_bulk_edit_area(app, cx, c));
     if (r.params.empty())
@@ -537,8 +533,6 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
   case shell::request_panel_headers: {
     auto p = panel_column("headers-panel", 8);
     const RowFields fields = row_fields(app, cx);
-    if (narrow)
-      p.child(render_kv_section_header(app, weak, std::nullopt, input::BulkTable::headers, c));
     if (app.derived_texts.table == input::BulkTable::headers)
       return p.child(render_bulk_edit_area(app, cx, c));
     if (r.headers.empty())
@@ -577,7 +571,7 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
   case shell::request_panel_settings:
     return settings_panel(app, window, cx, c);
   case shell::request_panel_cookies:
-    return cookies_panel(app, c);
+    return cookies_panel(app, weak, c);
   default:
     return panel_column("request-panel-pending", 8);
   }

@@ -1,6 +1,7 @@
 #include "features/request/panels/variable_suggestions.h"
 
 #include "app/selvor_app.h"
+#include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
 #include "features/environments/environments.h"
 #include "shell/focus.h"
@@ -20,7 +21,7 @@ std::string unique_environment_name(const SelvorApp &app) {
   const std::string base = "New Environment";
   auto taken = [&](const std::string &n) {
     return std::any_of(app.environments.begin(), app.environments.end(),
-                       [&](const Environment &e) { return e.name == n; });
+                       [&](const Environment &e) { return iequals_ascii(e.name, n); });
   };
   std::string name = base;
   for (int n = 2; taken(name); ++n)
@@ -28,23 +29,21 @@ std::string unique_environment_name(const SelvorApp &app) {
   return name;
 }
 
-void activate(SelvorApp &app, const std::string &id) {
+// Makes the environment the selected one of its tier, the workspace's first; its name, or none
+// when no environment has the id.
+std::optional<std::string> activate(SelvorApp &app, const std::string &id) {
+  for (const auto &e : app.environments)
+    if (e.id == id) {
+      app.active_environment_id = id;
+      return e.name;
+    }
   for (auto &c : collections_mut(app))
     for (const auto &e : c.environments)
       if (e.id == id) {
         c.selected_environment_id = id;
-        set_status(app, "Environment: " + e.name);
-        sidebar::save_profile(app);
-        return;
+        return e.name;
       }
-  for (const auto &e : app.environments)
-    if (e.id == id) {
-      app.active_environment_id = id;
-      set_status(app, "Environment: " + e.name);
-      sidebar::save_profile(app);
-      return;
-    }
-  set_status(app, "That environment no longer exists", true);
+  return std::nullopt;
 }
 
 } // namespace
@@ -78,12 +77,8 @@ variable_suggestion_targets(const SelvorApp &app, std::string_view name, bool un
 void apply_variable_suggestion(SelvorApp &app, const VariableSuggestion &target,
                                const std::string &name) {
   app.panels.variable_suggestion.reset();
-  if (target.kind == SuggestionKind::defining_environment) {
-    if (target.id)
-      activate(app, *target.id);
-    return;
-  }
   std::string editing_id;
+  std::optional<std::string> activated;
   switch (target.kind) {
   case SuggestionKind::globals:
     editing_id = sidebar::globals_environment_id;
@@ -96,6 +91,14 @@ void apply_variable_suggestion(SelvorApp &app, const VariableSuggestion &target,
     app.environments.push_back(std::move(env));
     break;
   }
+  case SuggestionKind::defining_environment:
+  case SuggestionKind::environment:
+    // An environment is chosen as well as edited.
+    if (!target.id)
+      return;
+    editing_id = *target.id;
+    activated = activate(app, editing_id);
+    break;
   default:
     if (!target.id)
       return;
@@ -121,7 +124,7 @@ void apply_variable_suggestion(SelvorApp &app, const VariableSuggestion &target,
   shell::focus_field(app.shell,
                      field(FieldKind::EnvVarValue, static_cast<std::uint64_t>(it - rows->begin())));
   sidebar::save_profile(app);
-  set_status(app, "Add a value for this variable");
+  set_status(app, activated ? "Activated " + *activated : "Add a value for this variable");
 }
 
 } // namespace selvor::panels

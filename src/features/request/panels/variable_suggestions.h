@@ -29,7 +29,7 @@ enum class SuggestionKind : std::uint8_t {
   globals = 0,
   collection = 1,
   environment = 2,
-  defining_environment = 3, // activated, not added to
+  defining_environment = 3, // already holds the name
   new_environment = 4,
 };
 
@@ -46,8 +46,9 @@ struct VariableSuggestion {
 std::vector<VariableSuggestion>
 variable_suggestion_targets(const SelvorApp &app, std::string_view name, bool unqualified);
 
-// Activates a defining environment, or adds the variable to the target (unless it is there),
-// opens the environment editor on it and focuses the row's value. Closes the popup.
+// Adds the variable to the target (unless it is there), opens the environment editor on it and
+// focuses the row's value; an environment is also made the selected one of its tier ("Activated
+// {name}"). Closes the popup.
 void apply_variable_suggestion(SelvorApp &app, const VariableSuggestion &target,
                                const std::string &name);
 

@@ -95,6 +95,9 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
                                        rows::pick_multipart_file(a, cx, i);
                                      }))
             .child(gui::text("Choose\u2026"))));
+  if (app.settings.show_kv_notes)
+    frame.child(row_slot(30).child(
+        note_field(fields, field(FieldKind::MultipartDesc, i), row.description, c)));
   frame.child(row_slot(30).child(
       components::row_delete_button(gui::ElementId("multipart-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,

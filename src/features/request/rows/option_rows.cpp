@@ -13,6 +13,7 @@
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
+#include "shell/dropdown.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/tabs.h"
@@ -138,8 +139,7 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
                    .text_size(11)
                    .text_color(tone)
                    .child(gui::text(std::string(rows::raw_format_label(request.raw_format)))));
-  option.child(
-      gui::svg(menu_open ? "icons/chevron-up.svg" : "icons/chevron-down.svg").size(10).color(tone));
+  option.child(chevron_down_icon(menu_open, tone));
   auto box = gui::div().relative().child(std::move(option));
   if (menu_open) {
     auto menu =
@@ -156,7 +156,7 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
             .border(1)
             .border_color(c.border_variant)
             .bg(c.elevated_surface_background)
-            .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
+            .shadow(gui::BoxShadow{{0, 10}, 30, 0, c.shadow})
             .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &, gui::Window &w) {
               w.stop_propagation();
             });
@@ -175,7 +175,7 @@ gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> 
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
   auto frame = panel_row_frame(gui::ElementId("form-row", i), focused,
                                cell_expands(fields, field(FieldKind::FormValue, i), row.value), c);
-  if (!row.enabled && !focused)
+  if (!row.enabled)
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(
       components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
@@ -186,6 +186,9 @@ gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> 
   frame.child(row_slot(30).child(key_field(fields, field(FieldKind::FormKey, i), row.key, c)));
   frame.child(value_field(fields, gui::ElementId("form-value", i), field(FieldKind::FormValue, i),
                           row.value, "value", c));
+  if (app.settings.show_kv_notes)
+    frame.child(
+        row_slot(30).child(note_field(fields, field(FieldKind::FormDesc, i), row.description, c)));
   frame.child(row_slot(30).child(
       components::row_delete_button(gui::ElementId("form-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,

@@ -113,6 +113,7 @@ gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const Sh
       .p(4)
       .gap(2)
       .min_h(38)
+      .flex_none()
       .bg(c.background)
       .when(expanded, [](gui::Div &d) { d.items_start(); })
       .when(!expanded, [](gui::Div &d) { d.items_center(); });
@@ -129,6 +130,20 @@ gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key,
       .bg(components::field_fill(c))
       .font_family("JetBrains Mono")
       .text_size(12.5f);
+}
+
+gui::Div note_field(const RowFields *fields, FieldId id, std::string_view note,
+                    const ShellColors &c) {
+  std::size_t n = 0;
+  for (unsigned char b : note)
+    n += (b & 0xC0) != 0x80;
+  return row_field(fields, id, note, "note", {c.text_placeholder}, c)
+      .w(std::clamp((static_cast<float>(n) * 7.2f + 22.0f) / 0.95f, 120.0f, 280.0f))
+      .flex_none()
+      .min_h(26)
+      .px(8)
+      .mr(4)
+      .text_size(11.5f);
 }
 
 gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,

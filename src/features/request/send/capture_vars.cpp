@@ -19,31 +19,62 @@ LibraryCollection *find_collection(SelvorApp &app, const std::optional<std::stri
   return nullptr;
 }
 
+struct Target {
+  std::vector<EnvVar> *rows = nullptr;
+  std::string label;
+};
+
+Target globals(SelvorApp &app) { return {&app.globals, "Globals"}; }
+
 // The environment the send read its values from: the collection's chosen one, else the
 // workspace's, else the globals.
-std::vector<EnvVar> *environment_rows(SelvorApp &app, LibraryCollection *collection) {
+Target environment_rows(SelvorApp &app, LibraryCollection *collection) {
   if (collection)
     if (auto id = selected_collection_environment(app, *collection))
       for (auto &e : collection->environments)
         if (e.id == *id)
-          return &e.variables;
+          return {&e.variables, e.name};
   if (app.active_environment_id)
     for (auto &e : app.environments)
       if (e.id == *app.active_environment_id)
-        return &e.variables;
-  return &app.globals;
+        return {&e.variables, e.name};
+  return globals(app);
 }
 
-// The innermost folder above the saved request.
-std::vector<EnvVar> *folder_rows(LibraryCollection *collection,
-                                 const std::optional<std::string> &saved_request_id) {
-  if (!collection || !saved_request_id)
-    return nullptr;
-  auto path = folder_path_to_request(collection->items, *saved_request_id);
-  if (!path || path->empty())
-    return nullptr;
-  auto *folder = find_folder_mut(collection->items, path->back()->id);
-  return folder ? &folder->variables : nullptr;
+// The innermost folder above the saved request, else the collection itself.
+Target folder_rows(SelvorApp &app, LibraryCollection *collection,
+                   const std::optional<std::string> &saved_request_id) {
+  if (!collection)
+    return globals(app);
+  if (saved_request_id)
+    if (auto path = folder_path_to_request(collection->items, *saved_request_id);
+        path && !path->empty())
+      if (auto *folder = find_folder_mut(collection->items, path->back()->id))
+        return {&folder->variables, "folder"};
+  return {&collection->variables, "collection"};
+}
+
+// The request's own variables: the tab's, else (a run) the saved request's, else the globals.
+Target request_rows(SelvorApp &app, shell::RequestTab *tab, LibraryCollection *collection,
+                    const std::optional<std::string> &saved_request_id) {
+  if (tab)
+    return {&tab->request.vars.pre_request, "request"};
+  if (collection && saved_request_id) {
+    std::vector<RequestItem *> all;
+    collect_tree_requests(collection->items, all);
+    for (RequestItem *r : all)
+      if (r->id == *saved_request_id)
+        return {&r->request.vars.pre_request, "request"};
+    return {};
+  }
+  return globals(app);
+}
+
+std::string joined(const std::vector<std::string> &parts) {
+  std::string out;
+  for (const auto &p : parts)
+    out += (out.empty() ? "" : ", ") + p;
+  return out;
 }
 
 } // namespace
@@ -56,36 +87,53 @@ bool capture_response_vars(SelvorApp &app, const std::string &tab_id,
     return false;
   shell::RequestTab *tab = nullptr;
   for (auto &t : app.shell.tabs.request_tabs)
-    if (t.id == tab_id)
+    if (!tab_id.empty() && t.id == tab_id)
       tab = &t;
   bool changed = false;
+  std::vector<std::string> captured, failed;
   for (const auto &w : writes) {
-    std::vector<EnvVar> *rows = nullptr;
+    if (w.error) {
+      if (w.capture)
+        failed.push_back(w.name + ": " + *w.error);
+      continue;
+    }
+    // The library is copied on its first write: a write elsewhere leaves it shared.
+    const auto collection = [&] { return find_collection(app, collection_id); };
+    Target target;
     switch (w.target) {
     case VarTarget::request:
-      rows = tab ? &tab->request.vars.pre_request : nullptr;
+      target = request_rows(app, tab, tab ? nullptr : collection(), saved_request_id);
       break;
     case VarTarget::folder:
-      rows = folder_rows(find_collection(app, collection_id), saved_request_id);
+      target = folder_rows(app, collection(), saved_request_id);
       break;
     case VarTarget::environment:
-      rows = environment_rows(app, find_collection(app, collection_id));
+      target = environment_rows(app, collection());
       break;
     case VarTarget::collection:
-      if (auto *c = find_collection(app, collection_id))
-        rows = &c->variables;
+      if (auto *c = collection())
+        target = {&c->variables, "collection"};
+      else
+        target = globals(app);
       break;
     case VarTarget::global:
-      rows = &app.globals;
+      target = globals(app);
       break;
     }
-    if (!rows)
+    if (!target.rows)
       continue;
-    upsert_variable_row(*rows, w.name, w.value, std::nullopt);
+    upsert_variable_row(*target.rows, w.name, w.value, std::nullopt);
     changed = true;
+    if (w.capture)
+      captured.push_back(w.name + " \u2192 " + target.label);
   }
-  if (changed)
+  if (changed || !failed.empty())
     app.save_needed = true;
+  // A failure is what the line reports; the captures that worked are left out.
+  if (!failed.empty())
+    set_status(app, "Capture failed \u2014 " + joined(failed), true);
+  else if (!captured.empty())
+    set_status(app, "Captured " + joined(captured), false);
   return changed;
 }
 

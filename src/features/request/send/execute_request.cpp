@@ -106,7 +106,7 @@ void append_writes(std::vector<VariableWrite> &out, const ScriptRunResult &resul
     if (c.unset || !c.value || c.scope > 4 ||
         std::find(result.promoted.begin(), result.promoted.end(), i) != result.promoted.end())
       continue;
-    out.push_back(VariableWrite{c.name, *c.value, static_cast<VarTarget>(c.scope)});
+    out.push_back(VariableWrite{c.name, *c.value, static_cast<VarTarget>(c.scope), false, {}});
   }
 }
 

@@ -212,6 +212,11 @@ TEST_F(KvGridTest, BodyEditorsAndFormRowsEditTheRequest) {
   click(id_of(FieldKind::FormValue, 0));
   type("Lisbon");
   EXPECT_EQ(request().form_params, (std::vector<KeyValue>{{"city", "Lisbon", "", true}}));
+  // The form panel ends with what it sends, in bulk mode too.
+  EXPECT_EQ(f.window.text_of("body-summary").value_or(""), "Sendscity=Lisbon");
+  click("bulk-edit-toggle-2");
+  EXPECT_EQ(f.window.text_of("body-summary").value_or(""), "Sendscity=Lisbon");
+  click("bulk-edit-toggle-2");
 
   request().body_mode = BodyMode::multipart_form;
   redraw();

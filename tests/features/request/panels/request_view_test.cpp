@@ -3,6 +3,7 @@
 #include "app/startup/recording_storage.h"
 #include "features/request/panels/request_badges.h"
 #include "features/request/panels/request_settings_edits.h"
+#include "features/request/panels/variable_suggestions.h"
 #include "shell/tabs.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +85,31 @@ TEST_F(RequestViewTest, AddButtonsMoveIntoThePanelBelow720) {
     win().window().draw();
     EXPECT_EQ(inside("add-param-button", "request-tab-bar"), c.in_bar) << c.width;
     EXPECT_EQ(inside("add-param-button", "params-panel"), !c.in_bar) << c.width;
+    // The bulk toggle stays in the bar at every width.
+    EXPECT_TRUE(inside("bulk-edit-toggle-0", "request-tab-bar")) << c.width;
+    EXPECT_FALSE(inside("bulk-edit-toggle-0", "params-panel")) << c.width;
   }
   ASSERT_TRUE(win().click("add-param-button"));
   EXPECT_EQ(request().params.size(), 1u);
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::ParamKey, 0));
+}
+
+TEST_F(RequestViewTest, AVariableSuggestionOfAnEnvironmentChoosesAndEditsIt) {
+  shell::new_request_tab(app().shell);
+  app().environments.push_back({"w-dev", "Dev", {}, 0});
+  app().environments.push_back({"w-new", "new environment", {}, 0});
+  panels::apply_variable_suggestion(
+      app(), {panels::SuggestionKind::environment, std::string("w-dev"), "Dev"}, "token");
+  EXPECT_EQ(app().active_environment_id, "w-dev");
+  ASSERT_EQ(app().environments[0].variables.size(), 1u);
+  EXPECT_EQ(app().environments[0].variables[0].key, "token");
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::EnvVarValue, 0));
+  EXPECT_EQ(app().status_message, "Activated Dev");
+  // A new environment's name is free whatever its letter case.
+  panels::apply_variable_suggestion(app(), {panels::SuggestionKind::new_environment, {}, ""},
+                                    "token");
+  EXPECT_EQ(app().environments.back().name, "New Environment 2");
+  EXPECT_EQ(app().status_message, "Add a value for this variable");
 }
 
 TEST_F(RequestViewTest, SettingsNumbersTakeDecimalsWithAnOptionalPlus) {

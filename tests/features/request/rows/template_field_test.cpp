@@ -153,7 +153,12 @@ TEST_F(TemplateFieldTest, ChoosingAPlaceAddsTheVariableOrActivatesItsEnvironment
   redraw();
   EXPECT_EQ(f.app().active_environment_id, "e2");
   EXPECT_FALSE(f.app().panels.variable_suggestion);
-  EXPECT_EQ(f.storage->saves(), saves + 1);
+  EXPECT_GT(f.storage->saves(), saves);
+  // The environment is chosen and opened on its row, which it already has.
+  EXPECT_EQ(f.app().status_message, "Activated Prod");
+  EXPECT_EQ(f.app().environments.back().variables.size(), 1u);
+  EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::EnvVarValue, 0));
+  EXPECT_TRUE(f.app().layout.env_panel_open);
 
   // Now "missing" resolves through Prod: take Dev back and add it to the globals.
   f.app().active_environment_id = "e1";

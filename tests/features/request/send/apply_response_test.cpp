@@ -210,6 +210,23 @@ TEST(ApplyResponse, CaptureRowsWriteTheirScopes) {
   ASSERT_EQ(a.globals.size(), 1u);
   EXPECT_EQ(a.globals[0].key, "g");
   EXPECT_EQ(a.globals[0].value, "200");
+  // A failure is all the status line tells, as an error.
+  EXPECT_TRUE(a.status_is_error);
+  EXPECT_EQ(a.status_message.rfind("Capture failed \u2014 bad: ", 0), 0u) << a.status_message;
+
+  // Without failures it names each place; a collection target without a collection falls
+  // back to the globals.
+  f.update([&](SelvorApp &a, gui::App &cx) {
+    for (auto &t : a.shell.tabs.request_tabs)
+      if (t.id == id) {
+        t.request.vars.post_response.pop_back();
+        t.request.vars.post_response.push_back({"c", "res.status", VarTarget::collection, true});
+      }
+    apply_response_to_tab(a, id, ok_response("{\"token\":\"t-2\"}"), cx);
+  });
+  EXPECT_FALSE(a.status_is_error);
+  EXPECT_EQ(a.status_message, "Captured token \u2192 Dev, g \u2192 Globals, c \u2192 Globals");
+  EXPECT_EQ(a.globals.size(), 2u);
 
   // A failed response captures nothing.
   a.globals.clear();
