@@ -51,10 +51,10 @@ std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &ro
   // A capture whose expression does not read leaves the variable as it was.
   for (auto &c : script::evaluate_response_captures(rows, operands))
 =======
-  domain::script::ResponseOperands operands{r.status, r.status_text, r.headers,
+  script::ResponseOperands operands{r.status, r.status_text, r.headers,
                                             r.body,   r.duration_ms, r.size_bytes};
   // A capture whose expression does not read leaves the variable as it was, and says why.
-  for (auto &c : domain::script::evaluate_response_captures(rows, operands)) {
+  for (auto &c : script::evaluate_response_captures(rows, operands)) {
     VariableWrite w{c.name, {}, c.target, true, std::nullopt};
 >>>>>>> sweep70
     if (c.value)
