@@ -45,18 +45,11 @@ std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &ro
   std::vector<VariableWrite> writes;
   if (r.error || !script::has_response_captures(rows))
     return writes;
-<<<<<<< HEAD
   script::ResponseOperands operands{r.status, r.status_text, r.headers,
                                     r.body,   r.duration_ms, r.size_bytes};
-  // A capture whose expression does not read leaves the variable as it was.
-  for (auto &c : script::evaluate_response_captures(rows, operands))
-=======
-  script::ResponseOperands operands{r.status, r.status_text, r.headers,
-                                            r.body,   r.duration_ms, r.size_bytes};
   // A capture whose expression does not read leaves the variable as it was, and says why.
   for (auto &c : script::evaluate_response_captures(rows, operands)) {
     VariableWrite w{c.name, {}, c.target, true, std::nullopt};
->>>>>>> sweep70
     if (c.value)
       w.value = std::move(*c.value);
     else
