@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/unix_socket/askpass_server.h"
+#include "base/error.h"
+#include "base/try.h"
 #include "features/sync/change_preview.h"
 #include "features/sync/git_sync_services.h"
 #include "features/sync/settings_sync.h"
@@ -124,7 +126,7 @@ private:
   // The settings choice follows a sync that ended while one waits.
   void raise_settings_choice();
   void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);
-  void finish_workspace_push(SelvorApp &app, const std::expected<std::string, std::string> &result,
+  void finish_workspace_push(SelvorApp &app, const std::expected<std::string, Error> &result,
                              std::uint64_t revision, SyncPushMode mode);
   void quit_application();
   // The fetch record of the operation starting now: the sync's own for a step that goes on
@@ -141,7 +143,7 @@ private:
   void enable_environment_sync(SelvorApp &app);
   // A new key made (or not): stored and shown as its recovery key, or back to `back_to`.
   void finish_new_key(SelvorApp &app, const std::string &workspace,
-                      const std::expected<StoredEnvKey, std::string> &made, std::uint8_t back_to);
+                      const std::expected<StoredEnvKey, Error> &made, std::uint8_t back_to);
   // A save of the stored keys that no keyring kept is said once, after the operation's own
   // notice (`say_keys_not_kept`).
   void keys_saved(bool kept);
@@ -226,29 +228,20 @@ std::vector<SyncChangeSummary> summarize_sync_entries(const std::vector<SyncEntr
 // start is the job's failure.
 template <class F>
 auto with_askpass(const std::shared_ptr<PromptQueue> &queue, F &&body)
-    -> std::expected<decltype(body(static_cast<const git::GitBridge *>(nullptr))), std::string> {
+    -> std::expected<decltype(body(static_cast<const git::GitBridge *>(nullptr))), Error> {
   if (!queue)
     return body(nullptr);
   auto server = AskpassServer::start(queue);
   if (!server)
-    return std::unexpected(server.error());
+    return std::unexpected(Error(server.error()));
   const git::GitBridge bridge = (*server)->bridge();
   return body(&bridge);
 }
 
 template <class T>
-std::expected<T, std::string> flatten(std::expected<std::expected<T, std::string>, std::string> r) {
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  return std::move(*r);
-}
-template <class T>
-std::expected<T, std::string> flatten(std::expected<std::expected<T, Error>, std::string> r) {
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  if (!*r)
-    return std::unexpected(std::move(r->error().message));
-  return std::move(**r);
+std::expected<T, Error> flatten(std::expected<std::expected<T, Error>, Error> r) {
+  auto inner = SELVOR_TRY(std::move(r));
+  return inner;
 }
 
 } // namespace selvor::sync

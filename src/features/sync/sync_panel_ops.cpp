@@ -114,7 +114,7 @@ void AppGitSync::create_sync_repo(SelvorApp &app) {
     return;
   auto url = connect_form_url(app.shell.field_texts[FieldKind::SyncRemoteUrl]);
   if (!url) {
-    notice_ = url.error();
+    notice_ = url.error().message;
     return;
   }
   SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
@@ -155,7 +155,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, storage, job = std::move(job), generation, queue] {
     storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::string, std::string>>(flatten(with_askpass(
+    auto result = std::make_shared<std::expected<std::string, Error>>(flatten(with_askpass(
         queue, [&](const git::GitBridge *bridge) { return create_sync_repo_job(job, bridge); })));
     return std::function<void(SelvorApp &)>(
         [this, result, remote = job.remote, generation](SelvorApp &a) {
@@ -164,7 +164,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
           if (!*result) {
             // The remote stays pending, so that the card can try again.
             set_step(sync_step::repo_missing);
-            notice_ = result->error();
+            notice_ = result->error().message;
             set_status(a, "Creating the repo failed", true);
             return;
           }
@@ -195,7 +195,7 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
   run_job(
       app,
       [this, remote, root = app.data_folder, queue, fetched = operation_fetch()] {
-        auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
+        auto listed = std::make_shared<std::expected<RemoteBranches, Error>>(
             flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
               return list_remote_branches_job(remote, SyncPaths::of(root), bridge, fetched.get());
             })));
@@ -234,7 +234,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   const SyncRemote remote = *remote_;
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, remote, branch, root = app.data_folder, generation, queue] {
-    auto result = std::make_shared<std::expected<std::string, std::string>>(
+    auto result = std::make_shared<std::expected<std::string, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
           return delete_remote_branch_job(remote, SyncPaths::of(root), branch, bridge);
         })));
@@ -242,7 +242,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
       if (generation != generation_)
         return;
       set_step(0);
-      notice_ = *result ? **result : result->error();
+      notice_ = *result ? **result : result->error().message;
       if (*result)
         std::erase(branches_, branch);
       set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);

@@ -35,7 +35,7 @@ int run_sync_connect(probe::Args args) {
   auto url = sync::connect_form_url(args[2]);
   if (!url) {
     out["error"] = true;
-    out["notice"] = url.error();
+    out["notice"] = url.error().message;
     std::puts(out.dump(2).c_str());
     return 1;
   }

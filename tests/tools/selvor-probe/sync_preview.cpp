@@ -48,7 +48,7 @@ int run_sync_preview(probe::Args args) {
   Json out;
   out["error"] = !entries;
   if (!entries) {
-    out["notice"] = entries.error();
+    out["notice"] = entries.error().message;
   } else {
     out["entries"] = Json::array();
     for (const auto &e : *entries) {
