@@ -2,6 +2,7 @@
 
 #include "base/read_file.h"
 #include "base/try.h"
+#include "domain/documents/settings_document.h"
 #include "domain/json/reader.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
@@ -67,6 +68,11 @@ std::vector<SettingDifference> settings_details(const DiffContext &c, EntryChang
   auto local = json_of(here), remote = json_of(there);
   if (!local || !remote)
     return {};
+  // Only the settings a pull applies count: the others stay each machine's own, so a
+  // difference in them is nothing a sync would bring or should list.
+  for (JsonValue *side : {&*local, &*remote})
+    if (auto read = settings_from_value(*side))
+      *side = settings_to_value(portable_settings(*read));
   auto l = flatten_settings_value(*local), r = flatten_settings_value(*remote);
   std::set<std::string> keys;
   for (const auto *list : {&l, &r})
