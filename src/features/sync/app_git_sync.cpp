@@ -675,6 +675,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
       auto applied = apply_connect(a, std::move(*result), job.remote, job.branch);
       if (applied.step == sync_step::repo_missing)
         pending_remote_ = job.remote;
+      name_remote_workspaces_ = ok && applied.no_own_branch;
       if (ok) {
         remote_ = job.remote;
         (void)take_sync_field(a, FieldKind::SyncRemoteUrl);

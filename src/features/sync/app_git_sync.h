@@ -148,6 +148,8 @@ private:
   // notice (`say_keys_not_kept`).
   void keys_saved(bool kept);
   void say_keys_not_kept();
+  // Adds to the notice the workspaces that only the repository holds, by name.
+  void name_remote_workspaces(const SelvorApp &app);
 
   std::optional<SyncRemote> remote_;
   // The repository a connect found missing or a create is making: the card's create uses it.
@@ -173,6 +175,9 @@ private:
   bool pull_after_settings_ = false;
   bool push_after_pull_ = false;
   bool push_retry_ = false;
+  // A connect found no branch of this workspace: the branch listing after it names the
+  // workspaces the repository does hold, so that a second machine finds the first one's.
+  bool name_remote_workspaces_ = false;
   // What the sync under way has fetched, and whether the operation starting is its next step.
   std::shared_ptr<SyncFetch> sync_fetch_;
   bool next_step_ = false;

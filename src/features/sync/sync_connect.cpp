@@ -139,6 +139,7 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
   const bool has_local_data =
       !app.history.empty() || !app.favorites.empty() || !app.collections().empty();
   if (!result->pulled) {
+    out.no_own_branch = true;
     out.notice =
         "Connected; the repo has no " + branch + " branch yet — Push to upload this workspace";
     out.status = "Connected the sync repo";

@@ -66,6 +66,8 @@ struct ConnectApplied {
   std::uint8_t step = 0;
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace;
   std::optional<JsonValue> pending_settings;
+  // The repository holds no branch of this workspace: the notice may point to the others.
+  bool no_own_branch = false;
 };
 
 // The completion on the main thread: a failure is told apart when it names a missing

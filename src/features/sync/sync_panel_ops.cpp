@@ -199,7 +199,7 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
             flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
               return list_remote_branches_job(remote, SyncPaths::of(root), bridge, fetched.get());
             })));
-        return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &) {
+        return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &a) {
           // A listing of a repository that is no longer connected tells nothing; a failed one
           // leaves no list.
           if (!remote_ || remote_->url != url)
@@ -210,6 +210,8 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
             branches_ = std::move((*listed)->branches);
             branch_workspace_names_ = std::move((*listed)->workspace_names);
           }
+          if (std::exchange(name_remote_workspaces_, false) && notice_)
+            name_remote_workspaces(a);
         });
       },
       false);
@@ -255,6 +257,22 @@ void AppGitSync::choose_sync_workspace(SelvorApp &app, const std::string &worksp
     return;
   // The panel syncs the active workspace; choosing another one opens it.
   (void)shell::switch_workspace_now(app, workspace_id);
+}
+
+void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
+  std::vector<std::string> names;
+  for (const auto &b : branches_) {
+    const bool local = std::ranges::any_of(
+        app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
+    if (b != "settings" && !local)
+      names.push_back(branch_workspace_name(app, branch_workspace_names_, b));
+  }
+  if (names.empty())
+    return;
+  std::string listed = names.front();
+  for (std::size_t i = 1; i < names.size(); ++i)
+    listed += ", " + names[i];
+  *notice_ += ". Open " + listed + " under Branches to take the workspace already synced there";
 }
 
 void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {

@@ -142,4 +142,21 @@ TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
   EXPECT_NE(on_b.find(R"("diff_split": true)"), std::string::npos) << on_b;
 }
 
+// A second machine set up on its own has a workspace of its own: its connect finds no branch of
+// that workspace, names the first machine's workspace and leads to it under Branches.
+TEST(MainRoad, AMachineOfItsOwnIsLedToTheWorkspaceAlreadySynced) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  for (const fs::path &home : {a, b}) {
+    run_scenario("sync_onboarded", peer->url(), home);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+  run_scenario("sync_first_device", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  run_scenario("sync_other_machine", peer->url(), b);
+}
+
 } // namespace
