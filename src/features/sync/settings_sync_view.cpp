@@ -2,6 +2,7 @@
 // the sync's operations and the shell's toggles.
 #include "app/selvor_app.h"
 #include "components/button.h"
+#include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "features/settings/settings.h"
 #include "features/settings/settings_views.h"
@@ -141,7 +142,7 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
                   .text_size(11.5f)
                   .line_height(gui::LineHeight::px(16))
                   .text_color(c.text_muted)
-                  .child(gui::text(*v.message)));
+                  .child(components::text_lines(*v.message)));
 
   // What the sync carries.
   auto scope = block("settings-sync-scope");

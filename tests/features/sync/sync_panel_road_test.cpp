@@ -159,4 +159,12 @@ TEST(MainRoad, AMachineOfItsOwnIsLedToTheWorkspaceAlreadySynced) {
   run_scenario("sync_other_machine", peer->url(), b);
 }
 
+// Git's message of a failed connect has several lines; the settings page draws each on a line
+// of its own, as a text element cannot break at a line feed.
+TEST(MainRoad, TheSettingsPageDrawsEachLineOfASyncMessage) {
+  support::TempDir dir;
+  run_scenario("settings_sync_message_lines", "file://" + (dir.path() / "none.git").string(),
+               dir.path() / "home");
+}
+
 } // namespace
