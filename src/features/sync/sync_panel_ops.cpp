@@ -202,6 +202,7 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
         return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &a) {
           // A listing of a repository that is no longer connected tells nothing; a failed one
           // leaves no list.
+          const bool name_workspaces = std::exchange(name_remote_workspaces_, false);
           if (!remote_ || remote_->url != url)
             return;
           branches_.clear();
@@ -210,7 +211,7 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
             branches_ = std::move((*listed)->branches);
             branch_workspace_names_ = std::move((*listed)->workspace_names);
           }
-          if (std::exchange(name_remote_workspaces_, false) && notice_)
+          if (name_workspaces && notice_)
             name_remote_workspaces(a);
         });
       },
