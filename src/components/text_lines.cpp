@@ -25,6 +25,22 @@ gui::Div muted_note_text(std::string text, const ShellColors &c) {
       .child(gui::text(std::move(text)));
 }
 
+gui::Div text_lines(std::string_view text) {
+  auto col = gui::div().flex_col().min_w(0);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") != std::string_view::npos)
+      col.child(gui::text(std::string(line)));
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+  return col;
+}
+
 gui::Div separator_bullet(gui::Hsla color) {
   return gui::div()
       .flex_none()

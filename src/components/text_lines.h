@@ -5,6 +5,7 @@
 #include "gui/geometry/color.h"
 
 #include <string>
+#include <string_view>
 
 namespace selvor::components {
 
@@ -14,6 +15,9 @@ gui::AnyElement svg_icon(std::string path, gui::Hsla color, float size);
 gui::Div sized_text(std::string text, gui::Hsla color, float size);
 // A note at 11.5 px on a 16 px line in the muted text colour.
 gui::Div muted_note_text(std::string text, const ShellColors &c);
+// The lines of a text such as git's output, one under the other: a text element draws a line
+// feed as nothing. Blank lines are left out.
+gui::Div text_lines(std::string_view text);
 // A full-width caption line at 11 px, inset 10 px left and 4 px above.
 gui::Div caption_row(std::string text, gui::Hsla color);
 // A hint line at 11 px with no place of its own: the caller indents it.

@@ -282,12 +282,14 @@ std::expected<std::vector<YaakWorkspaceSummary>, Error> YaakDatabase::list_works
                          -1, &statement.stmt, nullptr) != SQLITE_OK)
     return std::unexpected("Unrecognized Yaak database: " + message_of(connection));
   std::vector<YaakWorkspaceSummary> out;
-  while (true) {
+  for (bool first = true;; first = false) {
     const int rc = sqlite3_step(statement.stmt);
     if (rc == SQLITE_DONE)
       break;
     if (rc != SQLITE_ROW)
-      return std::unexpected("Could not read a Yaak workspace: " + message_of(connection));
+      return std::unexpected(
+          (first ? "Could not list Yaak workspaces: " : "Could not read a Yaak workspace: ") +
+          message_of(connection));
     if (sqlite3_column_type(statement.stmt, 0) == SQLITE_NULL ||
         sqlite3_column_type(statement.stmt, 1) == SQLITE_NULL)
       return std::unexpected(std::string("Could not read a Yaak workspace: a workspace has no "

@@ -451,7 +451,7 @@ void start_delete_branch(SelvorApp &app, const std::string &name, bool remote_tr
 }
 
 void start_add_remote(SelvorApp &app, const std::string &name, const std::string &url) {
-  start_operation(app, {"Adding remote",
+  start_operation(app, {"Creating remote",
                         RefreshMode::full,
                         false,
                         [name, url](const std::string &folder, const GitBridge *) {

@@ -310,7 +310,7 @@ void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
     SettingsPullOutcome failed;
     failed.kind = SettingsPullOutcome::Kind::failed;
     if (!got)
-      failed.message = got.error();
+      failed.message = got.error().message;
     auto outcome = std::make_shared<SettingsPullOutcome>(got ? std::move(*got) : failed);
     return std::function<void(SelvorApp &)>([this, outcome, generation](SelvorApp &a) {
       if (generation == generation_)
@@ -464,7 +464,7 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   run_job(app, [this, storage, remote = *remote_, key, items, root = app.data_folder, generation,
                 revision, mode, queue, fetched = operation_fetch()] {
     storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::string, std::string>>(
+    auto result = std::make_shared<std::expected<std::string, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
           return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items, bridge,
                                  fetched.get());
@@ -479,7 +479,7 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
 }
 
 void AppGitSync::finish_workspace_push(SelvorApp &app,
-                                       const std::expected<std::string, std::string> &result,
+                                       const std::expected<std::string, Error> &result,
                                        std::uint64_t revision, SyncPushMode mode) {
   const bool closing = std::exchange(close_after_sync_, false);
   const bool retried = std::exchange(push_retry_, false);
@@ -506,7 +506,7 @@ void AppGitSync::finish_workspace_push(SelvorApp &app,
     }
     go_on([&] { refresh_sync_branches(app); });
   } else {
-    const std::string &e = result.error();
+    const std::string &e = result.error().message;
     std::string line = e.substr(0, e.find('\n'));
     if (line.ends_with('\r'))
       line.pop_back();
@@ -541,7 +541,7 @@ void AppGitSync::push_synced_settings(SelvorApp &app) {
   run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue,
                 fetched = operation_fetch()] {
     storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::string, std::string>>(
+    auto result = std::make_shared<std::expected<std::string, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
           return push_sync_items(remote, nullptr, SyncPaths::of(root), {{"settings", std::nullopt}},
                                  bridge, fetched.get());
@@ -550,7 +550,7 @@ void AppGitSync::push_synced_settings(SelvorApp &app) {
       if (generation != generation_)
         return;
       set_step(0);
-      notice_ = *result ? **result : result->error();
+      notice_ = *result ? **result : result->error().message;
       set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);
       raise_settings_choice();
     });
@@ -618,7 +618,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
     });
     PullOutcome failed;
     if (!got)
-      failed.message = got.error();
+      failed.message = got.error().message;
     auto outcome = std::make_shared<PullOutcome>(got ? std::move(*got) : std::move(failed));
     return std::function<void(SelvorApp &)>([this, outcome, start, generation](SelvorApp &a) {
       if (generation != generation_)
@@ -646,7 +646,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
     return;
   auto url = connect_form_url(app.shell.field_texts[FieldKind::SyncRemoteUrl]);
   if (!url) {
-    notice_ = url.error();
+    notice_ = url.error().message;
     return;
   }
   if (!app.active_workspace_id)
@@ -662,7 +662,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, storage, job, generation, queue] {
     storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<ConnectResult, std::string>>(
+    auto result = std::make_shared<std::expected<ConnectResult, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
           ConnectJob with_bridge = job;
           with_bridge.bridge = bridge;
@@ -675,6 +675,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
       auto applied = apply_connect(a, std::move(*result), job.remote, job.branch);
       if (applied.step == sync_step::repo_missing)
         pending_remote_ = job.remote;
+      name_remote_workspaces_ = ok && applied.no_own_branch;
       if (ok) {
         remote_ = job.remote;
         (void)take_sync_field(a, FieldKind::SyncRemoteUrl);

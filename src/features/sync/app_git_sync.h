@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/unix_socket/askpass_server.h"
+#include "base/error.h"
+#include "base/try.h"
 #include "features/sync/change_preview.h"
 #include "features/sync/git_sync_services.h"
 #include "features/sync/settings_sync.h"
@@ -125,7 +127,7 @@ private:
   // The settings choice follows a sync that ended while one waits.
   void raise_settings_choice();
   void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);
-  void finish_workspace_push(SelvorApp &app, const std::expected<std::string, std::string> &result,
+  void finish_workspace_push(SelvorApp &app, const std::expected<std::string, Error> &result,
                              std::uint64_t revision, SyncPushMode mode);
   void quit_application();
   // The fetch record of the operation starting now: the sync's own for a step that goes on
@@ -142,11 +144,13 @@ private:
   void enable_environment_sync(SelvorApp &app);
   // A new key made (or not): stored and shown as its recovery key, or back to `back_to`.
   void finish_new_key(SelvorApp &app, const std::string &workspace,
-                      const std::expected<StoredEnvKey, std::string> &made, std::uint8_t back_to);
+                      const std::expected<StoredEnvKey, Error> &made, std::uint8_t back_to);
   // A save of the stored keys that no keyring kept is said once, after the operation's own
   // notice (`say_keys_not_kept`).
   void keys_saved(bool kept);
   void say_keys_not_kept();
+  // Adds to the notice the workspaces that only the repository holds, by name.
+  void name_remote_workspaces(const SelvorApp &app);
 
   std::optional<SyncRemote> remote_;
   // The repository a connect found missing or a create is making: the card's create uses it.
@@ -172,6 +176,9 @@ private:
   bool pull_after_settings_ = false;
   bool push_after_pull_ = false;
   bool push_retry_ = false;
+  // A connect found no branch of this workspace: the branch listing after it names the
+  // workspaces the repository does hold, so that a second machine finds the first one's.
+  bool name_remote_workspaces_ = false;
   // What the sync under way has fetched, and whether the operation starting is its next step.
   std::shared_ptr<SyncFetch> sync_fetch_;
   bool next_step_ = false;
@@ -227,29 +234,20 @@ std::vector<SyncChangeSummary> summarize_sync_entries(const std::vector<SyncEntr
 // start is the job's failure.
 template <class F>
 auto with_askpass(const std::shared_ptr<PromptQueue> &queue, F &&body)
-    -> std::expected<decltype(body(static_cast<const git::GitBridge *>(nullptr))), std::string> {
+    -> std::expected<decltype(body(static_cast<const git::GitBridge *>(nullptr))), Error> {
   if (!queue)
     return body(nullptr);
   auto server = AskpassServer::start(queue);
   if (!server)
-    return std::unexpected(server.error().message);
+    return std::unexpected(Error(server.error()));
   const git::GitBridge bridge = (*server)->bridge();
   return body(&bridge);
 }
 
 template <class T>
-std::expected<T, std::string> flatten(std::expected<std::expected<T, std::string>, std::string> r) {
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  return std::move(*r);
-}
-template <class T>
-std::expected<T, std::string> flatten(std::expected<std::expected<T, Error>, std::string> r) {
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  if (!*r)
-    return std::unexpected(std::move(r->error().message));
-  return std::move(**r);
+std::expected<T, Error> flatten(std::expected<std::expected<T, Error>, Error> r) {
+  auto inner = SELVOR_TRY(std::move(r));
+  return inner;
 }
 
 } // namespace selvor::sync

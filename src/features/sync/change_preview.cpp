@@ -1,6 +1,8 @@
 #include "features/sync/change_preview.h"
 
 #include "base/read_file.h"
+#include "base/try.h"
+#include "domain/documents/settings_document.h"
 #include "domain/json/reader.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
@@ -66,6 +68,11 @@ std::vector<SettingDifference> settings_details(const DiffContext &c, EntryChang
   auto local = json_of(here), remote = json_of(there);
   if (!local || !remote)
     return {};
+  // Only the settings a pull applies count: the others stay each machine's own, so a
+  // difference in them is nothing a sync would bring or should list.
+  for (JsonValue *side : {&*local, &*remote})
+    if (auto read = settings_from_value(*side))
+      *side = settings_to_value(portable_settings(*read));
   auto l = flatten_settings_value(*local), r = flatten_settings_value(*remote);
   std::set<std::string> keys;
   for (const auto *list : {&l, &r})
@@ -169,7 +176,7 @@ std::vector<SettingEntry> flatten_settings_value(const JsonValue &value) {
   return out;
 }
 
-std::expected<std::vector<SyncEntry>, std::string>
+std::expected<std::vector<SyncEntry>, Error>
 preview_sync_changes(const fs::path &data_folder, const std::string &branch, const SyncScope &scope,
                      const std::optional<std::string> &workspace_folder,
                      const std::optional<StoredEnvKey> &key, const OwnCollections *own) {
@@ -180,34 +187,27 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
   const auto manifest = fs::status(profile / "selvor.json", ec).type();
   if (manifest == fs::file_type::not_found || manifest == fs::file_type::directory ||
       manifest == fs::file_type::none)
-    return std::unexpected(std::string(profile_not_saved_message));
+    return std::unexpected(Error(std::string(profile_not_saved_message)));
   const fs::path clone = sync_clone_dir(data_root);
   if (!fs::exists(clone / ".git", ec))
-    return std::unexpected(std::string(nothing_fetched_message));
+    return std::unexpected(Error(std::string(nothing_fetched_message)));
   // A private folder of this process: two previews of one branch never share it.
   SyncScratch scratch(data_root, "preview-");
   if (!scratch.path())
-    return std::unexpected(std::string("Could not make a scratch folder for the preview"));
+    return std::unexpected(Error("Could not make a scratch folder for the preview"));
   DiffContext c{*scratch.path() / "tree", false, branch, clone, *scratch.path() / "index"};
   fs::create_directories(c.tree, ec);
   if (ec)
-    return std::unexpected(ec.message());
-  if (auto exported =
-          export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own);
-      !exported)
-    return std::unexpected(exported.error().message);
+    return std::unexpected(Error(ec.message()));
+  SELVOR_TRY(
+      export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own));
   auto git = [&](const GitArgs &args) { return run_index_git(clone, c.tree, c.index, args); };
   const bool exists = remote_branch_exists(clone, branch);
-  if (auto read = git(exists ? GitArgs{"read-tree", "refs/remotes/origin/" + branch}
-                             : GitArgs{"read-tree", "--empty"});
-      !read)
-    return std::unexpected(read.error().message);
-  auto base = git({"write-tree"});
-  if (!base)
-    return std::unexpected(base.error().message);
-  const std::string base_tree = git::trim_git_text(*base);
-  if (auto added = git({"add", "-A"}); !added)
-    return std::unexpected(added.error().message);
+  SELVOR_TRY(git(exists ? GitArgs{"read-tree", "refs/remotes/origin/" + branch}
+                        : GitArgs{"read-tree", "--empty"}));
+  const std::string base = SELVOR_TRY(git({"write-tree"}));
+  const std::string base_tree = git::trim_git_text(base);
+  SELVOR_TRY(git({"add", "-A"}));
   if (workspace_folder)
     for (auto [name, ticked] :
          {std::pair{"history", scope.history}, std::pair{"favorites", scope.favorites},
@@ -220,14 +220,12 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
     for (const char *kept :
          {"encryption.json", "globals.yml", "environments", ":(glob)collections/*/environments/**"})
       (void)git({"reset", "-q", base_tree, "--", kept});
-  auto diff = git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree});
-  if (!diff)
-    return std::unexpected(diff.error().message);
+  auto diff = SELVOR_TRY(git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree}));
   c.branch_exists = remote_branch_exists(clone, branch);
-  return entries_from_diff(*diff, c);
+  return entries_from_diff(diff, c);
 }
 
-std::expected<std::vector<SyncEntry>, std::string>
+std::expected<std::vector<SyncEntry>, Error>
 preview_changes_job(const fs::path &data_root, const std::string &branch,
                     const std::string &workspace_folder, const SyncScope &scope,
                     const std::optional<StoredEnvKey> &key, bool skip_empty_scope,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/sync.h"
 #include "domain/sync/sync_entry.h"
 #include "domain/sync/sync_export.h"
@@ -20,14 +21,14 @@ std::string_view sync_category_label(SyncCategory category);
 // the branch as last fetched, the collections in the program's own folders (`own`) with it. Nothing
 // is fetched and the clone's branches, index and work tree stay as they are: the export is staged
 // in a scratch index of its own.
-std::expected<std::vector<SyncEntry>, std::string>
+std::expected<std::vector<SyncEntry>, Error>
 preview_sync_changes(const std::filesystem::path &data_root, const std::string &branch,
                      const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                      const std::optional<StoredEnvKey> &key, const OwnCollections *own = nullptr);
 
 // The workspace's entries, then the settings branch's when the scope ticks it (a failure of
 // the settings part is dropped). `skip_empty_scope`: nothing ticked gives no entries, no git.
-std::expected<std::vector<SyncEntry>, std::string>
+std::expected<std::vector<SyncEntry>, Error>
 preview_changes_job(const std::filesystem::path &data_root, const std::string &branch,
                     const std::string &workspace_folder, const SyncScope &scope,
                     const std::optional<StoredEnvKey> &key, bool skip_empty_scope = true,

@@ -1,5 +1,6 @@
 #include "app/selvor_app.h"
 #include "app/unlocked_env_keys.h"
+#include "base/try.h"
 #include "domain/crypto/digest.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/key_file.h"
@@ -97,13 +98,11 @@ bool store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey 
   return save_env_keys(app);
 }
 
-using KeyResult = std::expected<StoredEnvKey, std::string>;
+using KeyResult = std::expected<StoredEnvKey, Error>;
 
 KeyResult made_key_file(const std::string &key, const std::string &password) {
-  auto file = new_key_file(key, password);
-  if (!file)
-    return std::unexpected(file.error().message);
-  return StoredEnvKey{std::move(*file), key};
+  auto file = SELVOR_TRY(new_key_file(key, password));
+  return StoredEnvKey{std::move(file), key};
 }
 
 } // namespace
@@ -126,11 +125,11 @@ void AppGitSync::enable_environment_sync(SelvorApp &app) {
 }
 
 void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
-                                const std::expected<StoredEnvKey, std::string> &made,
+                                const std::expected<StoredEnvKey, Error> &made,
                                 std::uint8_t back_to) {
   if (!made) {
     set_step(back_to);
-    notice_ = made.error();
+    notice_ = made.error().message;
     focus(app, FieldKind::SyncEnvPassword);
     return;
   }
@@ -202,17 +201,17 @@ void AppGitSync::unlock_env_encryption(SelvorApp &app) {
   const std::uint64_t generation = start_env_operation(app, "Unlocking…");
   run_job(app, [this, file = *pending_key_file_, entered = std::move(entered), workspace,
                 generation] {
-    auto opened = std::make_shared<KeyResult>(std::unexpected(std::string()));
+    auto opened = std::make_shared<KeyResult>(std::unexpected(Error()));
     if (auto key = unlock_key_file(file, entered))
       *opened = StoredEnvKey{file, std::move(*key)};
     else
-      *opened = std::unexpected(key.error().message);
+      *opened = std::unexpected(key.error());
     return std::function<void(SelvorApp &)>([this, opened, workspace, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
       if (!*opened) {
         set_step(8);
-        notice_ = opened->error();
+        notice_ = opened->error().message;
         focus(a, FieldKind::SyncEnvUnlock);
         return;
       }
@@ -248,12 +247,12 @@ void AppGitSync::change_env_password(SelvorApp &app) {
   const std::uint64_t generation = start_env_operation(app, "Changing the password…");
   run_job(app, [this, stored = *stored, current = std::move(current),
                 password = std::move(password), workspace, generation] {
-    auto made = std::make_shared<KeyResult>(std::unexpected(std::string()));
+    auto made = std::make_shared<KeyResult>(std::unexpected(Error()));
     auto key = unlock_key_file(stored.keyfile, current);
     if (!key)
-      *made = std::unexpected(key.error().message);
+      *made = std::unexpected(key.error());
     else if (*key != stored.key)
-      *made = std::unexpected(std::string("That password or recovery key is for a different key"));
+      *made = std::unexpected(Error("That password or recovery key is for a different key"));
     else
       *made = made_key_file(stored.key, password);
     return std::function<void(SelvorApp &)>([this, made, workspace, generation](SelvorApp &a) {
@@ -261,7 +260,7 @@ void AppGitSync::change_env_password(SelvorApp &app) {
         return;
       if (!*made) {
         set_step(11);
-        notice_ = made->error();
+        notice_ = made->error().message;
         focus(a, FieldKind::SyncEnvUnlock);
         return;
       }

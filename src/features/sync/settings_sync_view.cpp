@@ -2,6 +2,8 @@
 // the sync's operations and the shell's toggles.
 #include "app/selvor_app.h"
 #include "components/button.h"
+#include "components/text_lines.h"
+#include "domain/sync/sync_export.h"
 #include "domain/text/ascii.h"
 #include "features/settings/settings.h"
 #include "features/settings/settings_views.h"
@@ -141,20 +143,28 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
                   .text_size(11.5f)
                   .line_height(gui::LineHeight::px(16))
                   .text_color(c.text_muted)
-                  .child(gui::text(*v.message)));
+                  .child(components::text_lines(*v.message)));
 
   // What the sync carries.
   auto scope = block("settings-sync-scope");
   scope.child(settings_block_header(
       "What to Sync", "What the sync carries for the " + v.workspace_name + " workspace.", c));
+  // A collection opened from a folder of the user's stays in that folder: the sync carries only
+  // the collections kept in the data folder, so the page says so where it promises collections.
+  const bool folders_stay = std::ranges::any_of(app.collections(), [&](const auto &c) {
+    return !c.placeholder && !c.linked_path.empty() &&
+           !is_own_collection_folder(app.data_folder, c.linked_path);
+  });
   for (const auto &row : scope_rows) {
     const bool env = row.kind == SyncScopeKind::environments;
     const bool ticked = connected ? v.scope.has(row.kind) && (!env || v.has_env_key) : !env;
     const bool enabled = connected && idle && (!env || v.has_env_key);
     const std::string id = "settings-sync-scope-" + ascii_lower(row.title);
-    const std::string description = env && connected && !v.has_env_key
-                                        ? "Set up Environment Encryption below first."
-                                        : std::string(row.description);
+    std::string description = env && connected && !v.has_env_key
+                                  ? "Set up Environment Encryption below first."
+                                  : std::string(row.description);
+    if (row.kind == SyncScopeKind::collections && folders_stay)
+      description += " Collections opened from a folder of yours stay on this machine.";
     auto line = gui::div()
                     .id(id + "-row")
                     .flex_row()

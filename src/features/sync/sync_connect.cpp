@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/json/reader.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
@@ -69,41 +70,33 @@ bool names_missing_repository(std::string_view message) {
   return false;
 }
 
-std::expected<std::string, std::string> connect_form_url(std::string_view text) {
+std::expected<std::string, Error> connect_form_url(std::string_view text) {
   const std::string url(trim_ascii(text));
   if (url.empty())
-    return std::unexpected(std::string(
-        "Enter a git URL (git@github.com:you/selvor-sync.git, https://…, or a work host)"));
+    return std::unexpected(
+        Error("Enter a git URL (git@github.com:you/selvor-sync.git, https://…, or a work host)"));
   if (!probe_git())
-    return std::unexpected(std::string("git was not found on PATH; install git to use sync"));
+    return std::unexpected(Error("git was not found on PATH; install git to use sync"));
   if (auto problem = sync_url_problem(url))
-    return std::unexpected(*problem);
+    return std::unexpected(Error(*problem));
   return url;
 }
 
-std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob &job) {
+std::expected<ConnectResult, Error> connect_sync_repo_job(const ConnectJob &job) {
   const fs::path clone = sync_clone_dir(job.data_root);
   std::lock_guard lock(sync_clone_lock());
-  if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !made)
-    return std::unexpected(made.error().message);
-  if (auto fetch = fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !fetch)
-    return std::unexpected(fetch.error().message);
+  SELVOR_TRY(ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()));
+  SELVOR_TRY(fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()));
   ConnectResult out;
   if (remote_branch_exists(clone, job.branch)) {
-    if (auto checked_out = checkout_sync_branch(clone, job.branch); !checked_out)
-      return std::unexpected(checked_out.error().message);
-    auto head = run_sync_git(clone, {"rev-parse", "HEAD"});
-    if (!head)
-      return std::unexpected(head.error().message);
-    auto read = read_synced_tree(clone);
-    if (!read)
-      return std::unexpected(read.error());
-    if (*read)
-      out.pulled.emplace(std::move(**read), *head);
+    SELVOR_TRY(checkout_sync_branch(clone, job.branch));
+    auto head = SELVOR_TRY(run_sync_git(clone, {"rev-parse", "HEAD"}));
+    auto read = SELVOR_TRY(read_synced_tree(clone));
+    if (read)
+      out.pulled.emplace(std::move(*read), head);
   }
   const bool had_settings = remote_branch_exists(clone, "settings");
-  if (auto checked_out = checkout_sync_branch(clone, "settings"); !checked_out)
-    return std::unexpected(checked_out.error().message);
+  SELVOR_TRY(checkout_sync_branch(clone, "settings"));
   if (had_settings) {
     std::error_code ec;
     auto text = fs::symlink_status(clone / "settings.json", ec).type() == fs::file_type::regular
@@ -115,13 +108,10 @@ std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob
       out.settings.pulled_text = std::move(*text);
     return out;
   }
-  auto committed =
-      commit_sync_tree(clone, job.data_root / "profile", job.remote.scope, std::nullopt, nullptr);
-  if (!committed)
-    return std::unexpected(committed.error().message);
-  if (*committed == CommitOutcome::committed)
-    if (auto pushed = push_sync_branch(clone, "settings", job.bridge); !pushed)
-      return std::unexpected(pushed.error().message);
+  const auto committed = SELVOR_TRY(
+      commit_sync_tree(clone, job.data_root / "profile", job.remote.scope, std::nullopt, nullptr));
+  if (committed == CommitOutcome::committed)
+    SELVOR_TRY(push_sync_branch(clone, "settings", job.bridge));
   out.settings.kind = SettingsOutcome::Kind::created;
   return out;
 }
@@ -130,12 +120,12 @@ std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob
 
 namespace selvor::sync {
 
-ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, std::string> result,
+ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error> result,
                              const SyncRemote &remote, const std::string &branch) {
   ConnectApplied out;
   if (!result) {
-    out.notice = result.error();
-    if (names_missing_repository(result.error())) {
+    out.notice = result.error().message;
+    if (names_missing_repository(result.error().message)) {
       out.step = 6;
       out.status = "The repo does not exist yet";
     } else {
@@ -149,6 +139,7 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, std::s
   const bool has_local_data =
       !app.history.empty() || !app.favorites.empty() || !app.collections().empty();
   if (!result->pulled) {
+    out.no_own_branch = true;
     out.notice =
         "Connected; the repo has no " + branch + " branch yet — Push to upload this workspace";
     out.status = "Connected the sync repo";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/json/value.h"
 #include "features/sync/workspace_pull.h"
 
@@ -33,10 +34,10 @@ struct ConnectResult {
 
 // Prepares the clone for the URL, reads the workspace's branch and reads the settings branch,
 // or makes it from this machine's settings when the repository has none.
-std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob &job);
+std::expected<ConnectResult, Error> connect_sync_repo_job(const ConnectJob &job);
 
 // The URL of the connect form, trimmed; or why it cannot be used.
-std::expected<std::string, std::string> connect_form_url(std::string_view text);
+std::expected<std::string, Error> connect_form_url(std::string_view text);
 
 // A failure that says the repository is not there: the user is offered to create it.
 bool names_missing_repository(std::string_view message);
@@ -65,12 +66,14 @@ struct ConnectApplied {
   std::uint8_t step = 0;
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace;
   std::optional<JsonValue> pending_settings;
+  // The repository holds no branch of this workspace: the notice may point to the others.
+  bool no_own_branch = false;
 };
 
 // The completion on the main thread: a failure is told apart when it names a missing
 // repository; a success connects and saves the remote, applies the branch's data at once when
 // this machine has none, and compares the settings.
-ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, std::string> result,
+ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error> result,
                              const SyncRemote &remote, const std::string &branch);
 
 } // namespace selvor::sync

@@ -125,14 +125,14 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
     if (storage)
       storage->flush_storage_writer();
     auto result =
-        std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(preview_changes_job(
+        std::make_shared<std::expected<std::vector<SyncEntry>, Error>>(preview_changes_job(
             root, std::get<2>(key), "work--" + std::get<2>(key), scope, env_key, true, own.get()));
     return std::function<bool(SelvorApp &)>([this, result, key](SelvorApp &) {
       pending_.refreshing = false;
       pending_key_ = key;
       if (!*result) {
-        const bool changed = pending_.error != result->error();
-        pending_.error = result->error();
+        const bool changed = pending_.error != result->error().message;
+        pending_.error = result->error().message;
         return changed;
       }
       const bool changed = pending_.error || pending_.entries != **result;
@@ -176,14 +176,14 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
        own = own_linked_collections(app)] {
         if (storage)
           storage->flush_storage_writer();
-        auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
+        auto result = std::make_shared<std::expected<std::vector<SyncEntry>, Error>>(
             preview_changes_job(root, branch, "work--" + branch, scope, env_key, false, own.get()));
         return std::function<void(SelvorApp &)>([this, result](SelvorApp &a) {
           // Dismissed meanwhile: the user chose to stay.
           if (!close_dialog_)
             return;
           if (!*result) {
-            close_dialog_->error = result->error();
+            close_dialog_->error = result->error().message;
             return;
           }
           if ((*result)->empty()) {

@@ -119,7 +119,7 @@ void AppGitSync::create_sync_repo(SelvorApp &app) {
     return;
   auto url = connect_form_url(app.shell.field_texts[FieldKind::SyncRemoteUrl]);
   if (!url) {
-    notice_ = url.error();
+    notice_ = url.error().message;
     return;
   }
   SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
@@ -160,7 +160,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, storage, job = std::move(job), generation, queue] {
     storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::string, std::string>>(flatten(with_askpass(
+    auto result = std::make_shared<std::expected<std::string, Error>>(flatten(with_askpass(
         queue, [&](const git::GitBridge *bridge) { return create_sync_repo_job(job, bridge); })));
     return std::function<void(SelvorApp &)>(
         [this, result, remote = job.remote, generation](SelvorApp &a) {
@@ -169,7 +169,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
           if (!*result) {
             // The remote stays pending, so that the card can try again.
             set_step(sync_step::repo_missing);
-            notice_ = result->error();
+            notice_ = result->error().message;
             set_status(a, "Creating the repo failed", true);
             return;
           }
@@ -200,13 +200,14 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
   run_job(
       app,
       [this, remote, root = app.data_folder, queue, fetched = operation_fetch()] {
-        auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
+        auto listed = std::make_shared<std::expected<RemoteBranches, Error>>(
             flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
               return list_remote_branches_job(remote, SyncPaths::of(root), bridge, fetched.get());
             })));
-        return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &) {
+        return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &a) {
           // A listing of a repository that is no longer connected tells nothing; a failed one
           // leaves no list.
+          const bool name_workspaces = std::exchange(name_remote_workspaces_, false);
           if (!remote_ || remote_->url != url)
             return;
           branches_.clear();
@@ -215,6 +216,8 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
             branches_ = std::move((*listed)->branches);
             branch_workspace_names_ = std::move((*listed)->workspace_names);
           }
+          if (name_workspaces && notice_)
+            name_remote_workspaces(a);
         });
       },
       false);
@@ -239,7 +242,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   const SyncRemote remote = *remote_;
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, remote, branch, root = app.data_folder, generation, queue] {
-    auto result = std::make_shared<std::expected<std::string, std::string>>(
+    auto result = std::make_shared<std::expected<std::string, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
           return delete_remote_branch_job(remote, SyncPaths::of(root), branch, bridge);
         })));
@@ -247,7 +250,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
       if (generation != generation_)
         return;
       set_step(0);
-      notice_ = *result ? **result : result->error();
+      notice_ = *result ? **result : result->error().message;
       if (*result)
         std::erase(branches_, branch);
       set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);
@@ -260,6 +263,22 @@ void AppGitSync::choose_sync_workspace(SelvorApp &app, const std::string &worksp
     return;
   // The panel syncs the active workspace; choosing another one opens it.
   (void)shell::switch_workspace_now(app, workspace_id);
+}
+
+void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
+  std::vector<std::string> names;
+  for (const auto &b : branches_) {
+    const bool local = std::ranges::any_of(
+        app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
+    if (b != "settings" && !local)
+      names.push_back(branch_workspace_name(app, branch_workspace_names_, b));
+  }
+  if (names.empty())
+    return;
+  std::string listed = names.front();
+  for (std::size_t i = 1; i < names.size(); ++i)
+    listed += ", " + names[i];
+  *notice_ += ". Open " + listed + " under Branches to take the workspace already synced there";
 }
 
 void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {

@@ -316,7 +316,7 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                    .text_size(11)
                    .line_height(gui::LineHeight::px(15))
                    .text_color(c.text_placeholder)
-                   .child(gui::text(*v.message)));
+                   .child(components::text_lines(*v.message)));
   root.child(repository_bar(f));
   // Under the settings page, which draws the form itself, the panel leaves it out: one field
   // takes the typing.

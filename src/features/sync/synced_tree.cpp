@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unexpected<std::string> corrupt(std::string_view text) {
-  return std::unexpected(fmt::format("Corrupt synced profile: {}", text));
+std::unexpected<Error> corrupt(std::string_view text) {
+  return std::unexpected<Error>(fmt::format("Corrupt synced profile: {}", text));
 }
 
 std::uint64_t newest(const std::vector<RequestItem> &items) {
@@ -53,7 +53,7 @@ std::optional<LibraryCollection> read_collection(const fs::path &folder,
 
 } // namespace
 
-std::expected<std::optional<SyncedProfile>, std::string>
+std::expected<std::optional<SyncedProfile>, Error>
 read_synced_tree(const std::filesystem::path &folder) {
   std::error_code ec;
   if (fs::symlink_status(folder / "selvor.json", ec).type() != fs::file_type::regular)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/sync/synced_profile.h"
 
 #include <expected>
@@ -12,7 +13,7 @@ namespace selvor::sync {
 
 // A folder in the layout of a workspace branch read back into profile data; none when it holds
 // no profile manifest. Environment files are left to the pull, which holds the key.
-std::expected<std::optional<SyncedProfile>, std::string>
+std::expected<std::optional<SyncedProfile>, Error>
 read_synced_tree(const std::filesystem::path &folder);
 
 // Every folder and request of a tree by id; the first entry met keeps an id met twice.

@@ -3,6 +3,7 @@
 #include "app/storage/tree_read/collection_scan.h"
 #include "app/storage/tree_read/collection_tree.h"
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/json/reader.h"
 #include "domain/opencollection/data_folder_records.h"
 #include "domain/opencollection/environments.h"
@@ -38,18 +39,16 @@ std::vector<std::string> entry_names(const fs::path &folder, bool folders) {
 }
 
 // The plaintext of a sealed file of the tree; none when it is not there.
-std::expected<std::optional<std::string>, std::string>
+std::expected<std::optional<std::string>, Error>
 read_tree_file(const fs::path &tree, const StoredEnvKey &key, const std::string &path) {
   std::error_code ec;
   if (fs::symlink_status(tree / path, ec).type() != fs::file_type::regular)
     return std::nullopt;
   auto text = whole_file_if_readable(tree / path);
   if (!text)
-    return std::unexpected(path + ": could not be read");
-  auto plain = open_env_file(key.key, path, *text);
-  if (!plain)
-    return std::unexpected(plain.error().message);
-  return std::move(*plain);
+    return std::unexpected(Error(path + ": could not be read"));
+  auto plain = SELVOR_TRY(open_env_file(key.key, path, *text));
+  return plain;
 }
 
 struct OpenedFile {
@@ -58,7 +57,7 @@ struct OpenedFile {
 };
 
 // Every ".yml" file of one environments folder of the tree, opened.
-std::expected<std::vector<OpenedFile>, std::string>
+std::expected<std::vector<OpenedFile>, Error>
 open_folder(const fs::path &tree, const StoredEnvKey &key, const std::string &folder) {
   std::vector<OpenedFile> out;
   for (const auto &name : entry_names(tree / folder, false)) {
@@ -66,23 +65,21 @@ open_folder(const fs::path &tree, const StoredEnvKey &key, const std::string &fo
       continue;
     std::string path = folder;
     path.append("/").append(name);
-    auto plain = read_tree_file(tree, key, path);
-    if (!plain)
-      return std::unexpected(plain.error());
-    if (*plain)
-      out.push_back({name, std::move(**plain)});
+    auto plain = SELVOR_TRY(read_tree_file(tree, key, path));
+    if (plain)
+      out.push_back({name, std::move(*plain)});
   }
   return out;
 }
 
-std::expected<std::vector<CollectionEnvironment>, std::string>
+std::expected<std::vector<CollectionEnvironment>, Error>
 parse_environments(const std::vector<OpenedFile> &files, const std::string &prefix,
                    const FieldTextMap &secrets) {
   std::vector<CollectionEnvironment> out;
   for (const auto &f : files) {
     auto file = opencollection::stored_environment_file_from_text(f.text);
     if (!file)
-      return std::unexpected(f.name + ": " + file.error().message);
+      return std::unexpected(Error(f.name + ": " + file.error().message));
     CollectionEnvironment env;
     env.id = file->extensions.selvor.id;
     env.order = file->extensions.selvor.order;
@@ -181,14 +178,14 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
     return fail(head.error().message);
   auto pulled = read_synced_tree(clone);
   if (!pulled)
-    return fail(pulled.error());
+    return fail(pulled.error().message);
   if (!*pulled) {
     out.kind = PullOutcome::Kind::no_branch;
     return out;
   }
   auto environments = read_pulled_environments(clone, job.remote.scope, job.key);
   if (!environments)
-    return fail(environments.error());
+    return fail(environments.error().message);
   out.kind = PullOutcome::Kind::pulled;
   out.pulled_profile = std::move(**pulled);
   out.head_commit = *head;
@@ -238,18 +235,16 @@ SyncScratch::~SyncScratch() {
   }
 }
 
-std::expected<SyncedEnvironments, std::string>
-decrypt_synced_environments(const fs::path &tree, const StoredEnvKey &key) {
+std::expected<SyncedEnvironments, Error> decrypt_synced_environments(const fs::path &tree,
+                                                                     const StoredEnvKey &key) {
   FieldTextMap secrets;
-  auto secrets_text = read_tree_file(tree, key, "environments/secrets.json");
-  if (!secrets_text)
-    return std::unexpected(secrets_text.error());
-  if (*secrets_text) {
-    auto value = parse_json(**secrets_text);
+  const auto secrets_text = SELVOR_TRY(read_tree_file(tree, key, "environments/secrets.json"));
+  if (secrets_text) {
+    auto value = parse_json(*secrets_text);
     if (!value)
-      return std::unexpected(std::string(corrupt_secrets_prefix) + value.error().message);
+      return std::unexpected(Error(std::string(corrupt_secrets_prefix) + value.error().message));
     if (!value->is_object())
-      return std::unexpected(std::string(corrupt_secrets_prefix) + "not a JSON object");
+      return std::unexpected(Error(std::string(corrupt_secrets_prefix) + "not a JSON object"));
     if (const auto *values = value->find("values"); values && values->is_object())
       for (const auto &member : values->members())
         if (member.value.is_string())
@@ -257,23 +252,17 @@ decrypt_synced_environments(const fs::path &tree, const StoredEnvKey &key) {
   }
 
   SyncedEnvironments out;
-  auto globals = read_tree_file(tree, key, "globals.yml");
-  if (!globals)
-    return std::unexpected(globals.error());
-  if (*globals) {
-    auto file = opencollection::stored_environment_file_from_text(**globals);
+  const auto globals = SELVOR_TRY(read_tree_file(tree, key, "globals.yml"));
+  if (globals) {
+    auto file = opencollection::stored_environment_file_from_text(*globals);
     if (!file)
-      return std::unexpected("globals.yml: " + file.error().message);
+      return std::unexpected(Error("globals.yml: " + file.error().message));
     out.globals = persistence::apply_variable_secrets(
         "environment/__globals__", storage::stored_rows(file->variables), secrets);
   }
-  auto workspace = open_folder(tree, key, "environments");
-  if (!workspace)
-    return std::unexpected(workspace.error());
-  auto parsed = parse_environments(*workspace, "", secrets);
-  if (!parsed)
-    return std::unexpected(parsed.error());
-  for (auto &env : *parsed)
+  const auto workspace = SELVOR_TRY(open_folder(tree, key, "environments"));
+  auto parsed = SELVOR_TRY(parse_environments(workspace, "", secrets));
+  for (auto &env : parsed)
     out.environments.push_back(
         Environment{std::move(env.id), std::move(env.name), std::move(env.variables), env.order});
 
@@ -281,20 +270,17 @@ decrypt_synced_environments(const fs::path &tree, const StoredEnvKey &key) {
     auto id = collection_id_of(tree / "collections" / folder, folder);
     if (!id)
       continue;
-    auto files = open_folder(tree, key, "collections/" + folder + "/environments");
-    if (!files)
-      return std::unexpected(files.error());
-    if (files->empty())
+    const auto files =
+        SELVOR_TRY(open_folder(tree, key, "collections/" + folder + "/environments"));
+    if (files.empty())
       continue;
-    auto envs = parse_environments(*files, "collection/" + *id + "/", secrets);
-    if (!envs)
-      return std::unexpected(envs.error());
-    out.collections.emplace_back(*id, std::move(*envs));
+    auto envs = SELVOR_TRY(parse_environments(files, "collection/" + *id + "/", secrets));
+    out.collections.emplace_back(*id, std::move(envs));
   }
   return out;
 }
 
-std::expected<PulledEnvironments, std::string>
+std::expected<PulledEnvironments, Error>
 read_pulled_environments(const fs::path &tree, const SyncScope &scope,
                          const std::optional<StoredEnvKey> &key) {
   PulledEnvironments out;
@@ -306,11 +292,9 @@ read_pulled_environments(const fs::path &tree, const SyncScope &scope,
                                   : PulledEnvironments::Kind::locked_out_of_scope;
     return out;
   }
-  auto opened = decrypt_synced_environments(tree, *key);
-  if (!opened)
-    return std::unexpected(opened.error());
+  auto opened = SELVOR_TRY(decrypt_synced_environments(tree, *key));
   out.kind = PulledEnvironments::Kind::decrypted;
-  out.opened = std::move(*opened);
+  out.opened = std::move(opened);
   return out;
 }
 

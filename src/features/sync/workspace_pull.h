@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/git/git_runner.h"
 #include "domain/records/environment.h"
 #include "domain/records/sync.h"
@@ -66,12 +67,12 @@ struct PullOutcome {
 PullOutcome run_workspace_pull(const PullJob &job);
 
 // What the tree's key file and the job's key make of the branch's environments.
-std::expected<PulledEnvironments, std::string>
+std::expected<PulledEnvironments, Error>
 read_pulled_environments(const std::filesystem::path &tree, const SyncScope &scope,
                          const std::optional<StoredEnvKey> &key);
 
 // Opens every sealed environment file of the tree; they stay in memory.
-std::expected<SyncedEnvironments, std::string>
+std::expected<SyncedEnvironments, Error>
 decrypt_synced_environments(const std::filesystem::path &tree, const StoredEnvKey &key);
 
 // A private scratch folder under "<data root>/local/tmp", gone with its object.

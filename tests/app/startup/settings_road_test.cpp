@@ -74,4 +74,12 @@ TEST(MainRoad, TheKeymapPresetMenuTakesItsPresses) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A collection opened from a folder of the user's stays out of the sync, and the Sync page says
+// so under Collections.
+TEST(MainRoad, TheSyncPageSaysALinkedCollectionStaysOnThisMachine) {
+  auto r = selvor::testing::run_window_check("settings_sync_linked_note.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SyncConnect, TheFormAndTheFailureWords) {
-  EXPECT_TRUE(connect_form_url("   ").error().starts_with("Enter a git URL ("));
+  EXPECT_TRUE(connect_form_url("   ").error().message.starts_with("Enter a git URL ("));
   EXPECT_EQ(connect_form_url("  git://127.0.0.1/x.git ").value(), "git://127.0.0.1/x.git");
   EXPECT_FALSE(connect_form_url("--upload-pack=touch /tmp/x"));
   for (auto [message, missing] :
@@ -65,7 +65,7 @@ TEST(SyncConnect, AMissingRepositoryIsToldApart) {
   const std::string url = "file://" + (dir.path() / "none.git").string();
   auto out = connect_sync_repo_job({{url, {}}, "w1", dir.path(), nullptr});
   ASSERT_FALSE(out);
-  EXPECT_TRUE(names_missing_repository(out.error())) << out.error();
+  EXPECT_TRUE(names_missing_repository(out.error().message)) << out.error();
 }
 
 } // namespace

@@ -163,6 +163,21 @@ TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
   EXPECT_EQ(on_a, sorted(edits));
 }
 
+// "-" names the workspace the program starts on for the headless push and preview as for the
+// operations: the push reaches the workspace's branch, the preview then lists nothing.
+TEST(SyncProcesses, TheHeadlessPushAndPreviewTakeADashForTheWorkspace) {
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path data = dir.path() / "a", log = dir.path() / "push.log";
+  add_history(data, 0);
+  ASSERT_EQ(sync_now(data, log, {"--url", peer->url()}, "push"), 0) << support::read_text_file(log);
+  const auto branches =
+      run_sync_git(peer->bare(), {"for-each-ref", "--format=%(refname)"}).value_or("");
+  EXPECT_NE(branches.find("refs/heads/workspace-"), std::string::npos) << branches;
+  EXPECT_EQ(sync_now(data, log, {}, "preview"), 0) << support::read_text_file(log);
+}
+
 // The probe answers git's questions from its command line in order: with enough answers the
 // sync reaches the login-protected remote; with none it stops at the first question, shown.
 TEST(SyncProcesses, GitsQuestionsTakeTheProbesAnswersInOrder) {

@@ -110,4 +110,61 @@ TEST(MainRoad, ASecondDataFolderMergesBothOnItsFirstSync) {
   EXPECT_NE(said.find("{\"frames\": 0,"), std::string::npos) << said;
 }
 
+// The first machine's settings differ in the theme, which travels, and in two git panel choices,
+// which stay each machine's own: after Use Remote on the second, no setting is left listed as
+// differing, and the second keeps its own git panel.
+TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  run_scenario("sync_onboarded", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  fs::create_directories(b);
+  fs::copy(a / "data", b / "data", fs::copy_options::recursive);
+  const fs::path settings = a / "data" / "profile" / "settings.json";
+  std::string text = support::read_text_file(settings);
+  for (auto [from, to] :
+       {std::pair<std::string, std::string>{R"("theme": "One Dark")", R"("theme": "Ayu Light")"},
+        {R"("diff_split": true)", R"("diff_split": false)"},
+        {R"("starts_open": false)", R"("starts_open": true)"}}) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  support::write_text_file(settings, text);
+  run_scenario("sync_first_device", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  run_scenario("sync_settings_remote", peer->url(), b);
+  const std::string on_b = support::read_text_file(b / "data" / "profile" / "settings.json");
+  EXPECT_NE(on_b.find(R"("theme": "Ayu Light")"), std::string::npos) << on_b;
+  EXPECT_NE(on_b.find(R"("diff_split": true)"), std::string::npos) << on_b;
+}
+
+// A second machine set up on its own has a workspace of its own: its connect finds no branch of
+// that workspace, names the first machine's workspace and leads to it under Branches.
+TEST(MainRoad, AMachineOfItsOwnIsLedToTheWorkspaceAlreadySynced) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  for (const fs::path &home : {a, b}) {
+    run_scenario("sync_onboarded", peer->url(), home);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+  run_scenario("sync_first_device", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  run_scenario("sync_other_machine", peer->url(), b);
+}
+
+// Git's message of a failed connect has several lines; the settings page draws each on a line
+// of its own, as a text element cannot break at a line feed.
+TEST(MainRoad, TheSettingsPageDrawsEachLineOfASyncMessage) {
+  support::TempDir dir;
+  run_scenario("settings_sync_message_lines", "file://" + (dir.path() / "none.git").string(),
+               dir.path() / "home");
+}
+
 } // namespace

@@ -230,7 +230,7 @@ TEST(SyncedTree, FoldersWithoutAManifestOrOfAnotherKind) {
                            R"({"kind": "selvor-settings", "schema_version": 1})");
   auto read = read_synced_tree(dir.path());
   ASSERT_FALSE(read);
-  EXPECT_TRUE(read.error().starts_with("Corrupt synced profile: ")) << read.error();
+  EXPECT_TRUE(read.error().message.starts_with("Corrupt synced profile: ")) << read.error();
 }
 
 TEST(SyncedTree, AnIdMetTwiceKeepsTheFirstEntry) {

@@ -1,6 +1,8 @@
 #include "sync_common.h"
 
+#include "app/selvor_app.h"
 #include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
 #include "features/sync/app_git_sync.h"
 
 #include <chrono>
@@ -30,6 +32,23 @@ void settle_sync(AppSession &session, std::deque<std::string> *answers) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   session.test().run_until_parked();
+}
+
+std::optional<std::string> workspace_argument(const std::filesystem::path &data,
+                                              const std::string &argument) {
+  if (argument != "-")
+    return argument;
+  AppSession session;
+  if (!session.start(data))
+    return std::nullopt;
+  selvor::SelvorApp &app = session.app();
+  if (!app.active_workspace_id) {
+    std::fputs("selvor-probe: the data folder has no workspace\n", stderr);
+    return std::nullopt;
+  }
+  app.services.storage->save_profile_tree(app);
+  app.services.storage->flush_storage_writer();
+  return app.active_workspace_id;
 }
 
 bool start_on_workspace(AppSession &session, const std::filesystem::path &data,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace probe {
@@ -49,6 +50,11 @@ private:
 // Git's questions take the next of `answers` as they come; a question left without one ends
 // the wait with the question shown.
 void settle_sync(AppSession &session, std::deque<std::string> *answers = nullptr);
+
+// The workspace an argument names: "-" the one the program starts on with the data folder (saved,
+// so that the next run finds it), any other text itself; none, with a message, otherwise.
+std::optional<std::string> workspace_argument(const std::filesystem::path &data,
+                                              const std::string &argument);
 
 // Starts Selvor on the data folder with the workspace active; false, with a message, otherwise.
 bool start_on_workspace(AppSession &session, const std::filesystem::path &data,

@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 using namespace selvor;
 
 constexpr std::string_view sync_connect_usage =
-    "usage: selvor-probe sync connect DATA WORKSPACE_ID URL [--environments]\n"
+    "usage: selvor-probe sync connect DATA WORKSPACE_ID|- URL [--environments]\n"
     "  starts Selvor headless on data folder DATA and connects it to the sync repository URL:\n"
     "  the workspace's branch is pulled when this machine has no data, the settings branch is\n"
     "  read or made\n";
@@ -30,12 +30,15 @@ int run_sync_connect(probe::Args args) {
     return 2;
   }
   const std::filesystem::path data(args[0]);
-  const std::string workspace(args[1]);
+  const auto named = probe::workspace_argument(data, std::string(args[1]));
+  if (!named)
+    return 1;
+  const std::string &workspace = *named;
   Json out;
   auto url = sync::connect_form_url(args[2]);
   if (!url) {
     out["error"] = true;
-    out["notice"] = url.error();
+    out["notice"] = url.error().message;
     std::puts(out.dump(2).c_str());
     return 1;
   }

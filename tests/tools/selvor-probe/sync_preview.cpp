@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 using namespace selvor;
 
 constexpr std::string_view usage =
-    "usage: selvor-probe sync preview DATA WORKSPACE_ID\n"
+    "usage: selvor-probe sync preview DATA WORKSPACE_ID|-\n"
     "  what a push of the workspace would change on its branch as last fetched (nothing is\n"
     "  fetched or written to the repository)\n";
 
@@ -39,7 +39,10 @@ int run_sync_preview(probe::Args args) {
     return 2;
   }
   const std::filesystem::path data(args[0]);
-  const std::string workspace(args[1]);
+  const auto named = probe::workspace_argument(data, std::string(args[1]));
+  if (!named)
+    return 1;
+  const std::string &workspace = *named;
   auto remote = load_sync_remote(sync_remote_path(data));
   const std::string branch = persistence::path_safe_name(workspace);
   probe::GitRunLog log;
@@ -48,7 +51,7 @@ int run_sync_preview(probe::Args args) {
   Json out;
   out["error"] = !entries;
   if (!entries) {
-    out["notice"] = entries.error();
+    out["notice"] = entries.error().message;
   } else {
     out["entries"] = Json::array();
     for (const auto &e : *entries) {

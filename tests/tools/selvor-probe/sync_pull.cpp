@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 using namespace selvor;
 
 constexpr std::string_view sync_pull_usage =
-    "usage: selvor-probe sync pull DATA WORKSPACE_ID [--url URL]\n"
+    "usage: selvor-probe sync pull DATA WORKSPACE_ID|- [--url URL]\n"
     "  starts Selvor headless on data folder DATA, pulls the workspace's branch from the\n"
     "  connected repository (DATA/local/sync-remote.json) or URL, merges and saves it\n";
 
@@ -52,7 +52,10 @@ int run_sync_pull(probe::Args args) {
     return 2;
   }
   const std::filesystem::path data(args[0]);
-  const std::string workspace(args[1]);
+  const auto named = probe::workspace_argument(data, std::string(args[1]));
+  if (!named)
+    return 1;
+  const std::string &workspace = *named;
   auto remote = load_sync_remote(sync_remote_path(data));
   for (std::size_t i = 2; i + 1 < args.size(); ++i)
     if (args[i] == "--url")

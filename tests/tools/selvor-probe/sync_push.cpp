@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "sync_common.h"
 
 #include "domain/git/git_runner.h"
 #include "domain/persistence/data_layout.h"
@@ -18,7 +19,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view sync_push_usage =
-    "usage: selvor-probe sync push DATA WORKSPACE_ID [--url URL]\n"
+    "usage: selvor-probe sync push DATA WORKSPACE_ID|- [--url URL]\n"
     "  pushes the workspace (and the settings when ticked) of data folder DATA to the\n"
     "  connected repository (DATA/local/sync-remote.json) or URL; environments stay locked\n";
 
@@ -28,7 +29,10 @@ int run_sync_push(probe::Args args) {
     return 2;
   }
   const std::filesystem::path data(args[0]);
-  const std::string workspace(args[1]);
+  const auto named = probe::workspace_argument(data, std::string(args[1]));
+  if (!named)
+    return 1;
+  const std::string &workspace = *named;
   auto remote = selvor::load_sync_remote(selvor::sync_remote_path(data));
   for (std::size_t i = 2; i + 1 < args.size(); ++i)
     if (args[i] == "--url")

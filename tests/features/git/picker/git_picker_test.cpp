@@ -126,6 +126,7 @@ TEST(GitPicker, ConfirmingSwitchesCreatesAndAddsARemote) {
   w.type("my fork");
   ASSERT_EQ(cg::matched_branch_rows(w.app())->size(), 1u);
   cg::confirm_picker_selection(w.app(), false);
+  EXPECT_EQ(w.git().operation, "Creating remote");
   w.finish();
   EXPECT_EQ(w.repo.run("git remote get-url my-fork"), "git@example.org:team/repo.git\n");
 }
