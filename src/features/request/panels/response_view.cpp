@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "components/chip.h"
+#include "components/scrollbars/scrollbar.h"
 #include "domain/response/response_size.h"
 #include "domain/response/visualizer_model.h"
 #include "features/request/panels/response_body_ops.h"
@@ -224,7 +225,12 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
                      .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
     strip.child(render_response_tab(app, i, c, weak));
-  return strip;
+  // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
+  auto box = gui::div().relative().flex_row().min_w(0).child(std::move(strip));
+  for (auto &hint : components::scroll_edge_hints(
+           "response-tabs-more", app.panels.response_tab_scroll, c.background, c.text_muted))
+    box.child(std::move(hint));
+  return box;
 }
 
 constexpr float narrow_response_view_below = 460;
