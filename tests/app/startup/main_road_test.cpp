@@ -52,6 +52,15 @@ TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
   }
 }
 
+// After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
+TEST(MainRoad, TheStarterTabComesBackUnedited) {
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/starter_tab_restart.json",
+                        dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // The keymap page, the preset menu and a shortcut being recorded leave an idle window idle.
 TEST(MainRoad, TheKeymapPageLeavesTheWindowIdle) {
   support::TempDir dir;
