@@ -52,6 +52,24 @@ TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
   }
 }
 
+// At the window's first size the graph's Commit column reads "Commit" and its page passes the
+// layout check.
+TEST(MainRoad, TheGitGraphKeepsItsCommitColumn) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  const std::string git = "git -C '" + collection.string() +
+                          "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+  ASSERT_EQ(
+      std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
+      0);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_graph_layout.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
 TEST(MainRoad, TheStarterTabComesBackUnedited) {
   support::TempDir dir;
