@@ -180,39 +180,6 @@ std::vector<Child> http_children(const std::vector<std::string> &lines, LineRang
   return children;
 }
 
-// A one-line `key: 'text'` or `key: "text"` keeps its quotes when its string changes: the
-// line with the new text in the old quoting, or none when the old line is not of that form or
-// the new text cannot be written so.
-std::optional<std::string> requoted_line(const std::string &old_line, const YamlNode &value) {
-  if (!value.is_string() || value.text.find_first_of("\n\r") != std::string::npos)
-    return std::nullopt;
-  const std::size_t colon = old_line.find(": ");
-  if (colon == std::string::npos)
-    return std::nullopt;
-  std::string_view rest = std::string_view(old_line).substr(colon + 2);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
-    rest.remove_suffix(1);
-  if (rest.size() < 2 || (rest.front() != '"' && rest.front() != '\'') ||
-      rest.back() != rest.front())
-    return std::nullopt;
-  const char quote = rest.front();
-  std::string out = old_line.substr(0, colon + 2);
-  out += quote;
-  for (char c : value.text) {
-    if (quote == '\'') {
-      out += c == '\'' ? std::string("''") : std::string(1, c);
-      continue;
-    }
-    if (static_cast<unsigned char>(c) < 0x20)
-      return std::nullopt;
-    if (c == '"' || c == '\\')
-      out += '\\';
-    out += c;
-  }
-  out += quote;
-  return out;
-}
-
 } // namespace
 
 std::optional<LineRange> find_top_level_block(const std::vector<std::string> &lines,
@@ -323,12 +290,6 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
         }
       }
       const YamlNode *value = http->find(sub);
-      if (value && range && range->second == range->first + 1) {
-        if (auto line = requoted_line(lines[range->first], *value)) {
-          lines[range->first] = std::move(*line);
-          continue;
-        }
-      }
       if (value) {
         auto rendered = SELVOR_TRY(render_entry(sub, *value, indented));
         for (auto &line : rendered) {
