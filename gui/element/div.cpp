@@ -412,7 +412,8 @@ void Div::paint(Window &window) {
               style_.layout.overflow_y != layout::Overflow::visible;
   if (clip) {
     window.push_content_mask(bounds_);
-    scene.push(PushClip{bounds_, s.corner_radii});
+    scene.push(
+        PushClip{bounds_, s.corner_radii, style_.layout.overflow_x == layout::Overflow::scroll});
   }
   bool text = !s.text.empty();
   if (text)

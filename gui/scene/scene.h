@@ -66,6 +66,8 @@ struct ImagePrimitive {
 struct PushClip {
   Bounds bounds;
   Corners<float> corner_radii;
+  // What it cuts off on the left and right can be scrolled into view.
+  bool scrolls_x = false;
 };
 struct PopClip {};
 struct PushOpacity {

@@ -90,6 +90,9 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
     tab.collection_id = t.collection_id;
     tab.saved_request_id = t.restored_saved_request_id();
     tab.response_id = t.response_id;
+    // The starter tab comes back as it was opened: no unsaved mark, no question on closing.
+    if (!tab.collection_id && tab.request == sample_tab_request())
+      tab.opened_with = tab.request;
     a.shell.tabs.request_tabs.push_back(std::move(tab));
   }
   if (a.shell.tabs.request_tabs.empty() && p.starter_tab) {

@@ -2,7 +2,9 @@
 #include "app/build_selvor_app.h"
 #include "app/services/empty_script_packages.h"
 #include "app/startup/load_essentials.h"
+#include "domain/codegen/sample_requests.h"
 #include "gui/testing/test_app.h"
+#include "shell/tab_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,20 @@ TEST(BuildSelvorApp, ProfileGivesTheStartingFields) {
          EXPECT_EQ(a.shell.tabs.request_tabs[0].request.headers.size(), 2u);
          EXPECT_EQ(a.shell.tabs.active_request_tab_id, "request-tab-1");
          EXPECT_EQ(a.shell.tabs.next_request_tab_number, 2u);
+       }},
+      // Restored after a restart, the starter tab is still as it was opened; an edited one
+      // keeps its mark.
+      {"restored starter tab",
+       [](ProfileTree &p) {
+         p.session.tabs = {tab("request-tab-1"), tab("request-tab-2")};
+         p.session.tabs[0].request = sample_tab_request();
+         p.session.tabs[1].request = sample_tab_request();
+         p.session.tabs[1].request.url += "?edited=1";
+       },
+       [](const SelvorApp &a) {
+         ASSERT_EQ(a.shell.tabs.request_tabs.size(), 2u);
+         EXPECT_FALSE(shell::tab_has_unsaved_edits(a, a.shell.tabs.request_tabs[0]));
+         EXPECT_TRUE(shell::tab_has_unsaved_edits(a, a.shell.tabs.request_tabs[1]));
        }},
       {"empty session without the flag", [](ProfileTree &) {},
        [](const SelvorApp &a) {

@@ -83,7 +83,7 @@ Frame settled_frame(const std::string &size, const std::vector<std::string> &cli
 bool is_overlay(const std::string &name) {
   for (const char *part :
        {"hover", "underline", "hairline", "resize", "divider-grab", "scrollbar", "drop-target",
-        "tab-close", "-pop", "history-item-delete", "response-copy-body"})
+        "tab-close", "-pop", "history-item-delete", "response-copy-body", "tabs-more"})
     if (name.find(part) != std::string::npos)
       return true;
   return false;
@@ -117,6 +117,39 @@ struct FitCase {
 std::string describe(const FitCase &c) {
   return c.size + (c.panel.empty() ? " no panel" : " " + c.panel) + ", " + std::to_string(c.tabs) +
          " tabs";
+}
+
+// A small image in the Visualizer is shown at its own size (64 x 40), whole, not scaled up to
+// the panel and cut at its bottom.
+TEST(WindowFit, TheVisualizerShowsASmallImageAtItsSize) {
+  support::TempDir dir;
+  std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    std::string(SELVOR_BIN_DIR) +
+                    "/selvor-probe window elements --onboarded --size 1040x720 --data " +
+                    (dir.path() / "data").string() + " --response " +
+                    (fs::path(SELVOR_FIXTURES_DIR) / "responses/png.json").string() +
+                    " --click response-tab-visualizer > " + (dir.path() / "out.txt").string() +
+                    " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string out = support::read_text_file(dir.path() / "out.txt");
+  std::optional<nlohmann::json> picture, panel;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.contains("id_path"))
+      continue;
+    const std::string path = j["id_path"];
+    if (path.ends_with("/visualizer-picture"))
+      picture = j;
+    if (path.ends_with("/response-visualizer"))
+      panel = j;
+  }
+  ASSERT_TRUE(picture && panel) << out;
+  const auto b = (*picture)["bounds"], p = (*panel)["bounds"];
+  EXPECT_EQ(b[2].get<float>(), 64.0f);
+  EXPECT_EQ(b[3].get<float>(), 40.0f);
+  EXPECT_LE(b[1].get<float>() + b[3].get<float>(), p[1].get<float>() + p[3].get<float>());
 }
 
 TEST(WindowFit, EveryControlFitsAtEverySizeWithAnyPanelAndTabCount) {

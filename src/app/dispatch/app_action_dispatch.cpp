@@ -65,7 +65,7 @@ std::string_view sidebar_search_target(SelvorApp &app, gui::Window *window) {
     op = "focus_body_search";
   } else if (focused.is_none()) {
     if (app.response_panel == ResponsePanelTab::body &&
-        app.services.requests->response_has_selection(app))
+        (app.services.requests->response_has_selection(app) || app.panels.response_body_pressed))
       op = response_search(app);
     else
       op = sidebar_search();
@@ -74,6 +74,8 @@ std::string_view sidebar_search_target(SelvorApp &app, gui::Window *window) {
   } else {
     op = sidebar_search();
   }
+  if (!focused.is_none())
+    app.panels.response_body_pressed = false;
   focus_root(app, window);
   return op;
 }

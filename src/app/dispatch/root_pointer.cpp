@@ -51,6 +51,7 @@ bool root_left_release(SelvorApp &app) {
 bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window) {
   bool closed = shell::dismiss_overlays(app.shell);
   auto &panels = *app.services.panels;
+  app.panels.response_body_pressed = false;
   if (panels.point_in_response_body(app, point))
     if (auto offset = panels.response_offset_at(app, point, window)) {
       shell::drop_focus(app.shell);

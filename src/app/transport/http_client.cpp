@@ -476,6 +476,8 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
       }
     }
 
+    response.redirect_limit_reached =
+        redirect && location && state_->follow_redirects && hop >= state_->max_redirects;
     response.status = static_cast<std::uint16_t>(status);
     response.http_version = version == CURL_HTTP_VERSION_2_0   ? "2"
                             : version == CURL_HTTP_VERSION_1_0 ? "1.0"

@@ -75,6 +75,8 @@ struct HttpResponse {
   std::string body;         // the bytes as received (decoded from gzip/deflate/br)
   std::string url;          // the URL of the last hop
   std::uint32_t redirects = 0;
+  // This response is a redirect that was not followed because the limit was reached.
+  bool redirect_limit_reached = false;
   // The body went to the options' sink.
   bool streamed = false;
 };

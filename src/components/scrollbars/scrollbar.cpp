@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numbers>
 
 namespace selvor::components {
 namespace {
@@ -104,6 +105,51 @@ void use_list_state(ScrollbarProps &props, gui::ListState state) {
     return thumb_geometry(top, height, state.content_height() - height, state.scroll_top());
   };
   props.scroll_to = [state](float offset) mutable { state.scroll_by(offset - state.scroll_top()); };
+}
+
+std::vector<gui::AnyElement> scroll_edge_hints(const char *id, const gui::ScrollHandle &handle,
+                                               gui::Hsla background, gui::Hsla chevron) {
+  std::vector<gui::AnyElement> out;
+  const float offset = -handle.offset().x, most = handle.max_offset().width;
+  if (most < 1)
+    return out;
+  const float page = std::max(40.0f, handle.viewport().size.width * 0.8f);
+  for (int side = 0; side < 2; ++side) {
+    const bool left = side == 0;
+    if (left ? offset < 1 : offset > most - 1)
+      continue;
+    auto hint =
+        gui::div()
+            .id(gui::ElementId(id, static_cast<std::size_t>(side)))
+            .absolute()
+            .top(0)
+            .bottom(0)
+            .w(28)
+            .flex_row()
+            .items_center()
+            .cursor_pointer()
+            .bg(gui::Fill::linear_gradient(
+                left ? 270.0f : 90.0f,
+                {{0, background.with_alpha(0)}, {0.55f, background}, {1, background}}))
+            .on_mouse_down(gui::MouseButton::left,
+                           [handle, page, left](const gui::MouseDownEvent &, gui::Window &w) {
+                             auto h = handle;
+                             h.scroll_by({left ? page : -page, 0});
+                             w.refresh();
+                             w.stop_propagation();
+                           })
+            .child(gui::svg("icons/chevron-right.svg")
+                       .size(12)
+                       .color(chevron)
+                       .transform(left ? gui::Transform::rotate(std::numbers::pi_v<float>)
+                                       : gui::Transform::identity()));
+    if (left)
+      hint.left(0).pl(2);
+    else
+      hint.right(0).justify_end().pr(2);
+    out.push_back(std::move(hint));
+  }
+  return out;
 }
 
 } // namespace selvor::components

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace gui {
 class Window;
@@ -37,6 +38,12 @@ struct ScrollbarProps {
 
 // The 14 px column at the top-right corner of its container, 100 % high.
 gui::AnyElement scrollbar(ScrollbarProps props);
+
+// The edges of a row that scrolls sideways, laid over it (its parent positioned relative): at
+// each edge with content beyond it, a fade into `background` with a chevron that scrolls the row
+// by most of its width. Nothing where the row shows all it holds.
+std::vector<gui::AnyElement> scroll_edge_hints(const char *id, const gui::ScrollHandle &handle,
+                                               gui::Hsla background, gui::Hsla chevron);
 
 // The geometry and scroll-to closures of a plain scroll handle.
 void use_scroll_handle(ScrollbarProps &props, const gui::ScrollHandle &handle);

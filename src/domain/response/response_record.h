@@ -35,6 +35,8 @@ struct ResponseRecord : ResponseBodyView {
   std::optional<std::string> error;
   // Why the token step before the exchange failed; the old token was sent.
   std::optional<std::string> token_failure;
+  // What the user should know of an exchange that did not fail: why it ended where it did.
+  std::optional<std::string> note;
   // Not set, set to no request, or the name of the request a script chose to run next.
   std::optional<std::optional<std::string>> next_request;
   std::uint64_t duration_ms = 0;

@@ -323,6 +323,14 @@ void toggle_environment_panel(SelvorApp &app) {
       shell::focus_active_tab(s);
     save_profile(app);
   }
+  // One right-hand panel at a time: beside the sync panel this one ran past the window's edge.
+  if (app.layout.sync_panel_open) {
+    app.layout.sync_panel_open = false;
+    const FieldKind k = s.focus.focused_field.kind;
+    if (k == FieldKind::SyncSecret || k == FieldKind::SyncEnvPassword ||
+        k == FieldKind::SyncEnvPasswordConfirm || k == FieldKind::SyncEnvUnlock)
+      shell::focus_active_tab(s);
+  }
   app.layout.env_panel_open = true;
   if (!app.env_editing_id || !editing_target_exists(app, *app.env_editing_id))
     app.env_editing_id = active_environment_id(app);

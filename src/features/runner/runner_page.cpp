@@ -519,6 +519,8 @@ gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, con
   return gui::div()
       .flex_col()
       .gap(2)
+      .flex_none()
+      .whitespace_nowrap()
       .child(gui::div().text_size(11).text_color(c.text_placeholder).child(gui::text(label)))
       .child(gui::div()
                  .font_family("JetBrains Mono")
@@ -580,8 +582,10 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
                 "{}ms",
                 std::chrono::duration_cast<std::chrono::milliseconds>(*run->elapsed).count())
           : "–";
+  // A narrow page wraps whole figures onto a second line.
   page.child(gui::div()
                  .flex_row()
+                 .flex_wrap()
                  .items_center()
                  .py(12)
                  .px(16)

@@ -27,9 +27,70 @@ std::vector<std::string> lines_of(const fs::path &file) {
 
 const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno";
 
+// At each of five window sizes, with the environment, code, git, sync and environment panels
+// open in turn and then three together: no word breaks, no text is cut by an edge that does not
+// scroll or lies over another, no panel leaves the window (`check_layout` steps).
+TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
+  for (const char *size : {"800x600", "1024x768", "1040x720", "1280x800", "1920x1080"}) {
+    support::TempDir dir;
+    const fs::path collection = dir.path() / "collection";
+    fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+             fs::copy_options::recursive);
+    const std::string git = "git -C '" + collection.string() +
+                            "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+    ASSERT_EQ(std::system(
+                  (git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
+              0);
+    auto r =
+        run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/layout_panels.json", dir.path(),
+                     " --var COLLECTION=" + collection.string() + " --size " + size);
+    if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+      fs::copy(dir.path() / "shots", fs::path(keep) / (std::string("layout_panels_") + size),
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    EXPECT_EQ(r.status, 0) << size << "\n" << r.out;
+    EXPECT_NE(r.out.find("passed: "), std::string::npos) << size << "\n" << r.out;
+  }
+}
+
+// At the window's first size the graph's Commit column reads "Commit" and its page passes the
+// layout check.
+TEST(MainRoad, TheGitGraphKeepsItsCommitColumn) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  const std::string git = "git -C '" + collection.string() +
+                          "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+  ASSERT_EQ(
+      std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
+      0);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_graph_layout.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
+TEST(MainRoad, TheStarterTabComesBackUnedited) {
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/starter_tab_restart.json",
+                        dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// The keymap page, the preset menu and a shortcut being recorded leave an idle window idle.
+TEST(MainRoad, TheKeymapPageLeavesTheWindowIdle) {
+  support::TempDir dir;
+  auto r =
+      run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/keymap_idle.json", dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // The response search a user reaches by keys: Ctrl+Shift+F opens it, Enter steps through the
-// matches and wraps, Escape clears the query and then closes the bar, Ctrl+A and Ctrl+C take
-// the whole body.
+// matches and wraps, Shift+Enter steps back, Escape clears the query and then closes the bar,
+// Ctrl+A and Ctrl+C take the whole body, and Ctrl+F after a click in the body opens it again.
 TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;

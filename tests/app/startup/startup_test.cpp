@@ -5,6 +5,7 @@
 #include "app/startup/recording_storage.h"
 #include "app/startup/run_startup.h"
 #include "app/startup/startup_trace.h"
+#include "app/startup/window_options.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/process.h"
@@ -210,6 +211,32 @@ TEST_F(StartupTest, TheDefaultStorageSavesIntoTheDataFolderItLoadedFrom) {
   app().services.storage->flush_storage_writer();
   EXPECT_FALSE(app().status_is_error) << app().status_message;
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "data" / "profile" / "selvor.json"));
+}
+
+// The main window's first bounds on screens of several sizes.
+TEST(MainWindowOptions, OpensInsideThePrimaryDisplay) {
+  struct Case {
+    std::optional<gui::Bounds> display;
+    gui::Bounds expected;
+  };
+  const Case cases[] = {
+      {gui::Bounds{{0, 0}, {1440, 900}}, gui::Bounds{{200, 90}, {1040, 720}}},
+      {gui::Bounds{{1920, 0}, {1920, 1080}}, gui::Bounds{{2360, 180}, {1040, 720}}},
+      // Narrower than the window: as wide as the screen, at its left edge.
+      {gui::Bounds{{0, 0}, {1024, 768}}, gui::Bounds{{0, 24}, {1024, 720}}},
+      {gui::Bounds{{0, 0}, {800, 600}}, gui::Bounds{{0, 0}, {800, 600}}},
+      {std::nullopt, gui::Bounds{{0, 0}, {1040, 720}}},
+  };
+  for (const auto &c : cases) {
+    const auto o = main_window_options(c.display, ReleaseChannel::Dev);
+    ASSERT_TRUE(o.bounds.has_value());
+    EXPECT_EQ(o.bounds->origin.x, c.expected.origin.x);
+    EXPECT_EQ(o.bounds->origin.y, c.expected.origin.y);
+    EXPECT_EQ(o.bounds->size.width, c.expected.size.width);
+    EXPECT_EQ(o.bounds->size.height, c.expected.size.height);
+    EXPECT_EQ(o.size.width, c.expected.size.width);
+    EXPECT_EQ(o.size.height, c.expected.size.height);
+  }
 }
 
 } // namespace

@@ -237,6 +237,19 @@ TEST(Exchange, NtlmHandshake) {
       EXPECT_NE(v, "Basic mine");
 }
 
+// A chain longer than the request's limit ends on the redirect it did not follow, and the
+// record says why instead of showing a bare 302.
+TEST(Exchange, ARedirectOverTheLimitIsExplained) {
+  auto over = request("GET", "/redirect/4");
+  over.settings.max_redirects = 2;
+  auto r = exchange(over);
+  EXPECT_EQ(r.status, 302);
+  EXPECT_EQ(r.note, "Redirect not followed: 2 redirects are this request's limit");
+  auto within = request("GET", "/redirect/2");
+  within.settings.max_redirects = 2;
+  EXPECT_EQ(exchange(within).note, std::nullopt);
+}
+
 TEST(Exchange, MethodsAreTrimmedAndChecked) {
   EXPECT_EQ(perform_exchange(request("  ", "/get"), std::nullopt).record.error,
             "Invalid method: empty method");

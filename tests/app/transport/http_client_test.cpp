@@ -181,12 +181,18 @@ TEST(HttpClient, Redirects) {
                          {"GET", client_httpbin().url("/redirect/5"), {}, std::nullopt, 0});
   EXPECT_EQ(limited.status, 302);
   EXPECT_EQ(limited.redirects, 3u);
+  // It says so: the exchange's record explains the 302 it ends on.
+  EXPECT_TRUE(limited.redirect_limit_reached);
+  const auto within = send_ok(client_with(three),
+                              {"GET", client_httpbin().url("/redirect/3"), {}, std::nullopt, 0});
+  EXPECT_EQ(within.status, 200);
+  EXPECT_FALSE(within.redirect_limit_reached);
   RequestSettings off;
   off.follow_redirects = false;
-  EXPECT_EQ(
-      send_ok(client_with(off), {"GET", client_httpbin().url("/redirect/1"), {}, std::nullopt, 0})
-          .status,
-      302);
+  const auto unfollowed =
+      send_ok(client_with(off), {"GET", client_httpbin().url("/redirect/1"), {}, std::nullopt, 0});
+  EXPECT_EQ(unfollowed.status, 302);
+  EXPECT_FALSE(unfollowed.redirect_limit_reached);
   RequestSettings zero;
   zero.max_redirects = 0;
   EXPECT_EQ(

@@ -270,6 +270,18 @@ TEST_F(Envs, EditorFollowsTheSelection) {
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::collection);
 }
 
+// Opening the panel closes the other right-hand panels, the sync panel too, and takes the focus
+// off a sync field: two of them beside each other ran past the window's edge.
+TEST_F(Envs, OpeningThePanelClosesTheSyncPanel) {
+  activate();
+  app.layout.sync_panel_open = true;
+  app.shell.focus.focused_field.kind = FieldKind::SyncSecret;
+  toggle_environment_panel(app);
+  EXPECT_TRUE(app.layout.env_panel_open);
+  EXPECT_FALSE(app.layout.sync_panel_open);
+  EXPECT_NE(app.shell.focus.focused_field.kind, FieldKind::SyncSecret);
+}
+
 // The panel's name field renames the edited environment within its tier; refusals keep the
 // name and say why, as an error. A linked collection's environment takes its new file's id, the
 // choice and the editor following it; other ids stay.

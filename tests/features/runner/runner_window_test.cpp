@@ -35,4 +35,27 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
 }
 
+// Beside the environment panel at the window's first size the summary wraps whole figures
+// ("Requests", "Passed", …) instead of breaking them inside a word.
+TEST(RunnerWindow, TheSummaryKeepsItsWordsBesideThePanel) {
+  support::TempDir dir;
+  const auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  fs::create_directories(collection / "checks");
+  support::write_text_file(collection / "checks/folder.yml",
+                           "info:\n  name: checks\n  type: folder\n  seq: 1\n");
+  for (int i = 1; i <= 2; ++i)
+    support::write_text_file(
+        collection / fmt::format("checks/c{}.yml", i),
+        fmt::format("info:\n  name: c{0}\n  type: http\n  seq: {0}\nhttp:\n  method: GET\n"
+                    "  url: \"http://127.0.0.1:9/c{0}\"\n",
+                    i));
+  auto r =
+      selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/runner_layout.json",
+                                    dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

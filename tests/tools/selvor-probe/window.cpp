@@ -66,6 +66,8 @@ struct WindowArgs {
   // "PORT:CA.pem": the avatars come from a local TLS peer on that port, the hosting sites'
   // names under ".localhost", its authority trusted.
   std::string avatar_peer;
+  // Elements: the layout faults of the settled frame instead, failing when there is any.
+  bool check_layout = false;
 };
 
 constexpr const char *usage_text =
@@ -73,7 +75,7 @@ constexpr const char *usage_text =
     "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
     "[--click [hover:][right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal "
     "NAME] "
-    "[--until ID] [--avatar-peer PORT:CA.pem] [OUT.png]\n";
+    "[--until ID] [--avatar-peer PORT:CA.pem] [--check-layout] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -118,6 +120,8 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         w.seconds = std::atof(v->c_str());
     } else if (a == "--onboarded") {
       w.onboarded = true;
+    } else if (a == "--check-layout") {
+      w.check_layout = true;
     } else if (a == "--drag") {
       auto id = next(), delta = next();
       Drag d;
@@ -471,6 +475,12 @@ int run_window(Mode mode, probe::Args args) {
         if (!w)
           return finish(1);
         gui::Window &win = **w;
+        if (mode == Mode::elements && a.check_layout) {
+          auto faults = probe::layout_faults(win);
+          for (auto &f : faults)
+            std::printf("%s\n", f.c_str());
+          return finish(faults.empty() ? 0 : 1);
+        }
         if (mode == Mode::elements) {
           for (auto &r : win.elements()) {
             if (r.id.empty())

@@ -2,9 +2,14 @@
 
 #include "gui/platform/platform.h"
 #include "gui/qt/qt_renderer.h"
+#include "gui/scene/scene.h"
 #include "gui/window/window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace probe {
 
@@ -48,6 +53,134 @@ std::string json_escape(std::string_view s) {
     }
   }
   return out;
+}
+
+namespace {
+
+// The overlap checker of the window checks: reads the painted scene, not the code that built it.
+
+struct Clip {
+  gui::Bounds bounds;
+  bool scrolls_x = false; // some clip of the stack scrolls sideways
+};
+
+// One visual row of a painted text.
+struct Row {
+  std::string text;
+  gui::Bounds full;    // where the row lies, cut or not
+  gui::Bounds visible; // what of it the clips leave
+  bool mono = false;
+};
+
+bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80; }
+
+std::string shown_text(std::string_view s) {
+  std::string out = "\"";
+  out += s.size() > 40 ? std::string(s.substr(0, 40)) + "…" : std::string(s);
+  return out + "\"";
+}
+
+std::string whole_px(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+
+bool no_area(const gui::Bounds &b) { return b.size.width <= 0.5f || b.size.height <= 0.5f; }
+
+} // namespace
+
+std::vector<std::string> layout_faults(gui::Window &w) {
+  std::vector<std::string> faults;
+  const gui::Size view = w.viewport_size();
+  const gui::Bounds window{{0, 0}, view};
+  std::vector<Clip> clips{{window, false}};
+  std::vector<gui::Transform> transforms;
+  std::vector<Row> rows;
+  for (const auto &command : w.scene().commands()) {
+    if (const auto *c = std::get_if<gui::PushClip>(&command)) {
+      clips.push_back(
+          {clips.back().bounds.intersect(c->bounds), clips.back().scrolls_x || c->scrolls_x});
+    } else if (std::holds_alternative<gui::PopClip>(command)) {
+      if (clips.size() > 1)
+        clips.pop_back();
+    } else if (const auto *t = std::get_if<gui::PushTransform>(&command)) {
+      transforms.push_back(t->transform);
+    } else if (std::holds_alternative<gui::PopTransform>(command)) {
+      if (!transforms.empty())
+        transforms.pop_back();
+    } else if (const auto *p = std::get_if<gui::TextPrimitive>(&command)) {
+      // A text moving through an animation is caught after it settles.
+      if (!transforms.empty() || !p->layout)
+        continue;
+      const auto &layout = *p->layout;
+      const bool mono = std::ranges::any_of(layout.runs(), [](const gui::TextRun &r) {
+        return r.font.family.find("Mono") != std::string::npos;
+      });
+      const auto &text = layout.text();
+      const auto &laid = layout.rows();
+      for (size_t i = 0; i < laid.size(); ++i) {
+        const auto &r = laid[i];
+        if (r.end <= r.start || r.width <= 0.5f)
+          continue;
+        Row row;
+        row.text = text.substr(r.start, r.end - r.start);
+        while (!row.text.empty() && (row.text.back() == ' ' || row.text.back() == '\n'))
+          row.text.pop_back();
+        if (row.text.empty())
+          continue;
+        const float x = layout.position_for_index(r.start).x;
+        row.full = {{p->origin.x + x, p->origin.y + layout.line_height() * static_cast<float>(i)},
+                    {r.width, layout.line_height()}};
+        row.visible = clips.back().bounds.intersect(row.full);
+        row.mono = mono;
+        if (no_area(row.visible))
+          continue;
+        // A word broken across two rows, in a text that is not code.
+        if (!mono && i > 0 && r.start > 0 &&
+            is_word_byte(static_cast<unsigned char>(text[r.start - 1])) &&
+            is_word_byte(static_cast<unsigned char>(text[r.start])))
+          faults.push_back("a word is broken across two lines: " +
+                           shown_text(text.substr(laid[i - 1].start, r.start - laid[i - 1].start)) +
+                           " / " + shown_text(row.text));
+        const float cut = row.full.size.width - row.visible.size.width;
+        const bool past_window = row.full.right() > view.width + 1 || row.full.left() < -1;
+        if (past_window && row.visible.right() > view.width - 0.5f)
+          faults.push_back("text runs past the window's edge: " + shown_text(row.text) +
+                           " ends at x " + whole_px(row.full.right()) + " of " +
+                           whole_px(view.width));
+        else if (!mono && cut > 2 && !clips.back().scrolls_x &&
+                 row.visible.size.height > row.full.size.height / 2)
+          faults.push_back("text is cut: " + shown_text(row.text) + " shows " +
+                           whole_px(row.visible.size.width) + " of its " +
+                           whole_px(row.full.size.width) + " px");
+        rows.push_back(std::move(row));
+      }
+    }
+  }
+  // Two texts over each other: a row shares more than a sliver with a row of another text.
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      auto both = rows[i].visible.intersect(rows[j].visible);
+      if (both.size.width > 2 &&
+          both.size.height > std::min(rows[i].visible.size.height, rows[j].visible.size.height) / 2)
+        faults.push_back("two texts overlap: " + shown_text(rows[i].text) + " and " +
+                         shown_text(rows[j].text) + " at x " + whole_px(both.left()) + ", y " +
+                         whole_px(both.top()));
+    }
+  // A panel whose box the window cannot hold (what lies inside one may scroll).
+  for (const auto &e : w.elements()) {
+    if (!e.visible || !e.id.ends_with("panel") || no_area(e.bounds))
+      continue;
+    if (e.bounds.right() > view.width + 1 || e.bounds.bottom() > view.height + 1)
+      faults.push_back("panel " + e.id + " runs past the window's edge (" +
+                       whole_px(e.bounds.left()) + ".." + whole_px(e.bounds.right()) + " × " +
+                       whole_px(e.bounds.top()) + ".." + whole_px(e.bounds.bottom()) + " in " +
+                       whole_px(view.width) + " × " + whole_px(view.height) + ")");
+  }
+  std::ranges::sort(faults);
+  faults.erase(std::ranges::unique(faults).begin(), faults.end());
+  return faults;
 }
 
 } // namespace probe

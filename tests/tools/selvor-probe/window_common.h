@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gui {
 class Platform;
@@ -25,5 +26,10 @@ void click_at(gui::Window &w, gui::Point at, gui::MouseButton button = gui::Mous
 bool save_window_png(gui::Window &w, gui::Platform &platform, const std::string &path);
 
 std::string json_escape(std::string_view s);
+
+// What a user would see wrong in the window's last frame, one sentence each: a word broken
+// across two lines, a text cut by an edge that does not scroll, a text over another text, a
+// text or panel running past the window's edge. Empty when the frame is sound.
+std::vector<std::string> layout_faults(gui::Window &w);
 
 } // namespace probe

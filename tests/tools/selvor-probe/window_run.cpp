@@ -21,6 +21,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -130,9 +131,9 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 12> actions{
-    "click",    "double_click", "right_click", "type",    "keys",  "answer_dialog",
-    "wait_for", "expect",       "expect_file", "restart", "pause", "scroll"};
+constexpr std::array<std::string_view, 14> actions{
+    "idle",     "click",  "double_click", "right_click", "type",  "keys",   "answer_dialog",
+    "wait_for", "expect", "expect_file",  "restart",     "pause", "scroll", "check_layout"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -220,6 +221,12 @@ std::vector<gui::Keystroke> typed_keys(const std::string &text) {
     out.push_back(std::move(k));
   }
   return out;
+}
+
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct Outcome {
@@ -405,9 +412,36 @@ private:
         c["file"] = c["path"];
       if (auto why = check_condition(*w, c); !why.empty())
         return fail(label, why);
+    } else if (action == "check_layout") {
+      // Every fault is named; the step fails on any.
+      auto faults = probe::layout_faults(*w);
+      for (auto &f : faults)
+        std::printf("  %s\n", f.c_str());
+      if (!faults.empty())
+        return fail(label, std::to_string(faults.size()) + " layout faults");
     } else if (action == "wait_for") {
       auto limit = std::chrono::milliseconds(v.value("timeout_ms", 15000));
       return poll(app_->foreground().now() + limit);
+    } else if (action == "idle") {
+      // Processor time and frames while nothing happens, within the limits given.
+      const auto frames = w->frame_count();
+      const double cpu = process_cpu_ms();
+      return after(std::chrono::milliseconds(v.value("ms", 3000)), [this, frames, cpu, v] {
+        auto *w = window();
+        if (!w)
+          return fail(current_label(), "the window is gone");
+        const auto drawn = w->frame_count() - frames;
+        const double spent = process_cpu_ms() - cpu;
+        std::printf("  idle: %llu frames, %.0f ms of processor time\n",
+                    static_cast<unsigned long long>(drawn), spent);
+        if (v.contains("max_cpu_ms") && spent > v["max_cpu_ms"].get<double>())
+          return fail(current_label(), "the idle window spent " +
+                                           std::to_string(static_cast<long long>(spent)) +
+                                           " ms of processor time");
+        if (v.contains("max_frames") && drawn > v["max_frames"].get<unsigned long long>())
+          return fail(current_label(), "the idle window drew " + std::to_string(drawn) + " frames");
+        finish_step();
+      });
     } else if (action == "pause") {
       w->refresh();
       return after(std::chrono::milliseconds(v.get<int>()), [this] { finish_step(); });

@@ -151,7 +151,7 @@ gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
                     .w_full()
                     .flex_none()
                     .child(side(row.left, true))
-                    .child(gui::div().w(1).h(24).flex_none().bg(c.git.border))
+                    .child(gui::div().w(1).min_h(24).flex_none().bg(c.git.border))
                     .child(side(row.right, false));
     const bool is_first = (row.left && row.left == first) || (row.right && row.right == first);
     return render_diff_row_with_controls(cx, index, row.file, row.hunk, std::move(pair),

@@ -50,6 +50,19 @@ gui::Div text_cell(gui::AnyElement text, const DiffColors &c) {
       .child(std::move(text));
 }
 
+// A half of a split row is too narrow for many lines: they wrap there, so that a change at
+// the end of a line stays in view.
+gui::Div wrapping_text_cell(gui::AnyElement text, const DiffColors &c) {
+  return gui::div()
+      .grow()
+      .shrink()
+      .basis(0)
+      .min_w(0)
+      .pr(8)
+      .text_color(c.git.text)
+      .child(std::move(text));
+}
+
 gui::Div change_marker_strip(const LineTint &tint) {
   auto strip = gui::div().w(6).h(line_px).flex_none();
   if (tint.marker_fill)
@@ -189,15 +202,15 @@ gui::Div render_unified_line(const DiffLine &line, DiffLanguage language,
 gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage language,
                            std::span<const ByteRange> words, const LineTint &tint, RunEdges edges,
                            const DiffColors &c) {
-  auto side =
-      text_font(gui::div().flex_row().grow().shrink().basis(0).min_w(0).h(line_px).items_start());
+  auto side = text_font(
+      gui::div().flex_row().grow().shrink().basis(0).min_w(0).min_h(line_px).items_start());
   if (!line)
     return side;
   if (tint.background)
     side.bg(*tint.background);
   side.child(change_marker_strip(tint))
       .child(line_number_cell(old_side ? line->old_no : line->new_no, c))
-      .child(text_cell(line_text(line->text, language, words, tint.word, c), c));
+      .child(wrapping_text_cell(line_text(line->text, language, words, tint.word, c), c));
   add_frame_lines(side, tint, edges);
   return side;
 }

@@ -8,6 +8,7 @@
 #include "features/git/git_panel_state.h"
 #include "features/git/graph/commit_detail.h"
 #include "features/git/graph/git_graph.h"
+#include "features/git/graph/graph_rows.h"
 #include "features/git/menu_nav.h"
 #include "features/request/request_views.h"
 #include "features/themes/themes.h"
@@ -214,7 +215,7 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
                     .relative()
                     .grow(layout.fractions[i])
                     .basis(0)
-                    .min_w(0)
+                    .min_w(i == 3 ? graph_commit_column_min_width : 0)
                     .px(4)
                     .child(label(column_labels[i + 1]));
     if (const auto j = next_drawn_column(layout, i))

@@ -191,6 +191,7 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
   if (f[3] > 0)
     frame.child(
         graph_text_cell(emphasised, c, f[3])
+            .min_w(graph_commit_column_min_width)
             .font_family("JetBrains Mono")
             .child(gui::text(row.hash.substr(0, std::min<std::size_t>(7, row.hash.size())))));
 

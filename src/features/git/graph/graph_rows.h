@@ -54,6 +54,10 @@ gui::Div graph_icon_button(std::string id, const std::string &icon, gui::Hsla co
 // A one-line text cell of a list row, growing by `fraction`.
 gui::Div graph_text_cell(bool highlighted, const git::GitColors &c, float fraction);
 
+// The Commit column never narrows below its header and a short hash: its small share of a
+// narrow window cut both.
+inline constexpr float graph_commit_column_min_width = 72;
+
 // Row `index` of the list: a commit, the "Load more commits" footer after the last row, or
 // nothing past it.
 gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app,

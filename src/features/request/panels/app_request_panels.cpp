@@ -41,6 +41,7 @@ std::optional<std::size_t> AppRequestPanels::response_offset_at(SelvorApp &app, 
 void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anchor, gui::Window &) {
   app.panels.response_selection.reset();
   app.panels.response_drag_anchor = anchor;
+  app.panels.response_body_pressed = true;
 }
 
 bool AppRequestPanels::end_response_selection_drag(SelvorApp &app) {

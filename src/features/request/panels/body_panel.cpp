@@ -200,7 +200,7 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
       deco.current_match = std::min(*text->body_search_current, deco.matches.size() - 1);
     panel.child(body_search_bar(app, cx, query, deco.matches.size(), text->body_search_current, c));
   }
-  return panel.child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
+  return panel.child(gui::div().flex_col().mb(6).child(panel_note(raw_note(r.raw_format), c)))
       .child(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
               .grow()
@@ -318,7 +318,8 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c) {
   const RequestState &r = body_shown_request(app);
   auto weak = cx.weak_self();
-  auto options = components::segmented_frame(c).id("body-mode-selector").shrink();
+  auto options =
+      components::segmented_frame(c).id("body-mode-selector").shrink().min_w(0).flex_wrap();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
     options.child(body_mode_option(app, weak, k, c));
   auto root = gui::div()
@@ -330,8 +331,13 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                   .grow()
                   .min_h(0)
                   .w_full()
-                  .child(gui::div().flex_row().items_center().gap(12).flex_none().child(
-                      std::move(options)));
+                  .child(gui::div()
+                             .flex_row()
+                             .items_center()
+                             .gap(12)
+                             .flex_none()
+                             .max_w(gui::layout::Length::percent(100))
+                             .child(std::move(options)));
   switch (r.body_mode) {
   case BodyMode::form_url_encoded:
     return root.child(form_panel(app, cx, r, c));

@@ -100,6 +100,8 @@ struct PanelsState {
   std::optional<ResponseSelection> response_selection;
   // The press offset of a selection drag in progress.
   std::optional<std::size_t> response_drag_anchor;
+  // The last press with no field focused went into the response body: Ctrl+F searches there.
+  bool response_body_pressed = false;
   std::optional<gui::Instant> response_copied_at;
   // Opacity of the body's scrollbar: from `start_value[0]` to `target[0]`.
   shell::AnimationRecord response_scrollbar_fade;

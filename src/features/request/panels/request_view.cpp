@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "components/scrollbars/scrollbar.h"
 #include "components/sub_tab.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/text/ascii.h"
@@ -335,6 +336,10 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<Selvor
           .child(
               tab_row_probe(weak, shell::PanelKind::request).absolute().top(0).left(0).size_full())
           .child(std::move(strip));
+  // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
+  for (auto &hint :
+       components::scroll_edge_hints("request-tabs-more", scroll, c.background, c.text_muted))
+    row_box.child(std::move(hint));
   auto bar = gui::div()
                  .id("request-tab-bar")
                  .flex_row()

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "components/chip.h"
+#include "components/scrollbars/scrollbar.h"
 #include "domain/response/response_size.h"
 #include "domain/response/visualizer_model.h"
 #include "features/request/panels/response_body_ops.h"
@@ -224,7 +225,12 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
                      .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
     strip.child(render_response_tab(app, i, c, weak));
-  return strip;
+  // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
+  auto box = gui::div().relative().flex_row().min_w(0).child(std::move(strip));
+  for (auto &hint : components::scroll_edge_hints(
+           "response-tabs-more", app.panels.response_tab_scroll, c.background, c.text_muted))
+    box.child(std::move(hint));
+  return box;
 }
 
 constexpr float narrow_response_view_below = 460;
@@ -374,14 +380,34 @@ gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
     return message("No response body to visualize.");
   case K::not_available:
     return message("No visualizer available for this content type.");
-  case K::image:
+  case K::image: {
     if (!v.image) // still decoding, or too large to decode
       return root;
-    return root.child(
-        gui::div()
-            .id("visualizer-image")
-            .size_full()
-            .child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full()));
+    // At its own size, centred; only a larger image is scaled down, whole, to the panel.
+    auto picture = gui::div()
+                       .id("visualizer-picture")
+                       .child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full());
+    const gui::Size natural = v.image->size;
+    if (natural.width > 0 && natural.height > 0)
+      picture.w(natural.width)
+          .h(natural.height)
+          .max_w(gui::layout::Length::percent(100))
+          .max_h(gui::layout::Length::percent(100))
+          .min_w(0)
+          .min_h(0);
+    else
+      picture.size_full();
+    return root.child(gui::div()
+                          .id("visualizer-image")
+                          .flex_row()
+                          .items_center()
+                          .justify_center()
+                          .grow()
+                          .min_h(0)
+                          .p(16)
+                          .overflow_hidden()
+                          .child(std::move(picture)));
+  }
   case K::html_text:
     return root.p(16)
         .child(gui::div().text_color(c.text_accent).child(gui::text("HTML preview")))

@@ -115,8 +115,11 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
   bool menu_open = app.shell.menus.body_mode_menu_open;
   components::ChipLook look = components::choice_chip_look(selected, c);
   look.gap = 4;
+  // A label keeps its words whole: a narrow selector wraps whole options instead.
+  look.fixed = true;
   auto option = components::chip(gui::ElementId("body-mode", position),
-                                 std::string(rows::body_mode_label(mode)), look);
+                                 std::string(rows::body_mode_label(mode)), look)
+                    .whitespace_nowrap();
   if (!raw) {
     // The press goes on to the elements behind, as the selector's other presses do.
     option.on_mouse_down(gui::MouseButton::left,

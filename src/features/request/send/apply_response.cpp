@@ -189,6 +189,8 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   }
   const std::optional<std::string> failure = response.error;
   const std::optional<std::string> failure_of_token = response.token_failure;
+  if (response.note && !failure)
+    message += " · " + *response.note;
   if (tab)
     tab->last_response = std::move(response);
   if (active) { // a new body starts at its top, not where the previous one was scrolled to

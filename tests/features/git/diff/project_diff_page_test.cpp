@@ -106,6 +106,32 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
   }
 }
 
+// Side by side, a long line changed at its end wraps in its half instead of being cut there,
+// so the change stays in view: its row is taller than one line.
+TEST(ProjectDiffPage, ASplitRowWrapsALongLineToShowItsEnd) {
+  DiffPageWindow w;
+  const std::string head(180, 'a');
+  w.repo.write("long.yml", "url: " + head + "-old\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("long.yml", "url: " + head + "-new\n");
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
+  w.window.click("git-diff-split");
+  w.redraw();
+  ASSERT_TRUE(w.page().split);
+  std::optional<gui::Bounds> changed;
+  for (std::size_t i = 0; i < w.page().rows.size() && !changed; ++i) {
+    const std::string id = "git-diff-row-" + std::to_string(i);
+    if (w.window.shown(id) && w.text(id).find("-new") != std::string::npos)
+      if (auto b = w.window.window().find(id))
+        changed = *b;
+  }
+  ASSERT_TRUE(changed);
+  EXPECT_GT(changed->size.height, 30.0f);
+}
+
 TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {
   DiffPageWindow w;
   w.open_merge_in_progress();
