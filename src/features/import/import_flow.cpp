@@ -278,9 +278,8 @@ void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, 
     return set_status(app, "Import cancelled");
   }
   if (!outcome) {
-    const std::string name = flow->title;
     app.shell.overlays.import_flow.reset();
-    return set_status(app, fmt::format("Import failed: {}: {}", name, outcome.error()), true);
+    return set_status(app, "Import failed: " + outcome.error().message, true);
   }
   enter_stage(*state, *flow, ImportStage::finishing);
   gui::App *gui_app = app.sidebar.gui_app;

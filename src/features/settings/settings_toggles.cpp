@@ -293,7 +293,6 @@ constexpr SettingsToggle sync_rows[] = {
      [](const S &a) { return a.settings.show_advanced_sync_panel; }, toggle_advanced_sync_panel},
 };
 
-// One minute reads in the singular ("Sync every 1 minutes" read wrong).
 std::string sync_every(std::uint32_t minutes) {
   // One wording for every interval, 1 included.
   return "Sync every " + std::to_string(minutes) + " minutes when something changed";

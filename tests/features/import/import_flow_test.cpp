@@ -164,8 +164,8 @@ TEST_F(ImportFlowTest, FailuresNameTheImport) {
     std::string status;
   } cases[] = {
       {file("swagger.json", R"({"swagger":"2.0"})"),
-       "Import failed: swagger.json: Swagger 2.0 \u2014 export as OpenAPI 3 and re-import"},
-      {dir.path() / "missing.json", "Import failed: missing.json: can't read file: "},
+       "Import failed: Swagger 2.0 \u2014 export as OpenAPI 3 and re-import"},
+      {dir.path() / "missing.json", "Import failed: can't read file: "},
   };
   for (const auto &c : cases) {
     begin(c.path);

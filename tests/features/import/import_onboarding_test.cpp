@@ -79,10 +79,9 @@ TEST_F(ImportOnboardingTest, FailuresSayWhy) {
   const support::TempDir dir;
   support::write_text_file(dir.path() / "swagger.json", R"({"swagger":"2.0"})");
   onboarding.begin_import(app, dir.path() / "swagger.json");
-  EXPECT_EQ(app.status_message,
-            "Import failed: swagger.json: Swagger 2.0 — export as OpenAPI 3 and re-import");
+  EXPECT_EQ(app.status_message, "Import failed: Swagger 2.0 — export as OpenAPI 3 and re-import");
   onboarding.begin_import(app, dir.path() / "missing.json");
-  EXPECT_TRUE(app.status_message.starts_with("Import failed: missing.json: can't read file: "))
+  EXPECT_TRUE(app.status_message.starts_with("Import failed: can't read file: "))
       << app.status_message;
   EXPECT_EQ(app.collections().size(), 1u);
   EXPECT_FALSE(onboarding.folder_can_be_imported(dir.path()));
