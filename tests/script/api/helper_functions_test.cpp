@@ -87,6 +87,11 @@ TEST(HelperFunctions, UrlParts) {
       {R"(url_parts_with_base("../c", "https://h.test/a/b/").pathname)", R"("/a/c")"},
       {R"(url_parts_with_base("../c", "not a base"))", "{}"},
       {R"(url_parts_with_base("https://o.test/x", "not a base").host)", R"("o.test")"},
+      {R"(url_param("http://h.test/p#code=abc&state=1", "code"))", R"("abc")"},
+      {R"(url_param("http://h.test/p?q=a+b%21", "q"))", R"("a b!")"},
+      {R"(url_param("x?a=1#b=2", "b"))", R"("2")"},
+      {R"(url_param("a=1&b=2", "b"))", R"("2")"},
+      {R"(url_param("a=1&b=2", "c"))", R"("")"},
   });
 }
 
