@@ -464,20 +464,13 @@ NativeResult f_at(const CallContext &, CallArgs a) {
     return v.as_array()[static_cast<std::size_t>(i)].clone();
   }
   if (v.is_string()) {
-    const std::string_view t = v.as_string().view();
-    std::vector<std::string_view> chars;
-    for (std::size_t i = 0; i < t.size();) {
-      std::size_t w = 1;
-      const auto b = static_cast<unsigned char>(t[i]);
-      w = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      chars.push_back(t.substr(i, w));
-      i += w;
-    }
-    const auto size = static_cast<double>(chars.size());
+    // JavaScript counts a string in UTF-16 units; half a pair reads as U+FFFD.
+    const std::u16string units = utf16_of(v.as_string().view());
+    const auto size = static_cast<double>(units.size());
     const double i = k < 0 ? size + k : k;
     if (i < 0 || i >= size)
       return Dynamic();
-    return Dynamic::from_text(chars[static_cast<std::size_t>(i)]);
+    return Dynamic::from_text(utf8_of(units.substr(static_cast<std::size_t>(i), 1)));
   }
   return Dynamic();
 }
