@@ -88,7 +88,8 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
     return "base64_encode(js_string(" + c.lowered[0] + "))";
   if (n == 0) {
     if (name == "Date")
-      return std::string("format_date(now(), \"%Y-%m-%dT%H:%M:%S%.3fZ\")");
+      // JavaScript's Date() is the text of now, as Date's toString writes it.
+      return std::string("js_date_text(now())");
     if (name == "String")
       return std::string("\"\"");
     if (name == "Number")
