@@ -616,6 +616,10 @@ public:
   }
   // A promise of the other request's response, or of the reason it did not run.
   static NativeResult run_request(const CallContext &ctx, const Dynamic &target) {
+    if (!js_truthy_value(target))
+      return deliver_pm_outcome(
+          ctx, Dynamic(), std::string("Error: runRequest: collection request id not provided"),
+          Dynamic());
     auto r = call_native(ctx, "run_request", one(Dynamic::from_text(js_string_of(target))));
     PmOutcome outcome = std::string();
     if (!r) {
