@@ -39,6 +39,20 @@ test("not change", function () { expect(function () { o.n = 5; }).to.not.change(
                 "FAIL not change: expected .n to not change", "PASS type", "PASS regex"}));
 }
 
+// Bruno's json words read any value; Postman's ask for a response (the chai cases hold those).
+TEST(BrunoLibraries, JsonWordsReadAnyValue) {
+  EXPECT_EQ(rows(R"(
+test("body", function () { expect({ a: 1 }).to.have.jsonBody(); });
+test("text body", function () { expect("x").to.have.jsonBody(); });
+test("json", function () { expect([1]).to.be.json; });
+test("text json", function () { expect("x").to.be.json; });
+test("frozen", function () { expect(Object.freeze({})).to.not.be.extensible; });
+)"),
+            (std::vector<std::string>{"FAIL text body: expected body to be a JSON object or array",
+                                      "FAIL text json: expected 'x' to be json", "PASS body",
+                                      "PASS json", "PASS frozen"}));
+}
+
 std::vector<std::string> scrivel_rows(const std::string &code) {
   auto run = run_script(code, ScriptKind::tests, nullptr, std::nullopt, ScriptSyntax::scrivel);
   std::vector<std::string> out;
