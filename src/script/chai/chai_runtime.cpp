@@ -996,8 +996,17 @@ NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &
   const bool deep = x.has(Assertion::deep);
   const bool negate = x.has(Assertion::negate);
   const Dynamic &v = read_through(x.subject);
+  const std::string_view name_type = js_typeof(name);
+  if (nested && name_type != "string")
+    return std::unexpected(assertion_error(
+        prefix(x) + "the argument to property must be a string when using nested syntax"));
+  if (nested && own)
+    return std::unexpected(js_error("Error: The \"nested\" and \"own\" flags cannot be combined."));
+  if (!nested && name_type != "string" && name_type != "number")
+    return std::unexpected(assertion_error(
+        prefix(x) + "the argument to property must be a string, number, or symbol"));
   if (is_js_nullish(v))
-    return std::unexpected(assertion_error(prefix(x) + "Target cannot be null or undefined"));
+    return std::unexpected(assertion_error(prefix(x) + "Target cannot be null or undefined."));
   const std::string key = js_string_of(name);
   std::optional<Dynamic> found;
   if (nested) {
