@@ -9,6 +9,7 @@
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
+#include "script/run/event_loop.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
@@ -105,8 +106,12 @@ NativeResult f_call_with_this(const CallContext &ctx, CallArgs a) {
     SELVOR_TRY(js_construct_instance(ctx, *cls, *a[0], args_of(*a[2])));
     return Dynamic();
   }
-  if (auto f = fn_value(callee))
+  if (auto f = fn_value(callee)) {
+    // A Postman object's method comes bound to its object already.
+    if (postman::as_pm_object(read_through(*a[0])))
+      return call_script_callback(ctx, *f, copies(args_of(*a[2])));
     return call_with_this(ctx, *f, a[0], copies(args_of(*a[2])));
+  }
   return std::unexpected(js_error("TypeError: not a function"));
 }
 
