@@ -207,6 +207,9 @@ NativeResult f_url_param(const CallContext &, CallArgs a) {
     bodies.emplace_back(rest.substr(0, hash));
     bodies.emplace_back(hash == std::string_view::npos ? std::string_view()
                                                        : rest.substr(hash + 1));
+  } else {
+    // A bare query text, such as a callback's "code=abc&state=1".
+    bodies.emplace_back(raw);
   }
   for (const std::string &body : bodies)
     if (auto v = form_field(body, name))

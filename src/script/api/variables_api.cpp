@@ -7,6 +7,7 @@
 #include "script/js/js_values.h"
 #include "script/moment/date_text.h"
 #include "script/native_flags.h"
+#include "script/postman/pm_object.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_variables.h"
@@ -329,6 +330,10 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
       line += ' ';
     first = false;
     const Dynamic &v = read_through(e);
+    // A name nothing declares: JavaScript's ReferenceError, not a value to show.
+    if (auto pm = postman::as_pm_object(v); pm && pm->class_name() == "undefined")
+      if (auto read = pm->get_property(ctx, pm, "value"); !read)
+        return std::unexpected(std::move(read.error()));
     if (v.is_string())
       line += v.as_string().view();
     else if (is_js_date(v))

@@ -179,7 +179,9 @@ public:
       return NativeResult(Dynamic::from_text(auth_mode(r)));
     } else if (name == "disableParsingResponseJson") {
     } else if (name == "onFail") {
-      if (!arg_or_undefined(a, 0).is(Kind::fn_ptr))
+      // A function or a falsy value is taken (and never called); anything else is refused.
+      const Dynamic &handler = read_through(arg_or_undefined(a, 0));
+      if (!handler.is(Kind::fn_ptr) && js_truthy_value(handler))
         return NativeResult(std::unexpected(js_error(
             "Error: " + script_value_to_text(arg_or_undefined(a, 0)) + " is not a function")));
     } else {

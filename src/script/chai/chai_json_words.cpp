@@ -4,6 +4,7 @@
 #include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_runtime.h"
+#include "script/chai/chai_words.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/native_flags.h"
@@ -126,8 +127,34 @@ NativeResult verdict(const Assertion &x, bool outcome, const std::string &positi
   return Dynamic::from_host(std::make_unique<Assertion>(x.copy()));
 }
 
-NativeResult f_json_body(const CallContext &, CallArgs a) {
+// Postman's jsonBody(path[, value]) on a response: the path in the parsed body, then its value.
+NativeResult postman_json_body(const CallContext &ctx, const Assertion &x,
+                               const postman::PmResponseData &r, CallArgs a) {
+  const Dynamic &path_arg = read_through(*a[1]);
+  const auto *path = string_of(path_arg);
+  if (!path)
+    return Dynamic::from_host(std::make_unique<Assertion>(x.copy()));
+  const auto parsed = parse_json_to_script(r.body.view(), true);
+  const Dynamic body = parsed ? parsed->clone() : Dynamic();
+  const auto found =
+      parsed ? chai_path_value(ctx, *parsed, path->view(), true) : std::optional<Dynamic>();
+  if (auto e = chai_words::check(
+          x, found.has_value(), "expected #{act} in response to contain property #{exp}",
+          "expected #{act} in response to not contain property #{exp}", &path_arg, &body))
+    return std::unexpected(std::move(e));
+  if (a.size() < 3)
+    return Dynamic::from_host(std::make_unique<Assertion>(x.copy()));
+  const Dynamic got = found ? found->clone() : Dynamic();
+  const std::string at = "expected response body json at \"" + path->str() + "\"";
+  return chai_words::finish(x, found && chai_deep_equal(got, *a[2]),
+                            at + " to contain #{exp} but got #{act}",
+                            at + " to not contain #{exp} but got #{act}", a[2], &got);
+}
+
+NativeResult f_json_body(const CallContext &ctx, CallArgs a) {
   const Assertion &x = json_receiver(a);
+  if (const auto *r = postman::pm_response_data(x.subject))
+    return postman_json_body(ctx, x, *r, a);
   if (a.size() == 3) {
     const std::string path = script_value_to_text(read_through(*a[1]));
     auto found = resolve_nested_path(x.subject, path);

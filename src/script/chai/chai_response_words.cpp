@@ -178,14 +178,39 @@ NativeResult f_header(const CallContext &, CallArgs a) {
 
 std::optional<std::string> json_error(std::string_view body);
 
-NativeResult f_json_word(const CallContext &, CallArgs a) {
+bool bruno_run(const CallContext &ctx) {
+  return run_handles(ctx).setup->syntax == ScriptSyntax::bruno;
+}
+
+// chai's type word is "object" or "array": what Bruno's json words ask of a value.
+bool object_or_array(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  return v.is(Kind::array) || (v.is(Kind::map) && !v.as_map().find("__js_proto"));
+}
+
+NativeResult f_json_word(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
+  // Bruno's chai reads json of any value; Postman's only of a response.
+  if (bruno_run(ctx) && !postman::pm_response_data(x.subject))
+    return finish(x, object_or_array(x.subject), "expected #{this} to be json",
+                  "expected #{this} not to be json");
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
   const auto error = json_error(r->body);
   return finish(x, !error,
                 "expected response body to be a valid json but got error " + error.value_or(""),
                 "expected response body not to be a valid json");
+}
+
+// jsonBody(): in Bruno whether the value is an object or array, in Postman the json check of
+// the response.
+NativeResult f_json_body_plain(const CallContext &ctx, CallArgs a) {
+  if (bruno_run(ctx)) {
+    const Assertion &x = receiver(a);
+    return finish(x, object_or_array(x.subject), "expected body to be a JSON object or array",
+                  "expected body not to be a JSON object or array");
+  }
+  return f_json_word(ctx, a);
 }
 
 NativeResult f_with_body(const CallContext &, CallArgs a) {
@@ -312,6 +337,7 @@ void add_response_words(WordTable &table) {
   method("header", f_header, 1, 2);
   word("withBody", f_with_body);
   word("json", f_json_word);
+  method("jsonBody", f_json_body_plain, 0, 0);
   method("body", f_body, 0, 1);
   word("responseTime", f_response_time);
   word("responseSize", f_response_size);

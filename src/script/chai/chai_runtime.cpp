@@ -422,6 +422,20 @@ NativeResult f_finite(const CallContext &, CallArgs a) {
                 "expected #{this} to not be a finite number");
 }
 
+// Object.isExtensible, isSealed and isFrozen of the subject, as the object model keeps them.
+template <const char *Level> NativeResult f_integrity(const CallContext &ctx, CallArgs a) {
+  const Assertion &x = receiver(a);
+  std::vector<Dynamic> args;
+  args.push_back(x.subject.clone());
+  args.push_back(Dynamic::from_text(Level));
+  auto r = SELVOR_TRY(postman::call_native(ctx, "js_object_is", std::move(args)));
+  return finish(x, truthy(r), "expected #{this} to be " + std::string(Level),
+                "expected #{this} to not be " + std::string(Level));
+}
+constexpr char extensible_level[] = "extensible";
+constexpr char sealed_level[] = "sealed";
+constexpr char frozen_level[] = "frozen";
+
 NativeResult f_empty(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const Dynamic &v = read_through(x.subject);
@@ -982,8 +996,17 @@ NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &
   const bool deep = x.has(Assertion::deep);
   const bool negate = x.has(Assertion::negate);
   const Dynamic &v = read_through(x.subject);
+  const std::string_view name_type = js_typeof(name);
+  if (nested && name_type != "string")
+    return std::unexpected(assertion_error(
+        prefix(x) + "the argument to property must be a string when using nested syntax"));
+  if (nested && own)
+    return std::unexpected(js_error("Error: The \"nested\" and \"own\" flags cannot be combined."));
+  if (!nested && name_type != "string" && name_type != "number")
+    return std::unexpected(assertion_error(
+        prefix(x) + "the argument to property must be a string, number, or symbol"));
   if (is_js_nullish(v))
-    return std::unexpected(assertion_error(prefix(x) + "Target cannot be null or undefined"));
+    return std::unexpected(assertion_error(prefix(x) + "Target cannot be null or undefined."));
   const std::string key = js_string_of(name);
   std::optional<Dynamic> found;
   if (nested) {
@@ -1151,6 +1174,9 @@ std::vector<D> build_table() {
   word("exists", f_exist);
   word("empty", f_empty);
   word("finite", f_finite);
+  word("extensible", f_integrity<extensible_level>);
+  word("sealed", f_integrity<sealed_level>);
+  word("frozen", f_integrity<frozen_level>);
   for (std::string_view n : {"a", "an"})
     method(n, f_a, 1, 2);
   for (std::string_view n : {"include", "includes", "contain", "contains"})

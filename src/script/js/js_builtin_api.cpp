@@ -487,8 +487,11 @@ NativeResult f_char_code_at(const CallContext &, CallArgs a) {
 }
 
 NativeResult f_repeat(const CallContext &, CallArgs a) {
-  const double n = js_number_of(*a[1]);
-  if (std::isnan(n) || std::isinf(n) || n < 0)
+  // As in JavaScript, a count that is no number (undefined, "x") counts as 0.
+  double n = js_number_of(*a[1]);
+  if (std::isnan(n))
+    n = 0;
+  if (std::isinf(n) || n < 0)
     return std::unexpected(
         scrivel::make_runtime_error("String.repeat count must be a finite non-negative number"));
   const double k = std::trunc(n);

@@ -9,6 +9,7 @@
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
+#include "script/run/event_loop.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
@@ -105,8 +106,12 @@ NativeResult f_call_with_this(const CallContext &ctx, CallArgs a) {
     SELVOR_TRY(js_construct_instance(ctx, *cls, *a[0], args_of(*a[2])));
     return Dynamic();
   }
-  if (auto f = fn_value(callee))
+  if (auto f = fn_value(callee)) {
+    // A Postman object's method comes bound to its object already.
+    if (postman::as_pm_object(read_through(*a[0])))
+      return call_script_callback(ctx, *f, copies(args_of(*a[2])));
     return call_with_this(ctx, *f, a[0], copies(args_of(*a[2])));
+  }
   return std::unexpected(js_error("TypeError: not a function"));
 }
 
@@ -464,20 +469,13 @@ NativeResult f_at(const CallContext &, CallArgs a) {
     return v.as_array()[static_cast<std::size_t>(i)].clone();
   }
   if (v.is_string()) {
-    const std::string_view t = v.as_string().view();
-    std::vector<std::string_view> chars;
-    for (std::size_t i = 0; i < t.size();) {
-      std::size_t w = 1;
-      const auto b = static_cast<unsigned char>(t[i]);
-      w = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      chars.push_back(t.substr(i, w));
-      i += w;
-    }
-    const auto size = static_cast<double>(chars.size());
+    // JavaScript counts a string in UTF-16 units; half a pair reads as U+FFFD.
+    const std::u16string units = utf16_of(v.as_string().view());
+    const auto size = static_cast<double>(units.size());
     const double i = k < 0 ? size + k : k;
     if (i < 0 || i >= size)
       return Dynamic();
-    return Dynamic::from_text(chars[static_cast<std::size_t>(i)]);
+    return Dynamic::from_text(utf8_of(units.substr(static_cast<std::size_t>(i), 1)));
   }
   return Dynamic();
 }

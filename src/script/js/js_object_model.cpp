@@ -119,7 +119,7 @@ JsDone js_construct_parent(const scrivel::CallContext &ctx, const Dynamic &paren
 }
 
 JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &cls, Dynamic &self,
-                             const Array &args) {
+                             const Array &args, Dynamic *returned) {
   const Dynamic *parent_slot = cls.find("__js_parent");
   Dynamic parent = parent_slot ? parent_slot->clone() : Dynamic();
   const auto ctor = map_fn(cls, "__js_ctor");
@@ -137,7 +137,9 @@ JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &c
   if (read_through(parent).is_unit()) {
     SELVOR_TRY(run_fields());
   }
-  SELVOR_TRY(call_with_this(ctx, *ctor, &self, model_copies(args)));
+  Dynamic result = SELVOR_TRY(call_with_this(ctx, *ctor, &self, model_copies(args)));
+  if (returned && map_of(result))
+    *returned = std::move(result);
   return {};
 }
 
@@ -164,7 +166,11 @@ JsResult js_new_instance(const scrivel::CallContext &ctx, const Dynamic &cls_val
     }
   instance.set("__js_class", Dynamic::from_array(std::move(names)));
   Dynamic self = Dynamic::from_map(std::move(instance));
-  SELVOR_TRY(js_construct_instance(ctx, cls, self, args));
+  // As with new in JavaScript, an object the constructor returns is the result.
+  Dynamic returned;
+  SELVOR_TRY(js_construct_instance(ctx, cls, self, args, &returned));
+  if (map_of(returned))
+    return returned;
   return self;
 }
 

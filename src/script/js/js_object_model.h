@@ -31,8 +31,11 @@ JsResult call_with_this(const scrivel::CallContext &ctx, const scrivel::FnPtr &f
 
 // The class, then its ancestors through `__js_parent` maps; at most 65.
 std::vector<scrivel::Dynamic> js_class_chain(const scrivel::ScriptMap &cls);
+// Runs the constructors and field initialisers with `this` bound; an object the constructor
+// returns goes to `returned` when given.
 JsDone js_construct_instance(const scrivel::CallContext &ctx, const scrivel::ScriptMap &cls,
-                             scrivel::Dynamic &self, const scrivel::Array &args);
+                             scrivel::Dynamic &self, const scrivel::Array &args,
+                             scrivel::Dynamic *returned = nullptr);
 JsDone js_construct_parent(const scrivel::CallContext &ctx, const scrivel::Dynamic &parent,
                            scrivel::Dynamic &self, const scrivel::Array &args);
 // A new instance of a class value.

@@ -75,11 +75,17 @@ const Dynamic *step_into(const Dynamic &value, const std::string &key) {
   if (v.is(Kind::map))
     return v.as_map().find(key);
   if (v.is(Kind::array)) {
-    std::size_t index = 0;
+    // A negative index counts from the end.
+    std::int64_t index = 0;
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), index);
-    if (ec != std::errc() || end != key.data() + key.size() || index >= v.as_array().size())
+    const auto size = static_cast<std::int64_t>(v.as_array().size());
+    if (ec != std::errc() || end != key.data() + key.size())
       return nullptr;
-    return &v.as_array()[index];
+    if (index < 0)
+      index += size;
+    if (index < 0 || index >= size)
+      return nullptr;
+    return &v.as_array()[static_cast<std::size_t>(index)];
   }
   return nullptr;
 }
@@ -96,8 +102,8 @@ NativeResult f_json_path(const CallContext &, CallArgs a) {
     if (!at)
       return Dynamic();
   }
-  // The value found as JSON reads it: JSON null is unit here.
-  auto found = parse_json_to_script(script_value_to_json_text(*at), false);
+  // The value found as JSON reads it: a JSON null found is null, not a missing value.
+  auto found = parse_json_to_script(script_value_to_json_text(*at), true);
   return found ? std::move(*found) : Dynamic();
 }
 

@@ -511,8 +511,109 @@ NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
       static_cast<double>(days) * 86400000.0 + p[3] * 3600000 + p[4] * 60000 + p[5] * 1000 + p[6];
   return js_number_value(ms);
 }
+// strftime conversions as the moment tokens that write them.
+std::optional<std::string_view> strftime_token(char c) {
+  switch (c) {
+  case 'Y':
+    return "YYYY";
+  case 'y':
+    return "YY";
+  case 'm':
+    return "MM";
+  case 'd':
+    return "DD";
+  case 'e':
+    return "D";
+  case 'H':
+    return "HH";
+  case 'I':
+    return "hh";
+  case 'M':
+    return "mm";
+  case 'S':
+    return "ss";
+  case 'p':
+    return "A";
+  case 'a':
+    return "ddd";
+  case 'A':
+    return "dddd";
+  case 'b':
+  case 'h':
+    return "MMM";
+  case 'B':
+    return "MMMM";
+  case 'j':
+    return "DDDD";
+  case 'u':
+    return "E";
+  case 'w':
+    return "d";
+  case 's':
+    return "X";
+  case 'F':
+    return "YYYY-MM-DD";
+  case 'T':
+    return "HH:mm:ss";
+  case 'D':
+    return "MM/DD/YY";
+  case 'R':
+    return "HH:mm";
+  default:
+    return std::nullopt;
+  }
+}
+
 NativeResult f_format_date(const CallContext &, CallArgs a) {
-  // The one pattern the translation writes: Date() as a text.
+  const std::int64_t instant = a[0]->as_int();
+  const auto parts = dates::break_down(instant);
+  if (!parts)
+    return text("");
+  const std::string_view pattern = a[1]->as_string().view();
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      out += pattern[i];
+      continue;
+    }
+    const std::string_view rest = pattern.substr(i + 1);
+    if (rest.starts_with(".3f")) {
+      out += fmt::format(".{:03}", parts->millisecond);
+      i += 3;
+    } else if (rest.starts_with(".f")) {
+      // The shortest fraction: nothing for whole seconds.
+      if (parts->millisecond != 0) {
+        std::string digits = fmt::format("{:03}", parts->millisecond);
+        while (digits.back() == '0')
+          digits.pop_back();
+        out += "." + digits;
+      }
+      i += 2;
+    } else if (rest[0] == 'Z') {
+      out += "UTC";
+      ++i;
+    } else if (rest[0] == 'z') {
+      out += "+0000";
+      ++i;
+    } else if (rest[0] == '%') {
+      out += '%';
+      ++i;
+    } else if (rest[0] == 'n' || rest[0] == 't') {
+      out += rest[0] == 'n' ? '\n' : '\t';
+      ++i;
+    } else if (auto token = strftime_token(rest[0])) {
+      out += dates::format_moment(instant, *token);
+      ++i;
+    } else {
+      // A conversion this has no meaning for stays as written.
+      out += pattern[i];
+    }
+  }
+  return text(std::move(out));
+}
+
+// Date() as JavaScript writes it.
+NativeResult f_js_date_text(const CallContext &, CallArgs a) {
   return text(dates::date_string(a[0]->as_int()));
 }
 
@@ -701,6 +802,7 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"js_date_value", f_js_date_value, V, 1, {A}, I},
     {"js_date_utc", f_js_date_utc, P, 1, {T::array}},
     {"format_date", f_format_date, P, 2, {I, S}, S},
+    {"js_date_text", f_js_date_text, P, 1, {I}, S},
 };
 
 #undef SELVOR_GETTER_SETTER

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace selvor::script::postman {
 
@@ -46,6 +47,35 @@ const Dynamic &arg(const Args &a, std::size_t i) {
 }
 
 std::string text_arg(const Args &a, std::size_t i) { return js_string_of(arg(a, i)); }
+
+// set(name, value, type): the value as the type names it ("string", "number", "boolean",
+// "object", "array"; the type also as the "type" member of a map), else as it is.
+Dynamic typed_value(const Args &a) {
+  const Dynamic &value = arg(a, 1);
+  const Dynamic &t = read_through(arg(a, 2));
+  std::string type;
+  if (t.is_string())
+    type = t.as_string().str();
+  else if (const ScriptMap *m = t.is(Kind::map) ? &t.as_map() : nullptr)
+    if (const Dynamic *member = m->find("type"); member && read_through(*member).is_string())
+      type = read_through(*member).as_string().str();
+  type = ascii_lower(type);
+  if (type == "string")
+    return Dynamic::from_text(js_string_of(value));
+  if (type == "number") {
+    const double d = js_number_of(value);
+    if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9e15)
+      return Dynamic::from_int(static_cast<std::int64_t>(d));
+    return Dynamic::from_float(d);
+  }
+  if (type == "boolean")
+    return Dynamic::from_bool(js_truthy_value(read_through(value)));
+  if ((type == "object" || type == "array") && !read_through(value).is_string()) {
+    std::string text = script_value_to_json_text(read_through(value));
+    return Dynamic::from_text(text.empty() ? std::string("null") : std::move(text));
+  }
+  return value.clone();
+}
 
 std::string map_text(const Dynamic &m, std::string_view key) {
   const ScriptMap *map = map_of(m);
@@ -94,7 +124,7 @@ public:
       return r;
     }
     if (name == "set") {
-      auto r = call(f_.set, two(Dynamic::from_text(text_arg(a, 0)), arg(a, 1).clone()));
+      auto r = call(f_.set, two(Dynamic::from_text(text_arg(a, 0)), typed_value(a)));
       if (r && *r) {
         ++*mutations_;
         return NativeResult(Dynamic());
@@ -616,6 +646,10 @@ public:
   }
   // A promise of the other request's response, or of the reason it did not run.
   static NativeResult run_request(const CallContext &ctx, const Dynamic &target) {
+    if (!js_truthy_value(target))
+      return deliver_pm_outcome(
+          ctx, Dynamic(), std::string("Error: runRequest: collection request id not provided"),
+          Dynamic());
     auto r = call_native(ctx, "run_request", one(Dynamic::from_text(js_string_of(target))));
     PmOutcome outcome = std::string();
     if (!r) {

@@ -16,6 +16,10 @@ using scrivel::CallContext;
 using scrivel::Dynamic;
 using scrivel::NativeResult;
 
+// Stands for a name nothing declares. Scrivel closures capture names when they are made,
+// while a JavaScript function may name a global it never reads, so the compile cannot refuse
+// it; members, calls and writes raise JavaScript's ReferenceError, but a plain read of the
+// value (a log, a comparison) does not.
 class UndefinedName final : public PmClass {
 public:
   UndefinedName(std::string name, bool postman_style)

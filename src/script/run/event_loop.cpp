@@ -442,10 +442,10 @@ scrivel::NativeResult call_script_callback(const scrivel::CallContext &ctx, cons
     for (std::size_t i = 0; i < n; ++i)
       copy.push_back(args[i].clone());
     auto r = ctx.call_fn_ptr(f, nullptr, copy);
-    if (r || n == 0)
-      if (r)
-        return std::move(*r).flatten();
-    return r;
+    if (r)
+      return std::move(*r).flatten();
+    if (n == 0)
+      return r;
     const EvalError &inner = scrivel::innermost_eval_error(*r.error());
     if (inner.kind != scrivel::ErrorKind::ErrorFunctionNotFound ||
         inner.text.find(f.fn_name.view()) == std::string::npos)

@@ -52,19 +52,26 @@ bool store(const CallContext &ctx, std::vector<SchemaError> errors) {
   return last.errors.empty();
 }
 
-std::vector<const SchemaError *> tv4_order(const std::vector<SchemaError> &errors) {
+// The last errors keep both libraries' views; each reader takes its own, so ajv_errors after
+// json_schema_valid shows ajv's errors and tv4_error tv4's.
+std::vector<const SchemaError *> view(const std::vector<SchemaError> &errors, bool ajv) {
   std::vector<const SchemaError *> out;
   for (const auto &e : errors)
-    if (!e.additional_property)
-      out.push_back(&e);
-  for (const auto &e : errors)
-    if (e.additional_property)
+    if (ajv ? e.in_ajv : e.in_tv4)
       out.push_back(&e);
   return out;
 }
 
+std::vector<const SchemaError *> tv4_order(const std::vector<SchemaError> &errors) {
+  std::vector<const SchemaError *> out = view(errors, false);
+  std::stable_partition(out.begin(), out.end(),
+                        [](const SchemaError *e) { return !e->additional_property; });
+  return out;
+}
+
 NativeResult f_valid(const CallContext &ctx, CallArgs a) {
-  return Dynamic::from_bool(store(ctx, only(validate(*a[0], *a[1]).errors, false)));
+  store(ctx, validate(*a[0], *a[1]).errors);
+  return Dynamic::from_bool(view(last_errors(ctx), false).empty());
 }
 
 NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
@@ -81,23 +88,23 @@ NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_ajv_errors(const CallContext &ctx, CallArgs) {
-  const auto &errors = last_errors(ctx);
+  const auto errors = view(last_errors(ctx), true);
   if (errors.empty())
     return js_null();
   Array out;
-  for (const auto &e : errors)
-    out.push_back(error_to_ajv(e));
+  for (const SchemaError *e : errors)
+    out.push_back(error_to_ajv(*e));
   return Dynamic::from_array(std::move(out));
 }
 
 NativeResult f_ajv_errors_text(const CallContext &ctx, CallArgs) {
-  const auto &errors = last_errors(ctx);
+  const auto errors = view(last_errors(ctx), true);
   if (errors.empty())
     return Dynamic::from_text("No errors");
   std::string out;
-  for (const auto &e : errors)
-    out += (out.empty() ? "" : ", ") + std::string("data") + json_pointer_of(e.instance_path) +
-           " " + e.message;
+  for (const SchemaError *e : errors)
+    out += (out.empty() ? "" : ", ") + std::string("data") + json_pointer_of(e->instance_path) +
+           " " + e->message;
   return Dynamic::from_text(out);
 }
 
@@ -107,8 +114,9 @@ NativeResult f_tv4_error(const CallContext &ctx, CallArgs) {
 }
 
 NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
-  const bool ok = store(ctx, only(validate(*a[0], *a[1]).errors, false));
+  store(ctx, validate(*a[0], *a[1]).errors);
   const auto order = tv4_order(last_errors(ctx));
+  const bool ok = order.empty();
   ScriptMap m;
   m.set("valid", Dynamic::from_bool(ok));
   m.set("missing", Dynamic::from_array(Array()));

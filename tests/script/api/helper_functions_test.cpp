@@ -87,6 +87,17 @@ TEST(HelperFunctions, UrlParts) {
       {R"(url_parts_with_base("../c", "https://h.test/a/b/").pathname)", R"("/a/c")"},
       {R"(url_parts_with_base("../c", "not a base"))", "{}"},
       {R"(url_parts_with_base("https://o.test/x", "not a base").host)", R"("o.test")"},
+      {R"(url_param("http://h.test/p#code=abc&state=1", "code"))", R"("abc")"},
+      {R"(url_param("http://h.test/p?q=a+b%21", "q"))", R"("a b!")"},
+      {R"(url_param("x?a=1#b=2", "b"))", R"("2")"},
+      {R"(url_param("a=1&b=2", "b"))", R"("2")"},
+      {R"(url_param("a=1&b=2", "c"))", R"("")"},
+      // strftime in UTC, with the fraction forms; nothing for a date out of range.
+      {R"(format_date(0, "%Y-%m-%d %H:%M:%S%.3f %Z %z %a %b %j %% %q"))",
+       R"("1970-01-01 00:00:00.000 UTC +0000 Thu Jan 001 % %q")"},
+      {R"(format_date(1500, "%T%.f|") + format_date(2000, "%F %I %p%.f"))",
+       R"("00:00:01.5|1970-01-01 12 AM")"},
+      {R"(format_date(-9223372036854775807 - 1, "%Y"))", R"("")"},
   });
 }
 

@@ -39,6 +39,20 @@ test("not change", function () { expect(function () { o.n = 5; }).to.not.change(
                 "FAIL not change: expected .n to not change", "PASS type", "PASS regex"}));
 }
 
+// Bruno's json words read any value; Postman's ask for a response (the chai cases hold those).
+TEST(BrunoLibraries, JsonWordsReadAnyValue) {
+  EXPECT_EQ(rows(R"(
+test("body", function () { expect({ a: 1 }).to.have.jsonBody(); });
+test("text body", function () { expect("x").to.have.jsonBody(); });
+test("json", function () { expect([1]).to.be.json; });
+test("text json", function () { expect("x").to.be.json; });
+test("frozen", function () { expect(Object.freeze({})).to.not.be.extensible; });
+)"),
+            (std::vector<std::string>{"FAIL text body: expected body to be a JSON object or array",
+                                      "FAIL text json: expected 'x' to be json", "PASS body",
+                                      "PASS json", "PASS frozen"}));
+}
+
 std::vector<std::string> scrivel_rows(const std::string &code) {
   auto run = run_script(code, ScriptKind::tests, nullptr, std::nullopt, ScriptSyntax::scrivel);
   std::vector<std::string> out;
@@ -48,13 +62,18 @@ std::vector<std::string> scrivel_rows(const std::string &code) {
 }
 
 TEST(BrunoLibraries, SchemaErrorsBelongToTheirRun) {
-  EXPECT_EQ(scrivel_rows(R"(
+  EXPECT_EQ(scrivel_rows(R"js(
 let ok = ajv_validate(#{ "type": "object", "required": ["a"], "properties": #{ "b": #{ "type": "string" } } }, #{ "b": 5 }, true);
 test("invalid", !ok);
 test("text", ajv_errors_text() == "data must have required property 'a', data/b must be string");
 test("first only", !ajv_validate(#{ "minLength": 5, "pattern": "^x" }, "abc", false) && ajv_errors().len() == 1);
-)"),
-            (std::vector<std::string>{"PASS invalid", "PASS text", "PASS first only"}));
+// After the plain validation each library reads its own errors: ajv one duplicate, tv4 every pair.
+test("plain", !json_schema_valid([1, 2, 1, 1], #{ "uniqueItems": true }));
+test("ajv view", ajv_errors_text() == "data must NOT have duplicate items (items ## 2 and 3 are identical)");
+test("tv4 view", tv4_error().message == "Array items are not unique (indices 0 and 2)");
+)js"),
+            (std::vector<std::string>{"PASS invalid", "PASS text", "PASS first only", "PASS plain",
+                                      "PASS ajv view", "PASS tv4 view"}));
   // A later run on the same thread reads no errors of the run before.
   EXPECT_EQ(scrivel_rows(R"(test("none", ajv_errors_text() == "No errors");)"),
             (std::vector<std::string>{"PASS none"}));

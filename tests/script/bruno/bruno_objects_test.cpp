@@ -80,10 +80,11 @@ test("json body", function () { expect(req.getBody()).to.eql({ n: 1 }); });
 test("raw body", function () { expect(req.getBody({ raw: true })).to.equal('{"n": 1}'); });
 test("auth", function () { expect(req.getAuthMode()).to.equal("basic"); });
 test("path params", function () { expect(req.getPathParams()).to.eql([{ name: "id", value: "7", type: "path" }]); });
-test("on fail", function () { req.onFail(42); });)",
+test("on fail", function () { req.onFail(42); });
+test("on fail falsy", function () { req.onFail(0); req.onFail(undefined); req.onFail(function () {}); });)",
      {"FAIL on fail: 42 is not a function", "PASS header exact", "PASS header case",
       "PASS list finds", "PASS host", "PASS path", "PASS query", "PASS json body", "PASS raw body",
-      "PASS auth", "PASS path params"}},
+      "PASS auth", "PASS path params", "PASS on fail falsy"}},
     {"header_list",
      R"(const list = req.headerList;
 test("count", function () { expect(list.count()).to.equal(4); });

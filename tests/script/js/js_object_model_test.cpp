@@ -40,6 +40,14 @@ print(js_instanceof(i, "Error")); print(js_instanceof(i, "RangeError")); print(C
 print(to_json(js_new(F, []))); print(to_json(js_new(G, [])));)",
        {R"({"x":1})", R"({"y":2})"},
        ""},
+      {"a class constructor that returns a map gives that map",
+       R"(let K = js_class(#{ "__js_name": "K", "__js_parent": (), "__js_fields": (),
+  "__js_proto": #{}, "__js_ctor": || { this.x = 1; #{ "b": 2 } } });
+let L = js_class(#{ "__js_name": "L", "__js_parent": (), "__js_fields": (),
+  "__js_proto": #{}, "__js_ctor": || { this.x = 1; 5 } });
+print(to_json(js_new(K, []))); print(to_json(js_get(js_new(L, []), "x")));)",
+       {R"({"b":2})", "1"},
+       ""},
       {"a number is not a constructor",
        "js_new(42, []);",
        {},

@@ -13,7 +13,7 @@ TEST(ScriptText, PathsPatternsAndTypes) {
     const char *code;
     const char *line;
   } rows[] = {
-      // A leading "$" and "." are optional; a missing step and JSON null give unit.
+      // A leading "$" and "." are optional; a missing step gives unit, a JSON null null.
       {R"js(let v = #{ "store": #{ "book": [#{ "t": "A" }, 2] } };
 print(to_json([json_path(v, "$.store.book[0]"), json_path(v, ".store.book[0]"),
   json_path(v, "store.book[0]"), json_path(v, "store['book'][1]")]));)js",
@@ -22,7 +22,9 @@ print(to_json([json_path(v, "$.store.book[0]"), json_path(v, ".store.book[0]"),
 print(to_json([json_path(v, "$.a[3]"), json_path(v, "b.c"), json_path(v, "a.x"),
   json_path(v, "n"), json_path(5, "a")]));)js",
        "[null,null,null,null,null]"},
-      {R"js(print(type_of(json_path(#{ "n": parse_json("null") }, "n")));)js", "()"},
+      {R"js(print(type_of(json_path(#{ "n": parse_json("null") }, "n")));
+print(to_json([json_path(#{ "a": [1, 2, 3] }, "a[-1]"), json_path(#{ "a": [1] }, "a[-2]")]));)js",
+       "null\n[3,null]"},
       // Patterns: Unicode-aware, groups by number or name, a bad pattern is no match.
       {R"js(print(to_json([matches("ab12", "[0-9]+$"), matches("ab", "^b"), matches("x", "(")]));)js",
        "[true,false,false]"},

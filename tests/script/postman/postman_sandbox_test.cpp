@@ -71,3 +71,20 @@ log("ok");
 }
 
 } // namespace
+
+namespace {
+
+// set's third argument turns the value into the type it names before it is stored.
+TEST(PmVariableScope, SetStoresTheValueAsItsTypeSays) {
+  const ScriptRun run = postman_run(R"(
+pm.globals.set("b", 0, "boolean"); pm.globals.set("s", 5, "STRING");
+pm.globals.set("n", "42", { type: "number" }); pm.globals.set("o", { a: 1 }, "object");
+pm.globals.set("t", "x", "object"); pm.globals.set("k", 7);
+console.log(["b", "s", "n", "o", "t", "k"].map(k => typeof pm.globals.get(k) + " " + JSON.stringify(pm.globals.get(k))).join(", "));
+)");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"boolean false, string \"5\", number 42, string "
+                                      "\"{\\\"a\\\":1}\", string \"x\", number 7"}));
+}
+
+} // namespace

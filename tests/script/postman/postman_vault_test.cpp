@@ -120,11 +120,13 @@ pm.execution.runRequest("Make one").then(r => console.log(r.code, r.json().id));
   const auto alone =
       run_script(R"(
 pm.execution.runRequest("x").then(() => console.log("ran"), e => console.log(String(e)));
+pm.execution.runRequest().catch(e => console.log(String(e)));
 )",
                  ScriptKind::before_request, nullptr, std::nullopt, ScriptSyntax::postman);
-  EXPECT_EQ(alone.result.console_lines,
-            std::vector<std::string>{
-                "Error: runRequest is unavailable: this request is not part of a collection"});
+  const std::vector<std::string> rejected = {
+      "Error: runRequest is unavailable: this request is not part of a collection",
+      "Error: runRequest: collection request id not provided"};
+  EXPECT_EQ(alone.result.console_lines, rejected);
 }
 
 } // namespace

@@ -64,6 +64,10 @@ TEST(ScriptEventLoop, PromisesAndTimersRunInJavaScriptOrder) {
       {"interval clears itself",
        R"(let n = 0; let id = 0; id = js_set_interval(|| { n += 1; log(n); if n == 3 { js_clear_timer(id); } }, 1, []);)",
        "1|2|3"},
+      {"a named function is called with the arguments it takes",
+       R"(fn none() { log("none"); } fn one(v) { log(`one ${v}`); }
+          js_set_timeout(Fn("none"), 0, [1, 2]); js_set_timeout(Fn("one"), 1, [3, 4]);)",
+       "none|one 3"},
       {"async runs at once",
        R"(let p = js_async(|| { log("body"); 4 }); log("next"); log(js_await(p));)", "body|next|4"},
   };

@@ -225,3 +225,30 @@ test("body", () => expect(res.getBody().token).to.equal("t1"));)"},
 }
 
 } // namespace
+
+namespace {
+
+// Postman's jsonBody on the response: a path of the parsed body, then the value there.
+TEST(ResponseBody, PostmanJsonBodyReadsAPathAndItsValue) {
+  const auto run = run_script(R"(
+pm.test("path", () => pm.response.to.have.jsonBody("items[0].id"));
+pm.test("value", () => pm.response.to.have.jsonBody("token", "t1"));
+pm.test("missing", () => pm.response.to.have.jsonBody("nope"));
+pm.test("other value", () => pm.response.to.have.jsonBody("token", "t2"));
+pm.test("no text", () => pm.response.to.have.jsonBody(5));
+)",
+                              ScriptKind::tests, nullptr, json_response(), ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &t : run.result.test_results)
+    got.push_back(t.name + (t.passed ? "" : ": " + t.error.value_or("")));
+  const std::vector<std::string> want = {
+      "path", "value",
+      "missing: AssertionError: expected { items: [ { id: 7, …(1) } ], …(1) } in response to "
+      "contain property 'nope'",
+      "other value: AssertionError: expected response body json at \"token\" to contain 't2' but "
+      "got 't1'",
+      "no text"};
+  EXPECT_EQ(got, want);
+}
+
+} // namespace

@@ -19,6 +19,8 @@ TEST(ImportMeasure, CountsNotesAndMarkedLines) {
       {"an unsupported statement is a note and a marked line", ScriptSyntax::postman,
        "with (a) { b(); }", 2},
       {"a clean Bruno script", ScriptSyntax::bruno, "bru.setVar(\"a\", 1);", 0},
+      {"an unsupported Bruno statement", ScriptSyntax::bruno, "with (a) { bru.setVar(\"a\", 1); }",
+       2},
   };
   for (const Case &c : cases) {
     const importing::ScriptMeasure m = import_script::measure_imported_script(c.syntax, c.script);

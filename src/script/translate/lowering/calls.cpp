@@ -88,7 +88,8 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
     return "base64_encode(js_string(" + c.lowered[0] + "))";
   if (n == 0) {
     if (name == "Date")
-      return std::string("format_date(now(), \"%Y-%m-%dT%H:%M:%S%.3fZ\")");
+      // JavaScript's Date() is the text of now, as Date's toString writes it.
+      return std::string("js_date_text(now())");
     if (name == "String")
       return std::string("\"\"");
     if (name == "Number")
@@ -353,8 +354,13 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return c.lowered[0] + " in " + r;
   const std::string name = renamed_method(m);
   const std::string suffix = member_suffix(name);
-  if (suffix.starts_with('['))
-    return "js_call(" + r + suffix + ", [" + args + "])";
+  if (suffix.starts_with('[')) {
+    // A method whose name Scrivel reserves (a generator's return) is still called on its
+    // object, read once.
+    const std::string self = temp_name(ctx, "__this");
+    return "({ let " + self + " = " + r + "; js_call_with_this(" + self + ", " + self + suffix +
+           ", [" + args + "]) })";
+  }
   return r + suffix + "(" + args + ")";
 }
 
