@@ -27,20 +27,26 @@ std::vector<std::string> lines_of(const fs::path &file) {
 
 const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno";
 
+// The window checks' collection, committed to a git repository of its own under `dir`.
+fs::path committed_window_checks(const fs::path &dir) {
+  const fs::path collection = dir / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  const std::string git = "git -C '" + collection.string() +
+                          "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+  EXPECT_EQ(
+      std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
+      0);
+  return collection;
+}
+
 // At each of five window sizes, with the environment, code, git, sync and environment panels
 // open in turn and then three together: no word breaks, no text is cut by an edge that does not
 // scroll or lies over another, no panel leaves the window (`check_layout` steps).
 TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
   for (const char *size : {"800x600", "1024x768", "1040x720", "1280x800", "1920x1080"}) {
     support::TempDir dir;
-    const fs::path collection = dir.path() / "collection";
-    fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
-             fs::copy_options::recursive);
-    const std::string git = "git -C '" + collection.string() +
-                            "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
-    ASSERT_EQ(std::system(
-                  (git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
-              0);
+    const fs::path collection = committed_window_checks(dir.path());
     auto r =
         run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/layout_panels.json", dir.path(),
                      " --var COLLECTION=" + collection.string() + " --size " + size);
@@ -56,14 +62,7 @@ TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
 // layout check.
 TEST(MainRoad, TheGitGraphKeepsItsCommitColumn) {
   support::TempDir dir;
-  const fs::path collection = dir.path() / "collection";
-  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
-           fs::copy_options::recursive);
-  const std::string git = "git -C '" + collection.string() +
-                          "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
-  ASSERT_EQ(
-      std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
-      0);
+  const fs::path collection = committed_window_checks(dir.path());
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_graph_layout.json",
                         dir.path(), " --var COLLECTION=" + collection.string());
   ASSERT_EQ(r.status, 0) << r.out;

@@ -37,30 +37,13 @@ gui::AnyElement line_text(std::string_view text, DiffLanguage language,
   return gui::styled_text(std::string(text), std::move(pieces));
 }
 
-gui::Div text_cell(gui::AnyElement text, const DiffColors &c) {
-  return gui::div()
-      .grow()
-      .shrink()
-      .basis(0)
-      .min_w(0)
-      .pr(8)
-      .whitespace_nowrap()
-      .overflow_hidden()
-      .text_color(c.git.text)
-      .child(std::move(text));
-}
-
-// A half of a split row is too narrow for many lines: they wrap there, so that a change at
-// the end of a line stays in view.
-gui::Div wrapping_text_cell(gui::AnyElement text, const DiffColors &c) {
-  return gui::div()
-      .grow()
-      .shrink()
-      .basis(0)
-      .min_w(0)
-      .pr(8)
-      .text_color(c.git.text)
-      .child(std::move(text));
+// A half of a split row is too narrow for many lines: they wrap there (`wrap`), so that a change
+// at the end of a line stays in view.
+gui::Div text_cell(gui::AnyElement text, const DiffColors &c, bool wrap = false) {
+  auto cell = gui::div().grow().shrink().basis(0).min_w(0).pr(8).text_color(c.git.text);
+  if (!wrap)
+    cell.whitespace_nowrap().overflow_hidden();
+  return std::move(cell).child(std::move(text));
 }
 
 gui::Div change_marker_strip(const LineTint &tint) {
@@ -210,7 +193,7 @@ gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage lan
     side.bg(*tint.background);
   side.child(change_marker_strip(tint))
       .child(line_number_cell(old_side ? line->old_no : line->new_no, c))
-      .child(wrapping_text_cell(line_text(line->text, language, words, tint.word, c), c));
+      .child(text_cell(line_text(line->text, language, words, tint.word, c), c, true));
   add_frame_lines(side, tint, edges);
   return side;
 }
