@@ -2,8 +2,8 @@
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/services/onboarding_services.h"
 #include "app/services/empty_script_packages.h"
+#include "app/services/onboarding_services.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
 #include "app/storage/linked_commands.h"
