@@ -609,7 +609,7 @@ NativeResult f_format_date(const CallContext &, CallArgs a) {
       out += pattern[i];
     }
   }
-  return text(std::move(out));
+  return text(out);
 }
 
 // Date() as JavaScript writes it.

@@ -29,7 +29,7 @@ const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/
 
 // The window checks' collection, committed to a git repository of its own under `dir`.
 fs::path committed_window_checks(const fs::path &dir) {
-  const fs::path collection = dir / "collection";
+  fs::path collection = dir / "collection";
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
   const std::string git = "git -C '" + collection.string() +

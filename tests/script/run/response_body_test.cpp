@@ -3,6 +3,7 @@
 #include "script/run/script_chain.h"
 #include "script/run/script_objects.h"
 #include "script/run/value_text.h"
+#include "script/run_script.h"
 #include "scrivel/types/script_map.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,7 @@ pm.test("no text", () => pm.response.to.have.jsonBody(5));
     got.push_back(t.name + (t.passed ? "" : ": " + t.error.value_or("")));
   const std::vector<std::string> want = {
       "path", "value",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
       "missing: AssertionError: expected { items: [ { id: 7, …(1) } ], …(1) } in response to "
       "contain property 'nope'",
       "other value: AssertionError: expected response body json at \"token\" to contain 't2' but "
