@@ -239,7 +239,7 @@ TEST_F(TabEdits, AutosaveWritesTheEditedLinkedRequestAfterAPause) {
   const auto after = files_of(folder_);
   for (const auto &[file, bytes] : before)
     if (file == "response-time/delayed-body.yml")
-      EXPECT_NE(after.at(file).find("url: http://127.0.0.1:9/autosaved"), std::string::npos)
+      EXPECT_NE(after.at(file).find("url: \"http://127.0.0.1:9/autosaved\""), std::string::npos)
           << after.at(file);
     else
       EXPECT_EQ(after.at(file), bytes) << file;

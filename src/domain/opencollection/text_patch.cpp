@@ -180,6 +180,74 @@ std::vector<Child> http_children(const std::vector<std::string> &lines, LineRang
   return children;
 }
 
+// The quote character of a line's `key: 'text'` or `key: "text"` value and where the key's
+// prefix ends, or none when the value is not one quoted scalar.
+std::optional<std::pair<char, std::size_t>> quoted_value(std::string_view line) {
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string_view::npos)
+    return std::nullopt;
+  std::string_view rest = line.substr(colon + 2);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+    rest.remove_suffix(1);
+  if (rest.size() < 2 || (rest.front() != '"' && rest.front() != '\'') ||
+      rest.back() != rest.front())
+    return std::nullopt;
+  return std::pair{rest.front(), colon + 2};
+}
+
+// A plain scalar the writer chose that reads back as text, not as a number, boolean or null:
+// quoting it keeps its meaning.
+bool plain_text_scalar(std::string_view text) {
+  if (text.empty() ||
+      std::string_view("\"'|>[{&*!%@`#-?:,").find(text.front()) != std::string_view::npos)
+    return false;
+  static constexpr std::string_view words[] = {"true",  "false", "null", "~",     "True",
+                                               "False", "Null",  "TRUE", "FALSE", "NULL"};
+  if (std::ranges::find(words, text) != std::end(words))
+    return false;
+  const bool numeric = std::ranges::all_of(text, [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == 'e' || c == 'E' || c == '_';
+  });
+  return !numeric && !text.starts_with("0x") && !text.starts_with("0o") && text != ".inf" &&
+         text != ".nan";
+}
+
+// Rewritten lines keep the quotes their file gave them: a rendered `key: text` whose old line
+// (same indentation and key, taken in order) held a quoted value is written in that quoting.
+void keep_old_quotes(const std::vector<std::string> &old_lines,
+                     std::vector<std::string> &rendered) {
+  std::vector<bool> used(old_lines.size(), false);
+  for (auto &line : rendered) {
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos)
+      continue;
+    const std::string_view prefix = std::string_view(line).substr(0, colon + 2);
+    const std::string_view text = std::string_view(line).substr(colon + 2);
+    if (!plain_text_scalar(text) || text.back() == ' ')
+      continue;
+    for (std::size_t i = 0; i < old_lines.size(); ++i) {
+      if (used[i] || !old_lines[i].starts_with(prefix))
+        continue;
+      used[i] = true;
+      const auto quoted = quoted_value(old_lines[i]);
+      if (!quoted || quoted->second != prefix.size())
+        break;
+      std::string out(prefix);
+      out += quoted->first;
+      for (char c : text) {
+        if (quoted->first == '\'' && c == '\'')
+          out += '\'';
+        else if (quoted->first == '"' && (c == '"' || c == '\\'))
+          out += '\\';
+        out += c;
+      }
+      out += quoted->first;
+      line = std::move(out);
+      break;
+    }
+  }
+}
+
 } // namespace
 
 std::optional<LineRange> find_top_level_block(const std::vector<std::string> &lines,
@@ -237,6 +305,9 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
     if (value) {
       auto rendered = SELVOR_TRY(render_entry(key, *value, indented));
       if (block) {
+        keep_old_quotes({lines.begin() + static_cast<std::ptrdiff_t>(block->first),
+                         lines.begin() + static_cast<std::ptrdiff_t>(block->second)},
+                        rendered);
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block->first),
                     lines.begin() + static_cast<std::ptrdiff_t>(block->second));
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(block->first), rendered.begin(),
@@ -297,6 +368,9 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
         }
         std::size_t at = 0;
         if (range) {
+          keep_old_quotes({lines.begin() + static_cast<std::ptrdiff_t>(range->first),
+                           lines.begin() + static_cast<std::ptrdiff_t>(range->second)},
+                          rendered);
           lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range->first),
                       lines.begin() + static_cast<std::ptrdiff_t>(range->second));
           at = range->first;

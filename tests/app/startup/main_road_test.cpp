@@ -145,7 +145,7 @@ TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
   ASSERT_EQ(saved.size(), original.size());
   for (size_t i = 0; i < saved.size(); ++i)
     if (original[i].find("url:") != std::string::npos)
-      EXPECT_EQ(saved[i], "  url: " + httpbin->url("/get?time=1000"));
+      EXPECT_EQ(saved[i], "  url: \"" + httpbin->url("/get?time=1000") + "\"");
     else
       EXPECT_EQ(saved[i], original[i]) << "line " << i + 1;
   EXPECT_EQ(support::read_text_file(collection / "broken.yml"), broken);

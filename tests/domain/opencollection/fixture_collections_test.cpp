@@ -119,8 +119,12 @@ TEST_P(FixtureCollection, ChangingOneFieldChangesOnlyItsLines) {
   ASSERT_EQ(old_lines.size(), new_lines.size());
   for (std::size_t i = 0; i < old_lines.size(); ++i) {
     if (old_lines[i] != new_lines[i]) {
-      EXPECT_NE(old_lines[i].find("url:"), std::string::npos) << old_lines[i];
-      EXPECT_EQ(new_lines[i], "  url: https://example.test/changed");
+      const std::size_t at = old_lines[i].find("url: ");
+      ASSERT_NE(at, std::string::npos) << old_lines[i];
+      // The new address in the file's own quoting.
+      const char quote = old_lines[i].size() > at + 5 ? old_lines[i][at + 5] : ' ';
+      const std::string q = quote == '"' || quote == '\'' ? std::string(1, quote) : "";
+      EXPECT_EQ(new_lines[i], "  url: " + q + "https://example.test/changed" + q);
     }
   }
   auto again = read_collection_folder(copy.folder);

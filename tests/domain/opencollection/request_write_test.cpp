@@ -69,6 +69,22 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
        [](RequestState &r) { r.settings.verify_ssl = false; },
        "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: false\n  followRedirects: true\n"
        "  maxRedirects: 10\n  encodeUrl: true\n"},
+      {"a double-quoted url keeps its quotes",
+       "http:\n  method: GET\n  url: \"http://127.0.0.1:9/health\"\n",
+       [](RequestState &r) { r.url = "http://127.0.0.1:9/ready?q=\"x\""; },
+       "http:\n  method: GET\n  url: \"http://127.0.0.1:9/ready?q=\\\"x\\\"\"\n"},
+      {"a single-quoted url keeps its quotes", "http:\n  method: GET\n  url: 'a'\n",
+       [](RequestState &r) { r.url = "it's {{host}}"; },
+       "http:\n  method: GET\n  url: 'it''s {{host}}'\n"},
+      {"a header block rewritten keeps each quoted value's quotes",
+       "http:\n  url: a\n  headers:\n    - name: \"Accept\"\n      value: 'text/plain'\n",
+       [](RequestState &r) {
+         r.headers.push_back({"X-Id", "7", "", true});
+       },
+       "http:\n  url: a\n  headers:\n    - name: \"Accept\"\n      value: 'text/plain'\n"
+       "    - name: X-Id\n      value: '7'\n"},
+      {"a plain url stays plain", "http:\n  method: GET\n  url: a\n",
+       [](RequestState &r) { r.url = "http://b"; }, "http:\n  method: GET\n  url: http://b\n"},
       {"removing examples takes the blank lines before them",
        "http:\n  url: a\n\nexamples:\n  - name: e\n", [](RequestState &r) { r.examples.clear(); },
        "http:\n  url: a\n"},
@@ -99,6 +115,13 @@ TEST(RenderRequestFile, QuotedHttpKeyFallsBackToAWholeDocument) {
   auto back = decode_existing_request(text, AuthState{}, "r");
   ASSERT_TRUE(back) << text;
   EXPECT_EQ(back->second.url, "b");
+}
+
+TEST(RenderRequestFile, ARenameKeepsTheNamesQuotes) {
+  auto in = input_for("info:\n  name: \"Get user\"\n  seq: 2\nhttp:\n  url: a\n", "Get user");
+  in.name = "Get the user's \"id\"";
+  EXPECT_EQ(render(in),
+            "info:\n  name: \"Get the user's \\\"id\\\"\"\n  seq: 2\nhttp:\n  url: a\n");
 }
 
 TEST(RenderRequestFile, UnsupportedAuthBlockStaysAsWritten) {
