@@ -211,8 +211,9 @@ gui::AnyElement folder_picker(const SelvorApp &app, const ShellColors &c, const 
 }
 
 // A row cell: the field's hosted input, its text kept in step with the row while unfocused.
+// Unexpanded, it keeps to one line.
 gui::AnyElement row_cell(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
-                         FieldId f, bool masked, const ShellColors &c) {
+                         FieldId f, bool masked, bool expanded, const ShellColors &c) {
   bool focused = app.shell.focus.focused_field == f;
   const std::string *model = sidebar::env_row_text(app, f);
   std::string text = model ? *model : std::string();
@@ -244,6 +245,12 @@ gui::AnyElement row_cell(SelvorApp &app, gui::Window &window, gui::Context<Selvo
   if (args.input && !focused && args.input->read().text != text)
     (void)args.input->update(
         [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(text, icx); });
+  const auto mode = expanded ? input::InputMode::auto_height : input::InputMode::single_line;
+  if (args.input && args.input->read().mode != mode)
+    (void)args.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+      t.mode = mode;
+      icx.notify();
+    });
   // A field focused before its input existed takes the window focus on the next frame.
   if (args.input && focused && !args.input->read().is_focused(window))
     window.refresh();
@@ -321,6 +328,9 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
   FieldId value_field = field(FieldKind::EnvVarValue, i);
   bool focused =
       app.shell.focus.focused_field == key_field || app.shell.focus.focused_field == value_field;
+  // Only the value shows its whole text, while edited or with full values on, when it does not
+  // fit; otherwise the row is a one-line pill.
+  const bool expanded = row_fields(app, cx).expands(value_field, v.value);
   auto enabled_box = gui::div()
                          .id(fmt::format("env-var-enabled-{}", i))
                          .size(16)
@@ -354,16 +364,20 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
                  .gap(2)
                  .border(1)
                  .border_color(focused ? c.border_focused : c.border)
-                 .rounded(focused ? 14 : 999)
+                 .rounded(expanded ? 14 : 999)
                  .bg(c.background)
                  .child(std::move(enabled_box))
                  .child(gui::div()
                             .w(key_width(v.key))
                             .flex_none()
                             .text_color(c.text_accent)
-                            .child(row_cell(app, window, cx, key_field, false, c)))
-                 .child(gui::div().grow().min_w(0).child(
-                     row_cell(app, window, cx, value_field, v.secret, c)))
+                            .child(row_cell(app, window, cx, key_field, false, false, c)))
+                 .child(gui::div()
+                            .relative()
+                            .grow()
+                            .min_w(0)
+                            .child(row_cell(app, window, cx, value_field, v.secret, expanded, c))
+                            .child(cell_width_probe(weak, value_field)))
                  .child(components::icon_button(fmt::format("env-var-secret-{}", i),
                                                 v.secret ? "icons/eye-off.svg" : "icons/eye.svg",
                                                 v.secret ? c.text_accent : c.text_placeholder,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -18,6 +19,25 @@ TEST(EnvironmentWindow, TheChosenEnvironmentIsShownOnTheChipAndInThePanel) {
            fs::copy_options::recursive);
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
                                              "scenarios/environment_choice.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A long value keeps its row a one-line pill until it is edited; then the row shows all of it,
+// and no row's frame cuts through its cells.
+TEST(EnvironmentWindow, ALongValueShowsWhollyOnlyWhileEdited) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  std::string path;
+  for (int i = 0; i < 40; ++i)
+    path += "/segment" + std::to_string(i);
+  std::ofstream(collection / "environments/Local.yml", std::ios::app)
+      << "  - name: k\n    value: https://example.test" << path << "\n";
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_long_value.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;

@@ -15,6 +15,7 @@
 #include "gui/window/window.h"
 #include "keymap/app_actions.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -189,6 +190,13 @@ std::string check_condition(gui::Window &w, const json &c) {
     auto *r = probe::find_element(w, id);
     if (!r)
       return "no element with id " + id;
+    const float h = r->bounds.size.height;
+    if (c.contains("max_height") && h > c["max_height"].get<float>())
+      return "element " + id + " is " + fmt::format("{:g}", h) + " px high, more than " +
+             fmt::format("{:g}", c["max_height"].get<float>());
+    if (c.contains("min_height") && h < c["min_height"].get<float>())
+      return "element " + id + " is " + fmt::format("{:g}", h) + " px high, less than " +
+             fmt::format("{:g}", c["min_height"].get<float>());
     return text_test(r->text, "element " + id);
   }
   if (c.contains("file")) {

@@ -71,24 +71,6 @@ void follow_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offs
     state.reset();
 }
 
-// The box records its width for the cells' fit test; a change lays the rows out again.
-gui::Canvas width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field) {
-  return gui::canvas(
-             [weak, field](gui::Bounds b, gui::Window &w) {
-               (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                 if (panels::record_field_width(a, field, b.size.width)) {
-                   x.notify();
-                   w.refresh();
-                 }
-               });
-             },
-             {})
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full();
-}
-
 gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
                    const ShellColors &c) {
   auto box = gui::div()
@@ -207,7 +189,7 @@ gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
     });
   });
   return box.child(gui::div().grow().min_w(0).child(gui::child_view(input)))
-      .child(width_probe(cx.weak_self(), field));
+      .child(cell_width_probe(cx.weak_self(), field));
 }
 
 // Where the shown text was laid out this frame, for the press and the caret.
@@ -283,7 +265,7 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
                     .top(0)
                     .left(0)
                     .size_full());
-  box.child(std::move(painted)).child(width_probe(cx.weak_self(), field));
+  box.child(std::move(painted)).child(cell_width_probe(cx.weak_self(), field));
   box.on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), field, drawn,
                                              shown = std::move(shown), raw = std::string(text),
                                              masked](const gui::MouseDownEvent &e, gui::Window &w) {
@@ -335,6 +317,24 @@ bool takes_tab(FieldKind kind) {
 }
 
 } // namespace
+
+// The box records its width for the cells' fit test; a change lays the rows out again.
+gui::Canvas cell_width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field) {
+  return gui::canvas(
+             [weak, field](gui::Bounds b, gui::Window &w) {
+               (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                 if (panels::record_field_width(a, field, b.size.width)) {
+                   x.notify();
+                   w.refresh();
+                 }
+               });
+             },
+             {})
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full();
+}
 
 gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                                std::string_view text, std::string_view placeholder,

@@ -2,6 +2,7 @@
 
 #include "gui/core/entity.h"
 #include "gui/element/div.h"
+#include "gui/element/media.h"
 #include "input/field_id.h"
 #include "shell/shell_colors.h"
 
@@ -29,6 +30,10 @@ struct TemplateFieldOptions {
 // with its placeholders coloured (the caller hangs the completion list); otherwise the text is
 // drawn with resolving placeholders in the accent colour, the others in the error colour, and dates
 // previewed with their value. A press focuses the field and places the caret.
+// A canvas filling its parent that records the parent's width for the cells' fit test
+// (`cell_needs_expand`); a change lays the rows out again.
+gui::Canvas cell_width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field);
+
 gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                                std::string_view text, std::string_view placeholder,
                                const TemplateFieldOptions &options, const ShellColors &c);
