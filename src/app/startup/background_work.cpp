@@ -116,10 +116,11 @@ LoadedCollections load_all_collections(CollectionStorageServices &storage,
   auto overlays = storage.read_secret_overlays(data_folder, workspace_id, out.problems);
   auto workspace = storage.workspace_folder(data_folder, workspace_id);
   out.collections = storage.load_collections(workspace / "collections", overlays, out.problems);
+  // As the headers: linked folders after the stored collections, in the order they were opened.
+  sort_collections(out.collections);
   storage::add_linked_collections(
       out.collections, storage.load_linked_collections(workspace, overlays, out.problems),
       out.problems);
-  sort_collections(out.collections);
   startup_trace_mark("collections loaded");
   return out;
 }

@@ -202,9 +202,11 @@ SecretOverlayMaps load_workspace_tree(const fs::path &root, const std::string &w
     auto scan = load_collections(ws / "collections", overlays, failures);
     unread.folders.insert(unread.folders.end(), scan.unread_folders.begin(),
                           scan.unread_folders.end());
+    // Linked folders follow in the order they were opened: their own files carry no order
+    // number, and sorting them by id would reshuffle them at every start.
+    sort_library(scan.collections);
     add_linked_collections(scan.collections, load_linked_collections(ws, overlays, failures),
                            failures);
-    sort_library(scan.collections);
     tree.collections = std::move(scan.collections);
     startup_trace_mark("collections loaded");
   }
