@@ -3,6 +3,7 @@
 #include "features/environments/environments.h"
 
 #include "app/services/window_shell_services.h"
+#include "components/panel_frame.h"
 #include "components/scrollbars/scrollbar.h"
 #include "features/environments/environments_views.h"
 #include "features/git/git_views.h"
@@ -201,17 +202,8 @@ gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
                              .child(code_editor(app, cx, c)))
                   .child(components::scrollbar(std::move(bar)));
 
-  return gui::div()
-      .id("code-side-panel")
-      .flex_col()
-      .relative()
-      .w(app.layout.code_panel_width_px)
-      .flex_none()
-      .min_w(layout::code_panel_min_width)
-      .min_h(0)
-      .bg(c.background)
-      .border(gui::layout::Edges{0, 0, 0, 1})
-      .border_color(c.border)
+  return components::side_panel_frame("code-side-panel", app.layout.code_panel_width_px,
+                                      layout::code_panel_min_width, c.background, c.border)
       .child(std::move(header))
       .child(std::move(code))
       .child(resize_handle("code-panel-resize", layout::PanelDragKind::code_panel, app, weak, c));
@@ -266,17 +258,8 @@ gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &window,
       s.border_color = hover_border;
     });
   auto divider = [&] { return gui::div().w_full().h(1).flex_none().bg(c.border_variant); };
-  return gui::div()
-      .id("env-side-panel")
-      .flex_col()
-      .relative()
-      .w(app.layout.env_panel_width_px)
-      .flex_none()
-      .min_w(layout::env_panel_min_width)
-      .min_h(0)
-      .bg(c.panel_background)
-      .border(gui::layout::Edges{0, 0, 0, 1})
-      .border_color(c.border)
+  return components::side_panel_frame("env-side-panel", app.layout.env_panel_width_px,
+                                      layout::env_panel_min_width, c.panel_background, c.border)
       .child(gui::div()
                  .flex_none()
                  .py(6)
@@ -327,17 +310,8 @@ gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &window,
 gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &window,
                                           gui::Context<SelvorApp> &cx, const ShellColors &c) {
   // The side panels share one width, so the env panel's resize serves this one too.
-  return gui::div()
-      .id("scripts-side-panel")
-      .flex_col()
-      .relative()
-      .w(app.layout.env_panel_width_px)
-      .flex_none()
-      .min_w(layout::env_panel_min_width)
-      .min_h(0)
-      .bg(c.panel_background)
-      .border(gui::layout::Edges{0, 0, 0, 1})
-      .border_color(c.border)
+  return components::side_panel_frame("scripts-side-panel", app.layout.env_panel_width_px,
+                                      layout::env_panel_min_width, c.panel_background, c.border)
       .child(render_scripts_panel_content(app, window, cx, c))
       .child(resize_handle("scripts-panel-resize", layout::PanelDragKind::env_panel, app,
                            cx.weak_self(), c));

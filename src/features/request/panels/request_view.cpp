@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "components/scrollbars/scrollbar.h"
 #include "components/sub_tab.h"
+#include "components/tab_marks.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/text/ascii.h"
 #include "features/environments/environments_views.h"
@@ -303,26 +304,11 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<Selvor
                          panels::leave_tab_strip(a.panels.request_tab_hover, w.now());
                        });
                    })
-                   .child(gui::div()
-                              .id("request-tab-hover")
-                              .absolute()
-                              .top(4)
-                              .bottom(4)
-                              .left(hover[0])
-                              .w(hover[1])
-                              .rounded(5)
-                              .bg(c.element_hover)
-                              .opacity(hover[2]))
-                   .child(gui::div()
-                              .id("request-tab-underline")
-                              .absolute()
-                              .bottom(0)
-                              .h(2)
-                              .left(under[0])
-                              .w(under[1])
-                              .rounded(gui::Corners<float>{999, 999, 0, 0})
-                              .bg(c.text_accent)
-                              .opacity(ind.set ? under[2] : 0));
+                   .child(components::tab_hover_pill(
+                       "request-tab-hover", {hover[0], hover[1], hover[2]}, c.element_hover))
+                   .child(components::tab_underline("request-tab-underline",
+                                                    {under[0], under[1], ind.set ? under[2] : 0},
+                                                    c.text_accent));
   for (std::size_t i = 0; i < panel_labels.size(); ++i)
     strip.child(tab_button(app, i, i == 3 ? 0 : counts[i], c, weak, scroll));
   // The row's own left edge, measured outside it so that the tabs stay its third child on.

@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "components/chip.h"
 #include "components/scrollbars/scrollbar.h"
+#include "components/tab_marks.h"
 #include "domain/response/response_size.h"
 #include "domain/response/visualizer_model.h"
 #include "features/request/panels/response_body_ops.h"
@@ -203,26 +204,13 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
             });
           })
           .child(tab_row_probe(weak, shell::PanelKind::response).absolute().top(0).left(0).size(0))
-          .child(gui::div()
-                     .id("response-tab-hover")
-                     .absolute()
-                     .top(4)
-                     .bottom(4)
-                     .left(hover[0])
-                     .w(hover[1])
-                     .rounded(5)
-                     .bg(c.element_hover)
-                     .opacity(app.panels.response_tab_hover.set ? hover[2] : 0))
-          .child(gui::div()
-                     .id("response-tab-underline")
-                     .absolute()
-                     .bottom(0)
-                     .h(2)
-                     .left(under[0])
-                     .w(under[1])
-                     .rounded(gui::Corners<float>{999, 999, 0, 0})
-                     .bg(c.text_accent)
-                     .opacity(ind.set ? under[2] : 0));
+          .child(components::tab_hover_pill(
+              "response-tab-hover",
+              {hover[0], hover[1], app.panels.response_tab_hover.set ? hover[2] : 0},
+              c.element_hover))
+          .child(components::tab_underline("response-tab-underline",
+                                           {under[0], under[1], ind.set ? under[2] : 0},
+                                           c.text_accent));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
     strip.child(render_response_tab(app, i, c, weak));
   // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
