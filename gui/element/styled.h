@@ -96,6 +96,10 @@ public:
     L().align_self = layout::AlignSelf::center;
     return self();
   }
+  D &&justify_start() {
+    L().justify_content = layout::JustifyContent::flex_start;
+    return self();
+  }
   D &&justify_center() {
     L().justify_content = layout::JustifyContent::center;
     return self();

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "components/button.h"
+#include "components/modal_backdrop.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -60,19 +61,7 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
                      .child(std::move(cancel))
                      .child(std::move(confirm)));
   // A press on the dimmed backdrop neither cancels nor deletes.
-  return gui::div()
-      .id("pending-delete-confirmation")
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .bg(gui::hsla(0, 0, 0, 0.42f))
-      .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+  return components::modal_backdrop("pending-delete-confirmation", nullptr)
       .child(std::move(dialog));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/switcher_frame.h"
 
+#include "components/modal_backdrop.h"
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -76,22 +77,11 @@ gui::AnyElement switcher_footer(std::string text, const ShellColors &c) {
 
 gui::AnyElement switcher_overlay(std::string id, std::function<void(gui::Window &)> close,
                                  gui::AnyElement panel) {
-  return gui::div()
-      .id(std::move(id))
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full()
+  // The panel hangs from the top, not the middle, and the list under it keeps the wheel.
+  return components::modal_backdrop(std::move(id), std::move(close))
       .flex_col()
-      .items_center()
-      .bg(gui::hsla(0, 0, 0, 0.42f))
-      .occlude()
+      .justify_start()
       .on_scroll_wheel([](const gui::ScrollWheelEvent &, gui::Window &w) { w.stop_propagation(); })
-      .on_mouse_down(gui::MouseButton::left,
-                     [close = std::move(close)](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       close(w);
-                     })
       .child(std::move(panel));
 }
 
