@@ -1,6 +1,7 @@
 #include "shell/project_picker_view.h"
 
 #include "app/selvor_app.h"
+#include "components/icon_button.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -61,19 +62,11 @@ gui::AnyElement project_row(RootFrame &f, const LibraryCollection &c, std::size_
   if (lit)
     row.bg(colors.element_selected);
   if (current)
-    row.child(gui::div()
-                  .id("project-picker-close")
-                  .flex_none()
-                  .size(20)
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .rounded(4)
-                  .cursor_pointer()
-                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                  .on_mouse_down(gui::MouseButton::left,
-                                 on_press(f.update, [](SelvorApp &a) { shell::close_project(a); }))
-                  .child(gui::svg("icons/x.svg").size(12).color(colors.text_placeholder)));
+    row.child(components::icon_button("project-picker-close", "icons/x.svg",
+                                      colors.text_placeholder, hover, components::bar_icon_button)
+                  .on_mouse_down(gui::MouseButton::left, on_press(f.update, [](SelvorApp &a) {
+                                   shell::close_project(a);
+                                 })));
   return row;
 }
 

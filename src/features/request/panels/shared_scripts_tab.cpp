@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "components/check_box.h"
+#include "components/icon_button.h"
 #include "features/request/panels/shared_scripts.h"
 #include "features/request/rows/row_press.h"
 #include "features/request/rows/script_preview.h"
@@ -23,23 +24,13 @@ gui::AnyElement open_button(const gui::WeakEntity<SelvorApp> &weak,
                             const sidebar::ScriptScopeRef &scope, ScriptKind kind,
                             std::size_t number, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(gui::ElementId("shared-script-open", number))
-      .size(20)
-      .rounded(4)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+  return components::icon_button(gui::ElementId("shared-script-open", number),
+                                 "icons/arrow-up-right.svg", c.text_muted, hover, {20, 14, 4})
       .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak,
-                               [scope, kind](SelvorApp &a, auto &, gui::Window &) {
-                                 sidebar::open_scripts_panel(a, scope, kind);
-                               }))
-      .child(gui::svg("icons/arrow-up-right.svg").size(14).color(c.text_muted));
+                     row_press(weak, [scope, kind](SelvorApp &a, auto &, gui::Window &) {
+                       sidebar::open_scripts_panel(a, scope, kind);
+                     }));
 }
 
 gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,

@@ -1,6 +1,7 @@
 #include "features/request/rows/cookie_manager_view.h"
 
 #include "app/selvor_app.h"
+#include "components/icon_button.h"
 #include "features/request/rows/cookie_rows.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/media.h"
@@ -46,17 +47,8 @@ gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t no
                             .text_ellipsis()
                             .overflow_hidden()
                             .child(gui::text(rows::cookie_detail_line(cookie, now_ms)))))
-      .child(gui::div()
-                 .id(gui::ElementId("cookie-delete", k))
-                 .size(20)
-                 .rounded(4)
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .flex_none()
-                 .cursor_pointer()
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .child(gui::svg("icons/x.svg").size(11).color(c.text_placeholder))
+      .child(components::icon_button(gui::ElementId("cookie-delete", k), "icons/x.svg",
+                                     c.text_placeholder, hover, {20, 11, 4})
                  .on_mouse_down(
                      gui::MouseButton::left,
                      row_press(weak, [name = cookie.name, domain = cookie.domain,
