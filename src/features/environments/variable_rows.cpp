@@ -5,6 +5,7 @@
 #include "app/selvor_app.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
+#include "components/icon_button.h"
 #include "domain/text/ascii.h"
 #include "features/request/request_views.h"
 #include "gui/element/media.h"
@@ -159,18 +160,10 @@ gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<Selv
                                      .text_size(12))
                     : row_text_cell(shown, "value", c).id(gui::ElementId("request-var-value", i)))
       .child(row_slot(26).child(
-          gui::div()
-              .id("request-var-secret-" + std::to_string(i))
-              .size(20)
-              .rounded(4)
-              .flex_row()
-              .items_center()
-              .justify_center()
-              .cursor_pointer()
-              .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-              .child(gui::svg(row.secret ? "icons/eye-off.svg" : "icons/eye.svg")
-                         .size(13)
-                         .color(row.secret ? c.text_accent : c.text_placeholder))
+          components::icon_button("request-var-secret-" + std::to_string(i),
+                                  row.secret ? "icons/eye-off.svg" : "icons/eye.svg",
+                                  row.secret ? c.text_accent : c.text_placeholder, hover,
+                                  {20, 13, 4})
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,

@@ -1,6 +1,7 @@
 #include "features/request/rows/response_example_row.h"
 
 #include "app/selvor_app.h"
+#include "components/icon_button.h"
 #include "domain/text/display_labels.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -86,16 +87,9 @@ gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity
                    .text_color(c.text)
                    .child(gui::text(e.name)));
   header.child(
-      gui::div()
-          .id(gui::ElementId("response-example-copy", index))
-          .size(24)
-          .rounded(6)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .flex_none()
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      components::icon_button(gui::ElementId("response-example-copy", index),
+                              recent ? "icons/check.svg" : "icons/copy.svg",
+                              recent ? c.text_accent : c.text_muted, hover, {24, 14, 6})
           .tooltip([c](gui::Window &) -> gui::AnyElement {
             return gui::div()
                 .px(8)
@@ -106,18 +100,14 @@ gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity
                 .text_color(c.text)
                 .child(gui::text("Copy Response Body"));
           })
-          .on_mouse_down(
-              gui::MouseButton::left,
-              [weak, index, body = e.body, copy](const gui::MouseDownEvent &, gui::Window &w) {
-                w.stop_propagation();
-                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                  copy(a, cx, w, index, body);
-                  cx.notify();
-                });
-              })
-          .child(gui::svg(recent ? "icons/check.svg" : "icons/copy.svg")
-                     .size(14)
-                     .color(recent ? c.text_accent : c.text_muted)));
+          .on_mouse_down(gui::MouseButton::left, [weak, index, body = e.body, copy](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+              copy(a, cx, w, index, body);
+              cx.notify();
+            });
+          }));
   auto row = gui::div()
                  .id(gui::ElementId("response-example-row", index))
                  .flex_col()
