@@ -37,6 +37,9 @@ inline constexpr std::uint16_t direct_operators = 1u << 9;
 // Array and map values are references, as a by-reference language's objects are: literals
 // and native results live in reference cells that assignment, arguments and containers share.
 inline constexpr std::uint16_t reference_containers = 1u << 10;
+// Arrays index as a by-reference language's do: a read past the end gives unit, and a store
+// past the end fills the slots before it with unit, so the array never has a gap.
+inline constexpr std::uint16_t open_ended_arrays = 1u << 11;
 inline constexpr std::uint16_t defaults = 0x027F;
 } // namespace language_options
 

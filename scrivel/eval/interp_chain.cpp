@@ -694,6 +694,22 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
   std::int64_t at = k;
   if (at < 0 && static_cast<std::uint64_t>(-(at + 1)) < len)
     at += static_cast<std::int64_t>(len);
+  if (k >= 0 && static_cast<std::uint64_t>(k) >= len && cur_->is(Kind::array) &&
+      (in_.engine.options & language_options::open_ended_arrays)) {
+    if (!assigning) {
+      temps_[i] = Dynamic();
+      take_temp(i);
+      return Flow::normal;
+    }
+    if (cur_->is_read_only())
+      return in_.fail(
+          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+    // Bounded before it grows: a store at a huge index must not take the memory first.
+    if (in_.bounds.array_items && static_cast<std::uint64_t>(k) >= in_.bounds.array_items)
+      return in_.fail_at(err_data_too_large("Size of array/BLOB"), l.pos);
+    cur_->as_array().resize(static_cast<std::size_t>(k) + 1);
+    len = static_cast<std::size_t>(k) + 1;
+  }
   if (at < 0 || static_cast<std::uint64_t>(at) >= len)
     return in_.fail(err_bounds(ErrorKind::ErrorArrayBounds, len, k, l.pos));
   if (cur_->is(Kind::array)) {

@@ -106,9 +106,17 @@ void AppGitSync::start_worker(std::function<void()> body, bool stoppable) {
 }
 
 std::shared_ptr<SyncFetch> AppGitSync::operation_fetch() {
-  if (!std::exchange(next_step_, false) || !sync_fetch_)
+  if (!std::exchange(next_step_, false) || !sync_fetch_) {
     sync_fetch_ = std::make_shared<SyncFetch>();
+    forget_sync_answers();
+  }
   return sync_fetch_;
+}
+
+void AppGitSync::forget_sync_answers() {
+  for (auto &[question, answer] : sync_answers_)
+    std::fill(answer.begin(), answer.end(), '\0');
+  sync_answers_.clear();
 }
 
 void AppGitSync::go_on(const std::function<void()> &next_step) {
@@ -234,6 +242,10 @@ void AppGitSync::show_sync_prompts(SelvorApp &app, const std::shared_ptr<PromptQ
       request.reply.drop();
       continue;
     }
+    if (auto known = sync_answers_.find(request.prompt); known != sync_answers_.end()) {
+      request.reply.fill(known->second);
+      continue;
+    }
     if (step_ != 5)
       return_step_.emplace(step_, step_text_);
     if (pending_reply_)
@@ -256,7 +268,10 @@ void AppGitSync::submit_sync_secret(SelvorApp &app) {
     return;
   AskpassReply reply = std::move(*pending_reply_);
   pending_reply_.reset();
-  reply.fill(take_sync_field(app, FieldKind::SyncSecret));
+  std::string answer = take_sync_field(app, FieldKind::SyncSecret);
+  if (step_text_)
+    sync_answers_[*step_text_] = answer;
+  reply.fill(std::move(answer));
   if (return_step_) {
     auto [step, text] = std::move(*return_step_);
     return_step_.reset();
@@ -280,6 +295,7 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   if (pending_reply_)
     pending_reply_->drop();
   pending_reply_.reset();
+  forget_sync_answers();
   return_step_.reset();
   pull_after_settings_ = push_after_pull_ = push_retry_ = false;
   for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,

@@ -133,6 +133,7 @@ private:
   // The fetch record of the operation starting now: the sync's own for a step that goes on
   // from the one before (`go_on`), a new one otherwise.
   std::shared_ptr<SyncFetch> operation_fetch();
+  void forget_sync_answers();
   void go_on(const std::function<void()> &next_step);
   // The channel git's questions of one operation reach the main thread by; one that must not
   // ask (a scheduled or closing push) is closed at once, so every question is refused.
@@ -168,6 +169,10 @@ private:
   std::optional<KeyFile> pending_key_file_;
   // The reply git waits for while its question is shown, and the step the question covers.
   std::optional<AskpassReply> pending_reply_;
+  // The answers given to git's questions in the sync under way, by question: its later gits
+  // that ask the same (each push of a branch after the fetch) are answered without asking
+  // again. Held in memory for that sync only, and wiped when the next operation starts.
+  std::map<std::string, std::string> sync_answers_;
   // The question channels of the operations that may still ask.
   std::vector<std::weak_ptr<PromptQueue>> prompt_queues_;
   std::optional<std::pair<std::uint8_t, std::optional<std::string>>> return_step_;

@@ -152,6 +152,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   set_step(sync_step::connecting);
   notice_.reset();
   set_status(app, "Creating the sync repo");
+  forget_sync_answers();
   CreateJob job{remote, std::nullopt,      app.data_folder,
                 branch, "work--" + branch, own_linked_collections(app)};
   if (remote.scope.environments)
@@ -239,6 +240,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   }
   const std::uint64_t generation = ++generation_;
   set_step(sync_step::transfer, branch);
+  forget_sync_answers();
   const SyncRemote remote = *remote_;
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, remote, branch, root = app.data_folder, generation, queue] {

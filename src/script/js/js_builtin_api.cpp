@@ -453,7 +453,9 @@ NativeResult f_math_constant(const CallContext &, CallArgs a) {
   return Dynamic::from_float(x);
 }
 
-NativeResult f_pad_start(const CallContext &, CallArgs a) {
+NativeResult f_pad_start(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "padStart"))
+    return std::unexpected(std::move(e));
   std::u16string s = utf16_of(text_of(*a[0]));
   const double want = js_number_of(*a[1]);
   std::u16string pad = read_through(*a[2]).is_unit() ? u" " : utf16_of(text_of(*a[2]));
@@ -467,7 +469,9 @@ NativeResult f_pad_start(const CallContext &, CallArgs a) {
   return text(utf8_of(out + s));
 }
 
-NativeResult f_char_at(const CallContext &, CallArgs a) {
+NativeResult f_char_at(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "charAt"))
+    return std::unexpected(std::move(e));
   const std::u16string s = utf16_of(text_of(*a[0]));
   double i = js_number_of(*a[1]);
   i = std::isnan(i) ? 0 : std::trunc(i);
@@ -486,7 +490,9 @@ NativeResult f_char_code_at(const CallContext &, CallArgs a) {
   return Dynamic::from_int(s[static_cast<std::size_t>(i)]);
 }
 
-NativeResult f_repeat(const CallContext &, CallArgs a) {
+NativeResult f_repeat(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "repeat"))
+    return std::unexpected(std::move(e));
   // As in JavaScript, a count that is no number (undefined, "x") counts as 0.
   double n = js_number_of(*a[1]);
   if (std::isnan(n))
@@ -511,9 +517,11 @@ NativeResult f_repeat(const CallContext &, CallArgs a) {
   return text(out);
 }
 
-NativeResult f_slice(const CallContext &, CallArgs a) {
+NativeResult f_slice(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const std::string_view method = a[1]->as_string().view();
+  if (auto e = js_method_on_nothing(ctx, v, method))
+    return std::unexpected(std::move(e));
   if (v.is(Kind::array)) {
     const Array &list = v.as_array();
     const std::size_t start = relative(*a[2], list.size(), 0);
@@ -560,6 +568,8 @@ NativeResult f_slice(const CallContext &, CallArgs a) {
 NativeResult f_search(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const std::string_view method = a[1]->as_string().view();
+  if (auto e = js_method_on_nothing(ctx, v, method))
+    return std::unexpected(std::move(e));
   // Host objects with list methods of their own (header lists) answer themselves.
   if (postman::as_pm_object(v)) {
     std::vector<Dynamic> owned;
@@ -629,8 +639,10 @@ NativeResult f_search(const CallContext &ctx, CallArgs a) {
   return answer(at == std::u16string::npos ? -1 : static_cast<std::int64_t>(at));
 }
 
-NativeResult f_concat(const CallContext &, CallArgs a) {
+NativeResult f_concat(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
+  if (auto e = js_method_on_nothing(ctx, v, "concat"))
+    return std::unexpected(std::move(e));
   const Array &items = read_through(*a[1]).as_array();
   if (v.is(Kind::array)) {
     Array out = copy_of(v.as_array());
@@ -754,11 +766,17 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
 }
 
 NativeResult f_array_for_each(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "forEach"))
+    return std::unexpected(std::move(e));
   return each_element(
       ctx, a, [](const Dynamic &, std::size_t) -> std::optional<Dynamic> { return std::nullopt; });
 }
 
 NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "every"))
+    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array))
+    return std::unexpected(js_error("TypeError: not an array"));
   const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
@@ -770,6 +788,10 @@ NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "findIndex"))
+    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array))
+    return std::unexpected(js_error("TypeError: not an array"));
   const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)

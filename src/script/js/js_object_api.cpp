@@ -457,8 +457,10 @@ NativeResult f_named_fn(const CallContext &, CallArgs a) {
   return Dynamic::from_fn_ptr(std::move(f));
 }
 
-NativeResult f_at(const CallContext &, CallArgs a) {
+NativeResult f_at(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
+  if (auto e = js_method_on_nothing(ctx, v, "at"))
+    return std::unexpected(std::move(e));
   const double n = js_number_of(*a[1]);
   const double k = std::isnan(n) ? 0 : std::trunc(n);
   if (v.is(Kind::array)) {
@@ -545,5 +547,13 @@ const scrivel::NativeFnDesc object_table[] = {
 } // namespace
 
 std::span<const scrivel::NativeFnDesc> js_object_functions() { return object_table; }
+
+scrivel::EvalErrorPtr js_method_on_nothing(const CallContext &ctx, const Dynamic &receiver,
+                                           std::string_view method) {
+  const Dynamic &v = read_through(receiver);
+  if (!v.is_unit() && !is_js_null(v))
+    return nullptr;
+  return read_failure(ctx, v, Dynamic::from_text(std::string(method)), false);
+}
 
 } // namespace selvor::script

@@ -19,6 +19,11 @@ using JsDone = std::expected<void, scrivel::EvalErrorPtr>;
 
 // A JavaScript error: a runtime error whose value is the text ("TypeError: ...").
 scrivel::EvalErrorPtr js_error(std::string_view text);
+// A method called on undefined or null: JavaScript's TypeError naming the method; null for
+// any other receiver.
+scrivel::EvalErrorPtr js_method_on_nothing(const scrivel::CallContext &ctx,
+                                           const scrivel::Dynamic &receiver,
+                                           std::string_view method);
 
 const scrivel::ScriptMap *map_of(const scrivel::Dynamic &v) noexcept;
 scrivel::ScriptMap *writable_map_of(scrivel::Dynamic &v) noexcept;

@@ -108,7 +108,9 @@ NativeResult string_match(CallArgs a, bool null_when_none) {
 }
 
 NativeResult f_string_match(const CallContext &, CallArgs a) { return string_match(a, false); }
-NativeResult f_string_match_or_null(const CallContext &, CallArgs a) {
+NativeResult f_string_match_or_null(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "match"))
+    return std::unexpected(std::move(e));
   return string_match(a, true);
 }
 
@@ -286,8 +288,10 @@ std::string expand(std::string_view replacement, std::string_view text, const Gr
 }
 
 NativeResult f_replace(const CallContext &ctx, CallArgs a) {
-  const std::string text = js_string_of(*a[0]);
   const bool all = read_through(*a[3]).is_bool() && read_through(*a[3]).as_bool();
+  if (auto e = js_method_on_nothing(ctx, *a[0], all ? "replaceAll" : "replace"))
+    return std::unexpected(std::move(e));
+  const std::string text = js_string_of(*a[0]);
   const Dynamic &with = read_through(*a[2]);
   const auto pattern = pattern_of(*a[1]);
   std::string source = pattern ? pattern->first : std::string();

@@ -114,6 +114,24 @@ NativeResult f_number_constant(const CallContext &, CallArgs a) {
   return Dynamic::from_float(x);
 }
 
+// What failed inside a called function, from the first line of the caught message ("Function
+// not found: SIGNATURE (line L, position P)"): a missing function or a property read of
+// undefined, the two that JavaScript words as a TypeError.
+scrivel::EvalErrorPtr failure_inside_call(std::string_view kind, std::string_view message) {
+  if (kind != "ErrorInFunctionCall")
+    return nullptr;
+  std::string_view line = message.substr(0, message.find('\n'));
+  if (const std::size_t at = line.rfind(" (line "); at != std::string_view::npos)
+    line = line.substr(0, at);
+  constexpr std::string_view missing = "Function not found: ";
+  if (line.starts_with(missing))
+    return scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorFunctionNotFound,
+                                         std::string(line.substr(missing.size())));
+  if (line.starts_with("Unknown property '"))
+    return scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorDotExpr, std::string(line));
+  return nullptr;
+}
+
 NativeResult f_caught(const CallContext &ctx, CallArgs a) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   if (syntax == ScriptSyntax::scrivel)
@@ -140,6 +158,8 @@ NativeResult f_caught(const CallContext &ctx, CallArgs a) {
   else if (name == "ErrorFunctionNotFound")
     e = scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorFunctionNotFound,
                                       text_of("function"));
+  else if (auto inner = failure_inside_call(name, string_of(*message)->view()))
+    e = std::move(inner);
   else
     return a[0]->clone();
   return text(js_error_message(*e, syntax));

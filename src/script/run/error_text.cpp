@@ -3,6 +3,7 @@
 #include "script/js/js_null.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
+#include "script/translate/lowering/method_names.h"
 #include "scrivel/types/script_map.h"
 
 #include <fmt/format.h>
@@ -82,8 +83,8 @@ std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
     return "TypeError: " + text;
   }
   case ErrorKind::ErrorFunctionNotFound: {
-    // A method called on undefined or null: "find ((), Fn)".
-    const std::string name = function_name(e.text);
+    // A method called on undefined or null: "find ((), Fn)", named as the script wrote it.
+    const std::string name(bruno_script::javascript_method_name(function_name(e.text)));
     const std::size_t open = e.text.find(" (");
     const std::string_view args =
         open == std::string::npos ? std::string_view() : std::string_view(e.text).substr(open + 2);

@@ -49,8 +49,8 @@ void run_sync_scenario(const std::string &name) {
 TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) { run_sync_scenario("sync_panel"); }
 
 // A repository behind a login: git asks for the password, which the panel's secret card takes
-// masked, once for each git that reaches the remote: the connect's clone and its settings branch,
-// then the push's fetch and the push.
+// masked, once an operation: the connect's settings branch and the push reuse the answer that
+// its clone and its fetch were given.
 TEST(MainRoad, TheSyncPanelAsksForThePasswordGitWants) {
   auto peer = support::GitHttpPeer::start("tester", "s3cret");
   support::TempDir dir;

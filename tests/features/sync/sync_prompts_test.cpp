@@ -83,8 +83,9 @@ TEST(SyncPrompts, GitsQuestionsAreShownAnsweredOrRefused) {
     EXPECT_EQ(v.step_text, "Password for 'http://tester@" + host + "': ");
     app.shell.field_texts[FieldKind::SyncSecret] = "s3cret";
     sync.submit_sync_secret(app);
-    // Each later git that reaches the remote asks again (the connect's push of the settings
-    // branch); no answer is stored anywhere. The questions shown until the operation ends:
+    // The later gits of the same operation that reach the remote (the connect's push of the
+    // settings branch) are answered from what the user gave; the questions still shown until
+    // the operation ends:
     auto answered = [&] {
       std::vector<std::string> asked;
       for (int i = 0; i < 20 && (v = next_stop(w)).state == 5; ++i) {
@@ -95,15 +96,17 @@ TEST(SyncPrompts, GitsQuestionsAreShownAnsweredOrRefused) {
       }
       return asked;
     };
-    const std::vector<std::string> one_login{"Username", "Password"};
-    EXPECT_EQ(answered(), one_login);
+    EXPECT_EQ(answered(), std::vector<std::string>{});
     EXPECT_EQ(v.state, 0);
     EXPECT_EQ(v.remote_url, http->url()) << v.message.value_or("");
-    // A sync asks once for its fetch and once for its push, whatever steps it goes through.
-    sync.pull_synced_settings(app, true);
-    const auto asked = answered();
-    EXPECT_EQ(asked, (std::vector<std::string>{"Username", "Password", "Username", "Password"}));
-    EXPECT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
+    // A sync asks for the login once, for its fetch, and its pushes reuse the answers; the
+    // next sync asks again: nothing outlives the sync it was given for.
+    const std::vector<std::string> one_login{"Username", "Password"};
+    for (int sync_run = 0; sync_run < 2; ++sync_run) {
+      sync.pull_synced_settings(app, true);
+      EXPECT_EQ(answered(), one_login) << "sync " << sync_run;
+      EXPECT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "script/translate/lowering/bruno_objects.h"
 #include "script/translate/lowering/chai.h"
+#include "script/translate/lowering/method_names.h"
 #include "script/translate/lowering/module_chains.h"
 #include "script/translate/lowering/modules.h"
 
@@ -29,15 +30,7 @@ bool is_runtime_global(std::string_view name) {
 }
 
 std::string renamed_method(std::string_view m) {
-  static constexpr std::pair<std::string_view, std::string_view> table[] = {
-      {"startsWith", "starts_with"}, {"endsWith", "ends_with"},
-      {"toLowerCase", "to_lower"},   {"toUpperCase", "to_upper"},
-      {"trim", "js_trim"},           {"trimStart", "js_trim_start"},
-      {"trimEnd", "js_trim_end"},    {"split", "split"},
-      {"toString", "to_string"},     {"pop", "pop"},
-      {"join", "js_join"},           {"sort", "js_sort"},
-      {"reverse", "js_reverse"}};
-  for (const auto &[js, scrivel] : table)
+  for (const auto &[js, scrivel] : renamed_methods)
     if (js == m)
       return std::string(scrivel);
   return std::string(m);

@@ -581,6 +581,9 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
       return "js_promise_new(" + first("()") + ")";
     if (name == "Boolean")
       return args.empty() ? std::string("false") : "js_truthy(" + args[0] + ")";
+    // A Number wrapper is its plain number, as the String and Boolean ones are plain values.
+    if (name == "Number" && !local)
+      return args.empty() ? std::string("0.0") : "js_number(" + args[0] + ")";
     if (name == "URL" && !args.empty())
       return args.size() == 1 ? "url_parts(" + args[0] + ")"
                               : "url_parts_with_base(" + args[0] + ", " + args[1] + ")";
