@@ -306,7 +306,8 @@ TEST_F(StoredStartup, BrokenFilesAreReportedAndKeptThroughTheNextSave) {
   std::vector<std::string> names;
   for (const auto &c : app().collections())
     names.push_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Linked", "Orders"}));
+  // Linked folders come after the stored collections.
+  EXPECT_EQ(names, (std::vector<std::string>{"Orders", "Linked"}));
   EXPECT_EQ(app().history.size(), 1u);
 
   save_and_flush();
