@@ -1,6 +1,7 @@
 #include "scrivel/packages/callback_call.h"
 
 #include "scrivel/func/script_function.h"
+#include "scrivel/parser/parse_error.h"
 #include "scrivel/tokenizer/reserved_words.h"
 #include "scrivel/tokenizer/token.h"
 
@@ -83,8 +84,8 @@ std::expected<FnPtr, EvalErrorPtr> fn_ptr_from_name(std::string_view text) {
   const bool reserved =
       lookup_reserved_word(text).reserved || token_from_syntax(text) != TokenKind::NoToken;
   if (reserved)
-    return std::unexpected(err_parsing("Reserved symbol: " + std::string(text),
-                                       "Reserved(\"" + std::string(text) + "\")", {}));
+    return std::unexpected(parse_error_kind_into_eval_error(
+        ParseErrorKind::of(ParseErrorKindTag::Reserved, std::string(text)), {}));
   if (!is_valid_identifier(text))
     return std::unexpected(
         EvalError::with_text(ErrorKind::ErrorFunctionNotFound, std::string(text)));

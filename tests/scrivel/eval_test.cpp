@@ -158,6 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fn f() { x } f()", ErrorKind::ErrorInFunctionCall,
                   "Variable not found: x (line 1, position 10)\nin call to function 'f' (line "
                   "1, position 14)"},
+        ErrorCase{"Fn(\"+\")", ErrorKind::ErrorParsing,
+                  "Syntax error: '+' is a reserved symbol (line 1, position 4)"},
+        ErrorCase{"eval(\"fn h() { 1 }\")", ErrorKind::ErrorParsing,
+                  "Syntax error: Function definitions must be at global level and cannot be "
+                  "inside a block or another function (line 1, position 1)"},
         ErrorCase{"fn f() { this } f()", ErrorKind::ErrorInFunctionCall,
                   "'this' not bound (line 1, position 10)\nin call to function 'f' (line 1, "
                   "position 17)"}));
