@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"eval(\"fn h() { 1 }\")", ErrorKind::ErrorParsing,
                   "Syntax error: Function definitions must be at global level and cannot be "
                   "inside a block or another function (line 1, position 1)"},
+        // A callback whose parameters fit reports its own error; one called by name is
+        // reported inside the package function.
+        ErrorCase{"[1, 2].filter(|x| zz(x))", ErrorKind::ErrorInFunctionCall,
+                  "Function not found: zz (i64) (line 1, position 19)\nin closure call (line 1, "
+                  "position 8)"},
+        ErrorCase{"fn f(a, b, c, d) { a } [1, 2].filter(Fn(\"f\"))", ErrorKind::ErrorInFunctionCall,
+                  "Function not found: f (i64, i64) (line 1, position 31)\nin call to function "
+                  "'filter' (line 1, position 31)"},
         ErrorCase{"fn f() { this } f()", ErrorKind::ErrorInFunctionCall,
                   "'this' not bound (line 1, position 10)\nin call to function 'f' (line 1, "
                   "position 17)"}));
