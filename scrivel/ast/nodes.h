@@ -89,12 +89,6 @@ struct SwitchRange {
   std::int64_t end = 0;
   bool inclusive = false;
   std::size_t index = 0;
-
-  bool contains_int(std::int64_t v) const { return start <= v && (inclusive ? v <= end : v < end); }
-  bool contains_float(double v) const {
-    const double s = static_cast<double>(start), e = static_cast<double>(end);
-    return s <= v && (inclusive ? v <= e : v < e);
-  }
 };
 
 struct SwitchCasesCollection {

@@ -321,7 +321,8 @@ Flow Interp::run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *
     push_version();
   }
 
-  Flow f = block(fn.body.get(), out);
+  // Run in the caller's scope, the body is not rewound: what it defines stays there.
+  Flow f = capture_scope ? top_level(fn.body.get(), out) : block(fn.body.get(), out);
 
   if (capture_scope) {
     // Parameters go; the variables the body defined stay in the caller's scope.

@@ -1,6 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/call_names.h"
 #include "scrivel/eval/interp.h"
+#include "scrivel/parser/parse_error.h"
 #include "scrivel/types/fn_ptr.h"
 
 namespace scrivel {
@@ -29,8 +30,8 @@ Flow Interp::eval_keyword(const CallNode *c, Dynamic &out, bool &handled) {
               (ch >= '0' && ch <= '9')))
           looks_ident = false;
       if (is_symbol(text) || looks_ident)
-        return fail(err_parsing("Reserved symbol: " + std::string(text),
-                                "Reserved(\"" + std::string(text) + "\")", c->args[0]->pos));
+        return fail(parse_error_kind_into_eval_error(
+            ParseErrorKind::of(ParseErrorKindTag::Reserved, std::string(text)), c->args[0]->pos));
     }
     if (!is_valid_fn_name(text))
       return fail(EvalError::with_text(ErrorKind::ErrorFunctionNotFound, std::string(text),
@@ -122,8 +123,8 @@ Flow Interp::eval_keyword(const CallNode *c, Dynamic &out, bool &handled) {
       }
       if ((*program)->lib->function_count()) {
         --call_level;
-        return fail(err_parsing("Wrong function definition: functions cannot be defined in eval",
-                                "WrongFnDefinition", c->pos));
+        return fail(parse_error_kind_into_eval_error(
+            ParseErrorKind::of(ParseErrorKindTag::WrongFnDefinition), c->pos));
       }
       libs.push_back((*program)->lib);
       f = top_level((*program)->statements.get(), out);

@@ -1,4 +1,5 @@
 #include "scrivel/optimizer/optimizer_impl.h"
+#include "scrivel/types/dynamic.h"
 
 #include <algorithm>
 #include <ranges>
@@ -56,9 +57,10 @@ void fold_switch_to_default(Stmt &stmt, Context &ctx) {
 
 void optimize_switch(Stmt &stmt, Context &ctx) {
   SwitchStmt &sw = stmt.switch_stmt();
-  // Only a closure can stand here as a value constant; no case value is a function pointer
-  // and no range holds one, so the default decides.
-  if (sw.subject.is(ExprKind::ValueConstant) && sw.subject.constant_fn_def()) {
+  // A value constant is never a literal kind (the optimizer writes those as literals), and
+  // case values and ranges are literals: no arm can match, so the default decides.
+  if (sw.subject.is(ExprKind::ValueConstant) &&
+      (sw.subject.constant_fn_def() || dynamic_can_hash(*sw.subject.constant_value()))) {
     fold_switch_to_default(stmt, ctx);
     ctx.changed = true;
     return;

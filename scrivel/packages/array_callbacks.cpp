@@ -69,6 +69,8 @@ NativeResult split_out(const CallContext &ctx, CallArgs a, std::string_view memb
   for (std::size_t i = 0; i < src.size(); ++i) {
     NativeResult r = call_item(ctx, f, member, src[i], i);
     if (!r) {
+      // A failed callback leaves the array whole: the elements already chosen would otherwise
+      // be lost with the error that replaces the result.
       x = std::move(src);
       return r;
     }

@@ -72,12 +72,8 @@ NativeResult to_array(const CallContext &, CallArgs a) {
 
 NativeResult as_string(const CallContext &, CallArgs a) {
   const Blob &b = bytes(a[0]);
-  std::string_view s(reinterpret_cast<const char *>(b.data()), b.size());
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();)
-    append_utf8(out, utf8_next(s, i));
-  return Dynamic::from_text(out);
+  return Dynamic::from_text(
+      utf8_lossy(std::string_view(reinterpret_cast<const char *>(b.data()), b.size())));
 }
 
 NativeResult len(const CallContext &, CallArgs a) {

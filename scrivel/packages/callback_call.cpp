@@ -1,6 +1,7 @@
 #include "scrivel/packages/callback_call.h"
 
 #include "scrivel/func/script_function.h"
+#include "scrivel/parser/parse_error.h"
 #include "scrivel/tokenizer/reserved_words.h"
 #include "scrivel/tokenizer/token.h"
 
@@ -48,21 +49,18 @@ NativeResult call_callback(const CallContext &ctx, const FnPtr &f, std::string_v
     v.push_back(s.extra->clone());
     return ctx.call_fn_ptr(f, nullptr, v);
   };
-  NativeResult r;
+  // A script body whose parameters fit one form runs in it; its errors (already naming the
+  // closure or function) are not wrapped again. A body that fits none goes by name below.
   if (f.script_body && f.script_body->params.size() >= f.curried.size()) {
     const std::size_t n = f.script_body->params.size() - f.curried.size();
     if (n == s.method_args.size())
-      r = method();
-    else if (n == s.plain_args.size())
-      r = plain();
-    else if (s.extra && n == s.plain_args.size() + 1)
-      r = with_extra();
-    else
-      r = plain();
-    if (!r)
-      return std::unexpected(wrap(ctx, member, std::move(r.error())));
-    return r;
+      return method();
+    if (n == s.plain_args.size())
+      return plain();
+    if (s.extra && n == s.plain_args.size() + 1)
+      return with_extra();
   }
+  NativeResult r;
   const std::string_view name = f.fn_name.view();
   r = method();
   if (!r && names_missing_callback(*r.error(), name))
@@ -83,8 +81,8 @@ std::expected<FnPtr, EvalErrorPtr> fn_ptr_from_name(std::string_view text) {
   const bool reserved =
       lookup_reserved_word(text).reserved || token_from_syntax(text) != TokenKind::NoToken;
   if (reserved)
-    return std::unexpected(err_parsing("Reserved symbol: " + std::string(text),
-                                       "Reserved(\"" + std::string(text) + "\")", {}));
+    return std::unexpected(parse_error_kind_into_eval_error(
+        ParseErrorKind::of(ParseErrorKindTag::Reserved, std::string(text)), {}));
   if (!is_valid_identifier(text))
     return std::unexpected(
         EvalError::with_text(ErrorKind::ErrorFunctionNotFound, std::string(text)));

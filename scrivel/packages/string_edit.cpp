@@ -40,11 +40,7 @@ namespace {
 ImmutableString &str(Dynamic *v) { return v->string_ref(); }
 
 std::string blob_text(const Blob &b) {
-  std::string_view bytes(reinterpret_cast<const char *>(b.data()), b.size());
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size();)
-    append_utf8(out, utf8_next(bytes, i));
-  return out;
+  return utf8_lossy(std::string_view(reinterpret_cast<const char *>(b.data()), b.size()));
 }
 
 std::string char_utf8(char32_t c) {

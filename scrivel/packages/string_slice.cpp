@@ -259,6 +259,11 @@ NativeResult to_chars(const CallContext &, CallArgs a) {
 NativeResult split_white(const CallContext &, CallArgs a) {
   std::string_view s = a[0]->as_string().view();
   Array out;
+  // The empty string is one (empty) piece, as at a delimiter; white space alone is none.
+  if (s.empty()) {
+    out.push_back(Dynamic::from_string(a[0]->as_string()));
+    return Dynamic::from_array(std::move(out));
+  }
   std::size_t i = 0, begin = std::string_view::npos;
   while (i < s.size()) {
     std::size_t at = i;

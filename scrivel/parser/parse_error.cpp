@@ -204,6 +204,10 @@ ParseError parse_error_from_lex_error(const LexError &error, Position pos) {
   return box_parse_error_kind(std::move(kind), pos);
 }
 
+EvalErrorPtr parse_error_kind_into_eval_error(const ParseErrorKind &kind, Position pos) {
+  return err_parsing(fmt_parse_error_kind(kind), fmt_debug_parse_error_kind(kind), pos);
+}
+
 std::string ParseError::message() const { return fmt_parse_error_kind(*kind); }
 
 std::string ParseError::message_with_position() const {

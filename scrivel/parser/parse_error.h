@@ -2,6 +2,7 @@
 
 #include "scrivel/ast/position.h"
 #include "scrivel/tokenizer/lex_error.h"
+#include "scrivel/types/eval_error.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,5 +89,7 @@ ParseError box_parse_error_kind(ParseErrorKind kind, Position pos);
 ParseError parse_error_from_lex_error(const LexError &error, Position pos);
 std::string fmt_parse_error_kind(const ParseErrorKind &kind);
 std::string fmt_debug_parse_error_kind(const ParseErrorKind &kind);
+// The syntax error that a run reports for a kind (its display and debug texts).
+EvalErrorPtr parse_error_kind_into_eval_error(const ParseErrorKind &kind, Position pos);
 
 } // namespace scrivel

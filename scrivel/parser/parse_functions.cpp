@@ -158,14 +158,13 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
     def->params.push_back(c.name);
   for (ImmutableString &p : params)
     def->params.push_back(std::move(p));
-  def->body = stmt_into_block(std::move(body));
-
   KeyedHasher h;
   for (const ImmutableString &p : def->params)
     h.write_text(p);
-  for (const Stmt &s : def->body.statements)
-    hash_stmt(s, h);
-  h.update(def->body.statements.size());
+  // The body statement as written, with its kind and span: two empty bodies at different
+  // places get different names.
+  hash_stmt(body, h);
+  def->body = stmt_into_block(std::move(body));
   def->name = ImmutableString(fmt::format("anon${:016x}", h.finish()));
 
   for (const Ident &c : captures) {

@@ -420,7 +420,8 @@ bool can_hash(const Dynamic &v, std::unordered_set<const void *> *seen) {
     if (!seen)
       seen = &local;
     SharedCell &cell = v.as_shared();
-    if (cell.writing() || !seen->insert(&cell).second)
+    // The place holding the reference, not the cell: a cell held twice is no cycle.
+    if (cell.writing() || !seen->insert(&v).second)
       return false;
     ++cell.borrow;
     bool ok = can_hash(cell.value, seen);

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fn f(a, x, i) { a.push(i); a } [5, 6, 7].reduce_rev(\"f\", [])", "[2, 1, 0]"},
         Case{"fn f(a, x) { a.push(x); a } [5, 6, 7].reduce_rev(\"f\", [])", "[7, 6, 5]"},
         Case{"[].reduce(\"nosuch\")", "()"}, Case{"[].reduce_rev(\"nosuch\", 4)", "4"},
-        Case{"[].reduce(\"fn\")", "error: Syntax error: Reserved symbol: fn"},
+        Case{"[].reduce(\"fn\")", "error: Syntax error: 'fn' is a reserved keyword"},
         Case{"fn f(a, b) { throw 5 } [1].reduce(\"f\", 0)", "error: Runtime error: 5"},
         Case{"let a = [1, 2]; fn f(acc, x) { acc + x } a.reduce(\"f\", 0); a", "[1, 2]"}));
 
@@ -108,21 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
              "for i in 0..12 { b.push(`${i * 2 + 1}`) } `${a}` == `${b}`",
              "true"},
         Case{"fn f(a, b) { true } let a = [1]; a.sort(\"fn\")",
-             "error: Syntax error: Reserved symbol: fn"}));
+             "error: Syntax error: 'fn' is a reserved keyword"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ArrayNamedCallbacks,
-    ::testing::Values(Case{"[1].all(\"_1\")", "error: Function not found: _1"},
-                      Case{"[1].all(\"1a\")", "error: Function not found: 1a"},
-                      Case{"[1].all(\"a-b\")", "error: Function not found: a-b"},
-                      Case{"[1].all(\"\")", "error: Function not found: "},
-                      Case{"[1].all(\"if\")", "error: Syntax error: Reserved symbol: if"},
-                      Case{"[1].all(\"print\")", "error: Syntax error: Reserved symbol: print"},
-                      Case{"[1].all(\"this\")", "error: Syntax error: Reserved symbol: this"},
-                      Case{"[1].all(\"+=\")", "error: Syntax error: Reserved symbol: +="},
-                      // The method form comes first and finds the built-in exit(value).
-                      Case{"fn exit(x) { true } [1].all(\"exit\")", "1"},
-                      Case{"fn _x1(x) { true } [1].all(\"_x1\")", "true"}));
+    ::testing::Values(
+        Case{"[1].all(\"_1\")", "error: Function not found: _1"},
+        Case{"[1].all(\"1a\")", "error: Function not found: 1a"},
+        Case{"[1].all(\"a-b\")", "error: Function not found: a-b"},
+        Case{"[1].all(\"\")", "error: Function not found: "},
+        Case{"[1].all(\"if\")", "error: Syntax error: 'if' is a reserved keyword"},
+        Case{"[1].all(\"print\")", "error: Syntax error: 'print' is a reserved keyword"},
+        Case{"[1].all(\"this\")", "error: Syntax error: 'this' is a reserved keyword"},
+        Case{"[1].all(\"+=\")", "error: Syntax error: '+=' is a reserved symbol"},
+        // The method form comes first and finds the built-in exit(value).
+        Case{"fn exit(x) { true } [1].all(\"exit\")", "1"},
+        Case{"fn _x1(x) { true } [1].all(\"_x1\")", "true"}));
 
 } // namespace
 } // namespace scrivel

@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let b = blob(); b.push(0x61); b.push(0xff); b.push(0x62); b.as_string()",
              "\"a\xEF\xBF\xBD"
              "b\""},
+        // A cut character, an overlong form and a surrogate: one U+FFFD per broken sequence.
+        Case{"let b = blob(); for x in [0xE2, 0x82, 0x63] { b.push(x) } let s = b.as_string(); "
+             "[s.len, \"ab\" + b]",
+             "[2, \"ab\xEF\xBF\xBD"
+             "c\"]"},
+        Case{"let b = blob(); for x in [0xC0, 0xAF, 0xED, 0xA0, 0x80] { b.push(x) } "
+             "b.as_string().len",
+             "5"},
         Case{"const C = blob(2, 1); [C.get(0), C.parse_le_int(0, 2)]", "[1, 257]"},
         Case{"const C = blob(2, 1); C.extract(0)",
              "error: Non-pure method 'extract' cannot be called on constant"},

@@ -58,6 +58,12 @@ TEST(Dynamic, Hashability) {
   cell.as_shared().value.as_array().push_back(cell.clone());
   EXPECT_FALSE(dynamic_can_hash(cell));
   break_self_cycle(cell);
+  // One cell held in two places is no cycle.
+  Dynamic one = Dynamic::make_shared(Dynamic::from_int(1));
+  Array twice;
+  twice.push_back(one.clone());
+  twice.push_back(one.clone());
+  EXPECT_TRUE(dynamic_can_hash(Dynamic::from_array(std::move(twice))));
 }
 
 TEST(FriendlyTypeName, Table) {

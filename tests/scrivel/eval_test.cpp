@@ -73,27 +73,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, Values,
-    ::testing::Values(Case{"fn add(a, b) { a + b } add(2, 3)", "5"},
-                      Case{"fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } } fib(15)",
-                           "610"},
-                      Case{"fn f(x) { return x * 2; 99 } f(4)", "8"},
-                      Case{"fn f() { 1 } fn f(x) { x } f() + f(10)", "11"},
-                      Case{"let f = |x| x + 1; f.call(2)", "3"},
-                      Case{"let y = 10; let f = |x| x + y; call(f, 5)", "15"},
-                      Case{"let y = 10; let f = |x| x + y; y = 20; f.call(5)", "25"},
-                      Case{"let n = 0; let inc = || n += 1; inc.call(); inc.call(); n", "2"},
-                      Case{"let f = Fn(\"g\"); fn g(a) { a * 3 } f.call(2)", "6"},
-                      Case{"fn g(a, b) { a - b } let h = curry(Fn(\"g\"), 10); h.call(4)", "6"},
-                      Case{"let a = [1, 2]; a.push(3); a.len()", "3"},
-                      Case{"let a = [1, 2]; push(a, 3); len(a)", "3"}, Case{"\"héllo\".len()", "5"},
-                      Case{"fn double() { this * 2 } let x = 21; x.double()", "42"},
-                      Case{"let m = #{n: 1, inc: |d| this.n += d}; m.inc(4); m.n", "5"},
-                      Case{"type_of(1)", "\"i64\""}, Case{"type_of(\"x\")", "\"string\""},
-                      Case{"is_def_fn(\"f\", 1)", "false"},
-                      Case{"fn f(x) {} is_def_fn(\"f\", 1)", "true"},
-                      Case{"let x = 1; is_def_var(\"x\")", "true"},
-                      Case{"eval(\"let q = 7;\"); q", "7"}, Case{"to_string(1.0)", "\"1.0\""},
-                      Case{"to_debug(\"a\")", "\"\\\"a\\\"\""}, Case{"print(42)", "()"}));
+    ::testing::Values(
+        Case{"fn add(a, b) { a + b } add(2, 3)", "5"},
+        Case{"fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } } fib(15)", "610"},
+        Case{"fn f(x) { return x * 2; 99 } f(4)", "8"},
+        Case{"fn f() { 1 } fn f(x) { x } f() + f(10)", "11"},
+        Case{"let f = |x| x + 1; f.call(2)", "3"},
+        Case{"let y = 10; let f = |x| x + y; call(f, 5)", "15"},
+        Case{"let y = 10; let f = |x| x + y; y = 20; f.call(5)", "25"},
+        Case{"let n = 0; let inc = || n += 1; inc.call(); inc.call(); n", "2"},
+        Case{"let f = Fn(\"g\"); fn g(a) { a * 3 } f.call(2)", "6"},
+        Case{"fn g(a, b) { a - b } let h = curry(Fn(\"g\"), 10); h.call(4)", "6"},
+        Case{"let a = [1, 2]; a.push(3); a.len()", "3"},
+        Case{"let a = [1, 2]; push(a, 3); len(a)", "3"}, Case{"\"héllo\".len()", "5"},
+        Case{"fn double() { this * 2 } let x = 21; x.double()", "42"},
+        Case{"let m = #{n: 1, inc: |d| this.n += d}; m.inc(4); m.n", "5"},
+        Case{"type_of(1)", "\"i64\""}, Case{"type_of(\"x\")", "\"string\""},
+        Case{"is_def_fn(\"f\", 1)", "false"}, Case{"fn f(x) {} is_def_fn(\"f\", 1)", "true"},
+        Case{"let x = 1; is_def_var(\"x\")", "true"}, Case{"eval(\"let q = 7;\"); q", "7"},
+        // Called in the caller's scope: what the body defines stays, the
+        // parameters go.
+        Case{"let q = 1; fn f(a) { let z = [a]; z.push(2); } f!(q); "
+             "[z, q, is_def_var(\"a\")]",
+             "[[1, 2], 1, false]"},
+        Case{"to_string(1.0)", "\"1.0\""}, Case{"to_debug(\"a\")", "\"\\\"a\\\"\""},
+        Case{"print(42)", "()"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, Values,
@@ -158,6 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fn f() { x } f()", ErrorKind::ErrorInFunctionCall,
                   "Variable not found: x (line 1, position 10)\nin call to function 'f' (line "
                   "1, position 14)"},
+        ErrorCase{"Fn(\"+\")", ErrorKind::ErrorParsing,
+                  "Syntax error: '+' is a reserved symbol (line 1, position 4)"},
+        ErrorCase{"eval(\"fn h() { 1 }\")", ErrorKind::ErrorParsing,
+                  "Syntax error: Function definitions must be at global level and cannot be "
+                  "inside a block or another function (line 1, position 1)"},
+        // A callback whose parameters fit reports its own error; one called by name is
+        // reported inside the package function.
+        ErrorCase{"[1, 2].filter(|x| zz(x))", ErrorKind::ErrorInFunctionCall,
+                  "Function not found: zz (i64) (line 1, position 19)\nin closure call (line 1, "
+                  "position 8)"},
+        ErrorCase{"fn f(a, b, c, d) { a } [1, 2].filter(Fn(\"f\"))", ErrorKind::ErrorInFunctionCall,
+                  "Function not found: f (i64, i64) (line 1, position 31)\nin call to function "
+                  "'filter' (line 1, position 31)"},
         ErrorCase{"fn f() { this } f()", ErrorKind::ErrorInFunctionCall,
                   "'this' not bound (line 1, position 10)\nin call to function 'f' (line 1, "
                   "position 17)"}));

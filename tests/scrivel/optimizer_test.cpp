@@ -155,6 +155,9 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
       // A missing entry reads as unit, at the map's place.
       {"cfg.b", "Expr(() @ 1:1)"},
       {"cfg.list", "Expr(<value> @ 1:5)"},
+      // A constant array matches no literal case: the default decides.
+      {"switch cfg.list { 1 => f(), _ => g() }",
+       "FnCall(FnCallExpr { name: \"g\", args: [] }, 1:34)"},
       // A script's own name hides the caller's.
       {"let cfg = 1; cfg.a",
        "Var((\"cfg\" @ 1:5, 1 @ 1:11, None), , 1:1)\nExpr(Dot { lhs: Variable(cfg #1) @ 1:14, "

@@ -231,10 +231,13 @@ TEST(Parser, ClosuresCaptureOuterVariables) {
   EXPECT_TRUE(pure->statements[0].var_decl().init.is(ExprKind::ValueConstant));
   EXPECT_TRUE(pure->statements[2].var_decl().init.is(ExprKind::ValueConstant));
 
-  // The same text at another place is another function.
-  auto twice = parse_script("let a = || 1;\nlet b = || 1;");
-  ASSERT_TRUE(twice);
-  EXPECT_NE(twice->functions[0]->name, twice->functions[1]->name);
+  // The same text at another place is another function, also with an empty body.
+  for (const char *script : {"let a = || 1;\nlet b = || 1;", "let a = || {};\nlet b = || {};"}) {
+    auto twice = parse_script(script);
+    ASSERT_TRUE(twice);
+    ASSERT_EQ(twice->functions.size(), 2u) << script;
+    EXPECT_NE(twice->functions[0]->name, twice->functions[1]->name) << script;
+  }
 
   // A closure in a closure makes the inner capture a capture of the outer closure too.
   auto nested = parse_script("let w = 1; let f = || { || w };");

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[\"a,b,,c,\".split(',', 0), \"a,b,,c,\".split(',', 1)]",
              "[[\"a,b,,c,\"], [\"a,b,,c,\"]]"},
         Case{"\"  a  b \".split()", "[\"a\", \"b\"]"}, Case{"\"   \".split()", "[]"},
-        Case{"\"\".split()", "[]"}, Case{"\"a,b,c\".split_rev(',')", "[\"c\", \"b\", \"a\"]"},
+        Case{"\"\".split()", "[\"\"]"}, Case{"\"a,b,c\".split_rev(',')", "[\"c\", \"b\", \"a\"]"},
         Case{"\"a,b,c\".split_rev(',', 2)", "[\"c\", \"a,b\"]"},
         Case{"[\"aaa\".split(\"aa\"), \"aaa\".split_rev(\"aa\")]",
              "[[\"\", \"a\"], [\"\", \"a\"]]"},

@@ -371,6 +371,8 @@ const scrivel::NativeFnDesc pm_legacy_helpers_table[] = {
     {"isOdd", f_is_odd, P, 1, {T::integer}, T::boolean},
     {"hex", f_hex, P, 1, {T::integer}, T::string},
     {"ordinalize", f_ordinalize, P, 1, {T::integer}, T::string},
+    // No one-argument integer form: an integer is also how a moment travels, and the moment
+    // API's format(time) writes its date, which translated moment variables rely on.
     {"format", f_format_float, P, 1, {T::floating}, T::string},
     {"format", f_format_date, P, 2, {T::integer, T::string}, T::string},
     {"daysAfter", f_days<1>, P, 2, {T::integer, Y}, T::integer},

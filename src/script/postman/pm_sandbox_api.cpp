@@ -135,7 +135,7 @@ NativeResult f_dynamic_import(const CallContext &, CallArgs) {
 }
 
 // require of a name the translation does not reach by its calls.
-NativeResult f_require_module(const CallContext &, CallArgs a) {
+NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
   const std::string name(a[0]->as_string().view());
   if (name == "atob" || name == "btoa")
     return function_value(name);
@@ -147,21 +147,42 @@ NativeResult f_require_module(const CallContext &, CallArgs a) {
   if (name == "postman-collection")
     return sdk_module_object();
   if (name == "buffer") {
+    auto global = [&](std::string_view key) {
+      return with_globals(ctx, [&](scrivel::ScriptMap &g) {
+        const Dynamic *v = g.find(key);
+        return v ? read_through(*v).clone() : Dynamic();
+      });
+    };
     scrivel::ScriptMap m;
+    // Buffer is the sandbox's own class unless the script declared one; atob and btoa stay
+    // callable whether or not the script declared them.
+    Dynamic buffer = global("Buffer");
+    m.set(scrivel::ImmutableString("Buffer"),
+          buffer.is_unit() ? buffer_class_value() : std::move(buffer));
+    m.set(scrivel::ImmutableString("File"), global("File"));
+    m.set(scrivel::ImmutableString("Blob"), global("Blob"));
+    m.set(scrivel::ImmutableString("SlowBuffer"), buffer_class_value());
     m.set(scrivel::ImmutableString("atob"), function_value("atob"));
     m.set(scrivel::ImmutableString("btoa"), function_value("btoa"));
     m.set(scrivel::ImmutableString("kMaxLength"), Dynamic::from_float(9007199254740991.0));
     m.set(scrivel::ImmutableString("kStringMaxLength"), Dynamic::from_float(536870888.0));
     m.set(scrivel::ImmutableString("INSPECT_MAX_BYTES"), Dynamic::from_int(50));
+    scrivel::ScriptMap constants;
+    constants.set(scrivel::ImmutableString("MAX_LENGTH"), Dynamic::from_float(9007199254740991.0));
+    constants.set(scrivel::ImmutableString("MAX_STRING_LENGTH"), Dynamic::from_float(536870888.0));
+    m.set(scrivel::ImmutableString("constants"), Dynamic::from_map(std::move(constants)));
     return Dynamic::from_map(std::move(m));
   }
   const std::string_view trimmed = trim_ascii(name, " ");
   // Modules of the sandbox that scripts load for what they declare, not for calls.
   if (trimmed == "cheerio")
     return legacy_cheerio(false);
-  static constexpr std::array<std::string_view, 13> empty_modules = {
-      "path",     "util",     "sugar",       "events",         "stream", "timers", "lodash3",
-      "backbone", "punycode", "liquid-json", "string_decoder", "atob",   "btoa"};
+  // A listed module written with white space around it loads as an empty object.
+  static constexpr std::array<std::string_view, 16> empty_modules = {
+      "path",     "util",        "sugar",          "events",
+      "stream",   "timers",      "lodash3",        "backbone",
+      "punycode", "liquid-json", "string_decoder", "atob",
+      "btoa",     "chai",        "buffer",         "postman-collection"};
   for (std::string_view m : empty_modules)
     if (trimmed == m)
       return Dynamic::from_map({});
