@@ -181,6 +181,8 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
   bool *flags[] = {&s.history, &s.favorites, &s.collections, &s.environments, &s.settings};
   bool &flag = *flags[static_cast<std::size_t>(kind)];
   flag = !flag;
+  // The last result spoke of the scope before this change.
+  notice_.reset();
   save_remote(app);
 }
 
