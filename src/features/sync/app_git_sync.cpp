@@ -284,6 +284,11 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   pending_reply_.reset();
   return_step_.reset();
   pull_after_settings_ = push_after_pull_ = push_retry_ = false;
+  // A password field of the step just closed keeps no focus: typing would go into it unseen.
+  for (FieldKind k :
+       {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm, FieldKind::SyncEnvUnlock})
+    if (app.shell.focus.focused_field == FieldId::of(k))
+      shell::drop_focus(app.shell);
   for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
                       FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})
     (void)take_sync_field(app, k);
