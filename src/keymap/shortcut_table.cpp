@@ -143,6 +143,7 @@ std::optional<std::string> validate_shortcut(const ShortcutOverrides &overrides,
       if (other == index)
         continue;
       if (other == switch_to_tab_group) {
+        // Ctrl+1 to Ctrl+8 stay the tab switch's: taken by another action, a tab is lost.
         if (is_tab_switch(shortcut))
           return "This shortcut is already in use.";
         continue;

@@ -60,9 +60,11 @@ gui::Div one_line(std::string text, float size, gui::Hsla colour) {
 }
 
 gui::AnyElement pill(std::string text, gui::Hsla colour, float alpha, float size, float px,
-                     float py, float radius) {
-  return gui::div()
-      .flex_none()
+                     float py, float radius, std::optional<gui::FontWeight> weight = {}) {
+  auto box = gui::div().flex_none();
+  if (weight)
+    box.font_weight(*weight);
+  return std::move(box)
       .px(px)
       .py(py)
       .rounded(radius)
@@ -237,26 +239,26 @@ gui::AnyElement group_header(RootFrame &f, GroupHeader g) {
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
                      settings_press(f.update, [t = g.toggle_fold](SelvorApp &a, auto &) { t(a); }))
-      .child(
-          gui::div()
-              .flex_row()
-              .items_center()
-              .gap(8)
-              .child(gui::svg(g.folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg")
-                         .size(12)
-                         .flex_none()
-                         .color(c.text_placeholder))
-              .child(std::move(box))
-              .child(gui::svg(g.folded ? "icons/folder.svg" : "icons/folder_open.svg")
-                         .size(14)
-                         .flex_none()
-                         .color(g.folder_colour))
-              .child(gui::div()
-                         .text_size(12.5f)
-                         .font_weight(gui::FontWeight::semibold)
-                         .text_color(c.text)
-                         .child(gui::text(std::move(g.title))))
-              .child(pill(std::to_string(g.count), c.text_placeholder, 0.15f, 10.5f, 6, 1.5f, 10)))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .child(gui::svg(g.folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg")
+                            .size(12)
+                            .flex_none()
+                            .color(c.text_placeholder))
+                 .child(std::move(box))
+                 .child(gui::svg(g.folded ? "icons/folder.svg" : "icons/folder_open.svg")
+                            .size(14)
+                            .flex_none()
+                            .color(g.folder_colour))
+                 .child(gui::div()
+                            .text_size(12.5f)
+                            .font_weight(gui::FontWeight::semibold)
+                            .text_color(c.text)
+                            .child(gui::text(std::move(g.title))))
+                 .child(pill(std::to_string(g.count), c.text_placeholder, 0.15f, 10.5f, 6, 1.5f, 10,
+                             gui::FontWeight::medium)))
       .child(line(std::move(g.status), 11, g.status_colour));
 }
 
@@ -710,7 +712,7 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
   }
   const ImportPageState *page = import_page_state(app);
   const bool scanning = page && source_scan(app, *page, shown).running;
-  const gui::Hsla border_hover = c.border;
+  const gui::Hsla border_hover = c.border, icon_hover = c.text;
   auto scan_button =
       gui::div()
           .id(scan_button_ids[shown])
@@ -724,16 +726,19 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
           .border_color(c.border_variant)
           .bg(c.element_background)
           .cursor_pointer()
-          .hover([=](gui::Style &s) { s.border_color = border_hover; })
+          // The icon takes the box's text colour, so that it lights up with the border.
+          .text_color(scanning ? c.text_placeholder : c.text_muted)
+          .hover([=](gui::Style &s) {
+            s.border_color = border_hover;
+            s.text.color = icon_hover;
+          })
           .on_mouse_down(gui::MouseButton::left,
                          settings_press(f.update,
                                         [shown](SelvorApp &a, auto &) {
                                           if (a.services.onboarding)
                                             a.services.onboarding->start_discovery_scan(a, shown);
                                         }))
-          .child(gui::svg("icons/refresh-sync.svg")
-                     .size(12)
-                     .color(scanning ? c.text_placeholder : c.text_muted));
+          .child(gui::svg("icons/refresh-sync.svg").size(12));
   auto out = gui::div()
                  .id("import-sources-page")
                  .flex_col()

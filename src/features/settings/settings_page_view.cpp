@@ -171,7 +171,9 @@ gui::AnyElement settings_toggle_row(RootFrame &f, gui::Window &window,
   const SelvorApp &app = *f.shell.app;
   const bool on = row.get(app);
   const std::string key = "settings/" + std::string(row.id);
-  auto track = components::switch_track("switch", switch_position(key, on, f.shell, window), c);
+  // The track is the row's id numbered 1; the whole row takes the press.
+  auto track = components::switch_track(std::string(row.id) + "-1",
+                                        switch_position(key, on, f.shell, window), c);
   auto out =
       gui::div()
           .id(std::string(row.id))

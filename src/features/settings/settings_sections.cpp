@@ -19,7 +19,7 @@ constexpr SettingsPanels panel(SettingsPanel p) {
 }
 
 constexpr std::array<std::string_view, settings_panel_count> panel_keywords = {
-    "theme color palette default light dark one ayu gruvbox selvor select appearance",
+    "theme color palette default light dark one ayu gruvbox vennic select appearance",
     "keymap base keyboard shortcut shortcuts preset bruno postman selvor yaak",
     "import data postman bruno insomnia yaak export collection backup migrate external link "
     "opencollection workspace sqlite",

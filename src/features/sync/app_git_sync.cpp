@@ -189,6 +189,8 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
   bool *flags[] = {&s.history, &s.favorites, &s.collections, &s.environments, &s.settings};
   bool &flag = *flags[static_cast<std::size_t>(kind)];
   flag = !flag;
+  // The last result spoke of the scope before this change.
+  notice_.reset();
   save_remote(app);
 }
 
@@ -298,6 +300,11 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   forget_sync_answers();
   return_step_.reset();
   pull_after_settings_ = push_after_pull_ = push_retry_ = false;
+  // A password field of the step just closed keeps no focus: typing would go into it unseen.
+  for (FieldKind k :
+       {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm, FieldKind::SyncEnvUnlock})
+    if (app.shell.focus.focused_field == FieldId::of(k))
+      shell::drop_focus(app.shell);
   for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
                       FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})
     (void)take_sync_field(app, k);

@@ -263,7 +263,7 @@ gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &window
                        w.stop_propagation();
                        with_app(weak, w, [](SelvorApp &a, auto &) { sync::dismiss_env_dialog(a); });
                      })
-                     .child(gui::svg("icons/x.svg").size(14).color(c.text_muted)));
+                     .child(gui::svg("icons/stock/close.svg").size(14).color(c.text_muted)));
   auto header =
       gui::div().w_full().flex_col().pt(8).pr(12).pb(4).pl(12).child(std::move(title_row));
   if (p.message)

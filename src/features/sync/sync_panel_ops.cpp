@@ -305,7 +305,6 @@ void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {
   } else if (app.active_workspace_id != own->id && !shell::switch_workspace_now(app, own->id)) {
     return;
   }
-  panel_.chosen_workspace = app.active_workspace_id;
   panel_.tab = SyncPanelTab::scope;
   app.shell.menus.sync_workspace_menu_open = false;
   pull_sync_workspace(app, false);

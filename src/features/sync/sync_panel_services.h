@@ -82,7 +82,6 @@ struct SyncPanelState {
   std::optional<gui::Point> mode_switch_origin;
   bool url_prompt = false;
   std::vector<std::string> collapsed_categories;
-  std::optional<std::string> chosen_workspace;
   std::optional<std::string> pending_branch_delete;
 };
 

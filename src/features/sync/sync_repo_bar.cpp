@@ -45,8 +45,9 @@ gui::AnyElement workspace_menu(const Frame &f) {
                                })
                      .child(std::move(mark))
                      .child(cut_text(w.name, 11.5f, c.text).grow().shrink().basis(0));
+    // The chosen entry keeps its fill under the pointer.
     if (chosen)
-      entry.bg(c.element_selected);
+      entry.bg(c.element_selected).hover([](gui::Style &) {});
     card.child(std::move(entry));
   }
   return card;

@@ -274,6 +274,7 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                   .w(app.layout.sync_panel_width_px)
                   .min_w(layout::sync_panel_min_width)
                   .min_h(0)
+                  // Shrinks down to its minimum when the window narrows after a wide drag.
                   .shrink()
                   .overflow_hidden()
                   .bg(c.panel_background)

@@ -22,6 +22,11 @@ gui::AnyElement sized(std::string text, float size, gui::Hsla color) {
       gui::text(std::move(text)));
 }
 
+// The title group's texts keep one line height whatever their size.
+gui::AnyElement title_text(std::string text, float size, gui::Hsla color) {
+  return components::sized_text(std::move(text), color, size).whitespace_nowrap();
+}
+
 // Darker by `f`, the alpha moving towards opaque by the same part.
 gui::Hsla darkened(gui::Hsla c, float f) { return c.towards(gui::black(), f); }
 
@@ -114,10 +119,10 @@ gui::AnyElement render_extension_card(const std::set<std::string> &installing, s
                    .min_w(0)
                    .whitespace_nowrap()
                    .overflow_hidden()
-                   .child(sized(row.name, 16, c.text))
-                   .child(sized("v" + shown_version, 14.08f, c.text_muted));
+                   .child(title_text(row.name, 16, c.text))
+                   .child(title_text("v" + shown_version, 14.08f, c.text_muted));
   if (upgrade)
-    title.child(sized("(v" + *row.installed_version + " installed)", 14.08f, c.text));
+    title.child(title_text("(v" + *row.installed_version + " installed)", 14.08f, c.text));
   title.child(gui::div()
                   .flex_none()
                   .px(4)

@@ -110,6 +110,9 @@ TEST(SettingsPage, RowsSwitchOnAPressAndNoMatchSaysSo) {
   f.click("settings-kv-notes-toggle");
   EXPECT_FALSE(f.app().settings.show_kv_notes);
   EXPECT_EQ(f.app().status_message, "Param and header notes off");
+  // The switch itself is the row's id numbered 1.
+  f.click("settings-kv-notes-toggle-1");
+  EXPECT_TRUE(f.app().settings.show_kv_notes);
 
   f.app().shell.field_texts[FieldKind::SettingsSearch] = "  zzz ";
   f.redraw();

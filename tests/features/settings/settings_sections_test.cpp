@@ -35,6 +35,8 @@ TEST(SettingsSearch, SectionsRowsAndPanelsMatchByNameKeywordAndCatalogue) {
       {"closetab", "Keymap"},
       {"closebruno", "Keymap"},
       {"dark", "Appearance"},
+      // The themes of the other editor's gallery are found under its name.
+      {"vennic", "Appearance"},
       {"autosave", "Requests"},
       {"zzz", ""},
   };

@@ -8,6 +8,7 @@
 #include "domain/sync/sync_git.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/change_preview.h"
+#include "shell/focus.h"
 
 #include "support/git_peers.h"
 #include "support/run_command.h"
@@ -315,6 +316,21 @@ TEST(EnvEncryption, ACancelWhileWorkingDropsTheLateResult) {
   EXPECT_EQ(v.message, "Cancelled");
   EXPECT_FALSE(v.has_env_key);
   EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
+}
+
+TEST(EnvEncryption, ACancelTakesTheFocusOffThePasswordField) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &sync = *w.app().services.git_sync;
+  sync.check_branch_env_key(w.app());
+  ASSERT_EQ(settle_sync(w).state, 7);
+  shell::focus_field(w.app().shell, FieldId::of(FieldKind::SyncEnvPassword));
+  w.app().shell.field_texts[FieldKind::SyncEnvPassword] = "correct";
+  sync.cancel_sync_operation(w.app());
+  // Typing after the step closed must not go into its hidden password field.
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+  EXPECT_EQ(w.app().shell.field_texts[FieldKind::SyncEnvPassword], "");
 }
 
 // With no session bus, and so no keyring, a key made here works until the program ends and

@@ -155,7 +155,9 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
   sync.toggle_sync_scope(app, SyncScopeKind::favorites);
   sync.toggle_sync_scope(app, SyncScopeKind::collections);
   sync.toggle_sync_scope(app, SyncScopeKind::settings);
-  sync.clear_sync_message(app);
+  // A change of the scope clears the last result ("Pushed …").
+  EXPECT_FALSE(sync.sync_settings_view(app).message)
+      << sync.sync_settings_view(app).message.value_or("");
   EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::scheduled));
   EXPECT_FALSE(sync.sync_settings_view(app).message);
   EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::manual));
