@@ -26,6 +26,7 @@ std::vector<std::string> console_of(const std::string &code,
 TEST(PmObjects, KeysAndTextFormsFollowTheClasses) {
   EXPECT_EQ(console_of(R"(
 console.log(JSON.stringify(Object.keys(pm)));
+console.log(pm.environment === pm.environment, pm.request === pm.request, pm.vault === pm.globals);
 const k = []; for (const name in pm.execution) k.push(name);
 console.log(k.join(","), String(pm), String(pm.environment), `${pm.info}`);
 const u = new sdk.Url("https://a.test/x?q=1#h");
@@ -37,6 +38,7 @@ console.log(JSON.stringify(String(h)), JSON.stringify(Object.keys(h)));
                 R"(["info","vault","globals","environment","collectionVariables","variables",)"
                 R"("iterationData","request","cookies","visualizer","sendRequest","execution",)"
                 R"("test","expect"])",
+                "true true false",
                 "skipRequest,location,setNextRequest [object Object] [object Object] [object "
                 "Object]",
                 R"(https://a.test/x?q=1#h ["protocol","path","hash","host","query","variables"] )"
