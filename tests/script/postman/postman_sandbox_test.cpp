@@ -52,6 +52,31 @@ console.log(pm.environment.has("a"));)");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
 }
 
+// Results come in the order tests finish; the index counts every test begun, finished or not.
+TEST(PmTests, ResultsComeAsTestsFinishAndTheIndexCountsEveryStart) {
+  const ScriptRun run = postman_run(R"(
+pm.test("late", (done) => setTimeout(() => done("failed text"), 0));
+pm.test("inside", () => console.log("inside", pm.test.index()));
+pm.test("never done", (done) => {});
+pm.test.skip("skipped");
+pm.test("thrown", () => { throw new Error("bad"); });
+pm.test("number", (done) => done(42));
+console.log("after", pm.test.index());
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"inside 2", "after 6"}));
+  std::vector<std::string> rows;
+  for (const auto &t : run.result.test_results)
+    rows.push_back(t.name +
+                   (t.skipped  ? " skipped"
+                    : t.passed ? " passed"
+                               : " failed ") +
+                   t.error.value_or(""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"inside passed", "skipped skipped",
+                                            "thrown failed Error: bad", "number failed 42",
+                                            "late failed failed text"}));
+}
+
 TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
   const ScriptRun run = run_script(R"(
 let low = false; let high = false;
