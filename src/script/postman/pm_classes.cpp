@@ -11,6 +11,7 @@
 #include "script/postman/pm_list.h"
 #include "script/postman/pm_request_body.h"
 #include "script/postman/pm_require.h"
+#include "script/postman/pm_sdk.h"
 #include "script/postman/pm_send_request.h"
 #include "script/postman/pm_small_objects.h"
 #include "script/postman/pm_url.h"
@@ -87,7 +88,8 @@ std::string map_text(const Dynamic &m, std::string_view key) {
 
 // The host's variable functions of one tier.
 struct TierFunctions {
-  std::string_view get, set, has, unset, clear, object;
+  // json: the variables the JSON form lists (pm.variables: the request's own only).
+  std::string_view get, set, has, unset, clear, object, json;
 };
 
 class VariableScope final : public PmClass {
@@ -95,24 +97,31 @@ public:
   explicit VariableScope(TierFunctions f, std::optional<std::string> name = std::nullopt)
       : f_(f), name_(std::move(name)) {}
   std::string_view class_name() const override { return "VariableScope"; }
-  NativeResult get_property(const CallContext &, const PmHandle &self,
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
                             std::string_view name) override {
     for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject", "replaceIn"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    for (std::string_view m : scope_listing_names)
       if (name == m)
         return bound_pm_method(self, name);
     if (name == "mutations")
       return pm_value(new_mutation_tracker(mutations_));
     if (name == "name" && name_)
       return Dynamic::from_text(*name_);
+    if (auto r = scope_property(listings(ctx), name))
+      return std::move(*r);
     return Dynamic();
   }
-  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                           std::string_view name, Args &a) override {
     auto call = [&](std::string_view fn, Args args) -> std::optional<NativeResult> {
       if (fn.empty())
         return std::nullopt;
       return call_native(ctx, fn, std::move(args));
     };
+    if (auto r = scope_listing_method(ctx, self, name, a, listings(ctx)))
+      return r;
     if (name == "get") {
       auto r = call(f_.get, one(Dynamic::from_text(text_arg(a, 0))));
       // An absent variable reads as undefined, whatever the tier's own reading.
@@ -155,8 +164,13 @@ public:
   }
 
 private:
+  ScopeListings listings(const CallContext &ctx) const {
+    return {id_, [&ctx, this] { return call_native(ctx, f_.object, {}); },
+            [&ctx, this] { return call_native(ctx, f_.json.empty() ? f_.object : f_.json, {}); }};
+  }
   TierFunctions f_;
   std::optional<std::string> name_;
+  std::string id_ = new_uuid();
   std::shared_ptr<std::uint64_t> mutations_ = std::make_shared<std::uint64_t>(0);
 };
 
@@ -986,7 +1000,8 @@ Dynamic build_pm_root(const PmRunInput &input) {
       TierFunctions{"get_collection_var", "set_collection_var", "collection_has",
                     "unset_collection_var", "clear_collection_vars", "collection_vars_object"});
   root->variables = std::make_shared<VariableScope>(
-      TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars", "vars_object"});
+      TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars", "vars_object",
+                    "request_local_vars_object"});
   root->iteration_data = std::make_shared<VariableScope>(
       TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
   const Dynamic none;
@@ -1006,6 +1021,68 @@ Dynamic build_pm_root(const PmRunInput &input) {
 Dynamic pm_root_cookies(const Dynamic &root) {
   auto *r = dynamic_cast<const Postman *>(as_pm_object(root).get());
   return r && r->cookies ? pm_value(r->cookies) : Dynamic();
+}
+
+namespace {
+
+// A listing's entries as [{key, value}] rows, with the kind of each value when asked.
+NativeResult scope_rows(const ScopeListings &s, bool typed) {
+  auto listed = SELVOR_TRY(s.stored());
+  Array rows;
+  if (const ScriptMap *m = map_of(read_through(listed)))
+    for (const auto &e : m->entries()) {
+      const Dynamic &v = read_through(e.value);
+      ScriptMap row;
+      if (typed)
+        row.set("type", Dynamic::from_text(v.is_int() || v.is_float() ? "number"
+                                           : v.is_bool()              ? "boolean"
+                                                                      : "any"));
+      row.set("value", v.clone());
+      row.set("key", Dynamic::from_text(e.key.view()));
+      rows.push_back(Dynamic::from_map(std::move(row)));
+    }
+  return Dynamic::from_array(std::move(rows));
+}
+
+} // namespace
+
+std::optional<NativeResult> scope_property(const ScopeListings &s, std::string_view name) {
+  if (name == "id")
+    return NativeResult(Dynamic::from_text(s.id));
+  if (name == "values")
+    return scope_rows(s, false);
+  return std::nullopt;
+}
+
+std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const PmHandle &self,
+                                                 std::string_view name, Args &a,
+                                                 const ScopeListings &s) {
+  if (name == "toJSON") {
+    auto values = SELVOR_TRY(scope_rows(s, true));
+    ScriptMap out;
+    out.set("id", Dynamic::from_text(s.id));
+    out.set("values", std::move(values));
+    return NativeResult(Dynamic::from_map(std::move(out)));
+  }
+  // A new map either way: the target itself is not filled in place.
+  if (name == "syncVariablesTo")
+    return s.listing();
+  if (name == "syncVariablesFrom") {
+    if (const ScriptMap *m = map_of(read_through(arg(a, 0))); m && !is_js_null(arg(a, 0))) {
+      const ScriptMap source = m->clone();
+      for (const auto &e : source.entries()) {
+        Args set_args = two(Dynamic::from_text(e.key.view()), read_through(e.value).clone());
+        if (auto r = self->call_method(ctx, self, "set", set_args); r && !*r)
+          return r;
+      }
+    }
+    return NativeResult(Dynamic());
+  }
+  if (name == "variables")
+    return NativeResult(
+        std::unexpected(js_error("Error: `VariableScope#variables` has been discontinued, use "
+                                 "`VariableScope#syncVariablesTo` instead.")));
+  return std::nullopt;
 }
 
 bool legacy_sandbox_in_force(std::string_view code) {

@@ -112,4 +112,37 @@ console.log(["b", "s", "n", "o", "t", "k"].map(k => typeof pm.globals.get(k) + "
                                       "\"{\\\"a\\\":1}\", string \"x\", number 7"}));
 }
 
+// The SDK's listing methods on pm's scopes and on one a script builds: the JSON form with each
+// value's type, pm.variables' JSON listing only its own, the sync methods both ways.
+TEST(PmVariableScope, ListsItsVariablesAsTheSdkDoes) {
+  const ScriptRun run = postman_run(R"(
+pm.environment.set("n", 5); pm.environment.set("b", true); pm.environment.set("s", "x");
+const j = pm.environment.toJSON();
+console.log(/^[0-9a-f]{8}-[0-9a-f]{4}-4/.test(j.id), j.id === pm.environment.id, JSON.stringify(j.values));
+console.log(JSON.stringify(pm.environment.values));
+pm.globals.set("g", 1); pm.variables.set("own", "v");
+console.log(JSON.stringify(pm.variables.toJSON().values));
+const target = { old: 1 };
+console.log(JSON.stringify(pm.environment.syncVariablesTo(target)), JSON.stringify(target));
+pm.globals.syncVariablesFrom({ p: 1, q: "two" });
+console.log(pm.globals.get("p"), pm.globals.get("q"), pm.globals.mutations.count());
+try { pm.globals.variables(); } catch (e) { console.log(e.name, e.message); }
+const sdk = require("postman-collection");
+const own = new sdk.VariableScope({ values: [{ key: "k", value: 1 }] });
+console.log(JSON.stringify(own.toJSON().values), own.id !== pm.environment.id);
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  const std::vector<std::string> want = {
+      R"(true true [{"type":"number","value":5,"key":"n"},{"type":"boolean","value":true,"key":"b"},)"
+      R"({"type":"any","value":"x","key":"s"}])",
+      R"([{"value":5,"key":"n"},{"value":true,"key":"b"},{"value":"x","key":"s"}])",
+      R"([{"type":"any","value":"v","key":"own"}])",
+      R"({"n":5,"b":true,"s":"x"} {"old":1})",
+      "1 two 3",
+      "Error `VariableScope#variables` has been discontinued, use `VariableScope#syncVariablesTo` "
+      "instead.",
+      R"([{"type":"number","value":1,"key":"k"}] true)"};
+  EXPECT_EQ(run.result.console_lines, want);
+}
+
 } // namespace
