@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/request.h"
 #include "domain/records/stored_response.h"
 #include "script/postman/pm_object.h"
 #include "script/run/run_setup.h"
@@ -77,6 +78,8 @@ struct PmRunInput {
   std::optional<std::string> location_current = std::nullopt;
   // pm.environment.name; none without an active environment.
   std::optional<std::string> environment_name = std::nullopt;
+  // The request record req was made from: pm.request.body follows its body mode.
+  const RequestState *state = nullptr;
 };
 
 // What every variable scope answers from its listings: the id, `values`, toJSON,
