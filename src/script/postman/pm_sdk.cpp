@@ -348,7 +348,8 @@ Dynamic collection_from(const Dynamic &spec) {
       *request = request_from_spec(read_through(*request));
     items.push_back(Dynamic::from_map(std::move(m)));
   }
-  c->items = Dynamic::from_array(std::move(items));
+  // A list, as the SDK's PropertyList: scripts call count, each and get on it.
+  c->items = pm_value(std::make_shared<PmList>(PmListKind::plain, std::move(items)));
   const Dynamic *id = entry(spec, "id");
   c->id = id ? js_string_of(*id) : new_uuid();
   return pm_value(c);
