@@ -1030,6 +1030,8 @@ public:
 
 PmHandle new_cookie_jar();
 
+Dynamic postman_cookie(const Dynamic &jar_cookie);
+
 class CookieList final : public PmClass {
 public:
   std::string_view class_name() const override { return "CookieList"; }
@@ -1057,7 +1059,7 @@ private:
       inner_ = std::make_shared<PmList>(PmListKind::cookie);
       if (auto all = call_native(ctx, "cookie_all", {}); all && read_through(*all).is(Kind::array))
         for (const Dynamic &c : read_through(*all).as_array())
-          inner_->append_item(read_through(c).clone());
+          inner_->append_item(postman_cookie(c));
     }
     return inner_;
   }

@@ -532,6 +532,21 @@ jar.getAll("https://a.test/", (e, l) => console.log("still", e, l.count()));
                 R"("value":"a%20b"},{"name":"p","domain":"a.test","path":"/","hostOnly":true,)"
                 R"("value":"100%"}])",
                 "still null 2"}));
+  // pm.cookies holds the request's cookies in the same form.
+  RequestState request;
+  request.url = "https://a.test/x";
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.cookie_url = request.url;
+  const selvor::RuntimeScript script{ScriptKind::before_request, R"(
+pm.cookies.jar().set("https://a.test/", "p", "1").then(() => console.log(JSON.stringify(pm.cookies.toJSON())));
+)",
+                                     ScriptSyntax::postman};
+  const auto run = run_single_script(script, request, std::nullopt, chain);
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines,
+            std::vector<std::string>{
+                R"([{"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"1"}])"});
 }
 
 } // namespace
