@@ -5,8 +5,17 @@
 namespace selvor::transport {
 
 std::optional<std::string> ExchangeCookieStore::cookie_header_for_url(const std::string &url) {
-  std::lock_guard lock(mutex_);
-  return selvor::cookie_header_for_url(cookies_, url, cookie_clock_now());
+  std::optional<std::string> header;
+  {
+    std::lock_guard lock(mutex_);
+    header = selvor::cookie_header_for_url(cookies_, url, cookie_clock_now());
+  }
+  // A script may store a value with a line break: sent, it would start headers of its own.
+  if (header)
+    for (unsigned char c : *header)
+      if ((c < 32 && c != '\t') || c == 127)
+        return std::nullopt;
+  return header;
 }
 
 void ExchangeCookieStore::store_set_cookie(const std::string &url, std::string_view value) {

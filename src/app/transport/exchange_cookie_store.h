@@ -16,6 +16,8 @@ class ExchangeCookieStore final : public CookieStoreHooks {
 public:
   explicit ExchangeCookieStore(CookieList cookies) : cookies_(std::move(cookies)) {}
 
+  // None when the matching cookies' text holds a control byte: no header is better than one
+  // that would be cut or split.
   std::optional<std::string> cookie_header_for_url(const std::string &url) override;
   // Only values of tab and printable ASCII are stored; others are ignored.
   void store_set_cookie(const std::string &url, std::string_view value) override;

@@ -287,6 +287,8 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
   auto bodies = std::make_shared<RunnerBodyTable>();
   std::shared_ptr<send::LocalFileGate> gate;
   LoopState at;
+  // The guard counts beyond the planned requests: a data run of more than 5000 planned
+  // requests is no loop and runs whole.
   const std::uint64_t limit = plan.planned_total + RUNNER_REQUEST_LIMIT;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) { at.redraw.started(app); });
   bool ended = false;

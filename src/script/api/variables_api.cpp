@@ -100,9 +100,9 @@ template <std::uint8_t S> NativeResult tier_object(const CallContext &ctx, CallA
   return tier_vars_view(*h.context, *h.setup->tiers, S);
 }
 
-NativeResult vars_object(const CallContext &ctx, CallArgs) {
+template <bool RequestOnly> NativeResult vars_object(const CallContext &ctx, CallArgs) {
   auto &h = run_handles(ctx);
-  return merged_vars_view(*h.context, *h.setup->tiers);
+  return merged_vars_view(*h.context, *h.setup->tiers, RequestOnly);
 }
 
 const std::string *data_row_value(const RunHandles &h, std::string_view key) {
@@ -410,7 +410,8 @@ constexpr scrivel::NativeFnDesc variables_api_table[] = {
     {"unset_global_var", tier_unset<4>, V, 1, {T::string}},
     {"clear_global_vars", tier_clear<4>, V, 0, {}},
     {"global_vars_object", tier_object<4>, V, 0, {}},
-    {"vars_object", vars_object, V, 0, {}},
+    {"vars_object", vars_object<false>, V, 0, {}},
+    {"request_local_vars_object", vars_object<true>, V, 0, {}},
     {"env_set", tier_set<2>, V, 2, {T::string, T::any}},
     {"env_get", tier_get<2>, V, 1, {T::string}},
     {"env_has", tier_has<2>, V, 1, {T::string}},
@@ -437,7 +438,7 @@ constexpr scrivel::NativeFnDesc variables_api_table[] = {
     {"vars_has", vars_has, V, 1, {T::string}},
     {"vars_unset", unset_var, V, 1, {T::string}},
     {"vars_clear", clear_vars, V, 0, {}},
-    {"vars_to_map", vars_object, V, 0, {}},
+    {"vars_to_map", vars_object<false>, V, 0, {}},
     {"bru_get_var", bru_get_var, V, 1, {T::any}},
     {"bru_has_var", bru_has_var, V, 1, {T::any}},
     {"bru_all_vars", bru_all_vars, V, 0, {}},

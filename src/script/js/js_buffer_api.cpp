@@ -97,6 +97,38 @@ std::string lossy_text(std::string_view bytes) {
   return out;
 }
 
+// As Node decodes: both alphabets, padding optional, the first "=" ends the text and any
+// other character is skipped.
+std::string base64_lenient(std::string_view text) {
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char ch : text) {
+    int v = -1;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+' || ch == '-')
+      v = 62;
+    else if (ch == '/' || ch == '_')
+      v = 63;
+    else if (ch == '=')
+      break;
+    if (v < 0)
+      continue;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xff);
+    }
+  }
+  return out;
+}
+
 NativeResult f_buffer_from(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (v.is(Kind::array) || as_word_array(v))
@@ -105,19 +137,8 @@ NativeResult f_buffer_from(const CallContext &, CallArgs a) {
   const std::string text = script_value_to_text(v);
   if (encoding == "hex")
     return buffer_value(hex_bytes(text));
-  if (encoding == "base64") {
-    const std::string trimmed = utf8_of([&] {
-      std::u16string s = utf16_of(text);
-      std::size_t b = 0, e = s.size();
-      while (b < e && is_js_space(s[b]))
-        ++b;
-      while (e > b && is_js_space(s[e - 1]))
-        --e;
-      return s.substr(b, e - b);
-    }());
-    auto decoded = base64_decode_strict(trimmed);
-    return buffer_value(decoded ? std::move(*decoded) : std::string());
-  }
+  if (encoding == "base64" || encoding == "base64url")
+    return buffer_value(base64_lenient(text));
   return Dynamic::from_text(text);
 }
 

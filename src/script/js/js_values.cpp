@@ -378,6 +378,9 @@ bool js_strict_equal(const Dynamic &value_a, const Dynamic &value_b) {
   case Kind::fn_ptr:
     return a.as_fn_ptr().fn_name.view() == b.as_fn_ptr().fn_name.view();
   case Kind::host:
+    // Each read of a pm member wraps the same object anew: the object is what counts.
+    if (const auto pa = postman::as_pm_object(a))
+      return pa == postman::as_pm_object(b);
     return &a.as_host() == &b.as_host();
   default:
     // An object in a reference cell is itself: the same object or another one. Objects the

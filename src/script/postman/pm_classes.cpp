@@ -1,7 +1,10 @@
 #include "script/postman/pm_classes.h"
 
 #include "base/try.h"
+#include "domain/response/reason_phrase.h"
 #include "domain/text/ascii.h"
+#include "domain/text/base64.h"
+#include "domain/url/percent_encoding.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -11,6 +14,7 @@
 #include "script/postman/pm_list.h"
 #include "script/postman/pm_request_body.h"
 #include "script/postman/pm_require.h"
+#include "script/postman/pm_sdk.h"
 #include "script/postman/pm_send_request.h"
 #include "script/postman/pm_small_objects.h"
 #include "script/postman/pm_url.h"
@@ -87,7 +91,9 @@ std::string map_text(const Dynamic &m, std::string_view key) {
 
 // The host's variable functions of one tier.
 struct TierFunctions {
+  // json: the variables the JSON form lists (pm.variables: the request's own only).
   std::string_view get, set, has, unset, clear, object;
+  std::string_view json = {};
 };
 
 class VariableScope final : public PmClass {
@@ -95,24 +101,31 @@ public:
   explicit VariableScope(TierFunctions f, std::optional<std::string> name = std::nullopt)
       : f_(f), name_(std::move(name)) {}
   std::string_view class_name() const override { return "VariableScope"; }
-  NativeResult get_property(const CallContext &, const PmHandle &self,
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
                             std::string_view name) override {
     for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject", "replaceIn"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    for (std::string_view m : scope_listing_names)
       if (name == m)
         return bound_pm_method(self, name);
     if (name == "mutations")
       return pm_value(new_mutation_tracker(mutations_));
     if (name == "name" && name_)
       return Dynamic::from_text(*name_);
+    if (auto r = scope_property(listings(ctx), name))
+      return std::move(*r);
     return Dynamic();
   }
-  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                           std::string_view name, Args &a) override {
     auto call = [&](std::string_view fn, Args args) -> std::optional<NativeResult> {
       if (fn.empty())
         return std::nullopt;
       return call_native(ctx, fn, std::move(args));
     };
+    if (auto r = scope_listing_method(ctx, self, name, a, listings(ctx)))
+      return r;
     if (name == "get") {
       auto r = call(f_.get, one(Dynamic::from_text(text_arg(a, 0))));
       // An absent variable reads as undefined, whatever the tier's own reading.
@@ -155,8 +168,13 @@ public:
   }
 
 private:
+  ScopeListings listings(const CallContext &ctx) const {
+    return {id_, [&ctx, this] { return call_native(ctx, f_.object, {}); },
+            [&ctx, this] { return call_native(ctx, f_.json.empty() ? f_.object : f_.json, {}); }};
+  }
   TierFunctions f_;
   std::optional<std::string> name_;
+  std::string id_ = new_uuid();
   std::shared_ptr<std::uint64_t> mutations_ = std::make_shared<std::uint64_t>(0);
 };
 
@@ -174,6 +192,52 @@ HeaderRows rows_of(const Dynamic &map_value, std::string_view key) {
 // ----- url
 
 // ----- request
+
+Dynamic key_value_rows(const std::vector<KeyValue> &rows, bool with_disabled) {
+  Array out;
+  for (const KeyValue &r : rows) {
+    ScriptMap m;
+    m.set("key", Dynamic::from_text(r.key));
+    m.set("value", Dynamic::from_text(r.value));
+    if (with_disabled && !r.enabled)
+      m.set("disabled", Dynamic::from_bool(true));
+    out.push_back(Dynamic::from_map(std::move(m)));
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
+// What the body spec of a request's own mode is; undefined for no body (an empty raw text, a
+// file).
+Dynamic body_spec_of(const RequestState &state) {
+  ScriptMap spec;
+  switch (state.body_mode) {
+  case BodyMode::raw:
+    return state.body.empty() ? Dynamic() : Dynamic::from_text(state.body);
+  case BodyMode::form_url_encoded:
+    spec.set("mode", Dynamic::from_text("urlencoded"));
+    spec.set("urlencoded", key_value_rows(state.form_params, true));
+    break;
+  case BodyMode::multipart_form: {
+    std::vector<KeyValue> rows;
+    for (const MultipartParam &p : state.multipart_params)
+      rows.push_back(KeyValue{p.key, p.value, {}, true});
+    spec.set("mode", Dynamic::from_text("formdata"));
+    spec.set("formdata", key_value_rows(rows, false));
+    break;
+  }
+  case BodyMode::graph_ql: {
+    ScriptMap graphql;
+    graphql.set("query", Dynamic::from_text(state.graphql.query));
+    graphql.set("variables", Dynamic::from_text(state.graphql.variables));
+    spec.set("mode", Dynamic::from_text("graphql"));
+    spec.set("graphql", Dynamic::from_map(std::move(graphql)));
+    break;
+  }
+  case BodyMode::binary_file:
+    return Dynamic();
+  }
+  return Dynamic::from_map(std::move(spec));
+}
 
 class Request final : public PmClass {
 public:
@@ -193,6 +257,12 @@ public:
   }
   std::string_view class_name() const override { return "Request"; }
   bool detached() const { return detached_; }
+  // The body of the mode the request sends: a request keeps every mode's body side by side.
+  void start_body(const RequestState &state) {
+    const Dynamic spec = body_spec_of(state);
+    body_ = spec.is_unit() ? Dynamic() : pm_value(new_request_body(nullptr, spec));
+    initial_body_ = body_text();
+  }
 
   // The header list as rows, disabled items left out.
   const HeaderRows &header_rows() const {
@@ -511,6 +581,8 @@ public:
     headers_ = std::make_shared<PmList>(PmListKind::header);
     for (const auto &[k, v] : data_.headers)
       headers_->add(make_key_value_item(k, v));
+    if (data_.reason.empty())
+      data_.reason = phrase_of(data_.code);
   }
   std::string_view class_name() const override { return "Response"; }
   const PmResponseData &data() const { return data_; }
@@ -524,12 +596,18 @@ public:
     if (name == "headers")
       return pm_value(headers_);
     if (name == "responseTime")
-      return Dynamic::from_int(data_.response_time);
+      return response_time();
     if (name == "responseSize")
       return Dynamic::from_int(data_.size);
+    if (name == "id")
+      return Dynamic::from_text(id_);
+    if (name == "body")
+      return Dynamic::from_string(data_.body);
+    if (name == "cookies")
+      return pm_value(cookies_);
     if (name == "to" || name == "be" || name == "have")
       return new_assertion(pm_value(self));
-    for (std::string_view m : {"json", "text", "reason", "size"})
+    for (std::string_view m : response_methods)
       if (name == m)
         return bound_pm_method(self, name);
     return Dynamic();
@@ -541,6 +619,44 @@ public:
       return NativeResult(Dynamic::from_string(data_.body));
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
+    if (name == "details") {
+      ScriptMap m;
+      m.set("name", Dynamic::from_text(data_.reason));
+      m.set("detail", Dynamic::from_text(phrase_of(data_.code)));
+      m.set("code", code());
+      m.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
+      return NativeResult(Dynamic::from_map(std::move(m)));
+    }
+    if (name == "toJSON")
+      return NativeResult(plain_map());
+    if (name == "jsonp")
+      return jsonp();
+    if (name == "mime")
+      return NativeResult(std::unexpected(js_error(
+          "Error: `Response#mime` has been discontinued, use `Response#contentInfo` instead.")));
+    if (name == "contentInfo")
+      return NativeResult(content_info());
+    if (name == "dataURI") {
+      const Dynamic info = content_info();
+      return NativeResult(Dynamic::from_text("data:" + map_text(info, "contentType") + ";base64, " +
+                                             base64_standard(data_.body.view())));
+    }
+    if (name == "encoding") {
+      ScriptMap m;
+      const Dynamic header = headers_->get(Dynamic::from_text("Content-Encoding"));
+      const std::string_view body = data_.body.view();
+      if (!read_through(header).is_unit()) {
+        m.set("format", read_through(header).clone());
+        m.set("source", Dynamic::from_text("header"));
+      } else if (body.starts_with("\x1f\x8b\x08")) {
+        m.set("format", Dynamic::from_text("gzip"));
+        m.set("source", Dynamic::from_text("body"));
+      } else {
+        m.set("format", Dynamic());
+        m.set("source", Dynamic());
+      }
+      return NativeResult(Dynamic::from_map(std::move(m)));
+    }
     if (name == "json") {
       PmJsonBody &json = *json_;
       if (json.failed)
@@ -581,20 +697,165 @@ public:
   }
 
   std::vector<std::string> own_keys() const override {
-    return {"code", "status", "headers", "responseTime", "responseSize"};
+    return {"id", "status", "code", "headers", "body", "cookies", "responseTime"};
   }
   Dynamic plain_map() const override {
     ScriptMap m;
-    m.set("code", data_.code ? Dynamic::from_int(*data_.code) : Dynamic());
+    m.set("id", Dynamic::from_text(id_));
     m.set("status", Dynamic::from_text(data_.reason));
+    if (data_.code)
+      m.set("code", code());
     m.set("header", headers_->plain_map());
-    m.set("responseTime", Dynamic::from_int(data_.response_time));
+    m.set("body", Dynamic::from_string(data_.body));
+    m.set("cookie", cookies_->plain_map());
+    if (data_.code)
+      m.set("responseTime", response_time());
     return Dynamic::from_map(std::move(m));
   }
 
 private:
-  std::string json_error_text() const {
-    const std::string_view body = data_.body;
+  static constexpr std::array<std::string_view, 11> response_methods = {
+      "toJSON",      "reason", "details", "text", "json",    "jsonp",
+      "contentInfo", "mime",   "dataURI", "size", "encoding"};
+
+  static std::string phrase_of(std::optional<std::int64_t> code) {
+    const std::string_view phrase = code && *code >= 0 && *code <= 0xffff
+                                        ? reason_phrase(static_cast<std::uint16_t>(*code))
+                                        : std::string_view();
+    return phrase.empty() ? "Unknown" : std::string(phrase);
+  }
+  Dynamic code() const { return data_.code ? Dynamic::from_int(*data_.code) : Dynamic(); }
+  // A response without a status line has no time either.
+  Dynamic response_time() const {
+    return data_.code ? Dynamic::from_int(data_.response_time) : Dynamic();
+  }
+
+  // The media type, its kind and format, charset and the file a save would suggest.
+  Dynamic content_info() const {
+    const Dynamic type_header = headers_->get(Dynamic::from_text("Content-Type"));
+    std::string type_text = read_through(type_header).is_unit()
+                                ? std::string()
+                                : script_value_to_text(read_through(type_header));
+    if (type_text.empty())
+      type_text = "text/plain";
+    std::string charset = "utf8";
+    {
+      std::string_view rest = type_text;
+      bool first = true;
+      while (!rest.empty() || first) {
+        const std::size_t semi = rest.find(';');
+        const std::string_view piece = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+        if (!std::exchange(first, false)) {
+          const std::size_t eq = piece.find('=');
+          if (eq != std::string_view::npos &&
+              ascii_lower(trim_ascii(piece.substr(0, eq))) == "charset") {
+            std::string_view v = trim_ascii(piece.substr(eq + 1));
+            while (v.starts_with('"'))
+              v.remove_prefix(1);
+            while (v.ends_with('"'))
+              v.remove_suffix(1);
+            charset = ascii_lower(v);
+            if (charset == "utf-8")
+              charset = "utf8";
+            break;
+          }
+        }
+        if (semi == std::string_view::npos)
+          break;
+      }
+    }
+    std::string media;
+    for (char c : ascii_lower(type_text))
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        media += c;
+    media = media.substr(0, media.find(';'));
+    auto [mime_type, mime_format] = mime_kind(media);
+    static constexpr std::pair<std::string_view, std::string_view> extensions[] = {
+        {"text/html", "html"},        {"text/plain", "txt"},
+        {"text/xml", "xml"},          {"application/xml", "xml"},
+        {"text/css", "css"},          {"text/csv", "csv"},
+        {"text/yaml", "yaml"},        {"application/yaml", "yaml"},
+        {"text/javascript", "js"},    {"application/javascript", "js"},
+        {"application/json", "json"}, {"application/pdf", "pdf"},
+        {"application/zip", "zip"},   {"application/octet-stream", "bin"},
+        {"image/png", "png"},         {"image/gif", "gif"},
+        {"image/jpeg", "jpeg"},       {"image/svg+xml", "svg"}};
+    std::string extension;
+    for (const auto &[t, e] : extensions)
+      if (t == media)
+        extension = e;
+    const Dynamic disposition = headers_->get(Dynamic::from_text("Content-Disposition"));
+    const std::string disposition_text = read_through(disposition).is_unit()
+                                             ? std::string()
+                                             : script_value_to_text(read_through(disposition));
+    std::string file_name;
+    if (const std::size_t at = disposition_text.find("filename="); at != std::string::npos) {
+      const std::string_view after = trim_ascii(std::string_view(disposition_text).substr(at + 9));
+      if (after.starts_with('"')) {
+        const std::string_view quoted = after.substr(1);
+        file_name = quoted.substr(0, quoted.find('"'));
+      } else {
+        file_name = trim_ascii(after.substr(0, after.find(';')));
+      }
+    }
+    if (file_name.empty())
+      file_name = extension.empty() ? "response" : "response." + extension;
+    ScriptMap m;
+    m.set("contentType", Dynamic::from_text(media));
+    m.set("mimeType", Dynamic::from_text(mime_type));
+    m.set("mimeFormat", Dynamic::from_text(mime_format));
+    m.set("charset", Dynamic::from_text(charset));
+    if (!extension.empty())
+      m.set("fileExtension", Dynamic::from_text(extension));
+    m.set("fileName", Dynamic::from_text(file_name));
+    return Dynamic::from_map(std::move(m));
+  }
+
+  static std::pair<std::string, std::string> mime_kind(const std::string &media) {
+    static constexpr std::tuple<std::string_view, std::string_view, std::string_view> exact[] = {
+        {"audio/ogg", "audio", "ogg"},
+        {"text/css", "text", "stylesheet"},
+        {"application/pdf", "embed", "pdf"},
+        {"application/jwt", "text", "jwt"},
+        {"application/x-www-form-urlencoded", "text", "plain"}};
+    for (const auto &[t, kind, format] : exact)
+      if (t == media)
+        return {std::string(kind), std::string(format)};
+    auto has = [](std::string_view text, std::string_view word) {
+      return text.find(word) != std::string_view::npos;
+    };
+    static constexpr std::string_view format_words[] = {"jsonp", "json", "xml",   "html",
+                                                        "yaml",  "vml",  "webml", "script"};
+    auto format_word = [&]() -> std::optional<std::string> {
+      for (std::string_view w : format_words)
+        if (has(media, w))
+          return std::string(w);
+      return std::nullopt;
+    };
+    const std::size_t slash = media.find('/');
+    const std::string_view type = std::string_view(media).substr(0, slash);
+    for (std::string_view word : {"audio", "video", "image"})
+      if (has(type, word))
+        return {std::string(word), std::string(word)};
+    if (has(type, "text"))
+      return {"text", format_word().value_or("plain")};
+    if (auto w = format_word())
+      return {"text", *w};
+    if (slash != std::string::npos) {
+      const std::string_view sub = std::string_view(media).substr(slash + 1);
+      for (std::string_view word : {"audio", "video", "image", "text"})
+        if (has(sub, word))
+          return {std::string(word), std::string(word)};
+    }
+    for (std::string_view word : {"application", "message", "multipart"})
+      if (has(type, word))
+        return {std::string(word), "raw"};
+    return {"unknown", "raw"};
+  }
+
+  std::string json_error_text() const { return json_error_text(data_.body.view()); }
+  static std::string json_error_text(std::string_view body) {
     std::size_t i = body.find_first_not_of(" \t\r\n");
     if (i == std::string_view::npos)
       return "No data, empty input at 1:1";
@@ -605,8 +866,39 @@ private:
     return "Unexpected token '" + std::string(1, body[i]) + "' at " + std::to_string(line) + ":" +
            std::to_string(col);
   }
+  // A JSONP body without its callback: the name and "(" before, the ")" and what follows.
+  static std::string strip_jsonp(std::string text) {
+    if (!text.empty() && text[0] != '{' && text[0] != '(') {
+      const std::size_t line_end = text.find('\n', 1);
+      const std::string_view line = std::string_view(text).substr(0, line_end);
+      if (const std::size_t open = line.rfind('('); open != std::string_view::npos && open > 0)
+        text.erase(0, open + 1);
+    }
+    for (std::size_t at = text.find(')'); at != std::string::npos; at = text.find(')', at + 1)) {
+      const bool last = at + 1 == text.size();
+      if (last || (text[at + 1] != '}' && text.find('\n', at + 2) == std::string::npos)) {
+        text.erase(at);
+        break;
+      }
+    }
+    return text;
+  }
+  NativeResult jsonp() const {
+    std::string text = strip_jsonp(std::string(data_.body.view()));
+    std::string_view rest = text;
+    while (rest.starts_with("\xEF\xBB\xBF"))
+      rest.remove_prefix(3);
+    auto parsed = parse_json_to_script(rest, true);
+    if (!parsed)
+      return std::unexpected(js_error("JSONError: " + json_error_text(rest)));
+    return std::move(*parsed);
+  }
+
   PmResponseData data_;
   std::shared_ptr<PmList> headers_;
+  // The cookies a response sets go to the jar, not here.
+  std::shared_ptr<PmList> cookies_ = std::make_shared<PmList>(PmListKind::cookie);
+  std::string id_ = new_uuid();
   std::shared_ptr<PmJsonBody> json_;
 };
 
@@ -738,6 +1030,8 @@ public:
 
 PmHandle new_cookie_jar();
 
+Dynamic postman_cookie(const Dynamic &jar_cookie);
+
 class CookieList final : public PmClass {
 public:
   std::string_view class_name() const override { return "CookieList"; }
@@ -765,7 +1059,7 @@ private:
       inner_ = std::make_shared<PmList>(PmListKind::cookie);
       if (auto all = call_native(ctx, "cookie_all", {}); all && read_through(*all).is(Kind::array))
         for (const Dynamic &c : read_through(*all).as_array())
-          inner_->append_item(read_through(c).clone());
+          inner_->append_item(postman_cookie(c));
     }
     return inner_;
   }
@@ -773,6 +1067,62 @@ private:
 };
 
 // ----- the programmatic cookie jar
+
+// A jar cookie (as the helper library lists it) in Postman's form: flags only when set,
+// the expiry only when there is one.
+Dynamic postman_cookie(const Dynamic &jar_cookie) {
+  const ScriptMap *c = map_of(read_through(jar_cookie));
+  ScriptMap m;
+  if (!c)
+    return Dynamic::from_map(std::move(m));
+  auto text = [&](std::string_view f) {
+    const Dynamic *v = c->find(f);
+    return v ? script_value_to_text(read_through(*v)) : std::string();
+  };
+  auto flag = [&](std::string_view f) {
+    const Dynamic *v = c->find(f);
+    return v && read_through(*v).is_bool() && read_through(*v).as_bool();
+  };
+  m.set("name", Dynamic::from_text(text("key")));
+  if (const std::string expires = text("expires"); !expires.empty() && expires != "Infinity")
+    m.set("expires", Dynamic::from_text(expires));
+  if (const std::string domain = text("domain"); !domain.empty())
+    m.set("domain", Dynamic::from_text(domain));
+  m.set("path", Dynamic::from_text(text("path")));
+  for (std::string_view f : {"secure", "httpOnly", "hostOnly"})
+    if (flag(f))
+      m.set(scrivel::ImmutableString(f), Dynamic::from_bool(true));
+  m.set("value", Dynamic::from_text(text("value")));
+  return Dynamic::from_map(std::move(m));
+}
+
+Array jar_cookies(const Dynamic &listed) {
+  Array out;
+  if (const Dynamic &l = read_through(listed); l.is(Kind::array))
+    for (const Dynamic &c : l.as_array())
+      out.push_back(postman_cookie(c));
+  return out;
+}
+
+// A stored value with its %XX escapes decoded; none when an escape is malformed or the bytes
+// are no UTF-8.
+std::optional<std::string> percent_decoded(std::string_view v) {
+  const auto hex = [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; };
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '%') {
+      out += v[i];
+      continue;
+    }
+    if (i + 2 >= v.size() || !hex(v[i + 1]) || !hex(v[i + 2]))
+      return std::nullopt;
+    out += static_cast<char>(std::stoi(std::string(v.substr(i + 1, 2)), nullptr, 16));
+    i += 2;
+  }
+  if (!url::is_valid_utf8(out))
+    return std::nullopt;
+  return out;
+}
 
 class PmCookieJar final : public PmClass {
 public:
@@ -833,12 +1183,18 @@ private:
           call_native(ctx, "cookie_jar_get_value", two(Dynamic::from_text(url), name.clone())));
       if (auto *v = std::get_if<Dynamic>(&value); v && read_through(*v).is_unit())
         *v = js_null();
+      else if (v && read_through(*v).is_string())
+        if (auto decoded = percent_decoded(read_through(*v).as_string().view()))
+          *v = Dynamic::from_text(*decoded);
       return value;
     }
     if (m == "getAll") {
       if (!name.is_unit() && !is_fn(name) && !map_of(name))
         return prefix + "options to be an object";
-      return value_or_failure(call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url))));
+      auto listed = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
+      if (!listed)
+        return error_text(*listed.error());
+      return pm_value(std::make_shared<PmList>(PmListKind::cookie, jar_cookies(*listed)));
     }
     if (m == "unset")
       return value_or_failure(
@@ -847,6 +1203,7 @@ private:
       return value_or_failure(
           call_native(ctx, "cookie_jar_delete_all_at", one(Dynamic::from_text(url))));
     const Dynamic &value = read_through(arg(a, 2));
+    auto before = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
     NativeResult stored = Dynamic();
     if (js_truthy_value(name) && js_truthy_value(value) && !is_fn(value)) {
       Args three = two(Dynamic::from_text(url), Dynamic::from_text(js_string_of(name)));
@@ -864,7 +1221,17 @@ private:
     }
     if (!stored)
       return error_text(*stored.error());
-    return Dynamic();
+    // The cookie the call stored: the first one that was not there before, else the last.
+    auto after = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
+    if (!before || !after)
+      return Dynamic();
+    const Array old_cookies = jar_cookies(*before);
+    const Array now = jar_cookies(*after);
+    for (const Dynamic &c : now)
+      if (std::ranges::none_of(old_cookies,
+                               [&](const Dynamic &o) { return script_values_deep_equal(o, c); }))
+        return c.clone();
+    return now.empty() ? Dynamic() : now.back().clone();
   }
 };
 
@@ -986,11 +1353,15 @@ Dynamic build_pm_root(const PmRunInput &input) {
       TierFunctions{"get_collection_var", "set_collection_var", "collection_has",
                     "unset_collection_var", "clear_collection_vars", "collection_vars_object"});
   root->variables = std::make_shared<VariableScope>(
-      TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars", "vars_object"});
+      TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars", "vars_object",
+                    "request_local_vars_object"});
   root->iteration_data = std::make_shared<VariableScope>(
       TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
   const Dynamic none;
-  root->request = std::make_shared<Request>(input.req ? *input.req : none);
+  auto request = std::make_shared<Request>(input.req ? *input.req : none);
+  if (input.state)
+    request->start_body(*input.state);
+  root->request = request;
   if (input.res)
     root->response = std::make_shared<Response>(*input.res, input.json_body);
   root->execution = std::make_shared<Execution>(input.location, input.location_current);
@@ -1006,6 +1377,68 @@ Dynamic build_pm_root(const PmRunInput &input) {
 Dynamic pm_root_cookies(const Dynamic &root) {
   auto *r = dynamic_cast<const Postman *>(as_pm_object(root).get());
   return r && r->cookies ? pm_value(r->cookies) : Dynamic();
+}
+
+namespace {
+
+// A listing's entries as [{key, value}] rows, with the kind of each value when asked.
+NativeResult scope_rows(const ScopeListings &s, bool typed) {
+  auto listed = SELVOR_TRY(s.stored());
+  Array rows;
+  if (const ScriptMap *m = map_of(read_through(listed)))
+    for (const auto &e : m->entries()) {
+      const Dynamic &v = read_through(e.value);
+      ScriptMap row;
+      if (typed)
+        row.set("type", Dynamic::from_text(v.is_int() || v.is_float() ? "number"
+                                           : v.is_bool()              ? "boolean"
+                                                                      : "any"));
+      row.set("value", v.clone());
+      row.set("key", Dynamic::from_text(e.key.view()));
+      rows.push_back(Dynamic::from_map(std::move(row)));
+    }
+  return Dynamic::from_array(std::move(rows));
+}
+
+} // namespace
+
+std::optional<NativeResult> scope_property(const ScopeListings &s, std::string_view name) {
+  if (name == "id")
+    return NativeResult(Dynamic::from_text(s.id));
+  if (name == "values")
+    return scope_rows(s, false);
+  return std::nullopt;
+}
+
+std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const PmHandle &self,
+                                                 std::string_view name, Args &a,
+                                                 const ScopeListings &s) {
+  if (name == "toJSON") {
+    auto values = SELVOR_TRY(scope_rows(s, true));
+    ScriptMap out;
+    out.set("id", Dynamic::from_text(s.id));
+    out.set("values", std::move(values));
+    return NativeResult(Dynamic::from_map(std::move(out)));
+  }
+  // A new map either way: the target itself is not filled in place.
+  if (name == "syncVariablesTo")
+    return s.listing();
+  if (name == "syncVariablesFrom") {
+    if (const ScriptMap *m = map_of(read_through(arg(a, 0))); m && !is_js_null(arg(a, 0))) {
+      const ScriptMap source = m->clone();
+      for (const auto &e : source.entries()) {
+        Args set_args = two(Dynamic::from_text(e.key.view()), read_through(e.value).clone());
+        if (auto r = self->call_method(ctx, self, "set", set_args); r && !*r)
+          return r;
+      }
+    }
+    return NativeResult(Dynamic());
+  }
+  if (name == "variables")
+    return NativeResult(
+        std::unexpected(js_error("Error: `VariableScope#variables` has been discontinued, use "
+                                 "`VariableScope#syncVariablesTo` instead.")));
+  return std::nullopt;
 }
 
 bool legacy_sandbox_in_force(std::string_view code) {

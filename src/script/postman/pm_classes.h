@@ -1,11 +1,13 @@
 #pragma once
 
+#include "domain/records/request.h"
 #include "domain/records/stored_response.h"
 #include "script/postman/pm_object.h"
 #include "script/run/run_setup.h"
 #include "script/run/script_packages.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,7 +78,25 @@ struct PmRunInput {
   std::optional<std::string> location_current = std::nullopt;
   // pm.environment.name; none without an active environment.
   std::optional<std::string> environment_name = std::nullopt;
+  // The request record req was made from: pm.request.body follows its body mode.
+  const RequestState *state = nullptr;
 };
+
+// What every variable scope answers from its listings: the id, `values`, toJSON,
+// syncVariablesTo, syncVariablesFrom (through the scope's own set) and the discontinued
+// variables(). `listing` gives the visible variables, `stored` the ones the JSON form lists.
+struct ScopeListings {
+  std::string_view id;
+  std::function<NativeResult()> listing;
+  std::function<NativeResult()> stored;
+};
+std::optional<NativeResult> scope_property(const ScopeListings &s, std::string_view name);
+std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const PmHandle &self,
+                                                 std::string_view name, std::vector<Dynamic> &a,
+                                                 const ScopeListings &s);
+// The method names above, for the bound methods a scope hands out.
+inline constexpr std::string_view scope_listing_names[] = {"toJSON", "syncVariablesTo",
+                                                           "syncVariablesFrom", "variables"};
 
 // The root object `pm` of one script run.
 Dynamic build_pm_root(const PmRunInput &input);

@@ -229,10 +229,17 @@ public:
     for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject"})
       if (name == m)
         return bound_pm_method(self, name);
+    for (std::string_view m : scope_listing_names)
+      if (name == m)
+        return bound_pm_method(self, name);
+    if (auto r = scope_property(listings(), name))
+      return std::move(*r);
     return Dynamic();
   }
-  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                           std::string_view name, Args &a) override {
+    if (auto r = scope_listing_method(ctx, self, name, a, listings()))
+      return r;
     const std::string key = js_string_of(arg_or_undefined(a, 0));
     if (name == "get") {
       const Dynamic *v = values_.find(key);
@@ -258,6 +265,13 @@ public:
   }
   Dynamic plain_map() const override { return Dynamic::from_map(values_.clone()); }
   ScriptMap values_;
+
+private:
+  ScopeListings listings() const {
+    auto all = [this] { return NativeResult(Dynamic::from_map(values_.clone())); };
+    return {id_, all, all};
+  }
+  std::string id_ = new_uuid();
 };
 
 // From [{key, value}], {values: [...]} or a plain object; a repeated key keeps its first place.
@@ -283,6 +297,8 @@ Dynamic variable_scope_from(const Dynamic &argument) {
   return pm_value(scope);
 }
 
+} // namespace
+
 std::string new_uuid() {
   std::array<std::uint8_t, 16> b{};
   if (!system_random_fill(b))
@@ -297,6 +313,8 @@ std::string new_uuid() {
   }
   return out;
 }
+
+namespace {
 
 class Collection final : public PmClass {
 public:
@@ -330,7 +348,8 @@ Dynamic collection_from(const Dynamic &spec) {
       *request = request_from_spec(read_through(*request));
     items.push_back(Dynamic::from_map(std::move(m)));
   }
-  c->items = Dynamic::from_array(std::move(items));
+  // A list, as the SDK's PropertyList: scripts call count, each and get on it.
+  c->items = pm_value(std::make_shared<PmList>(PmListKind::plain, std::move(items)));
   const Dynamic *id = entry(spec, "id");
   c->id = id ? js_string_of(*id) : new_uuid();
   return pm_value(c);

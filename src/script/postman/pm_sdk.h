@@ -8,6 +8,9 @@ namespace selvor::script::postman {
 // the SDK's statics (Url.parse, QueryParam.unparse, the is-tests) and `new`.
 Dynamic sdk_module_object();
 
+// A random version-4 UUID in lower-case hyphenated form; empty when no random bytes came.
+std::string new_uuid();
+
 // The statics' method names, for the engine.
 std::span<const scrivel::NativeFnDesc> pm_sdk_functions();
 

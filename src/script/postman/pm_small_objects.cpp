@@ -46,8 +46,9 @@ private:
     auto r = call_native(ctx, "vault_" + std::string(name), std::move(args));
     if (!r)
       return js_error_message(*r.error(), run_handles(ctx).setup->syntax);
+    // A vault holds texts, as the host's does: the variable's recorded kind is not applied.
     if (name == "get" && !read_through(*r).is_unit())
-      return std::move(*r);
+      return Dynamic::from_text(script_value_to_text(read_through(*r)));
     return js_null();
   }
 

@@ -53,8 +53,14 @@ bool takes_done(const scrivel::FnPtr &f) {
   return f.script_body && f.script_body->params.size() > f.curried.size();
 }
 
+void count_test_start(const CallContext &ctx) {
+  if (auto &context = run_handles(ctx).context)
+    context->with([](RunState &s) { ++s.pm_tests_started; });
+}
+
 NativeResult f_pm_test(const CallContext &ctx, CallArgs a) {
   std::string name = js_string_of(*a[0]);
+  count_test_start(ctx);
   const Dynamic fn = a.size() > 1 ? read_through(*a[1]).clone() : Dynamic();
   if (!fn.is(Kind::fn_ptr) || !takes_done(fn.as_fn_ptr()))
     return call_native(
@@ -98,6 +104,7 @@ NativeResult f_pm_test_done(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_pm_test_skip(const CallContext &ctx, CallArgs a) {
+  count_test_start(ctx);
   TestResult row;
   row.name = js_string_of(*a[0]);
   row.passed = true;
@@ -107,8 +114,12 @@ NativeResult f_pm_test_skip(const CallContext &ctx, CallArgs a) {
   return Dynamic();
 }
 
+// Tests still running and tests waiting for done count too, unlike the results' count.
 NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
-  return call_native(ctx, "test_index", {});
+  std::int64_t n = 0;
+  if (auto &context = run_handles(ctx).context)
+    n = context->with([](RunState &s) { return s.pm_tests_started; });
+  return Dynamic::from_int(n);
 }
 
 // The line Postman's sandbox warns with, once per name, when a script uses a legacy global.

@@ -78,6 +78,8 @@ struct RunState {
   std::set<std::string, std::less<>> legacy_names;
   // A Postman script's own global table: the names it assigns without declaring them.
   scrivel::ScriptMap pm_globals;
+  // Postman's test index: every pm.test and pm.test.skip call, counted when it starts.
+  std::int64_t pm_tests_started = 0;
 };
 
 // The mutable state of one script run. The lock is held only around one read or write,

@@ -178,7 +178,7 @@ local_vars_map(ScriptRunContext &ctx, const VariableScopes &store) {
   return m;
 }
 
-Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store) {
+Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store, bool request_only) {
   VariableScopes copy = store;
   OrderedStringMap run_vars;
   std::map<std::string, VarType, std::less<>> run_types;
@@ -199,7 +199,8 @@ Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store) {
   for (VarTier t : {VarTier::global, VarTier::collection, VarTier::environment, VarTier::folder,
                     VarTier::request})
     for (const auto &[k, v] : copy.tier(t).entries())
-      put(k, v, variable_change_kind(copy, t, k));
+      if (!request_only || t == VarTier::request)
+        put(k, v, variable_change_kind(copy, t, k));
   for (const auto &[k, v] : run_vars.entries()) {
     auto it = run_types.find(k);
     put(k, v, it == run_types.end() ? VarType::text : it->second);

@@ -31,7 +31,9 @@ std::optional<StoredVar> run_var_lookup(ScriptRunContext &ctx, const VariableSco
 void locked_var_set(ScriptRunContext &ctx, std::string_view name, const scrivel::Dynamic &value);
 std::vector<std::tuple<std::string, std::string, VarType>>
 local_vars_map(ScriptRunContext &ctx, const VariableScopes &store);
-scrivel::Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store);
+// request_only: the request tier and the script's own variables alone.
+scrivel::Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store,
+                                  bool request_only = false);
 scrivel::Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store,
                                 std::uint8_t scope);
 

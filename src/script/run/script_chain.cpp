@@ -190,6 +190,7 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   Dynamic info = build_info_object(setup.info);
   postman::PmRunInput input;
   input.req = &req;
+  input.state = &request;
   input.res = res_object;
   input.info = &info;
   input.before_request = res_object == nullptr;

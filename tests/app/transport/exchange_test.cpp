@@ -1,6 +1,7 @@
 // Whole exchanges against httpbin: bodies of every kind, the authentication schemes with
 // their second legs, cookies through the exchange's store, and failures as records.
 #include "app/transport/exchange.h"
+#include "app/transport/exchange_cookie_store.h"
 
 #include "support/peers.h"
 #include "support/scripted_server.h"
@@ -276,6 +277,24 @@ TEST(Exchange, CookiesTravelAsLines) {
   auto without = perform_exchange(set, std::nullopt);
   EXPECT_FALSE(without.cookie_lines);
   EXPECT_TRUE(json::parse(without.record.body.view())["cookies"].empty());
+}
+
+// A cookie a script stored with a line break in its value sends no Cookie header at all.
+TEST(Exchange, ACookieTextWithAControlByteIsNotSent) {
+  const struct {
+    const char *value;
+    bool sent;
+  } cases[] = {{"plain", true}, {"tab\there", true}, {"x\r\nX-Evil: 1", false}, {"del\x7f", false}};
+  for (const auto &c : cases) {
+    selvor::Cookie cookie;
+    cookie.name = "a";
+    cookie.value = c.value;
+    cookie.domain = "a.test";
+    cookie.path = "/";
+    cookie.host_only = true;
+    selvor::transport::ExchangeCookieStore store({cookie});
+    EXPECT_EQ(store.cookie_header_for_url("http://a.test/").has_value(), c.sent) << c.value;
+  }
 }
 
 TEST(Exchange, RecordOfAResponseAndOfAFailure) {

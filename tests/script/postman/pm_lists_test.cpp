@@ -26,6 +26,7 @@ std::vector<std::string> console_of(const std::string &code,
 TEST(PmObjects, KeysAndTextFormsFollowTheClasses) {
   EXPECT_EQ(console_of(R"(
 console.log(JSON.stringify(Object.keys(pm)));
+console.log(pm.environment === pm.environment, pm.request === pm.request, pm.vault === pm.globals);
 const k = []; for (const name in pm.execution) k.push(name);
 console.log(k.join(","), String(pm), String(pm.environment), `${pm.info}`);
 const u = new sdk.Url("https://a.test/x?q=1#h");
@@ -37,6 +38,7 @@ console.log(JSON.stringify(String(h)), JSON.stringify(Object.keys(h)));
                 R"(["info","vault","globals","environment","collectionVariables","variables",)"
                 R"("iterationData","request","cookies","visualizer","sendRequest","execution",)"
                 R"("test","expect"])",
+                "true true false",
                 "skipRequest,location,setNextRequest [object Object] [object Object] [object "
                 "Object]",
                 R"(https://a.test/x?q=1#h ["protocol","path","hash","host","query","variables"] )"
@@ -330,6 +332,50 @@ TEST(PmRequest, ARawBodyMakesAFormRequestRaw) {
   EXPECT_EQ(request.body, "x=2");
 }
 
+// A request keeps each mode's body side by side: pm.request.body is the one it sends.
+TEST(PmRequest, TheBodyIsTheOneOfTheRequestsMode) {
+  struct Case {
+    const char *name;
+    selvor::BodyMode mode;
+    const char *want;
+  };
+  const Case cases[] = {
+      {"raw", selvor::BodyMode::raw, R"({"mode":"raw","raw":"stale"} stale)"},
+      {"form", selvor::BodyMode::form_url_encoded,
+       R"({"mode":"urlencoded","urlencoded":[{"key":"a","value":"1"},)"
+       R"({"key":"b","value":"2","disabled":true}]} a=1)"},
+      {"multipart", selvor::BodyMode::multipart_form,
+       R"({"mode":"formdata","formdata":[{"key":"m","value":"v"}]} )"},
+      {"graphql", selvor::BodyMode::graph_ql,
+       R"({"mode":"graphql","graphql":{"query":"{ q }","variables":"{}"}} )"},
+      {"file", selvor::BodyMode::binary_file, "undefined"},
+  };
+  for (const auto &c : cases) {
+    RequestState request;
+    request.method = "POST";
+    request.url = "https://a.test/p";
+    request.body = "stale";
+    request.body_mode = c.mode;
+    request.form_params = {KeyValue{"a", "1", {}, true}, KeyValue{"b", "2", {}, false}};
+    selvor::MultipartParam part;
+    part.key = "m";
+    part.value = "v";
+    request.multipart_params = {part};
+    request.graphql = {"{ q }", "{}"};
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    const selvor::RuntimeScript script{ScriptKind::before_request, R"(
+const b = pm.request.body;
+console.log(b ? JSON.stringify(b.toJSON()) + " " + b.toString() : "undefined");
+)",
+                                       ScriptSyntax::postman};
+    const auto run = run_single_script(script, request, std::nullopt, chain);
+    ASSERT_FALSE(run.result.error) << c.name << ": " << *run.result.error;
+    EXPECT_EQ(run.result.console_lines, std::vector<std::string>{c.want}) << c.name;
+    EXPECT_FALSE(run.pending.object_body) << c.name;
+  }
+}
+
 // Measured with newman 6.2.2, which agrees but for the path variables' "type" field; the
 // writes after the first lines follow the Url's own rules (a query written as text is ignored).
 TEST(PmUrl, PartsTextsAndWrites) {
@@ -395,6 +441,112 @@ console.log(pm.request.url.toString());
           R"x(ftp://e.f/p/q?a&b=2 ["protocol","path","host","query","variables"])x",
           R"x(g.h/ [""])x",
           R"x(https://i.j/k)x"}));
+}
+
+// The Response's own members and what it tells of its content.
+TEST(PmResponse, DescribesItselfAndItsContent) {
+  struct Case {
+    const char *name;
+    std::optional<std::uint16_t> code;
+    std::vector<selvor::HeaderPair> headers;
+    const char *body;
+    const char *want;
+  };
+  const char *code_line = R"(const r = pm.response; const j = r.toJSON(); j.id = typeof r.id;
+console.log(JSON.stringify([r.status, r.code, r.details(), j, Object.keys(r), r.contentInfo(),
+  r.dataURI(), r.encoding(), r.jsonp()]));)";
+  const Case cases[] = {
+      {"no content type, a phrase for an empty status text",
+       404,
+       {},
+       "{}",
+       R"(["Not Found",404,{"name":"Not Found","detail":"Not Found","code":404,)"
+       R"("standardName":"Not Found"},{"id":"string","status":"Not Found","code":404,"header":[],)"
+       R"("body":"{}","cookie":[],"responseTime":7},["id","status","code","headers","body",)"
+       R"("cookies","responseTime"],{"contentType":"text/plain","mimeType":"text","mimeFormat":)"
+       R"("plain","charset":"utf8","fileExtension":"txt","fileName":"response.txt"},)"
+       R"("data:text/plain;base64, e30=",{},{}])"},
+      {"a JSONP body, a charset in quotes, a named attachment, an encoding",
+       299,
+       {{"Content-Type", "Application/JSON; Charset=\"UTF-8\""},
+        {"Content-Disposition", "attachment; filename=\"a b.txt\""},
+        {"Content-Encoding", "br"}},
+       "cb({\"a\":1});",
+       R"(["Unknown",299,{"name":"Unknown","detail":"Unknown","code":299,"standardName":)"
+       R"("Unknown"},{"id":"string","status":"Unknown","code":299,"header":[{"key":)"
+       R"("Content-Type","value":"Application/JSON; Charset=\"UTF-8\""},{"key":)"
+       R"("Content-Disposition","value":"attachment; filename=\"a b.txt\""},{"key":)"
+       R"("Content-Encoding","value":"br"}],"body":"cb({\"a\":1});","cookie":[],)"
+       R"("responseTime":7},["id","status","code","headers","body","cookies","responseTime"],)"
+       R"({"contentType":"application/json","mimeType":"text","mimeFormat":"json","charset":)"
+       R"("utf8","fileExtension":"json","fileName":"a b.txt"},)"
+       R"("data:application/json;base64, Y2IoeyJhIjoxfSk7",{"format":"br","source":"header"},)"
+       R"({"a":1}])"},
+      {"a media type of no known kind",
+       200,
+       {{"Content-Type", "x-thing/y"}, {"Content-Disposition", "inline; filename= n.bin ; x"}},
+       "[1]",
+       R"(["OK",200,{"name":"OK","detail":"OK","code":200,"standardName":"OK"},{"id":"string",)"
+       R"("status":"OK","code":200,"header":[{"key":"Content-Type","value":"x-thing/y"},)"
+       R"({"key":"Content-Disposition","value":"inline; filename= n.bin ; x"}],"body":"[1]",)"
+       R"("cookie":[],"responseTime":7},["id","status","code","headers","body","cookies",)"
+       R"("responseTime"],{"contentType":"x-thing/y","mimeType":"unknown","mimeFormat":"raw",)"
+       R"("charset":"utf8","fileName":"n.bin"},"data:x-thing/y;base64, WzFd",{},[1]])"},
+  };
+  for (const auto &c : cases) {
+    selvor::script::ExchangeResponse response;
+    response.status = c.code;
+    response.headers = c.headers;
+    response.body_text = selvor::SharedBody(std::string(c.body));
+    response.duration_ms = 7;
+    const auto run =
+        run_script(code_line, ScriptKind::tests, nullptr, response, ScriptSyntax::postman);
+    EXPECT_EQ(first_error(run), "") << c.name;
+    EXPECT_EQ(run.result.console_lines, std::vector<std::string>{c.want}) << c.name;
+  }
+  const auto mime = run_script("pm.response.mime();", ScriptKind::tests, nullptr,
+                               selvor::script::ExchangeResponse{}, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(mime), "Error: `Response#mime` has been discontinued, use "
+                               "`Response#contentInfo` instead.");
+}
+
+// The jar speaks in Postman's cookie objects: set gives the cookie it stored, getAll a
+// CookieList of copies, get the value with its escapes decoded.
+TEST(PmCookieJar, GivesCookiesInPostmansForm) {
+  EXPECT_EQ(console_of(R"(
+const jar = pm.cookies.jar();
+jar.set("https://a.test/", "c=a%20b; Path=/; Secure").then(v => console.log("set", JSON.stringify(v)));
+jar.set("https://a.test/", "p", "100%").then(v => console.log("set", JSON.stringify(v)));
+jar.set("https://a.test/", "p", "100%").then(v => console.log("again", v.name));
+jar.get("https://a.test/", "c").then(v => console.log("get", v));
+jar.get("https://a.test/", "p").then(v => console.log("get", v));
+jar.getAll("https://a.test/").then(l => { console.log("all", l.count(), JSON.stringify(l.toJSON())); l.clear(); });
+jar.getAll("https://a.test/", (e, l) => console.log("still", e, l.count()));
+)"),
+            (std::vector<std::string>{
+                R"(set {"name":"c","domain":"a.test","path":"/","secure":true,"hostOnly":true,)"
+                R"("value":"a%20b"})",
+                R"(set {"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"100%"})",
+                "again p", "get a b", "get 100%",
+                R"(all 2 [{"name":"c","domain":"a.test","path":"/","secure":true,"hostOnly":true,)"
+                R"("value":"a%20b"},{"name":"p","domain":"a.test","path":"/","hostOnly":true,)"
+                R"("value":"100%"}])",
+                "still null 2"}));
+  // pm.cookies holds the request's cookies in the same form.
+  RequestState request;
+  request.url = "https://a.test/x";
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.cookie_url = request.url;
+  const selvor::RuntimeScript script{ScriptKind::before_request, R"(
+pm.cookies.jar().set("https://a.test/", "p", "1").then(() => console.log(JSON.stringify(pm.cookies.toJSON())));
+)",
+                                     ScriptSyntax::postman};
+  const auto run = run_single_script(script, request, std::nullopt, chain);
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines,
+            std::vector<std::string>{
+                R"([{"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"1"}])"});
 }
 
 } // namespace

@@ -52,6 +52,31 @@ console.log(pm.environment.has("a"));)");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
 }
 
+// Results come in the order tests finish; the index counts every test begun, finished or not.
+TEST(PmTests, ResultsComeAsTestsFinishAndTheIndexCountsEveryStart) {
+  const ScriptRun run = postman_run(R"(
+pm.test("late", (done) => setTimeout(() => done("failed text"), 0));
+pm.test("inside", () => console.log("inside", pm.test.index()));
+pm.test("never done", (done) => {});
+pm.test.skip("skipped");
+pm.test("thrown", () => { throw new Error("bad"); });
+pm.test("number", (done) => done(42));
+console.log("after", pm.test.index());
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"inside 2", "after 6"}));
+  std::vector<std::string> rows;
+  for (const auto &t : run.result.test_results)
+    rows.push_back(t.name +
+                   (t.skipped  ? " skipped"
+                    : t.passed ? " passed"
+                               : " failed ") +
+                   t.error.value_or(""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"inside passed", "skipped skipped",
+                                            "thrown failed Error: bad", "number failed 42",
+                                            "late failed failed text"}));
+}
+
 TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
   const ScriptRun run = run_script(R"(
 let low = false; let high = false;
@@ -85,6 +110,39 @@ console.log(["b", "s", "n", "o", "t", "k"].map(k => typeof pm.globals.get(k) + "
   EXPECT_EQ(run.result.console_lines,
             (std::vector<std::string>{"boolean false, string \"5\", number 42, string "
                                       "\"{\\\"a\\\":1}\", string \"x\", number 7"}));
+}
+
+// The SDK's listing methods on pm's scopes and on one a script builds: the JSON form with each
+// value's type, pm.variables' JSON listing only its own, the sync methods both ways.
+TEST(PmVariableScope, ListsItsVariablesAsTheSdkDoes) {
+  const ScriptRun run = postman_run(R"(
+pm.environment.set("n", 5); pm.environment.set("b", true); pm.environment.set("s", "x");
+const j = pm.environment.toJSON();
+console.log(/^[0-9a-f]{8}-[0-9a-f]{4}-4/.test(j.id), j.id === pm.environment.id, JSON.stringify(j.values));
+console.log(JSON.stringify(pm.environment.values));
+pm.globals.set("g", 1); pm.variables.set("own", "v");
+console.log(JSON.stringify(pm.variables.toJSON().values));
+const target = { old: 1 };
+console.log(JSON.stringify(pm.environment.syncVariablesTo(target)), JSON.stringify(target));
+pm.globals.syncVariablesFrom({ p: 1, q: "two" });
+console.log(pm.globals.get("p"), pm.globals.get("q"), pm.globals.mutations.count());
+try { pm.globals.variables(); } catch (e) { console.log(e.name, e.message); }
+const sdk = require("postman-collection");
+const own = new sdk.VariableScope({ values: [{ key: "k", value: 1 }] });
+console.log(JSON.stringify(own.toJSON().values), own.id !== pm.environment.id);
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  const std::vector<std::string> want = {
+      R"(true true [{"type":"number","value":5,"key":"n"},{"type":"boolean","value":true,"key":"b"},)"
+      R"({"type":"any","value":"x","key":"s"}])",
+      R"([{"value":5,"key":"n"},{"value":true,"key":"b"},{"value":"x","key":"s"}])",
+      R"([{"type":"any","value":"v","key":"own"}])",
+      R"({"n":5,"b":true,"s":"x"} {"old":1})",
+      "1 two 3",
+      "Error `VariableScope#variables` has been discontinued, use `VariableScope#syncVariablesTo` "
+      "instead.",
+      R"([{"type":"number","value":1,"key":"k"}] true)"};
+  EXPECT_EQ(run.result.console_lines, want);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ const vs = new sdk.VariableScope([{key: "a", value: 1}, {key: "a", value: 2}, 7]
 console.log(vs.get("a"), sdk.VariableScope.isVariableScope(vs), new sdk.VariableScope({a: 1}).get("a"),
   new sdk.VariableScope({values: "x"}).has("a"), pm.environment.has("a"));
 const c = new sdk.Collection({item: [{request: "https://d.test/"}, 5]});
-console.log(c.items.length, sdk.Request.isRequest(c.items[0].request), JSON.stringify(c.items[1]),
+console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON.stringify(c.items.idx(1)),
   c.id.length, sdk.Collection.isCollection(c), new sdk.Collection({id: 7}).id);
 )"),
       (std::vector<std::string>{"a.test /x true false", "Accept text/plain false 1",

@@ -65,11 +65,12 @@ pm.vault.unset("token").then(() => pm.vault.get("token")).then(v => console.log(
 TEST(PmVault, WithoutAVaultItKeepsGlobalVariables) {
   const auto out = run_with_vault(R"(
 pm.vault.set("k", "secret").then(() => console.log("kept", pm.globals.get("vault:k")));
+pm.vault.set("n", 5).then(() => pm.vault.get("n")).then(v => console.log("n", typeof v, v));
 )",
                                   nullptr, selvor::new_variable_scopes());
   ASSERT_FALSE(out.result.error) << *out.result.error;
-  EXPECT_EQ(out.result.console_lines, std::vector<std::string>{"kept secret"});
-  ASSERT_EQ(out.result.change_log.size(), 1u);
+  EXPECT_EQ(out.result.console_lines, (std::vector<std::string>{"kept secret", "n string 5"}));
+  ASSERT_EQ(out.result.change_log.size(), 2u);
   EXPECT_EQ(out.result.change_log[0].name, "vault:k");
 }
 
