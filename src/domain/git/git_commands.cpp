@@ -66,7 +66,9 @@ std::expected<bool, Error> append_ignore_line(const fs::path &file, const std::s
   auto next = append_unique_line(*content, line);
   if (!next)
     return false;
-  auto written = platform::write_file_atomically(file, *next);
+  // The user's own file: a replaced one keeps its mode.
+  auto written =
+      platform::write_file_atomically(file, *next, platform::FileAccess::as_user_default);
   if (!written)
     return std::unexpected("Could not write " + file.string() + ": " + written.error().message);
   return true;
@@ -315,14 +317,14 @@ GitDone force_push_branch(const std::string &folder, const BranchHeader &header,
                           const GitBridge *bridge) {
   if (header.upstream)
     return done_of(run_git_with_prompt(folder, {"push", "--force-with-lease"}, bridge));
-  auto remotes = list_remotes(folder);
-  if (!remotes || remotes->empty())
+  auto remotes = SELVOR_TRY(list_remotes(folder));
+  if (remotes.empty())
     return std::unexpected("No remote to push to");
   if (!header.branch)
     return std::unexpected("Check out a branch before pushing");
   return done_of(run_git_with_prompt(
       folder,
-      {"push", "--force-with-lease", "-u", "--end-of-options", remotes->front(), *header.branch},
+      {"push", "--force-with-lease", "-u", "--end-of-options", remotes.front(), *header.branch},
       bridge));
 }
 
@@ -573,7 +575,8 @@ DraftLoad load_commit_draft(const std::string &root) {
             message += line;
             message += '\n';
           }
-        out.merge_message = trim_git_text(message);
+        if (auto trimmed = trim_git_text(message); !trimmed.empty())
+          out.merge_message = std::move(trimmed);
       }
   }
   return out;
@@ -624,13 +627,13 @@ std::optional<std::string> pull_request_url(std::string_view remote_url, std::st
     if (auto colon = host.find(':'); colon != std::string_view::npos)
       host = host.substr(0, colon);
   }
+  while (path.starts_with('/'))
+    path.remove_prefix(1);
   while (path.ends_with('/'))
     path.remove_suffix(1);
   if (path.ends_with(".git"))
     path.remove_suffix(4);
-  while (path.ends_with('/'))
-    path.remove_suffix(1);
-  if (path.find('/') == std::string_view::npos || path.starts_with('/'))
+  if (path.find('/') == std::string_view::npos)
     return std::nullopt;
   // All but unreserved characters and "/": a "#" or "?" in a branch name must not end the path.
   std::string encoded;

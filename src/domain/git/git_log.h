@@ -55,6 +55,9 @@ std::pair<std::uint64_t, std::uint64_t> parse_numstat_totals(std::string_view ou
 std::pair<std::uint64_t, std::uint64_t> load_commit_line_totals(const std::string &folder,
                                                                 const std::string &sha);
 
+// The authors of the last `commits` commits, newest first, one per e-mail (letters compared
+// without case), none without an e-mail, the user's own e-mail left out, at most `at_most` (at
+// least 1); empty when git fails.
 std::vector<CoAuthor> recent_co_authors(const std::string &folder, std::size_t commits,
                                         std::size_t at_most);
 

@@ -1,7 +1,7 @@
 #include "domain/git/git_runner.h"
 
 #include "base/try.h"
-#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/child_process.h"
 
@@ -83,7 +83,7 @@ std::expected<platform::ChildOutput, Error> run_git_argv(const std::string &fold
   return start(folder, std::move(argv), bridge, std::nullopt, std::move(env));
 }
 
-std::string trim_git_text(std::string_view text) { return std::string(trim_ascii(text)); }
+std::string trim_git_text(std::string_view text) { return std::string(trim_unicode(text)); }
 
 std::string git_exit_message(std::string_view first_arg, std::string_view err) {
   std::string detail = trim_git_text(url::utf8_lossy(err));
@@ -137,7 +137,7 @@ GitResult run_git_with_prompt(const std::string &folder, const GitArgs &args,
     return std::unexpected(git_exit_message(first_of(args), out.err));
   std::string text = url::utf8_lossy(out.out);
   std::string err = url::utf8_lossy(out.err);
-  if (!trim_ascii(err).empty()) {
+  if (!trim_unicode(err).empty()) {
     if (!text.empty() && text.back() != '\n')
       text.push_back('\n');
     text += err;

@@ -377,8 +377,7 @@ void start_stash(SelvorApp &app, int mode) {
   git.stash_dialog = stash_dialog_closed;
   if (app.shell.focus.focused_field == FieldId::of(FieldKind::GitStashMessage))
     app.shell.focus.focused_field = FieldId::none();
-  git.picker_open = false;
-  git.picker_modal = false;
+  dismiss_git_picker(app);
   static constexpr const char *texts[] = {"Stashed changes", "Stashed tracked changes",
                                           "Stashed staged changes"};
   const std::string text = texts[std::clamp(mode, 0, 2)];
@@ -780,6 +779,7 @@ void queue_staging(SelvorApp &app, std::vector<std::string> paths, bool stage) {
       if (!e.orig_path && std::find(paths.begin(), paths.end(), e.path) != paths.end())
         std::tie(e.x, e.y) = letters_after_staging(e.x, e.y, stage);
   git.notice.reset();
+  close_git_menus(git);
   git.refresh_requested = true;
   git.operation = "Staging";
   git.staging_queue.push_back({std::move(paths), stage});
@@ -821,6 +821,7 @@ void cancel_git_prompt(SelvorApp &app) {
   git.credential_prompt.reset();
   git.secret_text.clear();
   app.shell.field_texts[FieldKind::GitSecret].clear();
+  app.shell.focus.focused_field = FieldId::none();
 }
 
 } // namespace selvor::collection_git

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/graph/git_graph.h"
 #include "shell/focus.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ bool handle_menu_nav_key(SelvorApp &app, const MenuNavKey &key, bool menu_open) 
   const MenuNavHandler handler = entry->handler;
   if (!entry->keep_open) {
     shell::dismiss_overlays(app.shell);
-    close_git_menus(panel(app).view);
+    close_git_menus(panel(app));
   }
   if (handler)
     handler(app);

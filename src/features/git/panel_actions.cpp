@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "domain/git/git_commands.h"
+#include "domain/git/git_log.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/project_diff_load.h"
@@ -148,6 +149,7 @@ void create_branch_from_input(SelvorApp &app) {
 }
 
 void open_commit_editor(SelvorApp &app) {
+  close_git_menus(panel(app));
   panel(app).commit_editor_open = true;
   app.shell.focus.focused_field = FieldId::of(FieldKind::GitCommitMessage);
 }
@@ -189,8 +191,8 @@ void toggle_co_author_list(SelvorApp &app) {
   static std::uint64_t requests = 0;
   git.co_author_request = ++requests;
   const std::string root = git.status->root;
-  auto read = git.gui_app->background().spawn(
-      [root] { return git::read_co_author_candidates(root, 300, 8); });
+  auto read =
+      git.gui_app->background().spawn([root] { return git::recent_co_authors(root, 300, 8); });
   apply_co_authors(git.self, root, git.co_author_request, std::move(read)).detach();
 }
 
@@ -206,6 +208,7 @@ void open_pull_request_page(SelvorApp &app) {
   const auto &header = git.status->header;
   if (!header.branch)
     return post_error(app, "Check out a branch first");
+  close_git_menus(git);
   std::optional<std::string> remote;
   if (header.upstream && header.upstream->find('/') != std::string::npos)
     remote = header.upstream->substr(0, header.upstream->find('/'));
@@ -221,7 +224,6 @@ void open_pull_request_page(SelvorApp &app) {
   auto page = git::pull_request_url(*url, *header.branch);
   if (!page)
     return post_error(app, unknown);
-  close_git_menus(git.view);
   if (git.gui_app)
     git.gui_app->platform().open_url(*page);
 }

@@ -184,11 +184,12 @@ bool changes_key(SelvorApp &app, const gui::Keystroke &k) {
     return true;
   }
   if (key == "escape") {
-    auto &view = panel(app).view;
+    auto &git = panel(app);
+    auto &view = git.view;
     if (!view.range_selection.empty())
       view.range_selection.clear();
-    else if (any_git_menu_open(view))
-      close_git_menus(view);
+    else if (git.picker_open || any_git_popover_open(git))
+      close_git_menus(git);
     else
       app.shell.focus.focused_field = FieldId::none();
     return true;

@@ -1,5 +1,6 @@
 #include "domain/git/co_authors.h"
 #include "domain/git/default_branch.h"
+#include "domain/git/git_log.h"
 #include "domain/git/hosting_sites.h"
 #include "git_repo.h"
 
@@ -121,6 +122,8 @@ TEST(GitCoAuthors, TogglesTheTrailer) {
       {"empty message keeps an empty subject", " \n", "\n\n" + t},
       {"removed again", "Fix login\n\n" + t + "\n", "Fix login"},
       {"every copy removed", t + "\nFix\n" + t, "Fix"},
+      {"removed in another case and indented",
+       "Fix\r\nBody\r\n\r\n  co-authored-by: bo <BO@example.com> \r\n", "Fix\nBody"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(toggle_commit_trailer(c.message, t), c.expected) << c.name;
@@ -141,13 +144,12 @@ TEST(GitCoAuthors, RecentAuthorsOncePerAddressWithoutTheUser) {
   commit_as("Ada Tester", "ADA@example.com", 1700000200);
   commit_as("Bo", "BO@Example.com", 1700000300);
   const auto root = repo.root.string();
-  EXPECT_EQ(read_co_author_candidates(root, 300, 8),
+  EXPECT_EQ(recent_co_authors(root, 300, 8),
             (std::vector<CoAuthor>{{"Bo", "BO@Example.com"}, {"Cy", "cy@example.com"}}));
-  EXPECT_EQ(read_co_author_candidates(root, 300, 0).size(), 1u);
-  EXPECT_EQ(read_co_author_candidates(root, 1, 8),
-            (std::vector<CoAuthor>{{"Bo", "BO@Example.com"}}));
+  EXPECT_EQ(recent_co_authors(root, 300, 0).size(), 1u);
+  EXPECT_EQ(recent_co_authors(root, 1, 8), (std::vector<CoAuthor>{{"Bo", "BO@Example.com"}}));
   support::TempDir plain;
-  EXPECT_TRUE(read_co_author_candidates(plain.path().string(), 300, 8).empty());
+  EXPECT_TRUE(recent_co_authors(plain.path().string(), 300, 8).empty());
 }
 
 } // namespace

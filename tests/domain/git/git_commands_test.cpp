@@ -39,6 +39,9 @@ TEST(GitIgnoreRules, WritesIgnoreAndExcludeFilesSafely) {
   EXPECT_EQ(add_to_gitignore(root, "out.log", false), true);
   EXPECT_EQ(add_to_gitignore(root, "out.log", false), false);
   EXPECT_EQ(support::read_text_file(repo.root / ".gitignore"), "node_modules\r\n/out.log\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat((repo.root / ".gitignore").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0640u) << "the user's file keeps its mode";
   EXPECT_EQ(add_to_git_exclude(root, "local", true), true);
   EXPECT_EQ(support::read_text_file(repo.root / ".git/info/exclude").substr(0, 0), "");
   EXPECT_NE(support::read_text_file(repo.root / ".git/info/exclude").find("/local/\n"),
@@ -98,6 +101,7 @@ TEST(GitPullRequestUrl, EncodesTheBranch) {
        "https://bitbucket.org/t/r/pull-requests/new?source=a%26b"},
       {"https://codeberg.org/a/b", "main", std::nullopt},
       {"https://github.com/only", "main", std::nullopt},
+      {"git@github.com:/ada/api.git", "main", "https://github.com/ada/api/pull/new/main"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(pull_request_url(c.remote, c.branch), c.url) << c.remote;

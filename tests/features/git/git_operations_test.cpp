@@ -224,6 +224,21 @@ TEST(GitPanelOperations, EndsInItsStateBeyondTheNotice) {
   cg::start_init(w.app());
   EXPECT_EQ(collection_git::panel(w.app()).operation, "Committing");
   EXPECT_TRUE(w.take_runs().empty());
+  // A refused stash still closes its dialog and the picker, and takes the message.
+  auto &git = collection_git::panel(w.app());
+  git.stash_dialog = 1;
+  git.picker_open = true;
+  git.picker_applied_query = "ma";
+  w.app().shell.field_texts[FieldKind::GitPickerQuery] = "ma";
+  w.app().shell.field_texts[FieldKind::GitStashMessage] = "wip";
+  cg::start_stash(w.app(), 1);
+  EXPECT_EQ(git.stash_dialog, cg::stash_dialog_closed);
+  EXPECT_FALSE(git.picker_open);
+  EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitPickerQuery], "");
+  EXPECT_EQ(git.picker_applied_query, "");
+  EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitStashMessage], "");
+  EXPECT_EQ(git.operation, "Committing");
+  EXPECT_TRUE(w.take_runs().empty());
 }
 
 TEST(GitPanelOperations, AFailingCommitGivesTheMessageBack) {

@@ -1,6 +1,7 @@
 #include "tests/features/git/git_panel_window.h"
 
 #include "domain/records/library_tree.h"
+#include "features/git/graph/git_graph.h"
 #include "features/git/panel_actions.h"
 #include "gui/testing/headless_platform.h"
 #include "shell/tabs.h"
@@ -56,9 +57,11 @@ TEST(GitPanelActions, TogglingAFileStagesOrUnstagesItWithItsRename) {
   };
   ASSERT_EQ(letters_of("n.yml"), "??");
   w.take_runs();
+  git.view.entry_menu_path = "n.yml";
   cg::toggle_entry_staging(w.app(), "n.yml");
   EXPECT_EQ(letters_of("n.yml"), "A ");
   EXPECT_EQ(git.operation, "Staging");
+  EXPECT_FALSE(git.view.entry_menu_path) << "staging closes the panel's menus";
   w.finish();
   w.refresh();
   EXPECT_EQ(letters_of("n.yml"), "A ");
@@ -120,6 +123,36 @@ TEST(GitPanelActions, SectionsStageAndDiscardAsOne) {
   EXPECT_EQ(git.confirmation->message, "m.yml\nn.yml\ns.yml\n\nNew files are moved to the trash.");
 }
 
+TEST(GitPanelActions, EveryMenuOfThePanelClosesTogether) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  const std::pair<const char *, std::function<void()>> opens[] = {
+      {"picker", [&] { git.picker_open = true; }},
+      {"picker filter menu", [&] { git.picker_flag = git.picker_open = true; }},
+      {"commit options", [&] { git.view.commit_menu_open = true; }},
+      {"stage menu", [&] { git.view.stage_menu_open = true; }},
+      {"view options", [&] { git.view.view_options_open = true; }},
+      {"file menu", [&] { git.view.entry_menu_path = "a.yml"; }},
+      {"row menu", [&] { git.view.panel_menu_open = true; }},
+      {"remote menu", [&] { git.view.remote_menu_open = true; }},
+      {"target menu", [&] { git.view.target_menu_open = true; }},
+      {"commit menu", [&] { git.commit_menu = cg::CommitMenu{}; }},
+      {"co-authors", [&] { git.co_author_candidates.emplace(); }},
+      {"graph view menu", [&] { git.graph.view_menu_open = true; }},
+  };
+  for (const auto &[name, open] : opens) {
+    EXPECT_FALSE(w.app().services.git->panel_has_open_state(w.app())) << name;
+    open();
+    EXPECT_TRUE(w.app().services.git->panel_has_open_state(w.app())) << name;
+    cg::close_git_menus(git);
+    EXPECT_FALSE(w.app().services.git->panel_has_open_state(w.app())) << name;
+    EXPECT_FALSE(git.picker_flag) << name;
+  }
+}
+
 TEST(GitPanelActions, CommitBlockerSaysWhyNoCommitCanBeMade) {
   struct Case {
     const char *name;
@@ -173,8 +206,10 @@ TEST(GitPanelActions, BranchFieldCommitEditorAndCoAuthors) {
   w.finish();
   EXPECT_EQ(git.notice, "Created topic");
 
+  git.view.commit_menu_open = true;
   cg::open_commit_editor(w.app());
   EXPECT_TRUE(git.commit_editor_open);
+  EXPECT_FALSE(git.view.commit_menu_open);
   EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitCommitMessage));
   cg::close_commit_editor(w.app());
   EXPECT_FALSE(git.commit_editor_open);

@@ -118,24 +118,44 @@ gui::Task<void> working_tree_diff_task(gui::WeakEntity<SelvorApp> weak, Remember
   });
 }
 
-gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, std::uint64_t generation,
-                                  std::uint64_t index,
+struct StagedRead {
+  std::uint64_t generation = 0;
+  std::uint64_t index = 0;
+  std::uint64_t worktree = 0;
+  std::string root;
+};
+
+gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, StagedRead read,
                                   gui::Task<std::expected<git::HunkStates, Error>> job) {
   auto states = co_await job;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    auto &page = panel(app).project_diff;
-    if (!page || page->staged_generation != generation || !page->staged_read_running)
+    auto &git = panel(app);
+    auto &page = git.project_diff;
+    if (!page || !git.status || git.status->root != read.root ||
+        page->staged_generation != read.generation)
       return;
     page->staged_read_running = false;
-    if (states) {
-      page->hunk_staged = std::move(*states);
-      page->staged_read_stale = false;
-      page->staged_fingerprint = index;
-    } else {
-      page->staged_read_stale = true;
-      post_staged_error(app, states.error().message);
-    }
     cx.notify();
+    if (page->commit || page->target.scope != git::DiffScope::head)
+      return;
+    // States read against another work tree belong to hunks no longer shown.
+    if (read.worktree != page->diff_fingerprint || read.worktree != git.worktree_fingerprint) {
+      load_working_tree_diff(app, std::nullopt);
+      return;
+    }
+    if (page->diff_loading)
+      return;
+    if (read.index != git.index_fingerprint) {
+      load_hunk_staged_state(app);
+      return;
+    }
+    if (states)
+      page->hunk_staged = std::move(*states);
+    else
+      post_staged_error(app, states.error().message);
+    // A failed read is not retried until the index changes.
+    page->staged_fingerprint = read.index;
+    page->staged_read_stale = false;
   });
 }
 
@@ -229,12 +249,13 @@ void load_hunk_staged_state(SelvorApp &app) {
   if (page.commit || page.target.scope != git::DiffScope::head || page.diff_loading)
     return;
   page.staged_read_running = true;
-  const std::uint64_t generation = ++page.staged_generation;
+  const StagedRead read{++page.staged_generation, git.index_fingerprint, git.worktree_fingerprint,
+                        git.status->root};
   auto job = git.gui_app->background().spawn(
       [root = git.status->root, files = *page.files, entries = git.status->entries] {
         return git::hunk_stage_states(root, files, entries);
       });
-  staged_state_task(git.self, generation, git.index_fingerprint, std::move(job)).detach();
+  staged_state_task(git.self, read, std::move(job)).detach();
 }
 
 void follow_status_in_project_diff(SelvorApp &app) {

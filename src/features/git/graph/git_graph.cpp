@@ -136,6 +136,7 @@ bool any_git_popover_open(const GitPanelState &git) {
 
 void close_git_menus(GitPanelState &git) {
   git.picker_open = false;
+  git.picker_flag = false;
   git.picker_modal = false;
   close_git_popovers(git);
 }
@@ -159,7 +160,8 @@ CommitList keyboard_commit_list(const SelvorApp &app) {
     return CommitList::none;
   if (git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||
       git.stash_dialog != stash_dialog_closed || git.commit_editor_open || git.commit_menu ||
-      git.co_author_candidates || git.graph.view_menu_open || git.branch_input_open)
+      git.co_author_candidates || git.graph.view_menu_open || git.branch_input_open ||
+      any_git_menu_open(git.view))
     return CommitList::none;
   return selection_commit_list(app);
 }
@@ -533,6 +535,8 @@ bool handle_graph_key(SelvorApp &app, const gui::Keystroke &key) {
       move_commit_selection(app, key.key == "up" ? -1 : 1);
     else if (key.key == "escape")
       close_graph_search(app);
+    else if (key.key == "tab")
+      shell::drop_focus(app.shell);
     else if (key.key == "f3")
       select_search_match(app, !m.shift);
     else

@@ -64,6 +64,17 @@ gui::Div menu_row_frame(const std::string &id, bool live, const GitColors &c) {
 
 void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open,
               const GitColors &c, const GitUpdate &update) {
+  // While a submenu of this card is open, the pointer on any other row closes it.
+  std::function<void(SelvorApp &)> close_submenus;
+  for (const auto &row : rows)
+    if (row.state == OptionRow::State::submenu && row.submenu_open && row.on_submenu) {
+      auto previous = std::move(close_submenus);
+      close_submenus = [previous, on = row.on_submenu](SelvorApp &a) {
+        if (previous)
+          previous(a);
+        on(a, false);
+      };
+    }
   for (const auto &row : rows) {
     if (row.state == OptionRow::State::separator) {
       card.child(gui::div().h(1).w_full().mt(2).mb(2).bg(c.border_variant));
@@ -79,22 +90,32 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
       continue;
     }
     if (row.state == OptionRow::State::submenu) {
+      const auto open_it = [on = row.on_submenu](SelvorApp &a) {
+        if (on)
+          on(a, true);
+      };
+      cg::register_menu_nav_entry(row.id, open_it, true);
       auto r =
           menu_row_frame(row.id, true, c)
               .cursor(gui::CursorStyle::pointing_hand)
               .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
               .child(gui::div().grow().whitespace_nowrap().child(gui::text(row.label)))
               .child(gui::svg("icons/stock/chevron_right.svg").size(12).color(c.text_muted))
+              .on_hover([update, open_it, open = row.submenu_open](bool hovered, gui::Window &) {
+                if (hovered && !open)
+                  update(open_it);
+              })
               .on_mouse_down(gui::MouseButton::left,
-                             [update, open = row.submenu_open,
-                              on = row.on_submenu](const gui::MouseDownEvent &, gui::Window &w) {
+                             [update, open_it](const gui::MouseDownEvent &, gui::Window &w) {
                                w.stop_propagation();
-                               if (on)
-                                 update([&](SelvorApp &a) { on(a, !open); });
+                               update(open_it);
                              });
+      if (cg::is_menu_nav_highlighted(row.id))
+        r.bg(c.element_hover);
       if (row.submenu_open) {
         auto sub = menu_card(row.id + "-submenu", c).min_w(160).w(160);
-        add_rows(sub, row.submenu, keep_open, c, update);
+        // Choosing a row of a submenu closes every menu, whatever the card that holds it.
+        add_rows(sub, row.submenu, false, c, update);
         r.child(gui::div()
                     .absolute()
                     .top(-5)
@@ -145,11 +166,16 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
             update([&](SelvorApp &a) {
               if (!stays) {
                 shell::dismiss_overlays(a.shell);
-                cg::close_git_popovers(cg::panel(a));
+                cg::close_git_menus(cg::panel(a));
               }
               handler(a);
             });
           });
+    if (close_submenus)
+      r.on_hover([update, close_submenus](bool hovered, gui::Window &) {
+        if (hovered)
+          update(close_submenus);
+      });
     card.child(std::move(r));
   }
 }

@@ -9,6 +9,7 @@
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/project_diff_load.h"
+#include "features/git/git_modals.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
@@ -490,16 +491,45 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
     field_el.grow();
   else
     field_el.h(138);
-  auto footer =
+  // Pieces between line feeds; a final line feed starts no line.
+  const std::size_t lines = message.empty()
+                                ? 0
+                                : static_cast<std::size_t>(std::ranges::count(message, '\n')) + 1 -
+                                      (message.ends_with('\n') ? 1 : 0);
+  auto footer = gui::div()
+                    .id("commit-footer")
+                    .w_full()
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_end()
+                    .p(6)
+                    .gap(6)
+                    .border(gui::layout::Edges{1, 0, 0, 0})
+                    .border_color(lines >= 7 ? c.border : gui::Hsla{})
+                    .child(co_author_button(app, c, update))
+                    .child(commit_button(app, c, update));
+  auto buttons =
       gui::div()
-          .id("commit-footer")
-          .w_full()
-          .flex_none()
+          .id("commit-editor-buttons")
+          .absolute()
+          .top(0)
+          .right(0)
           .flex_row()
           .items_center()
-          .justify_end()
           .p(6)
-          .gap(6)
+          .gap(2)
+          .opacity(0.6f)
+          .hover([](gui::Style &s) { s.opacity = 1; })
+          .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
+                                 act(update,
+                                     [](SelvorApp &a) {
+                                       cg::close_git_menus(cg::panel(a));
+                                       a.shell.overlays.commit_modal_open = true;
+                                       shell::focus_field(a.shell,
+                                                          field(FieldKind::GitCommitMessage));
+                                     }))
+                     .tooltip(text_tooltip(c, "Open Commit Modal")))
           .child(git_icon_button("git-expand-commit-editor",
                                  git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
                                  act(update,
@@ -513,21 +543,42 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                                                           field(FieldKind::GitCommitMessage));
                                      }))
                      .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
-                                                                     : "Expand Commit Editor")))
-          .child(gui::div().grow())
-          .child(co_author_button(app, c, update))
-          .child(commit_button(app, c, update));
+                                                                     : "Expand Commit Editor")));
+  const bool too_long = shell::commit_title_too_long(message, git.prefs.commit_title_max_length);
   auto box = gui::div()
                  .id("commit-editor-container")
+                 .relative()
                  .flex_col()
                  .w_full()
                  .border(gui::layout::Edges{1, 0, 0, 0})
-                 .border_color(c.border)
+                 .border_color(too_long ? c.warning : c.border)
                  .child(std::move(field_el))
+                 .child(std::move(buttons))
                  .child(std::move(footer));
   if (git.commit_editor_open)
     box.grow().min_h(0);
-  return box;
+  if (!too_long)
+    return box;
+  auto column = gui::div().flex_col().w_full();
+  if (git.commit_editor_open)
+    column.grow().min_h(0);
+  return column
+      .child(gui::div()
+                 .id("git-commit-title-warning")
+                 .w_full()
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .py(4)
+                 .px(8)
+                 .gap(4)
+                 .border(gui::layout::Edges{1, 0, 0, 0})
+                 .border_color(c.warning)
+                 .child(gui::svg("icons/stock/warning.svg").size(12).flex_none().color(c.warning))
+                 .child(gui::div().text_size(12).text_color(c.text).child(gui::text(
+                     "Commit message title exceeds " +
+                     std::to_string(git.prefs.commit_title_max_length) + "-character limit."))))
+      .child(std::move(box));
 }
 
 template <class F> auto on_press(const GitUpdate &update, F fn) {
@@ -741,20 +792,21 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
   col.child(commit_editor(app, cx, c, sc, update));
   const auto top_border = c.border.with_alpha(c.border.a * 0.8f);
   if (git.commit_amend) {
-    col.child(gui::div()
-                  .id("git-amend-notice")
-                  .w_full()
-                  .flex_row()
-                  .items_center()
-                  .justify_between()
-                  .py(6)
-                  .px(8)
-                  .gap(6)
-                  .border(gui::layout::Edges{1, 0, 0, 0})
-                  .border_color(top_border)
-                  .child(gui::div().text_size(12).text_color(c.text).child(
-                      gui::text("This will update your most recent commit.")))
-                  .child(git_button("git-amend-cancel", "Cancel", c, act(update, [](SelvorApp &a) {
+    col.child(
+        gui::div()
+            .id("git-amend-notice")
+            .w_full()
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .py(6)
+            .px(8)
+            .gap(6)
+            .border(gui::layout::Edges{1, 0, 0, 0})
+            .border_color(top_border)
+            .child(gui::div().text_size(12).text_color(c.text).child(
+                gui::text("This will update your most recent commit.")))
+            .child(git_plain_button("git-amend-cancel", "Cancel", c, act(update, [](SelvorApp &a) {
                                       cg::panel(a).commit_amend = false;
                                       cg::panel(a).view.commit_menu_open = false;
                                     }))));

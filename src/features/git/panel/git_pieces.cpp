@@ -252,6 +252,23 @@ gui::Div git_button(std::string id, std::string label, const GitColors &c,
   return live_or_not(std::move(d), c, std::move(on_press));
 }
 
+gui::Div git_plain_button(std::string id, std::string label, const GitColors &c,
+                          std::function<void(gui::Window &)> on_press) {
+  auto d = gui::div()
+               .id(std::move(id))
+               .flex_none()
+               .flex_row()
+               .items_center()
+               .h(22)
+               .px(4)
+               .rounded(4)
+               .text_size(12)
+               .text_color(c.text)
+               .whitespace_nowrap()
+               .child(gui::text(std::move(label)));
+  return live_or_not(std::move(d), c, std::move(on_press));
+}
+
 gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
                          std::function<void(gui::Window &)> on_press) {
   const bool live = static_cast<bool>(on_press);

@@ -66,6 +66,9 @@ gui::Div diff_stat_counts(std::uint64_t added, std::uint64_t removed, const GitC
 // with the not-allowed cursor.
 gui::Div git_button(std::string id, std::string label, const GitColors &c,
                     std::function<void(gui::Window &)> on_press);
+// The same button without its outline and background, for an action beside a notice text.
+gui::Div git_plain_button(std::string id, std::string label, const GitColors &c,
+                          std::function<void(gui::Window &)> on_press);
 // A 22 px square icon button.
 gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
                          std::function<void(gui::Window &)> on_press);

@@ -1,10 +1,12 @@
 #include "features/git/panel/history_rows.h"
 
 #include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
 #include "components/button.h"
 #include "components/text_lines.h"
 #include "domain/git/commit_text.h"
 #include "domain/git/git_log.h"
+#include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/project_diff.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_menus.h"
@@ -16,6 +18,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/task.h"
 #include "gui/window/window.h"
+#include "shell/focus.h"
 
 #include <chrono>
 
@@ -359,12 +362,20 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                                                            row.author_email, row.time, row.tags,
                                                            cx.avatars, cx.details}))
       .on_mouse_down(gui::MouseButton::left,
-                     [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
+                     [update = cx.update, index, sha = row.hash,
+                      subject = row.subject](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        update([&](SelvorApp &a) {
                          auto &git = cg::panel(a);
                          git.view.history_selection = index;
                          git.view.history_keyboard_selection = false;
+                         if (!a.shell.focus.focused_field.is_none()) {
+                           if (a.services.text_input)
+                             a.services.text_input->blur_focused_input(a);
+                           else
+                             shell::drop_focus(a.shell);
+                         }
+                         cg::open_project_diff(a, sha, subject);
                        });
                      })
       .on_mouse_down(gui::MouseButton::right,

@@ -1,14 +1,17 @@
 #include "features/git/panel/remote_button.h"
 
 #include "app/selvor_app.h"
+#include "components/spinner_icon.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/panel/git_menu.h"
+#include "features/themes/themes.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/focus.h"
+#include "shell/shell_colors.h"
 
 namespace selvor::ui::git {
 
@@ -70,7 +73,8 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
       main.child(icon_with_count("arrow_up.svg", header->ahead, c));
   }
   if (spinning)
-    main.child(gui::svg("icons/stock/arrow_circle.svg").size(12).color(c.text_muted));
+    main.child(components::spinner_icon("git-remote-spinner", app.settings.animations,
+                                        ui::shell_colors_of(theme_colors(app))));
   else if (!state.counts && state.icon)
     main.child(gui::svg("icons/stock/" + *state.icon).size(12).color(c.text_muted));
   main.child(gui::text(state.label));
@@ -79,6 +83,7 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
   else
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
         .on_mouse_down(gui::MouseButton::left, [update, action = state.action](
                                                    const gui::MouseDownEvent &, gui::Window &w) {
           w.stop_propagation();

@@ -197,6 +197,19 @@ TEST(ProjectDiffLoad, LoadsFollowTheWorkingTree) {
   EXPECT_EQ(git.project_diff->files->size(), 3u);
   EXPECT_FALSE(git.project_diff->diff_loading);
 
+  // A staged-state read that answers after the work tree moved loads the diff again instead.
+  const auto loads = git.project_diff->loads_started;
+  cg::load_hunk_staged_state(w.app());
+  ASSERT_TRUE(git.project_diff->staged_read_running);
+  w.repo.write("a.yml", "a3\nmore\n");
+  status = git::read_status(w.repo.root.string(), true);
+  ASSERT_TRUE(status);
+  git.status = *status;
+  git.worktree_fingerprint = git::status_fingerprints(*status).worktree;
+  w.window.settle();
+  EXPECT_EQ(git.project_diff->loads_started, loads + 1);
+  EXPECT_EQ(git.project_diff->diff_fingerprint, git.worktree_fingerprint);
+
   cg::close_project_diff_page(w.app());
   EXPECT_FALSE(w.app().services.git->project_diff_is_set(w.app()));
 }

@@ -189,10 +189,15 @@ TEST(GitGraph, SelectionKeysOfBothLists) {
   EXPECT_TRUE(w.key("c", {.control = true}));
   EXPECT_FALSE(w.git().graph_selected);
 
-  // A focused text field keeps the keys.
+  // A focused text field keeps the keys; Tab in the search field gives them back.
   w.app().shell.focus.focused_field = field(FieldKind::GitGraphSearch);
   EXPECT_FALSE(w.key("home"));
-  w.app().shell.focus.focused_field = FieldId::none();
+  EXPECT_TRUE(cg::handle_graph_key(w.app(), gui::Keystroke{{}, "tab", std::nullopt}));
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+  // An open menu of the panel keeps them too.
+  w.git().view.remote_menu_open = true;
+  EXPECT_FALSE(w.key("home"));
+  w.git().view.remote_menu_open = false;
 
   // The History list: Page keys move ten rows.
   w.app().shell.tabs.git_graph_page_shown = false;

@@ -294,7 +294,16 @@ TEST(GitMenus, TheHistoryMenuOfACommitAndOfATag) {
   w.window.click("git-history-menu-copy-tag-2");
   EXPECT_EQ(clipboard(w), cg::panel(w.app()).history.at(0).tags.at(2));
   EXPECT_FALSE(cg::panel(w.app()).commit_menu);
+  // The submenu opens under the pointer and closes when the pointer goes to another row.
   right_click(w, "git-commit-0");
+  auto win = w.window.window();
+  win.draw();
+  ASSERT_TRUE(win.hover("git-history-menu-copy-tag"));
+  w.window.settle();
+  EXPECT_TRUE(w.window.shown("git-history-menu-copy-tag-0"));
+  ASSERT_TRUE(win.hover("git-history-menu-view"));
+  w.window.settle();
+  EXPECT_FALSE(w.window.shown("git-history-menu-copy-tag-0"));
   w.window.click("git-history-menu-copy");
   EXPECT_EQ(clipboard(w), w.repo.run("git rev-parse HEAD").substr(0, 40));
 }

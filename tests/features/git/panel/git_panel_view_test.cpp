@@ -193,6 +193,29 @@ TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
   EXPECT_TRUE(cg::panel(w.app()).picker_open);
 }
 
+// The commit editor's own buttons and the title warning: the modal button opens the commit
+// modal; a first line past the configured limit names the limit above the box.
+TEST(GitPanelView, TheCommitEditorOpensTheModalAndWarnsOfALongTitle) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  ASSERT_TRUE(shown(w, "git-expand-commit-modal"));
+  w.window.click("git-expand-commit-modal");
+  EXPECT_TRUE(w.app().shell.overlays.commit_modal_open);
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitCommitMessage));
+  w.app().shell.overlays.commit_modal_open = false;
+  auto &git = cg::panel(w.app());
+  w.app().settings.git_panel.commit_title_max_length = 10;
+  git.prefs.commit_title_max_length = 10;
+  w.window.click("git-commit-message");
+  w.window.type("0123456789");
+  w.window.settle();
+  EXPECT_FALSE(shown(w, "git-commit-title-warning")) << "exactly at the limit";
+  w.window.type("x");
+  w.window.settle();
+  EXPECT_EQ(text_of(w, "git-commit-title-warning"),
+            "Commit message title exceeds 10-character limit.");
+}
+
 // The header's edges: no collection to work on, and a repository whose HEAD names no branch.
 TEST(GitPanelView, TheHeaderWithoutATargetOrABranch) {
   {
@@ -242,6 +265,11 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_FALSE(shown(w, "git-commit-0-tag-0"));
   EXPECT_NE(text_of(w, "git-commit-2-sha"), "<missing>");
   EXPECT_EQ(text_of(w, "git-commit-2-sha").size(), 7u);
+  // A press on a row selects it and opens that commit's changes.
+  w.window.click("git-commit-1");
+  EXPECT_EQ(cg::panel(w.app()).view.history_selection, 1u);
+  ASSERT_TRUE(cg::panel(w.app()).project_diff);
+  EXPECT_EQ(cg::panel(w.app()).project_diff->commit_subject, "Second");
 }
 
 // The text of `what` once the pointer, moved away first, has rested on `id` past the tooltip
@@ -943,6 +971,11 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitCommitMessage);
   press(w, "tab");
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
+  // Escape first closes an open menu of the panel (the commit menu here), then drops the focus.
+  cg::panel(w.app()).commit_menu = cg::CommitMenu{};
+  press(w, "escape");
+  EXPECT_FALSE(cg::panel(w.app()).commit_menu);
+  EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
   press(w, "escape");
   EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
   // "2" and "1" switch the tabs while no text field has the keys.
@@ -1044,6 +1077,16 @@ TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
   press(w, "enter");
   EXPECT_TRUE(git.commit_no_verify);
   EXPECT_FALSE(git.view.commit_menu_open);
+  // Enter on an entry of the co-author list closes that list too, like every git menu.
+  git.co_author_candidates = std::vector<git::CoAuthor>{{"Bo", "bo@example.com"}};
+  cg::begin_menu_nav_frame(true);
+  bool chosen = false;
+  cg::register_menu_nav_entry(
+      "git-coauthor-0", [&](SelvorApp &) { chosen = true; }, false);
+  ASSERT_TRUE(cg::move_menu_nav_highlight(1));
+  EXPECT_TRUE(cg::handle_menu_nav_key(w.app(), {"enter", false, false, false}, true));
+  EXPECT_TRUE(chosen);
+  EXPECT_FALSE(git.co_author_candidates);
   // Opened again, the menu starts without a highlight; without a menu the keys go on.
   git.view.commit_menu_open = true;
   w.window.settle();
