@@ -140,7 +140,6 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   app.project_requests = std::move(loaded.project_requests);
   app.active_environment_id = session.active_environment_id;
   app.collection_environment_ids = std::move(session.collection_environment_ids);
-  app.shell.recent_projects = std::move(session.recent_projects);
 
   app.shell.menus.vars_tab = static_cast<std::uint8_t>(session.vars_tab.value_or(VarsTab::pre));
   app.shell.menus.request_panel =

@@ -1102,9 +1102,9 @@ TEST_F(StoredStartup, RestoredTabsAndOpenedEntriesShowTheirStoredResponse) {
   EXPECT_FALSE(fs::exists(response_document_path(data(), *kept)));
 }
 
-// The projects opened recently come back after a restart, newest first, twelve at most, and
-// the picker lists them again.
-TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
+// The projects opened recently are kept twelve at most, newest first, for this run of the
+// program only: a restart starts the list empty.
+TEST_F(StoredStartup, RecentProjectsLastUntilTheProgramEnds) {
   seed();
   start();
   for (int i = 0; i < 14; ++i)
@@ -1117,8 +1117,8 @@ TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
   stop();
 
   start();
-  EXPECT_EQ(app().shell.recent_projects, recent);
-  EXPECT_EQ(shell::collection_picker_ids(app()), std::vector<std::string>{"col-1"});
+  EXPECT_TRUE(app().shell.recent_projects.empty());
+  EXPECT_TRUE(shell::collection_picker_ids(app()).empty());
 }
 
 // A script of a request in a linked collection sets an environment value: it goes into the
