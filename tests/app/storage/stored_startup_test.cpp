@@ -1093,6 +1093,8 @@ TEST_F(StoredStartup, RestoredTabsAndOpenedEntriesShowTheirStoredResponse) {
   ASSERT_TRUE(opened.last_response);
   EXPECT_EQ(opened.response_id, kept);
   EXPECT_EQ(opened.last_response->body, "{\"history\":2}");
+  // The tab is tied to the entry it came from, a history entry as much as a saved request.
+  EXPECT_EQ(opened.saved_request_id, entry_id);
 
   // With the history cleared, a tab alone keeps its response on disk.
   shell::active_request_tab_mut(app().shell)->response_id = shown;
