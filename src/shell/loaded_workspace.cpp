@@ -155,7 +155,7 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   if (session.env_editing_id && sidebar::editing_target_exists(app, *session.env_editing_id))
     app.env_editing_id = session.env_editing_id;
   else
-    app.env_editing_id = app.active_environment_id;
+    app.env_editing_id = sidebar::active_environment_id(app);
 
   // The other workspace's runner tabs go; their runs are cut off first.
   for (auto &tab : app.shell.tabs.runner_tabs)
