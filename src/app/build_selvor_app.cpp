@@ -5,7 +5,6 @@
 #include "domain/codegen/sample_requests.h"
 #include "features/runner/runner_tabs.h"
 #include "features/sync/git_sync_services.h"
-#include "shell/project_picker.h"
 #include "shell/status_texts.h"
 
 #include <algorithm>
@@ -146,9 +145,6 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.layout = layout_values_from(p.ui);
   // 9. Sidebar view.
   a.project_collection_id = session.project_collection_id;
-  a.shell.recent_projects = std::move(session.recent_projects);
-  if (a.shell.recent_projects.size() > shell::recent_projects_kept)
-    a.shell.recent_projects.resize(shell::recent_projects_kept);
   if (!session.sidebar_view)
     a.sidebar_view = a.project_collection_id ? SidebarView::project : SidebarView::history;
   else if (*session.sidebar_view == SidebarView::project && !a.project_collection_id)

@@ -8,7 +8,7 @@ namespace selvor {
 
 void new_collection(SelvorApp &app) {
   LibraryCollection c;
-  c.id = uuid_v4();
+  c.id = uuid_v7();
   c.name = "New Collection";
   for (const auto &other : app.collections())
     c.order = std::max(c.order, other.order + 1);

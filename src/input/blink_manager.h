@@ -15,7 +15,6 @@ public:
   static constexpr std::chrono::milliseconds interval{500};
 
   uint64_t epoch = 0;
-  bool blinking = true;
   bool paused = false;
   bool enabled = false; // the field has focus
   bool visible = false;

@@ -1,25 +1,15 @@
 #include "input/body_search.h"
-#include "domain/text/ascii.h"
+#include "domain/response/text_matches.h"
 
 #include <algorithm>
 
 namespace selvor::input {
 std::vector<std::pair<size_t, size_t>> body_search_matches(std::string_view body,
                                                            std::string_view query) {
+  // The response search's matching: non-overlapping, ASCII letters without case.
   std::vector<std::pair<size_t, size_t>> out;
-  if (query.empty() || query.size() > body.size())
-    return out;
-  for (size_t i = 0; i + query.size() <= body.size();) {
-    size_t k = 0;
-    while (k < query.size() && ascii_lower(body[i + k]) == ascii_lower(query[k]))
-      ++k;
-    if (k == query.size()) {
-      out.emplace_back(i, i + k);
-      i += k;
-    } else {
-      ++i;
-    }
-  }
+  for (const TextMatch &m : find_text_matches(body, query, MatchOptions{}))
+    out.emplace_back(m.start, m.end);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "input/field_editing.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
+#include "shell/tabs.h"
 
 #include <array>
 #include <limits>
@@ -122,6 +123,37 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
   cx.notify();
 }
 
+// Several KEY=VALUE lines pasted into a request variable row: the focused row takes the first
+// when it is empty, the others follow it.
+bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
+  const FieldId focused = app.shell.focus.focused_field;
+  if (focused.kind != FieldKind::RequestVarKey && focused.kind != FieldKind::RequestVarValue)
+    return false;
+  auto parsed = sidebar::parse_env_paste_rows(text);
+  RequestTab *tab = active_request_tab_mut(app.shell);
+  if (parsed.empty() || !tab || focused.row >= tab->request.vars.pre_request.size())
+    return false;
+  auto &rows = tab->request.vars.pre_request;
+  std::size_t at = focused.row;
+  std::size_t next = 0;
+  if (rows[at].key.empty() && rows[at].value.empty()) {
+    rows[at].key = std::move(parsed[0].first);
+    rows[at].value = std::move(parsed[0].second);
+    next = 1;
+  }
+  for (; next < parsed.size(); ++next) {
+    EnvVar v;
+    v.key = std::move(parsed[next].first);
+    v.value = std::move(parsed[next].second);
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(++at), std::move(v));
+  }
+  app.shell.code_copied = false;
+  app.shell.focus.unsaved_edit = true;
+  focus_field(app.shell, field(FieldKind::RequestVarKey, at));
+  set_status(app, "Pasted " + std::to_string(parsed.size()) + " variables");
+  return true;
+}
+
 void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const std::string &text) {
   if (field.kind == FieldKind::Url) {
     if (input::is_curl_command(text)) {
@@ -132,10 +164,12 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
     insert_into_input(entry.input, join_continued_lines(text));
     return;
   }
-  // KEY=VALUE lines pasted into the environment editor become rows; the request-variable
-  // editor's row pastes are its own, until it takes them the text goes in as typed.
+  // KEY=VALUE lines pasted into the environment or the request-variable editor become rows.
   if ((field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) &&
       sidebar::paste_env_rows(app, text))
+    return;
+  if ((field.kind == FieldKind::RequestVarKey || field.kind == FieldKind::RequestVarValue) &&
+      paste_request_var_rows(app, text))
     return;
   insert_into_input(entry.input, text);
 }

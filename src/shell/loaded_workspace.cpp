@@ -140,7 +140,6 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   app.project_requests = std::move(loaded.project_requests);
   app.active_environment_id = session.active_environment_id;
   app.collection_environment_ids = std::move(session.collection_environment_ids);
-  app.shell.recent_projects = std::move(session.recent_projects);
 
   app.shell.menus.vars_tab = static_cast<std::uint8_t>(session.vars_tab.value_or(VarsTab::pre));
   app.shell.menus.request_panel =
@@ -156,7 +155,7 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   if (session.env_editing_id && sidebar::editing_target_exists(app, *session.env_editing_id))
     app.env_editing_id = session.env_editing_id;
   else
-    app.env_editing_id = app.active_environment_id;
+    app.env_editing_id = sidebar::active_environment_id(app);
 
   // The other workspace's runner tabs go; their runs are cut off first.
   for (auto &tab : app.shell.tabs.runner_tabs)

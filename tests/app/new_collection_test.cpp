@@ -23,7 +23,7 @@ TEST(NewCollection, AnEmptyCollectionGetsItsFolderAndIsSaved) {
   const LibraryCollection &c = app.collections().back();
   EXPECT_EQ(c.name, "New Collection");
   EXPECT_TRUE(std::regex_match(
-      c.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      c.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << c.id;
   EXPECT_TRUE(c.items.empty());
   EXPECT_TRUE(c.environments.empty());

@@ -68,6 +68,9 @@ TEST(WorkspaceSwitcher, ArrowsWrapAndEnterOnTheEmptyCreateRowAsksForAName) {
 TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   Switcher f;
   ProfileTree staging;
+  // No environment chosen and the edited one gone: the editor opens the one in force.
+  staging.environments = {{"e1", "Dev"}, {"e2", "Live"}};
+  staging.session.env_editing_id = "gone";
   f.storage->workspace_trees["w2"] = staging;
   move_workspace_selection(f.app(), 1);
   confirm_workspace_switcher(f.app());
@@ -78,6 +81,7 @@ TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
   EXPECT_FALSE(f.app().shell.overlays.workspace_loading);
   EXPECT_EQ(f.app().status_message, "Workspace: Staging");
+  EXPECT_EQ(f.app().env_editing_id, std::optional<std::string>("e1"));
   auto calls = f.storage->calls();
   auto at = [&](const std::string &c) {
     return std::find(calls.begin(), calls.end(), c) - calls.begin();

@@ -242,7 +242,6 @@ inline void IdleWindowShell::apply_loaded_workspace(SelvorApp &app, ProfileTree 
   app.project_requests = std::move(loaded.project_requests);
   app.history = std::move(loaded.history);
   app.favorites = std::move(loaded.favorites);
-  app.shell.recent_projects = std::move(loaded.session.recent_projects);
 }
 
 inline void IdleTextInput::blur_focused_input(SelvorApp &app) {

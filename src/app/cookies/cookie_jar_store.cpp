@@ -34,21 +34,19 @@ LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uin
   const auto text = whole_file_if_readable(file);
   if (!text)
     return loaded;
-  auto cookies = parse_cookie_jar(*text);
+  auto cookies = load_cookie_jar(*text, now);
   if (!cookies) {
     // The next save would overwrite what the user had; keep it beside the new jar.
     auto aside = platform::move_aside(file);
     loaded.problem =
         !aside ? fmt::format("Couldn't read the cookie jar {} ({}); cookies start empty.",
-                             file.string(), cookies.error())
+                             file.string(), cookies.error().text())
                : fmt::format("Couldn't read the cookie jar {} ({}); it was kept as {} and "
                              "cookies start empty.",
-                             file.string(), cookies.error(), aside->filename().string());
+                             file.string(), cookies.error().text(), aside->filename().string());
     return loaded;
   }
-  for (Cookie &c : *cookies)
-    if (!c.expires_at || *c.expires_at > now)
-      loaded.cookies.push_back(std::move(c));
+  loaded.cookies = std::move(*cookies);
   return loaded;
 }
 

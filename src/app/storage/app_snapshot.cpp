@@ -41,7 +41,6 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   // Choices not yet handed to collections still loading stay as they were read.
   session.collection_environment_ids = app.collection_environment_ids;
   session.project_collection_id = app.project_collection_id;
-  session.recent_projects = app.shell.recent_projects;
   session.sidebar_view = app.sidebar_view;
   session.expanded_collections.assign(app.expanded_collections.begin(),
                                       app.expanded_collections.end());

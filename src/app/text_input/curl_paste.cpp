@@ -22,11 +22,6 @@ void relativize_dates(RequestState &r, const CapturedTime &now) {
       rewrite(kv.key);
       rewrite(kv.value);
     }
-  for (MultipartParam &p : r.multipart_params)
-    if (p.kind == MultipartKind::text) {
-      rewrite(p.key);
-      rewrite(p.value);
-    }
   rewrite(r.body);
 }
 
@@ -40,6 +35,8 @@ std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view t
     relativize_dates(request, CapturedTime::now());
   if (app.settings.show_full_url_params)
     request.url = apply_path_params(request_url_with_query(request), request.path_params);
+  if (app.shell.tabs.request_tabs.empty())
+    shell::new_request_tab(app.shell);
   shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
   if (!tab)
     return std::unexpected(std::string("Could not read the curl command: no request tab is open"));

@@ -220,6 +220,8 @@ CookieList store_response_cookies(const std::vector<std::string> &lines) {
 bool merge_cookie_changes(CookieList &jar, const CookieList &before, const CookieList &after,
                           std::uint64_t now) {
   const CookieList original = jar;
+  // An empty `after` is a run that ended with no cookies (one that reported none brings no
+  // lines at all): the cookies it deleted go here too.
   for (const auto &cookie : after)
     upsert_cookie(jar, cookie, now);
   for (const auto &old : before) {

@@ -27,8 +27,7 @@ constexpr JsonField session_fields[] = {{"kind", true},
                                         {"env_editing_id"},
                                         {"tabs"},
                                         {"runner_tabs"},
-                                        {"active_runner_id"},
-                                        {"recent_projects"}};
+                                        {"active_runner_id"}};
 constexpr JsonStruct session_struct{"SessionDocument", session_fields};
 
 // A view selection reads leniently; wrapped so that read_record picks that reader.
@@ -39,15 +38,14 @@ template <class E> JsonResult<void> read_into(JsonReader &r, View<E> &view) {
 }
 
 auto fields_of(SessionDocument &s) {
-  return std::make_tuple(std::ref(s.kind), std::ref(s.schema_version),
-                         std::ref(s.active_request_tab_id), std::ref(s.active_environment_id),
-                         std::ref(s.collection_environment_ids), std::ref(s.project_collection_id),
-                         View<SidebarView>{s.sidebar_view}, std::ref(s.expanded_collections),
-                         View<RequestPanelTab>{s.request_panel},
-                         View<ResponsePanelTab>{s.response_panel}, View<ScriptTab>{s.script_tab},
-                         View<VarsTab>{s.vars_tab}, View<EnvPanelTab>{s.env_panel_tab},
-                         std::ref(s.env_editing_id), std::ref(s.tabs), std::ref(s.runner_tabs),
-                         std::ref(s.active_runner_id), std::ref(s.recent_projects));
+  return std::make_tuple(
+      std::ref(s.kind), std::ref(s.schema_version), std::ref(s.active_request_tab_id),
+      std::ref(s.active_environment_id), std::ref(s.collection_environment_ids),
+      std::ref(s.project_collection_id), View<SidebarView>{s.sidebar_view},
+      std::ref(s.expanded_collections), View<RequestPanelTab>{s.request_panel},
+      View<ResponsePanelTab>{s.response_panel}, View<ScriptTab>{s.script_tab},
+      View<VarsTab>{s.vars_tab}, View<EnvPanelTab>{s.env_panel_tab}, std::ref(s.env_editing_id),
+      std::ref(s.tabs), std::ref(s.runner_tabs), std::ref(s.active_runner_id));
 }
 
 JsonResult<void> read_session_field(JsonReader &r, SessionDocument &s, std::size_t index) {
@@ -98,8 +96,6 @@ void write_value(JsonWriter &w, const SessionDocument &s) {
   write_member(w, "tabs", s.tabs);
   write_member(w, "runner_tabs", s.runner_tabs);
   write_member(w, "active_runner_id", s.active_runner_id);
-  if (!s.recent_projects.empty())
-    write_member(w, "recent_projects", s.recent_projects);
   w.end_object();
 }
 
@@ -129,6 +125,8 @@ SessionLoad load_session_document(std::string_view text) {
   load.failure = whole.error();
   if (std::holds_alternative<DocumentError>(whole.error().cause))
     return load;
+  // One bad member or tab loses only itself: the next save would otherwise write a session
+  // without every open tab and its unsaved edits.
   auto value = parse_json(text);
   if (!value || !value->is_object())
     return load;

@@ -31,8 +31,6 @@ struct SessionDocument {
   std::vector<SessionTab> tabs;
   std::vector<SessionRunnerTab> runner_tabs;
   std::optional<std::string> active_runner_id;
-  // Collections last opened as project, newest first, at most 12.
-  std::vector<std::string> recent_projects;
 
   // `active_runner_id` when one of the runner tabs has exactly that id, otherwise none.
   std::optional<std::string> restored_active_runner_id() const;

@@ -327,7 +327,7 @@ void put(YamlNode &map, std::string_view key, const std::string &value) {
   map.set(key, text_node(value));
 }
 
-void put_nonempty(YamlNode &map, std::string_view key, const std::string &value) {
+void insert_nonempty_text(YamlNode &map, std::string_view key, const std::string &value) {
   if (!value.empty()) {
     map.set(key, text_node(value));
   }
@@ -351,6 +351,24 @@ YamlNode max_body_size_value(std::string_view stored) {
   return text_node(std::string(trimmed));
 }
 
+YamlNode oauth2_param_rows_to_yaml(const std::vector<OAuth2Param> &params, OAuth2ParamStage stage) {
+  YamlNode rows = YamlNode::sequence_value();
+  for (const auto &param : params) {
+    if (param.stage != stage || is_blank(param.name)) {
+      continue;
+    }
+    YamlNode row = YamlNode::mapping_value();
+    put(row, "name", param.name);
+    put(row, "value", param.value);
+    put(row, "placement", std::string(placement_text(param.placement)));
+    if (!param.enabled) {
+      row.set("disabled", YamlNode::bool_value(true));
+    }
+    rows.items.push_back(std::move(row));
+  }
+  return rows;
+}
+
 YamlNode oauth2_block(const AuthState &auth) {
   const OAuth2State &o = auth.oauth2;
   const bool code = o.grant_type == OAuth2GrantType::authorization_code;
@@ -365,7 +383,7 @@ YamlNode oauth2_block(const AuthState &auth) {
   }
   if (!implicit) {
     put(m, "accessTokenUrl", o.access_token_url);
-    put_nonempty(m, "refreshTokenUrl", o.refresh_token_url);
+    insert_nonempty_text(m, "refreshTokenUrl", o.refresh_token_url);
   }
   if (code || implicit) {
     put(m, "callbackUrl", o.redirect_uri);
@@ -373,7 +391,7 @@ YamlNode oauth2_block(const AuthState &auth) {
   YamlNode credentials = YamlNode::mapping_value();
   put(credentials, "clientId", o.client_id);
   if (!implicit) {
-    put_nonempty(credentials, "clientSecret", o.client_secret);
+    insert_nonempty_text(credentials, "clientSecret", o.client_secret);
     put(credentials, "placement",
         o.client_auth == OAuth2ClientAuth::basic_header ? "basic_auth_header" : "body");
   }
@@ -384,9 +402,9 @@ YamlNode oauth2_block(const AuthState &auth) {
     put(owner, "password", auth.password);
     m.set("resourceOwner", std::move(owner));
   }
-  put_nonempty(m, "scope", o.scope);
+  insert_nonempty_text(m, "scope", o.scope);
   if (code || implicit) {
-    put_nonempty(m, "state", o.state);
+    insert_nonempty_text(m, "state", o.state);
   }
   if (code) {
     YamlNode pkce = YamlNode::mapping_value();
@@ -417,20 +435,7 @@ YamlNode oauth2_block(const AuthState &auth) {
       {OAuth2ParamStage::token, "accessTokenRequest"},
       {OAuth2ParamStage::refresh, "refreshTokenRequest"}};
   for (const auto &[stage, key] : stages) {
-    YamlNode rows = YamlNode::sequence_value();
-    for (const auto &param : o.params) {
-      if (param.stage != stage || is_blank(param.name)) {
-        continue;
-      }
-      YamlNode row = YamlNode::mapping_value();
-      put(row, "name", param.name);
-      put(row, "value", param.value);
-      put(row, "placement", std::string(placement_text(param.placement)));
-      if (!param.enabled) {
-        row.set("disabled", YamlNode::bool_value(true));
-      }
-      rows.items.push_back(std::move(row));
-    }
+    YamlNode rows = oauth2_param_rows_to_yaml(o.params, stage);
     if (!rows.items.empty()) {
       extra.set(key, std::move(rows));
     }
@@ -456,7 +461,7 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
     put(m, "username", a.username);
     put(m, "password", a.password);
     if (a.kind == AuthKind::ntlm) {
-      put_nonempty(m, "domain", a.ntlm_domain);
+      insert_nonempty_text(m, "domain", a.ntlm_domain);
     }
     return m;
   case AuthKind::bearer:
@@ -473,19 +478,19 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
     put(m, "type", "awsv4");
     put(m, "accessKeyId", a.aws_access_key);
     put(m, "secretAccessKey", a.aws_secret_key);
-    put_nonempty(m, "sessionToken", a.aws_session_token);
+    insert_nonempty_text(m, "sessionToken", a.aws_session_token);
     put(m, "service", a.aws_service);
     put(m, "region", a.aws_region);
-    put_nonempty(m, "profileName", a.aws_profile_name);
+    insert_nonempty_text(m, "profileName", a.aws_profile_name);
     return m;
   case AuthKind::oauth1: {
     put(m, "type", "oauth1");
     put(m, "consumerKey", a.oauth1_consumer_key);
     put(m, "consumerSecret", a.oauth1_consumer_secret);
-    put_nonempty(m, "accessToken", a.oauth1_token);
-    put_nonempty(m, "accessTokenSecret", a.oauth1_token_secret);
-    put_nonempty(m, "callbackUrl", a.oauth1_callback_url);
-    put_nonempty(m, "verifier", a.oauth1_verifier);
+    insert_nonempty_text(m, "accessToken", a.oauth1_token);
+    insert_nonempty_text(m, "accessTokenSecret", a.oauth1_token_secret);
+    insert_nonempty_text(m, "callbackUrl", a.oauth1_callback_url);
+    insert_nonempty_text(m, "verifier", a.oauth1_verifier);
     put(m, "signatureMethod", std::string(signing::oauth1_wire_name(a.oauth1_signature_method)));
     if (!a.oauth1_private_key.empty()) {
       YamlNode key = YamlNode::mapping_value();
@@ -493,10 +498,10 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
       put(key, "value", a.oauth1_private_key);
       m.set("privateKey", std::move(key));
     }
-    put_nonempty(m, "timestamp", a.oauth1_timestamp);
-    put_nonempty(m, "nonce", a.oauth1_nonce);
-    put_nonempty(m, "version", a.oauth1_version);
-    put_nonempty(m, "realm", a.oauth1_realm);
+    insert_nonempty_text(m, "timestamp", a.oauth1_timestamp);
+    insert_nonempty_text(m, "nonce", a.oauth1_nonce);
+    insert_nonempty_text(m, "version", a.oauth1_version);
+    insert_nonempty_text(m, "realm", a.oauth1_realm);
     if (a.oauth1_placement != ParamPlacement::header) {
       put(m, "placement", std::string(enum_text(a.oauth1_placement)));
     }
@@ -510,13 +515,13 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
     put(m, "accessToken", a.edgegrid_access_token);
     put(m, "clientToken", a.edgegrid_client_token);
     put(m, "clientSecret", a.edgegrid_client_secret);
-    put_nonempty(m, "baseURL", a.edgegrid_base_url);
-    put_nonempty(m, "headersToSign", a.edgegrid_headers_to_sign);
+    insert_nonempty_text(m, "baseURL", a.edgegrid_base_url);
+    insert_nonempty_text(m, "headersToSign", a.edgegrid_headers_to_sign);
     if (!trim_unicode(a.edgegrid_max_body_size).empty()) {
       m.set("maxBodySize", max_body_size_value(a.edgegrid_max_body_size));
     }
-    put_nonempty(m, "nonce", a.edgegrid_nonce);
-    put_nonempty(m, "timestamp", a.edgegrid_timestamp);
+    insert_nonempty_text(m, "nonce", a.edgegrid_nonce);
+    insert_nonempty_text(m, "timestamp", a.edgegrid_timestamp);
     return m;
   case AuthKind::oauth2:
     return oauth2_block(a);

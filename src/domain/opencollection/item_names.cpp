@@ -112,6 +112,7 @@ std::string unique_folder_path(std::string_view parent_key, std::string_view wan
   for (const auto &path : existing) {
     names.insert(last_component(path));
   }
+  // The reader skips these directories: a folder given one of their names would vanish.
   const std::string candidate = first_free(base, [&](const std::string &name) {
     return names.contains(name) || name == "environments" || name == "node_modules";
   });
@@ -128,6 +129,7 @@ std::string unique_request_file_path(std::string_view parent_key, std::string_vi
   for (const auto &path : existing) {
     stems.insert(fs::path(path).stem().string());
   }
+  // folder.yml, opencollection.yml and the .local.yml overrides are not request files.
   const std::string candidate = first_free(base, [&](const std::string &stem) {
     return stems.contains(stem) || stem == "folder" || stem == "opencollection" ||
            ascii_lower(stem).ends_with(".local");

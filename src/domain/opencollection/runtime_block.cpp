@@ -210,6 +210,8 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
     }
     YamlNode item = YamlNode::mapping_value();
     item.set("name", runtime_text_node(row.key));
+    // A typed value keeps its {type, data} form: written plain, an edit of any row would
+    // silently turn a file's number or object variables into text.
     if (row.kind) {
       YamlNode typed = YamlNode::mapping_value();
       typed.set("type", runtime_text_node(std::string(kind_file_text(*row.kind))));

@@ -50,6 +50,8 @@ namespace {
 
 struct Lines {
   std::vector<std::string> lines;
+  // A file written with CRLF keeps them: turning every line into LF would rewrite untouched
+  // lines of a user's file.
   bool crlf = false;
 };
 

@@ -171,8 +171,8 @@ struct TreeWriter {
     meta.id = item.id;
     meta.time_ms = item.saved_at_ms;
     meta.response_id = item.response_id;
-    plan_request_file_write(plan, path, item.name, inherited_auth(), meta, linked, split.request,
-                            unstated_syntax);
+    write_request_file(plan, path, item.name, inherited_auth(), meta, linked, split.request,
+                       unstated_syntax);
     if (!uses_memo())
       return {};
     // Keys taken from a read stand for the files as they were read.

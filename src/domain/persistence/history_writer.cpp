@@ -41,7 +41,7 @@ void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &i
   if (kind == "history")
     meta.request_id = item.id;
   meta.response_id = item.response_id;
-  plan_request_file_write(plan, path, item.name, AuthState{}, meta, false, split.request);
+  write_request_file(plan, path, item.name, AuthState{}, meta, false, split.request);
 }
 
 // The value of the response's Content-Type up to ";", trimmed; "text/plain" without one.

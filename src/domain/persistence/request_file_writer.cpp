@@ -68,9 +68,9 @@ std::uint64_t render_key(const std::string &name, const AuthState &base_auth,
 
 } // namespace
 
-void plan_request_file_write(TreeWritePlan &plan, const fs::path &path, const std::string &name,
-                             const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
-                             const RequestState &request, ScriptSyntax unstated_syntax) {
+void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
+                        const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
+                        const RequestState &request, ScriptSyntax unstated_syntax) {
   const std::uint64_t key = render_key(name, base_auth, meta, linked, request, unstated_syntax);
   if (plan.keys_only) {
     plan.render_keys.insert_or_assign(path, key);

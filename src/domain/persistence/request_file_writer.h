@@ -24,10 +24,10 @@ struct RequestFileMeta {
 // Plans the YAML file of one saved request. Linked files are rendered over their current text
 // and get no metadata; files of the data folder carry `extensions.selvor`. A request that
 // cannot be rendered plans nothing.
-void plan_request_file_write(TreeWritePlan &plan, const std::filesystem::path &path,
-                             const std::string &name, const AuthState &base_auth,
-                             const RequestFileMeta &meta, bool linked, const RequestState &request,
-                             ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
+void write_request_file(TreeWritePlan &plan, const std::filesystem::path &path,
+                        const std::string &name, const AuthState &base_auth,
+                        const RequestFileMeta &meta, bool linked, const RequestState &request,
+                        ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
 
 // A linked request read from disk ("oc-" + relative path) goes back to its path under the
 // tree root; any other lies in `parent` as slug, "--", id and ".yml", or the hashed id when the

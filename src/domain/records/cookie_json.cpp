@@ -35,10 +35,10 @@ JsonResult<CookieJarFile> read_cookie_jar_file(std::string_view text) {
   return read_whole<CookieJarFile>(text, [](JsonReader &r) { return read_as<CookieJarFile>(r); });
 }
 
-std::vector<Cookie> load_cookie_jar(std::string_view text, std::uint64_t now_ms) {
+JsonResult<std::vector<Cookie>> load_cookie_jar(std::string_view text, std::uint64_t now_ms) {
   auto jar = read_cookie_jar_file(text);
   if (!jar)
-    return {};
+    return std::unexpected(std::move(jar.error()));
   std::erase_if(jar->cookies,
                 [&](const Cookie &c) { return c.expires_at && *c.expires_at <= now_ms; });
   return std::move(jar->cookies);

@@ -19,9 +19,9 @@ JsonResult<std::vector<Cookie>> read_cookie_list(JsonReader &reader);
 
 // The whole `cookies.json` text, strictly.
 JsonResult<CookieJarFile> read_cookie_jar_file(std::string_view text);
-// The jar as the cookie store loads it: a file that does not read gives an empty jar, and
-// cookies expired at `now_ms` are dropped.
-std::vector<Cookie> load_cookie_jar(std::string_view text, std::uint64_t now_ms);
+// The jar as the cookie store loads it: the cookies not expired at `now_ms`, in order, or the
+// reading error (the store then starts an empty jar).
+JsonResult<std::vector<Cookie>> load_cookie_jar(std::string_view text, std::uint64_t now_ms);
 
 void write_value(JsonWriter &writer, const Cookie &cookie);
 void write_value(JsonWriter &writer, const CookieJarFile &jar);

@@ -36,6 +36,4 @@ private:
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
 };
 
-inline OrderedStringMap clone_string_map(const OrderedStringMap &map) { return map; }
-
 } // namespace selvor

@@ -45,6 +45,4 @@ struct RequestRuntime {
   bool operator==(const RequestRuntime &) const = default;
 };
 
-inline RequestRuntime clone_request_runtime(const RequestRuntime &runtime) { return runtime; }
-
 } // namespace selvor

@@ -15,9 +15,6 @@ constexpr JsonStruct family_struct{"ThemeFamily", family_fields};
 constexpr JsonField theme_fields[] = {{"name", true}, {"appearance", true}, {"style"}};
 constexpr JsonStruct theme_struct{"ThemeRecord", theme_fields};
 
-constexpr std::string_view background_names[] = {"opaque", "transparent", "blurred",
-                                                 "mica_backdrop", "mica_alt_backdrop"};
-
 constexpr JsonField player_fields[] = {{"cursor"}, {"background"}, {"selection"}};
 constexpr JsonStruct player_struct{"PlayerColors", player_fields};
 
@@ -33,6 +30,15 @@ JsonResult<void> read_into(JsonReader &r, AnyValue &out) {
   else
     out.value = std::move(value);
   return {};
+}
+
+// A name outside the list, or any other value, leaves the background unset.
+std::optional<WindowBackground> window_background(const JsonValue &value) {
+  if (value.is_string())
+    return enum_from_text<WindowBackground>(value.text());
+  if (value.is_object() && value.members().size() == 1 && value.members()[0].value.is_null())
+    return enum_from_text<WindowBackground>(value.members()[0].name);
+  return std::nullopt;
 }
 
 } // namespace
@@ -59,11 +65,9 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
     while (id < 4 && named[id] != *key)
       ++id;
     if (id == 4) {
-      // A colour given twice is a mistake of the file, not a choice of the second.
-      if (s.colors.contains(*key))
-        return std::unexpected(r.error(fmt::format("duplicate field `{}`", *key)));
+      // Theme files are hand-edited: a colour given twice takes its later value.
       JsonValue value = SELVOR_TRY(r.read_value());
-      s.colors.emplace(std::move(*key), std::move(value));
+      s.colors.insert_or_assign(std::move(*key), std::move(value));
       continue;
     }
     if (seen[id])
@@ -71,12 +75,8 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
     seen[id] = true;
     switch (id) {
     case 0: {
-      if (SELVOR_TRY(r.peek()) == JsonReader::Next::null) {
-        (void)SELVOR_TRY(r.read_value());
-        break;
-      }
-      const std::size_t at = SELVOR_TRY(read_variant(r, background_names));
-      s.background_appearance = enum_from_text<WindowBackground>(background_names[at]);
+      const JsonValue value = SELVOR_TRY(r.read_value());
+      s.background_appearance = window_background(value);
     } break;
     case 1:
       SELVOR_TRY(r.begin_array());

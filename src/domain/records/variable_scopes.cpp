@@ -49,7 +49,7 @@ std::shared_ptr<const VariableScopes> VariableStore::snapshot() const {
 
 void VariableStore::update(const std::function<void(VariableScopes &)> &change) {
   std::lock_guard lock(mutex_);
-  auto next = std::make_shared<VariableScopes>(*current_);
+  auto next = std::make_shared<VariableScopes>(clone_variable_scopes(*current_));
   change(*next);
   current_ = std::move(next);
 }

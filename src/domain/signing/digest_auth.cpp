@@ -52,6 +52,7 @@ std::map<std::string, std::string> parse_params(std::string_view text) {
   return params;
 }
 
+// RFC 7616's algorithms: a server that asks for SHA-256 refuses an MD5 answer.
 std::optional<DigestAlgorithm> algorithm_of(std::string_view name) {
   std::string n = ascii_upper(name);
   if (n == "MD5")

@@ -37,8 +37,8 @@ std::vector<std::string_view> split_slashes(std::string_view path) {
   return out;
 }
 
-// A path-parameter value as one segment: the path set plus both slashes encoded; existing
-// percent escapes are kept.
+// A path-parameter value as one segment: the path set plus both slashes encoded, so that a
+// value never adds segments or starts a query; existing percent escapes are kept.
 std::string encode_segment(std::string_view value) {
   std::string out;
   for (const char c : value) {

@@ -49,7 +49,7 @@ void save(SelvorApp &app) {
 
 RequestItem new_request_item(const SelvorApp &app, std::string_view name) {
   RequestItem item;
-  item.id = uuid_v4();
+  item.id = uuid_v7();
   item.name = std::string(name);
   item.request = active_request(app);
   item.saved_at_ms = send::wall_clock_ms();

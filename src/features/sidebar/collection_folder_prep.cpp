@@ -138,7 +138,7 @@ prepare_collection_folder(const fs::path &folder, std::vector<UnreadableFile> *u
   } else {
     return std::unexpected(contents.error());
   }
-  assign_collection_id(collection, uuid_v4(), absolute.string());
+  assign_collection_id(collection, uuid_v7(), absolute.string());
   return collection;
 }
 

@@ -17,7 +17,7 @@ void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
                const std::optional<std::string> &collection) {
   tab.request = item.request;
   tab.collection_id = collection;
-  tab.saved_request_id = collection ? std::optional<std::string>(item.id) : std::nullopt;
+  tab.saved_request_id = item.id;
   tab.response_id = item.response_id;
   tab.opened_with = item.request;
   storage::show_stored_response(app, tab);

@@ -41,7 +41,7 @@ std::string endpoint_text(const RequestState &request) {
   return out.empty() ? "/" : out;
 }
 
-std::string relative_age_text(std::uint64_t then_ms, std::uint64_t now_ms) {
+std::string relative_age_label(std::uint64_t then_ms, std::uint64_t now_ms) {
   std::uint64_t age = then_ms > now_ms ? 0 : now_ms - then_ms;
   if (age < 10'000)
     return "Just now";

@@ -12,6 +12,6 @@ namespace selvor::sidebar {
 std::string endpoint_text(const RequestState &request);
 
 // "Just now", "12s ago", "5m ago", "3h ago", "Yesterday", "4d ago".
-std::string relative_age_text(std::uint64_t then_ms, std::uint64_t now_ms);
+std::string relative_age_label(std::uint64_t then_ms, std::uint64_t now_ms);
 
 } // namespace selvor::sidebar

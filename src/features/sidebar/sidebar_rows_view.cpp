@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -372,7 +373,9 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   if (app.settings.show_sidebar_age && item.saved_at_ms != 0) {
     using namespace std::chrono;
     auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    age = sidebar::relative_age_text(item.saved_at_ms, static_cast<std::uint64_t>(now));
+    // A clock before 1970 counts as "now": every time then lies in the future.
+    age = sidebar::relative_age_label(item.saved_at_ms,
+                                      static_cast<std::uint64_t>(std::max<std::int64_t>(now, 0)));
   }
   std::string second = detail;
   if (!age.empty())

@@ -100,6 +100,8 @@ struct SidebarState {
   // The open folder or request menu shows its delete confirmation instead of its items.
   bool menu_confirms_delete = false;
   std::optional<RenameTarget> rename;
+  // The folder `create_folder` just made: its rename ending without a name removes it again.
+  std::optional<std::string> new_folder_pending;
 
   // The request view's collection picker: its highlighted option and its own expanded
   // collections.

@@ -105,7 +105,7 @@ std::vector<std::string> sibling_paths(const std::vector<CollectionNode> &nodes)
 std::string new_folder_id(const LibraryCollection &c, const FolderNode *parent,
                           const std::vector<CollectionNode> &siblings, const std::string &name) {
   if (c.linked_path.empty())
-    return uuid_v4();
+    return uuid_v7();
   std::string parent_key;
   if (parent && parent->id.starts_with(linked_folder_prefix))
     parent_key = parent->id.substr(linked_folder_prefix.size());
@@ -118,7 +118,7 @@ std::string new_request_id(const SelvorApp &app, const LibraryCollection &c,
                            const FolderNode *parent, const std::vector<CollectionNode> &siblings,
                            const RequestState &request) {
   if (c.linked_path.empty())
-    return uuid_v4();
+    return uuid_v7();
   std::string parent_key;
   if (parent && parent->id.starts_with(linked_folder_prefix))
     parent_key = parent->id.substr(linked_folder_prefix.size());
@@ -223,6 +223,8 @@ void forget_expanded_below(SelvorApp &app, const std::vector<CollectionNode> &no
 
 void start_rename(SelvorApp &app, RenameTarget target, const std::string &name) {
   close_other_menus(app);
+  if (app.sidebar.new_folder_pending != target.id)
+    app.sidebar.new_folder_pending.reset();
   FieldKind kind = target.field;
   app.sidebar.rename = std::move(target);
   set_field_text(app, kind, name);
@@ -292,15 +294,16 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
   app.expanded_collections.insert(collection_id);
   if (parent_id)
     app.expanded_collections.insert(*parent_id);
-  save_profile(app);
+  // No save yet: the rename that follows saves the folder, or removes it when it ends unnamed.
   set_status(app, "Created new folder");
   begin_folder_rename(app, collection_id, id);
+  app.sidebar.new_folder_pending = id;
 }
 
 void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
                                const std::optional<std::string> &folder_id) {
-  const LibraryCollection *found = collection_of(app, collection_id);
-  if (!found || (folder_id && !find_folder(found->items, *folder_id)))
+  // A folder that is gone meanwhile leaves the top level as the target.
+  if (!collection_of(app, collection_id))
     return;
   RequestState request = shell::active_request_tab(app.shell).request;
   if (trim_ascii(request.url).empty())
@@ -349,7 +352,7 @@ void create_collection(SelvorApp &app) {
     return;
   set_field_text(app, FieldKind::NewCollection, "");
   LibraryCollection c;
-  c.id = uuid_v4();
+  c.id = uuid_v7();
   c.name = name;
   for (const auto &other : app.collections())
     c.order = std::max(c.order, other.order + 1);
@@ -365,7 +368,7 @@ void create_collection(SelvorApp &app) {
 void create_new_collection(SelvorApp &app) {
   app.shell.overlays.collections_menu_open = false;
   LibraryCollection c;
-  c.id = uuid_v4();
+  c.id = uuid_v7();
   c.name = "New Collection";
   for (const auto &other : app.collections())
     c.order = std::max(c.order, other.order + 1);
@@ -451,7 +454,8 @@ void begin_request_rename(SelvorApp &app, const std::string &request_id) {
   const RequestItem *r = c ? find_request_in_tree(c->items, request_id) : nullptr;
   if (!r)
     return;
-  std::string name = r->name;
+  // An automatic name is not offered for editing: the field starts empty.
+  const std::string name = opencollection::explicit_request_name(*r).value_or("");
   start_rename(app, {FieldKind::RequestRename, *collection, request_id}, name);
 }
 
@@ -460,10 +464,16 @@ bool commit_rename(SelvorApp &app) {
     return false;
   RenameTarget t = *app.sidebar.rename;
   std::string name(trim_ascii(field_text(app, t.field)));
+  const bool pending = t.field == FieldKind::FolderRename && app.sidebar.new_folder_pending == t.id;
+  app.sidebar.new_folder_pending.reset();
   end_rename(app);
   // A request's name may be cleared: it takes its automatic name again.
   if (t.field == FieldKind::RequestRename)
     return rename_request(app, t.id, name);
+  if (name.empty() && pending) {
+    delete_folder(app, t.collection_id, t.id);
+    return true;
+  }
   if (name.empty() || !collection_of(app, t.collection_id))
     return false;
   LibraryCollection *c = collection_mut(app, t.collection_id);
@@ -474,7 +484,7 @@ bool commit_rename(SelvorApp &app) {
   } else if (FolderNode *f = find_folder_mut(c->items, t.id)) {
     slot = &f->name;
   }
-  if (!slot || *slot == name)
+  if (!slot || (*slot == name && !pending))
     return false;
   *slot = name;
   if (!collection && !c->linked_path.empty())
@@ -506,6 +516,13 @@ bool rename_request(SelvorApp &app, const std::string &request_id, std::string_v
 
 bool cancel_rename(SelvorApp &app) {
   bool had = app.sidebar.rename.has_value() || app.sidebar.menu_confirms_delete;
+  if (app.sidebar.rename && app.sidebar.new_folder_pending == app.sidebar.rename->id) {
+    const RenameTarget t = *app.sidebar.rename;
+    app.sidebar.new_folder_pending.reset();
+    end_rename(app);
+    delete_folder(app, t.collection_id, t.id);
+    return true;
+  }
   end_rename(app);
   if (app.sidebar.menu_confirms_delete)
     close_other_menus(app);
@@ -552,6 +569,8 @@ void delete_folder(SelvorApp &app, const std::string &collection_id, const std::
   app.expanded_collections.erase(folder_id);
   if (app.sidebar.rename && app.sidebar.rename->id == folder_id)
     end_rename(app);
+  if (app.sidebar.new_folder_pending == folder_id)
+    app.sidebar.new_folder_pending.reset();
   save_profile(app);
   set_status(app, "Deleted folder");
 }

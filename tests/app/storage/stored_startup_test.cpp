@@ -1094,6 +1094,8 @@ TEST_F(StoredStartup, RestoredTabsAndOpenedEntriesShowTheirStoredResponse) {
   ASSERT_TRUE(opened.last_response);
   EXPECT_EQ(opened.response_id, kept);
   EXPECT_EQ(opened.last_response->body, "{\"history\":2}");
+  // The tab is tied to the entry it came from, a history entry as much as a saved request.
+  EXPECT_EQ(opened.saved_request_id, entry_id);
 
   // With the history cleared, a tab alone keeps its response on disk.
   shell::active_request_tab_mut(app().shell)->response_id = shown;
@@ -1103,9 +1105,9 @@ TEST_F(StoredStartup, RestoredTabsAndOpenedEntriesShowTheirStoredResponse) {
   EXPECT_FALSE(fs::exists(response_document_path(data(), *kept)));
 }
 
-// The projects opened recently come back after a restart, newest first, twelve at most, and
-// the picker lists them again.
-TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
+// The projects opened recently are kept twelve at most, newest first, for this run of the
+// program only: a restart starts the list empty.
+TEST_F(StoredStartup, RecentProjectsLastUntilTheProgramEnds) {
   seed();
   start();
   for (int i = 0; i < 14; ++i)
@@ -1118,8 +1120,8 @@ TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
   stop();
 
   start();
-  EXPECT_EQ(app().shell.recent_projects, recent);
-  EXPECT_EQ(shell::collection_picker_ids(app()), std::vector<std::string>{"col-1"});
+  EXPECT_TRUE(app().shell.recent_projects.empty());
+  EXPECT_TRUE(shell::collection_picker_ids(app()).empty());
 }
 
 // A script of a request in a linked collection sets an environment value: it goes into the

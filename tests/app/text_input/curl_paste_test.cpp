@@ -59,6 +59,7 @@ struct PasteFixture {
     r.params = {{"from", yesterday, "since " + yesterday, true}};
     r.headers = {{"X-Day", yesterday, "", true}};
     r.body = R"({"day":")" + yesterday + R"("})";
+    r.multipart_params = {{"day", yesterday, MultipartKind::text, "", "", true}};
   }
   const shell::RequestTab &tab() const { return app.shell.tabs.request_tabs.back(); }
 };
@@ -78,6 +79,12 @@ TEST(CurlPaste, ReplacesTheActiveRequestAndKeepsTheTabsLinks) {
   EXPECT_EQ(f.app.project_requests.front().name, "Parsed");
   EXPECT_EQ(f.app.sends.last_project_request_id, f.app.project_requests.front().id);
   EXPECT_EQ(f.app.shell.focus.focused_field.kind, FieldKind::Url);
+
+  // With no tab open the paste opens one for the command.
+  f.app.shell.tabs.request_tabs.clear();
+  ASSERT_TRUE(paste_curl_command(f.app, "curl https://x.test/items -X POST"));
+  ASSERT_EQ(f.app.shell.tabs.request_tabs.size(), 1u);
+  EXPECT_EQ(f.tab().request.method, "POST");
 }
 
 TEST(CurlPaste, LiteralDatesBecomeRelativeOnlyWithTheSetting) {
@@ -92,8 +99,9 @@ TEST(CurlPaste, LiteralDatesBecomeRelativeOnlyWithTheSetting) {
     EXPECT_EQ(r.params[0].value, want) << on;
     EXPECT_EQ(r.headers[0].value, want) << on;
     EXPECT_EQ(r.body, R"({"day":")" + want + R"("})") << on;
-    // Descriptions stay as parsed.
+    // Descriptions and multipart parts stay as parsed.
     EXPECT_EQ(r.params[0].description, "since " + yesterday) << on;
+    EXPECT_EQ(r.multipart_params[0].value, yesterday) << on;
   }
 }
 

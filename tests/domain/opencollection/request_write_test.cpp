@@ -1,8 +1,11 @@
+#include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/opencollection/text_patch.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace selvor::opencollection {
 namespace {
@@ -191,6 +194,151 @@ TEST(WriteScopeFile, NewFolderFile) {
   auto text = write_scope_file({std::nullopt, "Users", "users", "folder", 2, {}, RequestRuntime{}});
   ASSERT_TRUE(text && *text);
   EXPECT_EQ(**text, "info:\n  name: Users\n  type: folder\n  seq: 2\n");
+}
+
+// The block as "path=value" lines in written order; integers are marked with "#".
+std::string flatten(const YamlNode &node, const std::string &path = "") {
+  std::string out;
+  if (node.is_mapping()) {
+    for (const auto &entry : node.entries) {
+      out += flatten(entry.value, path.empty() ? entry.key.text : path + "." + entry.key.text);
+    }
+    return out.empty() ? path + "={}\n" : out;
+  }
+  if (node.is_sequence()) {
+    for (std::size_t i = 0; i < node.items.size(); ++i) {
+      out += flatten(node.items[i], path + "[" + std::to_string(i) + "]");
+    }
+    return out;
+  }
+  if (node.is_string()) {
+    return path + "=" + node.text + "\n";
+  }
+  if (node.kind == yaml::YamlKind::boolean) {
+    return path + "=#" + (node.boolean ? "true" : "false") + "\n";
+  }
+  return path + "=#" + yaml::number_text(node) + "\n";
+}
+
+TEST(AuthBlock, EachSchemeWritesItsKeysInOrder) {
+  struct Case {
+    const char *what;
+    std::function<void(AuthState &)> set;
+    const char *block;
+  };
+  const Case cases[] = {
+      {"ntlm without a domain",
+       [](AuthState &a) {
+         a.kind = AuthKind::ntlm;
+         a.username = "u";
+       },
+       "type=ntlm\nusername=u\npassword=\n"},
+      {"api key in the query",
+       [](AuthState &a) {
+         a.kind = AuthKind::api_key;
+         a.api_key_name = "k";
+         a.api_key_location = ApiKeyLocation::query;
+       },
+       "type=apikey\nkey=k\nvalue=\nplacement=query\n"},
+      {"aws with a session token",
+       [](AuthState &a) {
+         a.kind = AuthKind::aws_sig_v4;
+         a.aws_session_token = "s";
+         a.aws_region = "r";
+       },
+       "type=awsv4\naccessKeyId=\nsecretAccessKey=\nsessionToken=s\nservice=\nregion=r\n"},
+      {"oauth1 key file, body placement",
+       [](AuthState &a) {
+         a.kind = AuthKind::oauth1;
+         a.oauth1_private_key = "/k.pem";
+         a.oauth1_private_key_is_file = true;
+         a.oauth1_signature_method = OAuth1SignatureMethod::rsa_sha256;
+         a.oauth1_version = "1.0";
+         a.oauth1_placement = ParamPlacement::body;
+         a.oauth1_include_body_hash = true;
+       },
+       "type=oauth1\nconsumerKey=\nconsumerSecret=\nsignatureMethod=RSA-SHA256\n"
+       "privateKey.type=file\nprivateKey.value=/k.pem\nversion=1.0\nplacement=body\n"
+       "includeBodyHash=#true\n"},
+      {"edgegrid size with a plus",
+       [](AuthState &a) {
+         a.kind = AuthKind::akamai_edgegrid;
+         a.edgegrid_max_body_size = " +1024 ";
+         a.edgegrid_nonce = "n";
+       },
+       "type=akamai-edgegrid\naccessToken=\nclientToken=\nclientSecret=\nmaxBodySize=#1024\n"
+       "nonce=n\n"},
+      {"edgegrid negative size stays text",
+       [](AuthState &a) {
+         a.kind = AuthKind::akamai_edgegrid;
+         a.edgegrid_max_body_size = "-1";
+       },
+       "type=akamai-edgegrid\naccessToken=\nclientToken=\nclientSecret=\nmaxBodySize=-1\n"},
+      {"oauth2 client credentials",
+       [](AuthState &a) {
+         a.kind = AuthKind::oauth2;
+         a.oauth2.grant_type = OAuth2GrantType::client_credentials;
+         a.oauth2.scope = "s";
+         a.oauth2.state = "ignored";
+         a.oauth2.token_header_prefix = "  ";
+         a.oauth2.params = {{OAuth2ParamStage::token, " ", "x", ParamPlacement::body, true},
+                            {OAuth2ParamStage::refresh, "a", "1", ParamPlacement::query, false}};
+       },
+       "type=oauth2\nflow=client_credentials\naccessTokenUrl=\ncredentials.clientId=\n"
+       "credentials.placement=body\nscope=s\ntokenConfig.placement.header=Bearer\n"
+       "tokenConfig.source=access_token\nsettings.autoFetchToken=#true\n"
+       "settings.autoRefreshToken=#false\nadditionalParameters.refreshTokenRequest[0].name=a\n"
+       "additionalParameters.refreshTokenRequest[0].value=1\n"
+       "additionalParameters.refreshTokenRequest[0].placement=query\n"
+       "additionalParameters.refreshTokenRequest[0].disabled=#true\n"},
+      {"oauth2 implicit",
+       [](AuthState &a) {
+         a.kind = AuthKind::oauth2;
+         a.oauth2.grant_type = OAuth2GrantType::implicit;
+         a.oauth2.refresh_token_url = "ignored";
+         a.oauth2.client_secret = "ignored";
+         a.oauth2.token_placement = TokenPlacement::query;
+         a.oauth2.token_query_key = "";
+       },
+       "type=oauth2\nflow=implicit\nauthorizationUrl=\n"
+       "callbackUrl=http://127.0.0.1:8788/callback\ncredentials.clientId=\n"
+       "tokenConfig.placement.query=\ntokenConfig.source=access_token\n"
+       "settings.autoFetchToken=#true\nsettings.autoRefreshToken=#false\n"},
+      {"oauth2 password grant, code fields left out",
+       [](AuthState &a) {
+         a.kind = AuthKind::oauth2;
+         a.oauth2.grant_type = OAuth2GrantType::password;
+         a.username = "u";
+         a.oauth2.client_auth = OAuth2ClientAuth::basic_header;
+       },
+       "type=oauth2\nflow=resource_owner_password_credentials\naccessTokenUrl=\n"
+       "credentials.clientId=\ncredentials.placement=basic_auth_header\n"
+       "resourceOwner.username=u\nresourceOwner.password=\ntokenConfig.placement.header=Bearer\n"
+       "tokenConfig.source=access_token\nsettings.autoFetchToken=#true\n"
+       "settings.autoRefreshToken=#false\n"},
+      {"oauth2 code without pkce",
+       [](AuthState &a) {
+         a.kind = AuthKind::oauth2;
+         a.oauth2.pkce = false;
+         a.oauth2.token_header_prefix = " Token ";
+         a.oauth2.token_source = OAuth2TokenSource::id_token;
+       },
+       "type=oauth2\nflow=authorization_code\nauthorizationUrl=\naccessTokenUrl=\n"
+       "callbackUrl=http://127.0.0.1:8788/callback\ncredentials.clientId=\n"
+       "credentials.placement=body\npkce.disabled=#true\ntokenConfig.placement.header=Token\n"
+       "tokenConfig.source=id_token\nsettings.autoFetchToken=#true\n"
+       "settings.autoRefreshToken=#false\n"},
+  };
+  for (const auto &c : cases) {
+    AuthState auth;
+    c.set(auth);
+    auto block = auth_block_from_state(auth);
+    ASSERT_TRUE(block) << c.what;
+    EXPECT_EQ(flatten(*block), c.block) << c.what;
+  }
+  AuthState none;
+  none.unsupported_scheme = "kerberos";
+  EXPECT_FALSE(auth_block_from_state(none));
 }
 
 TEST(TextPatch, BlocksAndIndentation) {

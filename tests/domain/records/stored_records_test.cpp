@@ -36,17 +36,15 @@ TEST(CookieRecordsJson, CookiesAndTheJarFile) {
       R"({"cookies":[{"name":"a","value":"1","domain":"d","path":"/","expires_at":1000},)"
       R"({"name":"b","value":"2","domain":"d","path":"/","expires_at":1001},)"
       R"({"name":"b","value":"3","domain":"d","path":"/"}]})";
-  const std::vector<Cookie> jar = load_cookie_jar(file, 1000);
+  const std::vector<Cookie> jar = load_cookie_jar(file, 1000).value();
   ASSERT_EQ(jar.size(), 2u);
   EXPECT_EQ(jar[0].value, "2");
   EXPECT_EQ(jar[1].value, "3");
-  EXPECT_TRUE(load_cookie_jar("{}", 0).empty());
-  EXPECT_TRUE(load_cookie_jar(R"([[]])", 0).empty());
-  EXPECT_TRUE(
-      load_cookie_jar(
-          R"({"cookies":[{"name":"a","value":"1","domain":"d","path":"/","created_at":-1}]})", 0)
-          .empty());
-  EXPECT_TRUE(load_cookie_jar(R"({"cookies":[],"cookies":[]})", 0).empty());
+  EXPECT_TRUE(load_cookie_jar("{}", 0).value().empty());
+  EXPECT_TRUE(load_cookie_jar(R"([[]])", 0).value().empty());
+  EXPECT_FALSE(load_cookie_jar(
+      R"({"cookies":[{"name":"a","value":"1","domain":"d","path":"/","created_at":-1}]})", 0));
+  EXPECT_FALSE(load_cookie_jar(R"({"cookies":[],"cookies":[]})", 0));
 
   CookieJarFile written;
   written.cookies.push_back(*cookie);
@@ -124,7 +122,7 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
     "themes": [
       {"name": "Dark", "appearance": "dark", "style": {
         "background.appearance": "blurred",
-        "editor.background": "#111111",
+        "editor.background": "#000", "editor.background": "#111111",
         "accents": ["#f00", 5, "#0f0"],
         "players": [{"cursor": null, "selection": "#fff"}, {"cursor": "#000"}],
         "syntax": {"keyword": {"color": "#123456", "font_style": null}},
@@ -132,10 +130,11 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       }},
       {"name": "Light", "appearance": {"light": null}},
       ["Pos", "light", {"background.appearance": null}],
+      ["Odd", "light", {"background.appearance": "sideways", "border": "#000", "border": "#111"}],
     ],
   } // trailing comment)");
   ASSERT_TRUE(family) << family.error();
-  ASSERT_EQ(family->themes.size(), 3u);
+  ASSERT_EQ(family->themes.size(), 4u);
   const ThemeStyle &style = family->themes[0].style;
   EXPECT_EQ(family->themes[0].appearance, ThemeAppearance::dark);
   EXPECT_EQ(style.background_appearance, WindowBackground::blurred);
@@ -150,6 +149,10 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
   EXPECT_EQ(family->themes[1].appearance, ThemeAppearance::light);
   EXPECT_EQ(family->themes[1].style, ThemeStyle{});
   EXPECT_FALSE(family->themes[2].style.background_appearance);
+  // A background outside the list is left unset and a repeated colour keeps its later value.
+  EXPECT_FALSE(family->themes[3].style.background_appearance);
+  EXPECT_EQ(theme_color_lookup(family->themes[3].style.colors, "border"),
+            (ThemeColor{0x11, 0x11, 0x11, 0xff}));
 
   EXPECT_TRUE(read_theme_family(R"({"name":"F","themes":[]})"));
   struct Case {
@@ -167,11 +170,6 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       {R"({"name":"F","themes":[]} {})", "trailing characters at line 1 column 26"},
       {R"({"name":"F","themes":[],"x":[1,,]})", "expected value at line 1 column 32"},
       {R"({"name":"F","themes":[{"name":"T","appearance":null}]})", "expected value"},
-      {R"({"name":"F","themes":[{"name":"T","appearance":"dark","style":{"border":"#000","border":"#111"}}]})",
-       "duplicate field `border` at line 1 column 88"},
-      {R"({"name":"F","themes":[{"name":"T","appearance":"dark","style":{"background.appearance":"sideways"}}]})",
-       "unknown variant `sideways`, expected one of `opaque`, `transparent`, `blurred`, "
-       "`mica_backdrop`, `mica_alt_backdrop` at line 1 column 97"},
   };
   for (const Case &c : cases) {
     auto bad = read_theme_family(c.text);

@@ -2,6 +2,7 @@
 #include "domain/opencollection/environments.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
+#include "shell/tabs.h"
 #include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,31 @@ TEST(EnvPaste, PastedRowsOfALinkedEnvironmentStayOnThisMachine) {
   EXPECT_EQ(shared.find("s3cret"), std::string::npos) << shared;
   EXPECT_NE(local.find("s3cret"), std::string::npos) << local;
   EXPECT_NE(local.find("REGION"), std::string::npos) << local;
+}
+
+// The same lines pasted into the empty row of the request variables: the row takes the first,
+// the others follow it, and the focus is on the last key.
+TEST(EnvPaste, LinesPastedIntoARequestVariableBecomeRows) {
+  testing::StartedWindow w;
+  shell::new_request_tab(w.app().shell);
+  w.window().window().refresh();
+  w.settle();
+  w.click("request-tab-vars");
+  w.click("add-request-variable");
+  const auto &rows = shell::active_request_tab(w.app().shell).request.vars.pre_request;
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 0));
+
+  w.test().platform().write_to_clipboard("API_KEY=s3cret\nREGION=eu\n");
+  ASSERT_TRUE(w.window().keystrokes("ctrl-v"));
+  w.settle();
+  const auto &after = shell::active_request_tab(w.app().shell).request.vars.pre_request;
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].key, "API_KEY");
+  EXPECT_EQ(after[0].value, "s3cret");
+  EXPECT_EQ(after[1].key, "REGION");
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 1));
+  EXPECT_EQ(w.app().status_message, "Pasted 2 variables");
 }
 
 } // namespace

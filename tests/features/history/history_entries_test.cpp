@@ -32,6 +32,9 @@ TEST_F(HistoryEntries, EachSendComesFirstAndReplacesTheSameRequestSentBefore) {
   EXPECT_EQ(app.history[0].name, "Failed");
   EXPECT_EQ(app.history[1].id, first);
   EXPECT_GT(app.history[0].saved_at_ms, 0u);
+  // Library ids are time-ordered (version 7) UUIDs.
+  ASSERT_EQ(second.size(), 36u);
+  EXPECT_EQ(second[14], '7');
 
   // The same request again: one entry, the newest, first.
   request().url = "http://127.0.0.1:9/orders?page=1";

@@ -119,8 +119,9 @@ TEST_F(RequestCommands, RenamingARequestOrClearingItsName) {
   rename_request(app, "r1", "");
   EXPECT_EQ(find_request_in_tree(app.collections()[1].items, "r1")->name, "New Request");
 
-  // The rename field commits through the same rename.
+  // The rename field commits through the same rename; an automatic name starts it empty.
   begin_request_rename(app, "r1");
+  EXPECT_EQ(field_text(app, FieldKind::RequestRename), "");
   set_field_text(app, FieldKind::RequestRename, "Listed");
   EXPECT_TRUE(commit_rename(app));
   EXPECT_EQ(app.status_message, "Renamed request: Listed");

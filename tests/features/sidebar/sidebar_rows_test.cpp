@@ -194,8 +194,8 @@ TEST(RequestTexts, AgeAndEndpointAndLabelFitting) {
               {86'399'999, "23h ago"}, {86'400'000, "Yesterday"}, {172'799'999, "Yesterday"},
               {172'800'000, "2d ago"}};
   for (const auto &a : ages)
-    EXPECT_EQ(relative_age_text(now - a.age, now), a.text) << a.age;
-  EXPECT_EQ(relative_age_text(now + 5000, now), "Just now");
+    EXPECT_EQ(relative_age_label(now - a.age, now), a.text) << a.age;
+  EXPECT_EQ(relative_age_label(now + 5000, now), "Just now");
 
   RequestState r;
   EXPECT_EQ(endpoint_text(r), "Untitled");

@@ -45,10 +45,42 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
        [](const SelvorApp &a) { return a.collections().empty(); }},
       {"collection unlink", [](SelvorApp &a) { AppSidebar().unlink_collection(a, "c1"); },
        [](const SelvorApp &a) { return a.collections()[0].linked_path.empty(); }},
-      {"new folder", [](SelvorApp &a) { create_folder(a, "c1", "d1", "New Folder"); },
+      {"new folder, named",
+       [](SelvorApp &a) {
+         create_folder(a, "c1", "d1", "New Folder");
+         commit_rename(a);
+       },
        [](const SelvorApp &a) {
-         return find_folder(a.collections()[0].items, "d1")->children.size() == 2;
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 2 &&
+                a.status_message == "Renamed folder: New Folder";
        }},
+      {"new folder, left without a name",
+       [](SelvorApp &a) {
+         create_folder(a, "c1", "d1", "New Folder");
+         set_field_text(a, FieldKind::FolderRename, " ");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 1 &&
+                a.status_message == "Deleted folder";
+       }},
+      {"new folder, rename cancelled",
+       [](SelvorApp &a) {
+         create_folder(a, "c1", "d1", "New Folder");
+         cancel_rename(a);
+       },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 1;
+       }},
+      {"folder rename left empty keeps it",
+       [](SelvorApp &a) {
+         create_folder(a, "c1", "d1", "New Folder");
+         commit_rename(a);
+         begin_folder_rename(a, "c1", "d1");
+         set_field_text(a, FieldKind::FolderRename, "");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) { return find_folder(a.collections()[0].items, "d1") != nullptr; }},
       {"folder delete", [](SelvorApp &a) { delete_folder(a, "c1", "d1"); },
        [](const SelvorApp &a) { return a.collections()[0].items.empty(); }},
       {"request remove", [](SelvorApp &a) { remove_request(a, "c1", "r1"); },

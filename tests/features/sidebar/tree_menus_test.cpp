@@ -82,7 +82,8 @@ TEST(SidebarMenus, ALinkedCollectionsMenuMakesNamesAndDeletesFoldersWithAConfirm
   EXPECT_EQ(app.sidebar.rename->field, FieldKind::FolderRename);
   EXPECT_EQ(app.shell.focus.focused_field.kind, FieldKind::FolderRename);
   EXPECT_EQ(sidebar::field_text(app, FieldKind::FolderRename), "New Folder");
-  EXPECT_GT(w.storage->saves(), saves);
+  // Not saved yet: the rename that names it saves it.
+  EXPECT_EQ(w.storage->saves(), saves);
 
   sidebar::set_field_text(app, FieldKind::FolderRename, "  Accounts ");
   saves = w.storage->saves();

@@ -143,7 +143,9 @@ void set_auth_choice(SelvorApp &app, AuthChoice choice, std::size_t k) {
     a.oauth1_private_key_is_file = k == 1;
     break;
   }
-  app.shell.code_copied = false;
+  // The two fetch switches leave the generated code as it was, so its copied label stays.
+  if (choice != AuthChoice::oauth2_auto_fetch && choice != AuthChoice::oauth2_auto_refresh)
+    app.shell.code_copied = false;
   app.services.storage->save_profile_tree(app);
 }
 

@@ -230,8 +230,7 @@ void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_
 
 void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t i,
                           const std::string &path) {
-  auto slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = file_name_of(path);
   for (auto &tab : app.shell.tabs.request_tabs) {
     if (tab.id != tab_id)
       continue;

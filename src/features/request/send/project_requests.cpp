@@ -37,7 +37,7 @@ std::string add_project_request(SelvorApp &app, std::string_view label,
     list.erase(same);
   }
   RequestItem item;
-  item.id = uuid_v4();
+  item.id = uuid_v7();
   item.name = std::string(label);
   item.request = request;
   item.saved_at_ms = wall_clock_ms();

@@ -412,6 +412,25 @@ TEST(AuthChoices, AnIndexOutsideTheOptionsChangesNothing) {
   EXPECT_EQ(f.storage->saves(), saves);
 }
 
+TEST(AuthChoices, OnlyChoicesThatChangeTheCodeResetItsCopiedLabel) {
+  struct Case {
+    AuthChoice choice;
+    std::size_t option;
+    bool still_copied;
+  };
+  const Case cases[] = {
+      {AuthChoice::oauth2_auto_fetch, 1, true}, {AuthChoice::oauth2_auto_refresh, 1, true},
+      {AuthChoice::oauth2_pkce, 1, false},      {AuthChoice::oauth2_token_source, 1, false},
+      {AuthChoice::api_key_location, 1, false}, {AuthChoice::oauth1_signature, 6, false},
+  };
+  for (const Case &c : cases) {
+    testing::ShellApp f;
+    f.app().shell.code_copied = true;
+    rows::set_auth_choice(f.app(), c.choice, c.option);
+    EXPECT_EQ(f.app().shell.code_copied, c.still_copied) << static_cast<int>(c.choice);
+  }
+}
+
 TEST_F(AuthPanelTest, ExtraParamRowsAddTypeSwitchAndGo) {
   click("oauth2-param-add");
   ASSERT_EQ(oauth().params.size(), 1u);

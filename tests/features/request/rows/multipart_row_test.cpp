@@ -77,9 +77,10 @@ TEST(MultipartRows, AnswerGoesToThePressedTabAndOnlyToAFileRow) {
   auto &app = w.app();
   std::string pressed = app.shell.tabs.active_request_tab_id;
   open_request(app, two_parts()); // another tab is active when the answer comes
-  rows::apply_multipart_file(app, pressed, 1, "C:\\data\\report.pdf");
+  // The row keeps the path as chosen; the status names the file trimmed.
+  rows::apply_multipart_file(app, pressed, 1, "C:\\data\\ report.pdf");
   EXPECT_EQ(app.shell.tabs.request_tabs[0].request.multipart_params[1].value,
-            "C:\\data\\report.pdf");
+            "C:\\data\\ report.pdf");
   EXPECT_EQ(active_request(app).multipart_params[1].value, "/tmp/a.bin");
   EXPECT_EQ(app.status_message, "Attached report.pdf");
   // The row turned into a text row meanwhile: its text stays.
