@@ -141,6 +141,7 @@ gui::Div tab(gui::ElementId id, bool selected, const ShellColors &c) {
                .rounded(4)
                .cursor_pointer()
                .text_size(11.5f)
+               .whitespace_nowrap()
                .text_color(selected ? c.text_accent : c.text_muted);
   if (selected)
     t.bg(c.background.towards(c.text_accent, 0.1f));
@@ -150,7 +151,8 @@ gui::Div tab(gui::ElementId id, bool selected, const ShellColors &c) {
 }
 
 gui::AnyElement scope_tabs(const SelvorApp &app, const AppHandle &weak, const ShellColors &c) {
-  auto row = segmented(c);
+  // The two tabs share the row's width equally.
+  auto row = segmented(c).w_full();
   const char *labels[] = {"Collection", "Folder"};
   for (std::size_t i = 0; i < 2; ++i)
     row.child(
