@@ -60,6 +60,8 @@ layout::NodeId AnimationElement::request_layout(Window &window) {
   node_ = child_->request_layout(window);
   if (style_.width)
     window.layout_tree().set_width_and_basis(node_, layout::Length::px(*style_.width));
+  if (style_.max_width)
+    window.layout_tree().set_max_width(node_, layout::Length::px(*style_.max_width));
   return node_;
 }
 

@@ -31,6 +31,8 @@ struct AnimatedStyle {
   Transform transform; // about the element's centre
   // Width and flex basis in px, set before layout; none keeps the element's own.
   std::optional<float> width;
+  // Maximum width in px, set before layout; none keeps the element's own.
+  std::optional<float> max_width;
 };
 
 // An element animated by id: progress is kept while an element with that id is drawn in

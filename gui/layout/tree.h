@@ -85,6 +85,7 @@ public:
     nodes_[id].style.width = l;
     nodes_[id].style.flex_basis = l;
   }
+  void set_max_width(NodeId id, Length l) { nodes_[id].style.max_width = l; }
   std::span<const NodeId> children(NodeId id) const {
     const Node &n = nodes_[id];
     return {child_ids_.data() + n.first_child, n.child_count};

@@ -4,6 +4,8 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/window_shell_services.h"
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
+#include "domain/text/unicode_case.h"
 #include "features/history/history_entries.h"
 
 #include <algorithm>
@@ -34,10 +36,10 @@ std::string unique_workspace_name(const std::vector<WorkspaceEntry> &workspaces,
 
 std::vector<size_t> filter_workspaces_by_name(const std::vector<WorkspaceEntry> &workspaces,
                                               std::string_view query) {
-  std::string q = ascii_lower(trim_ascii(query));
+  std::string q = unicode_lower(trim_unicode(query));
   std::vector<size_t> out;
   for (size_t i = 0; i < workspaces.size(); ++i)
-    if (q.empty() || ascii_lower(workspaces[i].name).find(q) != std::string::npos)
+    if (q.empty() || unicode_lower(workspaces[i].name).find(q) != std::string::npos)
       out.push_back(i);
   return out;
 }

@@ -9,7 +9,8 @@ namespace selvor::components {
 
 gui::Hsla field_fill(const ShellColors &c) { return c.background.towards(c.text, 0.08f); }
 
-gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always) {
+gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always,
+                   float tick) {
   const gui::Hsla accent_hover = c.text_accent.with_alpha(0.32f);
   const float p = std::clamp(on, 0.f, 1.f);
   return gui::div()
@@ -26,7 +27,7 @@ gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_
       .cursor_pointer()
       .hover([=](gui::Style &s) { s.border_color = accent_hover; })
       .when(p > 0 || icon_always, [&](gui::Div &d) {
-        d.child(gui::svg("icons/check.svg").size(11).color(c.background).opacity(p));
+        d.child(gui::svg("icons/check.svg").size(tick).color(c.background).opacity(p));
       });
 }
 

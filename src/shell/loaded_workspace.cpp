@@ -112,7 +112,6 @@ void reset_view_state(SelvorApp &app) {
   // The report of an import into the other workspace, with its list.
   s.overlays.import_report_open = false;
   s.import_report_filter = 0;
-  app.rows.import_report_tab = 0;
   if (app.services.onboarding)
     app.services.onboarding->clear_import_report(app);
   // A conflict with a file of the other workspace's folders has nothing left to answer.

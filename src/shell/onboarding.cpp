@@ -146,6 +146,7 @@ void open_import_source(SelvorApp &app, ImportSource source) {
     toggle_settings(s);
   s.settings_section = import_settings_section;
   s.settings_subform.reset();
+  s.settings_page_scroll = gui::ScrollHandle();
   s.settings_import_source = static_cast<std::uint8_t>(source);
   if (!app.services.onboarding)
     return;

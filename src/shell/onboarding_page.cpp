@@ -110,7 +110,7 @@ PreviewColours preview_colours(const ThemeEntry &theme) {
           c.background,
           c.border,
           c.text,
-          {c.magenta, c.info, c.success, c.text}};
+          {c.magenta, c.info, c.created, c.text}};
 }
 
 gui::AnyElement theme_preview(const PreviewColours &p) {
@@ -184,11 +184,9 @@ std::vector<gui::AnyElement> theme_cards(const SelvorApp &app, bool dark, const 
       card.border_color(gui::transparent_black()).opacity(0.8f).hover([=](gui::Style &s) {
         s.border_color = hover_border;
       });
+    // A theme that is not loaded leaves the card empty; it still takes the click.
     if (theme)
       card.child(theme_preview(preview_colours(*theme)));
-    else
-      // Not loaded: an empty tile that still takes the click.
-      card.bg(c.element_background);
     cards.push_back(gui::div()
                         .w_full()
                         .flex_col()
@@ -224,7 +222,7 @@ gui::AnyElement import_row(const SelvorApp &app, shell::ImportSource source, con
   const auto code = static_cast<std::uint8_t>(source);
   const bool imported =
       app.services.onboarding && app.services.onboarding->source_imported(app, code);
-  const gui::Hsla selected_fill = c.element_selected;
+  const gui::Hsla selected_fill = c.background.towards(c.text_accent, 0.1f);
   const gui::Hsla hover_fill = selected_fill.towards(c.text, 0.05f);
   const gui::Hsla hover = c.element_hover, hover_border = c.border;
   auto row = gui::div()

@@ -1,16 +1,17 @@
 #include "shell/project_picker_view.h"
 
 #include "app/selvor_app.h"
-#include "components/icon_button.h"
+#include "components/delete_button.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
-#include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/project_picker.h"
 #include "shell/switcher_frame.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace selvor::ui {
 namespace {
@@ -26,30 +27,32 @@ template <class F> auto on_press(const ShellUpdate &update, F fn) {
   };
 }
 
+// The last component of a linked folder's path ("." and ".." count); none for a root.
+std::optional<std::string> last_component(const std::string &path) {
+  std::optional<std::string> last;
+  for (const auto &part : std::filesystem::path(path)) {
+    const std::string name = part.string();
+    if (!name.empty() && !part.has_root_directory() && !part.has_root_name())
+      last = name;
+  }
+  return last;
+}
+
 gui::AnyElement project_row(RootFrame &f, const LibraryCollection &c, std::size_t i, bool lit,
                             bool current) {
   const ShellColors &colors = f.colors;
   const gui::Hsla hover = colors.element_hover;
-  auto text = gui::div().flex_col().grow().min_w(0).child(
-      gui::div().text_size(13).text_color(colors.text).child(gui::text(c.name)));
-  if (!c.linked_path.empty())
-    text.child(gui::div()
-                   .text_size(11)
-                   .text_color(colors.text_placeholder)
-                   .child(gui::text(c.linked_path)));
-  auto mark = gui::div().size(14).flex_none();
-  if (current)
-    mark.child(gui::svg("icons/check.svg").size(14).color(colors.text_accent));
   auto row =
       gui::div()
-          .id(gui::ElementId("project-picker-row", i))
+          .id("project-picker-row-" + c.id)
           .w_full()
+          .h(34)
+          .flex_none()
           .flex_row()
           .items_center()
           .gap(8)
           .px(8)
-          .py(5)
-          .rounded(6)
+          .rounded(5)
           .cursor_pointer()
           .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
           .on_mouse_down(gui::MouseButton::left, on_press(f.update,
@@ -57,13 +60,36 @@ gui::AnyElement project_row(RootFrame &f, const LibraryCollection &c, std::size_
                                                             a.shell.project_picker_selected = i;
                                                             shell::confirm_collection_picker(a);
                                                           }))
-          .child(std::move(mark))
-          .child(std::move(text));
+          .child(gui::div()
+                     .w(12)
+                     .flex_none()
+                     .text_size(12)
+                     .text_color(colors.text_accent)
+                     .child(gui::text(current ? "\u2713" : "")))
+          .child(gui::div()
+                     .grow()
+                     .min_w(0)
+                     .text_size(12.5f)
+                     .text_color(colors.text)
+                     .whitespace_nowrap()
+                     .overflow_hidden()
+                     .text_ellipsis()
+                     .child(gui::text(c.name)));
   if (lit)
-    row.bg(colors.element_selected);
+    row.bg(colors.element_hover);
+  if (auto folder = c.linked_path.empty() ? std::nullopt : last_component(c.linked_path))
+    row.child(gui::div()
+                  .id("project-picker-folder-" + c.id)
+                  .max_w(180)
+                  .flex_none()
+                  .text_size(11)
+                  .text_color(colors.text_placeholder)
+                  .whitespace_nowrap()
+                  .overflow_hidden()
+                  .text_ellipsis()
+                  .child(gui::text(std::move(*folder))));
   if (current)
-    row.child(components::icon_button("project-picker-close", "icons/x.svg",
-                                      colors.text_placeholder, hover, components::bar_icon_button)
+    row.child(components::delete_button("project-picker-close-" + c.id, colors)
                   .on_mouse_down(gui::MouseButton::left, on_press(f.update, [](SelvorApp &a) {
                                    shell::close_project(a);
                                  })));

@@ -27,9 +27,11 @@ TEST(Workspaces, UniqueNames) {
 }
 
 TEST(Workspaces, PickerFilter) {
-  auto list = named({"Api", "Apple", "My api"});
+  auto list = named({"Api", "Apple", "My api", "ÉQUIPE Ω"});
   EXPECT_EQ(filter_workspaces_by_name(list, " API "), (std::vector<size_t>{0, 2}));
-  EXPECT_EQ(filter_workspaces_by_name(list, "  "), (std::vector<size_t>{0, 1, 2}));
+  // Letters beyond A to Z are lower-cased too.
+  EXPECT_EQ(filter_workspaces_by_name(list, "équipe ω"), (std::vector<size_t>{3}));
+  EXPECT_EQ(filter_workspaces_by_name(list, "  "), (std::vector<size_t>{0, 1, 2, 3}));
   EXPECT_EQ(filter_workspaces_by_name(list, "zzz"), (std::vector<size_t>{}));
 }
 

@@ -222,8 +222,11 @@ TEST(OnboardingPage, AnImportRowOpensTheSettingsAtItsSourceAndScansOnlyWhenNeede
   EXPECT_EQ(f.app().shell.settings_section, 9u);
   EXPECT_EQ(f.app().shell.settings_import_source, 1);
   EXPECT_TRUE(f.scans->started.empty());
+  // The open settings page starts again at the top of the import section.
+  const gui::ScrollHandle scrolled = f.app().shell.settings_page_scroll;
   shell::open_import_source(f.app(), shell::ImportSource::insomnia);
   EXPECT_TRUE(f.scans->started.empty());
+  EXPECT_FALSE(f.app().shell.settings_page_scroll == scrolled);
   shell::open_import_source(f.app(), shell::ImportSource::postman);
   EXPECT_EQ(f.scans->started, (std::vector<int>{0}));
   EXPECT_EQ(f.app().shell.settings_import_source, 0);

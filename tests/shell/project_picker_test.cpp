@@ -64,7 +64,10 @@ TEST(ProjectPicker, OpensOnlyWithAProjectAndListsTheOpenOneFirst) {
   EXPECT_TRUE(f.window.find("project-picker-overlay"));
   EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::ProjectPickerSearch));
   EXPECT_EQ(f.ids(), (std::vector<std::string>{"c7", "c3", "c2"}));
-  EXPECT_NE(f.text("project-picker-row-0").find("Collection 7"), std::string::npos);
+  EXPECT_EQ(f.text("project-picker-row-c7"), "\u2713Collection 7\u00d7");
+  // A linked collection shows its folder's last name, not the whole path.
+  EXPECT_EQ(f.text("project-picker-row-c2"), "Collection 2orders-api");
+  EXPECT_FALSE(f.window.find("project-picker-close-c2"));
   // The folder's name finds a collection named otherwise; nothing found says so.
   f.query("  ORDERS ");
   EXPECT_EQ(f.ids(), (std::vector<std::string>{"c2"}));
@@ -94,7 +97,7 @@ TEST(ProjectPicker, KeysWrapEnterSwitchesAndTheCloseButtonEndsTheProject) {
 
   shell::toggle_project_picker(f.app());
   f.redraw();
-  ASSERT_TRUE(f.window.click("project-picker-row-2"));
+  ASSERT_TRUE(f.window.click("project-picker-row-c2"));
   f.redraw();
   EXPECT_EQ(f.app().project_collection_id, "c2");
   EXPECT_EQ(f.app().sidebar_view, SidebarView::project);
@@ -103,7 +106,7 @@ TEST(ProjectPicker, KeysWrapEnterSwitchesAndTheCloseButtonEndsTheProject) {
 
   shell::toggle_project_picker(f.app());
   f.redraw();
-  ASSERT_TRUE(f.window.click("project-picker-close"));
+  ASSERT_TRUE(f.window.click("project-picker-close-c2"));
   f.redraw();
   EXPECT_FALSE(f.app().project_collection_id);
   EXPECT_EQ(f.app().sidebar_view, SidebarView::collections);

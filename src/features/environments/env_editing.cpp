@@ -231,6 +231,31 @@ bool editing_env_scope_is(const SelvorApp &app, EnvPanelTab tab) {
   return false;
 }
 
+bool env_tier_in_use(const SelvorApp &app, EnvPanelTab tab) {
+  auto any_enabled = [](const std::vector<EnvVar> &vars) {
+    return std::any_of(vars.begin(), vars.end(), [](const EnvVar &v) { return v.enabled; });
+  };
+  auto selected_in = [](const std::optional<std::string> &id, const auto &environments) {
+    return id && std::any_of(environments.begin(), environments.end(),
+                             [&](const auto &e) { return e.id == *id; });
+  };
+  switch (tab) {
+  case EnvPanelTab::folder:
+    for (auto [c, f] : active_request_folder_chain(app))
+      if (any_enabled(f->variables))
+        return true;
+    return false;
+  case EnvPanelTab::collection: {
+    const LibraryCollection *c = active_collection(app);
+    return c &&
+           (selected_in(c->selected_environment_id, c->environments) || any_enabled(c->variables));
+  }
+  case EnvPanelTab::global:
+    return selected_in(app.active_environment_id, app.environments) || any_enabled(app.globals);
+  }
+  return false;
+}
+
 std::optional<std::string> default_editing_id_for_tab(const SelvorApp &app, EnvPanelTab tab) {
   switch (tab) {
   case EnvPanelTab::folder: {

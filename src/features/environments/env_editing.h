@@ -35,6 +35,10 @@ std::optional<std::string> default_editing_id_for_tab(const SelvorApp &app, EnvP
 std::vector<std::pair<const LibraryCollection *, const FolderNode *>>
 active_request_folder_chain(const SelvorApp &app);
 
+// Whether a tier gives values now: a selected environment of it that exists, else one of its
+// enabled variables (the folder tier: any enabled variable of the active request's folders).
+bool env_tier_in_use(const SelvorApp &app, EnvPanelTab tab);
+
 void set_env_editing_id(SelvorApp &app, const std::string &id);
 void choose_env_panel_tab(SelvorApp &app, EnvPanelTab tab);
 void sync_editing_with_selection(SelvorApp &app);

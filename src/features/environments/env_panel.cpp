@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "components/icon_button.h"
+#include "components/segmented_control.h"
 #include "domain/records/library_tree.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
@@ -183,27 +184,36 @@ gui::AnyElement folder_picker(const SelvorApp &app, const ShellColors &c, const 
       card.child(placeholder_text("This collection has no folders.", c));
     for (const auto &row : rows) {
       bool here = app.env_editing_id == row.scope_id;
-      card.child(env_picker_row("env-folder-menu-" + row.folder_id, c)
-                     .pl(9 + 14 * static_cast<float>(row.depth))
-                     .on_mouse_down(
-                         gui::MouseButton::left,
-                         on_left_press(weak,
-                                       [id = row.scope_id](SelvorApp &a, auto &, gui::Window &) {
+      auto option = env_picker_row("env-folder-menu-" + row.folder_id, c)
+                        .on_mouse_down(gui::MouseButton::left,
+                                       on_left_press(weak, [id = row.scope_id](SelvorApp &a, auto &,
+                                                                               gui::Window &) {
                                          sidebar::set_env_editing_id(a, id);
                                          a.shell.menus.env_folder_picker_open = false;
-                                       }))
-                     .child(gui::svg(here ? "icons/folder_open.svg" : "icons/folder.svg")
-                                .size(14)
-                                .flex_none()
-                                .color(c.text))
-                     .child(gui::div()
-                                .grow()
-                                .min_w(0)
-                                .whitespace_nowrap()
-                                .overflow_hidden()
-                                .text_ellipsis()
-                                .child(gui::text(row.name)))
-                     .child(count_text(row.count, c)));
+                                       }));
+      if (here)
+        option.bg(c.element_hover);
+      card.child(
+          picker_tree_row(std::move(option), row.depth,
+                          gui::div()
+                              .flex_row()
+                              .items_center()
+                              .gap(8)
+                              .grow()
+                              .min_w(0)
+                              .child(gui::svg(here ? "icons/folder_open.svg" : "icons/folder.svg")
+                                         .size(14)
+                                         .flex_none()
+                                         .color(c.text))
+                              .child(gui::div()
+                                         .grow()
+                                         .min_w(0)
+                                         .whitespace_nowrap()
+                                         .overflow_hidden()
+                                         .text_ellipsis()
+                                         .child(gui::text(row.name)))
+                              .child(count_text(row.count, c)),
+                          c));
     }
     box.child(gui::deferred(std::move(card)));
   }
@@ -490,52 +500,59 @@ gui::AnyElement variables_editor(SelvorApp &app, gui::Window &window, gui::Conte
 }
 
 struct TierTab {
-  const char *id;
   const char *label;
   EnvPanelTab tab;
 };
 
 constexpr TierTab tier_tabs[] = {
-    {"env-tab-folder", "Folder", EnvPanelTab::folder},
-    {"env-tab-collection", "Collection", EnvPanelTab::collection},
-    {"env-tab-global", "Global", EnvPanelTab::global},
+    {"Folder", EnvPanelTab::folder},
+    {"Collection", EnvPanelTab::collection},
+    {"Global", EnvPanelTab::global},
 };
 
 } // namespace
 
 gui::AnyElement render_env_tier_tabs(const SelvorApp &app, gui::Context<SelvorApp> &cx,
                                      const ShellColors &c) {
-  auto row = gui::div()
-                 .flex_row()
-                 .w_full()
-                 .gap(2)
-                 .p(3)
-                 .rounded(6)
-                 .border(1)
-                 .border_color(c.border_variant)
-                 .bg(c.background);
-  for (const auto &t : tier_tabs) {
-    bool selected = app.env_panel_tab == t.tab;
+  auto row = components::segmented_frame(c).w_full();
+  const gui::Hsla hover = c.element_hover;
+  for (std::size_t i = 0; i < std::size(tier_tabs); ++i) {
+    const TierTab &t = tier_tabs[i];
+    const bool selected = app.env_panel_tab == t.tab;
     auto tab = gui::div()
-                   .id(t.id)
+                   .id(gui::ElementId("env-tab", i))
                    .grow()
+                   .shrink()
+                   .basis(0)
                    .h(24)
                    .flex_row()
                    .items_center()
                    .justify_center()
+                   .gap(4)
                    .rounded(4)
                    .text_size(11.5f)
-                   .font_weight(gui::FontWeight::semibold)
-                   .text_color(selected ? c.text : c.text_muted)
+                   .text_color(selected ? c.text_accent : c.text_muted)
                    .cursor_pointer()
                    .child(gui::text(t.label))
-                   .on_mouse_down(
-                       gui::MouseButton::left,
-                       on_left_press(cx.weak_self(), [tab = t.tab](SelvorApp &a, auto &, auto &) {
-                         sidebar::choose_env_panel_tab(a, tab);
-                       }));
+                   // The press goes on to the elements below.
+                   .on_mouse_down(gui::MouseButton::left,
+                                  [weak = cx.weak_self(), tab = t.tab](const gui::MouseDownEvent &,
+                                                                       gui::Window &w) {
+                                    with_app(weak, w, [&](SelvorApp &a, auto &) {
+                                      sidebar::choose_env_panel_tab(a, tab);
+                                    });
+                                  });
+    if (sidebar::env_tier_in_use(app, t.tab))
+      tab.child(gui::div()
+                    .id(gui::ElementId("env-tab-dot", i))
+                    .size(5)
+                    .flex_none()
+                    .rounded(9999)
+                    .bg(selected ? c.text_accent : c.text_placeholder));
     if (selected)
-      tab.bg(c.element_selected);
+      tab.bg(c.background.towards(c.text_accent, 0.1f));
+    else
+      tab.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
     row.child(std::move(tab));
   }
   return row;

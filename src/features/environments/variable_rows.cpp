@@ -20,18 +20,24 @@ bool focused_on(const SelvorApp &app, FieldKind a, FieldKind b, std::size_t i) {
   return (f.kind == a || f.kind == b) && f.row == i;
 }
 
-// The pill frame of a key-value row; the border lights while one of its cells is focused.
-gui::Div row_frame(bool focused, const ShellColors &c, float padding, float min_height) {
-  return gui::div()
-      .flex_row()
-      .items_center()
-      .border(1)
-      .border_color(focused ? c.border_focused : c.border)
-      .rounded(999)
-      .p(padding)
-      .gap(2)
-      .min_h(min_height)
-      .bg(c.background);
+// The pill frame of a key-value row; the border lights while one of its cells is focused. While
+// a cell shows its whole text the frame is a box with its items at the top.
+gui::Div row_frame(bool focused, const ShellColors &c, float padding, float min_height,
+                   bool expanded = false) {
+  auto frame = gui::div()
+                   .flex_row()
+                   .border(1)
+                   .border_color(focused ? c.border_focused : c.border)
+                   .rounded(expanded ? 14.f : 999.f)
+                   .p(padding)
+                   .gap(2)
+                   .min_h(min_height)
+                   .bg(c.background);
+  if (expanded)
+    frame.items_start();
+  else
+    frame.items_center();
+  return frame;
 }
 
 gui::Div key_pill(std::string_view key, std::string_view placeholder, const ShellColors &c) {
@@ -97,7 +103,9 @@ gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorAp
                             std::size_t i, const PostResponseVar &row, const ShellColors &c,
                             const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
-  auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("env-capture-row", i));
+  const bool expanded =
+      cell_expands(fields, field(FieldKind::EnvCaptureExpression, i), row.expression);
+  auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("env-capture-row", i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   frame
@@ -108,7 +116,10 @@ gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorAp
                   row_press(weak, [i](SelvorApp &a, auto &,
                                       gui::Window &) { rows::toggle_capture_enabled(a, i); }))))
       .child(row_slot(26).child(
-          fields ? key_field(fields, field(FieldKind::EnvCaptureName, i), row.name, c).min_h(26)
+          fields ? key_field(fields, field(FieldKind::EnvCaptureName, i), row.name, c)
+                       .min_h(26)
+                       .text_size(12)
+                       .rounded(expanded ? 14.f : 999.f)
                  : key_pill(row.name, "key", c)))
       .child(fields ? value_field(fields, gui::ElementId("env-capture-expression", i),
                                   field(FieldKind::EnvCaptureExpression, i), row.expression,
@@ -129,7 +140,8 @@ gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<Selv
   bool focused = focused_on(app, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
   bool value_focused = app.shell.focus.focused_field == field(FieldKind::RequestVarValue, i);
   const gui::Hsla hover = c.element_hover;
-  auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("request-var-row", i));
+  const bool expanded = cell_expands(fields, field(FieldKind::RequestVarValue, i), row.value);
+  auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("request-var-row", i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   std::string shown = row.secret && !value_focused ? masked_text(row.value) : row.value;
@@ -141,7 +153,10 @@ gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<Selv
                   row_press(weak, [i](SelvorApp &a, auto &,
                                       gui::Window &) { rows::toggle_request_var_enabled(a, i); }))))
       .child(row_slot(26).child(
-          fields ? key_field(fields, field(FieldKind::RequestVarKey, i), row.key, c).min_h(26)
+          fields ? key_field(fields, field(FieldKind::RequestVarKey, i), row.key, c)
+                       .min_h(26)
+                       .text_size(12)
+                       .rounded(expanded ? 14.f : 999.f)
                  : key_pill(row.key, "key", c)))
       .child(fields ? gui::div()
                           .id(gui::ElementId("request-var-value", i))

@@ -46,16 +46,6 @@ std::vector<std::string> import_report_tab_labels(const ImportReportCountsShown 
           fmt::format("Warnings {}", c.warnings), fmt::format("Scripts {}", c.scripts)};
 }
 
-std::vector<std::size_t> import_report_rows(const ImportReport &r, std::uint8_t filter) {
-  std::vector<std::size_t> rows;
-  if (filter > 2)
-    return rows;
-  for (std::size_t i = 0; i < r.issues.size(); ++i)
-    if (filter == 0 || r.issues[i].skipped == (filter == 1))
-      rows.push_back(i);
-  return rows;
-}
-
 std::string import_report_empty_text(std::uint8_t filter) {
   switch (filter) {
   case 1:

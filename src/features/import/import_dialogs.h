@@ -26,8 +26,6 @@ std::string import_report_title(const ImportReportCountsShown &counts);
 std::optional<std::string> import_scripts_line(const ImportReportCountsShown &counts);
 // The four tab labels: All, Skipped, Warnings, Scripts with their counts.
 std::vector<std::string> import_report_tab_labels(const ImportReportCountsShown &counts);
-// The issues the tab lists, by index in the report; none for the Scripts tab.
-std::vector<std::size_t> import_report_rows(const ImportReport &report, std::uint8_t filter);
 std::string import_report_empty_text(std::uint8_t filter);
 // "1 script converted", "2 scripts, 3 line(s) need attention".
 std::string script_translation_text(const ScriptTranslation &t);

@@ -6,6 +6,7 @@
 #include "components/button.h"
 #include "features/git/git_views.h"
 #include "features/import/import_dialogs.h"
+#include "features/import/report_rows.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -82,7 +83,6 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
     panel.child(placeholder_text(*line, c).id("import-report-scripts"));
   panel.child(placeholder_text(report->source_label, c).id("import-report-source"));
 
-  const gui::Hsla selected_bg = c.background.towards(c.text_accent, 0.10f), hover = c.element_hover;
   auto tabs = gui::div()
                   .flex_none()
                   .flex_row()
@@ -94,34 +94,10 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
                   .border_color(c.border.with_alpha(c.border.a * 0.6f))
                   .bg(c.element_background);
   const auto labels = shell::import_report_tab_labels(counts);
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    auto tab =
-        gui::div()
-            .id("import-report-tab-" + std::to_string(i))
-            .h(24)
-            .px(10)
-            .flex_row()
-            .items_center()
-            .rounded(4)
-            .text_size(11.5f)
-            .cursor_pointer()
-            .on_mouse_down(gui::MouseButton::left,
-                           [update = f.update, i](const gui::MouseDownEvent &, gui::Window &w) {
-                             w.stop_propagation();
-                             update([&](shell::ShellState &s) {
-                               s.import_report_filter = static_cast<std::uint8_t>(i);
-                             });
-                             w.refresh();
-                           })
-            .child(gui::text(labels[i]));
-    if (i == filter)
-      tab.bg(selected_bg).text_color(c.text_accent);
-    else
-      tab.text_color(c.text_muted).hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-      });
-    tabs.child(std::move(tab));
-  }
+  const auto selected = static_cast<ImportReportKind>(filter);
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    tabs.child(render_import_report_tab(
+        f.shell.self, i, {labels[i], static_cast<ImportReportKind>(i)}, selected, c));
   panel.child(gui::div().flex_row().child(std::move(tabs)));
 
   auto list =
@@ -137,14 +113,13 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
       ++shown;
     }
   } else {
-    for (std::size_t i : shell::import_report_rows(*report, filter)) {
-      const auto &issue = report->issues[i];
-      list.child(report_row(issue.skipped ? "\u25CF" : "\u25CB",
-                            issue.skipped ? c.error : c.warning, issue.label, issue.message, c.text,
-                            c)
-                     .id("import-report-row-" + std::to_string(i)));
-      ++shown;
-    }
+    std::vector<ImportReportEntry> entries;
+    entries.reserve(report->issues.size());
+    for (const auto &issue : report->issues)
+      entries.push_back({issue.label, issue.message, issue.skipped});
+    auto rows = import_report_rows(entries, selected, c);
+    shown = rows.size();
+    list.children(std::move(rows));
   }
   if (shown == 0)
     list.child(gui::div()

@@ -49,7 +49,7 @@ gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
       .on_mouse_down(gui::MouseButton::left,
                      [weak, kind = tab.kind](const gui::MouseDownEvent &, gui::Window &w) {
                        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                         a.rows.import_report_tab = static_cast<std::uint8_t>(kind);
+                         a.shell.import_report_filter = static_cast<std::uint8_t>(kind);
                          w.stop_propagation();
                          x.notify();
                        });
@@ -59,10 +59,12 @@ gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
 std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEntry> &entries,
                                                 ImportReportKind mode, const ShellColors &c) {
   std::vector<gui::AnyElement> out;
-  for (const auto &e : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ImportReportEntry &e = entries[i];
     if (!shows(mode, e))
       continue;
     out.push_back(gui::div()
+                      .id(gui::ElementId("import-report-row", i))
                       .flex_row()
                       .items_start()
                       .gap(8)

@@ -37,7 +37,8 @@ std::vector<ImportReportTab> import_report_tabs(const std::vector<ImportReportEn
 gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
                                          std::size_t position, const ImportReportTab &tab,
                                          ImportReportKind selected, const ShellColors &c);
-// The rows the tab shows: a marker ("●" skipped, "○" warning) and the two texts.
+// The rows the tab shows: a marker ("●" skipped, "○" warning) and the two texts; row ids
+// `import-report-row-<position in the report>`.
 std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEntry> &entries,
                                                 ImportReportKind mode, const ShellColors &c);
 

@@ -52,11 +52,11 @@ std::string relative_text(const fs::path &root, const fs::path &path) {
   return rest.empty() ? "." : rest.string();
 }
 
-gui::Div footer_action(const ThemePalette &p, const char *id, const char *label, bool enabled,
-                       std::function<void(SelvorApp &)> action, const Update &update) {
-  return components::button(id, label,
-                            components::footer_look(enabled ? p.text : p.muted.with_alpha(0.6f),
-                                                    p.border.with_alpha(0.5f)),
+// A footer button: `text` when enabled, `disabled` otherwise, `hover` under the pointer.
+gui::Div footer_action(gui::Hsla text, gui::Hsla disabled, gui::Hsla hover, const char *id,
+                       const char *label, bool enabled, std::function<void(SelvorApp &)> action,
+                       const Update &update) {
+  return components::button(id, label, components::footer_look(enabled ? text : disabled, hover),
                             enabled)
       .when(!enabled, [](gui::Div &b) { b.cursor(gui::CursorStyle::not_allowed); })
       .when(enabled, [&](gui::Div &b) {
@@ -73,30 +73,32 @@ gui::AnyElement progress_overlay(SelvorApp &app, const ShellColors &colors, cons
   if (!flow)
     return gui::div();
   const ThemePalette p = theme_palette(app);
-  auto card = render_modal_card(colors)
-                  .id("open-collection-window")
-                  .w(380)
-                  .p(16)
-                  .flex_col()
-                  .gap(10)
-                  .text_color(p.text)
-                  .child(gui::div()
-                             .font_weight(gui::FontWeight::semibold)
-                             .child(gui::text(flow->display_name)))
-                  .child(gui::div().text_size(12).text_color(p.muted).child(
-                      gui::text(flow->folder.string())))
-                  .child(gui::div()
-                             .id("open-collection-phase")
-                             .text_size(13)
-                             .child(gui::text(phase_text(flow->phase))))
-                  .child(gui::div().flex_row().justify_end().child(footer_action(
-                      p, "open-collection-cancel", "Cancel", true,
-                      [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
+  auto card =
+      render_modal_card(colors)
+          .id("open-collection-window")
+          .w(380)
+          .p(16)
+          .flex_col()
+          .gap(10)
+          .text_color(p.text)
+          .child(gui::div()
+                     .font_weight(gui::FontWeight::semibold)
+                     .child(gui::text(flow->display_name)))
+          .child(
+              gui::div().text_size(12).text_color(p.muted).child(gui::text(flow->folder.string())))
+          .child(gui::div()
+                     .id("open-collection-phase")
+                     .text_size(13)
+                     .child(gui::text(phase_text(flow->phase))))
+          .child(gui::div().flex_row().justify_end().child(footer_action(
+              p.text, p.muted.with_alpha(0.6f), p.border.with_alpha(0.5f), "open-collection-cancel",
+              "Cancel", true, [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
   return render_modal_layer("open-collection-overlay", std::move(card), {});
 }
 
 gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                const ShellColors &colors, const Update &update) {
+  const ShellColors &c = colors;
   const auto &sel = app.sidebar.open_collection_selection;
   if (!sel)
     return gui::div();
@@ -121,16 +123,19 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
   std::string root_label = sel->root.filename().string();
   if (root_label.empty())
     root_label = sel->root.string();
-  auto header =
-      gui::div()
-          .h(38)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .pl(10)
-          .pr(4)
-          .child(input::single_line_field(args).grow().h_full().text_size(14).border(0))
-          .child(gui::div().text_size(11).text_color(p.muted).pr(6).child(gui::text(root_label)));
+  auto header = gui::div()
+                    .h(38)
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .pl(10)
+                    .pr(4)
+                    .child(input::single_line_field(args).grow().h_full().text_size(14).border(0))
+                    .child(gui::div()
+                               .text_size(11)
+                               .text_color(c.text_placeholder)
+                               .pr(6)
+                               .child(gui::text(root_label)));
 
   gui::AnyElement body;
   if (visible.empty()) {
@@ -213,6 +218,15 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
           s->selected[i] = value;
     };
   };
+  auto action = [&](const char *id, const char *label, bool enabled,
+                    std::function<void(SelvorApp &)> act) {
+    return footer_action(c.text, c.text_placeholder, c.element_hover, id, label, enabled,
+                         std::move(act), update);
+  };
+  // The accent-tinted fill in both states; darker under the pointer.
+  const gui::Hsla confirm_fill = c.background.towards(c.text_accent, 0.1f);
+  const gui::Hsla confirm_hover =
+      confirm_fill.towards(gui::black(), theme_is_light(app) ? 0.05f : 0.2f);
   auto card = render_modal_card(colors)
                   .id("open-collection-select-window")
                   .w(544)
@@ -223,14 +237,19 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
                   .overflow_hidden()
                   .text_color(p.text)
                   .child(std::move(header))
-                  .child(gui::div().w_full().h(1).bg(p.border))
+                  .child(gui::div().w_full().h(1).bg(c.border_variant))
                   .child(std::move(body));
   if (!sel->unreadable.empty())
-    card.child(gui::div().px(14).pb(6).text_size(11).text_color(p.muted).child(
-        gui::text(sel->unreadable.size() == 1
-                      ? std::string("1 folder had an unreadable manifest and was skipped.")
-                      : fmt::format("{} folders had unreadable manifests and were skipped.",
-                                    sel->unreadable.size()))));
+    card.child(gui::div()
+                   .px(14)
+                   .pb(6)
+                   .text_size(11)
+                   .text_color(c.text_placeholder)
+                   .child(gui::text(
+                       sel->unreadable.size() == 1
+                           ? std::string("1 folder had an unreadable manifest and was skipped.")
+                           : fmt::format("{} folders had unreadable manifests and were skipped.",
+                                         sel->unreadable.size()))));
   card.child(
       gui::div()
           .w_full()
@@ -240,33 +259,46 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
           .p(8)
           .gap(8)
           .border(gui::layout::Edges{1, 0, 0, 0})
-          .border_color(p.border)
+          .border_color(c.border_variant)
           .child(gui::div()
                      .flex_row()
                      .items_center()
                      .gap(4)
-                     .child(footer_action(p, "open-collection-select-all", "Select All", true,
-                                          set_visible(true), update))
-                     .child(footer_action(p, "open-collection-select-clear", "Clear", selected > 0,
-                                          set_visible(false), update))
+                     .child(action("open-collection-select-all", "Select All", true,
+                                   set_visible(true)))
+                     .child(action("open-collection-select-clear", "Clear", selected > 0,
+                                   set_visible(false)))
                      .child(gui::div()
                                 .id("open-collection-select-count")
                                 .pl(4)
                                 .text_size(11)
-                                .text_color(p.muted)
+                                .text_color(c.text_placeholder)
                                 .child(gui::text(
                                     fmt::format("{} of {}", selected, sel->candidates.size())))))
           .child(gui::div()
                      .flex_row()
                      .items_center()
                      .gap(4)
-                     .child(footer_action(
-                         p, "open-collection-select-cancel", "Cancel", true,
-                         [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update))
-                     .child(footer_action(
-                                p, "open-collection-select-confirm", "Open Selected", selected > 0,
-                                [](SelvorApp &a) { sidebar::open_selected_collections(a); }, update)
-                                .bg(p.accent.with_alpha(0.12f)))));
+                     .child(action("open-collection-select-cancel", "Cancel", true,
+                                   [](SelvorApp &a) { sidebar::cancel_open_collection(a); }))
+                     .child(components::button(
+                                "open-collection-select-confirm", "Open Selected",
+                                components::footer_look(selected > 0 ? c.text : c.text_placeholder,
+                                                        confirm_hover),
+                                selected > 0)
+                                .bg(confirm_fill)
+                                .when(selected == 0,
+                                      [](gui::Div &b) { b.cursor(gui::CursorStyle::not_allowed); })
+                                .when(selected > 0, [&](gui::Div &b) {
+                                  b.on_mouse_down(
+                                      gui::MouseButton::left,
+                                      [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                        w.stop_propagation();
+                                        update([](SelvorApp &a) {
+                                          sidebar::open_selected_collections(a);
+                                        });
+                                      });
+                                }))));
   return components::modal_backdrop("open-collection-select-overlay",
                                     [update](gui::Window &) {
                                       update(

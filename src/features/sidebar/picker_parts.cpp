@@ -43,6 +43,26 @@ gui::Div picker_row(const ShellColors &c) {
       [=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
 }
 
+gui::Div picker_tree_row(gui::Div row, std::size_t depth, gui::Div content, const ShellColors &c) {
+  row.relative();
+  for (std::size_t b = 1; b <= depth; ++b)
+    row.child(gui::div()
+                  .absolute()
+                  .top(0)
+                  .bottom(0)
+                  .left(static_cast<float>(b) * 21 - 7)
+                  .w(1)
+                  .bg(c.border));
+  return std::move(row).child(gui::div()
+                                  .flex_row()
+                                  .items_center()
+                                  .grow()
+                                  .shrink()
+                                  .min_w(0)
+                                  .pl(static_cast<float>(depth) * 21)
+                                  .child(std::move(content)));
+}
+
 gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
                        const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
                        void (*toggle)(SelvorApp &)) {

@@ -4,6 +4,7 @@
 #include "gui/element/div.h"
 #include "shell/shell_colors.h"
 
+#include <cstddef>
 #include <string>
 
 namespace selvor {
@@ -19,6 +20,9 @@ gui::Div picker_card(std::string id, const ShellColors &c);
 // One 32 px option row; `picker_row` takes presses and is lit on hover.
 gui::Div picker_row_frame(const ShellColors &c);
 gui::Div picker_row(const ShellColors &c);
+// A row of a folder tree inside `row`: `content` indented 21 px per level inside the row's
+// padding, and one 1 px guide line per level at 21 × level − 7 px from the row's edge.
+gui::Div picker_tree_row(gui::Div row, std::size_t depth, gui::Div content, const ShellColors &c);
 // The button that opens a picker: folder icon, label, chevron; a left press runs `toggle`.
 gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
                        const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,

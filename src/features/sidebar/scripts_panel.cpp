@@ -132,6 +132,7 @@ gui::Div tab(gui::ElementId id, bool selected, const ShellColors &c) {
                .id(std::move(id))
                .flex_row()
                .grow()
+               .shrink()
                .items_center()
                .justify_center()
                .gap(4)
@@ -140,20 +141,23 @@ gui::Div tab(gui::ElementId id, bool selected, const ShellColors &c) {
                .rounded(4)
                .cursor_pointer()
                .text_size(11.5f)
+               .whitespace_nowrap()
                .text_color(selected ? c.text_accent : c.text_muted);
   if (selected)
-    t.bg(c.text_accent.with_alpha(0.1f));
+    t.bg(c.background.towards(c.text_accent, 0.1f));
   else
     t.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   return t;
 }
 
 gui::AnyElement scope_tabs(const SelvorApp &app, const AppHandle &weak, const ShellColors &c) {
-  auto row = segmented(c);
+  // The two tabs share the row's width equally.
+  auto row = segmented(c).w_full();
   const char *labels[] = {"Collection", "Folder"};
   for (std::size_t i = 0; i < 2; ++i)
     row.child(
         tab(gui::ElementId("scripts-tab", i), app.sidebar.scripts_scope_is_folder == (i == 1), c)
+            .basis(0)
             .on_mouse_down(gui::MouseButton::left,
                            on_left_press(weak,
                                          [i](SelvorApp &a, auto &, gui::Window &) {
@@ -183,20 +187,31 @@ gui::AnyElement option_row(const SelvorApp &app, const sidebar::ScopeOption &o,
                            const AppHandle &weak, const ShellColors &c) {
   const bool current = o.scope && o.scope == app.sidebar.scripts_scope;
   auto row = o.scope ? picker_row(c) : picker_row_frame(c).text_color(c.text_placeholder);
-  row.id(o.element_id)
-      .pl(9 + 14 * static_cast<float>(o.depth))
-      .child(gui::svg(current ? "icons/folder_open.svg" : "icons/folder.svg")
-                 .size(14)
-                 .flex_none()
-                 .color(current ? c.text_accent : c.text_placeholder))
-      .child(gui::div().grow().min_w(0).whitespace_nowrap().overflow_hidden().text_ellipsis().child(
-          gui::text(o.label)))
-      .child(gui::div()
-                 .flex_none()
-                 .font_family("JetBrains Mono")
-                 .text_size(11)
-                 .text_color(c.text_placeholder)
-                 .child(gui::text(std::to_string(o.script_count))));
+  row.id(o.element_id);
+  row = picker_tree_row(
+      std::move(row), o.depth,
+      gui::div()
+          .flex_row()
+          .items_center()
+          .gap(7)
+          .grow()
+          .min_w(0)
+          .child(
+              gui::svg(current ? "icons/folder_open.svg" : "icons/folder.svg").size(14).flex_none())
+          .child(gui::div()
+                     .grow()
+                     .min_w(0)
+                     .whitespace_nowrap()
+                     .overflow_hidden()
+                     .text_ellipsis()
+                     .child(gui::text(o.label)))
+          .child(gui::div()
+                     .flex_none()
+                     .font_family("JetBrains Mono")
+                     .text_size(11)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(std::to_string(o.script_count)))),
+      c);
   if (current)
     row.bg(c.element_hover);
   if (o.scope)

@@ -140,6 +140,7 @@ gui::AnyElement folder_menu(SelvorApp &app, const std::string &cid, const std::s
   if (!folder)
     return gui::div();
   gui::Point at = app.sidebar.menu_position;
+  // A folder's delete takes its requests (and their files) with it, so the menu asks first.
   if (app.sidebar.menu_confirms_delete) {
     std::size_t n = requests_below(folder->children);
     std::string detail = n == 0   ? std::string("The folder is empty.")

@@ -17,6 +17,7 @@
 #include "shell/animations.h"
 #include "shell/focus.h"
 #include "shell/scrollbar_fade.h"
+#include "shell/shell_colors.h"
 
 #include <memory>
 
@@ -49,24 +50,36 @@ const char *search_placeholder(SidebarView v) {
   return "";
 }
 
+// Labels in capitals: ASCII letters only.
+std::string upper_label(std::string_view label) {
+  std::string out(label);
+  for (char &ch : out)
+    if (ch >= 'a' && ch <= 'z')
+      ch = static_cast<char>(ch - 'a' + 'A');
+  return out;
+}
+
 gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) {
-  const ThemePalette p = theme_palette(app);
+  const ShellColors c = shell_colors_of(theme_colors(app));
   auto row = gui::div()
                  .id("sidebar-tabs")
                  .flex_row()
+                 .items_center()
                  .gap(2)
                  .p(3)
                  .rounded(6)
                  .border(1)
-                 .border_color(p.border.with_alpha(0.6f))
-                 .bg(p.background);
+                 .border_color(c.border.with_alpha(c.border.a * 0.6f))
+                 .bg(c.element_background);
   for (const auto &s : sections) {
     if (s.view == SidebarView::project && !app.project_collection_id)
       continue;
-    bool selected = app.sidebar_view == s.view;
+    const bool selected = app.sidebar_view == s.view;
+    const gui::Hsla hover_text = c.text;
     auto tab = gui::div()
                    .id(s.id)
                    .grow()
+                   .basis(0)
                    .h(24)
                    .flex_row()
                    .items_center()
@@ -75,17 +88,20 @@ gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) 
                    .rounded(4)
                    .text_size(11)
                    .font_weight(gui::FontWeight::semibold)
-                   .text_color(selected ? p.text : p.muted)
+                   .text_color(selected ? c.text : c.text_placeholder)
                    .cursor(gui::CursorStyle::pointing_hand)
-                   .child(gui::svg(s.icon).size(14).color(selected ? p.text : p.muted))
-                   .child(gui::text(std::string(s.label)));
-    if (selected)
-      tab.bg(p.border.with_alpha(0.7f));
-    tab.on_mouse_down(gui::MouseButton::left, [update, view = s.view](const gui::MouseDownEvent &,
-                                                                      gui::Window &w) {
-      w.stop_propagation();
-      update([view](SelvorApp &a) { sidebar::select_sidebar_view(a, static_cast<int>(view)); });
-    });
+                   .child(gui::svg(s.icon).size(14))
+                   .child(gui::text(upper_label(s.label)));
+    if (selected) {
+      tab.bg(c.element_selected);
+    } else {
+      tab.hover([=](gui::Style &st) { st.text.color = hover_text; });
+      tab.on_mouse_down(gui::MouseButton::left, [update, view = s.view](const gui::MouseDownEvent &,
+                                                                        gui::Window &w) {
+        w.stop_propagation();
+        update([view](SelvorApp &a) { sidebar::select_sidebar_view(a, static_cast<int>(view)); });
+      });
+    }
     row.child(std::move(tab));
   }
   return row;

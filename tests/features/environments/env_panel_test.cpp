@@ -73,19 +73,19 @@ TEST(EnvPanel, TiersShowTheirPickersAndEmptyStates) {
   w.click("env-manager-button");
   ASSERT_TRUE(app.layout.env_panel_open);
 
-  w.click("env-tab-folder");
+  w.click("env-tab-0");
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::folder);
   EXPECT_TRUE(on_screen(w, "env-folder-picker"));
   EXPECT_EQ(text_of(w, "env-variables-empty"), "Select a folder to edit its variables");
 
-  w.click("env-tab-global");
+  w.click("env-tab-2");
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::global);
   EXPECT_FALSE(on_screen(w, "env-folder-picker"));
   EXPECT_FALSE(on_screen(w, "env-collection-picker"));
   EXPECT_TRUE(on_screen(w, "env-variables"));
 
   // A folder's "Variables…" opens its list; the folder picker names it.
-  w.click("env-tab-collection");
+  w.click("env-tab-1");
   const auto &c = app.collections()[0];
   const FolderNode *folder = nullptr;
   for (const auto &n : c.items) {

@@ -1,6 +1,7 @@
 // The two environment tiers, the switcher and the variable scope of the active tab.
 #include "app/selvor_app.h"
 #include "app/startup/recording_storage.h"
+#include "domain/records/library_tree.h"
 #include "domain/template/template.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_switcher.h"
@@ -8,6 +9,8 @@
 #include "features/sidebar/template_scope.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace selvor::sidebar {
 namespace {
@@ -390,6 +393,51 @@ TEST_F(Envs, ThePanelFollowsTheActiveRequest) {
   app.shell.tabs.active_request_tab_id = "request-tab-2";
   follow_active_request(app);
   EXPECT_EQ(app.env_editing_id, "__globals__");
+}
+
+// A tier is in use through a selected environment that exists, whatever its variables, else
+// through an enabled variable of its own.
+TEST_F(Envs, TierTabsAreInUseBySelectionElseByAnEnabledVariable) {
+  activate();
+  auto off = [] {
+    EnvVar v;
+    v.key = "k";
+    v.enabled = false;
+    return v;
+  };
+  RequestItem r;
+  r.id = "r1";
+  FolderNode folder;
+  folder.id = "f1";
+  folder.children = {r};
+  folder.variables = {off()};
+  col().items = {folder};
+  app.shell.tabs.request_tabs[0].saved_request_id = "r1";
+  auto in_use = [&] {
+    return std::array{env_tier_in_use(app, EnvPanelTab::folder),
+                      env_tier_in_use(app, EnvPanelTab::collection),
+                      env_tier_in_use(app, EnvPanelTab::global)};
+  };
+  col().variables = {off()};
+  app.globals = {off()};
+  EXPECT_EQ(in_use(), (std::array{false, false, false}));
+  collection_env("c-dev", "Dev"); // its variables all off
+  col().environments[0].variables = {off()};
+  col().selected_environment_id = "c-dev";
+  workspace_env("w-dev", "dev");
+  app.active_environment_id = "w-dev";
+  EXPECT_EQ(in_use(), (std::array{false, true, true}));
+  // A selection naming no environment counts for nothing.
+  col().selected_environment_id = "gone";
+  app.active_environment_id = "gone";
+  EXPECT_EQ(in_use(), (std::array{false, false, false}));
+  std::get<FolderNode>(col().items[0]).variables[0].enabled = true;
+  col().variables[0].enabled = true;
+  app.globals[0].enabled = true;
+  EXPECT_EQ(in_use(), (std::array{true, true, true}));
+  // Without an active collection neither the folder nor the collection tier is in use.
+  app.shell.tabs.request_tabs[0].collection_id.reset();
+  EXPECT_EQ(in_use(), (std::array{false, false, true}));
 }
 
 } // namespace

@@ -39,14 +39,8 @@ TEST(ImportReport, TitleScriptsLineAndTabsCountTheReport) {
             (std::vector<std::string>{"All 3", "Skipped 2", "Warnings 1", "Scripts 3"}));
 }
 
-TEST(ImportReport, TabsFilterTheIssuesInReportOrder) {
-  const auto r = report();
-  using Rows = std::vector<std::size_t>;
-  EXPECT_EQ(import_report_rows(r, 0), (Rows{0, 1, 2}));
-  EXPECT_EQ(import_report_rows(r, 1), (Rows{0, 2}));
-  EXPECT_EQ(import_report_rows(r, 2), (Rows{1}));
-  EXPECT_EQ(import_report_rows(r, 3), Rows{});
-  EXPECT_EQ(import_report_rows(ImportReport{}, 0), Rows{});
+// Which rows each tab lists is tested with the report rows themselves.
+TEST(ImportReport, EmptyTabsSayWhy) {
   EXPECT_EQ(import_report_empty_text(0), "No issues");
   EXPECT_EQ(import_report_empty_text(1), "Nothing was skipped");
   EXPECT_EQ(import_report_empty_text(2), "No warnings");

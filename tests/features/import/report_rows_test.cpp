@@ -25,7 +25,7 @@ TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
   };
   RowsWindow w([&](const SelvorApp &a, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
-    const auto selected = static_cast<ImportReportKind>(a.rows.import_report_tab);
+    const auto selected = static_cast<ImportReportKind>(a.shell.import_report_filter);
     const auto tabs = import_report_tabs(entries, 5);
     for (std::size_t i = 0; i < tabs.size(); ++i)
       out.push_back(render_import_report_tab(weak, i, tabs[i], selected, colors()));
@@ -53,7 +53,7 @@ TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tab);
     w.press(fmt::format("import-report-tab-{}", c.tab));
-    EXPECT_EQ(w.app().rows.import_report_tab, c.tab);
+    EXPECT_EQ(w.app().shell.import_report_filter, c.tab);
     std::vector<std::string> shown;
     for (std::size_t i = 0; w.has(fmt::format("report-row-{}", i)); ++i)
       shown.push_back(w.text(fmt::format("report-row-{}", i)));
@@ -64,7 +64,7 @@ TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
   ASSERT_TRUE(b);
   w.window().mouse_down({b->origin.x + 4, b->origin.y + 4}, gui::MouseButton::right);
   w.redraw();
-  EXPECT_EQ(w.app().rows.import_report_tab, 3);
+  EXPECT_EQ(w.app().shell.import_report_filter, 3);
   // No entries: no rows in any tab.
   EXPECT_TRUE(import_report_rows({}, ImportReportKind::all, colors()).empty());
 }

@@ -7,6 +7,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -86,7 +87,11 @@ std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &ke
                    .text_size(14)
                    .line_height(gui::LineHeight::px(14))
                    .text_color(color);
-    if (label.size() == 1)
+    // One character, not one byte: a key such as "é" also gets the square box.
+    const auto characters = std::count_if(label.begin(), label.end(), [](char b) {
+      return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    });
+    if (characters == 1)
       row.w(14).flex_none().justify_center();
     else
       row.px(2);

@@ -55,7 +55,8 @@ bool AppRequestPanels::follow_response_drag(SelvorApp &app, gui::Point point, gu
   if (!app.panels.response_drag_anchor)
     return false;
   const gui::Bounds b = app.panels.response_rows_scroll.viewport();
-  if (point.y >= b.top() && point.y < b.bottom()) {
+  // Both edges of the viewport count as inside.
+  if (point.y >= b.top() && point.y <= b.bottom()) {
     app.panels.response_autoscroll.armed = false;
     const auto before = app.panels.response_selection;
     if (auto offset = response_offset_at(app, point, window))

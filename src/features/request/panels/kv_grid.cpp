@@ -176,7 +176,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<Sel
     frame.opacity(0.45f + 0.55f * std::clamp(enabled_p, 0.f, 1.f));
   frame.child(row_slot(26).ml(4).mr(4).child(
       components::check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i),
-                            enabled_p, c, true)
+                            enabled_p, c, true, 12)
           .size(15)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {

@@ -223,7 +223,7 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
 
 constexpr float narrow_response_view_below = 460;
 
-gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
+gui::AnyElement status_area(SelvorApp &app, const ShellColors &c, gui::Instant now) {
   const ResponseRecord *r = panels::active_response(app);
   const bool sending = panels::active_tab_sending(app);
   const bool animate = app.settings.animations;
@@ -282,12 +282,48 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                       .text_color(pill.color)
                       .bg(pill.background);
   if (!pill.id.empty()) {
-    gui::AnyElement label = gui::div().id(pill.id).child(gui::text(pill.text));
+    gui::AnyElement label =
+        gui::div().id(pill.id).overflow_hidden().whitespace_nowrap().child(gui::text(pill.text));
     if (animate)
       label = gui::with_animation(
           std::move(label), gui::ElementId(pill.id + "-pop"), gui::Animation{450ms},
-          [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = std::min(3 * t, 1.f); });
+          [](gui::AnimatedStyle &s, float t, std::size_t) {
+            const float b = t - 1;
+            s.max_width = std::max(0.f, 1 + 3.2f * b * b * b + 2.2f * b * b) * 240;
+            s.opacity = std::min(3 * t, 1.f);
+          });
     pill_box.child(std::move(label));
+  }
+  // The in-flight content leaves the pill for 220 ms after the response arrived.
+  if (animate && !sending && app.sends.pulse &&
+      app.sends.pulse->tab_id == app.shell.tabs.active_request_tab_id) {
+    const send::ResponsePulse &pulse = *app.sends.pulse;
+    const auto since = now < pulse.arrived_at ? gui::Duration{} : now - pulse.arrived_at;
+    if (since < 220ms) {
+      auto leaving = gui::div().flex_row().items_center().gap(5);
+      if (pulse.kind == 1)
+        leaving.child(gui::text(response_size_text(pulse.size_bytes)));
+      leaving.child(gui::svg(pulse.kind == 1 ? "icons/arrow-down.svg" : "icons/arrow-up.svg")
+                        .size(12)
+                        .flex_none()
+                        .color(c.text_muted));
+      pill_box.child(gui::with_animation(gui::div()
+                                             .id("response-pill-exit-content")
+                                             .overflow_hidden()
+                                             .whitespace_nowrap()
+                                             .text_color(c.text_muted)
+                                             .child(std::move(leaving)),
+                                         gui::ElementId("response-pill-exit"),
+                                         gui::Animation{220ms},
+                                         [](gui::AnimatedStyle &st, float t, std::size_t) {
+                                           const float s = t * t * (3 - 2 * t);
+                                           // The offsets are drawn as a move: 5·s down and 5·s to
+                                           // the left.
+                                           st.transform = gui::Transform::translate(-5 * s, 5 * s);
+                                           st.max_width = (1 - s) * 100;
+                                           st.opacity = 1 - std::min(1.8f * s, 1.f);
+                                         }));
+    }
   }
   if (sending) {
     const bool down = panels::active_response_started_at(app).has_value();
@@ -523,7 +559,7 @@ gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
                  .border_color(c.border_variant)
                  .bg(c.background)
                  .child(tab_strip(app, window, c, weak))
-                 .child(status_area(app, c)))
+                 .child(status_area(app, c, window.now())))
       .child(std::move(content));
 }
 

@@ -9,10 +9,10 @@
 #include "features/request/panels/shared_scripts_tab.h"
 #include "features/request/rows/assertion_row.h"
 #include "features/request/rows/row_cells.h"
-#include "features/request/rows/row_press.h"
 #include "features/sidebar/sidebar.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
+#include "gui/window/window.h"
 #include "input/field_view.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
@@ -61,10 +61,15 @@ bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
 gui::AnyElement sub_tab(const gui::WeakEntity<SelvorApp> &weak, std::size_t i, bool selected,
                         bool dot, const ShellColors &c) {
   return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
+      // The press goes on to the elements below, as the Vars tabs' does.
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                       shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
-                     }));
+                     [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
+                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                         shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
+                         cx.notify();
+                       });
+                       w.refresh();
+                     });
 }
 
 struct EditorTexts {

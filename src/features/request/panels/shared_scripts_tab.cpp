@@ -64,7 +64,7 @@ gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
                  .items_center()
                  .gap(6)
                  .child(components::check_box(gui::ElementId("shared-script-enabled", number), on,
-                                              c, true)
+                                              c, true, 12)
                             .on_mouse_down(
                                 gui::MouseButton::left,
                                 row_press(weak,

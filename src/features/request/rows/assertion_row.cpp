@@ -38,19 +38,22 @@ gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<Selvor
   bool focused =
       f.row == i && (f.kind == FieldKind::AssertExpression || f.kind == FieldKind::AssertOperator ||
                      f.kind == FieldKind::AssertValue || f.kind == FieldKind::AssertDescription);
-  auto frame = panel_row_frame(
-      gui::ElementId("assertion-row", i), focused,
-      cell_expands(fields, field(FieldKind::AssertValue, i), row.value.value_or("")), c);
+  // Only the value and the description may need more than one line.
+  const bool expanded =
+      cell_expands(fields, field(FieldKind::AssertValue, i), row.value.value_or("")) ||
+      cell_expands(fields, field(FieldKind::AssertDescription, i), row.description);
+  auto frame = panel_row_frame(gui::ElementId("assertion-row", i), focused, expanded, c);
   if (row.disabled)
     frame.opacity(0.45f);
-  frame.child(components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true)
-                  .ml(6)
-                  .mr(4)
-                  .on_mouse_down(gui::MouseButton::left,
-                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                                   rows::toggle_assertion_enabled(a, i);
-                                 })));
-  // Each cell sits in a wrapper of the row's own id; the cell inside is the field's.
+  frame.child(
+      components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true, 12)
+          .ml(6)
+          .mr(4)
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                           rows::toggle_assertion_enabled(a, i);
+                         })));
+  // Each fixed cell sits in a wrapper of the row's own id; the field inside is the cell's.
   auto cell = [&](const char *id, FieldKind kind, std::string_view text,
                   std::string_view placeholder, gui::Hsla color) {
     return gui::div()
@@ -58,7 +61,7 @@ gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<Selvor
         .flex_row()
         .items_center()
         .flex_none()
-        .min_h(26)
+        .min_h(30)
         .px(10)
         .rounded(999)
         .overflow_hidden()
@@ -73,22 +76,14 @@ gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<Selvor
   frame.child(
       cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq", c.text_muted)
           .w(assertion_operator_width(row.comparison))
-          .min_h(30)
           .bg(components::field_fill(c))
           .font_family("JetBrains Mono")
           .text_size(12.5f));
-  frame.child(cell("assertion-value", FieldKind::AssertValue, row.value.value_or(""), "200", c.text)
-                  .grow()
-                  .shrink()
-                  .basis(0)
-                  .min_w(0)
-                  .min_h(30)
-                  .font_family("JetBrains Mono")
-                  .text_size(12.5f));
+  frame.child(value_field(fields, gui::ElementId("assertion-value", i),
+                          field(FieldKind::AssertValue, i), row.value.value_or(""), "200", c));
   frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
                    c.text_placeholder)
                   .w(assertion_description_width(row.description))
-                  .min_h(30)
                   .mr(4)
                   .text_size(11.5f));
   frame.child(components::row_delete_button(gui::ElementId("assertion-delete", i), c)

@@ -59,7 +59,7 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
     kinds.child(multipart_kind_option(weak, i, k, row.kind, c));
   frame
       .child(row_slot(30).child(
-          components::check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
+          components::check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true, 12)
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,

@@ -181,7 +181,7 @@ gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> 
   if (!row.enabled)
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(
-      components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
+      components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true, 12)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);

@@ -60,7 +60,7 @@ gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity
   if (!label.empty()) {
     gui::Hsla tone = c.text_muted, fill = c.elevated_surface_background;
     if (e.status >= 1 && e.status < 300)
-      tone = c.success, fill = c.success.with_alpha(0.1f);
+      tone = c.created, fill = c.created.with_alpha(0.1f);
     else if (e.status >= 300 && e.status < 400)
       tone = c.warning, fill = c.warning.with_alpha(0.12f);
     else if (e.status >= 400)

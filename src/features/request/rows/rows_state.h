@@ -16,8 +16,6 @@ struct RowsState {
   std::optional<std::size_t> expanded_example;
   // The option row under the pointer in the open option menu.
   std::optional<std::size_t> hovered_option;
-  // The import report's chosen tab (0 all, 1 skipped, 2 warnings, 3 scripts).
-  std::uint8_t import_report_tab = 0;
 };
 
 } // namespace selvor::rows

@@ -24,7 +24,11 @@ gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
           .px(7)
           .rounded(4)
           .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          // The selected row keeps its own fill under the pointer.
+          .when(!row.selected,
+                [&](gui::Div &d) {
+                  d.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+                })
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak,
                                    [index = row.index](SelvorApp &a, auto &, gui::Window &) {

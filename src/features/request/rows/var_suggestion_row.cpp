@@ -35,8 +35,8 @@ gui::AnyElement var_suggestion_row(const gui::WeakEntity<SelvorApp> &weak, std::
                   .rounded(4)
                   .text_size(10.5f)
                   .font_weight(gui::FontWeight::semibold)
-                  .text_color(c.success)
-                  .bg(c.success.with_alpha(0.15f))
+                  .text_color(c.created)
+                  .bg(c.created.with_alpha(0.15f))
                   .child(gui::text("Activate")));
   return row;
 }

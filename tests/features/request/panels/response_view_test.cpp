@@ -109,6 +109,19 @@ TEST_F(ResponseViewTest, StatusPillByStateAndCode) {
   // While sending only the pill shows.
   EXPECT_FALSE(shown("response-meta-time"));
   EXPECT_TRUE(shown("response-leg-icon"));
+  // The arrived response pops in while the in-flight size leaves the pill for 220 ms.
+  app().settings.animations = true;
+  ResponseRecord arrived = json_response("{\"k\":1}");
+  send::apply_response_to_tab(app(), id, arrived, w.test().app());
+  redraw();
+  EXPECT_EQ(text("response-pill-status"), "200 OK");
+  EXPECT_EQ(text("response-pill-exit-content"), "7 B");
+  w.advance(219ms);
+  redraw();
+  EXPECT_TRUE(shown("response-pill-exit-content"));
+  w.advance(2ms);
+  redraw();
+  EXPECT_FALSE(shown("response-pill-exit-content"));
 }
 
 TEST_F(ResponseViewTest, TestsChipCountsFailuresAndLeavesSkippedOut) {
