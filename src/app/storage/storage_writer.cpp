@@ -362,6 +362,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
     ~ForgetUnlessWritten() {
       if (!written) {
         memo.levels.clear();
+        memo.level_of.clear();
         memo.generation = 0;
       }
     }
