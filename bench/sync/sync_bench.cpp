@@ -170,8 +170,10 @@ void BM_PreviewAfterOneEdit(benchmark::State &state) {
                                      pushed.data.workspace_folder(), pushed.remote.scope,
                                      std::nullopt);
   };
-  if (!preview())
-    state.SkipWithError("the first preview failed");
+  if (auto first = preview(); !first) {
+    state.SkipWithError(("the first preview failed: " + first.error().message).c_str());
+    return;
+  }
   std::size_t rows = 0;
   int n = 0;
   for (auto _ : state) {
@@ -179,10 +181,11 @@ void BM_PreviewAfterOneEdit(benchmark::State &state) {
     edit_url(pushed.data.request_file, ++n);
     state.ResumeTiming();
     auto entries = preview();
-    if (!entries)
-      state.SkipWithError("the preview failed");
-    else
-      rows = entries->size();
+    if (!entries) {
+      state.SkipWithError(("the preview failed: " + entries.error().message).c_str());
+      break;
+    }
+    rows = entries->size();
   }
   state.counters["rows"] = static_cast<double>(rows);
 }

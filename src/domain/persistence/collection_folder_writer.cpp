@@ -192,7 +192,7 @@ struct TreeWriter {
   bool same_as_saved(const FolderMemo &memo, const fs::path &dir,
                      const std::vector<CollectionNode> &items, const FolderNode *folder,
                      std::int64_t order) {
-    if (plan.edited)
+    if (plan.edits_located)
       return same_as_told(memo, dir.native(), items, folder, order);
     if (!memo.self_contained)
       return false;
@@ -353,7 +353,8 @@ struct TreeWriter {
       }
       const auto &sub = std::get<FolderNode>(items[i]);
       // A folder the edits did not reach is handed on whole, its directory as it was.
-      if (const FolderMemo *level = takes_memo() ? told_level(memo.children[i], sub) : nullptr) {
+      if (const FolderMemo *level =
+              takes_memo() && plan.edits_located ? told_level(memo.children[i], sub) : nullptr) {
         const std::string &sub_key = std::get<std::string>(memo.children[i]);
         if (verified.contains(level) ||
             same_as_told(*level, sub_key, sub.children, &sub, orders[i])) {

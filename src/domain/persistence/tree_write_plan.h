@@ -47,8 +47,10 @@ struct TreeWritePlan {
   // With the memo: the ids of the only requests and folders that may differ from it. Others
   // are taken as they were saved without comparing them.
   const std::set<std::string, std::less<>> *edited = nullptr;
-  // The levels the edited nodes were last saved in.
+  // The levels the edited nodes were last saved in, when each of them was found in one (a
+  // node added is not): only then are the other levels taken without a look at their nodes.
   std::vector<std::string> edited_dirs;
+  bool edits_located = false;
   // Directories whose files are all as the last save left them: no sweep enters them.
   std::set<std::string, std::less<>> unchanged_trees;
   // Directories whose own entries are the ones the last save left, with the directories below

@@ -223,7 +223,7 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
   const bool exists = remote_branch_exists(clone, branch);
   // Read over the last preview's index, the files it hashed keep what git knows of them.
   SELVOR_TRY(git(!exists   ? GitArgs{"read-tree", "--empty"}
-                 : indexed ? GitArgs{"read-tree", "-m", "refs/remotes/origin/" + branch}
+                 : indexed ? GitArgs{"read-tree", "--reset", "refs/remotes/origin/" + branch}
                            : GitArgs{"read-tree", "refs/remotes/origin/" + branch}));
   const std::string base = SELVOR_TRY(git({"write-tree"}));
   const std::string base_tree = git::trim_git_text(base);
