@@ -162,22 +162,34 @@ BENCHMARK(BM_GitAddCommitPushOfTheSameTree)
     ->Iterations(5)
     ->Repetitions(3);
 
+// The panel previews again after each save: each edit here follows a preview of the last.
 void BM_PreviewAfterOneEdit(benchmark::State &state) {
   Pushed pushed;
-  edit_url(pushed.data.request_file, 1);
+  auto preview = [&] {
+    return sync::preview_changes_job(pushed.data.root, std::string(workspace),
+                                     pushed.data.workspace_folder(), pushed.remote.scope,
+                                     std::nullopt);
+  };
+  if (auto first = preview(); !first) {
+    state.SkipWithError(("the first preview failed: " + first.error().message).c_str());
+    return;
+  }
   std::size_t rows = 0;
+  int n = 0;
   for (auto _ : state) {
-    auto entries = sync::preview_changes_job(pushed.data.root, std::string(workspace),
-                                             pushed.data.workspace_folder(), pushed.remote.scope,
-                                             std::nullopt);
-    if (!entries)
-      state.SkipWithError("the preview failed");
-    else
-      rows = entries->size();
+    state.PauseTiming();
+    edit_url(pushed.data.request_file, ++n);
+    state.ResumeTiming();
+    auto entries = preview();
+    if (!entries) {
+      state.SkipWithError(("the preview failed: " + entries.error().message).c_str());
+      break;
+    }
+    rows = entries->size();
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_PreviewAfterOneEdit)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PreviewAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 RequestItem history_item(int n) {
   RequestItem item;

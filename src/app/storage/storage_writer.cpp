@@ -201,14 +201,21 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
       if (!written_since(path))
         rendered.insert_or_assign(path, key);
     auto &memo = memos_[root];
+    std::set<std::string, std::less<>> taken;
     for (auto &[dir, level] : read.levels) {
       bool fresh = !written_since(fs::path(dir) / "folder.yml");
       for (const auto &child : level.children)
         if (const auto *request = std::get_if<persistence::RequestMemo>(&child))
           fresh = fresh && !written_since(request->path);
-      if (fresh)
+      if (fresh) {
         memo.levels.insert_or_assign(dir, std::move(level));
+        taken.insert(dir);
+      }
     }
+    // Where the nodes of the levels taken were read, for a save told its edits.
+    for (auto &[id, dir] : read.level_of)
+      if (taken.contains(dir))
+        memo.level_of.insert_or_assign(id, std::move(dir));
     // The levels are now as read, not as the last save's snapshot.
     memo.generation = 0;
   });
@@ -362,6 +369,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
     ~ForgetUnlessWritten() {
       if (!written) {
         memo.levels.clear();
+        memo.level_of.clear();
         memo.generation = 0;
       }
     }

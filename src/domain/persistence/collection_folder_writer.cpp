@@ -16,6 +16,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace selvor::persistence {
 
@@ -81,9 +82,11 @@ struct TreeWriter {
   // The authentication the requests of the current folder inherit, made once per folder.
   std::optional<AuthState> inherited{};
   // Levels this pass found equal to their memo: each request is compared once.
-  std::set<std::string, std::less<>> verified{};
+  std::unordered_set<const FolderMemo *> verified{};
   // A level this pass planned is, or was, not self-contained: the sweep walks the whole tree.
   bool sweep_all = false;
+  // Levels this pass planned that an earlier save left a memo of.
+  std::set<std::string, std::less<>> known{};
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     const auto orders = child_orders(items);
@@ -96,7 +99,10 @@ struct TreeWriter {
   }
 
   void write_folder(const fs::path &parent, const FolderNode &folder, std::int64_t order) {
-    const fs::path dir = folder_directory(parent, root, folder, linked);
+    write_folder_in(folder_directory(parent, root, folder, linked), folder, order);
+  }
+
+  void write_folder_in(const fs::path &dir, const FolderNode &folder, std::int64_t order) {
     const fs::path file = dir / "folder.yml";
     FolderMemo *memo = nullptr;
     if (uses_memo()) {
@@ -186,6 +192,8 @@ struct TreeWriter {
   bool same_as_saved(const FolderMemo &memo, const fs::path &dir,
                      const std::vector<CollectionNode> &items, const FolderNode *folder,
                      std::int64_t order) {
+    if (plan.edits_located)
+      return same_as_told(memo, dir.native(), items, folder, order);
     if (!memo.self_contained)
       return false;
     if (folder && (memo.order != order || !same_fields(memo.fields, *folder)))
@@ -205,15 +213,61 @@ struct TreeWriter {
       const auto *was = std::get_if<std::string>(&memo.children[i]);
       if (!was || *was != sub_dir.native())
         return false;
-      if (verified.contains(*was))
-        continue;
       auto at = plan.memo->levels.find(*was);
-      if (at == plan.memo->levels.end() ||
-          !same_as_saved(at->second, sub_dir, sub.children, &sub, orders[i]))
+      if (at == plan.memo->levels.end())
         return false;
-      verified.insert(*was);
+      if (verified.contains(&at->second))
+        continue;
+      if (!same_as_saved(at->second, sub_dir, sub.children, &sub, orders[i]))
+        return false;
+      verified.insert(&at->second);
     }
     return true;
+  }
+
+  // With the edits known, a level none of whose nodes was edited is as saved, orders and
+  // directories included: nothing of it is compared or made again.
+  bool same_as_told(const FolderMemo &memo, std::string_view dir,
+                    const std::vector<CollectionNode> &items, const FolderNode *folder,
+                    std::int64_t order) {
+    if (!memo.self_contained || !memo.all_planned || memo.children.size() != items.size())
+      return false;
+    if (folder && (memo.order != order || !same_fields(memo.fields, *folder)))
+      return false;
+    // An edited request shows in the level it was saved in; one added shows in the count of
+    // the level it went to, or in the level of a node it took the place of.
+    for (const auto &edited : plan.edited_dirs)
+      if (edited == dir ||
+          (edited.size() > dir.size() && edited.starts_with(dir) && edited[dir.size()] == '/'))
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto *sub = std::get_if<FolderNode>(&items[i]);
+      if (!sub)
+        continue;
+      const FolderMemo *level = told_level(memo.children[i], *sub);
+      if (!level)
+        return false;
+      if (verified.contains(level))
+        continue;
+      if (!same_as_told(*level, std::get<std::string>(memo.children[i]), sub->children, sub,
+                        level->order))
+        return false;
+      verified.insert(level);
+    }
+    return true;
+  }
+
+  // The memo of a folder none of whose own fields was edited, found by the directory it was
+  // saved in, which its name and id still give.
+  const FolderMemo *told_level(const std::variant<RequestMemo, std::string> &child,
+                               const FolderNode &folder) const {
+    const auto *dir = std::get_if<std::string>(&child);
+    if (!plan.edited || !dir || plan.edited->contains(folder.id))
+      return nullptr;
+    auto at = plan.memo->levels.find(*dir);
+    if (at == plan.memo->levels.end() || at->second.fields.id != folder.id)
+      return nullptr;
+    return &at->second;
   }
 
   // Known edits spare the comparison of everything else.
@@ -233,14 +287,10 @@ struct TreeWriter {
     const FolderMemo &memo = plan.memo->levels.at(dir);
     plan.memo->seen.insert(dir);
     merge_overlay_entries(overlays.variable_secrets, "", memo.variable_secrets);
-    for (const auto &child : memo.children) {
-      if (const auto *request = std::get_if<RequestMemo>(&child)) {
-        merge_overlay_entries(overlays.request_secrets, request->owner, request->secrets);
-        merge_overlay_entries(overlays.request_paths, request->owner, request->paths);
-      } else {
-        reuse_saved(std::get<std::string>(child));
-      }
-    }
+    merge_overlay_entries(overlays.request_secrets, "", memo.request_secrets);
+    merge_overlay_entries(overlays.request_paths, "", memo.request_paths);
+    for (const auto &folder : memo.folders)
+      reuse_saved(folder);
   }
 
   // Takes a level from its memo when nothing in it changed; else the memo to fill.
@@ -250,12 +300,14 @@ struct TreeWriter {
     auto at = plan.memo->levels.find(key);
     const bool known = at != plan.memo->levels.end();
     if (known && takes_memo() &&
-        (verified.contains(key) || same_as_saved(at->second, dir, items, folder, order))) {
+        (verified.contains(&at->second) || same_as_saved(at->second, dir, items, folder, order))) {
       reuse_saved(key);
       plan.unchanged_trees.insert(key);
       return nullptr;
     }
     sweep_all = sweep_all || (known && !at->second.self_contained);
+    if (known)
+      this->known.insert(key);
     plan.memo->seen.insert(key);
     FolderMemo &memo = plan.memo->levels[key];
     memo.fields = folder ? folder_fields(*folder) : FolderNode{};
@@ -269,30 +321,68 @@ struct TreeWriter {
   void saved_children(const fs::path &dir, const std::vector<CollectionNode> &items,
                       FolderMemo &memo) {
     const auto orders = child_orders(items);
+    bool same_entries = known.contains(dir.native()) && memo.children.size() == items.size();
     memo.children.resize(items.size());
+    memo.request_secrets.clear();
+    memo.request_paths.clear();
+    memo.folders.clear();
+    memo.all_planned = true;
+    std::vector<std::string> changed_below;
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (const auto *request = std::get_if<RequestItem>(&items[i])) {
         const auto *was = std::get_if<RequestMemo>(&memo.children[i]);
         if (takes_memo() && was && was->planned && was->order == orders[i] &&
             same_item(*was, *request)) {
+          plan.unchanged.insert(fs::path(was->path));
           merge_overlay_entries(overlays.request_secrets, was->owner, was->secrets);
           merge_overlay_entries(overlays.request_paths, was->owner, was->paths);
-          plan.unchanged.insert(fs::path(was->path));
         } else {
+          const std::string before = was ? was->path : std::string();
           memo.children[i] = write_request(dir, *request, orders[i]);
+          same_entries =
+              same_entries && was && std::get<RequestMemo>(memo.children[i]).path == before;
         }
-        if (linked && !directly_in(std::get<RequestMemo>(memo.children[i]).path, dir))
+        const auto &now = std::get<RequestMemo>(memo.children[i]);
+        memo.all_planned = memo.all_planned && now.planned;
+        plan.memo->level_of.insert_or_assign(request->id, dir.native());
+        merge_overlay_entries(memo.request_secrets, now.owner, now.secrets);
+        merge_overlay_entries(memo.request_paths, now.owner, now.paths);
+        if (linked && !directly_in(now.path, dir))
           memo.self_contained = false;
         continue;
       }
       const auto &sub = std::get<FolderNode>(items[i]);
-      const fs::path sub_dir = folder_directory(dir, root, sub, linked);
+      // A folder the edits did not reach is handed on whole, its directory as it was.
+      if (const FolderMemo *level =
+              takes_memo() && plan.edits_located ? told_level(memo.children[i], sub) : nullptr) {
+        const std::string &sub_key = std::get<std::string>(memo.children[i]);
+        if (verified.contains(level) ||
+            same_as_told(*level, sub_key, sub.children, &sub, orders[i])) {
+          reuse_saved(sub_key);
+          plan.unchanged_trees.insert(sub_key);
+          plan.memo->level_of.insert_or_assign(sub.id, dir.native());
+          memo.folders.push_back(sub_key);
+          continue;
+        }
+      }
+      const fs::path sub_dir = told_level(memo.children[i], sub)
+                                   ? fs::path(std::get<std::string>(memo.children[i]))
+                                   : folder_directory(dir, root, sub, linked);
       if (linked && !directly_in(sub_dir.native(), dir))
         memo.self_contained = false;
+      const auto *was = std::get_if<std::string>(&memo.children[i]);
+      same_entries = same_entries && was && *was == sub_dir.native();
       memo.children[i] = sub_dir.native();
-      write_folder(dir, sub, orders[i]);
+      memo.folders.push_back(sub_dir.native());
+      plan.memo->level_of.insert_or_assign(sub.id, dir.native());
+      write_folder_in(sub_dir, sub, orders[i]);
+      if (!plan.unchanged_trees.contains(sub_dir.native()))
+        changed_below.push_back(sub_dir.native());
     }
     sweep_all = sweep_all || !memo.self_contained;
+    // Its directory holds what the last save left there: a sweep enters only what changed.
+    if (same_entries && takes_memo() && memo.self_contained)
+      plan.same_entries.insert_or_assign(dir.native(), std::move(changed_below));
   }
 
   static std::vector<std::int64_t> child_orders(const std::vector<CollectionNode> &items) {

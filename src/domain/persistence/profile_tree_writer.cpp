@@ -110,8 +110,15 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   if (memo) {
     memo->seen.clear();
     const auto &edits = snapshot.edits;
-    if (edits && memo->generation != 0 && edits->since == memo->generation)
+    if (edits && memo->generation != 0 && edits->since == memo->generation) {
       plan.edited = &edits->ids;
+      plan.edits_located = true;
+      for (const auto &id : edits->ids)
+        if (auto at = memo->level_of.find(id); at != memo->level_of.end())
+          plan.edited_dirs.push_back(at->second);
+        else
+          plan.edits_located = false;
+    }
     memo->generation = edits ? edits->generation : 0;
   }
   OverlayAccumulators overlays;

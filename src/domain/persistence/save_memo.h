@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct FolderMemo {
   std::int64_t order = 0;
   FieldTextMap variable_secrets;
   std::vector<std::variant<RequestMemo, std::string>> children;
+  // What its requests gave the overlays, keyed as merged, and the directories of its folders:
+  // a level taken as saved hands these on without a visit to each request.
+  FieldTextMap request_secrets;
+  FieldTextMap request_paths;
+  std::vector<std::string> folders;
+  // Each of its requests was planned: none is to be tried again.
+  bool all_planned = true;
   // Every file and folder of the level lies directly in its directory, so skipping that
   // directory skips exactly the level. A linked level that is not so is never taken as written.
   bool self_contained = true;
@@ -46,6 +54,9 @@ struct SaveMemo {
   // The edits generation of the snapshot the levels were saved from; 0 when not known. A save
   // whose edits start from it compares only the edited requests.
   std::uint64_t generation = 0;
+  // The directory of the level each request and folder was last saved in, by id; a level
+  // written again brings its children's up to date.
+  std::unordered_map<std::string, std::string> level_of;
   // Directories this pass planned or took from the memo: the others are gone after it.
   std::set<std::string, std::less<>> seen;
 };

@@ -40,26 +40,39 @@ bool is_unloaded_collection(const fs::path &folder) {
   return !text || !opencollection::collection_file_from_text(*text);
 }
 
+void stale_walk(TreeWritePlan &plan, const fs::path &folder, const PathSet *keep, bool in_tree);
+
+void stale_walk_folder(TreeWritePlan &plan, const fs::path &path, const PathSet *keep,
+                       bool in_tree) {
+  // Nothing below it changed since the last save swept it.
+  if (plan.unchanged_trees.contains(path.native()))
+    return;
+  const std::string name = path.filename().string();
+  if (fs::exists(path / "opencollection.yml") && is_unloaded_collection(path)) {
+    plan.kept.push_back(path);
+    return;
+  }
+  // A folder of a collection tree without its folder.yml is not one the reader loads.
+  const bool tree = in_tree || name == ".selvor";
+  if (tree && name != ".selvor" && !fs::exists(path / "folder.yml")) {
+    plan.kept.push_back(path);
+    return;
+  }
+  // Its own entries are as the last save swept them: only the folders that changed below.
+  if (auto at = plan.same_entries.find(path.native()); at != plan.same_entries.end()) {
+    for (const auto &below : at->second)
+      stale_walk_folder(plan, below, keep, tree);
+    return;
+  }
+  stale_walk(plan, path, keep, tree);
+}
+
 void stale_walk(TreeWritePlan &plan, const fs::path &folder, const PathSet *keep, bool in_tree) {
   for (const auto &entry : list(folder)) {
     bool is_file = false;
     const fs::path &path = entry.path();
     if (is_directory_entry(entry, is_file)) {
-      // Nothing below it changed since the last save swept it.
-      if (plan.unchanged_trees.contains(path.native()))
-        continue;
-      const std::string name = path.filename().string();
-      if (fs::exists(path / "opencollection.yml") && is_unloaded_collection(path)) {
-        plan.kept.push_back(path);
-        continue;
-      }
-      // A folder of a collection tree without its folder.yml is not one the reader loads.
-      const bool tree = in_tree || name == ".selvor";
-      if (tree && name != ".selvor" && !fs::exists(path / "folder.yml")) {
-        plan.kept.push_back(path);
-        continue;
-      }
-      stale_walk(plan, path, keep, tree);
+      stale_walk_folder(plan, path, keep, in_tree);
       continue;
     }
     if (!is_file || (keep && keep->contains(path)) || plan.writes_path(path))

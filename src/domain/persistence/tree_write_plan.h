@@ -47,8 +47,15 @@ struct TreeWritePlan {
   // With the memo: the ids of the only requests and folders that may differ from it. Others
   // are taken as they were saved without comparing them.
   const std::set<std::string, std::less<>> *edited = nullptr;
+  // The levels the edited nodes were last saved in, when each of them was found in one (a
+  // node added is not): only then are the other levels taken without a look at their nodes.
+  std::vector<std::string> edited_dirs;
+  bool edits_located = false;
   // Directories whose files are all as the last save left them: no sweep enters them.
   std::set<std::string, std::less<>> unchanged_trees;
+  // Directories whose own entries are the ones the last save left, with the directories below
+  // them that changed: a sweep enters only those.
+  std::map<std::string, std::vector<std::string>, std::less<>> same_entries;
 
   void write(std::filesystem::path path, std::string content);
   void remove(std::filesystem::path path);

@@ -14,6 +14,7 @@
 #include "domain/sync/sync_changes.h"
 #include "domain/sync/sync_git.h"
 #include "domain/yaml/yaml_parse.h"
+#include "platform/file_identity.h"
 #include "platform/process_id.h"
 
 #include <fmt/format.h>
@@ -21,10 +22,13 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 namespace selvor {
 namespace {
@@ -51,36 +55,6 @@ std::vector<std::string> names_in(const fs::path &folder, bool folders) {
   return out;
 }
 
-Done copy_entry(const fs::path &from, const fs::path &to);
-
-Done copy_dir_recursive(const fs::path &from, const fs::path &to) {
-  std::error_code ec;
-  fs::create_directories(to, ec);
-  if (ec)
-    return failed(ec);
-  fs::directory_iterator it(from, ec);
-  if (ec)
-    return failed(ec);
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (auto copied = copy_entry(it->path(), to / it->path().filename()); !copied)
-      return copied;
-  }
-  if (ec)
-    return failed(ec);
-  return {};
-}
-
-// A folder whole; anything else (a link included) as the file it leads to.
-Done copy_entry(const fs::path &from, const fs::path &to) {
-  if (is_real_folder(from))
-    return copy_dir_recursive(from, to);
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec)
-    return failed(ec);
-  return {};
-}
-
 std::optional<std::string> read_text(const fs::path &file, std::error_code &ec) {
   auto text = whole_file_if_readable(file);
   if (!text)
@@ -89,18 +63,230 @@ std::optional<std::string> read_text(const fs::path &file, std::error_code &ec) 
   return text;
 }
 
-Done write_text(const fs::path &file, std::string_view text) {
+// The folders down to `dir`; a file or link in the way (left by an earlier branch) goes.
+Done make_folders(const fs::path &dir) {
   std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
+  if (fs::create_directories(dir, ec); !ec)
+    return {};
+  fs::path at;
+  for (const auto &part : dir) {
+    at /= part;
+    const auto type = fs::symlink_status(at, ec).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::directory)
+      fs::remove(at, ec);
+  }
+  fs::create_directories(dir, ec);
   if (ec)
     return failed(ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out)
-    return std::unexpected(fmt::format("Could not write {}", file.string()));
   return {};
 }
+
+// A file of an earlier export: where it was copied from, and what a stat showed of both.
+struct ExportedFile {
+  std::string source;
+  platform::FileStamp source_stamp;
+  platform::FileStamp target_stamp;
+  // Both stamps are older than any write in the tick the export began: a later write shows.
+  bool settled = false;
+};
+using ExportRecord = std::unordered_map<std::string, ExportedFile>;
+
+// What the last export into each folder kept in place left there, for this process.
+struct ExportRecords {
+  std::mutex mutex;
+  std::map<fs::path, ExportRecord> by_target;
+};
+ExportRecords &export_records() {
+  static ExportRecords records;
+  return records;
+}
+
+// One export. Kept in place, a file whose source and copy both show the stamps an earlier
+// export recorded is taken as it is; any other is read, and written only where it differs, so
+// that git finds the unchanged files as it left them. Files no export wrote go afterwards.
+class TreeExport {
+public:
+  TreeExport(const fs::path &target, std::optional<InPlaceExport> in_place)
+      : target_(target), in_place_(in_place.has_value()) {
+    if (!in_place_)
+      return;
+    if (auto now = file_clock_at(target_))
+      settled_before_ns_ = *now - in_place->settle.count();
+    auto &records = export_records();
+    std::lock_guard lock(records.mutex);
+    // Taken out: an export that fails leaves no record to trust.
+    if (auto at = records.by_target.find(target_); at != records.by_target.end()) {
+      last_ = std::move(at->second);
+      records.by_target.erase(at);
+    }
+  }
+
+  // A folder whole; anything else (a link included) as the file it leads to.
+  Done copy_entry(const fs::path &from, const fs::path &to) {
+    return copy_entry(from, to, is_real_folder(from));
+  }
+
+  // `in` holds the folders of both when the caller has them open.
+  struct Folders {
+    const platform::OpenDirectory &from, &to;
+  };
+  Done copy_entry(const fs::path &from, const fs::path &to, bool real_folder,
+                  const Folders *in = nullptr) {
+    if (real_folder)
+      return copy_folder(from, to);
+    if (!in_place_) {
+      std::error_code ec;
+      fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+      if (ec)
+        return failed(ec);
+      return {};
+    }
+    const std::string name = from.filename().native();
+    const auto source = in ? in->from.stamp(name.c_str(), true) : platform::file_stamp(from, true);
+    if (source)
+      if (auto at = last_.find(to.native()); at != last_.end()) {
+        const ExportedFile &was = at->second;
+        if (was.settled && was.source == from.native() && was.source_stamp == *source &&
+            (in ? in->to.stamp(name.c_str(), false) : platform::file_stamp(to, false)) ==
+                was.target_stamp) {
+          now_.insert(last_.extract(at));
+          return {};
+        }
+      }
+    std::error_code ec;
+    auto text = read_text(from, ec);
+    if (!text)
+      return failed(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    return put(to, *text, from, source);
+  }
+
+  Done copy_folder(const fs::path &from, const fs::path &to) {
+    if (auto made = make_folders(to); !made)
+      return made;
+    std::error_code ec;
+    fs::directory_iterator it(from, ec);
+    if (ec)
+      return failed(ec);
+    const platform::OpenDirectory from_folder(from), to_folder(to);
+    const Folders folders{from_folder, to_folder};
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+      // The type the listing gave: no look at each file for it.
+      std::error_code type_ec;
+      const bool real_folder = !it->is_symlink(type_ec) && it->is_directory(type_ec);
+      if (auto copied = copy_entry(it->path(), to / it->path().filename(), real_folder, &folders);
+          !copied)
+        return copied;
+    }
+    if (ec)
+      return failed(ec);
+    return {};
+  }
+
+  // `text` into `file`, made from `source` when it was copied.
+  Done put(const fs::path &file, std::string_view text, const fs::path &source = {},
+           std::optional<platform::FileStamp> source_stamp = std::nullopt) {
+    if (in_place_) {
+      std::error_code ec;
+      const auto type = fs::symlink_status(file, ec).type();
+      bool same = false;
+      if (type == fs::file_type::regular) {
+        auto existing = whole_file_if_readable(file);
+        same = existing && *existing == text;
+      } else if (type != fs::file_type::not_found) {
+        fs::remove_all(file, ec);
+      }
+      if (!same)
+        SELVOR_TRY(write_text(file, text));
+      ExportedFile done;
+      if (source_stamp)
+        done.source = source.native();
+      if (auto stamp = platform::file_stamp(file, false)) {
+        done.target_stamp = *stamp;
+        if (source_stamp) {
+          done.source_stamp = *source_stamp;
+          done.settled = settled(*source_stamp) && settled(*stamp);
+        }
+      }
+      now_.insert_or_assign(file.native(), std::move(done));
+      return {};
+    }
+    return write_text(file, text);
+  }
+
+  // Kept in place: every file this export did not write goes, with the folders left empty, and
+  // what it wrote is recorded for the next one.
+  Done finish() {
+    if (!in_place_)
+      return {};
+    if (auto swept = sweep(target_, true); !swept)
+      return swept;
+    auto &records = export_records();
+    std::lock_guard lock(records.mutex);
+    records.by_target.insert_or_assign(target_, std::move(now_));
+    return {};
+  }
+
+private:
+  static Done write_text(const fs::path &file, std::string_view text) {
+    if (auto made = make_folders(file.parent_path()); !made)
+      return made;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out)
+      return std::unexpected(fmt::format("Could not write {}", file.string()));
+    return {};
+  }
+
+  // The file clock now, as the disk of `target` keeps it (in ticks of its own): a file written
+  // in the same tick has the same time. Read from a file in the folder git never takes in.
+  static std::optional<std::int64_t> file_clock_at(const fs::path &target) {
+    const fs::path clock = target / ".git" / "selvor-export-clock";
+    std::error_code ec;
+    fs::create_directories(clock.parent_path(), ec);
+    std::ofstream(clock, std::ios::binary | std::ios::trunc) << "\n";
+    const auto stamp = platform::file_stamp(clock, false);
+    if (!stamp)
+      return std::nullopt;
+    return stamp->modified_ns;
+  }
+
+  bool settled(const platform::FileStamp &stamp) const {
+    return std::max(stamp.modified_ns, stamp.changed_ns) < settled_before_ns_;
+  }
+
+  Done sweep(const fs::path &folder, bool top) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+      return failed(ec);
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+      const fs::path &path = it->path();
+      if (top && path.filename() == ".git")
+        continue;
+      std::error_code entry_ec;
+      if (!it->is_symlink(entry_ec) && it->is_directory(entry_ec)) {
+        SELVOR_TRY(sweep(path, false));
+        if (fs::is_empty(path, entry_ec))
+          fs::remove(path, entry_ec);
+      } else if (!now_.contains(path.native())) {
+        fs::remove(path, entry_ec);
+      }
+      if (entry_ec)
+        return failed(entry_ec);
+    }
+    if (ec)
+      return failed(ec);
+    return {};
+  }
+
+  const fs::path &target_;
+  bool in_place_;
+  // Nothing is trusted while the clock is not known.
+  std::int64_t settled_before_ns_ = std::numeric_limits<std::int64_t>::min();
+  ExportRecord last_;
+  ExportRecord now_;
+};
 
 std::optional<std::string> environment_file_id(std::string_view text) {
   auto doc = yaml::parse_yaml_document(text);
@@ -116,6 +302,7 @@ std::optional<std::string> environment_file_id(std::string_view text) {
 }
 
 struct EnvExport {
+  TreeExport &out;
   const fs::path &target;
   const StoredEnvKey &key;
   std::vector<std::string> ids;
@@ -127,14 +314,14 @@ struct EnvExport {
       return ec ? failed(ec) : Done{};
     if (auto id = environment_file_id(*text))
       ids.push_back(std::move(*id));
-    return write_text(target / repo_path, seal_env_file(key.key, repo_path, *text));
+    return out.put(target / repo_path, seal_env_file(key.key, repo_path, *text));
   }
 };
 
 Done export_environments(const fs::path &workspace, const fs::path &target,
                          const fs::path &data_root, const StoredEnvKey &key,
-                         const FieldTextMap &collection_secrets) {
-  EnvExport env{target, key, {}};
+                         const FieldTextMap &collection_secrets, TreeExport &out) {
+  EnvExport env{out, target, key, {}};
   if (auto r = env.file(workspace / "globals.yml", "globals.yml"); !r)
     return r;
   for (const auto &name : names_in(workspace / "environments", false))
@@ -150,29 +337,30 @@ Done export_environments(const fs::path &workspace, const fs::path &target,
   }
   const std::string secrets = collect_env_secrets(data_root, env.ids, collection_secrets);
   if (!secrets.empty())
-    if (auto r = write_text(target / "environments" / "secrets.json",
-                            seal_env_file(key.key, "environments/secrets.json", secrets));
+    if (auto r = out.put(target / "environments" / "secrets.json",
+                         seal_env_file(key.key, "environments/secrets.json", secrets));
         !r)
       return r;
-  return write_text(target / "encryption.json", serialize_key_file(key.keyfile) + "\n");
+  return out.put(target / "encryption.json", serialize_key_file(key.keyfile) + "\n");
 }
 
 // The workspace's record without its links: they name folders of this machine (its own
 // collections travel as collections), and another machine's would undo them on every sync.
 // A file that does not read goes as it is.
-Done export_workspace_document(const fs::path &from, const fs::path &to) {
+Done export_workspace_document(const fs::path &from, const fs::path &to, TreeExport &out) {
   std::error_code ec;
   const auto text = read_text(from, ec);
   if (!text)
-    return copy_entry(from, to);
+    return out.copy_entry(from, to);
   auto document = parse_workspace_document(*text);
   if (!document)
-    return copy_entry(from, to);
+    return out.copy_entry(from, to);
   document->linked_collections.clear();
-  return write_text(to, write_stored_document(*document));
+  return out.put(to, write_stored_document(*document));
 }
 
-Done export_workspace(const fs::path &workspace, const fs::path &target, const SyncScope &scope) {
+Done export_workspace(const fs::path &workspace, const fs::path &target, const SyncScope &scope,
+                      TreeExport &out) {
   std::error_code ec;
   fs::directory_iterator it(workspace, ec);
   if (ec)
@@ -187,20 +375,20 @@ Done export_workspace(const fs::path &workspace, const fs::path &target, const S
       fs::directory_iterator inner(it->path(), ec);
       if (ec)
         return failed(ec);
-      fs::create_directories(target / "collections", ec);
+      SELVOR_TRY(make_folders(target / "collections"));
       for (fs::directory_iterator end2; !ec && inner != end2; inner.increment(ec)) {
         const fs::path dest = target / "collections" / inner->path().filename();
         if (!is_real_folder(inner->path())) {
-          if (auto r = copy_entry(inner->path(), dest); !r)
+          if (auto r = out.copy_entry(inner->path(), dest); !r)
             return r;
           continue;
         }
-        fs::create_directories(dest, ec);
+        SELVOR_TRY(make_folders(dest));
         fs::directory_iterator files(inner->path(), ec);
         for (fs::directory_iterator end3; !ec && files != end3; files.increment(ec)) {
           if (files->path().filename() == "environments")
             continue;
-          if (auto r = copy_entry(files->path(), dest / files->path().filename()); !r)
+          if (auto r = out.copy_entry(files->path(), dest / files->path().filename()); !r)
             return r;
         }
       }
@@ -209,11 +397,11 @@ Done export_workspace(const fs::path &workspace, const fs::path &target, const S
       continue;
     }
     if (name == "workspace.json") {
-      if (auto r = export_workspace_document(it->path(), target / name); !r)
+      if (auto r = export_workspace_document(it->path(), target / name, out); !r)
         return r;
       continue;
     }
-    if (auto r = copy_entry(it->path(), target / name); !r)
+    if (auto r = out.copy_entry(it->path(), target / name); !r)
       return r;
   }
   if (ec)
@@ -222,7 +410,7 @@ Done export_workspace(const fs::path &workspace, const fs::path &target, const S
 }
 
 // A folder of the work tree that this commit does not write, moved beside the clone while the
-// work tree is emptied and refilled.
+// work tree is brought up to the export.
 struct KeptAside {
   fs::path place;
   fs::path aside;
@@ -334,7 +522,8 @@ namespace {
 // In the layout of a profile collection. Their environments go sealed with the workspace's
 // when `env_key` is given (their secret values into `env_secrets`), else they stay here.
 Done export_own_collections(const fs::path &target, const OwnCollections &own,
-                            const StoredEnvKey *env_key, FieldTextMap &env_secrets) {
+                            const StoredEnvKey *env_key, FieldTextMap &env_secrets,
+                            TreeExport &out) {
   persistence::TreeWritePlan plan;
   persistence::OverlayAccumulators overlays;
   std::set<fs::path> env_folders;
@@ -355,9 +544,9 @@ Done export_own_collections(const fs::path &target, const OwnCollections &own,
   for (const auto &[path, bytes] : plan.writes) {
     if (env_key && env_folders.contains(path.parent_path())) {
       const std::string repo_path = path.lexically_relative(target).generic_string();
-      if (auto r = write_text(path, seal_env_file(env_key->key, repo_path, bytes)); !r)
+      if (auto r = out.put(path, seal_env_file(env_key->key, repo_path, bytes)); !r)
         return r;
-    } else if (auto r = write_text(path, bytes); !r) {
+    } else if (auto r = out.put(path, bytes); !r) {
       return r;
     }
   }
@@ -384,11 +573,11 @@ bool is_own_collection_folder(const fs::path &data_root, std::string_view folder
 std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::path &target,
                                             const SyncScope &scope,
                                             const std::optional<std::string> &workspace_folder,
-                                            const StoredEnvKey *key, const OwnCollections *own) {
+                                            const StoredEnvKey *key, const OwnCollections *own,
+                                            std::optional<InPlaceExport> in_place) {
+  SELVOR_TRY(make_folders(target));
+  TreeExport out(target, in_place);
   std::error_code ec;
-  fs::create_directories(target, ec);
-  if (ec)
-    return failed(ec);
   fs::directory_iterator it(profile, ec);
   if (ec)
     return failed(ec);
@@ -400,28 +589,28 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
       const fs::path workspace = it->path() / *workspace_folder;
       if (!fs::exists(workspace, ec))
         continue;
-      if (auto r = export_workspace(workspace, target, scope); !r)
+      if (auto r = export_workspace(workspace, target, scope, out); !r)
         return r;
       const StoredEnvKey *env_key = scope.environments ? key : nullptr;
       FieldTextMap collection_secrets;
       if (own && scope.collections)
-        if (auto r = export_own_collections(target, *own, env_key, collection_secrets); !r)
+        if (auto r = export_own_collections(target, *own, env_key, collection_secrets, out); !r)
           return r;
       if (env_key)
         if (auto r = export_environments(workspace, target, profile.parent_path(), *env_key,
-                                         collection_secrets);
+                                         collection_secrets, out);
             !r)
           return r;
       continue;
     }
     if (workspace_folder && name != "selvor.json")
       continue;
-    if (auto r = copy_entry(it->path(), target / name); !r)
+    if (auto r = out.copy_entry(it->path(), target / name); !r)
       return r;
   }
   if (ec)
     return failed(ec);
-  return {};
+  return out.finish();
 }
 
 std::expected<CommitOutcome, Error>
@@ -446,13 +635,9 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
     }
     kept = keep_aside(work_tree, scope, chosen.has_value(), step);
   }
-  if (step) {
-    if (auto cleared = sync::clear_work_tree(work_tree); !cleared)
-      step = std::unexpected(cleared.error());
-    else
-      step = export_sync_tree(profile, work_tree, scope, workspace_folder,
-                              chosen ? &*chosen : nullptr, own);
-  }
+  if (step)
+    step = export_sync_tree(profile, work_tree, scope, workspace_folder,
+                            chosen ? &*chosen : nullptr, own, InPlaceExport{});
   SELVOR_TRY(put_back(kept));
   if (!step)
     return std::unexpected(step.error());

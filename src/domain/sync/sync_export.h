@@ -6,6 +6,7 @@
 #include "domain/records/sync.h"
 #include "domain/sync/sync_files.h"
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -18,13 +19,23 @@ namespace selvor {
 // profile's own do, written in the same layout.
 using OwnCollections = std::vector<LibraryCollection>;
 
+// An export that updates a folder an earlier one filled: only files that differ are written,
+// and files no longer exported go. A file whose source and copy both show the stamps the last
+// export recorded is not read again, once those stamps were older than the file clock when
+// that export began (two writes in one tick of it leave the same stamp), by `settle` more.
+struct InPlaceExport {
+  std::chrono::nanoseconds settle{0};
+};
+
 // Writes one workspace of the profile folder into `target` in the layout of a workspace
 // branch, filtered by the scope, its environments sealed under `key`; without a workspace
-// folder, the profile's own files instead. The first file-system error ends it.
+// folder, the profile's own files instead. The first file-system error ends it. Unless kept
+// in place, `target` is taken as empty.
 std::expected<void, Error>
 export_sync_tree(const std::filesystem::path &profile, const std::filesystem::path &target,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
-                 const StoredEnvKey *key, const OwnCollections *own = nullptr);
+                 const StoredEnvKey *key, const OwnCollections *own = nullptr,
+                 std::optional<InPlaceExport> in_place = std::nullopt);
 
 // Whether a collection linked to `folder` lies in the program's own "linked-collections"
 // folder of the data root, where new and moved collections are kept.

@@ -8,7 +8,11 @@
 #include "domain/sync/sync_git.h"
 #include "features/sync/workspace_pull.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <set>
 
 namespace selvor::sync {
@@ -191,20 +195,36 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
   const fs::path clone = sync_clone_dir(data_root);
   if (!fs::exists(clone / ".git", ec))
     return std::unexpected(Error(std::string(nothing_fetched_message)));
-  // A private folder of this process: two previews of one branch never share it.
-  SyncScratch scratch(data_root, "preview-");
-  if (!scratch.path())
+  // One folder per branch and workspace, kept while the process runs: each preview updates
+  // the last one's tree in place, and git hashes only the files that changed since.
+  static std::mutex kept_mutex;
+  std::lock_guard kept_lock(kept_mutex);
+  const auto folder = kept_sync_scratch(
+      data_root,
+      fmt::format("kept-preview-{:016x}",
+                  std::hash<std::string>{}(branch + '\n' + workspace_folder.value_or(""))));
+  if (!folder)
     return std::unexpected(Error("Could not make a scratch folder for the preview"));
-  DiffContext c{*scratch.path() / "tree", false, branch, clone, *scratch.path() / "index"};
-  fs::create_directories(c.tree, ec);
-  if (ec)
-    return std::unexpected(Error(ec.message()));
-  SELVOR_TRY(
-      export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own));
+  DiffContext c{*folder / "tree", false, branch, clone, *folder / "index"};
+  const bool indexed = fs::is_regular_file(c.index, ec);
+  // A preview that fails part way leaves no index for the next one to build on.
+  struct DropIndexUnlessDone {
+    const fs::path &index;
+    bool done = false;
+    ~DropIndexUnlessDone() {
+      std::error_code ignored;
+      if (!done)
+        fs::remove(index, ignored);
+    }
+  } drop{c.index};
+  SELVOR_TRY(export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own,
+                              InPlaceExport{}));
   auto git = [&](const GitArgs &args) { return run_index_git(clone, c.tree, c.index, args); };
   const bool exists = remote_branch_exists(clone, branch);
-  SELVOR_TRY(git(exists ? GitArgs{"read-tree", "refs/remotes/origin/" + branch}
-                        : GitArgs{"read-tree", "--empty"}));
+  // Read over the last preview's index, the files it hashed keep what git knows of them.
+  SELVOR_TRY(git(!exists   ? GitArgs{"read-tree", "--empty"}
+                 : indexed ? GitArgs{"read-tree", "--reset", "refs/remotes/origin/" + branch}
+                           : GitArgs{"read-tree", "refs/remotes/origin/" + branch}));
   const std::string base = SELVOR_TRY(git({"write-tree"}));
   const std::string base_tree = git::trim_git_text(base);
   SELVOR_TRY(git({"add", "-A"}));
@@ -222,6 +242,7 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
       (void)git({"reset", "-q", base_tree, "--", kept});
   auto diff = SELVOR_TRY(git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree}));
   c.branch_exists = remote_branch_exists(clone, branch);
+  drop.done = true;
   return entries_from_diff(diff, c);
 }
 

@@ -228,6 +228,13 @@ SyncScratch::SyncScratch(const fs::path &data_root, std::string_view prefix) {
   }
 }
 
+std::optional<fs::path> kept_sync_scratch(const fs::path &data_root, std::string_view name) {
+  auto own = process_scratch_folder(data_root);
+  if (!own)
+    return std::nullopt;
+  return *own / name;
+}
+
 SyncScratch::~SyncScratch() {
   if (path_) {
     std::error_code ec;

@@ -89,6 +89,11 @@ private:
   std::optional<std::filesystem::path> path_;
 };
 
+// A folder of this process's scratch that stays until the process ends, for work an export
+// updates in place; none when the scratch could not be made.
+std::optional<std::filesystem::path> kept_sync_scratch(const std::filesystem::path &data_root,
+                                                       std::string_view name);
+
 inline constexpr std::string_view corrupt_secrets_prefix = "Corrupt synced secrets: ";
 
 } // namespace selvor::sync

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -291,6 +292,7 @@ protected:
 
   // Each round of a table has folders of its own.
   int round = 0;
+  std::uint64_t generation = 1;
   fs::path linked() const { return dir.path() / std::to_string(round) / "linked"; }
   fs::path data() const { return dir.path() / std::to_string(round) / "data"; }
   void put(const std::string &rel, const std::string &text) {
@@ -334,8 +336,14 @@ protected:
     writer.seed_render_keys(data(), *c, read_after);
     return *c;
   }
-  StorageOutcome save(const LibraryCollection &c) {
-    writer.queue_profile_tree(data(), snapshot_of(c), {}, baseline);
+  // With `told`, the save carries the edits since the last one as the editor knows them.
+  StorageOutcome save(const LibraryCollection &c,
+                      std::optional<std::set<std::string, std::less<>>> told = std::nullopt) {
+    auto snapshot = snapshot_of(c);
+    if (told)
+      snapshot.edits = persistence::LibraryEdits{generation, generation + 1, std::move(*told)};
+    ++generation;
+    writer.queue_profile_tree(data(), std::move(snapshot), {}, baseline);
     writer.flush();
     std::lock_guard lock(mutex);
     return outcomes.empty() ? StorageOutcome{} : outcomes.back();
@@ -450,6 +458,32 @@ TEST_F(LinkedEditedSaves, AnEditLeftAloneForAnOutsideChangeIsWrittenOnceTheFileI
   ASSERT_FALSE(written.error) << *written.error;
   EXPECT_TRUE(written.changed_outside.empty());
   EXPECT_NE(support::read_text_file(get).find("users?edited"), std::string::npos);
+}
+
+// The levels a read gave the writer are taken whole by a save told its edits: each edit still
+// reaches its file, at any depth.
+TEST_F(LinkedEditedSaves, AnEditToldAfterTheFolderWasReadIsWritten) {
+  const struct {
+    const char *name;
+    const char *request;
+    const char *file;
+  } cases[] = {
+      {"two folders deep", "list", "users/admin/list.yml"},
+      {"at the root", "ping", "ping.yml"},
+      {"one folder deep", "all", "orders/all.yml"},
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.name);
+    ++round;
+    write_folder();
+    LibraryCollection c = read();
+    EXPECT_FALSE(save(c, std::set<std::string, std::less<>>{}).error);
+    RequestItem &item = request_named(c, test.request);
+    item.request.url += "?told";
+    const StorageOutcome edited = save(c, std::set<std::string, std::less<>>{item.id});
+    ASSERT_FALSE(edited.error) << *edited.error;
+    EXPECT_NE(support::read_text_file(linked() / test.file).find("?told"), std::string::npos);
+  }
 }
 
 // A request moved to another folder in memory keeps the file it was read from. That file lies

@@ -492,6 +492,9 @@ TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
       {"a request added",
        [&] { std::get<FolderNode>(items()[0]).children.emplace_back(item("d", "post")); },
        {"d"}},
+      {"a request swapped for a new one",
+       [&] { std::get<FolderNode>(items()[0]).children[1] = item("e", "head"); },
+       {"b", "e"}},
       {"a request moved to the root",
        [&] {
          auto &children = std::get<FolderNode>(items()[0]).children;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
+
 namespace selvor {
 namespace {
 
@@ -192,6 +196,79 @@ TEST_F(SyncExport, WithoutAWorkspaceTheProfileFilesGoAsTheyAre) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"selvor.json", "settings.json"}));
+}
+
+// Every file of a folder but git's, by its path in it, with its bytes.
+std::map<std::string, std::string> files_of(const fs::path &folder) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path().filename() == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_directory())
+      out.emplace(it->path().lexically_relative(folder).generic_string(),
+                  read_text_file(it->path()));
+  }
+  return out;
+}
+
+TEST_F(SyncExport, AnExportKeptInPlaceEndsAsAFreshOneWhateverChanged) {
+  const fs::path ws = profile() / "workspaces" / "work--w1";
+  const fs::path request = ws / "collections" / "api--c1" / "get-user--a1.yml";
+  const fs::path target = dir_.path() / "kept";
+  const fs::path copy = target / "collections" / "api--c1" / "get-user--a1.yml";
+  // The same length, and a time of its own, as another program may leave it.
+  auto rewrite = [](const fs::path &file, const std::string &text) {
+    const auto time = fs::last_write_time(file);
+    support::write_text_file(file, text);
+    fs::last_write_time(file, time + std::chrono::hours(1));
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+  } cases[] = {
+      {"a request edited", [&] { rewrite(request, "name: get usex\n"); }},
+      {"a request added",
+       [&] { write_text_file(ws / "collections" / "api--c1" / "b--b2.yml", "name: b\n"); }},
+      {"a request removed", [&] { fs::remove(ws / "collections" / "api--c1" / "b--b2.yml"); }},
+      {"a list removed", [&] { fs::remove_all(ws / "favorites"); }},
+      {"an environment edited", [&] { rewrite(ws / "globals.yml", "variables: []\n"); }},
+      {"the copy changed in the tree", [&] { rewrite(copy, "name: get usez\n"); }},
+      {"the copy removed from the tree", [&] { fs::remove(copy); }},
+      {"another branch's file in the tree",
+       [&] { write_text_file(target / "history" / "other--9.json", "{}\n"); }},
+      {"a folder where a file goes",
+       [&] {
+         fs::remove(copy);
+         fs::create_directories(copy / "inner");
+       }},
+  };
+  // Trusted at once: only the stamps tell a changed file from one as it was.
+  const InPlaceExport at_once{-std::chrono::hours(1)};
+  auto export_in_place = [&](const InPlaceExport &how) {
+    return export_sync_tree(profile(), target, everything(), "work--w1", &key_a_, nullptr, how);
+  };
+  ASSERT_TRUE(export_in_place(at_once));
+  int n = 0;
+  for (const auto &c : cases) {
+    c.change();
+    auto done = export_in_place(at_once);
+    ASSERT_TRUE(done) << c.name << ": " << done.error();
+    const fs::path fresh = dir_.path() / ("fresh-" + std::to_string(n++));
+    ASSERT_TRUE(export_sync_tree(profile(), fresh, everything(), "work--w1", &key_a_));
+    EXPECT_EQ(files_of(target), files_of(fresh)) << c.name;
+  }
+
+  // Written again in the tick of the last export, with its length and time as they were: the
+  // stamps may then be the same, and the file is read all the same.
+  ASSERT_TRUE(export_in_place({}));
+  const auto time = fs::last_write_time(request);
+  support::write_text_file(request, "name: get usey\n");
+  fs::last_write_time(request, time);
+  ASSERT_TRUE(export_in_place({}));
+  EXPECT_EQ(read_text_file(copy), "name: get usey\n");
 }
 
 } // namespace
