@@ -1,5 +1,6 @@
 #include "features/runner/runner_page.h"
 
+#include "components/button.h"
 #include "components/scrollbars/scrollbar.h"
 #include "features/import/import_views.h"
 #include "features/runner/run_inputs.h"
@@ -560,10 +561,22 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
   }
   head.child(std::move(pill_box));
   head.child(gui::div().grow());
-  head.child(toolbar_button("runner-new-run", "New run", c, weak, [](SelvorApp &a) {
-    if (auto *t = runner::active_runner_tab(a))
-      t->show_results = false;
-  }));
+  components::ButtonLook new_run;
+  new_run.height = 28;
+  new_run.padding_x = 12;
+  new_run.radius = 6;
+  new_run.border = 1;
+  new_run.border_color = c.border;
+  new_run.text = c.text_muted;
+  new_run.text_size = 12;
+  new_run.hover_fill = c.element_hover;
+  new_run.hover_text = c.text;
+  head.child(components::button("runner-new-run", "New run", new_run)
+                 .on_mouse_down(gui::MouseButton::left,
+                                on_left_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                                  if (auto *t = runner::active_runner_tab(a))
+                                    t->show_results = false;
+                                })));
   head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, weak,
                             runner::rerun_runner_tab));
   auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));
