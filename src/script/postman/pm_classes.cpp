@@ -219,6 +219,7 @@ Dynamic body_spec_of(const RequestState &state) {
     break;
   case BodyMode::multipart_form: {
     std::vector<KeyValue> rows;
+    rows.reserve(state.multipart_params.size());
     for (const MultipartParam &p : state.multipart_params)
       rows.push_back(KeyValue{p.key, p.value, {}, true});
     spec.set("mode", Dynamic::from_text("formdata"));

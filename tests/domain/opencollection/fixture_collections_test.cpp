@@ -124,7 +124,11 @@ TEST_P(FixtureCollection, ChangingOneFieldChangesOnlyItsLines) {
       // The new address in the file's own quoting.
       const char quote = old_lines[i].size() > at + 5 ? old_lines[i][at + 5] : ' ';
       const std::string q = quote == '"' || quote == '\'' ? std::string(1, quote) : "";
-      EXPECT_EQ(new_lines[i], "  url: " + q + "https://example.test/changed" + q);
+      std::string want = "  url: ";
+      want += q;
+      want += "https://example.test/changed";
+      want += q;
+      EXPECT_EQ(new_lines[i], want);
     }
   }
   auto again = read_collection_folder(copy.folder);

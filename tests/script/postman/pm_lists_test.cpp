@@ -24,7 +24,8 @@ std::vector<std::string> console_of(const std::string &code,
 }
 
 TEST(PmObjects, KeysAndTextFormsFollowTheClasses) {
-  EXPECT_EQ(console_of(R"(
+  EXPECT_EQ(
+      console_of(R"(
 console.log(JSON.stringify(Object.keys(pm)));
 console.log(pm.environment === pm.environment, pm.request === pm.request, pm.vault === pm.globals);
 const k = []; for (const name in pm.execution) k.push(name);
@@ -34,16 +35,16 @@ console.log(String(u), JSON.stringify(Object.keys(u)), JSON.stringify(Object.key
 const h = new sdk.HeaderList(null, "A: 1\nB: 2");
 console.log(JSON.stringify(String(h)), JSON.stringify(Object.keys(h)));
 )"),
-            (std::vector<std::string>{
-                R"(["info","vault","globals","environment","collectionVariables","variables",)"
-                R"("iterationData","request","cookies","visualizer","sendRequest","execution",)"
-                R"("test","expect"])",
-                "true true false",
-                "skipRequest,location,setNextRequest [object Object] [object Object] [object "
-                "Object]",
-                R"(https://a.test/x?q=1#h ["protocol","path","hash","host","query","variables"] )"
-                R"(["url","headers","method"])",
-                R"("A: 1\r\nB: 2\r\n" ["members","reference","Type"])"}));
+      (std::vector<std::string>{
+          std::string(R"(["info","vault","globals","environment","collectionVariables",)") +
+              R"("variables","iterationData","request","cookies","visualizer",)" +
+              R"("sendRequest","execution","test","expect"])",
+          "true true false",
+          std::string("skipRequest,location,setNextRequest [object Object] [object Object] ") +
+              "[object Object]",
+          std::string(R"(https://a.test/x?q=1#h ["protocol","path","hash","host","query",)") +
+              R"("variables"] ["url","headers","method"])",
+          R"("A: 1\r\nB: 2\r\n" ["members","reference","Type"])"}));
 }
 
 TEST(PmObjects, ExecutionLocationIsTheWayToTheRequest) {
@@ -513,7 +514,8 @@ console.log(JSON.stringify([r.status, r.code, r.details(), j, Object.keys(r), r.
 // The jar speaks in Postman's cookie objects: set gives the cookie it stored, getAll a
 // CookieList of copies, get the value with its escapes decoded.
 TEST(PmCookieJar, GivesCookiesInPostmansForm) {
-  EXPECT_EQ(console_of(R"(
+  EXPECT_EQ(
+      console_of(R"(
 const jar = pm.cookies.jar();
 jar.set("https://a.test/", "c=a%20b; Path=/; Secure").then(v => console.log("set", JSON.stringify(v)));
 jar.set("https://a.test/", "p", "100%").then(v => console.log("set", JSON.stringify(v)));
@@ -523,15 +525,15 @@ jar.get("https://a.test/", "p").then(v => console.log("get", v));
 jar.getAll("https://a.test/").then(l => { console.log("all", l.count(), JSON.stringify(l.toJSON())); l.clear(); });
 jar.getAll("https://a.test/", (e, l) => console.log("still", e, l.count()));
 )"),
-            (std::vector<std::string>{
-                R"(set {"name":"c","domain":"a.test","path":"/","secure":true,"hostOnly":true,)"
-                R"("value":"a%20b"})",
-                R"(set {"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"100%"})",
-                "again p", "get a b", "get 100%",
-                R"(all 2 [{"name":"c","domain":"a.test","path":"/","secure":true,"hostOnly":true,)"
-                R"("value":"a%20b"},{"name":"p","domain":"a.test","path":"/","hostOnly":true,)"
-                R"("value":"100%"}])",
-                "still null 2"}));
+      (std::vector<std::string>{
+          std::string(R"(set {"name":"c","domain":"a.test","path":"/","secure":true,)") +
+              R"("hostOnly":true,"value":"a%20b"})",
+          R"(set {"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"100%"})",
+          "again p", "get a b", "get 100%",
+          std::string(R"(all 2 [{"name":"c","domain":"a.test","path":"/","secure":true,)") +
+              R"("hostOnly":true,"value":"a%20b"},{"name":"p","domain":"a.test","path":"/",)" +
+              R"("hostOnly":true,"value":"100%"}])",
+          "still null 2"}));
   // pm.cookies holds the request's cookies in the same form.
   RequestState request;
   request.url = "https://a.test/x";

@@ -133,14 +133,14 @@ console.log(JSON.stringify(own.toJSON().values), own.id !== pm.environment.id);
 )");
   ASSERT_FALSE(run.result.error) << *run.result.error;
   const std::vector<std::string> want = {
-      R"(true true [{"type":"number","value":5,"key":"n"},{"type":"boolean","value":true,"key":"b"},)"
-      R"({"type":"any","value":"x","key":"s"}])",
+      std::string(R"(true true [{"type":"number","value":5,"key":"n"},)") +
+          R"({"type":"boolean","value":true,"key":"b"},{"type":"any","value":"x","key":"s"}])",
       R"([{"value":5,"key":"n"},{"value":true,"key":"b"},{"value":"x","key":"s"}])",
       R"([{"type":"any","value":"v","key":"own"}])",
       R"({"n":5,"b":true,"s":"x"} {"old":1})",
       "1 two 3",
-      "Error `VariableScope#variables` has been discontinued, use `VariableScope#syncVariablesTo` "
-      "instead.",
+      std::string("Error `VariableScope#variables` has been discontinued, use ") +
+          "`VariableScope#syncVariablesTo` instead.",
       R"([{"type":"number","value":1,"key":"k"}] true)"};
   EXPECT_EQ(run.result.console_lines, want);
 }
