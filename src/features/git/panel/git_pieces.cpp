@@ -232,41 +232,36 @@ gui::Div live_or_not(gui::Div d, const GitColors &c, std::function<void(gui::Win
 
 } // namespace
 
+namespace {
+
+// The 22 px text box both git text buttons share; the framed one adds its border and fill.
+gui::Div git_text_box(std::string id, std::string label, const GitColors &c) {
+  return gui::div()
+      .id(std::move(id))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .h(22)
+      .px(4)
+      .rounded(4)
+      .text_size(12)
+      .text_color(c.text)
+      .whitespace_nowrap()
+      .child(gui::text(std::move(label)));
+}
+
+} // namespace
+
 gui::Div git_button(std::string id, std::string label, const GitColors &c,
                     std::function<void(gui::Window &)> on_press) {
-  auto d = gui::div()
-               .id(std::move(id))
-               .flex_none()
-               .flex_row()
-               .items_center()
-               .h(22)
-               .px(4)
-               .border(1)
-               .border_color(c.border_variant)
-               .rounded(4)
-               .bg(c.element_background)
-               .text_size(12)
-               .text_color(c.text)
-               .whitespace_nowrap()
-               .child(gui::text(std::move(label)));
+  auto d = git_text_box(std::move(id), std::move(label), c);
+  d.border(1).border_color(c.border_variant).bg(c.element_background);
   return live_or_not(std::move(d), c, std::move(on_press));
 }
 
 gui::Div git_plain_button(std::string id, std::string label, const GitColors &c,
                           std::function<void(gui::Window &)> on_press) {
-  auto d = gui::div()
-               .id(std::move(id))
-               .flex_none()
-               .flex_row()
-               .items_center()
-               .h(22)
-               .px(4)
-               .rounded(4)
-               .text_size(12)
-               .text_color(c.text)
-               .whitespace_nowrap()
-               .child(gui::text(std::move(label)));
-  return live_or_not(std::move(d), c, std::move(on_press));
+  return live_or_not(git_text_box(std::move(id), std::move(label), c), c, std::move(on_press));
 }
 
 gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
