@@ -69,7 +69,7 @@ TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
   Switcher f;
   ProfileTree staging;
   // No environment chosen and the edited one gone: the editor opens the one in force.
-  staging.environments = {{"e1", "Dev"}, {"e2", "Live"}};
+  staging.environments = {{"e1", "Dev", {}, 0}, {"e2", "Live", {}, 0}};
   staging.session.env_editing_id = "gone";
   f.storage->workspace_trees["w2"] = staging;
   move_workspace_selection(f.app(), 1);
