@@ -3,6 +3,8 @@
 #include "domain/crypto/digest.h"
 #include "domain/opencollection/environments.h"
 
+#include <algorithm>
+
 namespace selvor::storage {
 
 namespace fs = std::filesystem;
@@ -52,7 +54,18 @@ void take_pending_baselines(LinkedBaseline &baseline) {
     take_linked_baseline(baseline, folder);
 }
 
-bool linked_file_changed(LinkedBaseline &baseline, const fs::path &path) {
+bool in_known_folder(LinkedBaseline &baseline, const fs::path &path) {
+  std::lock_guard lock(baseline.mutex);
+  return std::any_of(baseline.known.begin(), baseline.known.end(),
+                     [&](const fs::path &folder) { return is_below(path, folder); });
+}
+
+bool linked_file_changed(LinkedBaseline &baseline, const fs::path &reported) {
+  // The known files are kept by plain paths; a folder reported as "folder/." would otherwise
+  // hold none of them and read as all new.
+  fs::path path = reported.lexically_normal();
+  if (!path.has_filename() && path.has_parent_path())
+    path = path.parent_path();
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);
   std::lock_guard lock(baseline.mutex);

@@ -31,6 +31,9 @@ void take_linked_baseline(LinkedBaseline &baseline, const std::filesystem::path 
 // Takes the baselines of the folders linked since (`pending`).
 void take_pending_baselines(LinkedBaseline &baseline);
 
+// Whether a path lies in one of the linked folders whose baseline is taken.
+bool in_known_folder(LinkedBaseline &baseline, const std::filesystem::path &path);
+
 // Whether a change reported for a path came from another program: a document whose bytes are
 // not the ones this program last read or wrote, one that appeared, or a known one that went. A
 // folder counts by the documents in it.

@@ -386,12 +386,17 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   forget_levels_of(memo, outcome.changed_outside);
   std::vector<fs::path> deleted = plan.deletes;
   persistence::RenderKeys keys = std::move(plan.render_keys);
+  // A linked folder may lie inside the data folder (an import puts its folders there).
   const std::string inside = (job.root / "").native();
+  const auto linked = [&](const fs::path &path) {
+    return !path.native().starts_with(inside) ||
+           (job.baseline && in_known_folder(*job.baseline, path));
+  };
   for (const auto &[path, bytes] : plan.writes)
-    if (!path.native().starts_with(inside))
+    if (linked(path))
       outcome.linked_written.emplace_back(path, crypto::sha256_hex(bytes));
   for (const auto &path : plan.deletes)
-    if (!path.native().starts_with(inside))
+    if (linked(path))
       outcome.linked_deleted.push_back(path);
   const std::uint64_t count = trees_written_.load() + 1;
   auto &written_by = written_by_[job.root];

@@ -293,7 +293,12 @@ protected:
   // Each round of a table has folders of its own.
   int round = 0;
   std::uint64_t generation = 1;
-  fs::path linked() const { return dir.path() / std::to_string(round) / "linked"; }
+  // An import's folders lie inside the data folder; a folder the user opened, anywhere.
+  bool inside_data = false;
+  fs::path linked() const {
+    return inside_data ? data() / "imported-collections" / "Linked"
+                       : dir.path() / std::to_string(round) / "linked";
+  }
   fs::path data() const { return dir.path() / std::to_string(round) / "data"; }
   void put(const std::string &rel, const std::string &text) {
     fs::create_directories((linked() / rel).parent_path());
@@ -483,6 +488,26 @@ TEST_F(LinkedEditedSaves, AnEditToldAfterTheFolderWasReadIsWritten) {
     const StorageOutcome edited = save(c, std::set<std::string, std::less<>>{item.id});
     ASSERT_FALSE(edited.error) << *edited.error;
     EXPECT_NE(support::read_text_file(linked() / test.file).find("?told"), std::string::npos);
+  }
+}
+
+// What a save wrote is this program's own, wherever the folder lies: the watcher's report of it
+// reloads nothing, while an outside edit after it still does.
+TEST_F(LinkedEditedSaves, ASavesOwnWritesAreNotOutsideChangesWhereverTheFolderLies) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside the data folder" : "outside it");
+    ++round;
+    inside_data = inside;
+    write_folder();
+    LibraryCollection c = read();
+    request_named(c, "list").request.url += "?page=2";
+    ASSERT_FALSE(save(c).error);
+    const fs::path list = linked() / "users" / "admin" / "list.yml";
+    ASSERT_NE(support::read_text_file(list).find("page=2"), std::string::npos);
+    EXPECT_FALSE(linked_file_changed(*baseline, list));
+    EXPECT_FALSE(linked_file_changed(*baseline, linked() / "."));
+    support::write_text_file(list, "theirs");
+    EXPECT_TRUE(linked_file_changed(*baseline, list));
   }
 }
 

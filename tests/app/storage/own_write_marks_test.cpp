@@ -42,6 +42,13 @@ TEST(OwnWrites, OnlyTheBytesReadOrWrittenCountAsOwn) {
       {"a folder of known documents moved away",
        [](const fs::path &d) { fs::rename(d / "users", d / "elsewhere"); }, "users", true},
       {"an unknown path that is gone", [](const fs::path &) {}, "never.yml", false},
+      // The watcher names a folder's own entry so; its files are the same known ones.
+      {"the folder itself, named by its dot entry", [](const fs::path &) {}, ".", false},
+      {"a known document by a path through a dot", [](const fs::path &) {}, "./users/put.yml",
+       false},
+      {"an edit by a path through a dot",
+       [](const fs::path &d) { support::write_text_file(d / "users" / "put.yml", "theirs"); },
+       "users/./put.yml", true},
   };
   for (const Case &c : cases) {
     support::TempDir dir;
