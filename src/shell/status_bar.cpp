@@ -250,14 +250,19 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
                                        shortcut(app, "selvor::ToggleCodePanel"), c)));
   group.child(divider(c));
 
-  const bool scripts_open = app.layout.shared_scripts_panel_open;
+  // The scopes listed hold at least one script each.
+  const auto scopes = sidebar::shared_script_scopes(app);
+  std::string scripts_title = "Collection and folder scripts";
+  for (const auto &scope : scopes)
+    scripts_title +=
+        fmt::format("\n{}: {} ({})", scope.label, scope.name, sidebar::script_kinds_label(scope));
+  if (scopes.empty())
+    scripts_title += "\nNone yet. Click to add collection or folder scripts.";
+  const bool scripts_lit = !scopes.empty() || app.layout.shared_scripts_panel_open;
   group.child(
-      chip("shared-scripts-chip", scripts_open ? c.text_accent : c.text_muted, 2, c, weak,
+      chip("shared-scripts-chip", scripts_lit ? c.text_accent : c.text_muted, 2, c, weak,
            [](SelvorApp &a, auto &, gui::Window &) { layout::toggle_shared_scripts_panel(a); })
-          .tooltip(bar_tooltip({},
-                               "Collection and folder scripts\nNone yet. Click to add "
-                               "collection or folder scripts.",
-                               std::nullopt, c))
+          .tooltip(bar_tooltip({}, std::move(scripts_title), std::nullopt, c))
           .child(gui::text("{ }")));
 
   const auto env_name = active_environment_name(app);

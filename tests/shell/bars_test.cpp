@@ -188,6 +188,34 @@ TEST(StatusBar, TogglesWithTheirIdsTooltipsAndActions) {
   ASSERT_TRUE(f.win().click("shared-scripts-chip"));
   f.redraw();
   EXPECT_TRUE(f.has("scripts-side-panel"));
+  {
+    // A saved request's collection and folder scripts are listed by scope, outermost first.
+    LibraryCollection shop;
+    shop.id = "c1";
+    shop.name = "Shop";
+    shop.runtime.scripts = {{ScriptKind::tests, "assert_eq(res.status, 200);", {}}};
+    FolderNode inner;
+    inner.id = "d1";
+    inner.name = "Inner";
+    inner.runtime.scripts = {{ScriptKind::after_response, "log(2);", {}},
+                             {ScriptKind::before_request, "log(1);", {}}};
+    RequestItem r;
+    r.id = "r1";
+    inner.children = {r};
+    shop.items = {inner};
+    f.app().library->push_back(shop);
+    auto *tab = shell::active_request_tab_mut(f.app().shell);
+    tab->collection_id = "c1";
+    tab->saved_request_id = "r1";
+    f.redraw();
+    EXPECT_EQ(f.tooltip_of("shared-scripts-chip"),
+              "Collection and folder scripts\nCollection: Shop (Tests)\n"
+              "Folder: Inner (Post-response, Pre-request)");
+    f.app().library->clear();
+    f.app().shell.tabs.request_tabs.clear();
+    shell::new_request_tab(f.app().shell);
+    f.redraw();
+  }
   EXPECT_FALSE(f.app().layout.code_panel_open);
 
   // The sync button only with its setting; opening it closes the others.
