@@ -55,12 +55,12 @@ void toggle_sync_panel(SelvorApp &app) {
   auto &focus = app.shell.focus;
   if (l.sync_panel_open) {
     l.code_panel_open = false;
+    l.code_panel_state.reset();
     l.env_panel_open = false;
     if (is_env_editor_field(focus.focused_field.kind))
       shell::drop_focus(app.shell);
-    l.shared_scripts_panel_open = false;
-    if (focus.focused_field.kind == FieldKind::ScopeScript)
-      shell::drop_focus(app.shell);
+    // With its scope menu and its editor's focus.
+    sidebar::close_scripts_panel(app);
   }
   l.panel_drag.reset();
   if (!l.sync_panel_open && is_sync_field(focus.focused_field.kind))

@@ -223,10 +223,14 @@ TEST(StatusBar, TogglesWithTheirIdsTooltipsAndActions) {
   f.app().settings.show_advanced_sync_panel = true;
   f.redraw();
   EXPECT_EQ(f.tooltip_of("sync-panel-toggle-button"), "Show Sync");
+  f.app().shell.menus.scripts_scope_menu_open = true;
+  f.app().layout.code_panel_state.emplace();
   ASSERT_TRUE(f.win().click("sync-panel-toggle-button"));
   f.redraw();
   EXPECT_TRUE(f.has("sync-panel"));
   EXPECT_FALSE(f.has("scripts-side-panel"));
+  EXPECT_FALSE(f.app().shell.menus.scripts_scope_menu_open);
+  EXPECT_FALSE(f.app().layout.code_panel_state);
 }
 
 TEST(StatusBar, SidebarToggleWithTheGitPanel) {
