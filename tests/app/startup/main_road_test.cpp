@@ -196,6 +196,17 @@ TEST(MainRoad, AFailingStepIsNamedWithTheWindowAsItWas) {
       << r.out;
   EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(dir.path() / "shots/failed.png"));
+
+  // A step whose value is of the wrong kind fails as a step; the probe does not end.
+  support::write_text_file(scenario, R"({"steps": [
+    {"wait_for": {"element": "titlebar"}},
+    {"name": "numbered", "idle": 500}
+  ]})");
+  r = run_scenario(scenario, dir.path(), "");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("step 2 numbered: failed: the step is not written as its action reads it"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(MainRoad, ADialogWithoutAnAnswerAndABadScenarioAreReported) {

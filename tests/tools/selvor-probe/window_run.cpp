@@ -365,7 +365,18 @@ private:
     });
   }
 
+  // A step whose value is not of the kind its action reads fails with the reason, rather than
+  // ending the probe.
   void step() {
+    try {
+      run_step();
+    } catch (const json::exception &e) {
+      fail(current_label(),
+           std::string("the step is not written as its action reads it: ") + e.what());
+    }
+  }
+
+  void run_step() {
     if (done_)
       return;
     if (index_ >= steps_.size()) {
