@@ -41,6 +41,12 @@ void toggle_settings(ShellState &s) {
     s.overlays.settings_open = false;
     s.field_texts[FieldKind::SettingsSearch].clear();
     s.field_texts[FieldKind::KeymapSearch].clear();
+    // A shortcut being recorded and the Yaak key asked for end with the page.
+    if (s.app) {
+      s.app->recording_shortcut = no_app_action;
+      s.app->recording_message.clear();
+    }
+    s.overlays.yaak_key_prompt_open = false;
     auto k = s.focus.focused_field.kind;
     if (!s.focus.focused_field.is_none() &&
         (k == FieldKind::SettingsSearch || k == FieldKind::KeymapSearch ||
@@ -62,8 +68,10 @@ void toggle_settings(ShellState &s) {
   s.settings_section = 0;
   s.settings_subform.reset();
   s.settings_page_scroll = gui::ScrollHandle();
-  if (s.app)
+  if (s.app) {
     s.app->recording_shortcut = no_app_action;
+    s.app->recording_message.clear();
+  }
   focus_field(s, field(FieldKind::SettingsSearch));
 }
 

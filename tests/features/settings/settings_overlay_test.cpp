@@ -67,6 +67,24 @@ TEST(SettingsOverlayView, SearchNarrowsTheListAndTheScrimCloses) {
   EXPECT_FALSE(f.has("settings-overlay"));
 }
 
+// Closing the page ends what it had under way: a shortcut being recorded with its message,
+// the Yaak key prompt.
+TEST(SettingsOverlayView, ClosingEndsARecordingAndTheKeyPrompt) {
+  Settings f;
+  f.app().recording_shortcut = 3;
+  f.app().recording_message = "This shortcut is already in use.";
+  f.app().shell.overlays.yaak_key_prompt_open = true;
+  shell::toggle_settings(f.app().shell);
+  EXPECT_FALSE(f.app().shell.overlays.settings_open);
+  EXPECT_EQ(f.app().recording_shortcut, no_app_action);
+  EXPECT_EQ(f.app().recording_message, "");
+  EXPECT_FALSE(f.app().shell.overlays.yaak_key_prompt_open);
+  f.app().recording_message = "Add a modifier key (Ctrl, Alt, or Shift).";
+  shell::toggle_settings(f.app().shell);
+  EXPECT_TRUE(f.app().shell.overlays.settings_open);
+  EXPECT_EQ(f.app().recording_message, "");
+}
+
 TEST(SettingsOverlayView, TheWindowShrinksOnASmallWindow) {
   Settings f;
   f.window.platform_window().resize({600, 400});
