@@ -124,7 +124,7 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
 }
 
 // Several KEY=VALUE lines pasted into a request variable row: the focused row takes the first
-// when it is empty, the others follow it.
+// when it is empty, the others go to the end of the list.
 bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
   const FieldId focused = app.shell.focus.focused_field;
   if (focused.kind != FieldKind::RequestVarKey && focused.kind != FieldKind::RequestVarValue)
@@ -145,7 +145,8 @@ bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
     EnvVar v;
     v.key = std::move(parsed[next].first);
     v.value = std::move(parsed[next].second);
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(++at), std::move(v));
+    rows.push_back(std::move(v));
+    at = rows.size() - 1;
   }
   app.shell.code_copied = false;
   app.shell.focus.unsaved_edit = true;

@@ -2,6 +2,7 @@
 #include "domain/opencollection/environments.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
+#include "input/field_id.h"
 #include "shell/tabs.h"
 #include "tests/features/sidebar/started_window.h"
 
@@ -102,6 +103,19 @@ TEST(EnvPaste, LinesPastedIntoARequestVariableBecomeRows) {
   EXPECT_EQ(after[1].key, "REGION");
   EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 1));
   EXPECT_EQ(w.app().status_message, "Pasted 2 variables");
+
+  // From a row that holds text, every line goes to the end of the list.
+  w.click(field_element_id(field(FieldKind::RequestVarKey, 0)).to_string());
+  w.test().platform().write_to_clipboard("A=1\nB=2\n");
+  ASSERT_TRUE(w.window().keystrokes("ctrl-v"));
+  w.settle();
+  const auto &more = shell::active_request_tab(w.app().shell).request.vars.pre_request;
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_EQ(more[0].key, "API_KEY");
+  EXPECT_EQ(more[1].key, "REGION");
+  EXPECT_EQ(more[2].key, "A");
+  EXPECT_EQ(more[3].key, "B");
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 3));
 }
 
 } // namespace
