@@ -196,7 +196,7 @@ std::string replace_in_code(std::string_view text, std::string_view pattern,
   return out;
 }
 
-std::vector<std::string> collect_first_captures(std::string_view text, std::string_view pattern) {
+std::vector<std::string> cookie_alias_names(std::string_view text, std::string_view pattern) {
   std::vector<std::string> found;
   cached_regex(pattern).for_each_match(text, [&](Regex::Groups groups) {
     if (groups.size() > 1 && groups[1])
@@ -241,8 +241,8 @@ NativeRewrite rewrite_native_script_parts(std::string_view input) {
       R"((?m)\b(?:const|let|var)\s+([A-Za-z_$][\w$]*)\s*=\s*bru\.cookies\.jar\(\)\s*(?:;|$))";
   static constexpr std::string_view list_alias =
       R"((?m)\b(?:const|let|var)\s+([A-Za-z_$][\w$]*)\s*=\s*bru\.cookies\s*(?:;|$))";
-  const std::vector<std::string> jars = collect_first_captures(input, jar_alias);
-  const std::vector<std::string> lists = collect_first_captures(input, list_alias);
+  const std::vector<std::string> jars = cookie_alias_names(input, jar_alias);
+  const std::vector<std::string> lists = cookie_alias_names(input, list_alias);
   std::string text =
       cached_regex(
           R"((?m)\b(?:const|let|var)\s+[A-Za-z_$][\w$]*\s*=\s*bru\.cookies\.jar\(\)\s*(?:;|$))")

@@ -26,7 +26,9 @@ std::string code_only_view(std::string_view text);
 std::string replace_in_code(std::string_view text, std::string_view pattern,
                             std::string_view replacement);
 
-std::vector<std::string> collect_first_captures(std::string_view text, std::string_view pattern);
+// The first capture of each match of `pattern`, in order: the names a script binds to the cookie
+// jar or to the cookies object.
+std::vector<std::string> cookie_alias_names(std::string_view text, std::string_view pattern);
 std::string rewrite_cookie_calls(std::string_view text, std::string_view receiver, bool is_jar);
 bool has_require_of(std::string_view text, std::string_view name);
 bool uses_identifier(std::string_view view, std::string_view name);
