@@ -252,7 +252,7 @@ float list_height(const gui::ListState &state, const std::vector<dg::PickerListI
 
 std::optional<gui::AnyElement>
 render_branch_picker_rows(const cg::GitPanelState &git, const PickerContext &cx,
-                          std::shared_ptr<const BranchListData> data) {
+                          const std::shared_ptr<const BranchListData> &data) {
   if (data->rows->empty()) {
     if (git.pending_remote_url)
       return picker_empty_message("git-picker-empty", "Remote name can't be empty", cx.colors);

@@ -27,7 +27,7 @@ gui::AnyElement render_branch_picker_row(const PickerContext &cx, const BranchLi
 // The Branches list with its scrollbar, or none when there are no rows.
 std::optional<gui::AnyElement>
 render_branch_picker_rows(const collection_git::GitPanelState &git, const PickerContext &cx,
-                          std::shared_ptr<const BranchListData> data);
+                          const std::shared_ptr<const BranchListData> &data);
 
 // The modal footer's "Create" and "Create New From: <default>".
 gui::AnyElement create_branch_button(const PickerContext &cx);
