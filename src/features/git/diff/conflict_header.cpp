@@ -13,7 +13,7 @@ namespace {
 using ::selvor::git::ConflictChoice;
 
 gui::Div choice_button(std::string id, std::string label, const DiffColors &c,
-                       const git::GitUpdate &update, std::size_t file, std::size_t block,
+                       const shell::ViewUpdate &update, std::size_t file, std::size_t block,
                        ConflictChoice choice) {
   return gui::div()
       .id(std::move(id))

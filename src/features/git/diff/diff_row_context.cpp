@@ -5,21 +5,21 @@
 
 namespace selvor::ui::git_diff {
 
-gui::Div::Listener<gui::MouseDownEvent> left_press(git::GitUpdate update,
+gui::Div::Listener<gui::MouseDownEvent> left_press(shell::ViewUpdate update,
                                                    std::function<void(SelvorApp &)> fn) {
   return [update = std::move(update), fn = std::move(fn)](const gui::MouseDownEvent &,
                                                           gui::Window &w) {
     w.stop_propagation();
-    update(fn);
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
   };
 }
 
 gui::Div::Listener<gui::MouseDownEvent>
-left_press_alt(git::GitUpdate update, std::function<void(SelvorApp &, bool alt)> fn) {
+left_press_alt(shell::ViewUpdate update, std::function<void(SelvorApp &, bool alt)> fn) {
   return [update = std::move(update), fn = std::move(fn)](const gui::MouseDownEvent &e,
                                                           gui::Window &w) {
     w.stop_propagation();
-    update([&](SelvorApp &a) { fn(a, e.modifiers.alt); });
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a, e.modifiers.alt); });
   };
 }
 

@@ -4,6 +4,7 @@
 #include "features/git/panel/git_pieces.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
+#include "shell/view_update.h"
 
 #include <functional>
 #include <memory>
@@ -12,22 +13,25 @@
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::collection_git {
+struct GitPanelState;
+}
 
 namespace selvor::ui::git_diff {
 
-// What every row of one frame shares: the application to read, the palette copy taken when
+// What every row of one frame shares: the panel's state to read, the palette copy taken when
 // the page was drawn, and the way back into the application for presses.
 struct DiffRowContext {
-  const SelvorApp *app = nullptr;
+  const collection_git::GitPanelState *git = nullptr;
   std::shared_ptr<const DiffColors> colors;
-  git::GitUpdate update;
+  shell::ViewUpdate update;
 };
 
 // A left press that stops there and runs `fn` on the application (with whether Alt is held).
-gui::Div::Listener<gui::MouseDownEvent> left_press(git::GitUpdate update,
+gui::Div::Listener<gui::MouseDownEvent> left_press(shell::ViewUpdate update,
                                                    std::function<void(SelvorApp &)> fn);
 gui::Div::Listener<gui::MouseDownEvent>
-left_press_alt(git::GitUpdate update, std::function<void(SelvorApp &, bool alt)> fn);
+left_press_alt(shell::ViewUpdate update, std::function<void(SelvorApp &, bool alt)> fn);
 
 // The page's 22 px text button; one that is not live has the placeholder colour and the
 // not-allowed cursor.

@@ -1,6 +1,5 @@
 #include "features/git/diff/diff_rows.h"
 
-#include "app/selvor_app.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/conflict_header.h"
 #include "features/git/diff/file_header.h"
@@ -99,7 +98,7 @@ bool status_means_deleted(char32_t x, char32_t y) {
 }
 
 gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
-  const auto &git = cg::panel(*cx.app);
+  const auto &git = *cx.git;
   if (!git.project_diff || !git.project_diff->files || index >= git.project_diff->rows.size())
     return gui::div();
   const auto &page = *git.project_diff;

@@ -1,6 +1,5 @@
 #include "features/git/diff/diff_toolbar.h"
 
-#include "app/selvor_app.h"
 #include "components/icon_button.h"
 #include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_ops.h"
@@ -32,7 +31,7 @@ gui::Div separator(const DiffColors &c) {
 
 // `fn` empty: drawn dimmed, without a press.
 gui::Div icon_button(std::string id, const char *icon, const DiffColors &c,
-                     const git::GitUpdate &update, Action fn, std::string tip,
+                     const shell::ViewUpdate &update, Action fn, std::string tip,
                      std::string keys = {}) {
   auto b = components::icon_button(std::move(id), (std::string("icons/stock/") + icon).c_str(),
                                    c.git.text, c.git.element_hover, components::toolbar_icon_button,
@@ -44,7 +43,7 @@ gui::Div icon_button(std::string id, const char *icon, const DiffColors &c,
 }
 
 gui::Div text_button(std::string id, std::string label, const DiffColors &c,
-                     const git::GitUpdate &update, Action fn, std::string tip,
+                     const shell::ViewUpdate &update, Action fn, std::string tip,
                      std::string keys = {}) {
   auto b = diff_text_button(std::move(id), std::move(label), static_cast<bool>(fn), c)
                .tooltip(git::text_tooltip(c.git, std::move(tip), std::move(keys)));
@@ -54,7 +53,7 @@ gui::Div text_button(std::string id, std::string label, const DiffColors &c,
 }
 
 gui::Div scope_button(std::string id, const char *label, bool current, const DiffColors &c,
-                      const git::GitUpdate &update, DiffScope scope) {
+                      const shell::ViewUpdate &update, DiffScope scope) {
   auto b =
       gui::div()
           .id(std::move(id))
@@ -111,7 +110,7 @@ StageAllLook stage_all_look(const std::vector<StatusEntry> *status) {
 
 gui::AnyElement render_project_diff_toolbar(const DiffRowContext &cx, std::uint64_t added,
                                             std::uint64_t removed) {
-  const auto &git = cg::panel(*cx.app);
+  const auto &git = *cx.git;
   const auto &page = *git.project_diff;
   const DiffColors &c = *cx.colors;
   const auto &update = cx.update;

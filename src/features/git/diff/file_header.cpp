@@ -1,12 +1,12 @@
 #include "features/git/diff/file_header.h"
 
-#include "app/selvor_app.h"
 #include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/diff/project_diff_ops.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/panel/changes_tree.h"
 #include "features/git/panel_actions.h"
+#include "features/git/panel_update.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -103,7 +103,7 @@ const StatusEntry *status_entry_for_file(const std::vector<::selvor::git::DiffFi
 
 gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t index,
                                         const ::selvor::git::DiffFile &file, bool folded) {
-  const auto &git = cg::panel(*cx.app);
+  const auto &git = *cx.git;
   const auto &page = *git.project_diff;
   const DiffColors &c = *cx.colors;
   const auto *status = git.status ? &git.status->entries : nullptr;
@@ -131,9 +131,10 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                                                                 [path](SelvorApp &a, bool alt) {
                                                                   fold_from_press(a, path, alt);
                                                                 }))
-          .on_mouse_down(gui::MouseButton::right, git::open_entry_menu_on_press(update, path))
+          .on_mouse_down(gui::MouseButton::right,
+                         git::open_entry_menu_on_press(git::panel_update_of(update), path))
           .on_hover([update, index](bool inside, gui::Window &) {
-            update([&](SelvorApp &a) {
+            update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
               auto &p = cg::panel(a).project_diff;
               if (!p)
                 return;

@@ -1,6 +1,5 @@
 #include "features/git/diff/hunk_controls.h"
 
-#include "app/selvor_app.h"
 #include "features/git/diff/project_diff_ops.h"
 #include "features/git/git_panel_state.h"
 #include "gui/element/text.h"
@@ -15,9 +14,10 @@ using ::selvor::git::LineKey;
 
 constexpr std::uint64_t hunks_per_file = 10'000;
 
-std::function<void(bool, gui::Window &)> hover_marks(const git::GitUpdate &update, LineKey hunk) {
+std::function<void(bool, gui::Window &)> hover_marks(const shell::ViewUpdate &update,
+                                                     LineKey hunk) {
   return [update, hunk](bool inside, gui::Window &) {
-    update([&](SelvorApp &a) {
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       auto &p = cg::panel(a).project_diff;
       if (!p)
         return;
@@ -42,7 +42,7 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                                               bool changed, bool first_changed) {
   if (!changed)
     return line;
-  const auto &git = cg::panel(*cx.app);
+  const auto &git = *cx.git;
   const auto &page = *git.project_diff;
   const DiffColors &c = *cx.colors;
   const LineKey key{file, hunk};
@@ -70,7 +70,7 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
   const bool busy = git.operation &&
                     (*git.operation == "Staging hunk" || *git.operation == "Unstaging hunk") &&
                     page.selected_hunk == key;
-  const bool restorable = cg::can_restore_hunks(*cx.app, file);
+  const bool restorable = cg::can_restore_hunks(*cx.git, file);
   auto stage =
       diff_text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
                        staged ? "Unstage" : "Stage", true, c)

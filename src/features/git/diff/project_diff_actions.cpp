@@ -108,7 +108,7 @@ void restore_selected_hunk(SelvorApp &app) {
   if (!git.project_diff)
     return;
   const auto hunk = ensure_selected_hunk(*git.project_diff);
-  if (hunk && can_restore_hunks(app, hunk->first))
+  if (hunk && can_restore_hunks(git, hunk->first))
     ask_restore_hunk(app, hunk->first, hunk->second, true);
 }
 

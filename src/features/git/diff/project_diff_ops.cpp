@@ -170,8 +170,7 @@ HunkState hunk_staged_state(const ProjectDiffPage &page, std::size_t file, std::
   return found == page.hunk_staged.end() ? HunkState::unstaged : found->second;
 }
 
-bool can_restore_hunks(const SelvorApp &app, std::size_t i) {
-  const auto &git = panel(app);
+bool can_restore_hunks(const GitPanelState &git, std::size_t i) {
   if (!files_loaded(git) || git.project_diff->commit || git.project_diff->target.base ||
       git.project_diff->target.scope == git::DiffScope::staged ||
       i >= git.project_diff->files->size())

@@ -14,6 +14,8 @@ struct SelvorApp;
 // block, switch the scope and fold every file.
 namespace selvor::collection_git {
 
+struct GitPanelState;
+
 void start_stage_hunk(SelvorApp &app, std::size_t file, std::size_t hunk, bool and_next);
 void start_unstage_hunk(SelvorApp &app, std::size_t file, std::size_t hunk, bool and_next);
 // Asks first unless the discard confirmation is turned off.
@@ -23,7 +25,7 @@ void resolve_conflict(SelvorApp &app, std::size_t file, std::size_t block,
                       git::ConflictChoice choice);
 
 git::HunkState hunk_staged_state(const ProjectDiffPage &page, std::size_t file, std::size_t hunk);
-bool can_restore_hunks(const SelvorApp &app, std::size_t file);
+bool can_restore_hunks(const GitPanelState &git, std::size_t file);
 void set_diff_scope(SelvorApp &app, git::DiffScope scope);
 void toggle_fold_all_files(SelvorApp &app);
 

@@ -13,6 +13,7 @@
 #include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_menu.h"
 #include "features/git/panel/remote_button.h"
+#include "features/git/panel_update.h"
 #include "gui/core/app.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
@@ -29,15 +30,6 @@ namespace {
 
 namespace cg = collection_git;
 using ::selvor::git::DiffScope;
-
-git::GitUpdate update_of(gui::Context<SelvorApp> &cx) {
-  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-}
 
 gui::Div commit_meta_text(std::string text, gui::Hsla colour) {
   return gui::div().text_size(12).text_color(colour).child(gui::text(std::move(text)));
@@ -70,7 +62,7 @@ std::string empty_message(const cg::ProjectDiffPage &page) {
 }
 
 gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &page,
-                            const DiffColors &c, const git::GitUpdate &update) {
+                            const DiffColors &c, const shell::ViewUpdate &update) {
   const auto &git = cg::panel(app);
   auto column = gui::div()
                     .id("git-diff-empty")
@@ -85,7 +77,7 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
                                .text_color(c.git.text)
                                .child(gui::text(empty_message(page))));
   if (!git.remotes.empty())
-    column.child(git::render_remote_status_button(app, c.git, update));
+    column.child(git::render_remote_status_button(app, c.git, git::panel_update_of(update)));
   else
     // Without a remote there is nothing to be up to date with.
     column.child(gui::div()
@@ -127,7 +119,7 @@ const std::optional<std::string> &known_clipboard(SelvorApp &app, gui::Window &w
 
 gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, const DiffColors &c,
                               const ShellColors &shell, gui::Window &window,
-                              const git::GitUpdate &update) {
+                              const shell::ViewUpdate &update) {
   const auto &detail = *page.commit_header;
   const auto [subject, body] = ::selvor::git::split_commit_message(detail.message);
   const bool expanded = page.description_expanded;
@@ -186,7 +178,7 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
                            [update, sha = detail.sha](const gui::MouseDownEvent &, gui::Window &w) {
                              w.stop_propagation();
                              w.app().platform().write_to_clipboard(sha);
-                             update([&](SelvorApp &a) {
+                             update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                                cg::panel(a).diff_view.clipboard_text = sha;
                              });
                            })
@@ -234,7 +226,7 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
 }
 
 gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
-                      const git::GitUpdate &update, cg::StashAction action) {
+                      const shell::ViewUpdate &update, cg::StashAction action) {
   return gui::div()
       .id(std::move(id))
       .flex_row()
@@ -260,7 +252,7 @@ gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
       .child(gui::text(label));
 }
 
-gui::AnyElement stash_bar(const DiffColors &c, const git::GitUpdate &update) {
+gui::AnyElement stash_bar(const DiffColors &c, const shell::ViewUpdate &update) {
   return gui::div()
       .id("git-stash-page-bar")
       .flex_row()
@@ -305,7 +297,8 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
   if (!git.panel_open)
     cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
   auto &page = *git.project_diff;
-  DiffRowContext rows_cx{&app, std::make_shared<const DiffColors>(diff_colors(app)), update_of(cx)};
+  DiffRowContext rows_cx{&git, std::make_shared<const DiffColors>(diff_colors(app)),
+                         shell::view_update_of(cx)};
   const DiffColors &c = *rows_cx.colors;
   std::uint64_t added = 0, removed = 0;
   if (page.files)
@@ -359,7 +352,7 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
   }
   // A file header's menu is the panel's; the page draws it while the panel is closed.
   if (!git.panel_open)
-    if (auto menu = git::changes_context_menu(app, c.git, rows_cx.update))
+    if (auto menu = git::changes_context_menu(app, c.git, git::panel_update_of(rows_cx.update)))
       root.child(std::move(*menu));
   return root;
 }

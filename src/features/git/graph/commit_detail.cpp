@@ -1,6 +1,5 @@
 #include "features/git/graph/commit_detail.h"
 
-#include "app/selvor_app.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/git_panel_state.h"
@@ -26,10 +25,10 @@ namespace gl = ::selvor::git;
 
 using Press = std::function<void(SelvorApp &)>;
 
-auto on_press(const git::GitUpdate &update, Press fn) {
+auto on_press(const shell::ViewUpdate &update, Press fn) {
   return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
     w.stop_propagation();
-    update(fn);
+    update([&fn](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
   };
 }
 
@@ -96,7 +95,7 @@ gui::Div one_line(std::string text, gui::Hsla colour) {
 
 gui::AnyElement file_list(const cg::GitGraphState &g, const cg::CommitDetail &d,
                           const std::string &subject, const git::GitColors &c,
-                          const ShellColors &sc, const git::GitUpdate &update) {
+                          const ShellColors &sc, const shell::ViewUpdate &update) {
   const bool tree = g.files_as_tree;
   const auto entries = gl::commit_file_rows(d.files, tree);
   std::vector<DetailFileRow> rows;
@@ -211,11 +210,11 @@ std::string changed_files_text(std::size_t count) {
   return std::to_string(count) + " Changed " + (count == 1 ? "File" : "Files");
 }
 
-std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const git::GitColors &c,
-                                                    const ShellColors &sc,
+std::optional<gui::AnyElement> render_commit_detail(const cg::GitPanelState &git,
+                                                    const git::AvatarSource &avatars,
+                                                    const git::GitColors &c, const ShellColors &sc,
                                                     const LaneAccents &accents,
-                                                    git::GitUpdate update) {
-  const auto &git = cg::panel(app);
+                                                    shell::ViewUpdate update) {
   const auto &g = git.graph;
   if (!git.graph_selected || *git.graph_selected >= git.graph_rows.size() || !g.commit_detail ||
       git.graph_rows[*git.graph_selected].hash != g.commit_detail->header.sha)
@@ -238,24 +237,23 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                            p.graph_selected.reset();
                            p.graph.commit_detail.reset();
                          }))));
-  header.child(
-      gui::div()
-          .flex_col()
-          .items_center()
-          .py(4)
-          .child(git::render_commit_avatar("git-graph-detail-avatar", 32, git::avatar_source(app),
-                                           d.header.sha, d.header.author_email, c))
-          .child(gui::div()
-                     .id("git-graph-detail-author")
-                     .mt(6)
-                     .text_size(14)
-                     .text_color(c.text)
-                     .child(gui::text(d.header.author_name)))
-          .child(gui::div()
-                     .id("git-graph-detail-date")
-                     .text_size(12)
-                     .text_color(c.text_placeholder)
-                     .child(gui::text(gl::local_long_date_text(d.header.time)))));
+  header.child(gui::div()
+                   .flex_col()
+                   .items_center()
+                   .py(4)
+                   .child(git::render_commit_avatar("git-graph-detail-avatar", 32, avatars,
+                                                    d.header.sha, d.header.author_email, c))
+                   .child(gui::div()
+                              .id("git-graph-detail-author")
+                              .mt(6)
+                              .text_size(14)
+                              .text_color(c.text)
+                              .child(gui::text(d.header.author_name)))
+                   .child(gui::div()
+                              .id("git-graph-detail-date")
+                              .text_size(12)
+                              .text_color(c.text_placeholder)
+                              .child(gui::text(gl::local_long_date_text(d.header.time)))));
   if (!row.refs.empty()) {
     auto chips =
         gui::div().id("git-graph-detail-refs").flex_row().flex_wrap().justify_center().gap(4);
@@ -401,7 +399,7 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                     .on_mouse_down(gui::MouseButton::left,
                                    [update](const gui::MouseDownEvent &e, gui::Window &w) {
                                      w.stop_propagation();
-                                     update([&](SelvorApp &a) {
+                                     update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                                        auto &t = cg::panel(a).graph;
                                        if (e.click_count >= 2) {
                                          t.detail_width = 300;

@@ -2,18 +2,20 @@
 
 #include "domain/git/commit_text.h"
 #include "features/git/graph/graph_cell.h"
+#include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_pieces.h"
 #include "gui/element/div.h"
 #include "gui/element/element.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace selvor {
-struct SelvorApp;
+namespace selvor::collection_git {
+struct GitPanelState;
 }
 
 namespace selvor::ui::git_graph {
@@ -33,9 +35,10 @@ visible_detail_rows(const std::vector<::selvor::git::CommitFileListRow> &entries
 std::string changed_files_text(std::size_t count);
 
 // The pane beside the list; nothing unless the selected row's detail is the one loaded.
-std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const git::GitColors &c,
-                                                    const ShellColors &sc,
+std::optional<gui::AnyElement> render_commit_detail(const collection_git::GitPanelState &git,
+                                                    const git::AvatarSource &avatars,
+                                                    const git::GitColors &c, const ShellColors &sc,
                                                     const LaneAccents &accents,
-                                                    git::GitUpdate update);
+                                                    shell::ViewUpdate update);
 
 } // namespace selvor::ui::git_graph

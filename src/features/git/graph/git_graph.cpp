@@ -265,6 +265,15 @@ void select_graph_row(SelvorApp &app, std::size_t row) {
   load_graph_commit_detail(app);
 }
 
+void press_graph_row(SelvorApp &app, std::size_t row, bool open_diff, const std::string &sha,
+                     const std::string &subject) {
+  if (!app.shell.focus.focused_field.is_none())
+    shell::drop_focus(app.shell);
+  select_graph_row(app, row);
+  if (open_diff)
+    open_project_diff(app, sha, subject);
+}
+
 void load_graph_commit_detail(SelvorApp &app) {
   auto &git = panel(app);
   if (!git.graph_selected || *git.graph_selected >= git.graph_rows.size()) {

@@ -43,6 +43,10 @@ void move_commit_selection(SelvorApp &app, std::int64_t step);
 void load_more_graph_commits(SelvorApp &app);
 // The row becomes the graph's selection, scrolled to, its detail loading.
 void select_graph_row(SelvorApp &app, std::size_t row);
+// A press on the list's row: the text focus goes and the row is selected; `open_diff` (a double
+// click) opens its commit's diff as well.
+void press_graph_row(SelvorApp &app, std::size_t row, bool open_diff, const std::string &sha,
+                     const std::string &subject);
 // Reads the selected row's detail in the background; it is applied only while that row is
 // still the selected one.
 void load_graph_commit_detail(SelvorApp &app);

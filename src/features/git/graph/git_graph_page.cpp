@@ -32,15 +32,6 @@ constexpr std::array<const char *, 5> column_ids{"git-graph-col-graph", "git-gra
                                                  "git-graph-col-date", "git-graph-col-author",
                                                  "git-graph-col-commit"};
 
-git::GitUpdate update_of(gui::Context<SelvorApp> &cx) {
-  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-}
-
 LaneAccents accents_of(const ThemeColors &t) {
   LaneAccents out;
   const std::size_t n = std::min<std::size_t>(t.accent_count, t.accents.size());
@@ -71,7 +62,7 @@ gui::Div placeholder(const git::GitColors &c, std::string text, bool loading, bo
 
 gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &sc,
                     const git::GitColors &c, const std::vector<std::size_t> &matches,
-                    const git::GitUpdate &update) {
+                    const shell::ViewUpdate &update) {
   const auto &git = cg::panel(app);
   const auto &g = git.graph;
   const FieldId search = field(FieldKind::GitGraphSearch);
@@ -110,7 +101,7 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
                          .on_mouse_down(gui::MouseButton::left,
                                         [update](const gui::MouseDownEvent &, gui::Window &w) {
                                           w.stop_propagation();
-                                          update([](SelvorApp &a) {
+                                          update([](SelvorApp &a, gui::Context<SelvorApp> &) {
                                             auto &t = cg::panel(a).graph;
                                             t.match_case = !t.match_case;
                                           });
@@ -125,11 +116,13 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
         graph_icon_button(id, icon, c.text_placeholder, live, c).tooltip(git::text_tooltip(c, tip));
     if (!live)
       return b.opacity(0.5F);
-    return b.on_mouse_down(
-        gui::MouseButton::left, [update, forward](const gui::MouseDownEvent &, gui::Window &w) {
-          w.stop_propagation();
-          update([forward](SelvorApp &a) { cg::select_search_match(a, forward); });
-        });
+    return b.on_mouse_down(gui::MouseButton::left,
+                           [update, forward](const gui::MouseDownEvent &, gui::Window &w) {
+                             w.stop_propagation();
+                             update([forward](SelvorApp &a, gui::Context<SelvorApp> &) {
+                               cg::select_search_match(a, forward);
+                             });
+                           });
   };
   auto nav =
       gui::div()
@@ -169,7 +162,7 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
 }
 
 gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
-                    const git::GitColors &c, const git::GitUpdate &update) {
+                    const git::GitColors &c, const shell::ViewUpdate &update) {
   auto header = gui::div()
                     .id("git-graph-header")
                     .relative()
@@ -186,7 +179,7 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
                     .on_mouse_down(gui::MouseButton::right,
                                    [update](const gui::MouseDownEvent &, gui::Window &w) {
                                      w.stop_propagation();
-                                     update([](SelvorApp &a) {
+                                     update([](SelvorApp &a, gui::Context<SelvorApp> &) {
                                        shell::dismiss_overlays(a.shell);
                                        cg::panel(a).graph.view_menu_open = true;
                                      });
@@ -231,7 +224,7 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
               .on_mouse_down(gui::MouseButton::left,
                              [update, i, j = *j](const gui::MouseDownEvent &e, gui::Window &w) {
                                w.stop_propagation();
-                               update([&](SelvorApp &a) {
+                               update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                                  auto &t = cg::panel(a).graph;
                                  t.drag = {cg::GraphDrag::Kind::column, i, j};
                                  t.drag_x = e.position.x;
@@ -243,7 +236,7 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
 }
 
 gui::Div columns_menu(const cg::GitGraphState &g, const ShellColors &sc, const git::GitColors &c,
-                      const git::GitUpdate &update) {
+                      const shell::ViewUpdate &update) {
   auto card = components::menu_card(sc)
                   .id("git-graph-columns-menu")
                   .top(30)
@@ -278,7 +271,7 @@ gui::Div columns_menu(const cg::GitGraphState &g, const ShellColors &sc, const g
                      .on_mouse_down(gui::MouseButton::left,
                                     [update, i](const gui::MouseDownEvent &, gui::Window &w) {
                                       w.stop_propagation();
-                                      update([i](SelvorApp &a) {
+                                      update([i](SelvorApp &a, gui::Context<SelvorApp> &) {
                                         cg::toggle_graph_column(cg::panel(a).graph, i);
                                         shell::dismiss_overlays(a.shell);
                                         cg::panel(a).graph.view_menu_open = false;
@@ -367,7 +360,7 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   auto &g = git.graph;
   const ThemeColors &theme = theme_colors(app);
   const git::GitColors c = git::git_colors_of(theme);
-  const git::GitUpdate update = update_of(cx);
+  const shell::ViewUpdate update = shell::view_update_of(cx);
   const auto matches = cg::graph_search_matches(g);
   // The open panel starts the menus' keyboard frame; without it the page does.
   if (!git.panel_open)
@@ -411,30 +404,29 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   rc.text_focused = !app.shell.focus.focused_field.is_none();
   rc.update = update;
 
-  const SelvorApp *self = &app;
-  auto column =
-      gui::div()
-          .flex_col()
-          .relative()
-          .grow()
-          .basis(0)
-          .min_w(0)
-          .min_h(0)
-          .child(header_row(g, layout, c, update))
-          .child(
-              gui::div()
-                  .id("git-graph-list")
-                  .flex_col()
-                  .grow()
-                  .min_h(0)
-                  .child(
-                      gui::list("git-graph-rows", g.list, [self, rc](std::size_t i, gui::Window &) {
-                        return render_graph_row(rc, *self, i);
-                      }).size_full()));
+  const cg::GitPanelState *state = &git;
+  auto column = gui::div()
+                    .flex_col()
+                    .relative()
+                    .grow()
+                    .basis(0)
+                    .min_w(0)
+                    .min_h(0)
+                    .child(header_row(g, layout, c, update))
+                    .child(gui::div()
+                               .id("git-graph-list")
+                               .flex_col()
+                               .grow()
+                               .min_h(0)
+                               .child(gui::list("git-graph-rows", g.list,
+                                                [state, rc](std::size_t i, gui::Window &) {
+                                                  return render_graph_row(rc, *state, i);
+                                                })
+                                          .size_full()));
   if (g.view_menu_open)
     column.child(columns_menu(g, sc, c, update));
   auto content = gui::div().flex_row().grow().min_h(0).min_w(0).child(std::move(column));
-  if (auto detail = render_commit_detail(app, c, sc, *rc.accents, update))
+  if (auto detail = render_commit_detail(git, git::avatar_source(app), c, sc, *rc.accents, update))
     content.child(std::move(*detail));
   return page.child(std::move(content));
 }

@@ -1,6 +1,5 @@
 #include "features/git/graph/graph_rows.h"
 
-#include "app/selvor_app.h"
 #include "domain/git/commit_text.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/commit_diff_load.h"
@@ -8,10 +7,10 @@
 #include "features/git/graph/git_graph.h"
 #include "features/git/graph/ref_chip.h"
 #include "features/git/panel/history_rows.h"
+#include "features/git/panel_update.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/focus.h"
 
 #include <algorithm>
 
@@ -23,7 +22,8 @@ namespace cg = collection_git;
 constexpr float row_height = 30;
 
 gui::AnyElement load_more_footer(const GraphRowContext &cx) {
-  return ui::git::load_more_commits_item("git-graph-load-more", row_height, cx.colors, cx.update,
+  return ui::git::load_more_commits_item("git-graph-load-more", row_height, cx.colors,
+                                         ui::git::panel_update_of(cx.update),
                                          cg::load_more_graph_commits);
 }
 
@@ -85,9 +85,8 @@ gui::Div graph_text_cell(bool highlighted, const git::GitColors &c, float fracti
       .text_color(highlighted ? c.text : c.text_placeholder);
 }
 
-gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app,
+gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelState &git,
                                  std::size_t index) {
-  const auto &git = cg::panel(app);
   const std::size_t n = git.graph_rows.size();
   if (index == n)
     return load_more_footer(cx);
@@ -148,7 +147,7 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
                                [update = cx.update, index, sha = row.hash, subject = row.subject,
                                 ref](const gui::MouseDownEvent &e, gui::Window &w) {
                                  w.stop_propagation();
-                                 update([&](SelvorApp &a) {
+                                 update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                                    press_row(a, index);
                                    cg::CommitMenu menu{sha,          subject,      {},
                                                        std::nullopt, e.position.x, e.position.y};
@@ -200,19 +199,15 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
                      [update = cx.update, index, sha = row.hash,
                       subject = row.subject](const gui::MouseDownEvent &e, gui::Window &w) {
                        w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         if (!a.shell.focus.focused_field.is_none())
-                           shell::drop_focus(a.shell);
-                         press_row(a, index);
-                         if (e.click_count >= 2)
-                           cg::open_project_diff(a, sha, subject);
+                       update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                         cg::press_graph_row(a, index, e.click_count >= 2, sha, subject);
                        });
                      })
       .on_mouse_down(gui::MouseButton::right,
                      [update = cx.update, index, sha = row.hash, subject = row.subject,
                       tags = tag_names(row)](const gui::MouseDownEvent &e, gui::Window &w) {
                        w.stop_propagation();
-                       update([&](SelvorApp &a) {
+                       update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                          press_row(a, index);
                          cg::open_commit_menu(a, cg::CommitMenu{sha, subject, tags, std::nullopt,
                                                                 e.position.x, e.position.y});

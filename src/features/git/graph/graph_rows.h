@@ -4,6 +4,7 @@
 #include "features/git/panel/git_pieces.h"
 #include "gui/element/div.h"
 #include "gui/element/element.h"
+#include "shell/view_update.h"
 
 #include <array>
 #include <cstddef>
@@ -13,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-namespace selvor {
-struct SelvorApp;
+namespace selvor::collection_git {
+struct GitPanelState;
 }
 
 namespace selvor::ui::git_graph {
@@ -39,7 +40,7 @@ struct GraphRowContext {
   std::optional<std::size_t> selected;
   std::optional<std::string> menu_sha;
   bool text_focused = false;
-  git::GitUpdate update;
+  shell::ViewUpdate update;
 };
 
 // The byte ranges of `needle` in `haystack`, left to right, not overlapping; ASCII letters
@@ -60,7 +61,7 @@ inline constexpr float graph_commit_column_min_width = 72;
 
 // Row `index` of the list: a commit, the "Load more commits" footer after the last row, or
 // nothing past it.
-gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app,
-                                 std::size_t index);
+gui::AnyElement render_graph_row(const GraphRowContext &cx,
+                                 const collection_git::GitPanelState &git, std::size_t index);
 
 } // namespace selvor::ui::git_graph

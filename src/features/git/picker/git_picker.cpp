@@ -106,6 +106,12 @@ void close_git_picker(SelvorApp &app) {
   git.picker_saved_focus.reset();
 }
 
+void focus_picker_query(SelvorApp &app) {
+  const FieldId query = field(FieldKind::GitPickerQuery);
+  if (app.shell.focus.focused_field != query)
+    shell::focus_field(app.shell, query);
+}
+
 void dismiss_git_picker(SelvorApp &app) {
   auto &git = panel(app);
   git.picker_open = false;

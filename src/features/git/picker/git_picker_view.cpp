@@ -2,18 +2,21 @@
 
 #include "app/dispatch/root_listeners.h"
 #include "app/selvor_app.h"
+#include "domain/git/branch_rules.h"
 #include "domain/response/stored_body.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/picker/git_picker.h"
 #include "features/git/picker/picker_query_bar.h"
 #include "features/git/picker/picker_rows.h"
+#include "features/themes/themes.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
+#include <chrono>
 #include <variant>
 
 namespace selvor::ui::git_picker {
@@ -53,7 +56,9 @@ gui::AnyElement tab_button(const PickerContext &cx, std::size_t current, const c
           .on_mouse_down(gui::MouseButton::left,
                          [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();
-                           update([index](SelvorApp &a) { cg::switch_picker_tab(a, index); });
+                           update([index](SelvorApp &a, gui::Context<SelvorApp> &) {
+                             cg::switch_picker_tab(a, index);
+                           });
                            w.refresh();
                          })
           .child(gui::text(label));
@@ -161,12 +166,11 @@ void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {
                              app.shell.field_texts[FieldKind::GitPickerQuery] + '\x1f' +
                              std::to_string(matches->size());
   // Taken even for an empty list, so that coming back to the branches starts them at the top.
-  reset_picker_list(app, 1, siphash13(inputs), matches->size());
+  reset_picker_list(git, 1, siphash13(inputs), matches->size());
   if (matches->empty()) {
     card.child(picker_empty_message("git-stash-empty", "No stashes found", cx.colors));
     return;
   }
-  SelvorApp *self = &app;
   card.child(gui::div()
                  .id("git-stash-rows")
                  .relative()
@@ -176,8 +180,8 @@ void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {
                  .overflow_hidden()
                  .py(4)
                  .child(gui::list("git-stash-rows-scroll", git.picker_list,
-                                  [self, cx, matches](std::size_t i, gui::Window &) {
-                                    return render_stash_row(*self, cx, *matches, i);
+                                  [cx, matches](std::size_t i, gui::Window &) {
+                                    return render_stash_row(cx, *matches, i);
                                   })
                             .w_full()
                             .h(list_height(git.picker_list, nullptr, 50)))
@@ -188,13 +192,55 @@ void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {
                             .right(0)
                             .w(14)
                             .h_full()
-                            .child(picker_list_scrollbar(app, cx))));
+                            .child(picker_list_scrollbar(git, cx))));
   card.child(stashes_footer(cx));
+}
+
+// The Branches list's rows for this frame; its scroll state starts at the top when they change.
+std::shared_ptr<const BranchListData> branch_list_data(SelvorApp &app) {
+  auto &git = cg::panel(app);
+  auto data = std::make_shared<BranchListData>();
+  data->rows = cg::matched_branch_rows(app);
+  if (data->rows->empty())
+    return data;
+  data->entries = dg::picker_list_items(*data->rows, git.picker_branch_filter != 0);
+  data->remotes = git.remote_icons;
+  std::string inputs = std::to_string(git.branches_generation) + '\x1f' +
+                       std::to_string(git.branches.size()) + '\x1f' +
+                       std::to_string(git.picker_branch_filter) + '\x1f' +
+                       app.shell.field_texts[FieldKind::GitPickerQuery] + '\x1f' +
+                       (git.pending_remote_url ? "1" + *git.pending_remote_url : "0") + '\x1f' +
+                       std::to_string(data->entries.size());
+  reset_picker_list(git, 0, siphash13(inputs), data->entries.size());
+  return data;
 }
 
 // The query may have changed since the last frame; the rows and selection follow it.
 void follow_query(SelvorApp &app) {
   cg::update_picker_query(app, cg::panel(app).picker_force_held);
+}
+
+// What the rows read of the application, gathered once a frame.
+PickerContext build_picker_context(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  PickerContext p;
+  p.colors = ui::git::git_colors(app);
+  p.dark = theme_colors(app).appearance == ThemeAppearance::dark;
+  p.hovered_delete = git.picker_hovered_delete;
+  p.default_branch = cg::picker_default_branch(git);
+  for (const auto &b : cg::picker_branch_source(git))
+    if (b.is_current && !b.is_remote) {
+      p.current_branch = b.name;
+      break;
+    }
+  p.now = std::chrono::duration_cast<std::chrono::seconds>(
+              std::chrono::system_clock::now().time_since_epoch())
+              .count();
+  p.twelve_hour = ::selvor::git::uses_12_hour_clock();
+  p.alt_held = git.picker_force_held;
+  p.selected = cg::picker_selected_index(app);
+  p.update = shell::view_update_of(cx);
+  return p;
 }
 
 } // namespace
@@ -207,7 +253,7 @@ gui::AnyElement branch_picker_popover(SelvorApp &app, bool in_panel, gui::Window
   follow_query(app);
   const PickerContext pc = build_picker_context(app, cx);
   auto card = picker_card(pc, 320);
-  if (auto rows = render_branch_picker_rows(app, pc))
+  if (auto rows = render_branch_picker_rows(git, pc, branch_list_data(app)))
     card.child(std::move(*rows));
   card.child(divider(pc.colors));
   card.child(render_picker_query_bar(app, false, pc, window, cx));
@@ -235,19 +281,20 @@ gui::AnyElement panel_branch_button(SelvorApp &app, gui::AnyElement label, gui::
           .cursor_pointer()
           .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
           .tooltip(ui::git::text_tooltip(c, "Switch Branch"))
-          .on_mouse_down(gui::MouseButton::left,
-                         [update = picker_update(cx)](const gui::MouseDownEvent &, gui::Window &w) {
-                           w.stop_propagation();
-                           update([](SelvorApp &a) {
-                             if (cg::panel(a).picker_open) {
-                               cg::dismiss_git_picker(a);
-                               return;
-                             }
-                             cg::open_git_picker(a, 0, false);
-                             cg::panel(a).picker_popover_in_panel = true;
-                           });
-                           w.refresh();
-                         })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              [update = shell::view_update_of(cx)](const gui::MouseDownEvent &, gui::Window &w) {
+                w.stop_propagation();
+                update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                  if (cg::panel(a).picker_open) {
+                    cg::dismiss_git_picker(a);
+                    return;
+                  }
+                  cg::open_git_picker(a, 0, false);
+                  cg::panel(a).picker_popover_in_panel = true;
+                });
+                w.refresh();
+              })
           .child(std::move(label));
   if (auto popover = branch_picker_popover(app, true, window, cx))
     button.child(std::move(popover));
@@ -269,7 +316,7 @@ gui::AnyElement render_git_picker_modal(SelvorApp &app, gui::Window &window,
   if (tab == 1) {
     stashes_tab(app, pc, card);
   } else {
-    if (auto rows = render_branch_picker_rows(app, pc))
+    if (auto rows = render_branch_picker_rows(git, pc, branch_list_data(app)))
       card.child(std::move(*rows));
     if (auto footer = branches_footer(app, pc))
       card.child(std::move(*footer));
@@ -284,12 +331,13 @@ gui::AnyElement render_git_picker_modal(SelvorApp &app, gui::Window &window,
       .items_center()
       .pt(80)
       .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [update = pc.update](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([](SelvorApp &a) { cg::dismiss_git_picker(a); });
-                       w.refresh();
-                     })
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = pc.update](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update([](SelvorApp &a, gui::Context<SelvorApp> &) { cg::dismiss_git_picker(a); });
+            w.refresh();
+          })
       .child(std::move(card));
 }
 

@@ -1,50 +1,15 @@
 #include "features/git/picker/picker_frame.h"
 
-#include "app/selvor_app.h"
 #include "domain/git/branch_rules.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/picker/git_picker.h"
-#include "features/themes/themes.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/focus.h"
-
-#include <chrono>
 
 namespace selvor::ui::git_picker {
 
 namespace cg = collection_git;
-
-GitUpdate picker_update(gui::Context<SelvorApp> &cx) {
-  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-}
-
-PickerContext build_picker_context(SelvorApp &app, gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  PickerContext p;
-  p.colors = ui::git::git_colors(app);
-  p.dark = theme_colors(app).appearance == ThemeAppearance::dark;
-  p.hovered_delete = git.picker_hovered_delete;
-  p.default_branch = cg::picker_default_branch(git);
-  for (const auto &b : cg::picker_branch_source(git))
-    if (b.is_current && !b.is_remote) {
-      p.current_branch = b.name;
-      break;
-    }
-  p.now = std::chrono::duration_cast<std::chrono::seconds>(
-              std::chrono::system_clock::now().time_since_epoch())
-              .count();
-  p.twelve_hour = ::selvor::git::uses_12_hour_clock();
-  p.alt_held = git.picker_force_held;
-  p.update = picker_update(cx);
-  return p;
-}
 
 std::string commit_time_text(std::int64_t now, std::int64_t moment, bool twelve_hour) {
   return ::selvor::git::absolute_date_label(::selvor::git::local_time_of(now),
@@ -68,28 +33,23 @@ gui::Div picker_card(const PickerContext &cx, float width) {
       .shadow({{0, 6}, 12, 0, gui::hsla(0, 0, 0, 0.04f)})
       .shadow({{0, 1}, 0, 0, gui::hsla(0, 0, 0, a4)})
       .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([](SelvorApp &a) {
-                         const FieldId query = field(FieldKind::GitPickerQuery);
-                         if (a.shell.focus.focused_field != query)
-                           shell::focus_field(a.shell, query);
-                       });
-                       w.refresh();
-                     })
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update([](SelvorApp &a, gui::Context<SelvorApp> &) { cg::focus_picker_query(a); });
+            w.refresh();
+          })
       // No event reports a lone modifier: the pointer's moves carry whether Alt is down.
       .on_mouse_move(
           [update = cx.update, held = cx.alt_held](const gui::MouseMoveEvent &e, gui::Window &w) {
             if (e.modifiers.alt == held)
               return;
-            update([alt = e.modifiers.alt](SelvorApp &a) { cg::panel(a).picker_force_held = alt; });
+            update([alt = e.modifiers.alt](SelvorApp &a, gui::Context<SelvorApp> &) {
+              cg::panel(a).picker_force_held = alt;
+            });
             w.refresh();
           });
-}
-
-bool picker_row_selected(SelvorApp &app, std::size_t index) {
-  return cg::picker_selected_index(app) == index;
 }
 
 gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
@@ -140,7 +100,7 @@ gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
                       selected = args.selected](const gui::MouseMoveEvent &, gui::Window &w) {
         if (selected)
           return;
-        update([index](SelvorApp &a) {
+        update([index](SelvorApp &a, gui::Context<SelvorApp> &) {
           auto &git = cg::panel(a);
           git.picker_selected = index;
           git.picker_key = cg::picker_row_key(a, index);
@@ -149,7 +109,7 @@ gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
       })
       .on_click([update = cx.update, index](const gui::MouseUpEvent &e, gui::Window &w) {
         w.stop_propagation();
-        update([index, ctrl = e.modifiers.control](SelvorApp &a) {
+        update([index, ctrl = e.modifiers.control](SelvorApp &a, gui::Context<SelvorApp> &) {
           auto &git = cg::panel(a);
           git.picker_selected = index;
           git.picker_key = cg::picker_row_key(a, index);
@@ -241,7 +201,7 @@ gui::Div picker_footer_bar(const GitColors &c) {
 
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
-                              const GitUpdate &update) {
+                              const shell::ViewUpdate &update) {
   return gui::div()
       .id(std::move(id))
       .h(22)
@@ -258,7 +218,7 @@ gui::Div picker_footer_button(std::string id, std::string label, std::string hin
           gui::MouseButton::left,
           [update, on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
-            update(on_press);
+            update([&on_press](SelvorApp &a, gui::Context<SelvorApp> &) { on_press(a); });
             w.refresh();
           })
       .child(gui::div()

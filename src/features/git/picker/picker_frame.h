@@ -4,6 +4,7 @@
 #include "gui/element/div.h"
 #include "gui/element/element.h"
 #include "gui/element/text.h"
+#include "shell/view_update.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,6 @@ template <class T> class Context;
 namespace selvor::ui::git_picker {
 
 using ui::git::GitColors;
-using ui::git::GitUpdate;
 
 // Read once per frame and handed to the row renderers by value.
 struct PickerContext {
@@ -36,10 +36,10 @@ struct PickerContext {
   std::int64_t now = 0;
   bool twelve_hour = false;
   bool alt_held = false;
-  GitUpdate update;
+  // The row at the clamped selection of the current tab.
+  std::size_t selected = 0;
+  shell::ViewUpdate update;
 };
-PickerContext build_picker_context(SelvorApp &app, gui::Context<SelvorApp> &cx);
-GitUpdate picker_update(gui::Context<SelvorApp> &cx);
 
 // "Today at 14:05", "Yesterday at 2:05 PM" or the date, in local time.
 std::string commit_time_text(std::int64_t now, std::int64_t moment, bool twelve_hour);
@@ -77,14 +77,12 @@ gui::Div picker_footer_bar(const GitColors &c);
 // A footer button: the label, then its key hint.
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
-                              const GitUpdate &update);
+                              const shell::ViewUpdate &update);
 // A 22 px square icon button of a row; with no icon, the caller fills it.
 gui::Div picker_row_button(std::string id, const std::string &icon, const GitColors &c);
 // A tooltip: title and key hint on the first line, then the further lines.
 std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &c,
                                                                std::string title, std::string hint,
                                                                std::vector<std::string> lines);
-// The row at the clamped selection of the current tab.
-bool picker_row_selected(SelvorApp &app, std::size_t index);
 
 } // namespace selvor::ui::git_picker

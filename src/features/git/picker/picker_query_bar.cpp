@@ -101,7 +101,9 @@ gui::AnyElement filter_menu(const cg::GitPanelState &git, const PickerContext &c
                 gui::MouseButton::left,
                 [update = cx.update, value](const gui::MouseDownEvent &, gui::Window &w) {
                   w.stop_propagation();
-                  update([value](SelvorApp &a) { cg::set_picker_branch_filter(a, value); });
+                  update([value](SelvorApp &a, gui::Context<SelvorApp> &) {
+                    cg::set_picker_branch_filter(a, value);
+                  });
                   w.refresh();
                 })
             .child(gui::div()
@@ -162,7 +164,9 @@ gui::AnyElement filter_button(const cg::GitPanelState &git, const PickerContext 
           .on_mouse_down(gui::MouseButton::left,
                          [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();
-                           update([](SelvorApp &a) { cg::toggle_picker_filter_menu(a); });
+                           update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                             cg::toggle_picker_filter_menu(a);
+                           });
                            w.refresh();
                          })
           .child(std::move(square));

@@ -1,8 +1,6 @@
 #include "features/git/picker/picker_rows.h"
 
-#include "app/selvor_app.h"
 #include "components/scrollbars/scrollbar.h"
-#include "domain/response/stored_body.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/panel/history_rows.h"
@@ -25,10 +23,10 @@ namespace {
 constexpr float list_max_height = 384;
 
 // Presses on a row's own buttons stop there: the row beneath would confirm.
-template <class Fn> auto button_press(const GitUpdate &update, Fn fn) {
+template <class Fn> auto button_press(const shell::ViewUpdate &update, Fn fn) {
   return [update, fn = std::move(fn)](const gui::MouseDownEvent &e, gui::Window &w) {
     w.stop_propagation();
-    update([&](SelvorApp &a) { fn(a, e.modifiers); });
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a, e.modifiers); });
     w.refresh();
   };
 }
@@ -58,7 +56,7 @@ gui::AnyElement delete_button(const PickerContext &cx, std::size_t row) {
   return picker_row_button("git-branch-delete-" + std::to_string(row), "trash.svg", c)
       .tooltip(std::move(tip))
       .on_hover([update = cx.update, row](bool inside, gui::Window &w) {
-        update([&](SelvorApp &a) {
+        update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
           auto &hovered = cg::panel(a).picker_hovered_delete;
           if (inside)
             hovered = row;
@@ -83,7 +81,7 @@ gui::AnyElement create_default_button(const PickerContext &cx) {
                      }));
 }
 
-gui::AnyElement branch_row(SelvorApp &app, const PickerContext &cx, const BranchListData &list,
+gui::AnyElement branch_row(const PickerContext &cx, const BranchListData &list,
                            const dg::BranchRow &r, std::size_t row) {
   const GitColors &c = cx.colors;
   const auto &b = r.branch;
@@ -134,7 +132,7 @@ gui::AnyElement branch_row(SelvorApp &app, const PickerContext &cx, const Branch
                   .tooltip(key_hint_tooltip(c, b.name, {}, std::move(lines)));
   PickerRowArgs args{"git-branch-" + std::to_string(row),
                      row,
-                     picker_row_selected(app, row),
+                     cx.selected == row,
                      icon,
                      icon_color,
                      std::move(info),
@@ -144,8 +142,7 @@ gui::AnyElement branch_row(SelvorApp &app, const PickerContext &cx, const Branch
   return picker_row(cx, std::move(args));
 }
 
-gui::AnyElement create_row(SelvorApp &app, const PickerContext &cx, const dg::PickerRow &r,
-                           std::size_t row) {
+gui::AnyElement create_row(const PickerContext &cx, const dg::PickerRow &r, std::size_t row) {
   const GitColors &c = cx.colors;
   std::string id, title, subtitle;
   if (const auto *n = std::get_if<dg::CreateBranchRow>(&r)) {
@@ -177,9 +174,8 @@ gui::AnyElement create_row(SelvorApp &app, const PickerContext &cx, const dg::Pi
                                 .text_ellipsis()
                                 .child(gui::text(std::move(title))))
                      .child(picker_muted_label(std::move(subtitle), c));
-  PickerRowArgs args{id,          row,          picker_row_selected(app, row),
-                     "plus.svg",  c.text_muted, std::move(content),
-                     std::nullopt};
+  PickerRowArgs args{
+      id, row, cx.selected == row, "plus.svg", c.text_muted, std::move(content), std::nullopt};
   if (cx.default_branch)
     args.trailing = create_default_button(cx);
   return picker_row(cx, std::move(args));
@@ -191,8 +187,8 @@ std::string stash_title(const dg::StashEntry &stash) {
   return "#" + std::to_string(stash.index) + ": " + stash.message;
 }
 
-gui::AnyElement render_branch_picker_row(SelvorApp &app, const PickerContext &cx,
-                                         const BranchListData &list, std::size_t entry) {
+gui::AnyElement render_branch_picker_row(const PickerContext &cx, const BranchListData &list,
+                                         std::size_t entry) {
   if (entry >= list.entries.size())
     return gui::div();
   const auto &e = list.entries[entry];
@@ -202,12 +198,12 @@ gui::AnyElement render_branch_picker_row(SelvorApp &app, const PickerContext &cx
     return gui::div();
   const auto &row = (*list.rows)[e.row];
   if (const auto *b = std::get_if<dg::BranchRow>(&row))
-    return branch_row(app, cx, list, *b, e.row);
-  return create_row(app, cx, row, e.row);
+    return branch_row(cx, list, *b, e.row);
+  return create_row(cx, row, e.row);
 }
 
-void reset_picker_list(SelvorApp &app, std::uint8_t list, std::uint64_t hash, std::size_t count) {
-  auto &git = cg::panel(app);
+void reset_picker_list(cg::GitPanelState &git, std::uint8_t list, std::uint64_t hash,
+                       std::size_t count) {
   const std::pair<std::uint8_t, std::uint64_t> print{list, hash};
   if (git.picker_list_fingerprint != print) {
     git.picker_list_fingerprint = print;
@@ -223,16 +219,18 @@ void reset_picker_list(SelvorApp &app, std::uint8_t list, std::uint64_t hash, st
   }
 }
 
-gui::AnyElement picker_list_scrollbar(SelvorApp &app, const PickerContext &cx) {
+gui::AnyElement picker_list_scrollbar(const cg::GitPanelState &git, const PickerContext &cx) {
   components::ScrollbarProps bar;
   bar.id = "git-picker-scrollbar";
   bar.thumb = cx.colors.text.with_alpha(cx.colors.text.a * 0.21f);
   bar.consume_press = true;
-  bar.drag = [self = &app]() { return cg::panel(*self).picker_scrollbar_drag; };
+  bar.drag = [state = &git]() { return state->picker_scrollbar_drag; };
   bar.set_drag = [update = cx.update](std::optional<float> grab) {
-    update([grab](SelvorApp &a) { cg::panel(a).picker_scrollbar_drag = grab; });
+    update([grab](SelvorApp &a, gui::Context<SelvorApp> &) {
+      cg::panel(a).picker_scrollbar_drag = grab;
+    });
   };
-  components::use_list_state(bar, cg::panel(app).picker_list);
+  components::use_list_state(bar, git.picker_list);
   return components::scrollbar(std::move(bar));
 }
 
@@ -252,25 +250,14 @@ float list_height(const gui::ListState &state, const std::vector<dg::PickerListI
   return std::min(total, list_max_height);
 }
 
-std::optional<gui::AnyElement> render_branch_picker_rows(SelvorApp &app, const PickerContext &cx) {
-  auto &git = cg::panel(app);
-  auto data = std::make_shared<BranchListData>();
-  data->rows = cg::matched_branch_rows(app);
+std::optional<gui::AnyElement>
+render_branch_picker_rows(const cg::GitPanelState &git, const PickerContext &cx,
+                          const std::shared_ptr<const BranchListData> &data) {
   if (data->rows->empty()) {
     if (git.pending_remote_url)
       return picker_empty_message("git-picker-empty", "Remote name can't be empty", cx.colors);
     return std::nullopt;
   }
-  data->entries = dg::picker_list_items(*data->rows, git.picker_branch_filter != 0);
-  data->remotes = git.remote_icons;
-  std::string inputs = std::to_string(git.branches_generation) + '\x1f' +
-                       std::to_string(git.branches.size()) + '\x1f' +
-                       std::to_string(git.picker_branch_filter) + '\x1f' +
-                       app.shell.field_texts[FieldKind::GitPickerQuery] + '\x1f' +
-                       (git.pending_remote_url ? "1" + *git.pending_remote_url : "0") + '\x1f' +
-                       std::to_string(data->entries.size());
-  reset_picker_list(app, 0, siphash13(inputs), data->entries.size());
-
   auto out = gui::div().w_full().flex_col();
   const bool first_is_branch = std::holds_alternative<dg::BranchRow>(data->rows->front());
   if (git.picker_branch_filter != 0 && first_is_branch)
@@ -284,7 +271,6 @@ std::optional<gui::AnyElement> render_branch_picker_rows(SelvorApp &app, const P
                           git.picker_branch_filter == 2 ? "Remote Branches" : "Local Branches",
                           cx.colors)))));
   const float height = list_height(git.picker_list, &data->entries, 50);
-  SelvorApp *self = &app;
   out.child(gui::div()
                 .id("git-picker-rows")
                 .relative()
@@ -292,12 +278,12 @@ std::optional<gui::AnyElement> render_branch_picker_rows(SelvorApp &app, const P
                 .py(4)
                 .flex_none()
                 .child(gui::list("git-picker-list", git.picker_list,
-                                 [self, cx, data](std::size_t i, gui::Window &) {
-                                   return render_branch_picker_row(*self, cx, *data, i);
+                                 [cx, data](std::size_t i, gui::Window &) {
+                                   return render_branch_picker_row(cx, *data, i);
                                  })
                            .w_full()
                            .h(height))
-                .child(picker_list_scrollbar(app, cx)));
+                .child(picker_list_scrollbar(git, cx)));
   return gui::AnyElement(std::move(out));
 }
 
@@ -315,8 +301,8 @@ gui::AnyElement create_from_default_button(const std::string &name, const Picker
       .justify_center();
 }
 
-gui::AnyElement render_stash_row(SelvorApp &app, const PickerContext &cx,
-                                 const std::vector<dg::StashRow> &matches, std::size_t position) {
+gui::AnyElement render_stash_row(const PickerContext &cx, const std::vector<dg::StashRow> &matches,
+                                 std::size_t position) {
   if (position >= matches.size())
     return gui::div();
   const GitColors &c = cx.colors;
@@ -381,8 +367,8 @@ gui::AnyElement render_stash_row(SelvorApp &app, const PickerContext &cx,
                          button_press(cx.update, [index](SelvorApp &a, const gui::Modifiers &) {
                            cg::ask_drop_stash(a, index);
                          })));
-  return picker_row(cx, {"git-stash-" + n, position, picker_row_selected(app, position),
-                         "box_open.svg", c.text_muted, std::move(info), std::move(buttons)});
+  return picker_row(cx, {"git-stash-" + n, position, cx.selected == position, "box_open.svg",
+                         c.text_muted, std::move(info), std::move(buttons)});
 }
 
 } // namespace selvor::ui::git_picker

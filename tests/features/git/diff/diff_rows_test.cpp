@@ -4,10 +4,14 @@
 #include "features/git/diff/hunk_controls.h"
 #include "features/git/diff/line_rows.h"
 #include "features/git/diff/project_diff_actions.h"
+#include "features/git/git_panel_state.h"
 #include "features/themes/theme_services.h"
+#include "shell/view_update.h"
+#include "tests/components/component_window.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +198,63 @@ TEST(ProjectDiffControls, ButtonNumbersStayUniqueAcrossFiles) {
   EXPECT_EQ(gd::hunk_button_number(0, 9999), 9999u);
   // Hunk 10,000 of file 0 would be hunk 0 of file 1.
   EXPECT_EQ(gd::hunk_button_number(0, 10'000), std::nullopt);
+}
+
+// The hunk controls drawn from the panel's state alone, with no application: Restore is live
+// only where the work tree can take the hunk back, and a commit page shows no controls.
+TEST(ProjectDiffControls, RestoreIsLiveOnlyWhereTheWorkTreeCanTakeTheHunkBack) {
+  struct Case {
+    const char *name;
+    char32_t x, y;
+    git::DiffScope scope;
+    bool commit_page;
+    bool shown, restorable;
+    // Stage, or Unstage for a hunk already staged.
+    const char *stage_id;
+  };
+  const Case cases[] = {
+      {"modified", U' ', U'M', git::DiffScope::head, false, true, true, "stage-0"},
+      {"added", U'A', U' ', git::DiffScope::head, false, true, false, "stage-0"},
+      {"untracked", U'?', U'?', git::DiffScope::head, false, true, false, "stage-0"},
+      {"staged scope", U'M', U' ', git::DiffScope::staged, false, true, false, "unstage-0"},
+      {"commit page", U' ', U'M', git::DiffScope::head, true, false, false, ""},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    cg::GitPanelState git;
+    git.status.emplace();
+    git.status->root = "/repo";
+    git.status->entries = {StatusEntry{"a.txt", std::nullopt, k.x, k.y}};
+    cg::ProjectDiffPage page;
+    page.target.scope = k.scope;
+    if (k.commit_page)
+      page.commit = "0123456789abcdef";
+    git::DiffFile file;
+    file.path = "a.txt";
+    git::DiffHunk hunk;
+    hunk.header = "@@ -1 +1 @@";
+    hunk.lines = {DiffLine{1, std::nullopt, "old", LineKind::remove},
+                  DiffLine{std::nullopt, 1, "new", LineKind::add}};
+    file.hunks = {hunk};
+    page.files = std::vector{file};
+    page.selected_hunk = git::LineKey{0, 0};
+    git.project_diff = std::move(page);
+    const gd::DiffRowContext cx{
+        &git, std::make_shared<const gd::DiffColors>(gd::diff_colors_of(ThemeColors{})),
+        [](const shell::AppChange &) {}};
+    ComponentWindow w(
+        [&] {
+          return gd::render_diff_row_with_controls(cx, 0, 0, 0, gui::div().w(360).h(24), true,
+                                                   true);
+        },
+        {420, 80});
+    ASSERT_EQ(w.window().find("restore-0").has_value(), k.shown);
+    if (k.shown) {
+      EXPECT_TRUE(w.window().find(k.stage_id).has_value());
+      EXPECT_EQ(w.cursor("restore-0"),
+                k.restorable ? gui::CursorStyle::pointing_hand : gui::CursorStyle::not_allowed);
+    }
+  }
 }
 
 } // namespace

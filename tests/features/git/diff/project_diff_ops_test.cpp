@@ -47,8 +47,9 @@ TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
   ASSERT_TRUE(w.page().files);
   ASSERT_EQ(w.page().files->size(), 2u);
   ASSERT_EQ((*w.page().files)[0].hunks.size(), 2u);
-  EXPECT_TRUE(cg::can_restore_hunks(w.app(), 0));
-  EXPECT_FALSE(cg::can_restore_hunks(w.app(), 1)) << "a new file has nothing to go back to";
+  EXPECT_TRUE(cg::can_restore_hunks(cg::panel(w.app()), 0));
+  EXPECT_FALSE(cg::can_restore_hunks(cg::panel(w.app()), 1))
+      << "a new file has nothing to go back to";
 
   cg::start_stage_hunk(w.app(), 0, 1, true);
   EXPECT_EQ(w.git().operation, "Staging hunk");
@@ -95,7 +96,7 @@ TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
   EXPECT_EQ(cg::hunk_staged_state(w.page(), 0, 0), HunkState::unstaged);
   w.settle();
   EXPECT_TRUE(w.page().files);
-  EXPECT_FALSE(cg::can_restore_hunks(w.app(), 99));
+  EXPECT_FALSE(cg::can_restore_hunks(cg::panel(w.app()), 99));
 }
 
 TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
