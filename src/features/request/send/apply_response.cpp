@@ -38,7 +38,7 @@ template <class T> void release_off_main(SelvorApp &app, T value) {
       [held = std::optional<T>(std::move(value))]() mutable { held.reset(); });
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
                                           const ResponseRecord &r) {
@@ -98,7 +98,7 @@ bool is_large_json_response(const ResponseRecord &response) {
   std::string_view body = response.body;
   while (body.starts_with("\xEF\xBB\xBF"))
     body.remove_prefix(3);
-  while (!body.empty() && is_blank(body.front()))
+  while (!body.empty() && is_blank_char(body.front()))
     body.remove_prefix(1);
   return body.starts_with('[') || body.starts_with('{');
 }
