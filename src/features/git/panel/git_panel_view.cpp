@@ -20,6 +20,7 @@
 #include "features/git/panel/git_menu.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/history_rows.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
@@ -74,15 +75,6 @@ std::size_t staged_count(const std::vector<::selvor::git::StatusEntry> &entries)
       }));
 }
 
-GitUpdate update_of(gui::Context<SelvorApp> &cx) {
-  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-}
-
 std::function<void(gui::Window &)> act(const GitUpdate &update,
                                        std::function<void(SelvorApp &)> fn) {
   return [update, fn = std::move(fn)](gui::Window &) { update(fn); };
@@ -112,10 +104,7 @@ gui::AnyElement render_git_panel_tab(const char *id, const char *label,
           .on_mouse_down(gui::MouseButton::left,
                          [update, history](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();
-                           update([&](SelvorApp &a) {
-                             shell::dismiss_overlays(a.shell);
-                             cg::select_panel_tab(a, history);
-                           });
+                           update([&](SelvorApp &a) { cg::choose_panel_tab(a, history); });
                          });
   if (selected)
     tab.border_color(gui::transparent_black());
@@ -200,8 +189,7 @@ gui::AnyElement history_notice_text(const GitColors &c, std::string text) {
       .child(gui::text(std::move(text)));
 }
 
-gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
+gui::AnyElement history_body(cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
   if (git.history_error)
     return gui::div()
         .flex_col()
@@ -233,7 +221,7 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
   hc.root = git.status ? std::optional<std::string>(git.status->root) : std::nullopt;
   hc.colors = c;
   hc.update = update;
-  hc.avatars = avatar_source(app);
+  hc.avatars = avatar_source(git);
   hc.details = git.commit_details;
   auto rows = std::make_shared<const std::vector<::selvor::git::CommitRow>>(git.history);
   return gui::div()
@@ -248,12 +236,12 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
                  .size_full());
 }
 
-gui::AnyElement changes_list(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
-  auto rows = cg::cached_changes_rows(app);
+gui::AnyElement changes_list(cg::GitPanelState &git,
+                             const std::shared_ptr<const cg::ChangesRowList> &rows,
+                             bool list_focused, const GitColors &c, const GitUpdate &update) {
   if (git.view.changes_list.item_count() != rows->rows.size())
     git.view.changes_list.reset(rows->rows.size());
-  const SelvorApp *self = &app;
+  const cg::GitPanelState *self = &git;
   return gui::div()
       .id("git-entries")
       .flex_col()
@@ -261,8 +249,8 @@ gui::AnyElement changes_list(SelvorApp &app, const GitColors &c, const GitUpdate
       .min_h(0)
       .min_w(0)
       .child(gui::list("git-entries-list", git.view.changes_list,
-                       [self, rows, c, update](std::size_t i, gui::Window &) {
-                         return render_changes_row(*self, rows, i, c, update);
+                       [self, list_focused, rows, c, update](std::size_t i, gui::Window &) {
+                         return render_changes_row(*self, list_focused, rows, i, c, update);
                        })
                  .size_full())
       .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
@@ -274,8 +262,9 @@ bool all_staged(const cg::GitPanelState &git) {
                      cg::entry_fully_staged);
 }
 
-gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
+gui::AnyElement summary_bar(const cg::GitPanelState &git,
+                            const std::optional<cg::ChangesMenuState> &stage_menu_state,
+                            const GitColors &c, const GitUpdate &update) {
   const bool no_entries = !git.status || git.status->entries.empty();
   const bool staged = all_staged(git);
   std::uint64_t added = 0, removed = 0;
@@ -340,12 +329,7 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
     stage_all.cursor(gui::CursorStyle::not_allowed);
   auto chevron =
       split_chevron("git-stage-all-menu", git.view.stage_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) {
-          const bool was = cg::panel(a).view.stage_menu_open;
-          shell::dismiss_overlays(a.shell);
-          cg::close_git_menus(cg::panel(a).view);
-          cg::panel(a).view.stage_menu_open = !was;
-        });
+        update([](SelvorApp &a) { cg::toggle_stage_menu(a); });
       });
   auto split = gui::div()
                    .relative()
@@ -355,16 +339,11 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
                    .child(std::move(chevron));
   // The card hangs from the chevron's right edge and stays inside the window, whichever side
   // the panel is docked on.
-  if (git.view.stage_menu_open)
-    split.child(gui::div().absolute().top(24).right(0).size(0).child(
-        gui::anchored_here({0, 0}, gui::AnchorCorner::top_right, 8, stage_menu(app, c, update))));
+  if (git.view.stage_menu_open && stage_menu_state)
+    split.child(gui::div().absolute().top(24).right(0).size(0).child(gui::anchored_here(
+        {0, 0}, gui::AnchorCorner::top_right, 8, stage_menu(*stage_menu_state, c, update))));
   auto options = git_icon_button("git-view-options", "filter.svg", c,
-                                 act(update,
-                                     [](SelvorApp &a) {
-                                       const bool was = cg::panel(a).view.view_options_open;
-                                       shell::dismiss_overlays(a.shell);
-                                       cg::panel(a).view.view_options_open = !was;
-                                     }))
+                                 act(update, [](SelvorApp &a) { cg::toggle_view_options(a); }))
                      .tooltip(text_tooltip(c, "View Options"));
   if (git.view.view_options_open)
     options.bg(c.element_selected);
@@ -410,9 +389,8 @@ gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla 
   return line.child(gui::text(std::move(text)));
 }
 
-gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
-  const CommitButtonLook look = commit_button_look(app);
+gui::AnyElement commit_button(const cg::GitPanelState &git, const CommitButtonLook &look,
+                              const GitColors &c, const GitUpdate &update) {
   auto main = gui::div()
                   .id("git-commit")
                   .flex_row()
@@ -438,25 +416,17 @@ gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdat
     main.cursor(gui::CursorStyle::not_allowed);
   auto chevron =
       split_chevron("git-commit-menu", git.view.commit_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) {
-          const bool was = cg::panel(a).view.commit_menu_open;
-          shell::dismiss_overlays(a.shell);
-          cg::close_git_menus(cg::panel(a).view);
-          cg::panel(a).view.commit_menu_open = !was;
-        });
+        update([](SelvorApp &a) { cg::toggle_commit_menu(a); });
       });
   std::optional<gui::AnyElement> menu;
   if (git.view.commit_menu_open)
-    menu = commit_menu(app, c, update);
+    menu = commit_menu(git, c, update);
   return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
 
-gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
-                                 const GitUpdate &update) {
-  const auto &git = cg::panel(app);
-  const bool has = ::selvor::git::message_has_co_author(
-      shell::field_model_text(app, field(FieldKind::GitCommitMessage))
-          .value_or(git.commit_message));
+gui::AnyElement co_author_button(const cg::GitPanelState &git, const std::string &message,
+                                 const GitColors &c, const GitUpdate &update) {
+  const bool has = ::selvor::git::message_has_co_author(message);
   auto button = git_icon_button("git-coauthor", has ? "person.svg" : "user_check.svg", c,
                                 act(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
                     .size(20)
@@ -467,7 +437,7 @@ gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
   if (git.co_author_candidates)
     box.child(gui::div().absolute().top(-4).right(0).size(0).child(
         gui::anchored_here({-co_author_picker_width, 0}, gui::AnchorCorner::bottom_left, 8,
-                           co_author_picker(app, c, update))));
+                           co_author_picker(git, message, c, update))));
   return box;
 }
 
@@ -507,8 +477,8 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                     .gap(6)
                     .border(gui::layout::Edges{1, 0, 0, 0})
                     .border_color(lines >= 7 ? c.border : gui::Hsla{})
-                    .child(co_author_button(app, c, update))
-                    .child(commit_button(app, c, update));
+                    .child(co_author_button(git, message, c, update))
+                    .child(commit_button(git, commit_button_look(app), c, update));
   auto buttons =
       gui::div()
           .id("commit-editor-buttons")
@@ -522,28 +492,14 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
           .opacity(0.6f)
           .hover([](gui::Style &s) { s.opacity = 1; })
           .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
-                                 act(update,
-                                     [](SelvorApp &a) {
-                                       cg::close_git_menus(cg::panel(a));
-                                       a.shell.overlays.commit_modal_open = true;
-                                       shell::focus_field(a.shell,
-                                                          field(FieldKind::GitCommitMessage));
-                                     }))
+                                 act(update, [](SelvorApp &a) { cg::open_commit_modal(a); }))
                      .tooltip(text_tooltip(c, "Open Commit Modal")))
-          .child(git_icon_button("git-expand-commit-editor",
-                                 git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
-                                 act(update,
-                                     [](SelvorApp &a) {
-                                       auto &g = cg::panel(a);
-                                       if (g.commit_editor_open)
-                                         cg::close_commit_editor(a);
-                                       else
-                                         cg::open_commit_editor(a);
-                                       shell::focus_field(a.shell,
-                                                          field(FieldKind::GitCommitMessage));
-                                     }))
-                     .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
-                                                                     : "Expand Commit Editor")));
+          .child(
+              git_icon_button("git-expand-commit-editor",
+                              git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
+                              act(update, [](SelvorApp &a) { cg::toggle_commit_editor_size(a); }))
+                  .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
+                                                                  : "Expand Commit Editor")));
   const bool too_long = shell::commit_title_too_long(message, git.prefs.commit_title_max_length);
   auto box = gui::div()
                  .id("commit-editor-container")
@@ -610,12 +566,6 @@ gui::Div header_button(const char *id, std::string label, const GitColors &c) {
                  .child(gui::text(std::move(label))));
 }
 
-// select_git_target_entry: the collection captured when the menu was drawn.
-void select_git_target(SelvorApp &a, const std::string &id) {
-  a.services.git->switch_git_target(a, id);
-  shell::dismiss_overlays(a.shell);
-}
-
 gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
                      const std::optional<::selvor::git::GitTarget> &current, const GitColors &c,
                      const ShellColors &sc, const GitUpdate &update) {
@@ -628,7 +578,7 @@ gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
     const std::string id = "git-target-" + std::to_string(i);
     const bool chosen = current && current->collection_id == t.collection_id;
     cg::register_menu_nav_entry(
-        id, [cid = t.collection_id](SelvorApp &a) { select_git_target(a, cid); }, false);
+        id, [cid = t.collection_id](SelvorApp &a) { cg::choose_git_target(a, cid); }, false);
     auto entry = gui::div()
                      .id(id)
                      .flex_row()
@@ -640,7 +590,7 @@ gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
                      .cursor_pointer()
                      .on_mouse_down(gui::MouseButton::left,
                                     on_press(update, [cid = t.collection_id](SelvorApp &a) {
-                                      select_git_target(a, cid);
+                                      cg::choose_git_target(a, cid);
                                     }));
     if (cg::is_menu_nav_highlighted(id))
       entry.bg(c.element_hover);
@@ -683,11 +633,8 @@ gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const 
   auto target =
       header_button("git-target", current ? current->collection_name : "Select Collection", c)
           .tooltip(text_tooltip(c, "Switch Collection"))
-          .on_mouse_down(gui::MouseButton::left, on_press(update, [](SelvorApp &a) {
-                           const bool was = cg::panel(a).view.target_menu_open;
-                           shell::dismiss_overlays(a.shell);
-                           cg::panel(a).view.target_menu_open = !was;
-                         }));
+          .on_mouse_down(gui::MouseButton::left,
+                         on_press(update, [](SelvorApp &a) { cg::toggle_target_menu(a); }));
   if (git.view.target_menu_open)
     target.child(gui::deferred(target_menu(targets, current, c, sc, update), 1));
   auto left = gui::div()
@@ -778,11 +725,8 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
         actions.child(git_button("git-notice-create-pr", "Create Pull Request", c,
                                  act(update, [](SelvorApp &a) { cg::open_pull_request_page(a); })));
       else
-        actions.child(
-            git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
-                         if (cg::panel(a).remote_output)
-                           a.shell.overlays.remote_log_open = true;
-                       })));
+        actions.child(git_button("git-notice-view-log", "View Log", c,
+                                 act(update, [](SelvorApp &a) { cg::show_remote_log(a); })));
     }
     col.child(std::move(actions));
   }
@@ -871,10 +815,8 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
 }
 
 // The handle over the panel's inner edge; the window shell runs the drag.
-gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, const GitColors &c,
+gui::AnyElement dock_resize_handle(bool dragging, bool docked_right, const GitColors &c,
                                    const GitUpdate &update) {
-  const bool dragging =
-      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
   auto line = gui::div().absolute().top(10).bottom(10).left(3).w(2).rounded(2);
   if (dragging)
     line.bg(c.border_focused);
@@ -892,10 +834,7 @@ gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, cons
                          [update, docked_right](const gui::MouseDownEvent &e, gui::Window &w) {
                            w.stop_propagation();
                            update([&](SelvorApp &a) {
-                             layout::start_panel_drag(a.layout, layout::PanelDragKind::sidebar,
-                                                      e.position.x);
-                             // Docked right, the panel grows as the pointer moves left.
-                             a.layout.panel_drag->mirrored = docked_right;
+                             cg::start_panel_resize(a, e.position.x, docked_right);
                            });
                          })
           .child(std::move(line));
@@ -908,16 +847,16 @@ gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, cons
 
 } // namespace
 
-CommitButtonLook commit_button_look(const SelvorApp &app) {
-  const auto &git = cg::panel(app);
+CommitButtonLook commit_button_look(const cg::GitPanelState &git,
+                                    const std::optional<std::string> &blocker) {
   CommitButtonLook look;
   const bool some_staged = git.status && staged_count(git.status->entries) > 0;
   if (some_staged)
     look.label = git.commit_amend ? "Amend" : "Commit";
   else
     look.label = git.commit_amend ? "Amend Tracked" : "Commit Tracked";
-  if (auto reason = cg::commit_blocker(app)) {
-    look.tooltip = *reason;
+  if (blocker) {
+    look.tooltip = *blocker;
     return look;
   }
   look.enabled = true;
@@ -935,7 +874,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   auto &git = cg::panel(app);
   const GitColors c = git_colors(app);
   const ShellColors sc = shell_colors_of(theme_colors(app));
-  const GitUpdate update = update_of(cx);
+  const GitUpdate update = shell::view_update_of(cx);
   const auto target = cg::current_git_target(app);
   const bool changes_tab = !git.history_tab;
   const bool compact = changes_tab && git.status && git.commit_editor_open;
@@ -957,7 +896,11 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   if (!compact)
     panel.child(tab_row(git, c, update));
   if (git.status && changes_tab)
-    panel.child(summary_bar(app, c, update));
+    panel.child(summary_bar(git,
+                            git.view.stage_menu_open
+                                ? std::optional(cg::changes_menu_state(app, std::nullopt))
+                                : std::nullopt,
+                            c, update));
   if (!compact) {
     PanelNoticeInputs in;
     in.has_target = target.has_value();
@@ -975,15 +918,19 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
     if (notice && (!target || !git.status || changes_tab))
       panel.child(notice_column(*notice, c, update));
     else if (!changes_tab)
-      panel.child(history_body(app, c, update));
+      panel.child(history_body(git, c, update));
     else
-      panel.child(changes_list(app, c, update));
+      panel.child(changes_list(git, cg::cached_changes_rows(app),
+                               app.shell.focus.focused_field.kind == FieldKind::GitChanges, c,
+                               update));
   }
   panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
-  panel.child(dock_resize_handle(app, git.panel_open && docked_right, c, update));
-  if (auto menu = changes_context_menu(app, c, update))
+  const bool dragging =
+      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
+  panel.child(dock_resize_handle(dragging, git.panel_open && docked_right, c, update));
+  if (auto menu = changes_context_menu(git, panel_menu_state(app), c, update))
     panel.child(std::move(*menu));
-  if (auto menu = history_menu(app, c, update); menu && !cg::graph_page_in_front(app))
+  if (auto menu = history_menu(git, c, update); menu && !cg::graph_page_in_front(app))
     panel.child(std::move(*menu));
   return panel;
 }
