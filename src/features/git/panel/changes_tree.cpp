@@ -1,15 +1,14 @@
 #include "features/git/panel/changes_tree.h"
 
-#include "app/selvor_app.h"
 #include "domain/git/changes_rows.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_menus.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel_actions.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/focus.h"
 
 #include <algorithm>
 #include <string>
@@ -117,9 +116,19 @@ gui::Div checkbox_box(std::string id, std::uint8_t state, bool disabled, const G
       .child(tri_state_checkbox(state, disabled, c));
 }
 
-gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColors &c,
+// The entries the section's header stages, as staging them picks them.
+std::vector<::selvor::git::StatusEntry> section_entries(const cg::GitPanelState &git,
+                                                        std::string_view section) {
+  std::vector<::selvor::git::StatusEntry> out;
+  if (git.status)
+    for (const auto &e : git.status->entries)
+      if (::selvor::git::status_section_name(e, git.prefs.group_by) == section)
+        out.push_back(e);
+  return out;
+}
+
+gui::AnyElement section_row(const cg::GitPanelState &git, const Row &row, const GitColors &c,
                             const GitUpdate &update) {
-  const auto &git = cg::panel(app);
   const bool collapsed =
       std::find(git.view.collapsed_sections.begin(), git.view.collapsed_sections.end(),
                 row.section) != git.view.collapsed_sections.end();
@@ -147,7 +156,7 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
                                      .text_size(12)
                                      .text_color(c.text_muted)
                                      .child(gui::text(row.section))));
-  const auto entries = cg::section_entries(app, row.section);
+  const auto entries = section_entries(git, row.section);
   if (!entries.empty()) {
     const auto state = cg::entries_staged_state(entries);
     d.child(
@@ -175,12 +184,10 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
       .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
 }
 
-gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t index,
-                           const GitColors &c, const GitUpdate &update) {
-  const auto &git = cg::panel(app);
+gui::AnyElement folder_row(const cg::GitPanelState &git, bool focused, const Row &row,
+                           std::size_t index, const GitColors &c, const GitUpdate &update) {
   const std::string key = cg::changes_row_key(row);
   const bool selected = git.view.selected_row_key == key;
-  const bool focused = app.shell.focus.focused_field.kind == FieldKind::GitChanges;
   const std::string id = "git-dir-" + std::to_string(index);
   const char *icon =
       git.prefs.folder_icons
@@ -234,9 +241,8 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
                      open_panel_menu_on_press(update, std::pair{row.section, row.path}));
 }
 
-gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors &c,
-                          const GitUpdate &update) {
-  const auto &git = cg::panel(app);
+gui::AnyElement entry_row(const cg::GitPanelState &git, bool focused, const Row &row,
+                          const GitColors &c, const GitUpdate &update) {
   if (!git.status || row.entry >= git.status->entries.size())
     return gui::div();
   const auto &e = git.status->entries[row.entry];
@@ -244,7 +250,6 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
   const bool selected = git.view.selected_row_key == key;
   const bool in_range = std::find(git.view.range_selection.begin(), git.view.range_selection.end(),
                                   row.path) != git.view.range_selection.end();
-  const bool focused = app.shell.focus.focused_field.kind == FieldKind::GitChanges;
   const auto kind = row_kind(e);
   const KindLook look = kind_look(kind, c);
   const bool deleted = kind == ::selvor::git::ChangeKind::deleted;
@@ -339,12 +344,7 @@ gui::Div::Listener<gui::MouseDownEvent> open_entry_menu_on_press(const GitUpdate
                                                                  std::string path) {
   return [update, path = std::move(path)](const gui::MouseDownEvent &ev, gui::Window &w) {
     w.stop_propagation();
-    update([&](SelvorApp &a) {
-      shell::dismiss_overlays(a.shell);
-      auto &view = cg::panel(a).view;
-      view.entry_menu_path = path;
-      view.menu_position = ev.position;
-    });
+    update([&](SelvorApp &a) { cg::open_entry_menu(a, path, ev.position); });
   };
 }
 
@@ -353,30 +353,23 @@ open_panel_menu_on_press(const GitUpdate &update,
                          std::optional<std::pair<std::string, std::string>> folder) {
   return [update, folder = std::move(folder)](const gui::MouseDownEvent &e, gui::Window &w) {
     w.stop_propagation();
-    update([&](SelvorApp &a) {
-      shell::dismiss_overlays(a.shell);
-      auto &view = cg::panel(a).view;
-      cg::close_git_menus(view);
-      view.panel_menu_open = true;
-      view.panel_menu_folder = folder;
-      view.menu_position = e.position;
-    });
+    update([&](SelvorApp &a) { cg::open_panel_menu(a, folder, e.position); });
   };
 }
 
-gui::AnyElement render_changes_row(const SelvorApp &app,
+gui::AnyElement render_changes_row(const cg::GitPanelState &git, bool list_focused,
                                    const std::shared_ptr<const cg::ChangesRowList> &rows,
                                    std::size_t index, const GitColors &c, const GitUpdate &update) {
-  if (!rows || index >= rows->rows.size() || !cg::panel(app).status)
+  if (!rows || index >= rows->rows.size() || !git.status)
     return gui::div();
   const Row &row = rows->rows[index];
   switch (row.kind) {
   case Row::Kind::section:
-    return section_row(app, row, c, update);
+    return section_row(git, row, c, update);
   case Row::Kind::folder:
-    return folder_row(app, row, index, c, update);
+    return folder_row(git, list_focused, row, index, c, update);
   case Row::Kind::entry:
-    return entry_row(app, row, c, update);
+    return entry_row(git, list_focused, row, c, update);
   case Row::Kind::placeholder:
     break;
   }

@@ -10,16 +10,17 @@
 #include <string>
 #include <utility>
 
-namespace selvor {
-struct SelvorApp;
+namespace selvor::collection_git {
+struct GitPanelState;
 }
 
 namespace selvor::ui::git {
 
 // Row `index` of the changes list: a section header, a folder, a file or a placeholder; an
-// empty element before the first status and past the end.
+// empty element before the first status and past the end. `list_focused`: the list has the
+// keyboard focus.
 gui::AnyElement
-render_changes_row(const SelvorApp &app,
+render_changes_row(const collection_git::GitPanelState &git, bool list_focused,
                    const std::shared_ptr<const collection_git::ChangesRowList> &rows,
                    std::size_t index, const GitColors &c, const GitUpdate &update);
 

@@ -1,7 +1,7 @@
 #include "features/git/panel/commit_avatar.h"
 
-#include "app/selvor_app.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "gui/core/app.h"
 #include "gui/element/media.h"
 #include "gui/exec/background_executor.h"
@@ -25,13 +25,12 @@ gui::Task<void> finish_avatar_job(std::shared_ptr<cg::AvatarCache> cache, gui::A
                                   gui::Task<cg::AvatarJobResult> job) {
   auto result = co_await job;
   cache->apply_avatar_result(gui_app->foreground().now(), std::move(result));
-  (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+  cg::redraw_app(self);
 }
 
 } // namespace
 
-AvatarSource avatar_source(const SelvorApp &app) {
-  const auto &git = cg::panel(app);
+AvatarSource avatar_source(const cg::GitPanelState &git) {
   AvatarSource s;
   s.cache = git.avatars;
   if (git.status)

@@ -14,6 +14,9 @@
 namespace gui {
 class App;
 }
+namespace selvor::collection_git {
+struct GitPanelState;
+}
 
 namespace selvor::ui::git {
 
@@ -25,6 +28,7 @@ struct AvatarSource {
   gui::App *gui_app = nullptr;
   gui::WeakEntity<SelvorApp> self;
 };
+AvatarSource avatar_source(const collection_git::GitPanelState &git);
 AvatarSource avatar_source(const SelvorApp &app);
 
 // A person in a circle: (size + 2) px across when sized, else 14 px.

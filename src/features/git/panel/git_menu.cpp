@@ -1,7 +1,6 @@
 #include "features/git/panel/git_menu.h"
 
 #include "app/build_info.h"
-#include "app/selvor_app.h"
 #include "domain/git/co_authors.h"
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
@@ -10,6 +9,7 @@
 #include "features/git/git_panel_state.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/menu_nav.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel_actions.h"
 #include "features/git/picker/git_picker.h"
 #include "gui/core/app.h"
@@ -18,8 +18,6 @@
 #include "gui/element/text.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
-#include "shell/field_text.h"
-#include "shell/focus.h"
 
 #include <algorithm>
 #include <utility>
@@ -164,10 +162,8 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
                                                      const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
             update([&](SelvorApp &a) {
-              if (!stays) {
-                shell::dismiss_overlays(a.shell);
-                cg::close_git_menus(cg::panel(a));
-              }
+              if (!stays)
+                cg::close_menus_for_choice(a);
               handler(a);
             });
           });
@@ -189,8 +185,7 @@ gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::st
   return card;
 }
 
-std::vector<OptionRow> commit_menu_rows(const SelvorApp &app) {
-  const auto &git = cg::panel(app);
+std::vector<OptionRow> commit_menu_rows(const cg::GitPanelState &git) {
   std::vector<OptionRow> rows;
   if (git.last_commit) {
     OptionRow amend;
@@ -224,8 +219,8 @@ std::vector<OptionRow> commit_menu_rows(const SelvorApp &app) {
   return rows;
 }
 
-gui::Div commit_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  return option_menu(commit_menu_rows(app), false, "git-commit-menu-card", c, update);
+gui::Div commit_menu(const cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
+  return option_menu(commit_menu_rows(git), false, "git-commit-menu-card", c, update);
 }
 
 namespace {
@@ -331,14 +326,13 @@ std::vector<OptionRow> changes_menu_entries(const cg::ChangesMenuState &s) {
   return rows;
 }
 
-gui::Div stage_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  return option_menu(changes_menu_entries(cg::changes_menu_state(app, std::nullopt)), false,
-                     "git-stage-menu", c, update);
+gui::Div stage_menu(const cg::ChangesMenuState &state, const GitColors &c,
+                    const GitUpdate &update) {
+  return option_menu(changes_menu_entries(state), false, "git-stage-menu", c, update);
 }
 
-std::optional<std::vector<OptionRow>> entry_menu_rows(const SelvorApp &app,
+std::optional<std::vector<OptionRow>> entry_menu_rows(const cg::GitPanelState &git,
                                                       const std::string &path) {
-  const auto &git = cg::panel(app);
   if (!git.status)
     return std::nullopt;
   const auto &entries = git.status->entries;
@@ -388,24 +382,22 @@ std::optional<std::vector<OptionRow>> entry_menu_rows(const SelvorApp &app,
   return rows;
 }
 
-std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
-                                                    const GitUpdate &update) {
-  const auto &view = cg::panel(app).view;
+std::optional<gui::AnyElement>
+changes_context_menu(const cg::GitPanelState &git,
+                     const std::optional<cg::ChangesMenuState> &panel_menu, const GitColors &c,
+                     const GitUpdate &update) {
+  const auto &view = git.view;
   if (view.entry_menu_path) {
-    auto rows = entry_menu_rows(app, *view.entry_menu_path);
+    auto rows = entry_menu_rows(git, *view.entry_menu_path);
     if (!rows)
       return std::nullopt;
     return gui::anchored(view.menu_position,
                          option_menu(*rows, false, "git-entry-menu", c, update));
   }
-  if (!view.panel_menu_open)
+  if (!view.panel_menu_open || !panel_menu)
     return std::nullopt;
-  std::optional<cg::ChangesScope> scope;
-  if (view.panel_menu_folder)
-    scope = cg::ChangesScope{view.panel_menu_folder->first, view.panel_menu_folder->second};
-  return gui::anchored(view.menu_position,
-                       option_menu(changes_menu_entries(cg::changes_menu_state(app, scope)), false,
-                                   "git-panel-menu", c, update));
+  return gui::anchored(view.menu_position, option_menu(changes_menu_entries(*panel_menu), false,
+                                                       "git-panel-menu", c, update));
 }
 
 std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
@@ -457,9 +449,9 @@ std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
   return rows;
 }
 
-std::optional<gui::AnyElement> history_menu(const SelvorApp &app, const GitColors &c,
+std::optional<gui::AnyElement> history_menu(const cg::GitPanelState &git, const GitColors &c,
                                             const GitUpdate &update) {
-  const auto &target = cg::panel(app).commit_menu;
+  const auto &target = git.commit_menu;
   if (!target)
     return std::nullopt;
   return gui::anchored(
@@ -511,8 +503,8 @@ std::vector<OptionRow> remote_pick_rows(std::string_view verb,
   return rows;
 }
 
-gui::Div render_remote_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  const auto &git = cg::panel(app);
+gui::Div render_remote_menu(const cg::GitPanelState &git, const GitColors &c,
+                            const GitUpdate &update) {
   if (git.view.remote_pick_verb)
     return option_menu(remote_pick_rows(*git.view.remote_pick_verb, git.remotes), false,
                        "git-remote-menu-card", c, update);
@@ -550,8 +542,8 @@ gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c
       "git-view-options-menu", c, update);
 }
 
-gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  const auto &git = cg::panel(app);
+gui::Div co_author_picker(const cg::GitPanelState &git, const std::string &message,
+                          const GitColors &c, const GitUpdate &update) {
   auto card = menu_card("git-coauthor-picker", c)
                   .w(co_author_picker_width)
                   .child(gui::div()
@@ -569,17 +561,12 @@ gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpd
                           .text_size(11.5f)
                           .text_color(c.text_muted)
                           .child(gui::text("No one else has committed here")));
-  const std::string message =
-      shell::field_model_text(app, field(FieldKind::GitCommitMessage)).value_or(git.commit_message);
   for (std::size_t i = 0; i < git.co_author_candidates->size(); ++i) {
     const auto &person = (*git.co_author_candidates)[i];
     const std::string id = "git-coauthor-" + std::to_string(i);
     const bool in_message = ::selvor::git::message_has_line(
         message, "Co-authored-by: " + person.name + " <" + person.email + ">");
-    auto choose = [person](SelvorApp &a) {
-      cg::add_co_author(a, person);
-      shell::dismiss_overlays(a.shell);
-    };
+    auto choose = [person](SelvorApp &a) { cg::choose_co_author(a, person); };
     cg::register_menu_nav_entry(id, choose, false);
     const bool lit = cg::is_menu_nav_highlighted(id);
     auto row =

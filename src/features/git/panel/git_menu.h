@@ -16,6 +16,9 @@
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::collection_git {
+struct GitPanelState;
+}
 
 namespace selvor::ui::git {
 
@@ -48,29 +51,41 @@ gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::st
                      const GitColors &c, const GitUpdate &update);
 
 // The rows of the commit options menu: Amend (only with a last commit), Signoff, Skip Hooks.
-std::vector<OptionRow> commit_menu_rows(const SelvorApp &app);
-gui::Div commit_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update);
+std::vector<OptionRow> commit_menu_rows(const collection_git::GitPanelState &git);
+gui::Div commit_menu(const collection_git::GitPanelState &git, const GitColors &c,
+                     const GitUpdate &update);
 // The changes menu: the stage menu of the summary bar (the whole status) and the panel menu
 // of the changes list (the whole list or one folder).
 std::vector<OptionRow> changes_menu_entries(const collection_git::ChangesMenuState &state);
-gui::Div stage_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update);
+// The stage menu shows the state of the whole status.
+gui::Div stage_menu(const collection_git::ChangesMenuState &state, const GitColors &c,
+                    const GitUpdate &update);
 // The menu of one changed file; none while no status entry has the path.
-std::optional<std::vector<OptionRow>> entry_menu_rows(const SelvorApp &app,
+std::optional<std::vector<OptionRow>> entry_menu_rows(const collection_git::GitPanelState &git,
                                                       const std::string &path);
-// The entry or the panel menu, anchored at the pointer; none when neither is drawn.
+// The entry or the panel menu, anchored at the pointer; none when neither is drawn. The panel
+// menu shows `panel_menu`, the state of its scope.
+std::optional<gui::AnyElement>
+changes_context_menu(const collection_git::GitPanelState &git,
+                     const std::optional<collection_git::ChangesMenuState> &panel_menu,
+                     const GitColors &c, const GitUpdate &update);
+// The same, read from the app.
 std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
                                                     const GitUpdate &update);
+// The state the panel menu shows while it is open, else none.
+std::optional<collection_git::ChangesMenuState> panel_menu_state(const SelvorApp &app);
 
 // The menu of one commit, opened on a history row, a tag chip or a Git Graph row.
 std::vector<OptionRow> history_menu_rows(const collection_git::CommitMenu &target);
-std::optional<gui::AnyElement> history_menu(const SelvorApp &app, const GitColors &c,
-                                            const GitUpdate &update);
+std::optional<gui::AnyElement> history_menu(const collection_git::GitPanelState &git,
+                                            const GitColors &c, const GitUpdate &update);
 
 // The remote button's menu and its second view that picks a remote.
 std::vector<OptionRow> remote_menu_rows(bool has_remotes);
 std::vector<OptionRow> remote_pick_rows(std::string_view verb,
                                         const std::vector<std::string> &remotes);
-gui::Div render_remote_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update);
+gui::Div render_remote_menu(const collection_git::GitPanelState &git, const GitColors &c,
+                            const GitUpdate &update);
 
 // List or tree, sort order and grouping of the changes list.
 std::vector<OptionRow> view_options_rows(bool tree_view, bool sort_by_name, GitGroupBy group_by);
@@ -78,8 +93,9 @@ gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c
                                   const GitUpdate &update);
 
 inline constexpr float co_author_picker_width = 240;
-// The recent authors, each a trailer the message holds (checked) or not.
-gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update);
+// The recent authors, each a trailer `message` holds (checked) or not.
+gui::Div co_author_picker(const collection_git::GitPanelState &git, const std::string &message,
+                          const GitColors &c, const GitUpdate &update);
 
 // The two halves of a split button in one frame, with its menu above it while open.
 gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,

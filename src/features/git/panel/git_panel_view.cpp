@@ -1,41 +1,29 @@
 #include "features/git/panel/git_panel_view.h"
+#include "features/git/panel/git_panel_parts.h"
 
-#include "app/selvor_app.h"
-#include "app/services/app_services.h"
 #include "components/menu_card.h"
 #include "components/text_lines.h"
 #include "domain/git/co_authors.h"
-#include "domain/git/git_tools.h"
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_modals.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
-#include "features/git/git_refresh.h"
-#include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/menu_nav.h"
 #include "features/git/panel/changes_tree.h"
 #include "features/git/panel/git_menu.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/history_rows.h"
-#include "features/git/panel/remote_button.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel_actions.h"
-#include "features/git/panel_keys.h"
-#include "features/git/picker/git_picker.h"
-#include "features/git/picker/git_picker_view.h"
-#include "features/request/request_views.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "input/field_view.h"
-#include "shell/field_text.h"
-#include "shell/focus.h"
-#include "shell/panel_widths.h"
 #include "shell/shell_colors.h"
 
 #include <algorithm>
@@ -74,19 +62,9 @@ std::size_t staged_count(const std::vector<::selvor::git::StatusEntry> &entries)
       }));
 }
 
-GitUpdate update_of(gui::Context<SelvorApp> &cx) {
-  return [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-}
+} // namespace
 
-std::function<void(gui::Window &)> act(const GitUpdate &update,
-                                       std::function<void(SelvorApp &)> fn) {
-  return [update, fn = std::move(fn)](gui::Window &) { update(fn); };
-}
+namespace {
 
 gui::AnyElement render_git_panel_tab(const char *id, const char *label,
                                      std::optional<std::size_t> count, bool selected, bool history,
@@ -112,10 +90,7 @@ gui::AnyElement render_git_panel_tab(const char *id, const char *label,
           .on_mouse_down(gui::MouseButton::left,
                          [update, history](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();
-                           update([&](SelvorApp &a) {
-                             shell::dismiss_overlays(a.shell);
-                             cg::select_panel_tab(a, history);
-                           });
+                           update([&](SelvorApp &a) { cg::choose_panel_tab(a, history); });
                          });
   if (selected)
     tab.border_color(gui::transparent_black());
@@ -139,6 +114,8 @@ gui::AnyElement render_git_panel_tab(const char *id, const char *label,
                   .child(gui::text("(" + std::to_string(*count) + ")")));
   return tab;
 }
+
+} // namespace
 
 gui::AnyElement tab_row(const cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
   const std::size_t count = git.status ? git.status->entries.size() : 0;
@@ -186,6 +163,8 @@ gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const Gi
   return col;
 }
 
+namespace {
+
 gui::AnyElement history_notice_text(const GitColors &c, std::string text) {
   return gui::div()
       .id("git-history")
@@ -200,8 +179,9 @@ gui::AnyElement history_notice_text(const GitColors &c, std::string text) {
       .child(gui::text(std::move(text)));
 }
 
-gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
+} // namespace
+
+gui::AnyElement history_body(cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
   if (git.history_error)
     return gui::div()
         .flex_col()
@@ -233,7 +213,7 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
   hc.root = git.status ? std::optional<std::string>(git.status->root) : std::nullopt;
   hc.colors = c;
   hc.update = update;
-  hc.avatars = avatar_source(app);
+  hc.avatars = avatar_source(git);
   hc.details = git.commit_details;
   auto rows = std::make_shared<const std::vector<::selvor::git::CommitRow>>(git.history);
   return gui::div()
@@ -248,12 +228,12 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
                  .size_full());
 }
 
-gui::AnyElement changes_list(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
-  auto rows = cg::cached_changes_rows(app);
+gui::AnyElement changes_list(cg::GitPanelState &git,
+                             const std::shared_ptr<const cg::ChangesRowList> &rows,
+                             bool list_focused, const GitColors &c, const GitUpdate &update) {
   if (git.view.changes_list.item_count() != rows->rows.size())
     git.view.changes_list.reset(rows->rows.size());
-  const SelvorApp *self = &app;
+  const cg::GitPanelState *self = &git;
   return gui::div()
       .id("git-entries")
       .flex_col()
@@ -261,12 +241,14 @@ gui::AnyElement changes_list(SelvorApp &app, const GitColors &c, const GitUpdate
       .min_h(0)
       .min_w(0)
       .child(gui::list("git-entries-list", git.view.changes_list,
-                       [self, rows, c, update](std::size_t i, gui::Window &) {
-                         return render_changes_row(*self, rows, i, c, update);
+                       [self, list_focused, rows, c, update](std::size_t i, gui::Window &) {
+                         return render_changes_row(*self, list_focused, rows, i, c, update);
                        })
                  .size_full())
       .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
 }
+
+namespace {
 
 bool all_staged(const cg::GitPanelState &git) {
   return git.status && !git.status->entries.empty() &&
@@ -274,8 +256,11 @@ bool all_staged(const cg::GitPanelState &git) {
                      cg::entry_fully_staged);
 }
 
-gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
+} // namespace
+
+gui::AnyElement summary_bar(const cg::GitPanelState &git,
+                            const std::optional<cg::ChangesMenuState> &stage_menu_state,
+                            const GitColors &c, const GitUpdate &update) {
   const bool no_entries = !git.status || git.status->entries.empty();
   const bool staged = all_staged(git);
   std::uint64_t added = 0, removed = 0;
@@ -340,12 +325,7 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
     stage_all.cursor(gui::CursorStyle::not_allowed);
   auto chevron =
       split_chevron("git-stage-all-menu", git.view.stage_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) {
-          const bool was = cg::panel(a).view.stage_menu_open;
-          shell::dismiss_overlays(a.shell);
-          cg::close_git_menus(cg::panel(a).view);
-          cg::panel(a).view.stage_menu_open = !was;
-        });
+        update([](SelvorApp &a) { cg::toggle_stage_menu(a); });
       });
   auto split = gui::div()
                    .relative()
@@ -355,16 +335,11 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
                    .child(std::move(chevron));
   // The card hangs from the chevron's right edge and stays inside the window, whichever side
   // the panel is docked on.
-  if (git.view.stage_menu_open)
-    split.child(gui::div().absolute().top(24).right(0).size(0).child(
-        gui::anchored_here({0, 0}, gui::AnchorCorner::top_right, 8, stage_menu(app, c, update))));
+  if (git.view.stage_menu_open && stage_menu_state)
+    split.child(gui::div().absolute().top(24).right(0).size(0).child(gui::anchored_here(
+        {0, 0}, gui::AnchorCorner::top_right, 8, stage_menu(*stage_menu_state, c, update))));
   auto options = git_icon_button("git-view-options", "filter.svg", c,
-                                 act(update,
-                                     [](SelvorApp &a) {
-                                       const bool was = cg::panel(a).view.view_options_open;
-                                       shell::dismiss_overlays(a.shell);
-                                       cg::panel(a).view.view_options_open = !was;
-                                     }))
+                                 act(update, [](SelvorApp &a) { cg::toggle_view_options(a); }))
                      .tooltip(text_tooltip(c, "View Options"));
   if (git.view.view_options_open)
     options.bg(c.element_selected);
@@ -393,6 +368,8 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
       .child(std::move(right));
 }
 
+namespace {
+
 // A notice wraps so that the whole message shows; the status line stays on one line.
 gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla color,
                                     bool wrap = false) {
@@ -410,9 +387,10 @@ gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla 
   return line.child(gui::text(std::move(text)));
 }
 
-gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  auto &git = cg::panel(app);
-  const CommitButtonLook look = commit_button_look(app);
+} // namespace
+
+gui::AnyElement commit_button(const cg::GitPanelState &git, const CommitButtonLook &look,
+                              const GitColors &c, const GitUpdate &update) {
   auto main = gui::div()
                   .id("git-commit")
                   .flex_row()
@@ -438,25 +416,17 @@ gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdat
     main.cursor(gui::CursorStyle::not_allowed);
   auto chevron =
       split_chevron("git-commit-menu", git.view.commit_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) {
-          const bool was = cg::panel(a).view.commit_menu_open;
-          shell::dismiss_overlays(a.shell);
-          cg::close_git_menus(cg::panel(a).view);
-          cg::panel(a).view.commit_menu_open = !was;
-        });
+        update([](SelvorApp &a) { cg::toggle_commit_menu(a); });
       });
   std::optional<gui::AnyElement> menu;
   if (git.view.commit_menu_open)
-    menu = commit_menu(app, c, update);
+    menu = commit_menu(git, c, update);
   return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
 
-gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
-                                 const GitUpdate &update) {
-  const auto &git = cg::panel(app);
-  const bool has = ::selvor::git::message_has_co_author(
-      shell::field_model_text(app, field(FieldKind::GitCommitMessage))
-          .value_or(git.commit_message));
+gui::AnyElement co_author_button(const cg::GitPanelState &git, const std::string &message,
+                                 const GitColors &c, const GitUpdate &update) {
+  const bool has = ::selvor::git::message_has_co_author(message);
   auto button = git_icon_button("git-coauthor", has ? "person.svg" : "user_check.svg", c,
                                 act(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
                     .size(20)
@@ -467,125 +437,8 @@ gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
   if (git.co_author_candidates)
     box.child(gui::div().absolute().top(-4).right(0).size(0).child(
         gui::anchored_here({-co_author_picker_width, 0}, gui::AnchorCorner::bottom_left, 8,
-                           co_author_picker(app, c, update))));
+                           co_author_picker(git, message, c, update))));
   return box;
-}
-
-gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
-                              const ShellColors &shell_colors, const GitUpdate &update) {
-  auto &git = cg::panel(app);
-  const FieldId id = field(FieldKind::GitCommitMessage);
-  const std::string message = shell::field_model_text(app, id).value_or(git.commit_message);
-  const input::FieldTheme theme = editor_theme(shell_colors);
-  auto args = editor_args(app, cx, id, message, theme);
-  const std::string placeholder = git.status
-                                      ? ::selvor::git::suggested_commit_message(git.status->entries)
-                                      : std::string("Enter commit message");
-  input::EditorDecorations deco;
-  auto field_el = input::multiline_field(args, input::EditorMode::Plain, placeholder, deco)
-                      .id("git-commit-message")
-                      .w_full()
-                      .min_h(0)
-                      .text_size(13);
-  if (git.commit_editor_open)
-    field_el.grow();
-  else
-    field_el.h(138);
-  // Pieces between line feeds; a final line feed starts no line.
-  const std::size_t lines = message.empty()
-                                ? 0
-                                : static_cast<std::size_t>(std::ranges::count(message, '\n')) + 1 -
-                                      (message.ends_with('\n') ? 1 : 0);
-  auto footer = gui::div()
-                    .id("commit-footer")
-                    .w_full()
-                    .flex_none()
-                    .flex_row()
-                    .items_center()
-                    .justify_end()
-                    .p(6)
-                    .gap(6)
-                    .border(gui::layout::Edges{1, 0, 0, 0})
-                    .border_color(lines >= 7 ? c.border : gui::Hsla{})
-                    .child(co_author_button(app, c, update))
-                    .child(commit_button(app, c, update));
-  auto buttons =
-      gui::div()
-          .id("commit-editor-buttons")
-          .absolute()
-          .top(0)
-          .right(0)
-          .flex_row()
-          .items_center()
-          .p(6)
-          .gap(2)
-          .opacity(0.6f)
-          .hover([](gui::Style &s) { s.opacity = 1; })
-          .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
-                                 act(update,
-                                     [](SelvorApp &a) {
-                                       cg::close_git_menus(cg::panel(a));
-                                       a.shell.overlays.commit_modal_open = true;
-                                       shell::focus_field(a.shell,
-                                                          field(FieldKind::GitCommitMessage));
-                                     }))
-                     .tooltip(text_tooltip(c, "Open Commit Modal")))
-          .child(git_icon_button("git-expand-commit-editor",
-                                 git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
-                                 act(update,
-                                     [](SelvorApp &a) {
-                                       auto &g = cg::panel(a);
-                                       if (g.commit_editor_open)
-                                         cg::close_commit_editor(a);
-                                       else
-                                         cg::open_commit_editor(a);
-                                       shell::focus_field(a.shell,
-                                                          field(FieldKind::GitCommitMessage));
-                                     }))
-                     .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
-                                                                     : "Expand Commit Editor")));
-  const bool too_long = shell::commit_title_too_long(message, git.prefs.commit_title_max_length);
-  auto box = gui::div()
-                 .id("commit-editor-container")
-                 .relative()
-                 .flex_col()
-                 .w_full()
-                 .border(gui::layout::Edges{1, 0, 0, 0})
-                 .border_color(too_long ? c.warning : c.border)
-                 .child(std::move(field_el))
-                 .child(std::move(buttons))
-                 .child(std::move(footer));
-  if (git.commit_editor_open)
-    box.grow().min_h(0);
-  if (!too_long)
-    return box;
-  auto column = gui::div().flex_col().w_full();
-  if (git.commit_editor_open)
-    column.grow().min_h(0);
-  return column
-      .child(gui::div()
-                 .id("git-commit-title-warning")
-                 .w_full()
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .py(4)
-                 .px(8)
-                 .gap(4)
-                 .border(gui::layout::Edges{1, 0, 0, 0})
-                 .border_color(c.warning)
-                 .child(gui::svg("icons/stock/warning.svg").size(12).flex_none().color(c.warning))
-                 .child(gui::div().text_size(12).text_color(c.text).child(gui::text(
-                     "Commit message title exceeds " +
-                     std::to_string(git.prefs.commit_title_max_length) + "-character limit."))))
-      .child(std::move(box));
-}
-
-template <class F> auto on_press(const GitUpdate &update, F fn) {
-  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
-    w.stop_propagation();
-    update(fn);
-  };
 }
 
 gui::Div header_button(const char *id, std::string label, const GitColors &c) {
@@ -610,12 +463,6 @@ gui::Div header_button(const char *id, std::string label, const GitColors &c) {
                  .child(gui::text(std::move(label))));
 }
 
-// select_git_target_entry: the collection captured when the menu was drawn.
-void select_git_target(SelvorApp &a, const std::string &id) {
-  a.services.git->switch_git_target(a, id);
-  shell::dismiss_overlays(a.shell);
-}
-
 gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
                      const std::optional<::selvor::git::GitTarget> &current, const GitColors &c,
                      const ShellColors &sc, const GitUpdate &update) {
@@ -628,7 +475,7 @@ gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
     const std::string id = "git-target-" + std::to_string(i);
     const bool chosen = current && current->collection_id == t.collection_id;
     cg::register_menu_nav_entry(
-        id, [cid = t.collection_id](SelvorApp &a) { select_git_target(a, cid); }, false);
+        id, [cid = t.collection_id](SelvorApp &a) { cg::choose_git_target(a, cid); }, false);
     auto entry = gui::div()
                      .id(id)
                      .flex_row()
@@ -640,7 +487,7 @@ gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
                      .cursor_pointer()
                      .on_mouse_down(gui::MouseButton::left,
                                     on_press(update, [cid = t.collection_id](SelvorApp &a) {
-                                      select_git_target(a, cid);
+                                      cg::choose_git_target(a, cid);
                                     }));
     if (cg::is_menu_nav_highlighted(id))
       entry.bg(c.element_hover);
@@ -667,84 +514,10 @@ gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
   return card;
 }
 
-// The panel's header: the collection it works on with the menu of the git-enabled ones, the
-// branch with the branch picker, and the remote status button.
-gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const GitColors &c,
-                                         const ShellColors &sc, const GitUpdate &update,
-                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  auto &service = *app.services.git;
-  const auto targets = service.list_git_targets(app);
-  const auto current = service.current_git_target(app);
-  std::optional<std::string> branch;
-  if (git.status)
-    branch = git.status->header.branch.value_or("(no branch)");
-
-  auto target =
-      header_button("git-target", current ? current->collection_name : "Select Collection", c)
-          .tooltip(text_tooltip(c, "Switch Collection"))
-          .on_mouse_down(gui::MouseButton::left, on_press(update, [](SelvorApp &a) {
-                           const bool was = cg::panel(a).view.target_menu_open;
-                           shell::dismiss_overlays(a.shell);
-                           cg::panel(a).view.target_menu_open = !was;
-                         }));
-  if (git.view.target_menu_open)
-    target.child(gui::deferred(target_menu(targets, current, c, sc, update), 1));
-  auto left = gui::div()
-                  .flex_row()
-                  .items_center()
-                  .grow()
-                  .basis(0)
-                  .min_w(0)
-                  .overflow_hidden()
-                  .gap(1)
-                  .child(gui::svg("icons/stock/git_branch.svg")
-                             .size(14)
-                             .flex_none()
-                             .color(targets.size() >= 2 ? c.text_muted : c.text_disabled))
-                  .child(std::move(target));
-  if (branch)
-    left.child(gui::div()
-                   .flex_none()
-                   .text_size(12)
-                   .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.4f))
-                   .child(gui::text("/")))
-        .child(ui::git_picker::panel_branch_button(app,
-                                                   gui::div()
-                                                       .id("git-branch-name")
-                                                       .min_w(0)
-                                                       .overflow_hidden()
-                                                       .whitespace_nowrap()
-                                                       .text_ellipsis()
-                                                       .text_size(12)
-                                                       .text_color(c.text)
-                                                       .child(gui::text(*branch)),
-                                                   window, cx));
-  auto row = gui::div()
-                 .id("git-target-header")
-                 .flex_row()
-                 .flex_none()
-                 .w_full()
-                 .items_center()
-                 .justify_between()
-                 .py(6)
-                 .px(8)
-                 .gap(4)
-                 .child(std::move(left));
-  if (top_border)
-    row.border(gui::layout::Edges{1, 0, 0, 0}).border_color(c.border.with_alpha(0.8f));
-  if (branch)
-    row.child(render_remote_status_button(app, c, update));
-  return row;
-}
-
-gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
-                       const ShellColors &sc, const GitUpdate &update, bool commit_area,
-                       gui::Window &window) {
-  auto &git = cg::panel(app);
-  auto col = gui::div().id("git-footer").flex_col().w_full().flex_none();
-  if (git.commit_editor_open && commit_area)
-    col.grow().min_h(0);
+// The footer's lines over the header: the running operation or the last notice, and the
+// follow-up actions of the last operation.
+void add_footer_notices(gui::Div &col, const cg::GitPanelState &git, const GitColors &c,
+                        const GitUpdate &update) {
   if (git.operation)
     col.child(status_caption_line("git-status-line", *git.operation + "\u2026", c.text_muted));
   else if (git.notice && !git.notice->empty())
@@ -778,18 +551,16 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
         actions.child(git_button("git-notice-create-pr", "Create Pull Request", c,
                                  act(update, [](SelvorApp &a) { cg::open_pull_request_page(a); })));
       else
-        actions.child(
-            git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
-                         if (cg::panel(a).remote_output)
-                           a.shell.overlays.remote_log_open = true;
-                       })));
+        actions.child(git_button("git-notice-view-log", "View Log", c,
+                                 act(update, [](SelvorApp &a) { cg::show_remote_log(a); })));
     }
     col.child(std::move(actions));
   }
-  col.child(render_git_target_header(app, true, c, sc, update, window, cx));
-  if (!commit_area)
-    return col;
-  col.child(commit_editor(app, cx, c, sc, update));
+}
+
+// The footer's line under the commit editor: the amend notice, else the last commit.
+void add_last_commit_row(gui::Div &col, const cg::GitPanelState &git, const AvatarSource &avatars,
+                         const GitColors &c, const GitUpdate &update) {
   const auto top_border = c.border.with_alpha(c.border.a * 0.8f);
   if (git.commit_amend) {
     col.child(
@@ -829,7 +600,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
     CommitCard last_card;
     last_card.sha = git.head_short_sha.value_or("HEAD");
     last_card.message = subject;
-    last_card.avatars = avatar_source(app);
+    last_card.avatars = avatars;
     last_card.details = git.commit_details;
     col.child(gui::div()
                   .id("git-last-commit")
@@ -867,14 +638,11 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                              .child(gui::text(subject)))
                   .child(std::move(buttons)));
   }
-  return col;
 }
 
 // The handle over the panel's inner edge; the window shell runs the drag.
-gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, const GitColors &c,
+gui::AnyElement dock_resize_handle(bool dragging, bool docked_right, const GitColors &c,
                                    const GitUpdate &update) {
-  const bool dragging =
-      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
   auto line = gui::div().absolute().top(10).bottom(10).left(3).w(2).rounded(2);
   if (dragging)
     line.bg(c.border_focused);
@@ -892,10 +660,7 @@ gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, cons
                          [update, docked_right](const gui::MouseDownEvent &e, gui::Window &w) {
                            w.stop_propagation();
                            update([&](SelvorApp &a) {
-                             layout::start_panel_drag(a.layout, layout::PanelDragKind::sidebar,
-                                                      e.position.x);
-                             // Docked right, the panel grows as the pointer moves left.
-                             a.layout.panel_drag->mirrored = docked_right;
+                             cg::start_panel_resize(a, e.position.x, docked_right);
                            });
                          })
           .child(std::move(line));
@@ -906,18 +671,16 @@ gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, cons
   return handle;
 }
 
-} // namespace
-
-CommitButtonLook commit_button_look(const SelvorApp &app) {
-  const auto &git = cg::panel(app);
+CommitButtonLook commit_button_look(const cg::GitPanelState &git,
+                                    const std::optional<std::string> &blocker) {
   CommitButtonLook look;
   const bool some_staged = git.status && staged_count(git.status->entries) > 0;
   if (some_staged)
     look.label = git.commit_amend ? "Amend" : "Commit";
   else
     look.label = git.commit_amend ? "Amend Tracked" : "Commit Tracked";
-  if (auto reason = cg::commit_blocker(app)) {
-    look.tooltip = *reason;
+  if (blocker) {
+    look.tooltip = *blocker;
     return look;
   }
   look.enabled = true;
@@ -929,63 +692,6 @@ CommitButtonLook commit_button_look(const SelvorApp &app) {
   if (git.commit_no_verify)
     look.tooltip += " --no-verify";
   return look;
-}
-
-gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
-  auto &git = cg::panel(app);
-  const GitColors c = git_colors(app);
-  const ShellColors sc = shell_colors_of(theme_colors(app));
-  const GitUpdate update = update_of(cx);
-  const auto target = cg::current_git_target(app);
-  const bool changes_tab = !git.history_tab;
-  const bool compact = changes_tab && git.status && git.commit_editor_open;
-  const bool docked_right = git.prefs.dock == GitPanelDock::right;
-  cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
-
-  auto panel = gui::div()
-                   .id("collection-git-panel")
-                   .relative()
-                   .flex_col()
-                   .w(app.layout.sidebar_width_px)
-                   .min_w(240)
-                   .flex_none()
-                   .h_full()
-                   .min_h(0)
-                   .bg(c.panel_background);
-  if (git.panel_open && docked_right)
-    panel.border(gui::layout::Edges{0, 0, 0, 1}).border_color(c.border);
-  if (!compact)
-    panel.child(tab_row(git, c, update));
-  if (git.status && changes_tab)
-    panel.child(summary_bar(app, c, update));
-  if (!compact) {
-    PanelNoticeInputs in;
-    in.has_target = target.has_value();
-    in.git_available = ::selvor::git::git_cli_available();
-    in.not_a_repository = git.not_a_repository;
-    in.has_status = git.status.has_value();
-    in.entry_count = git.status ? git.status->entries.size() : 0;
-    in.operation_running = git.operation.has_value();
-    if (git.status)
-      in.branch = git.status->header.branch;
-    if (git.default_branch_base && git.default_branch_base_key && in.branch &&
-        *git.default_branch_base_key == *in.branch)
-      in.default_branch_for_branch = git.default_branch_base->name;
-    const auto notice = panel_notice(in);
-    if (notice && (!target || !git.status || changes_tab))
-      panel.child(notice_column(*notice, c, update));
-    else if (!changes_tab)
-      panel.child(history_body(app, c, update));
-    else
-      panel.child(changes_list(app, c, update));
-  }
-  panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
-  panel.child(dock_resize_handle(app, git.panel_open && docked_right, c, update));
-  if (auto menu = changes_context_menu(app, c, update))
-    panel.child(std::move(*menu));
-  if (auto menu = history_menu(app, c, update); menu && !cg::graph_page_in_front(app))
-    panel.child(std::move(*menu));
-  return panel;
 }
 
 } // namespace selvor::ui::git

@@ -13,6 +13,9 @@ template <class T> class Context;
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::collection_git {
+struct GitPanelState;
+}
 
 namespace selvor::ui::git {
 
@@ -37,12 +40,15 @@ struct PanelNoticeInputs {
 // None when the body shows the changes list.
 std::optional<PanelNotice> panel_notice(const PanelNoticeInputs &in);
 
-// The label and tooltip of the commit button, or the reason it cannot act.
+// The label and tooltip of the commit button, or the reason it cannot act (`blocker`).
 struct CommitButtonLook {
   std::string label;
   std::string tooltip;
   bool enabled = false;
 };
+CommitButtonLook commit_button_look(const collection_git::GitPanelState &git,
+                                    const std::optional<std::string> &blocker);
+// The same, the reason read from the app.
 CommitButtonLook commit_button_look(const SelvorApp &app);
 
 // The whole git panel, "collection-git-panel".

@@ -1,6 +1,5 @@
 #include "features/git/panel/git_pieces.h"
 
-#include "app/selvor_app.h"
 #include "components/modal_backdrop.h"
 #include "domain/themes/theme_colors.h"
 #include "features/git/git_modals.h"
@@ -44,7 +43,17 @@ GitColors git_colors_of(const ThemeColors &t) {
   return c;
 }
 
-GitColors git_colors(const SelvorApp &app) { return git_colors_of(theme_colors(app)); }
+void GitUpdate::operator()(const shell::AppChange &change) const {
+  if (update_)
+    update_(change);
+}
+
+void GitUpdate::operator()(const AppOnly &change) const {
+  if (update_)
+    update_([&](SelvorApp &a, gui::Context<SelvorApp> &) { change(a); });
+  else if (app_only_)
+    app_only_(change);
+}
 
 std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, std::string title,
                                                            std::string meta) {

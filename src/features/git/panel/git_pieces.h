@@ -3,12 +3,15 @@
 #include "gui/element/div.h"
 #include "gui/element/element.h"
 #include "gui/geometry/color.h"
+#include "shell/view_update.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -30,8 +33,27 @@ struct GitColors {
 GitColors git_colors_of(const ThemeColors &theme);
 GitColors git_colors(const SelvorApp &app);
 
-// Runs `fn` on the app inside an update and redraws; nothing once the app is gone.
-using GitUpdate = std::function<void(const std::function<void(SelvorApp &)> &)>;
+// The update handle of the git views: the shell's, which also takes a change that needs the
+// app alone. Made from `shell::view_update_of`, or from a function that runs such changes
+// (a handle made so runs those only).
+class GitUpdate {
+public:
+  using AppOnly = std::function<void(SelvorApp &)>;
+  GitUpdate() = default;
+  GitUpdate(shell::ViewUpdate update) : update_(std::move(update)) {}
+  template <class F>
+  requires(std::is_invocable_v<F &, const AppOnly &> &&
+           !std::is_invocable_v<F &, const shell::AppChange &>) GitUpdate(F run)
+      : app_only_(std::move(run)) {}
+
+  void operator()(const shell::AppChange &change) const;
+  void operator()(const AppOnly &change) const;
+  explicit operator bool() const { return update_ || app_only_; }
+
+private:
+  shell::ViewUpdate update_;
+  std::function<void(const AppOnly &)> app_only_;
+};
 
 // A tooltip with a title and, when given, a key hint beside it.
 std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, std::string title,

@@ -1,7 +1,5 @@
 #include "features/git/panel/history_rows.h"
 
-#include "app/selvor_app.h"
-#include "app/services/text_input_services.h"
 #include "components/button.h"
 #include "components/text_lines.h"
 #include "domain/git/commit_text.h"
@@ -12,13 +10,13 @@
 #include "features/git/git_menus.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/graph/git_graph.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "gui/core/app.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/task.h"
 #include "gui/window/window.h"
-#include "shell/focus.h"
 
 #include <chrono>
 
@@ -119,7 +117,7 @@ finish_commit_detail_read(std::shared_ptr<cg::CommitDetailCache> cache, std::str
                           gui::Task<std::optional<::selvor::git::CommitDetail>> read) {
   auto detail = co_await read;
   cache->finish_read(sha, ticket, std::move(detail));
-  (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+  cg::redraw_app(self);
 }
 
 void spawn_commit_detail_read(const CommitCard &card, std::uint64_t ticket) {
@@ -365,18 +363,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                      [update = cx.update, index, sha = row.hash,
                       subject = row.subject](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         auto &git = cg::panel(a);
-                         git.view.history_selection = index;
-                         git.view.history_keyboard_selection = false;
-                         if (!a.shell.focus.focused_field.is_none()) {
-                           if (a.services.text_input)
-                             a.services.text_input->blur_focused_input(a);
-                           else
-                             shell::drop_focus(a.shell);
-                         }
-                         cg::open_project_diff(a, sha, subject);
-                       });
+                       update(
+                           [&](SelvorApp &a) { cg::open_history_commit(a, index, sha, subject); });
                      })
       .on_mouse_down(gui::MouseButton::right,
                      open_history_menu(cx.update, index, row, std::nullopt))

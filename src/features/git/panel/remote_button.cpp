@@ -1,17 +1,15 @@
 #include "features/git/panel/remote_button.h"
 
-#include "app/selvor_app.h"
+#include "components/palette.h"
 #include "components/spinner_icon.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/panel/git_menu.h"
-#include "features/themes/themes.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/focus.h"
-#include "shell/shell_colors.h"
 
 namespace selvor::ui::git {
 
@@ -45,9 +43,9 @@ RemoteButtonState remote_button_state(const std::optional<::selvor::git::BranchH
           "No remote configured for repository \u00b7 add one and publish the branch", A::push};
 }
 
-gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColors &c,
+gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool animations,
+                                            const components::ShellColors &sc, const GitColors &c,
                                             const GitUpdate &update) {
-  const auto &git = cg::panel(app);
   std::optional<::selvor::git::BranchHeader> header;
   if (git.status)
     header = git.status->header;
@@ -73,8 +71,7 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
       main.child(icon_with_count("arrow_up.svg", header->ahead, c));
   }
   if (spinning)
-    main.child(components::spinner_icon("git-remote-spinner", app.settings.animations,
-                                        ui::shell_colors_of(theme_colors(app))));
+    main.child(components::spinner_icon("git-remote-spinner", animations, sc));
   else if (!state.counts && state.icon)
     main.child(gui::svg("icons/stock/" + *state.icon).size(12).color(c.text_muted));
   main.child(gui::text(state.label));
@@ -99,15 +96,11 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
         });
   const bool open = git.view.remote_menu_open;
   auto chevron = split_chevron("git-remote-menu", open, c, [update](gui::Window &) {
-    update([](SelvorApp &a) {
-      const bool was = cg::panel(a).view.remote_menu_open;
-      shell::dismiss_overlays(a.shell);
-      cg::panel(a).view.remote_menu_open = !was;
-    });
+    update([](SelvorApp &a) { cg::toggle_remote_menu(a); });
   });
   std::optional<gui::AnyElement> menu;
   if (open)
-    menu = render_remote_menu(app, c, update);
+    menu = render_remote_menu(git, c, update);
   return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
 

@@ -11,6 +11,12 @@
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::collection_git {
+struct GitPanelState;
+}
+namespace selvor::components {
+struct ShellColors;
+}
 
 namespace selvor::ui::git {
 
@@ -27,7 +33,12 @@ struct RemoteButtonState {
 RemoteButtonState remote_button_state(const std::optional<::selvor::git::BranchHeader> &header,
                                       bool remotes_configured);
 
-// "git-remote" with its counts or icon, and the chevron "git-remote-menu".
+// "git-remote" with its counts or icon, and the chevron "git-remote-menu"; its spinner turns
+// with `animations`.
+gui::AnyElement render_remote_status_button(const collection_git::GitPanelState &git,
+                                            bool animations, const components::ShellColors &sc,
+                                            const GitColors &c, const GitUpdate &update);
+// The same, read from the app.
 gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColors &c,
                                             const GitUpdate &update);
 

@@ -89,9 +89,9 @@ TEST(GitMenus, TheEntryMenuReadsTheFileFromItsLetters) {
 TEST(GitMenus, TheEntryMenuOfAnUntrackedAndOfATrackedFile) {
   GitPanelWindow w;
   w.link_after("echo n > n.yml && echo b > a.yml && git add a.yml");
-  const auto untracked = gv::entry_menu_rows(w.app(), "n.yml");
+  const auto untracked = gv::entry_menu_rows(cg::panel(w.app()), "n.yml");
   ASSERT_TRUE(untracked);
-  const auto tracked = gv::entry_menu_rows(w.app(), "a.yml");
+  const auto tracked = gv::entry_menu_rows(cg::panel(w.app()), "a.yml");
   ASSERT_TRUE(tracked);
   EXPECT_EQ(actions(*untracked).front(), (RowLook{"git-entry-menu-stage", "Stage File"}));
   EXPECT_EQ(actions(*untracked)[1], (RowLook{"git-entry-menu-revert", "Trash File"}));
@@ -102,7 +102,7 @@ TEST(GitMenus, TheEntryMenuOfAnUntrackedAndOfATrackedFile) {
   EXPECT_EQ(actions(*tracked).front(), (RowLook{"git-entry-menu-stage", "Unstage File"}));
   EXPECT_TRUE(row(*tracked, "git-entry-menu-gitignore")->state == gv::OptionRow::State::disabled);
   EXPECT_EQ(tracked->back().id, "git-entry-menu-history");
-  EXPECT_FALSE(gv::entry_menu_rows(w.app(), "gone.yml"));
+  EXPECT_FALSE(gv::entry_menu_rows(cg::panel(w.app()), "gone.yml"));
 
   // From the window: a right press opens the menu at the row; the copy rows copy.
   right_click(w, "git-entry-1");

@@ -1,0 +1,172 @@
+// The git panel's views read from the app: each gathers what its narrow view takes and calls
+// it. Then the actions its listeners call where a press changes more than the panel.
+#include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
+#include "features/git/diff/commit_diff_load.h"
+#include "features/git/git_menus.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/git_repository_services.h"
+#include "features/git/graph/git_graph.h"
+#include "features/git/panel/commit_avatar.h"
+#include "features/git/panel/git_menu.h"
+#include "features/git/panel/git_panel_view.h"
+#include "features/git/panel/git_pieces.h"
+#include "features/git/panel/panel_view_actions.h"
+#include "features/git/panel/remote_button.h"
+#include "features/git/panel_actions.h"
+#include "features/git/panel_keys.h"
+#include "features/themes/themes.h"
+#include "shell/focus.h"
+#include "shell/panel_widths.h"
+#include "shell/shell_colors.h"
+
+namespace selvor::ui::git {
+
+namespace cg = collection_git;
+
+GitColors git_colors(const SelvorApp &app) { return git_colors_of(theme_colors(app)); }
+
+AvatarSource avatar_source(const SelvorApp &app) { return avatar_source(cg::panel(app)); }
+
+CommitButtonLook commit_button_look(const SelvorApp &app) {
+  return commit_button_look(cg::panel(app), cg::commit_blocker(app));
+}
+
+gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColors &c,
+                                            const GitUpdate &update) {
+  return render_remote_status_button(cg::panel(app), app.settings.animations,
+                                     shell_colors_of(theme_colors(app)), c, update);
+}
+
+std::optional<cg::ChangesMenuState> panel_menu_state(const SelvorApp &app) {
+  const auto &view = cg::panel(app).view;
+  if (!view.panel_menu_open)
+    return std::nullopt;
+  std::optional<cg::ChangesScope> scope;
+  if (view.panel_menu_folder)
+    scope = cg::ChangesScope{view.panel_menu_folder->first, view.panel_menu_folder->second};
+  return cg::changes_menu_state(app, scope);
+}
+
+std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
+                                                    const GitUpdate &update) {
+  return changes_context_menu(cg::panel(app), panel_menu_state(app), c, update);
+}
+
+} // namespace selvor::ui::git
+
+namespace selvor::collection_git {
+
+namespace {
+
+// Opens the view flag `open` with the overlays closed, or closes it when it was open.
+template <class Flag> void toggle_popover(SelvorApp &app, Flag flag, bool close_menus) {
+  const bool was = panel(app).view.*flag;
+  shell::dismiss_overlays(app.shell);
+  if (close_menus)
+    close_git_menus(panel(app).view);
+  panel(app).view.*flag = !was;
+}
+
+} // namespace
+
+void choose_panel_tab(SelvorApp &app, bool history) {
+  shell::dismiss_overlays(app.shell);
+  select_panel_tab(app, history);
+}
+
+void toggle_stage_menu(SelvorApp &app) {
+  toggle_popover(app, &GitViewState::stage_menu_open, true);
+}
+
+void toggle_commit_menu(SelvorApp &app) {
+  toggle_popover(app, &GitViewState::commit_menu_open, true);
+}
+
+void toggle_remote_menu(SelvorApp &app) {
+  toggle_popover(app, &GitViewState::remote_menu_open, false);
+}
+
+void toggle_view_options(SelvorApp &app) {
+  toggle_popover(app, &GitViewState::view_options_open, false);
+}
+
+void toggle_target_menu(SelvorApp &app) {
+  toggle_popover(app, &GitViewState::target_menu_open, false);
+}
+
+void choose_git_target(SelvorApp &app, const std::string &collection_id) {
+  app.services.git->switch_git_target(app, collection_id);
+  shell::dismiss_overlays(app.shell);
+}
+
+void close_menus_for_choice(SelvorApp &app) {
+  shell::dismiss_overlays(app.shell);
+  close_git_menus(panel(app));
+}
+
+void choose_co_author(SelvorApp &app, const git::CoAuthor &person) {
+  add_co_author(app, person);
+  shell::dismiss_overlays(app.shell);
+}
+
+void open_commit_modal(SelvorApp &app) {
+  close_git_menus(panel(app));
+  app.shell.overlays.commit_modal_open = true;
+  shell::focus_field(app.shell, field(FieldKind::GitCommitMessage));
+}
+
+void toggle_commit_editor_size(SelvorApp &app) {
+  if (panel(app).commit_editor_open)
+    close_commit_editor(app);
+  else
+    open_commit_editor(app);
+  shell::focus_field(app.shell, field(FieldKind::GitCommitMessage));
+}
+
+void show_remote_log(SelvorApp &app) {
+  if (panel(app).remote_output)
+    app.shell.overlays.remote_log_open = true;
+}
+
+void start_panel_resize(SelvorApp &app, float x, bool docked_right) {
+  layout::start_panel_drag(app.layout, layout::PanelDragKind::sidebar, x);
+  app.layout.panel_drag->mirrored = docked_right;
+}
+
+void open_entry_menu(SelvorApp &app, const std::string &path, gui::Point at) {
+  shell::dismiss_overlays(app.shell);
+  auto &view = panel(app).view;
+  view.entry_menu_path = path;
+  view.menu_position = at;
+}
+
+void open_panel_menu(SelvorApp &app, std::optional<std::pair<std::string, std::string>> folder,
+                     gui::Point at) {
+  shell::dismiss_overlays(app.shell);
+  auto &view = panel(app).view;
+  close_git_menus(view);
+  view.panel_menu_open = true;
+  view.panel_menu_folder = std::move(folder);
+  view.menu_position = at;
+}
+
+void open_history_commit(SelvorApp &app, std::size_t index, const std::string &sha,
+                         const std::string &subject) {
+  auto &git = panel(app);
+  git.view.history_selection = index;
+  git.view.history_keyboard_selection = false;
+  if (!app.shell.focus.focused_field.is_none()) {
+    if (app.services.text_input)
+      app.services.text_input->blur_focused_input(app);
+    else
+      shell::drop_focus(app.shell);
+  }
+  open_project_diff(app, sha, subject);
+}
+
+void redraw_app(const gui::WeakEntity<SelvorApp> &self) {
+  (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+}
+
+} // namespace selvor::collection_git

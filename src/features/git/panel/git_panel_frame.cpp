@@ -1,0 +1,287 @@
+// The git panel's frame: what embeds widgets that still read the app (the commit message
+// field and the branch button) and the panel around the parts drawn from its state.
+#include "app/selvor_app.h"
+#include "domain/git/git_tools.h"
+#include "features/git/changes_list.h"
+#include "features/git/git_menus.h"
+#include "features/git/git_modals.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/git_refresh.h"
+#include "features/git/git_repository_services.h"
+#include "features/git/graph/git_graph.h"
+#include "features/git/menu_nav.h"
+#include "features/git/panel/git_menu.h"
+#include "features/git/panel/git_panel_parts.h"
+#include "features/git/panel/git_panel_view.h"
+#include "features/git/panel/panel_view_actions.h"
+#include "features/git/panel/remote_button.h"
+#include "features/git/picker/git_picker_view.h"
+#include "features/request/request_views.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/overlay.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "input/field_view.h"
+#include "shell/field_text.h"
+#include "shell/panel_widths.h"
+#include "shell/shell_colors.h"
+#include "shell/view_update.h"
+
+#include <algorithm>
+#include <string>
+
+namespace selvor::ui::git {
+
+namespace cg = collection_git;
+
+namespace {
+
+gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
+                              const ShellColors &shell_colors, const GitUpdate &update) {
+  auto &git = cg::panel(app);
+  const FieldId id = field(FieldKind::GitCommitMessage);
+  const std::string message = shell::field_model_text(app, id).value_or(git.commit_message);
+  const input::FieldTheme theme = editor_theme(shell_colors);
+  auto args = editor_args(app, cx, id, message, theme);
+  const std::string placeholder = git.status
+                                      ? ::selvor::git::suggested_commit_message(git.status->entries)
+                                      : std::string("Enter commit message");
+  input::EditorDecorations deco;
+  auto field_el = input::multiline_field(args, input::EditorMode::Plain, placeholder, deco)
+                      .id("git-commit-message")
+                      .w_full()
+                      .min_h(0)
+                      .text_size(13);
+  if (git.commit_editor_open)
+    field_el.grow();
+  else
+    field_el.h(138);
+  // Pieces between line feeds; a final line feed starts no line.
+  const std::size_t lines = message.empty()
+                                ? 0
+                                : static_cast<std::size_t>(std::ranges::count(message, '\n')) + 1 -
+                                      (message.ends_with('\n') ? 1 : 0);
+  auto footer = gui::div()
+                    .id("commit-footer")
+                    .w_full()
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_end()
+                    .p(6)
+                    .gap(6)
+                    .border(gui::layout::Edges{1, 0, 0, 0})
+                    .border_color(lines >= 7 ? c.border : gui::Hsla{})
+                    .child(co_author_button(git, message, c, update))
+                    .child(commit_button(git, commit_button_look(app), c, update));
+  auto buttons =
+      gui::div()
+          .id("commit-editor-buttons")
+          .absolute()
+          .top(0)
+          .right(0)
+          .flex_row()
+          .items_center()
+          .p(6)
+          .gap(2)
+          .opacity(0.6f)
+          .hover([](gui::Style &s) { s.opacity = 1; })
+          .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
+                                 act(update, [](SelvorApp &a) { cg::open_commit_modal(a); }))
+                     .tooltip(text_tooltip(c, "Open Commit Modal")))
+          .child(
+              git_icon_button("git-expand-commit-editor",
+                              git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
+                              act(update, [](SelvorApp &a) { cg::toggle_commit_editor_size(a); }))
+                  .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
+                                                                  : "Expand Commit Editor")));
+  const bool too_long = shell::commit_title_too_long(message, git.prefs.commit_title_max_length);
+  auto box = gui::div()
+                 .id("commit-editor-container")
+                 .relative()
+                 .flex_col()
+                 .w_full()
+                 .border(gui::layout::Edges{1, 0, 0, 0})
+                 .border_color(too_long ? c.warning : c.border)
+                 .child(std::move(field_el))
+                 .child(std::move(buttons))
+                 .child(std::move(footer));
+  if (git.commit_editor_open)
+    box.grow().min_h(0);
+  if (!too_long)
+    return box;
+  auto column = gui::div().flex_col().w_full();
+  if (git.commit_editor_open)
+    column.grow().min_h(0);
+  return column
+      .child(gui::div()
+                 .id("git-commit-title-warning")
+                 .w_full()
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .py(4)
+                 .px(8)
+                 .gap(4)
+                 .border(gui::layout::Edges{1, 0, 0, 0})
+                 .border_color(c.warning)
+                 .child(gui::svg("icons/stock/warning.svg").size(12).flex_none().color(c.warning))
+                 .child(gui::div().text_size(12).text_color(c.text).child(gui::text(
+                     "Commit message title exceeds " +
+                     std::to_string(git.prefs.commit_title_max_length) + "-character limit."))))
+      .child(std::move(box));
+}
+
+// The panel's header: the collection it works on with the menu of the git-enabled ones, the
+// branch with the branch picker, and the remote status button.
+gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const GitColors &c,
+                                         const ShellColors &sc, const GitUpdate &update,
+                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  auto &service = *app.services.git;
+  const auto targets = service.list_git_targets(app);
+  const auto current = service.current_git_target(app);
+  std::optional<std::string> branch;
+  if (git.status)
+    branch = git.status->header.branch.value_or("(no branch)");
+
+  auto target =
+      header_button("git-target", current ? current->collection_name : "Select Collection", c)
+          .tooltip(text_tooltip(c, "Switch Collection"))
+          .on_mouse_down(gui::MouseButton::left,
+                         on_press(update, [](SelvorApp &a) { cg::toggle_target_menu(a); }));
+  if (git.view.target_menu_open)
+    target.child(gui::deferred(target_menu(targets, current, c, sc, update), 1));
+  auto left = gui::div()
+                  .flex_row()
+                  .items_center()
+                  .grow()
+                  .basis(0)
+                  .min_w(0)
+                  .overflow_hidden()
+                  .gap(1)
+                  .child(gui::svg("icons/stock/git_branch.svg")
+                             .size(14)
+                             .flex_none()
+                             .color(targets.size() >= 2 ? c.text_muted : c.text_disabled))
+                  .child(std::move(target));
+  if (branch)
+    left.child(gui::div()
+                   .flex_none()
+                   .text_size(12)
+                   .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.4f))
+                   .child(gui::text("/")))
+        .child(ui::git_picker::panel_branch_button(app,
+                                                   gui::div()
+                                                       .id("git-branch-name")
+                                                       .min_w(0)
+                                                       .overflow_hidden()
+                                                       .whitespace_nowrap()
+                                                       .text_ellipsis()
+                                                       .text_size(12)
+                                                       .text_color(c.text)
+                                                       .child(gui::text(*branch)),
+                                                   window, cx));
+  auto row = gui::div()
+                 .id("git-target-header")
+                 .flex_row()
+                 .flex_none()
+                 .w_full()
+                 .items_center()
+                 .justify_between()
+                 .py(6)
+                 .px(8)
+                 .gap(4)
+                 .child(std::move(left));
+  if (top_border)
+    row.border(gui::layout::Edges{1, 0, 0, 0}).border_color(c.border.with_alpha(0.8f));
+  if (branch)
+    row.child(render_remote_status_button(app, c, update));
+  return row;
+}
+
+gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
+                       const ShellColors &sc, const GitUpdate &update, bool commit_area,
+                       gui::Window &window) {
+  auto &git = cg::panel(app);
+  auto col = gui::div().id("git-footer").flex_col().w_full().flex_none();
+  if (git.commit_editor_open && commit_area)
+    col.grow().min_h(0);
+  add_footer_notices(col, git, c, update);
+  col.child(render_git_target_header(app, true, c, sc, update, window, cx));
+  if (!commit_area)
+    return col;
+  col.child(commit_editor(app, cx, c, sc, update));
+  add_last_commit_row(col, git, avatar_source(app), c, update);
+  return col;
+}
+
+} // namespace
+
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &git = cg::panel(app);
+  const GitColors c = git_colors(app);
+  const ShellColors sc = shell_colors_of(theme_colors(app));
+  const GitUpdate update = shell::view_update_of(cx);
+  const auto target = cg::current_git_target(app);
+  const bool changes_tab = !git.history_tab;
+  const bool compact = changes_tab && git.status && git.commit_editor_open;
+  const bool docked_right = git.prefs.dock == GitPanelDock::right;
+  cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
+
+  auto panel = gui::div()
+                   .id("collection-git-panel")
+                   .relative()
+                   .flex_col()
+                   .w(app.layout.sidebar_width_px)
+                   .min_w(240)
+                   .flex_none()
+                   .h_full()
+                   .min_h(0)
+                   .bg(c.panel_background);
+  if (git.panel_open && docked_right)
+    panel.border(gui::layout::Edges{0, 0, 0, 1}).border_color(c.border);
+  if (!compact)
+    panel.child(tab_row(git, c, update));
+  if (git.status && changes_tab)
+    panel.child(summary_bar(git,
+                            git.view.stage_menu_open
+                                ? std::optional(cg::changes_menu_state(app, std::nullopt))
+                                : std::nullopt,
+                            c, update));
+  if (!compact) {
+    PanelNoticeInputs in;
+    in.has_target = target.has_value();
+    in.git_available = ::selvor::git::git_cli_available();
+    in.not_a_repository = git.not_a_repository;
+    in.has_status = git.status.has_value();
+    in.entry_count = git.status ? git.status->entries.size() : 0;
+    in.operation_running = git.operation.has_value();
+    if (git.status)
+      in.branch = git.status->header.branch;
+    if (git.default_branch_base && git.default_branch_base_key && in.branch &&
+        *git.default_branch_base_key == *in.branch)
+      in.default_branch_for_branch = git.default_branch_base->name;
+    const auto notice = panel_notice(in);
+    if (notice && (!target || !git.status || changes_tab))
+      panel.child(notice_column(*notice, c, update));
+    else if (!changes_tab)
+      panel.child(history_body(git, c, update));
+    else
+      panel.child(changes_list(git, cg::cached_changes_rows(app),
+                               app.shell.focus.focused_field.kind == FieldKind::GitChanges, c,
+                               update));
+  }
+  panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
+  const bool dragging =
+      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
+  panel.child(dock_resize_handle(dragging, git.panel_open && docked_right, c, update));
+  if (auto menu = changes_context_menu(git, panel_menu_state(app), c, update))
+    panel.child(std::move(*menu));
+  if (auto menu = history_menu(git, c, update); menu && !cg::graph_page_in_front(app))
+    panel.child(std::move(*menu));
+  return panel;
+}
+
+} // namespace selvor::ui::git
