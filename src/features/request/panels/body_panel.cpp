@@ -22,6 +22,7 @@
 #include "input/field_view.h"
 #include "shell/field_text.h"
 #include "shell/tabs.h"
+#include "shell/view_update.h"
 
 #include <fmt/format.h>
 
@@ -210,22 +211,26 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
 gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
                            const ShellColors &c) {
   auto weak = cx.weak_self();
+  const shell::ViewUpdate update = shell::view_update_of(cx);
   const RowFields fields = row_fields(app, cx);
-  auto p =
-      mode_column("form-body-panel")
-          .child(panel_note("Pairs are percent-encoded and sent as "
-                            "application/x-www-form-urlencoded.",
-                            c))
-          .child(render_kv_section_header(app, weak, "Fields", input::BulkTable::form_fields, c));
+  auto p = mode_column("form-body-panel")
+               .child(panel_note("Pairs are percent-encoded and sent as "
+                                 "application/x-www-form-urlencoded.",
+                                 c))
+               .child(render_kv_section_header(app.derived_texts.table, "Fields",
+                                               input::BulkTable::form_fields, c, update));
   if (app.derived_texts.table == input::BulkTable::form_fields)
-    return p.child(render_bulk_edit_area(app, cx, c)).child(summary_line(r, c));
+    return p
+        .child(render_bulk_edit_area(editor_host(app, cx, field(FieldKind::BulkEdit)),
+                                     app.derived_texts.bulk_text, c, update))
+        .child(summary_line(r, c));
   if (r.form_params.empty())
     p.child(render_panel_hint("No form fields yet.", c));
   for (std::size_t i = 0; i < r.form_params.size(); ++i)
     p.child(form_row(app, weak, i, r.form_params[i], c, &fields));
   return p
-      .child(render_add_row_button("add-form-param-button", "Add field", weak,
-                                   panels::add_form_param, c))
+      .child(render_add_row_button("add-form-param-button", "Add field", panels::add_form_param, c,
+                                   update))
       .child(summary_line(r, c));
 }
 
@@ -243,8 +248,8 @@ gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, con
   for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
     p.child(multipart_row(app, weak, i, r.multipart_params[i], c, &fields));
   return p
-      .child(render_add_row_button("add-multipart-param-button", "Add part", weak,
-                                   panels::add_multipart_param, c))
+      .child(render_add_row_button("add-multipart-param-button", "Add part",
+                                   panels::add_multipart_param, c, shell::view_update_of(cx)))
       .child(summary_line(r, c));
 }
 

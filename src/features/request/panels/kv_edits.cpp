@@ -57,8 +57,12 @@ void add_row(SelvorApp &app, bool params) {
 constexpr gui::Duration kv_enabled_duration = std::chrono::milliseconds(140);
 
 // Per tab and section: a tab's rows keep their own fades.
+std::string kv_enabled_prefix(std::string_view tab_id, bool params) {
+  return std::string(tab_id) + (params ? "/params/" : "/headers/");
+}
+
 std::string kv_enabled_prefix(const SelvorApp &app, bool params) {
-  return app.shell.tabs.active_request_tab_id + (params ? "/params/" : "/headers/");
+  return kv_enabled_prefix(app.shell.tabs.active_request_tab_id, params);
 }
 
 void start_enabled_transition(SelvorApp &app, bool params, std::size_t i, gui::Instant now) {
@@ -213,11 +217,17 @@ void toggle_header_enabled(SelvorApp &app, std::size_t i, gui::Instant now) {
 
 float kv_enabled_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
                           gui::Instant now, bool *running) {
+  return kv_enabled_progress(app.panels, app.shell.tabs.active_request_tab_id, params, i, enabled,
+                             now, running);
+}
+
+float kv_enabled_progress(const PanelsState &panels, std::string_view tab_id, bool params,
+                          std::size_t i, bool enabled, gui::Instant now, bool *running) {
   const float settled = enabled ? 1.f : 0.f;
   if (running)
     *running = false;
-  auto it = app.panels.kv_enabled.find(kv_enabled_prefix(app, params) + std::to_string(i));
-  if (it == app.panels.kv_enabled.end() || it->second.target[0] != settled)
+  auto it = panels.kv_enabled.find(kv_enabled_prefix(tab_id, params) + std::to_string(i));
+  if (it == panels.kv_enabled.end() || it->second.target[0] != settled)
     return settled;
   if (running && it->second.start)
     *running = now - *it->second.start < kv_enabled_duration;

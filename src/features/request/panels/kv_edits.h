@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace selvor {
 struct SelvorApp;
 }
 
 namespace selvor::panels {
+
+struct PanelsState;
 
 // The query parameters and headers of the active request as their grids edit them. Each opens
 // a blank tab when none is open, changes nothing for a row beyond its list, clears the code
@@ -25,6 +28,9 @@ void toggle_header_enabled(SelvorApp &app, std::size_t i, gui::Instant now);
 // transition runs. `running` tells whether it still does.
 float kv_enabled_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
                           gui::Instant now, bool *running = nullptr);
+// The same of the tab `tab_id`'s rows.
+float kv_enabled_progress(const PanelsState &panels, std::string_view tab_id, bool params,
+                          std::size_t i, bool enabled, gui::Instant now, bool *running = nullptr);
 // Deleting a row moves the focus to the URL field: the focused cell may be the one removed.
 void delete_param_row(SelvorApp &app, std::size_t i);
 void delete_header_row(SelvorApp &app, std::size_t i);

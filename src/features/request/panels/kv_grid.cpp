@@ -1,19 +1,17 @@
 #include "features/request/panels/kv_grid.h"
 
-#include "app/selvor_app.h"
 #include "app/text_input/derived_inputs.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
 #include "features/request/panels/kv_edits.h"
 #include "features/request/panels/kv_layout.h"
+#include "features/request/panels/panels_state.h"
 #include "features/request/panels/response_body_rows.h"
-#include "features/request/rows/row_press.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
 #include "shell/focus.h"
-#include "shell/hosted_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +31,15 @@ float note_width(std::string_view note) {
   return std::clamp((static_cast<float>(char_count(note)) * 7.2f + 22.0f) / 0.95f, 120.0f, 280.0f);
 }
 
+// A left press that stops here and runs `change` on the app.
+gui::Div::Listener<gui::MouseDownEvent> kv_press(const shell::ViewUpdate &update,
+                                                 shell::AppChange change) {
+  return [update, change = std::move(change)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update(change);
+  };
+}
+
 } // namespace
 
 input::FieldTheme editor_theme(const ShellColors &c) {
@@ -50,18 +57,17 @@ input::FieldTheme editor_theme(const ShellColors &c) {
   return theme;
 }
 
-input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id,
-                                 const std::string &text, const input::FieldTheme &theme) {
+input::FieldViewArgs editor_args(FieldId id, const EditorHost &host, const std::string &text,
+                                 const input::FieldTheme &theme, const shell::ViewUpdate &update) {
   input::FieldViewArgs args;
   args.field = id;
-  args.input = shell::hosted_field_input(app, cx, id);
-  args.focused = app.shell.focus.focused_field == id;
+  args.input = host.input;
+  args.focused = host.focused;
   args.theme = &theme;
-  args.focus_field = [weak = cx.weak_self()](const FieldId &f) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+  args.focus_field = [update](const FieldId &f) {
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       if (a.shell.focus.focused_field != f)
         shell::focus_field(a.shell, f);
-      x.notify();
     });
   };
   // The model is the owner of the text: edits made elsewhere reach the editor.
@@ -71,44 +77,43 @@ input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, Fi
   return args;
 }
 
-gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app,
-                                        const gui::WeakEntity<SelvorApp> &weak,
-                                        input::BulkTable table, const ShellColors &c) {
-  const bool bulk = app.derived_texts.table == table;
+gui::AnyElement render_bulk_edit_toggle(input::BulkTable edited, input::BulkTable table,
+                                        const ShellColors &c, const shell::ViewUpdate &update) {
+  const bool bulk = edited == table;
   const gui::Hsla hover_fill = c.element_hover, hover_border = c.border, hover_text = c.text;
-  auto toggle =
-      gui::div()
-          .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
-          .h(24)
-          .px(9)
-          .rounded(6)
-          .border(1)
-          .border_color(c.border_variant)
-          .flex_row()
-          .items_center()
-          .flex_none()
-          .text_size(11)
-          .cursor_pointer()
-          .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
-          .text_color(bulk ? c.text_accent : c.text_muted)
-          .hover([=](gui::Style &s) {
-            s.border_color = hover_border;
-            s.text.color = hover_text;
-            if (!bulk)
-              s.background = gui::Fill::solid(hover_fill);
-          })
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [table](SelvorApp &a, auto &,
-                                                 gui::Window &) { toggle_bulk_edit(a, table); }))
-          .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
+  auto toggle = gui::div()
+                    .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
+                    .h(24)
+                    .px(9)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .flex_row()
+                    .items_center()
+                    .flex_none()
+                    .text_size(11)
+                    .cursor_pointer()
+                    .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
+                    .text_color(bulk ? c.text_accent : c.text_muted)
+                    .hover([=](gui::Style &s) {
+                      s.border_color = hover_border;
+                      s.text.color = hover_text;
+                      if (!bulk)
+                        s.background = gui::Fill::solid(hover_fill);
+                    })
+                    .on_mouse_down(gui::MouseButton::left,
+                                   kv_press(update,
+                                            [table](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                              toggle_bulk_edit(a, table);
+                                            }))
+                    .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
   return toggle;
 }
 
-gui::AnyElement render_kv_section_header(const SelvorApp &app,
-                                         const gui::WeakEntity<SelvorApp> &weak,
+gui::AnyElement render_kv_section_header(input::BulkTable edited,
                                          std::optional<std::string_view> caption,
                                          std::optional<input::BulkTable> table,
-                                         const ShellColors &c) {
+                                         const ShellColors &c, const shell::ViewUpdate &update) {
   auto line = gui::div().flex_row().items_center().gap(8).flex_none();
   if (caption)
     line.justify_between().child(gui::div()
@@ -119,14 +124,14 @@ gui::AnyElement render_kv_section_header(const SelvorApp &app,
   else
     line.justify_end();
   if (table)
-    line.child(render_bulk_edit_toggle(app, weak, *table, c));
+    line.child(render_bulk_edit_toggle(edited, *table, c, update));
   return line;
 }
 
-gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                      const ShellColors &c) {
+gui::AnyElement render_bulk_edit_area(const EditorHost &host, const std::string &text,
+                                      const ShellColors &c, const shell::ViewUpdate &update) {
   const input::FieldTheme theme = editor_theme(c);
-  auto args = editor_args(app, cx, field(FieldKind::BulkEdit), app.derived_texts.bulk_text, theme);
+  auto args = editor_args(field(FieldKind::BulkEdit), host, text, theme, update);
   input::EditorDecorations deco;
   deco.language = plain_language;
   return gui::div()
@@ -144,9 +149,9 @@ gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &c
               .h(220));
 }
 
-gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<SelvorApp> &weak,
-                              std::size_t i, const KeyValue &row, float enabled_p, bool params,
-                              bool show_notes, const ShellColors &c) {
+gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyValue &row,
+                              float enabled_p, bool params, bool show_notes, const ShellColors &c,
+                              const shell::ViewUpdate &update) {
   const FieldKind key_kind = params ? FieldKind::ParamKey : FieldKind::HeaderKey;
   const FieldKind value_kind = params ? FieldKind::ParamValue : FieldKind::HeaderValue;
   const FieldKind note_kind = params ? FieldKind::ParamDesc : FieldKind::HeaderDesc;
@@ -179,12 +184,16 @@ gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<Sel
                             enabled_p, c, true, 12)
           .size(15)
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {
-                           if (params)
-                             panels::toggle_param_enabled(a, i, w.now());
-                           else
-                             panels::toggle_header_enabled(a, i, w.now());
-                         }))));
+                         [update, i, params](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           const gui::Instant now = w.now();
+                           update([=](SelvorApp &a, gui::Context<SelvorApp> &) {
+                             if (params)
+                               panels::toggle_param_enabled(a, i, now);
+                             else
+                               panels::toggle_header_enabled(a, i, now);
+                           });
+                         })));
   frame.child(
       row_slot(26).child(row_field(&fields, field(key_kind, i), row.key, "key", {c.text_accent}, c)
                              .w(key_cell_width(row.key))
@@ -211,39 +220,43 @@ gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<Sel
             .px(8)
             .mr(4)
             .text_size(11.5f));
-  frame.child(components::row_delete_button(gui::ElementId("kv-delete", i), c)
-                  .on_mouse_down(gui::MouseButton::left,
-                                 row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &) {
-                                   shell::dismiss_overlays(a.shell);
-                                   if (params)
-                                     panels::delete_param_row(a, i);
-                                   else
-                                     panels::delete_header_row(a, i);
-                                 })));
+  frame.child(
+      components::row_delete_button(gui::ElementId("kv-delete", i), c)
+          .on_mouse_down(gui::MouseButton::left,
+                         kv_press(update, [i, params](SelvorApp &a, gui::Context<SelvorApp> &) {
+                           shell::dismiss_overlays(a.shell);
+                           if (params)
+                             panels::delete_param_row(a, i);
+                           else
+                             panels::delete_header_row(a, i);
+                         })));
   return frame;
 }
 
-gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const RowFields &fields,
-                               gui::WeakEntity<SelvorApp> weak, const std::vector<KeyValue> &rows,
-                               bool params, bool show_notes, const ShellColors &c) {
+gui::AnyElement render_kv_rows(const panels::PanelsState &panels, const KvRowsInputs &in,
+                               gui::Window &window, const RowFields &fields,
+                               const std::vector<KeyValue> &rows, const ShellColors &c,
+                               const shell::ViewUpdate &update) {
   const gui::Instant now = window.now();
+  const bool params = in.params;
   auto row_at = [&](std::size_t i) {
     bool running = false;
-    const float p = panels::kv_enabled_progress(app, params, i, rows[i].enabled, now, &running);
+    const float p =
+        panels::kv_enabled_progress(panels, in.tab_id, params, i, rows[i].enabled, now, &running);
     if (running)
       window.request_animation_frame();
-    return render_kv_row(fields, weak, i, rows[i], p, params, show_notes, c);
+    return render_kv_row(fields, i, rows[i], p, params, in.show_notes, c, update);
   };
   auto list =
       gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();
-  const input::KvGridLayout &grid = params ? app.panels.param_grid : app.panels.header_grid;
-  const bool packed = app.panels.panel_width - 40 > 0 && grid.targets.size() == rows.size();
+  const input::KvGridLayout &grid = params ? panels.param_grid : panels.header_grid;
+  const bool packed = panels.panel_width - 40 > 0 && grid.targets.size() == rows.size();
   if (!packed) {
     for (std::size_t i = 0; i < rows.size(); ++i)
       list.child(gui::div().w_full().min_w(0).child(row_at(i)));
     return list;
   }
-  if (panels::kv_grids_animating(app, now))
+  if (panels::kv_grids_animating(panels, now))
     window.request_animation_frame();
   for (const auto &line : grid.rows) {
     auto packed_line = gui::div().flex_row().items_start().gap(16).flex_none();
@@ -251,24 +264,27 @@ gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const 
       if (i >= rows.size())
         continue;
       const auto [dx, dy, dw] = input::kv_item_offset(grid, i, now);
-      // Each row reports its height: the lines below start under the tallest of a line.
-      auto measure =
-          gui::canvas(
-              [weak, params, i](gui::Bounds b, gui::Window &w) {
-                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                  auto &heights = (params ? a.panels.param_grid : a.panels.header_grid).heights;
-                  if (i < heights.size() && std::abs(heights[i] - b.size.height) >= 0.5f) {
-                    heights[i] = b.size.height;
-                    x.notify();
-                    w.refresh();
-                  }
-                });
-              },
-              {})
-              .absolute()
-              .top(0)
-              .left(0)
-              .size_full();
+      // Each row reports its height: the lines below start under the tallest of a line. Only a
+      // height that changed since this frame was built is handed on, which redraws.
+      const float built = i < grid.heights.size() ? grid.heights[i] : -1.f;
+      auto measure = gui::canvas(
+                         [update, params, i, built](gui::Bounds b, gui::Window &w) {
+                           if (built < 0 || std::abs(built - b.size.height) < 0.5f)
+                             return;
+                           const float height = b.size.height;
+                           update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                             auto &heights =
+                                 (params ? a.panels.param_grid : a.panels.header_grid).heights;
+                             if (i < heights.size())
+                               heights[i] = height;
+                           });
+                           w.refresh();
+                         },
+                         {})
+                         .absolute()
+                         .top(0)
+                         .left(0)
+                         .size_full();
       packed_line.child(gui::div()
                             .id(gui::ElementId(params ? "param-cell" : "header-cell", i))
                             .relative()
@@ -284,9 +300,8 @@ gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const 
   return list;
 }
 
-gui::AnyElement render_add_row_button(const char *id, const char *label,
-                                      const gui::WeakEntity<SelvorApp> &weak, AppHandler handler,
-                                      const ShellColors &c) {
+gui::AnyElement render_add_row_button(const char *id, const char *label, AppHandler handler,
+                                      const ShellColors &c, const shell::ViewUpdate &update) {
   const gui::Hsla accent = c.text_accent, accent_line = c.text_accent.with_alpha(0.32f);
   const gui::Hsla held = c.text_accent.with_alpha(0.14f);
   return gui::div()
@@ -316,7 +331,7 @@ gui::AnyElement render_add_row_button(const char *id, const char *label,
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(held); })
       .on_mouse_down(
           gui::MouseButton::left,
-          row_press(weak, [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
+          kv_press(update, [handler](SelvorApp &a, gui::Context<SelvorApp> &) { handler(a); }))
       .child(gui::svg("icons/plus.svg").size(12))
       .child(gui::text(label));
 }

@@ -5,6 +5,8 @@
 #include "app/text_input/app_text_input.h"
 #include "features/request/panels/completion_popup.h"
 #include "features/request/panels/request_panes.h"
+#include "features/request/panels/request_view.h"
+#include "features/request/panels/response_view.h"
 #include "features/request/rows/option_rows.h"
 #include "features/request/rows/template_field.h"
 #include "gui/element/div.h"
@@ -203,18 +205,20 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
                  .child(send_button(app, weak, c, compact));
 
   const layout::SplitHeights heights = layout::split_heights(app.layout);
-  auto inner = gui::div()
-                   .id("main-split-inner")
-                   .flex_col()
-                   .relative()
-                   .grow()
-                   .min_w(0)
-                   .min_h(0)
-                   .child(split_measure(weak))
-                   .child(render_request_panels_pane(app, window, cx, c, heights.request));
+  auto inner =
+      gui::div()
+          .id("main-split-inner")
+          .flex_col()
+          .relative()
+          .grow()
+          .min_w(0)
+          .min_h(0)
+          .child(split_measure(weak))
+          .child(request_panels_pane(render_request_view(app, window, cx, c), heights.request));
   if (!app.layout.response_hidden) {
     inner.child(split_divider(app, weak, c));
-    inner.child(render_response_pane(app, window, cx, c, heights.response));
+    inner.child(
+        render_response_view(app, window, cx, c, gui::layout::Length::px(heights.response)));
   }
   auto split = gui::div()
                    .id("main-split")
@@ -222,7 +226,7 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
                    .grow()
                    .min_w(0)
                    .min_h(0)
-                   .child(render_request_view_pane(app, window, cx, c))
+                   .child(request_view_pane())
                    .child(std::move(inner));
   return gui::div()
       .id("main")

@@ -1,21 +1,16 @@
 #include "features/request/panels/request_panes.h"
 
-#include "features/request/panels/request_view.h"
-#include "features/request/panels/response_view.h"
 #include "gui/element/div.h"
+
+#include <utility>
 
 namespace selvor::ui {
 
-// The request view's tab bar and panel share the pane below the request bar, so the view
-// pane above them stays empty.
-gui::AnyElement render_request_view_pane(SelvorApp &, gui::Window &, gui::Context<SelvorApp> &,
-                                         const ShellColors &) {
+gui::AnyElement request_view_pane() {
   return gui::div().id("request-view-pane").flex_none().w_full();
 }
 
-gui::AnyElement render_request_panels_pane(SelvorApp &app, gui::Window &window,
-                                           gui::Context<SelvorApp> &cx, const ShellColors &c,
-                                           float height) {
+gui::AnyElement request_panels_pane(gui::AnyElement request_view, float height) {
   return gui::div()
       .id("request-panels")
       .flex_col()
@@ -24,13 +19,7 @@ gui::AnyElement render_request_panels_pane(SelvorApp &app, gui::Window &window,
       .min_h(6)
       .min_w(0)
       .w_full()
-      .child(render_request_view(app, window, cx, c));
-}
-
-gui::AnyElement render_response_pane(SelvorApp &app, gui::Window &window,
-                                     gui::Context<SelvorApp> &cx, const ShellColors &c,
-                                     float height) {
-  return render_response_view(app, window, cx, c, gui::layout::Length::px(height));
+      .child(std::move(request_view));
 }
 
 } // namespace selvor::ui

@@ -28,6 +28,7 @@
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/tabs.h"
+#include "shell/view_update.h"
 
 #include <array>
 #include <chrono>
@@ -211,7 +212,9 @@ void add_vars_row(SelvorApp &app) {
 }
 
 std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
-                                           const gui::WeakEntity<SelvorApp> &weak) {
+                                           const gui::WeakEntity<SelvorApp> &weak,
+                                           const shell::ViewUpdate &update) {
+  const input::BulkTable edited = app.derived_texts.table;
   const RequestState &r = shown_request(app);
   const bool wide = app.panels.panel_width >= compact_width;
   switch (app.shell.menus.request_panel) {
@@ -224,8 +227,8 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .items_center()
           .flex_none()
           .child(add_button("add-param-button", "Add parameter", c, weak, add_param_row))
-          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::parameters, c));
-    return render_bulk_edit_toggle(app, weak, input::BulkTable::parameters, c);
+          .child(render_bulk_edit_toggle(edited, input::BulkTable::parameters, c, update));
+    return render_bulk_edit_toggle(edited, input::BulkTable::parameters, c, update);
   case shell::request_panel_headers:
     if (wide)
       return gui::div()
@@ -235,8 +238,8 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .items_center()
           .flex_none()
           .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here))
-          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c));
-    return render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c);
+          .child(render_bulk_edit_toggle(edited, input::BulkTable::headers, c, update));
+    return render_bulk_edit_toggle(edited, input::BulkTable::headers, c, update);
   case shell::request_panel_script:
     if (app.shell.menus.script_tab == 0)
       return add_button("add-assertion-button", "Add assertion", c, weak, panels::add_assertion);
@@ -336,7 +339,7 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<Selvor
                  .border_color(c.border_variant)
                  .bg(c.background)
                  .child(std::move(row_box));
-  if (auto actions = action_area(app, c, weak))
+  if (auto actions = action_area(app, c, weak, shell::view_update_of(cx)))
     bar.child(std::move(*actions));
   return bar.child(render_collection_button(app, window, cx, c));
 }
@@ -489,8 +492,8 @@ gui::AnyElement vars_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
   auto panel = panel_column("vars-panel", 12).child(std::move(tabs)).child(std::move(section));
   if (app.panels.panel_width < compact_width)
     panel.child(render_add_row_button(post ? "add-capture" : "add-request-variable",
-                                      post ? "Add capture" : "Add variable", weak, add_vars_row,
-                                      c));
+                                      post ? "Add capture" : "Add variable", add_vars_row, c,
+                                      shell::view_update_of(cx)));
   return panel;
 }
 
@@ -499,40 +502,46 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
   const RequestState &r = shown_request(app);
   const bool narrow = app.panels.panel_width < compact_width;
   auto weak = cx.weak_self();
+  const shell::ViewUpdate update = shell::view_update_of(cx);
+  const input::BulkTable edited = app.derived_texts.table;
+  auto bulk_area = [&] {
+    return render_bulk_edit_area(editor_host(app, cx, field(FieldKind::BulkEdit)),
+                                 app.derived_texts.bulk_text, c, update);
+  };
+  KvRowsInputs grid{app.shell.tabs.active_request_tab_id, true, app.settings.show_kv_notes};
   switch (app.shell.menus.request_panel) {
   case shell::request_panel_params: {
     auto p = panel_column("params-panel", 8);
     const RowFields fields = row_fields(app, cx);
     if (!r.path_params.empty()) {
-      p.child(render_kv_section_header(app, weak, "Path", std::nullopt, c));
+      p.child(render_kv_section_header(edited, "Path", std::nullopt, c, update));
       auto paths = gui::div().id("path-param-rows").flex_col().gap(8).flex_none();
       for (std::size_t i = 0; i < r.path_params.size(); ++i)
         paths.child(path_param_row(app, i, r.path_params[i], c, &fields));
       p.child(std::move(paths))
-          .child(render_kv_section_header(app, weak, "Query", std::nullopt, c));
+          .child(render_kv_section_header(edited, "Query", std::nullopt, c, update));
     }
     if (app.derived_texts.table == input::BulkTable::parameters)
-      return p.child(render_bulk_edit_area(app, cx, c));
+      return p.child(bulk_area());
     if (r.params.empty())
       p.child(render_panel_hint("No query params yet.", c));
-    p.child(
-        render_kv_rows(app, window, fields, weak, r.params, true, app.settings.show_kv_notes, c));
+    p.child(render_kv_rows(app.panels, grid, window, fields, r.params, c, update));
     if (narrow)
-      p.child(render_add_row_button("add-param-button", "Add parameter", weak, add_param_row, c));
+      p.child(render_add_row_button("add-param-button", "Add parameter", add_param_row, c, update));
     return p;
   }
   case shell::request_panel_headers: {
     auto p = panel_column("headers-panel", 8);
     const RowFields fields = row_fields(app, cx);
     if (app.derived_texts.table == input::BulkTable::headers)
-      return p.child(render_bulk_edit_area(app, cx, c));
+      return p.child(bulk_area());
     if (r.headers.empty())
       p.child(render_panel_hint("No headers yet.", c));
-    p.child(
-        render_kv_rows(app, window, fields, weak, r.headers, false, app.settings.show_kv_notes, c));
+    grid.params = false;
+    p.child(render_kv_rows(app.panels, grid, window, fields, r.headers, c, update));
     if (narrow)
       p.child(
-          render_add_row_button("add-header-button", "Add header", weak, add_header_row_here, c));
+          render_add_row_button("add-header-button", "Add header", add_header_row_here, c, update));
     return p;
   }
   case shell::request_panel_body:

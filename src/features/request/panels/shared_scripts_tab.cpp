@@ -1,17 +1,14 @@
 #include "features/request/panels/shared_scripts_tab.h"
 
-#include "app/selvor_app.h"
 #include "components/check_box.h"
 #include "components/icon_button.h"
 #include "features/request/panels/shared_scripts.h"
-#include "features/request/rows/row_press.h"
 #include "features/request/rows/script_preview.h"
-#include "features/sidebar/sidebar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "gui/window/window.h"
 #include "shell/bar_tooltip.h"
-#include "shell/tabs.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,22 +17,30 @@ namespace selvor::ui {
 
 namespace {
 
-gui::AnyElement open_button(const gui::WeakEntity<SelvorApp> &weak,
-                            const sidebar::ScriptScopeRef &scope, ScriptKind kind,
-                            std::size_t number, const ShellColors &c) {
+// A left press that stops here and runs `change` on the app.
+gui::Div::Listener<gui::MouseDownEvent> scope_press(const shell::ViewUpdate &update,
+                                                    shell::AppChange change) {
+  return [update, change = std::move(change)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update(change);
+  };
+}
+
+gui::AnyElement open_button(const shell::ViewUpdate &update, const sidebar::ScriptScopeRef &scope,
+                            ScriptKind kind, std::size_t number, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
   return components::icon_button(gui::ElementId("shared-script-open", number),
                                  "icons/arrow-up-right.svg", c.text_muted, hover, {20, 14, 4})
       .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [scope, kind](SelvorApp &a, auto &, gui::Window &) {
+                     scope_press(update, [scope, kind](SelvorApp &a, gui::Context<SelvorApp> &) {
                        sidebar::open_scripts_panel(a, scope, kind);
                      }));
 }
 
-gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
-                             const sidebar::ScriptScope &scope, const RuntimeScript &script,
-                             std::size_t number, bool on, const ShellColors &c) {
+gui::AnyElement script_entry(const shell::ViewUpdate &update, const sidebar::ScriptScope &scope,
+                             const RuntimeScript &script, std::size_t number, bool on,
+                             const ShellColors &c) {
   std::string label(sidebar::script_kind_label(script.kind));
   if (!on)
     label += " · off for this request";
@@ -67,11 +72,11 @@ gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
                                               c, true, 12)
                             .on_mouse_down(
                                 gui::MouseButton::left,
-                                row_press(weak,
-                                          [folder = scope.ref.folder_id, kind = script.kind](
-                                              SelvorApp &a, auto &, gui::Window &) {
-                                            sidebar::toggle_shared_script_skip(a, folder, kind);
-                                          })))
+                                scope_press(update,
+                                            [folder = scope.ref.folder_id, kind = script.kind](
+                                                SelvorApp &a, gui::Context<SelvorApp> &) {
+                                              sidebar::toggle_shared_script_skip(a, folder, kind);
+                                            })))
                  .child(gui::div()
                             .grow()
                             .min_w(0)
@@ -81,18 +86,16 @@ gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
                             .overflow_hidden()
                             .text_color(on ? c.text : c.text_placeholder)
                             .child(gui::text(std::move(label))))
-                 .child(open_button(weak, scope.ref, script.kind, number, c)))
+                 .child(open_button(update, scope.ref, script.kind, number, c)))
       .child(std::move(preview));
 }
 
 } // namespace
 
-gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                          const ShellColors &c) {
-  auto weak = cx.weak_self();
-  const std::vector<sidebar::ScriptScope> scopes = sidebar::shared_script_scopes(app);
-  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  const auto &skips = tab.request.runtime.skip_inherited;
+gui::AnyElement shared_scripts_tab(const SharedScriptsInputs &in, const ShellColors &c,
+                                   const shell::ViewUpdate &update) {
+  const std::vector<sidebar::ScriptScope> &scopes = in.scopes;
+  const std::vector<std::string> &skips = in.skips;
   auto root = gui::div()
                   .id("shared-scripts-tab")
                   .flex_col()
@@ -128,7 +131,7 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
     for (const RuntimeScript &script : scope.scripts) {
       const std::string key = panels::shared_script_skip_key(scope.ref.folder_id, script.kind);
       const bool on = std::find(skips.begin(), skips.end(), key) == skips.end();
-      block.child(script_entry(weak, scope, script, number++, on, c));
+      block.child(script_entry(update, scope, script, number++, on, c));
     }
     root.child(std::move(block));
   }

@@ -691,5 +691,30 @@ TEST_F(KvGridTest, AValueTooLongForItsCellWrapsWhileFocused) {
   EXPECT_LT(height(), 40);
 }
 
+// A settled panel asks for no frame: the packed rows hand on their heights only when one
+// changed, and nothing else of the panels redraws by itself. The clock stands still while it
+// is watched, so that the caret's blink draws nothing either.
+TEST_F(KvGridTest, ASettledPanelLeavesTheWindowIdle) {
+  using namespace std::chrono_literals;
+  request().params = {{"a", "1", "", true}, {"b", "2", "", true}, {"c", "3", "", true}};
+  request().headers = {{"A", "1", "", true}, {"B", "2", "", true}};
+  const struct {
+    const char *name;
+    std::uint8_t panel;
+  } cases[] = {{"params", shell::request_panel_params},
+               {"headers", shell::request_panel_headers},
+               {"body", shell::request_panel_body},
+               {"script", shell::request_panel_script}};
+  for (const auto &c : cases) {
+    show(c.panel);
+    f.test.advance_clock(1s);
+    f.test.run_until_parked();
+    const auto frames = f.window.window().frame_count();
+    f.test.run_until_parked();
+    EXPECT_EQ(f.window.window().frame_count(), frames) << c.name;
+    EXPECT_FALSE(f.window.window().frame_requested()) << c.name;
+  }
+}
+
 } // namespace
 } // namespace selvor
