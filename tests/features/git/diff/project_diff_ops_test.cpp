@@ -10,7 +10,7 @@ namespace {
 namespace cg = collection_git;
 using git::HunkState;
 
-std::string lines(int from, int to) {
+std::string numbered_lines(int from, int to) {
   std::string s;
   for (int i = from; i <= to; ++i)
     s += "line " + std::to_string(i) + "\n";
@@ -34,10 +34,10 @@ struct DiffWindow : GitPanelWindow {
 
 TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
   DiffWindow w;
-  w.repo.write("f.txt", lines(1, 30));
+  w.repo.write("f.txt", numbered_lines(1, 30));
   w.repo.write("new.txt", "n\n");
   w.repo.commit("base", 1'700'000'000);
-  std::string changed = lines(1, 30);
+  std::string changed = numbered_lines(1, 30);
   changed.replace(changed.find("line 3\n"), 7, "THREE\n");
   changed.replace(changed.find("line 25\n"), 8, "TWENTY-FIVE\n");
   w.repo.write("f.txt", changed);
@@ -101,13 +101,13 @@ TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
 
 TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
   DiffWindow w;
-  w.repo.write("c.txt", "a\nx\nb\n" + lines(1, 10) + "y\n");
+  w.repo.write("c.txt", "a\nx\nb\n" + numbered_lines(1, 10) + "y\n");
   w.repo.commit("base", 1'700'000'000);
   w.repo.run("git switch -q -c side");
-  w.repo.write("c.txt", "a\nX1\nb\n" + lines(1, 10) + "Y1\n");
+  w.repo.write("c.txt", "a\nX1\nb\n" + numbered_lines(1, 10) + "Y1\n");
   w.repo.commit("side", 1'700'000'100);
   w.repo.run("git switch -q main");
-  w.repo.write("c.txt", "a\nX2\nb\n" + lines(1, 10) + "Y2\n");
+  w.repo.write("c.txt", "a\nX2\nb\n" + numbered_lines(1, 10) + "Y2\n");
   w.repo.commit("main", 1'700'000'200);
   w.repo.run("! git merge -q side");
   w.link(w.repo.root);
@@ -121,7 +121,7 @@ TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
   cg::resolve_conflict(w.app(), 0, 0, git::ConflictChoice::ours);
   w.settle();
   EXPECT_EQ(w.git().notice, "All conflicts in c.txt are resolved. Stage it to mark it resolved.");
-  EXPECT_EQ(support::read_text_file(w.repo.root / "c.txt"), "a\nX2\nb\n" + lines(1, 10) + "Y1\n");
+  EXPECT_EQ(support::read_text_file(w.repo.root / "c.txt"), "a\nX2\nb\n" + numbered_lines(1, 10) + "Y1\n");
 }
 
 } // namespace
