@@ -1,14 +1,22 @@
 // The shell's entries to the sidebar's views: each gathers what its view shows from the app,
 // does the frame's upkeep and calls the view.
+#include "app/dispatch/root_listeners.h"
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
+#include "domain/records/library_tree.h"
+#include "domain/text/ascii.h"
+#include "features/history/history.h"
+#include "features/sidebar/collection_picker.h"
+#include "features/sidebar/collection_picker_view.h"
 #include "features/sidebar/list_splice.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_field_text.h"
+#include "features/sidebar/sidebar_menus.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/sidebar_view.h"
 #include "features/sidebar/tree_edits.h"
 #include "shell/animations.h"
+#include "shell/hosted_fields.h"
 #include "shell/scrollbar_fade.h"
 #include "shell/shell_colors.h"
 #include "shell/view_update.h"
@@ -48,6 +56,23 @@ SidebarViewInputs sidebar_row_inputs(const SelvorApp &app) {
   in.width = app.layout.sidebar_width_px;
   in.shell = &app.shell;
   return in;
+}
+
+std::size_t requests_below(const std::vector<CollectionNode> &nodes) {
+  std::size_t n = 0;
+  for (const auto &node : nodes)
+    if (const auto *f = std::get_if<FolderNode>(&node))
+      n += requests_below(f->children);
+    else
+      ++n;
+  return n;
+}
+
+const LibraryCollection *collection_with_id(const SelvorApp &app, const std::string &id) {
+  for (const auto &c : app.collections())
+    if (c.id == id)
+      return &c;
+  return nullptr;
 }
 
 } // namespace
@@ -104,6 +129,98 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
   };
   return sidebar_view(state, in, shell_colors_of(theme_colors(app)), shell::view_update_of(cx),
                       window);
+}
+
+gui::AnyElement render_collection_button(SelvorApp &app, gui::Window &window,
+                                         gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  CollectionPickerInputs in;
+  in.open = app.shell.menus.collection_menu_open;
+  if (in.open) {
+    in.highlight = app.sidebar.picker_highlight;
+    in.scroll = app.sidebar.picker_scroll;
+    in.list = sidebar::collection_picker_rows(app);
+    for (std::size_t i = 0; i < in.list.rows.size(); ++i) {
+      std::optional<CollectionPickerTarget> &target = in.targets.emplace_back();
+      auto at = sidebar::resolve_collection_picker_row(app, in.list, i);
+      const LibraryCollection *col = nullptr;
+      if (at)
+        for (const auto &x : app.collections())
+          if (x.id == at->collection_id)
+            col = &x;
+      if (!col)
+        continue;
+      if (in.list.rows[i].kind == sidebar::CollectionPickerRow::Kind::collection)
+        target = CollectionPickerTarget{col->id, col->name};
+      else if (const FolderNode *f =
+                   at->folder_id ? find_folder(col->items, *at->folder_id) : nullptr)
+        target = CollectionPickerTarget{f->id, f->name};
+    }
+    in.entries = sidebar::collection_menu_entries(app, in.list.rows.size());
+    in.typed = std::string(trim_ascii(sidebar::field_text(app, FieldKind::NewCollection)));
+    FieldId search = field(FieldKind::NewCollection);
+    in.search_input = shell::hosted_field_input(app, cx, search);
+    in.search_focused = app.shell.focus.focused_field == search;
+    in.favorite = storage::active_request_is_favorite(app);
+    in.favorites = app.favorites.size();
+    in.no_collections = app.collections().empty();
+    in.root_keys = [&app, &cx](gui::Div card) {
+      return with_root_key_listeners(std::move(card), app, cx);
+    };
+  }
+  return collection_button_view(in, c, shell::view_update_of(cx), window);
+}
+
+void add_sidebar_menu_overlays(OverlayBuilders &overlays, SelvorApp &app,
+                               gui::Context<SelvorApp> &cx) {
+  shell::ViewUpdate update = shell::view_update_of(cx);
+  overlays[RootOverlay::sidebar_context_menus] = [&app, update](RootFrame &f,
+                                                                gui::Window &w) -> gui::AnyElement {
+    const auto &m = app.shell.menus;
+    if (m.collection_context_menu) {
+      CollectionMenuInputs in;
+      in.collection_id = *m.collection_context_menu;
+      const LibraryCollection *c = collection_with_id(app, in.collection_id);
+      in.linked = c && !c->linked_path.empty();
+      in.in_collections_view = app.sidebar_view == SidebarView::collections;
+      in.is_project = app.project_collection_id == in.collection_id;
+      in.at = app.sidebar.menu_position;
+      return collection_menu_view(in, f, w, update);
+    }
+    if (m.folder_context_menu) {
+      FolderMenuInputs in;
+      in.collection_id = m.folder_context_menu->first;
+      in.folder_id = m.folder_context_menu->second;
+      const LibraryCollection *c = collection_with_id(app, in.collection_id);
+      if (const FolderNode *folder = c ? find_folder(c->items, in.folder_id) : nullptr) {
+        in.found = true;
+        in.name = folder->name;
+        in.requests = requests_below(folder->children);
+      }
+      in.confirms_delete = app.sidebar.menu_confirms_delete;
+      in.at = app.sidebar.menu_position;
+      return folder_menu_view(in, f, w, update);
+    }
+    return gui::div();
+  };
+  overlays[RootOverlay::request_row_menu] = [&app, update](RootFrame &f,
+                                                           gui::Window &w) -> gui::AnyElement {
+    const auto &m = app.shell.menus;
+    if (!m.request_context_menu)
+      return gui::div();
+    RequestMenuInputs in;
+    in.request_id = m.request_context_menu->request_id;
+    if (const RequestItem *item = sidebar::find_sidebar_request(app, in.request_id)) {
+      in.found = true;
+      in.name = item->name.empty() ? item->request.url : item->name;
+    }
+    in.saved = sidebar::collection_of_request(app, in.request_id).has_value();
+    in.confirms_delete = app.sidebar.menu_confirms_delete;
+    in.at = m.request_context_menu->position;
+    return request_menu_view(in, f, w, update);
+  };
+  overlays[RootOverlay::collections_list_menu] = [&app, update](RootFrame &f, gui::Window &w) {
+    return collections_list_menu_view(app.shell.overlays.collections_menu_position, f, w, update);
+  };
 }
 
 } // namespace selvor::ui
