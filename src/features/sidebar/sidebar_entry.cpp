@@ -9,6 +9,8 @@
 #include "features/sidebar/collection_picker.h"
 #include "features/sidebar/collection_picker_view.h"
 #include "features/sidebar/list_splice.h"
+#include "features/sidebar/open_collection_flow.h"
+#include "features/sidebar/open_collection_overlays.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "features/sidebar/sidebar_menus.h"
@@ -220,6 +222,25 @@ void add_sidebar_menu_overlays(OverlayBuilders &overlays, SelvorApp &app,
   };
   overlays[RootOverlay::collections_list_menu] = [&app, update](RootFrame &f, gui::Window &w) {
     return collections_list_menu_view(app.shell.overlays.collections_menu_position, f, w, update);
+  };
+}
+
+void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
+                                  gui::Context<SelvorApp> &cx) {
+  shell::ViewUpdate update = shell::view_update_of(cx);
+  overlays[RootOverlay::open_collection_progress] = [&app, update](RootFrame &f, gui::Window &) {
+    return open_collection_progress_view(app.sidebar, f.colors, update);
+  };
+  overlays[RootOverlay::open_collection_choice] = [&app, &cx, update](RootFrame &f, gui::Window &) {
+    OpenCollectionSelectInputs in;
+    if (app.sidebar.open_collection_selection) {
+      in.filter = sidebar::open_collection_filter(app);
+      in.focused_field = app.shell.focus.focused_field;
+      in.field_input = [&app, &cx](const FieldId &f, input::TextInputOptions options) {
+        return hosted_input(app, cx.app(), f, std::move(options));
+      };
+    }
+    return open_collection_select_view(app.sidebar, in, f.colors, update);
   };
 }
 
