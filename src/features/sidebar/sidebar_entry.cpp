@@ -12,9 +12,11 @@
 #include "features/sidebar/open_collection_flow.h"
 #include "features/sidebar/open_collection_overlays.h"
 #include "features/sidebar/request_actions.h"
+#include "features/sidebar/scripts_panel.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "features/sidebar/sidebar_menus.h"
 #include "features/sidebar/sidebar_rows.h"
+#include "features/sidebar/sidebar_shared_scripts.h"
 #include "features/sidebar/sidebar_view.h"
 #include "features/sidebar/tree_edits.h"
 #include "shell/animations.h"
@@ -75,6 +77,22 @@ const LibraryCollection *collection_with_id(const SelvorApp &app, const std::str
     if (c.id == id)
       return &c;
   return nullptr;
+}
+
+std::string scripts_picker_label(const SelvorApp &app) {
+  const auto &scope = app.sidebar.scripts_scope;
+  const bool folders = app.sidebar.scripts_scope_is_folder;
+  if (!scope)
+    return folders ? "Select folder" : "Select collection";
+  for (const auto &c : app.collections()) {
+    if (c.id != scope->collection_id)
+      continue;
+    if (!scope->folder_id)
+      return c.name;
+    const FolderNode *f = find_folder(c.items, *scope->folder_id);
+    return f ? f->name : "Select folder";
+  }
+  return "Select collection";
 }
 
 } // namespace
@@ -242,6 +260,23 @@ void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
     }
     return open_collection_select_view(app.sidebar, in, f.colors, update);
   };
+}
+
+gui::AnyElement render_scripts_panel_content(SelvorApp &app, gui::Window &,
+                                             gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  ScriptsPanelInputs in;
+  in.has_collections = !app.collections().empty();
+  in.picker_label = scripts_picker_label(app);
+  in.scope_menu_open = app.shell.menus.scripts_scope_menu_open;
+  if (in.scope_menu_open)
+    in.scope_options = sidebar::scope_options(app);
+  const ScriptKind kinds[] = {ScriptKind::before_request, ScriptKind::after_response,
+                              ScriptKind::tests};
+  for (std::size_t i = 0; i < in.has_script.size(); ++i)
+    in.has_script[i] = app.sidebar.scripts_scope &&
+                       sidebar::scope_has_script(app, *app.sidebar.scripts_scope, kinds[i]);
+  in.editor = [&app, &cx, &c] { return render_scripts_editor_pane(app, cx, c); };
+  return scripts_panel_view(app.sidebar, in, c, shell::view_update_of(cx));
 }
 
 } // namespace selvor::ui
