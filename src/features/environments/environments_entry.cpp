@@ -2,6 +2,8 @@
 // app and calls the view.
 #include "app/selvor_app.h"
 #include "domain/text/ascii.h"
+#include "features/environments/env_editing.h"
+#include "features/environments/env_panel.h"
 #include "features/environments/env_switcher.h"
 #include "features/environments/env_switcher_view.h"
 #include "features/environments/environment_actions.h"
@@ -61,6 +63,16 @@ gui::AnyElement render_env_switcher(RootFrame &f, gui::Window &) {
   in.query = std::string(trim_ascii(sidebar::field_text(*app, FieldKind::EnvironmentSearch)));
   in.scroll = app->sidebar.env_list_scroll;
   return env_switcher_view(f, &in);
+}
+
+gui::AnyElement render_env_tier_tabs(const SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                     const ShellColors &c) {
+  EnvTierTabsInputs in;
+  in.selected = app.env_panel_tab;
+  const EnvPanelTab tabs[] = {EnvPanelTab::folder, EnvPanelTab::collection, EnvPanelTab::global};
+  for (std::size_t i = 0; i < in.in_use.size(); ++i)
+    in.in_use[i] = sidebar::env_tier_in_use(app, tabs[i]);
+  return env_tier_tabs_view(in, c, shell::view_update_of(cx));
 }
 
 } // namespace selvor::ui
