@@ -499,64 +499,7 @@ gui::AnyElement variables_editor(SelvorApp &app, gui::Window &window, gui::Conte
   return gui::div().flex_col().grow().min_h(0).bg(c.background).child(std::move(list));
 }
 
-struct TierTab {
-  const char *label;
-  EnvPanelTab tab;
-};
-
-constexpr TierTab tier_tabs[] = {
-    {"Folder", EnvPanelTab::folder},
-    {"Collection", EnvPanelTab::collection},
-    {"Global", EnvPanelTab::global},
-};
-
 } // namespace
-
-gui::AnyElement render_env_tier_tabs(const SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                     const ShellColors &c) {
-  auto row = components::segmented_frame(c).w_full();
-  const gui::Hsla hover = c.element_hover;
-  for (std::size_t i = 0; i < std::size(tier_tabs); ++i) {
-    const TierTab &t = tier_tabs[i];
-    const bool selected = app.env_panel_tab == t.tab;
-    auto tab = gui::div()
-                   .id(gui::ElementId("env-tab", i))
-                   .grow()
-                   .shrink()
-                   .basis(0)
-                   .h(24)
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .gap(4)
-                   .rounded(4)
-                   .text_size(11.5f)
-                   .text_color(selected ? c.text_accent : c.text_muted)
-                   .cursor_pointer()
-                   .child(gui::text(t.label))
-                   // The press goes on to the elements below.
-                   .on_mouse_down(gui::MouseButton::left,
-                                  [weak = cx.weak_self(), tab = t.tab](const gui::MouseDownEvent &,
-                                                                       gui::Window &w) {
-                                    with_app(weak, w, [&](SelvorApp &a, auto &) {
-                                      sidebar::choose_env_panel_tab(a, tab);
-                                    });
-                                  });
-    if (sidebar::env_tier_in_use(app, t.tab))
-      tab.child(gui::div()
-                    .id(gui::ElementId("env-tab-dot", i))
-                    .size(5)
-                    .flex_none()
-                    .rounded(9999)
-                    .bg(selected ? c.text_accent : c.text_placeholder));
-    if (selected)
-      tab.bg(c.background.towards(c.text_accent, 0.1f));
-    else
-      tab.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
-    row.child(std::move(tab));
-  }
-  return row;
-}
 
 gui::AnyElement render_env_scope_panel(SelvorApp &app, gui::Window &window,
                                        gui::Context<SelvorApp> &cx, const ShellColors &c) {

@@ -1,17 +1,13 @@
 #include "features/environments/env_switcher_view.h"
 
-#include "app/selvor_app.h"
 #include "components/delete_button.h"
 #include "domain/text/ascii.h"
-#include "features/environments/env_switcher.h"
 #include "features/environments/environment_actions.h"
-#include "features/sidebar/sidebar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/focus.h"
-#include "shell/pending_delete.h"
 #include "shell/switcher_frame.h"
 
 #include <memory>
@@ -21,13 +17,6 @@ namespace selvor::ui {
 namespace {
 
 using sidebar::EnvSwitchEntry;
-
-template <class List> const auto *named_in(const List &list, const std::string &name) {
-  for (const auto &e : list)
-    if (iequals_ascii(e.name, name))
-      return &e;
-  return static_cast<const typename List::value_type *>(nullptr);
-}
 
 // A press on a row or its delete button: runs `fn` on the live root object.
 auto press(const ShellUpdate &update, std::function<void(SelvorApp &)> fn) {
@@ -45,20 +34,20 @@ auto press(const ShellUpdate &update, std::function<void(SelvorApp &)> fn) {
 gui::Div::Listener<gui::MouseDownEvent> delete_press(const ShellUpdate &update, std::string id,
                                                      std::string name) {
   return press(update, [id = std::move(id), name = std::move(name)](SelvorApp &a) {
-    a.shell.overlays.pending_delete =
-        shell::PendingDelete{shell::PendingDelete::Kind::environment, id, name};
-    a.pending_delete_armed_at.reset();
+    sidebar::ask_delete_environment(a, id, name);
   });
 }
 
 // Rows are built inside the list's own layout, after the frame's locals are gone: they keep
 // copies of the colours and the update function.
-gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update, const SelvorApp &app,
-                        const EnvSwitchEntry &entry, std::size_t index, const std::string &query) {
+gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
+                        const EnvSwitcherInputs &in, const EnvSwitcherRow &r, std::size_t index) {
   using K = EnvSwitchEntry::Kind;
-  const auto active = sidebar::active_environment_name(app);
-  const bool creating = app.shell.overlays.env_switcher_creating;
-  const bool second_line = entry.kind == K::create && !creating && !query.empty();
+  const EnvSwitchEntry &entry = r.entry;
+  const auto &active = in.active;
+  const std::string &query = in.query;
+  // Rows show only while no name is being typed.
+  const bool second_line = entry.kind == K::create && !query.empty();
   const gui::Hsla hover = c.element_hover;
   auto row = gui::div()
                  .id("env-switcher-row-" + std::to_string(index))
@@ -74,7 +63,7 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update, const S
                  .on_mouse_down(gui::MouseButton::left, press(update, [entry](SelvorApp &a) {
                                   sidebar::apply_environment_choice(a, entry);
                                 }));
-  if (index == app.sidebar.env_highlight)
+  if (index == in.highlight)
     row.bg(c.element_hover);
   else
     row.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
@@ -113,7 +102,7 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update, const S
   row.child(std::move(text));
 
   if (entry.kind == K::name) {
-    if (auto badge = environment_scope_badge(app, entry.name))
+    if (const auto &badge = r.badge)
       row.child(gui::div()
                     .flex_none()
                     .text_size(11)
@@ -121,7 +110,7 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update, const S
                     .child(gui::text(*badge)));
     const bool is_active = active && iequals_ascii(entry.name, *active);
     if (!is_active)
-      if (auto id = environment_row_id(app, entry.name))
+      if (const auto &id = r.delete_id)
         row.child(
             components::delete_button("env-switcher-delete-" + std::to_string(index), c)
                 .on_mouse_down(gui::MouseButton::left, delete_press(update, *id, entry.name)));
@@ -131,29 +120,7 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update, const S
 
 } // namespace
 
-std::optional<std::string> environment_scope_badge(const SelvorApp &app, const std::string &name) {
-  const LibraryCollection *c = sidebar::active_collection(app);
-  const bool in_collection = c && named_in(c->environments, name);
-  const bool in_global = named_in(app.environments, name) != nullptr;
-  if (in_collection && in_global)
-    return "Collection · Global";
-  if (in_collection)
-    return "Collection";
-  if (in_global)
-    return "Global";
-  return std::nullopt;
-}
-
-std::optional<std::string> environment_row_id(const SelvorApp &app, const std::string &name) {
-  if (const LibraryCollection *c = sidebar::active_collection(app))
-    if (const auto *e = named_in(c->environments, name))
-      return e->id;
-  if (const auto *e = named_in(app.environments, name))
-    return e->id;
-  return std::nullopt;
-}
-
-gui::AnyElement render_env_switcher(RootFrame &f, gui::Window &) {
+gui::AnyElement env_switcher_view(RootFrame &f, const EnvSwitcherInputs *in) {
   const ShellColors &c = f.colors;
   auto close = [update = f.update](gui::Window &w) {
     update([](shell::ShellState &s) {
@@ -168,24 +135,22 @@ gui::AnyElement render_env_switcher(RootFrame &f, gui::Window &) {
   };
   auto panel = switcher_panel("env-switcher-panel", c);
   panel.child(switcher_search_row(f, FieldKind::EnvironmentSearch));
-  const SelvorApp *app = f.shell.app;
-  if (app && !f.shell.overlays.env_switcher_creating) {
-    sidebar::clamp_environment_highlight(*f.shell.app);
-    std::string query(trim_ascii(sidebar::field_text(*app, FieldKind::EnvironmentSearch)));
-    auto entries = std::make_shared<const std::vector<EnvSwitchEntry>>(
-        sidebar::environment_switch_entries(*app));
+  if (in) {
+    // Rows are built inside the list's own layout, after this frame's locals are gone.
+    auto shared = std::make_shared<const EnvSwitcherInputs>(*in);
+    const auto &rows = shared->rows;
     // "Create" stays below the list, where it is always in view.
-    std::size_t listed = entries->size();
-    if (listed > 0 && entries->back().kind == EnvSwitchEntry::Kind::create)
+    std::size_t listed = rows.size();
+    if (listed > 0 && rows.back().entry.kind == EnvSwitchEntry::Kind::create)
       --listed;
     panel.child(switcher_divider(c))
-        .child(switcher_list("env-switcher-list", listed, app->sidebar.env_list_scroll,
-                             [c, update = f.update, app, entries, query](std::size_t i) {
-                               return env_row(c, update, *app, (*entries)[i], i, query);
+        .child(switcher_list("env-switcher-list", listed, shared->scroll,
+                             [c, update = f.update, shared](std::size_t i) {
+                               return env_row(c, update, *shared, shared->rows[i], i);
                              }));
-    if (listed < entries->size())
+    if (listed < rows.size())
       panel.child(gui::div().flex_none().flex_col().px(4).pb(4).child(
-          env_row(c, f.update, *app, entries->back(), listed, query)));
+          env_row(c, f.update, *shared, rows.back(), listed)));
     panel.child(switcher_divider(c))
         .child(switcher_footer(
             "An environment applies to the collection and Global tiers together.", c));

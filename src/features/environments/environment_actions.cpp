@@ -6,6 +6,7 @@
 #include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
 #include "features/environments/env_editing.h"
+#include "shell/pending_delete.h"
 
 #include <algorithm>
 
@@ -316,6 +317,12 @@ void delete_environment(SelvorApp &app, const std::string &id) {
   release_environment_focus(app);
   set_status(app, "Deleted environment");
   save_profile(app);
+}
+
+void ask_delete_environment(SelvorApp &app, const std::string &id, const std::string &name) {
+  app.shell.overlays.pending_delete =
+      shell::PendingDelete{shell::PendingDelete::Kind::environment, id, name};
+  app.pending_delete_armed_at.reset();
 }
 
 } // namespace selvor::sidebar

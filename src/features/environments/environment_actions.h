@@ -27,6 +27,8 @@ void select_environment_by_name(SelvorApp &app, const std::optional<std::string>
 void create_environment(SelvorApp &app, const std::string &name);
 void delete_environments_named(SelvorApp &app, const std::string &name);
 void delete_environment(SelvorApp &app, const std::string &id);
+// The switcher's delete button: the question whether to delete the environment `name`.
+void ask_delete_environment(SelvorApp &app, const std::string &id, const std::string &name);
 
 // The name of the environment the panel edits when it can be renamed there: a workspace or a
 // collection environment (not the globals, a folder or a collection's own variables).

@@ -218,4 +218,9 @@ void toggle_collection_menu_expanded(SelvorApp &app, const std::string &collecti
     set.insert(collection_id);
 }
 
+void toggle_collection_picker(SelvorApp &app) {
+  app.sidebar.picker_highlight = 0;
+  shell::toggle_collection_menu(app.shell);
+}
+
 } // namespace selvor::sidebar

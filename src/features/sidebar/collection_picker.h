@@ -67,5 +67,7 @@ void toggle_collection_menu_expanded(SelvorApp &app, const std::string &collecti
 // The menu's Favorites row: the active request becomes a favorite, or stops being one; the
 // picker closes.
 void choose_collection_menu_favorites(SelvorApp &app);
+// The request tab bar's collection button: opens or closes the picker on its first option.
+void toggle_collection_picker(SelvorApp &app);
 
 } // namespace selvor::sidebar

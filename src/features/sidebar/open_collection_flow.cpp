@@ -339,4 +339,20 @@ void cancel_open_collection(SelvorApp &app) {
   sync_open_collection_overlays(app);
 }
 
+void toggle_open_collection_candidate(SelvorApp &app, std::size_t index) {
+  auto &s = app.sidebar.open_collection_selection;
+  if (s && index < s->selected.size())
+    s->selected[index] = !s->selected[index];
+}
+
+void select_open_collection_candidates(SelvorApp &app, const std::vector<std::size_t> &indices,
+                                       bool value) {
+  auto &s = app.sidebar.open_collection_selection;
+  if (!s)
+    return;
+  for (std::size_t i : indices)
+    if (i < s->selected.size())
+      s->selected[i] = value;
+}
+
 } // namespace selvor::sidebar

@@ -40,6 +40,10 @@ void open_collection_folder(SelvorApp &app);
 void begin_open_collection(SelvorApp &app, const std::filesystem::path &folder);
 void cancel_open_collection(SelvorApp &app);
 void open_selected_collections(SelvorApp &app);
+// Ticks or unticks one found collection, or all of those at `indices`.
+void toggle_open_collection_candidate(SelvorApp &app, std::size_t index);
+void select_open_collection_candidates(SelvorApp &app, const std::vector<std::size_t> &indices,
+                                       bool value);
 
 // The candidates the overlay lists for the filter text, in candidate order.
 std::vector<std::size_t> matching_candidate_indices(const OpenCollectionSelection &selection,

@@ -1,19 +1,17 @@
 #include "features/sidebar/open_collection_overlays.h"
 
-#include "app/selvor_app.h"
-#include "app/text_input/app_text_input.h"
 #include "components/button.h"
 #include "components/modal_backdrop.h"
 #include "features/sidebar/collection_folder_prep.h"
 #include "features/sidebar/open_collection_flow.h"
-#include "features/sidebar/sidebar_field_text.h"
+#include "features/sidebar/request_actions.h"
+#include "features/sidebar/sidebar_state.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/element/uniform_list.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
-#include "shell/focus.h"
 #include "shell/modal_layer.h"
 
 #include <fmt/format.h>
@@ -25,7 +23,7 @@ namespace selvor::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using Update = std::function<void(const std::function<void(SelvorApp &)> &)>;
+using Update = shell::ViewUpdate;
 
 const char *phase_text(sidebar::OpenPhase phase) {
   switch (phase) {
@@ -63,47 +61,53 @@ gui::Div footer_action(gui::Hsla text, gui::Hsla disabled, gui::Hsla hover, cons
         b.on_mouse_down(gui::MouseButton::left, [update, action = std::move(action)](
                                                     const gui::MouseDownEvent &, gui::Window &w) {
           w.stop_propagation();
-          update(action);
+          update([&](SelvorApp &a, auto &) { action(a); });
         });
       });
 }
 
-gui::AnyElement progress_overlay(SelvorApp &app, const ShellColors &colors, const Update &update) {
-  const auto &flow = app.sidebar.open_collection_flow;
+} // namespace
+
+gui::AnyElement open_collection_progress_view(const sidebar::SidebarState &state,
+                                              const ShellColors &colors, const Update &update) {
+  const auto &flow = state.open_collection_flow;
   if (!flow)
     return gui::div();
-  const ThemePalette p = theme_palette(app);
-  auto card =
-      render_modal_card(colors)
-          .id("open-collection-window")
-          .w(380)
-          .p(16)
-          .flex_col()
-          .gap(10)
-          .text_color(p.text)
-          .child(gui::div()
-                     .font_weight(gui::FontWeight::semibold)
-                     .child(gui::text(flow->display_name)))
-          .child(
-              gui::div().text_size(12).text_color(p.muted).child(gui::text(flow->folder.string())))
-          .child(gui::div()
-                     .id("open-collection-phase")
-                     .text_size(13)
-                     .child(gui::text(phase_text(flow->phase))))
-          .child(gui::div().flex_row().justify_end().child(footer_action(
-              p.text, p.muted.with_alpha(0.6f), p.border.with_alpha(0.5f), "open-collection-cancel",
-              "Cancel", true, [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
+  const ShellColors &p = colors;
+  auto card = render_modal_card(colors)
+                  .id("open-collection-window")
+                  .w(380)
+                  .p(16)
+                  .flex_col()
+                  .gap(10)
+                  .text_color(p.text)
+                  .child(gui::div()
+                             .font_weight(gui::FontWeight::semibold)
+                             .child(gui::text(flow->display_name)))
+                  .child(gui::div()
+                             .text_size(12)
+                             .text_color(p.text_muted)
+                             .child(gui::text(flow->folder.string())))
+                  .child(gui::div()
+                             .id("open-collection-phase")
+                             .text_size(13)
+                             .child(gui::text(phase_text(flow->phase))))
+                  .child(gui::div().flex_row().justify_end().child(footer_action(
+                      p.text, p.text_muted.with_alpha(0.6f), p.border.with_alpha(0.5f),
+                      "open-collection-cancel", "Cancel", true,
+                      [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
   return render_modal_layer("open-collection-overlay", std::move(card), {});
 }
 
-gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                               const ShellColors &colors, const Update &update) {
+gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
+                                            const OpenCollectionSelectInputs &in,
+                                            const ShellColors &colors, const Update &update) {
   const ShellColors &c = colors;
-  const auto &sel = app.sidebar.open_collection_selection;
+  const ShellColors &p = colors;
+  const auto &sel = state.open_collection_selection;
   if (!sel)
     return gui::div();
-  const ThemePalette p = theme_palette(app);
-  std::string filter = sidebar::open_collection_filter(app);
+  const std::string &filter = in.filter;
   auto visible = sidebar::matching_candidate_indices(*sel, filter);
   std::size_t selected = 0;
   for (bool b : sel->selected)
@@ -115,10 +119,10 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
   options.text = filter;
   input::FieldViewArgs args;
   args.field = f;
-  args.input = hosted_input(app, cx.app(), f, options);
-  args.focused = app.shell.focus.focused_field == f;
+  args.input = in.field_input(f, options);
+  args.focused = in.focused_field == f;
   args.focus_field = [update](const FieldId &id) {
-    update([&](SelvorApp &a) { shell::focus_field(a.shell, id); });
+    update([&](SelvorApp &a, auto &) { sidebar::focus_sidebar_field(a, id); });
   };
   std::string root_label = sel->root.filename().string();
   if (root_label.empty())
@@ -139,83 +143,78 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
 
   gui::AnyElement body;
   if (visible.empty()) {
-    body = gui::div().p(4).child(
-        gui::div().px(6).py(4).text_size(14).text_color(p.muted).child(gui::text("No matches")));
+    body = gui::div().p(4).child(gui::div()
+                                     .px(6)
+                                     .py(4)
+                                     .text_size(14)
+                                     .text_color(p.text_muted)
+                                     .child(gui::text("No matches")));
   } else {
-    const SelvorApp *self = &app;
-    body =
-        gui::uniform_list(
-            "open-collection-select-list", visible.size(),
-            [self, visible, update, p](std::size_t a, std::size_t b, gui::Window &) {
-              std::vector<gui::AnyElement> out;
-              const auto &s = *self->sidebar.open_collection_selection;
-              for (std::size_t k = a; k < b && k < visible.size(); ++k) {
-                std::size_t i = visible[k];
-                const auto &c = s.candidates[i];
-                bool on = i >= s.selected.size() || s.selected[i];
-                std::string label = c.name ? *c.name : sidebar::folder_display_name(c.path);
-                out.push_back(
-                    gui::div()
-                        .id(fmt::format("open-collection-row-{}", i))
-                        .h(40)
-                        .px(10)
-                        .flex_row()
-                        .items_center()
-                        .gap(10)
-                        .rounded(6)
-                        .hover([h = p.border.with_alpha(0.35f)](gui::Style &st) {
-                          st.background = gui::Fill::solid(h);
-                        })
-                        .child(
-                            gui::div()
-                                .size(16)
-                                .flex_none()
-                                .rounded(4)
-                                .border(1)
-                                .border_color(on ? p.accent : p.border)
-                                .bg(on ? p.accent.with_alpha(0.25f) : gui::Hsla{})
-                                .flex_row()
-                                .items_center()
-                                .justify_center()
-                                .child(
-                                    on ? gui::AnyElement(
-                                             gui::svg("icons/check.svg").size(12).color(p.accent))
-                                       : gui::AnyElement(gui::div())))
-                        .child(gui::div()
-                                   .flex_col()
-                                   .min_w(0)
-                                   .child(gui::div().text_size(13).child(gui::text(label)))
-                                   .child(gui::div()
-                                              .text_size(11)
-                                              .text_color(p.muted)
-                                              .whitespace_nowrap()
-                                              .child(gui::text(relative_text(s.root, c.path)))))
-                        .on_mouse_down(gui::MouseButton::left,
-                                       [update, i](const gui::MouseDownEvent &, gui::Window &w) {
-                                         w.stop_propagation();
-                                         update([i](SelvorApp &app2) {
-                                           auto &s2 = app2.sidebar.open_collection_selection;
-                                           if (s2 && i < s2->selected.size())
-                                             s2->selected[i] = !s2->selected[i];
-                                         });
-                                       }));
-              }
-              return out;
-            })
-            .track_scroll(sel->scroll)
-            .h(std::min(40.f * static_cast<float>(visible.size()), 320.f) + 8)
-            .flex_none()
-            .py(4);
+    const sidebar::SidebarState *self = &state;
+    body = gui::uniform_list(
+               "open-collection-select-list", visible.size(),
+               [self, visible, update, p](std::size_t a, std::size_t b, gui::Window &) {
+                 std::vector<gui::AnyElement> out;
+                 const auto &s = *self->open_collection_selection;
+                 for (std::size_t k = a; k < b && k < visible.size(); ++k) {
+                   std::size_t i = visible[k];
+                   const auto &c = s.candidates[i];
+                   bool on = i >= s.selected.size() || s.selected[i];
+                   std::string label = c.name ? *c.name : sidebar::folder_display_name(c.path);
+                   out.push_back(
+                       gui::div()
+                           .id(fmt::format("open-collection-row-{}", i))
+                           .h(40)
+                           .px(10)
+                           .flex_row()
+                           .items_center()
+                           .gap(10)
+                           .rounded(6)
+                           .hover([h = p.border.with_alpha(0.35f)](gui::Style &st) {
+                             st.background = gui::Fill::solid(h);
+                           })
+                           .child(gui::div()
+                                      .size(16)
+                                      .flex_none()
+                                      .rounded(4)
+                                      .border(1)
+                                      .border_color(on ? p.text_accent : p.border)
+                                      .bg(on ? p.text_accent.with_alpha(0.25f) : gui::Hsla{})
+                                      .flex_row()
+                                      .items_center()
+                                      .justify_center()
+                                      .child(on ? gui::AnyElement(gui::svg("icons/check.svg")
+                                                                      .size(12)
+                                                                      .color(p.text_accent))
+                                                : gui::AnyElement(gui::div())))
+                           .child(gui::div()
+                                      .flex_col()
+                                      .min_w(0)
+                                      .child(gui::div().text_size(13).child(gui::text(label)))
+                                      .child(gui::div()
+                                                 .text_size(11)
+                                                 .text_color(p.text_muted)
+                                                 .whitespace_nowrap()
+                                                 .child(gui::text(relative_text(s.root, c.path)))))
+                           .on_mouse_down(gui::MouseButton::left,
+                                          [update, i](const gui::MouseDownEvent &, gui::Window &w) {
+                                            w.stop_propagation();
+                                            update([i](SelvorApp &a, auto &) {
+                                              sidebar::toggle_open_collection_candidate(a, i);
+                                            });
+                                          }));
+                 }
+                 return out;
+               })
+               .track_scroll(sel->scroll)
+               .h(std::min(40.f * static_cast<float>(visible.size()), 320.f) + 8)
+               .flex_none()
+               .py(4);
   }
 
   auto set_visible = [visible](bool value) {
     return [visible, value](SelvorApp &a) {
-      auto &s = a.sidebar.open_collection_selection;
-      if (!s)
-        return;
-      for (std::size_t i : visible)
-        if (i < s->selected.size())
-          s->selected[i] = value;
+      sidebar::select_open_collection_candidates(a, visible, value);
     };
   };
   auto action = [&](const char *id, const char *label, bool enabled,
@@ -225,8 +224,7 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
   };
   // The accent-tinted fill in both states; darker under the pointer.
   const gui::Hsla confirm_fill = c.background.towards(c.text_accent, 0.1f);
-  const gui::Hsla confirm_hover =
-      confirm_fill.towards(gui::black(), theme_is_light(app) ? 0.05f : 0.2f);
+  const gui::Hsla confirm_hover = confirm_fill.towards(gui::black(), !c.dark ? 0.05f : 0.2f);
   auto card = render_modal_card(colors)
                   .id("open-collection-select-window")
                   .w(544)
@@ -294,36 +292,18 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                       gui::MouseButton::left,
                                       [update](const gui::MouseDownEvent &, gui::Window &w) {
                                         w.stop_propagation();
-                                        update([](SelvorApp &a) {
+                                        update([](SelvorApp &a, auto &) {
                                           sidebar::open_selected_collections(a);
                                         });
                                       });
                                 }))));
-  return components::modal_backdrop("open-collection-select-overlay",
-                                    [update](gui::Window &) {
-                                      update(
-                                          [](SelvorApp &a) { sidebar::cancel_open_collection(a); });
-                                    })
+  return components::modal_backdrop(
+             "open-collection-select-overlay",
+             [update](gui::Window &) {
+               update([](SelvorApp &a, auto &) { sidebar::cancel_open_collection(a); });
+             })
       .items_start()
       .child(std::move(card));
-}
-
-} // namespace
-
-void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
-                                  gui::Context<SelvorApp> &cx) {
-  Update update = [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-  overlays[RootOverlay::open_collection_progress] = [&app, update](RootFrame &f, gui::Window &) {
-    return progress_overlay(app, f.colors, update);
-  };
-  overlays[RootOverlay::open_collection_choice] = [&app, &cx, update](RootFrame &f, gui::Window &) {
-    return select_overlay(app, cx, f.colors, update);
-  };
 }
 
 } // namespace selvor::ui

@@ -1,13 +1,46 @@
 #pragma once
 
+#include "components/palette.h"
 #include "gui/core/app.h"
+#include "gui/element/element.h"
+#include "input/field_id.h"
+#include "input/text_input.h"
 #include "shell/root_render.h"
+#include "shell/view_update.h"
+
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace selvor {
 struct SelvorApp;
 }
 
+namespace selvor::sidebar {
+struct SidebarState;
+}
+
 namespace selvor::ui {
+
+// What the choice among found collections shows besides the sidebar's state.
+struct OpenCollectionSelectInputs {
+  std::string filter;
+  FieldId focused_field;
+  // The hosted input of a field with these options, made on first use.
+  std::function<std::optional<gui::Entity<input::TextInput>>(const FieldId &,
+                                                             input::TextInputOptions)>
+      field_input;
+};
+
+// The progress of a running folder open; nothing when none runs.
+gui::AnyElement open_collection_progress_view(const sidebar::SidebarState &state,
+                                              const components::ShellColors &colors,
+                                              const shell::ViewUpdate &update);
+// The choice among the collections found under the chosen folder; nothing when none is asked.
+gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
+                                            const OpenCollectionSelectInputs &in,
+                                            const components::ShellColors &colors,
+                                            const shell::ViewUpdate &update);
 
 // The progress overlay of a running folder open and the choice among found collections.
 void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,

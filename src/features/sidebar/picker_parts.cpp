@@ -63,9 +63,11 @@ gui::Div picker_tree_row(gui::Div row, std::size_t depth, gui::Div content, cons
                                   .child(std::move(content)));
 }
 
-gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
-                       const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
-                       void (*toggle)(SelvorApp &)) {
+namespace {
+
+gui::Div picker_button_pressed(const char *id, bool open, const std::string &label, gui::Hsla icon,
+                               const ShellColors &c,
+                               gui::Div::Listener<gui::MouseDownEvent> press) {
   gui::Hsla hover = c.element_hover, hover_border = c.border;
   auto button = gui::div()
                     .id(id)
@@ -80,9 +82,7 @@ gui::Div picker_button(const char *id, bool open, const std::string &label, gui:
                     .border_color(open ? c.border_focused : c.border_variant)
                     .bg(c.element_background)
                     .cursor_pointer()
-                    .on_mouse_down(gui::MouseButton::left,
-                                   on_left_press(weak, [toggle](SelvorApp &a, auto &,
-                                                                gui::Window &) { toggle(a); }))
+                    .on_mouse_down(gui::MouseButton::left, std::move(press))
                     .child(gui::svg("icons/folder.svg").size(14).flex_none().color(icon))
                     .child(gui::div()
                                .grow()
@@ -100,6 +100,27 @@ gui::Div picker_button(const char *id, bool open, const std::string &label, gui:
       s.border_color = hover_border;
     });
   return button;
+}
+
+} // namespace
+
+gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
+                       const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
+                       void (*toggle)(SelvorApp &)) {
+  return picker_button_pressed(
+      id, open, label, icon, c,
+      on_left_press(weak, [toggle](SelvorApp &a, auto &, gui::Window &) { toggle(a); }));
+}
+
+gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
+                       const ShellColors &c, const shell::ViewUpdate &update,
+                       void (*toggle)(SelvorApp &)) {
+  return picker_button_pressed(id, open, label, icon, c,
+                               [update, toggle](const gui::MouseDownEvent &, gui::Window &w) {
+                                 w.stop_propagation();
+                                 update([&](SelvorApp &a, auto &) { toggle(a); });
+                                 w.refresh();
+                               });
 }
 
 } // namespace selvor::ui

@@ -3,6 +3,7 @@
 #include "gui/core/entity.h"
 #include "gui/element/div.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <cstddef>
 #include <string>
@@ -26,6 +27,9 @@ gui::Div picker_tree_row(gui::Div row, std::size_t depth, gui::Div content, cons
 // The button that opens a picker: folder icon, label, chevron; a left press runs `toggle`.
 gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
                        const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
+                       void (*toggle)(SelvorApp &));
+gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
+                       const ShellColors &c, const shell::ViewUpdate &update,
                        void (*toggle)(SelvorApp &));
 
 } // namespace selvor::ui

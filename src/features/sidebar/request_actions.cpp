@@ -4,6 +4,9 @@
 #include "app/selvor_app.h"
 #include "domain/records/library_tree.h"
 #include "features/history/history.h"
+#include "shell/animations.h"
+#include "shell/focus.h"
+#include "shell/scrollbar_fade.h"
 #include "shell/tab_edits.h"
 #include "shell/tabs.h"
 
@@ -106,6 +109,28 @@ void select_sidebar_view(SelvorApp &app, int view) {
     app.sidebar_view = v;
     save_profile(app);
   }
+}
+
+void hover_sidebar_row(SelvorApp &app, const std::string &id, bool over, gui::Instant now) {
+  shell::set_sidebar_row_hover(app.shell, id, over, now);
+}
+
+bool show_sidebar_scrollbar(SelvorApp &app, bool inside, gui::Instant now, bool animations) {
+  constexpr auto slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::sidebar);
+  return layout::set_scrollbar_visible(app.shell.animations.scrollbar_fades[slot], inside, now,
+                                       animations);
+}
+
+void open_collections_area_menu(SelvorApp &app, gui::Point at) {
+  app.shell.overlays.collections_menu_open = true;
+  app.shell.overlays.collections_menu_position = at;
+  app.shell.menus.collection_context_menu.reset();
+  app.shell.menus.folder_context_menu.reset();
+  app.shell.menus.menu_highlight = 0;
+}
+
+void focus_sidebar_field(SelvorApp &app, const FieldId &field) {
+  shell::focus_field(app.shell, field);
 }
 
 } // namespace selvor::sidebar

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "gui/exec/clock.h"
+#include "gui/geometry/geometry.h"
+#include "input/field_id.h"
+
 #include <optional>
 #include <string>
 
@@ -28,5 +32,13 @@ void remove_history_request(SelvorApp &app, const std::string &id);
 void remove_favorite(SelvorApp &app, const std::string &id);
 void toggle_expanded(SelvorApp &app, const std::string &id);
 void select_sidebar_view(SelvorApp &app, int view);
+// The pointer entered or left a request row: its highlight fades from `now`.
+void hover_sidebar_row(SelvorApp &app, const std::string &id, bool over, gui::Instant now);
+// The pointer entered or left the list: its scrollbar fades in or out; true when that changed.
+bool show_sidebar_scrollbar(SelvorApp &app, bool inside, gui::Instant now, bool animations);
+// A right press on the empty part of the Collections list: its menu at `at`.
+void open_collections_area_menu(SelvorApp &app, gui::Point at);
+// A press in one of the sidebar's text fields.
+void focus_sidebar_field(SelvorApp &app, const FieldId &field);
 
 } // namespace selvor::sidebar

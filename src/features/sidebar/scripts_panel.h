@@ -1,8 +1,15 @@
 #pragma once
 
+#include "features/sidebar/sidebar_shared_scripts.h"
 #include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace gui {
 class Window;
@@ -12,10 +19,34 @@ namespace selvor {
 struct SelvorApp;
 }
 
+namespace selvor::sidebar {
+struct SidebarState;
+}
+
 namespace selvor::ui {
+
+// What the shared scripts panel shows besides the sidebar's state, taken from the app.
+struct ScriptsPanelInputs {
+  bool has_collections = false;
+  std::string picker_label;
+  bool scope_menu_open = false;
+  // The scope picker's options while it is open.
+  std::vector<sidebar::ScopeOption> scope_options;
+  // By kind (before request, after response, tests): the scope has a script of it.
+  std::array<bool, 3> has_script{};
+  // The script editor of the chosen kind and scope.
+  std::function<gui::AnyElement()> editor;
+};
 
 // The shared scripts side panel's content below its frame: the Collection and Folder tabs, the
 // scope picker, the kind tabs and the script editor with its warnings.
+gui::AnyElement scripts_panel_view(const sidebar::SidebarState &state, const ScriptsPanelInputs &in,
+                                   const ShellColors &c, const shell::ViewUpdate &update);
+// The editor of the chosen kind with its warnings; it embeds the request feature's editor.
+gui::AnyElement render_scripts_editor_pane(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                           const ShellColors &c);
+
+// The same content for the shell: gathers the inputs from the app.
 gui::AnyElement render_scripts_panel_content(SelvorApp &app, gui::Window &window,
                                              gui::Context<SelvorApp> &cx, const ShellColors &c);
 

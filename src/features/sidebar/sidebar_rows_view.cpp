@@ -1,6 +1,5 @@
 #include "features/sidebar/sidebar_rows_view.h"
 
-#include "app/selvor_app.h"
 #include "components/spinner_icon.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
@@ -18,6 +17,7 @@
 #include "gui/window/window.h"
 #include "shell/animations.h"
 #include "shell/shell_colors.h"
+#include "shell/shell_state.h"
 
 #include <fmt/format.h>
 
@@ -59,8 +59,8 @@ std::string first_chars(const std::string &s, std::size_t n) {
 }
 
 // A small card with the text, shown while the pointer rests on the element.
-std::function<gui::AnyElement(gui::Window &)> text_tip(const ThemePalette &p, std::string text) {
-  return [bg = p.panel, border = p.border, fg = p.text,
+std::function<gui::AnyElement(gui::Window &)> text_tip(const ShellColors &p, std::string text) {
+  return [bg = p.panel_background, border = p.border, fg = p.text,
           text = std::move(text)](gui::Window &) -> gui::AnyElement {
     return gui::div()
         .px(8)
@@ -76,7 +76,7 @@ std::function<gui::AnyElement(gui::Window &)> text_tip(const ThemePalette &p, st
   };
 }
 
-gui::Div tree_row(const ThemePalette &p, std::string id) {
+gui::Div tree_row(const ShellColors &p, std::string id) {
   return gui::div()
       .id(std::move(id))
       .group("collection-header")
@@ -92,11 +92,11 @@ gui::Div tree_row(const ThemePalette &p, std::string id) {
       });
 }
 
-gui::AnyElement folder_icon(const ThemePalette &p, bool open) {
+gui::AnyElement folder_icon(const ShellColors &p, bool open) {
   return gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg")
       .size(14)
       .flex_none()
-      .color(p.muted);
+      .color(p.text_muted);
 }
 
 gui::AnyElement name_text(const std::string &name) {
@@ -111,23 +111,23 @@ gui::AnyElement name_text(const std::string &name) {
 }
 
 bool renaming_here(const SidebarRowContext &cx, const sidebar::RenameTarget &target) {
-  return cx.rename_field && cx.app.sidebar.rename == target;
+  return cx.rename_field && cx.state.rename == target;
 }
 
 gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::SidebarRow &row) {
-  const auto &app = cx.app;
-  if (row.index >= app.collections().size())
+  const auto &collections = *cx.in.collections;
+  if (row.index >= collections.size())
     return gui::div();
-  const LibraryCollection &c = app.collections()[row.index];
-  const ThemePalette p = theme_palette(app);
-  bool open = app.expanded_collections.contains(c.id);
+  const LibraryCollection &c = collections[row.index];
+  const ShellColors &p = cx.colors;
+  bool open = cx.in.expanded->contains(c.id);
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::CollectionRename, c.id, c.id});
   auto header = tree_row(p, "collection-header-" + c.id).child(folder_icon(p, open));
   if (renaming)
     header.child(cx.rename_field());
   else
     header.child(name_text(c.name));
-  if (auto it = app.sidebar.unreadable.find(c.id); it != app.sidebar.unreadable.end())
+  if (auto it = cx.state.unreadable.find(c.id); it != cx.state.unreadable.end())
     header.child(
         gui::div()
             .id("collection-unreadable-" + c.id)
@@ -142,30 +142,31 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
                                                                       it->second.size())))
             .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
             .child(gui::text(std::to_string(it->second.size()))));
-  if (app.collections_loading) {
+  if (cx.in.collections_loading) {
     header.child(gui::div().size(22).flex_none().flex_row().items_center().justify_center().child(
         components::spinner_icon(
             gui::ElementId("collection-items-loading", std::hash<std::string>{}(c.id)),
-            app.settings.animations, shell_colors_of(theme_colors(app)))));
+            cx.in.animations, p)));
   } else {
-    header.child(gui::div()
-                     .id("run-collection-" + c.id)
-                     .size(22)
-                     .flex_none()
-                     .flex_row()
-                     .items_center()
-                     .justify_center()
-                     .rounded(6)
-                     .cursor_pointer()
-                     .opacity(0)
-                     .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    [update = cx.update, id = c.id](const gui::MouseDownEvent &,
-                                                                    gui::Window &w) {
-                                      w.stop_propagation();
-                                      update([&](SelvorApp &a) { sidebar::run_collection(a, id); });
-                                    })
-                     .child(gui::svg("icons/play.svg").size(13).color(p.muted)));
+    header.child(
+        gui::div()
+            .id("run-collection-" + c.id)
+            .size(22)
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .rounded(6)
+            .cursor_pointer()
+            .opacity(0)
+            .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
+            .on_mouse_down(
+                gui::MouseButton::left,
+                [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
+                  w.stop_propagation();
+                  update([&](SelvorApp &a, auto &) { sidebar::run_collection(a, id); });
+                })
+            .child(gui::svg("icons/play.svg").size(13).color(p.text_muted)));
   }
   return header
       .on_mouse_down(
@@ -173,19 +174,19 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
           [update = cx.update, id = c.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
             if (!renaming)
-              update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+              update([&](SelvorApp &a, auto &) { sidebar::toggle_expanded(a, id); });
           })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = c.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
-        update([&](SelvorApp &a) { sidebar::open_collection_menu(a, id, e.position); });
+        update([&](SelvorApp &a, auto &) { sidebar::open_collection_menu(a, id, e.position); });
       });
 }
 
 gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection &c,
                            const FolderNode &f) {
-  const ThemePalette p = theme_palette(cx.app);
-  bool open = cx.app.expanded_collections.contains(f.id);
+  const ShellColors &p = cx.colors;
+  bool open = cx.in.expanded->contains(f.id);
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::FolderRename, c.id, f.id});
   auto row = tree_row(p, "folder-header-" + f.id).child(folder_icon(p, open));
   if (renaming)
@@ -198,21 +199,21 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
           [update = cx.update, id = f.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
             if (!renaming)
-              update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+              update([&](SelvorApp &a, auto &) { sidebar::toggle_expanded(a, id); });
           })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, cid = c.id, id = f.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
-        update([&](SelvorApp &a) { sidebar::open_folder_menu(a, cid, id, e.position); });
+        update([&](SelvorApp &a, auto &) { sidebar::open_folder_menu(a, cid, id, e.position); });
       });
 }
 
 // A file of the collection's folder that could not be read: its path and, below, why.
 gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollection &c,
                                const sidebar::SidebarRow &row) {
-  const ThemePalette p = theme_palette(cx.app);
-  auto it = cx.app.sidebar.unreadable.find(c.id);
-  if (it == cx.app.sidebar.unreadable.end() || row.path_start >= it->second.size())
+  const ShellColors &p = cx.colors;
+  auto it = cx.state.unreadable.find(c.id);
+  if (it == cx.state.unreadable.end() || row.path_start >= it->second.size())
     return gui::div();
   const sidebar::UnreadableFile &file = it->second[row.path_start];
   return gui::div()
@@ -245,10 +246,10 @@ gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollect
 }
 
 gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
-  const ThemePalette p = theme_palette(cx.app);
+  const ShellColors &p = cx.colors;
   static constexpr float widths[] = {132, 96, 118};
   float opacity = 1;
-  if (cx.app.settings.animations) {
+  if (cx.in.animations) {
     using namespace std::chrono;
     double t =
         std::fmod(duration<double>(steady_clock::now().time_since_epoch()).count(), 1.2) / 1.2;
@@ -262,13 +263,13 @@ gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
       .py(6)
       .px(8)
       .opacity(opacity)
-      .child(gui::div().size(14).rounded(3).bg(p.muted.with_alpha(0.18f)))
-      .child(gui::div().h(12).w(widths[n % 3]).rounded(4).bg(p.muted.with_alpha(0.22f)));
+      .child(gui::div().size(14).rounded(3).bg(p.text_muted.with_alpha(0.18f)))
+      .child(gui::div().h(12).w(widths[n % 3]).rounded(4).bg(p.text_muted.with_alpha(0.22f)));
 }
 
 // Guide lines of the nesting levels over the row's height.
 gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bool first,
-                     const ThemePalette &p) {
+                     const ShellColors &p) {
   float indent = 0;
   std::vector<float> guides;
   bool nested_kind = row.kind == K::Folder || row.kind == K::Request || row.kind == K::Note ||
@@ -296,9 +297,9 @@ struct RowLabel {
 };
 
 // The name when there is one and rows are not labelled by endpoint, else the endpoint.
-RowLabel row_label(const SelvorApp &app, const RequestItem &item) {
+RowLabel row_label(bool by_endpoint, const RequestItem &item) {
   auto name = opencollection::explicit_request_name(item);
-  if (name && !app.settings.label_requests_by_endpoint)
+  if (name && !by_endpoint)
     return {*name, true};
   return {sidebar::endpoint_text(item.request), false};
 }
@@ -317,25 +318,26 @@ std::string fit_request_label(float sidebar_width, bool compact, const std::stri
   return first_chars(label, static_cast<std::size_t>(std::max(keep, 0L))) + "\u2026";
 }
 
-gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, gui::Instant now) {
-  const auto &anim = app.shell.animations;
+gui::AnyElement render_request_hover_card(const sidebar::SidebarState &state,
+                                          const SidebarViewInputs &in, const RequestItem *hovered,
+                                          const ShellColors &p, bool overflow, gui::Instant now) {
+  const auto &anim = in.shell->animations;
   const std::string &id = anim.sidebar_hover_row;
-  if (id.empty() || app.sidebar.selected_request == id)
+  if (id.empty() || state.selected_request == id)
     return gui::div();
   float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
-  auto span = app.sidebar.row_spans.find(id);
-  const RequestItem *item = sidebar::find_sidebar_request(app, id);
-  if (t <= 0 || span == app.sidebar.row_spans.end() || !item)
+  auto span = state.row_spans.find(id);
+  const RequestItem *item = hovered;
+  if (t <= 0 || span == state.row_spans.end() || !item)
     return gui::div();
-  float width = app.layout.sidebar_width_px;
-  std::string label = row_label(app, *item).text;
-  if (fit_request_label(width, app.settings.compact_sidebar, label, overflow, 0) == label)
+  float width = in.width;
+  std::string label = row_label(in.label_by_endpoint, *item).text;
+  if (fit_request_label(width, in.compact, label, overflow, 0) == label)
     return gui::div();
   std::string url =
       apply_path_params(request_url_with_query(item->request), item->request.path_params);
   if (trim_unicode(url).empty())
     return gui::div();
-  const ThemePalette p = theme_palette(app);
   return gui::anchored(
       gui::Point{width + 6 - 4 * (1 - t), span->second.top},
       gui::div()
@@ -348,7 +350,7 @@ gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, g
           .rounded(6)
           .border(1)
           .border_color(p.border)
-          .bg(p.panel)
+          .bg(p.panel_background)
           .text_color(p.text)
           .opacity(t)
           .font_family("JetBrains Mono")
@@ -359,18 +361,16 @@ gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, g
 }
 
 gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRowArgs &args) {
-  const SelvorApp &app = cx.app;
-  const ThemePalette p = theme_palette(app);
+  const ShellColors &p = cx.colors;
   const RequestItem &item = *args.request;
-  bool compact = app.settings.compact_sidebar;
-  bool by_endpoint = app.settings.label_requests_by_endpoint;
+  bool compact = cx.in.compact;
+  bool by_endpoint = cx.in.label_by_endpoint;
   auto name = opencollection::explicit_request_name(item);
-  auto [label, use_name] = row_label(app, item);
-  label =
-      fit_request_label(app.layout.sidebar_width_px, compact, label, args.overflow, args.indent);
+  auto [label, use_name] = row_label(by_endpoint, item);
+  label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent);
   std::string detail = by_endpoint && name ? *name : std::string();
   std::string age;
-  if (app.settings.show_sidebar_age && item.saved_at_ms != 0) {
+  if (cx.in.show_age && item.saved_at_ms != 0) {
     using namespace std::chrono;
     auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     // A clock before 1970 counts as "now": every time then lies in the future.
@@ -380,9 +380,9 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   std::string second = detail;
   if (!age.empty())
     second += (second.empty() ? "" : " \u00b7 ") + age;
-  bool selected = app.sidebar.selected_request == item.id;
+  bool selected = cx.state.selected_request == item.id;
   // The method's colour in the theme of this frame, as the request bar draws it.
-  const ShellColors colors = shell_colors_of(theme_colors(app));
+  const ShellColors &colors = cx.colors;
   gui::Hsla badge = method_color(item.request.method, colors);
 
   bool renaming = args.source.kind == sidebar::RequestSource::Kind::collection &&
@@ -398,13 +398,16 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                           .whitespace_nowrap()
                           .child(gui::text(label)));
   if (!compact && !second.empty())
-    text_column.child(
-        gui::div().text_size(11).text_color(p.muted).whitespace_nowrap().child(gui::text(second)));
+    text_column.child(gui::div()
+                          .text_size(11)
+                          .text_color(p.text_muted)
+                          .whitespace_nowrap()
+                          .child(gui::text(second)));
 
   // The highlight fades the hover background and the delete button in together.
-  float highlight = shell::sidebar_row_hover_value(app.shell, item.id, cx.now);
+  float highlight = shell::sidebar_row_hover_value(*cx.in.shell, item.id, cx.now);
   gui::Hsla background =
-      selected ? p.accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
+      selected ? p.text_accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
   auto row = gui::div()
                  .id(args.id_prefix + "-" + item.id)
                  .flex_row()
@@ -436,7 +439,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                                        .child(gui::text(item.request.method)))
                             .child(std::move(text_column)));
   if (compact && !age.empty())
-    row.child(gui::div().text_size(11).text_color(p.muted).child(gui::text(age)));
+    row.child(gui::div().text_size(11).text_color(p.text_muted).child(gui::text(age)));
   if (cx.spans)
     row.child(gui::canvas(
                   [spans = cx.spans, id = item.id](gui::Bounds b, gui::Window &) {
@@ -449,7 +452,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                   .size_full());
   float delete_right = 2.f + (args.overflow ? 8.f : 0.f) + 4.f * highlight;
   // The row's colour as it shows over the panel.
-  gui::Hsla fade = p.panel.blend(background);
+  gui::Hsla fade = p.panel_background.blend(background);
   row.child(
       gui::div()
           .absolute()
@@ -475,12 +478,12 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                      .hover([on = method_color("DELETE", colors)](gui::Style &s) {
                        s.background = gui::Fill::solid(on.with_alpha(0.22f));
                      })
-                     .child(gui::svg("icons/x.svg").size(15).color(p.muted))
+                     .child(gui::svg("icons/x.svg").size(15).color(p.text_muted))
                      .on_mouse_down(gui::MouseButton::left,
                                     [update = cx.update, id = item.id, kind = args.source.kind](
                                         const gui::MouseDownEvent &e, gui::Window &w) {
                                       w.stop_propagation();
-                                      update([&](SelvorApp &a) {
+                                      update([&](SelvorApp &a, auto &) {
                                         if (kind == sidebar::RequestSource::Kind::history)
                                           sidebar::remove_history_request(a, id);
                                         else if (kind == sidebar::RequestSource::Kind::favorites)
@@ -492,7 +495,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                                     })));
   row.on_hover([update = cx.update, id = item.id](bool over, gui::Window &w) {
     gui::Instant now = w.now();
-    update([&](SelvorApp &a) { shell::set_sidebar_row_hover(a.shell, id, over, now); });
+    update([&](SelvorApp &a, auto &) { sidebar::hover_sidebar_row(a, id, over, now); });
   });
   return row
       .on_mouse_down(gui::MouseButton::left,
@@ -502,7 +505,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                        if (renaming)
                          return;
                        bool new_tab = e.modifiers.control;
-                       update([&](SelvorApp &a) {
+                       update([&](SelvorApp &a, auto &) {
                          if (new_tab)
                            sidebar::open_request_tab(a, id);
                          else
@@ -512,7 +515,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = item.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
-        update([&](SelvorApp &a) { sidebar::open_request_menu(a, id, e.position); });
+        update([&](SelvorApp &a, auto &) { sidebar::open_request_menu(a, id, e.position); });
       });
 }
 
@@ -520,13 +523,13 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
   if (index >= cx.rows.rows.size())
     return gui::div();
   const auto &row = cx.rows.rows[index];
-  const SelvorApp &app = cx.app;
-  const ThemePalette p = theme_palette(app);
-  bool project = app.sidebar_view == SidebarView::project;
+  const ShellColors &p = cx.colors;
+  const auto &collections = *cx.in.collections;
+  bool project = cx.in.view == SidebarView::project;
   gui::AnyElement content;
   switch (row.kind) {
   case K::FavoritesHeader: {
-    bool open = app.expanded_collections.contains(std::string(sidebar::favorites_group_id));
+    bool open = cx.in.expanded->contains(std::string(sidebar::favorites_group_id));
     content =
         tree_row(p, std::string(sidebar::favorites_group_id))
             .child(folder_icon(p, open))
@@ -534,17 +537,17 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
             .on_mouse_down(gui::MouseButton::left, [update = cx.update](const gui::MouseDownEvent &,
                                                                         gui::Window &w) {
               w.stop_propagation();
-              update([](SelvorApp &a) {
+              update([](SelvorApp &a, auto &) {
                 sidebar::toggle_expanded(a, std::string(sidebar::favorites_group_id));
               });
             });
     break;
   }
   case K::Favorite:
-    if (row.index >= app.favorites.size())
+    if (row.index >= cx.in.favorites->size())
       return gui::div();
     content = render_request_row(cx, {"favorite-item",
-                                      &app.favorites[row.index],
+                                      &(*cx.in.favorites)[row.index],
                                       {sidebar::RequestSource::Kind::favorites, {}},
                                       cx.overflow,
                                       26});
@@ -556,7 +559,7 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
                   .border_color(p.border)
                   .rounded(8)
                   .p(10)
-                  .text_color(p.muted)
+                  .text_color(p.text_muted)
                   .child(gui::text(project ? "No project requests found." : "No collections yet."));
     break;
   case K::Skeleton:
@@ -567,9 +570,9 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
     break;
   case K::Folder:
   case K::Request: {
-    if (row.index >= app.collections().size())
+    if (row.index >= collections.size())
       return gui::div();
-    const LibraryCollection &c = app.collections()[row.index];
+    const LibraryCollection &c = collections[row.index];
     const CollectionNode *node = sidebar::resolve_row_node(c, cx.rows.paths, row);
     if (!node)
       return gui::div();
@@ -584,13 +587,16 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
     break;
   }
   case K::Unreadable:
-    if (row.index >= app.collections().size())
+    if (row.index >= collections.size())
       return gui::div();
-    content = unreadable_row(cx, app.collections()[row.index], row);
+    content = unreadable_row(cx, collections[row.index], row);
     break;
   case K::Note:
-    content =
-        gui::div().py(10).text_size(12).text_color(p.muted).child(gui::text(std::string(row.note)));
+    content = gui::div()
+                  .py(10)
+                  .text_size(12)
+                  .text_color(p.text_muted)
+                  .child(gui::text(std::string(row.note)));
     break;
   }
   return with_indent(std::move(content), row, index == 0, p);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "components/palette.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/sidebar_state.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
+#include "shell/view_update.h"
 
 #include <functional>
 #include <map>
@@ -14,20 +16,35 @@ namespace gui {
 class Window;
 }
 
-namespace selvor {
-struct SelvorApp;
-struct RequestItem;
-} // namespace selvor
+namespace selvor::shell {
+struct ShellState;
+}
 
 namespace selvor::ui {
 
-// Runs a change on the live application and redraws; nothing once it is gone.
-using SidebarUpdate = std::function<void(const std::function<void(SelvorApp &)> &)>;
+// What the rows show of the rest of the program: the library, the settings, the layout and the
+// shell's animations. The pointers are the application's own, valid for the frame.
+struct SidebarViewInputs {
+  SidebarView view = SidebarView::collections;
+  const std::vector<LibraryCollection> *collections = nullptr;
+  const std::vector<RequestItem> *favorites = nullptr;
+  const std::set<std::string> *expanded = nullptr;
+  bool collections_loading = false;
+  bool animations = true;
+  bool compact = false;
+  bool label_by_endpoint = false;
+  bool show_age = false;
+  float width = 240;
+  // The row highlights and the hover card's fade.
+  const shell::ShellState *shell = nullptr;
+};
 
 struct SidebarRowContext {
-  const SelvorApp &app;
+  const sidebar::SidebarState &state;
+  const SidebarViewInputs &in;
+  const components::ShellColors &colors;
   const sidebar::SidebarRowList &rows;
-  SidebarUpdate update;
+  shell::ViewUpdate update;
   bool overflow = false;
   // The name field of the row being renamed; unset when no rename runs.
   std::function<gui::AnyElement()> rename_field;
@@ -50,7 +67,11 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
 
 // The card beside the sidebar with the full URL of the hovered request whose label was cut;
 // an empty element when none shows.
-gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, gui::Instant now);
+// `hovered` is the request of the hovered row, found in the history, favorites or collections.
+gui::AnyElement render_request_hover_card(const sidebar::SidebarState &state,
+                                          const SidebarViewInputs &in, const RequestItem *hovered,
+                                          const components::ShellColors &c, bool overflow,
+                                          gui::Instant now);
 
 // The label cut to the width the sidebar leaves it, estimated from the character count.
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,

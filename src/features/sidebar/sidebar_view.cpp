@@ -1,22 +1,15 @@
 #include "features/sidebar/sidebar_view.h"
 
-#include "app/selvor_app.h"
-#include "app/text_input/app_text_input.h"
 #include "components/scrollbars/scrollbar.h"
-#include "features/sidebar/list_splice.h"
-#include "features/sidebar/sidebar_field_text.h"
+#include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/sidebar_rows_view.h"
-#include "features/sidebar/tree_edits.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
-#include "shell/animations.h"
-#include "shell/focus.h"
-#include "shell/scrollbar_fade.h"
 #include "shell/shell_colors.h"
 
 #include <memory>
@@ -59,8 +52,8 @@ std::string upper_label(std::string_view label) {
   return out;
 }
 
-gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) {
-  const ShellColors c = shell_colors_of(theme_colors(app));
+gui::AnyElement section_tabs(const SidebarInputs &in, const ShellColors &c,
+                             const shell::ViewUpdate &update) {
   auto row = gui::div()
                  .id("sidebar-tabs")
                  .flex_row()
@@ -72,9 +65,9 @@ gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) 
                  .border_color(c.border.with_alpha(c.border.a * 0.6f))
                  .bg(c.element_background);
   for (const auto &s : sections) {
-    if (s.view == SidebarView::project && !app.project_collection_id)
+    if (s.view == SidebarView::project && !in.has_project)
       continue;
-    const bool selected = app.sidebar_view == s.view;
+    const bool selected = in.rows.view == s.view;
     const gui::Hsla hover_text = c.text;
     auto tab = gui::div()
                    .id(s.id)
@@ -96,56 +89,57 @@ gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) 
       tab.bg(c.element_selected);
     } else {
       tab.hover([=](gui::Style &st) { st.text.color = hover_text; });
-      tab.on_mouse_down(gui::MouseButton::left, [update, view = s.view](const gui::MouseDownEvent &,
-                                                                        gui::Window &w) {
-        w.stop_propagation();
-        update([view](SelvorApp &a) { sidebar::select_sidebar_view(a, static_cast<int>(view)); });
-      });
+      tab.on_mouse_down(gui::MouseButton::left,
+                        [update, view = s.view](const gui::MouseDownEvent &, gui::Window &w) {
+                          w.stop_propagation();
+                          update([view](SelvorApp &a, auto &) {
+                            sidebar::select_sidebar_view(a, static_cast<int>(view));
+                          });
+                        });
     }
     row.child(std::move(tab));
   }
   return row;
 }
 
-gui::AnyElement search_field(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+std::function<void(const FieldId &)> focus_through(const shell::ViewUpdate &update) {
+  return [update](const FieldId &id) {
+    update([&](SelvorApp &a, auto &) { sidebar::focus_sidebar_field(a, id); });
+  };
+}
+
+gui::AnyElement search_field(const SidebarInputs &in, const shell::ViewUpdate &update) {
   FieldId f = field(FieldKind::SidebarSearch);
   input::TextInputOptions options;
-  options.placeholder = search_placeholder(app.sidebar_view);
-  options.text = sidebar::field_text(app, FieldKind::SidebarSearch);
+  options.placeholder = search_placeholder(in.rows.view);
+  options.text = in.search_text;
   input::FieldViewArgs args;
   args.field = f;
-  args.input = hosted_input(app, cx.app(), f, options);
-  args.focused = app.shell.focus.focused_field == f;
-  args.focus_field = [weak = cx.weak_self()](const FieldId &id) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      shell::focus_field(a.shell, id);
-      c.notify();
-    });
-  };
+  args.input = in.field_input(f, options);
+  args.focused = in.focused_field == f;
+  args.focus_field = focus_through(update);
   return input::single_line_field(args).h(30).text_size(13);
 }
 
 // The name field of the row being renamed, built where the row is drawn.
-std::function<gui::AnyElement()> rename_field_builder(SelvorApp &app, gui::Context<SelvorApp> &cx) {
-  if (!app.sidebar.rename)
+std::function<gui::AnyElement()> rename_field_builder(const sidebar::SidebarState &state,
+                                                      const SidebarInputs &in,
+                                                      const shell::ViewUpdate &update) {
+  if (!state.rename)
     return {};
-  FieldId f = field(app.sidebar.rename->field);
-  return [self = &app, gui_app = &cx.app(), weak = cx.weak_self(), f]() -> gui::AnyElement {
+  FieldId f = field(state.rename->field);
+  return [field_input = in.field_input, text = in.rename_text, focused = in.focused_field == f,
+          update, f]() -> gui::AnyElement {
     input::TextInputOptions options;
-    options.text = sidebar::field_text(*self, f.kind);
+    options.text = text;
     options.placeholder = f.kind == FieldKind::CollectionRename ? "Collection name"
                           : f.kind == FieldKind::FolderRename   ? "Folder name"
                                                                 : "Request name";
     input::FieldViewArgs args;
     args.field = f;
-    args.input = hosted_input(*self, *gui_app, f, options);
-    args.focused = self->shell.focus.focused_field == f;
-    args.focus_field = [weak](const FieldId &id) {
-      (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-        shell::focus_field(a.shell, id);
-        c.notify();
-      });
-    };
+    args.input = field_input(f, options);
+    args.focused = focused;
+    args.focus_field = focus_through(update);
     auto field = input::single_line_field(args).min_w(0).h(26).text_size(13);
     if (f.kind == FieldKind::CollectionRename)
       return field.w(150).flex_none();
@@ -153,78 +147,44 @@ std::function<gui::AnyElement()> rename_field_builder(SelvorApp &app, gui::Conte
   };
 }
 
-gui::AnyElement history_empty(const SelvorApp &app, bool query) {
+gui::AnyElement history_empty(const ShellColors &c, bool query) {
   return gui::div().p(8).child(
       gui::div()
           .border(1)
-          .border_color(theme_palette(app).border)
+          .border_color(c.border)
           .rounded(8)
           .p(10)
           .text_size(12.5f)
-          .text_color(theme_palette(app).muted)
+          .text_color(c.text_muted)
           .child(gui::text(query ? "No matching requests."
                                  : "Paste a curl command or send a request to build history.")));
 }
 
-// A scrolled list moves its rows from under the card, so the card goes at once.
-void hide_card_on_scroll(SelvorApp &app, gui::Instant now) {
-  auto &state = app.sidebar;
-  const gui::ListState &list =
-      app.sidebar_view == SidebarView::history ? state.history_list : state.collections_list;
-  float top = list.scroll_top();
-  if (top == state.list_scroll_top)
-    return;
-  state.list_scroll_top = top;
-  auto &anim = app.shell.animations;
-  float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
-  if (anim.sidebar_hover_row.empty() && t <= 0)
-    return;
-  anim.sidebar_hover_row.clear();
-  anim.sidebar_list_hover = {};
-}
-
 } // namespace
 
-gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
-  sidebar::bind_sidebar(app, cx.app(), cx.weak_self());
-  SidebarUpdate update = [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      fn(a);
-      c.notify();
-    });
-  };
-  const ThemePalette p = theme_palette(app);
-  std::string query = sidebar::sidebar_query(sidebar::field_text(app, FieldKind::SidebarSearch));
-  auto &state = app.sidebar;
-  // A rename whose field lost the focus keeps what was typed.
-  if (state.rename && app.shell.focus.focused_field.kind != state.rename->field)
-    sidebar::commit_rename(app);
-  auto rename_field = rename_field_builder(app, cx);
+gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &in,
+                             const ShellColors &c, const shell::ViewUpdate &update,
+                             gui::Window &window) {
+  auto rename_field = rename_field_builder(state, in, update);
+  // Rows are built inside the list's own layout, after this frame's locals are gone.
+  auto rows_in = std::make_shared<const SidebarViewInputs>(in.rows);
+  auto colors = std::make_shared<const ShellColors>(c);
 
   gui::AnyElement list;
   bool overflow = false;
-  if (app.sidebar_view == SidebarView::history) {
-    std::vector<const RequestItem *> shown;
-    std::vector<std::string> keys;
-    for (const auto &r : app.history)
-      if (sidebar::request_matches(r, query)) {
-        shown.push_back(&r);
-        keys.push_back(r.id + '\0' + r.name + '\0' + r.request.url + '\0' +
-                       (app.settings.label_requests_by_endpoint ? "true" : "false"));
-      }
-    sidebar::splice_list_keys(state.history_list, state.history_keys, std::move(keys));
-    if (shown.empty()) {
-      list = history_empty(app, !query.empty());
+  if (in.rows.view == SidebarView::history) {
+    if (in.history.empty()) {
+      list = history_empty(c, in.searching);
     } else {
       auto rows = std::make_shared<sidebar::SidebarRowList>();
-      const SelvorApp *self = &app;
       list =
           gui::list("sidebar-list", state.history_list,
-                    [self, rows, update, shown = std::move(shown)](std::size_t i, gui::Window &w) {
+                    [state = &state, rows_in, colors, rows, update,
+                     shown = in.history](std::size_t i, gui::Window &w) {
                       if (i >= shown.size())
                         return gui::AnyElement(gui::div());
-                      auto *spans = &const_cast<SelvorApp *>(self)->sidebar.row_spans;
-                      SidebarRowContext rc{*self, *rows, update, false, {}, w.now(), spans};
+                      SidebarRowContext rc{*state, *rows_in, *colors,          *rows, update, false,
+                                           {},     w.now(),  &state->row_spans};
                       return render_request_row(rc, {"history-item",
                                                      shown[i],
                                                      {sidebar::RequestSource::Kind::history, {}},
@@ -235,24 +195,22 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
               .min_h(0);
     }
   } else {
-    auto rows = sidebar::sidebar_rows_for_frame(app, query);
-    if (rows->keys != state.collection_keys)
-      sidebar::splice_list_keys(state.collections_list, state.collection_keys, rows->keys);
-    const SelvorApp *self = &app;
+    auto rows = in.collection_rows;
     overflow =
         state.collections_list.content_height() > state.collections_list.viewport_height() + 0.5f;
     state.rows_built_last_frame = 0;
     list = gui::list("collections-list", state.collections_list,
-                     [self, rows, update, overflow, rename_field](std::size_t i, gui::Window &w) {
-                       auto &state = const_cast<SelvorApp *>(self)->sidebar;
-                       state.rows_built_last_frame++;
-                       SidebarRowContext rc{*self,        *rows,   update,          overflow,
-                                            rename_field, w.now(), &state.row_spans};
+                     [state = &state, rows_in, colors, rows, update, overflow,
+                      rename_field](std::size_t i, gui::Window &w) {
+                       state->rows_built_last_frame++;
+                       SidebarRowContext rc{*state,       *rows_in, *colors,
+                                            *rows,        update,   overflow,
+                                            rename_field, w.now(),  &state->row_spans};
                        return render_sidebar_row(rc, i);
                      })
                .grow()
                .min_h(0);
-    if (app.sidebar_view == SidebarView::collections)
+    if (in.rows.view == SidebarView::collections)
       list = gui::div()
                  .id("collections-list-area")
                  .flex_col()
@@ -262,44 +220,27 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
                  .on_mouse_down(gui::MouseButton::right,
                                 [update](const gui::MouseDownEvent &e, gui::Window &w) {
                                   w.stop_propagation();
-                                  update([&](SelvorApp &a) {
-                                    a.shell.overlays.collections_menu_open = true;
-                                    a.shell.overlays.collections_menu_position = e.position;
-                                    a.shell.menus.collection_context_menu.reset();
-                                    a.shell.menus.folder_context_menu.reset();
-                                    a.shell.menus.menu_highlight = 0;
+                                  update([&](SelvorApp &a, auto &) {
+                                    sidebar::open_collections_area_menu(a, e.position);
                                   });
                                 });
   }
 
-  hide_card_on_scroll(app, window.now());
-
-  constexpr auto fade_slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::sidebar);
   components::ScrollbarProps bar;
-  bar.id = app.sidebar_view == SidebarView::history ? "sidebar-list-scrollbar"
-                                                    : "sidebar-collections-scrollbar";
-  bar.thumb = p.border;
-  bar.opacity =
-      layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[fade_slot], window.now());
+  bar.id = in.rows.view == SidebarView::history ? "sidebar-list-scrollbar"
+                                                : "sidebar-collections-scrollbar";
+  bar.thumb = c.border;
+  bar.opacity = in.scrollbar_opacity;
   bar.consume_press = true;
-  components::use_list_state(
-      bar, app.sidebar_view == SidebarView::history ? state.history_list : state.collections_list);
-  bar.drag = [weak = cx.weak_self()]() -> std::optional<float> {
-    auto e = weak.upgrade();
-    return e ? e->read().sidebar.scrollbar_drag : std::nullopt;
-  };
-  bar.set_drag = [weak = cx.weak_self()](std::optional<float> grab) {
-    (void)weak.update(
-        [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.sidebar.scrollbar_drag = grab; });
-  };
-  const bool animations = app.settings.animations;
-  auto track_hover = [weak = cx.weak_self(), animations](bool inside, gui::Window &w) {
+  components::use_list_state(bar, in.rows.view == SidebarView::history ? state.history_list
+                                                                       : state.collections_list);
+  bar.drag = in.scrollbar_drag;
+  bar.set_drag = in.set_scrollbar_drag;
+  const bool animations = in.rows.animations;
+  auto track_hover = [update, animations](bool inside, gui::Window &w) {
     bool changed = false;
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-      changed = layout::set_scrollbar_visible(a.shell.animations.scrollbar_fades[fade_slot], inside,
-                                              w.now(), animations);
-      if (changed)
-        x.notify();
+    update([&](SelvorApp &a, auto &) {
+      changed = sidebar::show_sidebar_scrollbar(a, inside, w.now(), animations);
     });
     if (changed)
       w.refresh();
@@ -309,24 +250,24 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
       .id("sidebar")
       .flex_col()
       .flex_none()
-      .w(app.layout.sidebar_width_px)
+      .w(in.rows.width)
       .h_full()
       .min_h(0)
       .relative()
-      .bg(p.panel)
-      .text_color(p.text)
+      .bg(c.panel_background)
+      .text_color(c.text)
       .font_family("Inter")
       .text_size(13)
       .border(gui::layout::Edges{0, 1, 0, 0})
-      .border_color(p.border)
+      .border_color(c.border)
       .child(gui::div()
                  .px(8)
                  .pt(8)
                  .pb(6)
                  .flex_col()
                  .gap(8)
-                 .child(section_tabs(app, update))
-                 .child(search_field(app, cx)))
+                 .child(section_tabs(in, c, update))
+                 .child(search_field(in, update)))
       .child(gui::div()
                  .id("sidebar-list-scroll-area")
                  .relative()
@@ -346,7 +287,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
                  .right(-4)
                  .w(8)
                  .cursor(gui::CursorStyle::column_resize))
-      .child(render_request_hover_card(app, overflow, window.now()));
+      .child(render_request_hover_card(state, in.rows, in.hovered, c, overflow, window.now()));
 }
 
 } // namespace selvor::ui

@@ -2,6 +2,9 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/onboarding_services.h"
+#include "app/storage/linked_commands.h"
+#include "app/storage/linked_reload.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
 #include "domain/records/request_json.h"
@@ -11,6 +14,7 @@
 #include "features/runner/runner.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_field_text.h"
+#include "features/sidebar/sidebar_services.h"
 #include "shell/focus.h"
 #include "shell/project_picker.h"
 #include "shell/tabs.h"
@@ -646,6 +650,26 @@ bool begin_selected_rename(SelvorApp &app) {
     return false;
   begin_request_rename(app, *id);
   return app.sidebar.rename.has_value();
+}
+
+void open_collection_from_menu(SelvorApp &app) {
+  app.shell.overlays.collections_menu_open = false;
+  app.services.sidebar->open_collection_folder(app);
+}
+
+void import_collection_from_menu(SelvorApp &app) {
+  app.shell.overlays.collections_menu_open = false;
+  app.services.onboarding->start_import(app);
+}
+
+void reveal_collection_from_menu(SelvorApp &app, const std::string &collection_id) {
+  close_sidebar_menus(app);
+  storage::reveal_collection_folder(app, collection_id);
+}
+
+void reload_collection_from_menu(SelvorApp &app, const std::string &collection_id) {
+  close_sidebar_menus(app);
+  storage::reload_collection_from_disk(app, collection_id);
 }
 
 } // namespace selvor::sidebar

@@ -37,6 +37,12 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
 void create_collection(SelvorApp &app);
 // An empty "New Collection", saved and renamed at once.
 void create_new_collection(SelvorApp &app);
+// The Collections list menu's Open Collection and Import Collection.
+void open_collection_from_menu(SelvorApp &app);
+void import_collection_from_menu(SelvorApp &app);
+// A linked collection's menu: its folder in the file manager, or read again from disk.
+void reveal_collection_from_menu(SelvorApp &app, const std::string &collection_id);
+void reload_collection_from_menu(SelvorApp &app, const std::string &collection_id);
 void open_collection_as_project(SelvorApp &app, const std::string &collection_id);
 void edit_collection_variables(SelvorApp &app, const std::string &collection_id);
 void enable_collection_git(SelvorApp &app, const std::string &collection_id);

@@ -1,10 +1,15 @@
 // The environment side panel edits the chosen list of variables, through the window.
 #include "features/environments/env_editing.h"
+#include "features/environments/env_panel.h"
 #include "features/environments/env_rows.h"
 #include "features/sidebar/tree_edits.h"
+#include "shell/shell_colors.h"
+#include "tests/components/component_window.h"
 #include "tests/features/sidebar/sidebar_window.h"
 
 #include <fmt/format.h>
+
+#include <array>
 
 namespace selvor {
 namespace {
@@ -102,6 +107,41 @@ TEST(EnvPanel, TiersShowTheirPickersAndEmptyStates) {
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::folder);
   EXPECT_EQ(text_of(w, "env-folder-picker"), name);
   EXPECT_EQ(app.status_message, "Folder variables: " + name);
+}
+
+// Drawn from plain inputs with no application behind them: the chosen tier tab is lit; each tier
+// holding variables in force carries a dot, accent on the chosen tab, placeholder elsewhere; a
+// press hands one change to the update.
+TEST(EnvPanel, TheTierTabsLightTheChosenOneAndDotTiersInUse) {
+  const auto &c = ui::default_shell_colors();
+  struct Case {
+    EnvPanelTab selected;
+    std::array<bool, 3> in_use;
+  };
+  const Case cases[] = {
+      {EnvPanelTab::collection, {false, false, false}},
+      {EnvPanelTab::folder, {true, false, true}},
+      {EnvPanelTab::global, {false, true, true}},
+  };
+  for (const Case &k : cases) {
+    int changes = 0;
+    ui::EnvTierTabsInputs in{k.selected, k.in_use};
+    shell::ViewUpdate update = [&](const shell::AppChange &) { ++changes; };
+    testing::ComponentWindow w(
+        [&] { return gui::div().w(300).child(ui::env_tier_tabs_view(in, c, update)); }, {340, 80});
+    for (std::size_t i = 0; i < 3; ++i) {
+      const bool chosen = static_cast<std::size_t>(k.selected) == i;
+      const std::string tab = "env-tab-" + std::to_string(i);
+      const std::string dot = "env-tab-dot-" + std::to_string(i);
+      EXPECT_EQ(w.window().find(dot).has_value(), k.in_use[i]) << dot;
+      if (k.in_use[i]) {
+        EXPECT_EQ(w.fill(dot), chosen ? c.text_accent : c.text_placeholder) << dot;
+      }
+      EXPECT_EQ(w.fill(tab).has_value(), chosen) << tab;
+    }
+    ASSERT_TRUE(w.window().click("env-tab-0"));
+    EXPECT_EQ(changes, 1);
+  }
 }
 
 } // namespace
