@@ -1,5 +1,6 @@
 // The settings views as the shell and the other features call them: each gathers what its
 // view shows from the app and draws nothing itself.
+#include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
 #include "features/import/import_views.h"
 #include "features/request/request.h"

@@ -75,7 +75,7 @@ gui::AnyElement theme_row(const ShellColors &c, const shell::ViewUpdate &update,
 } // namespace
 
 gui::AnyElement render_theme_selector_view(const shell::ThemeSelectorState &state,
-                                           std::vector<ListedTheme> listed,
+                                           const std::vector<ListedTheme> &listed,
                                            gui::AnyElement search_row, const ShellColors &c,
                                            const shell::ViewUpdate &update) {
   auto cancel = [update](gui::Window &w) {

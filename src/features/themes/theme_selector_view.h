@@ -24,7 +24,7 @@ struct ListedTheme {
 
 // The same drawn from the selector's state and the themes it lists, under `search_row`.
 gui::AnyElement render_theme_selector_view(const shell::ThemeSelectorState &state,
-                                           std::vector<ListedTheme> listed,
+                                           const std::vector<ListedTheme> &listed,
                                            gui::AnyElement search_row,
                                            const components::ShellColors &c,
                                            const shell::ViewUpdate &update);

@@ -26,7 +26,7 @@ gui::AnyElement render_theme_selector(RootFrame &f, gui::Window &) {
   for (std::size_t theme : shell::filter_theme_list(*app))
     listed.push_back({theme, app->themes.entries[theme].name});
   return render_theme_selector_view(
-      app->shell.theme_selector, std::move(listed),
+      app->shell.theme_selector, listed,
       switcher_search_row(f, FieldKind::ThemeSelectorSearch, false, 14), f.colors,
       frame_view_update(f));
 }
