@@ -41,10 +41,8 @@ KeymapPageInputs keymap_page_inputs(const RootFrame &f, const SelvorApp &app, gu
   return in;
 }
 
-SettingsToggleLook toggle_look(const RootFrame &f, gui::Window &window,
-                               const shell::SettingsToggle &row) {
-  const bool on = row.get(*f.shell.app);
-  return {on, switch_position(shell::settings_switch_key(row), on, f.shell, window)};
+float toggle_knob(const RootFrame &f, gui::Window &window, const shell::SettingsToggle &row) {
+  return switch_position(shell::settings_switch_key(row), row.get(*f.shell.app), f.shell, window);
 }
 
 } // namespace
@@ -101,7 +99,7 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
         in.theme = theme_section_inputs(app);
       const auto &section = shell::settings_sections()[match->section];
       for (std::size_t row : match->rows)
-        in.rows.push_back(toggle_look(f, window, section.rows[row]));
+        in.row_knobs.push_back(toggle_knob(f, window, section.rows[row]));
     }
   }
   return render_settings_page(std::move(in), std::move(embedded), f.colors, frame_view_update(f));
@@ -109,7 +107,7 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
 
 gui::AnyElement settings_toggle_row(RootFrame &f, gui::Window &window,
                                     const shell::SettingsToggle &row, bool last) {
-  return settings_toggle_row(row, toggle_look(f, window, row), last, f.colors,
+  return settings_toggle_row(row, toggle_knob(f, window, row), last, f.colors,
                              frame_view_update(f));
 }
 

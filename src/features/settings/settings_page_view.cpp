@@ -157,11 +157,10 @@ gui::AnyElement settings_block_header(std::string_view title, std::string descri
                  .child(gui::text(std::move(description))));
 }
 
-gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, SettingsToggleLook look,
-                                    bool last, const ShellColors &c,
-                                    const shell::ViewUpdate &update) {
+gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob, bool last,
+                                    const ShellColors &c, const shell::ViewUpdate &update) {
   // The track is the row's id numbered 1; the whole row takes the press.
-  auto track = components::switch_track(std::string(row.id) + "-1", look.knob, c);
+  auto track = components::switch_track(std::string(row.id) + "-1", knob, c);
   auto out = gui::div()
                  .id(std::string(row.id))
                  .flex_row()
@@ -236,8 +235,8 @@ gui::AnyElement render_settings_page(SettingsPageInputs in, std::optional<gui::A
         body.child(render_theme_section(*in.theme, !match->rows.empty(), c, update));
       if (shown(SettingsPanel::script_syntax))
         body.child(script_syntax_block(in.script_syntax, c, update));
-      for (std::size_t k = 0; k < match->rows.size() && k < in.rows.size(); ++k)
-        body.child(settings_toggle_row(section.rows[match->rows[k]], in.rows[k],
+      for (std::size_t k = 0; k < match->rows.size() && k < in.row_knobs.size(); ++k)
+        body.child(settings_toggle_row(section.rows[match->rows[k]], in.row_knobs[k],
                                        k + 1 == match->rows.size(), c, update));
     }
   }

@@ -21,20 +21,14 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
                                      const std::optional<shell::SettingsSearchMatch> &shown,
                                      std::string_view query);
 
-// A switch row as drawn: its value and where its knob stands (0 off to 1 on).
-struct SettingsToggleLook {
-  bool on = false;
-  float knob = 0;
-};
-
-// What the content area shows besides the palette: the section's rows as drawn, in the
-// match's order, and the inputs of the panel it shows.
+// What the content area shows besides the palette: where the knob of each of the section's
+// rows stands (0 off to 1 on), in the match's order, and the inputs of the panel it shows.
 struct SettingsPageInputs {
   std::optional<shell::SettingsSearchMatch> shown;
   std::string query;
   ScriptSyntax script_syntax = ScriptSyntax::scrivel;
   std::string data_folder;
-  std::vector<SettingsToggleLook> rows;
+  std::vector<float> row_knobs;
   std::optional<ThemeSectionInputs> theme;
   std::optional<KeymapPageInputs> keymap;
   gui::ScrollHandle scroll;
@@ -67,9 +61,8 @@ template <class F> auto settings_press(const shell::ViewUpdate &update, F fn) {
 }
 gui::AnyElement settings_toggle_row(RootFrame &f, gui::Window &window,
                                     const shell::SettingsToggle &row, bool last);
-gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, SettingsToggleLook look,
-                                    bool last, const ShellColors &c,
-                                    const shell::ViewUpdate &update);
+gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob, bool last,
+                                    const ShellColors &c, const shell::ViewUpdate &update);
 gui::AnyElement settings_block_header(std::string_view title, std::string description,
                                       const ShellColors &c);
 // A pill of a row of choices; `on` draws it chosen.
