@@ -117,4 +117,11 @@ void toggle_preset_menu(SelvorApp &app) {
   app.hovered_preset_option.reset();
 }
 
+void hover_preset_option(SelvorApp &app, std::size_t option, bool over) {
+  if (over)
+    app.hovered_preset_option = option;
+  else if (app.hovered_preset_option == std::optional(option))
+    app.hovered_preset_option.reset();
+}
+
 } // namespace selvor::settings

@@ -5,6 +5,7 @@
 #include "keymap/app_actions.h"
 #include "keymap/key_shortcut.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ void reset_all_shortcuts(SelvorApp &app);
 // Another base keymap drops every override; the menu closes either way.
 void choose_page_keymap_preset(SelvorApp &app, KeymapPreset preset);
 void toggle_preset_menu(SelvorApp &app);
+// The pointer over the menu's option `option` lights it; leaving it puts the light out.
+void hover_preset_option(SelvorApp &app, std::size_t option, bool over);
 void stop_recording(SelvorApp &app);
 
 } // namespace selvor::settings

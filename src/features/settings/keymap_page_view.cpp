@@ -1,7 +1,6 @@
 #include "features/settings/keymap_page_view.h"
 
 #include "app/keymap_runtime.h"
-#include "app/selvor_app.h"
 #include "features/settings/keymap_page.h"
 #include "features/settings/settings_page_view.h"
 #include "gui/element/child_view.h"
@@ -56,8 +55,8 @@ gui::AnyElement key_cap(std::string label, const ShellColors &c) {
       .child(gui::text(std::move(label)));
 }
 
-gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
-  const ShellColors &c = f.colors;
+gui::AnyElement preset_selector(const KeymapPageInputs &in, const ShellColors &c,
+                                const shell::ViewUpdate &update) {
   const gui::Hsla hover = c.element_hover;
   auto selector =
       gui::div()
@@ -67,7 +66,7 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
           .px(10)
           .rounded(6)
           .border(1)
-          .border_color(app.preset_menu_open ? c.border_focused : c.border)
+          .border_color(in.preset_menu_open ? c.border_focused : c.border)
           .bg(c.element_background)
           .flex_row()
           .items_center()
@@ -76,15 +75,14 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
           .text_size(12.5f)
           .text_color(c.text)
           .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(gui::MouseButton::left, settings_press(f.update,
+          .on_mouse_down(gui::MouseButton::left, settings_press(update,
                                                                 [](SelvorApp &a, gui::Window &) {
                                                                   settings::toggle_preset_menu(a);
                                                                 }))
-          .child(gui::text(
-              std::string(settings::keymap_preset_display_name(app.settings.keymap_preset))))
+          .child(gui::text(std::string(settings::keymap_preset_display_name(in.preset))))
           .child(gui::svg("icons/chevron-down.svg").size(12).color(c.text_placeholder));
   auto holder = gui::div().relative().child(std::move(selector));
-  if (!app.preset_menu_open)
+  if (!in.preset_menu_open)
     return holder;
   auto menu =
       gui::div()
@@ -102,8 +100,7 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
           .on_mouse_down(gui::MouseButton::left,
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   for (std::size_t i = 0; i < std::size(presets); ++i) {
-    const bool lit =
-        presets[i] == app.settings.keymap_preset || app.hovered_preset_option == std::optional(i);
+    const bool lit = presets[i] == in.preset || in.hovered_preset == std::optional(i);
     auto option =
         gui::div()
             .id(gui::ElementId("keymap-preset-option", i))
@@ -115,19 +112,14 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
             .cursor_pointer()
             .text_size(12.5f)
             .text_color(lit ? c.text : c.text_muted)
-            .on_hover([update = f.update, i](bool over, gui::Window &w) {
-              update([&](shell::ShellState &s) {
-                if (!s.app)
-                  return;
-                if (over)
-                  s.app->hovered_preset_option = i;
-                else if (s.app->hovered_preset_option == std::optional(i))
-                  s.app->hovered_preset_option.reset();
+            .on_hover([update, i](bool over, gui::Window &w) {
+              update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                settings::hover_preset_option(a, i, over);
               });
               w.refresh();
             })
             .on_mouse_down(gui::MouseButton::left,
-                           settings_press(f.update,
+                           settings_press(update,
                                           [p = presets[i]](SelvorApp &a, gui::Window &) {
                                             settings::choose_page_keymap_preset(a, p);
                                           }))
@@ -140,12 +132,12 @@ gui::AnyElement preset_selector(RootFrame &f, const SelvorApp &app) {
   return holder.child(gui::deferred(std::move(menu)));
 }
 
-gui::AnyElement recording_box(const SelvorApp &app, const ShellColors &c) {
+gui::AnyElement recording_box(const std::string &message, const ShellColors &c) {
   auto box =
       gui::div().h(24).px(8).gap(6).rounded(4).bg(c.background).border(1).flex_row().items_center();
-  if (!app.recording_message.empty())
+  if (!message.empty())
     return box.border_color(c.error).child(
-        gui::div().text_size(11).text_color(c.error).child(gui::text(app.recording_message)));
+        gui::div().text_size(11).text_color(c.error).child(gui::text(message)));
   return box.border_color(c.text_accent)
       .child(gui::div()
                  .text_size(11)
@@ -157,8 +149,8 @@ gui::AnyElement recording_box(const SelvorApp &app, const ShellColors &c) {
                  .child(gui::text("(Esc to cancel)")));
 }
 
-gui::AnyElement shortcut_row(RootFrame &f, const SelvorApp &app, const settings::KeymapRow &row) {
-  const ShellColors &c = f.colors;
+gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapRow &row,
+                             const ShellColors &c, const shell::ViewUpdate &update) {
   const gui::Hsla hover = c.element_hover;
   auto out =
       gui::div()
@@ -172,7 +164,7 @@ gui::AnyElement shortcut_row(RootFrame &f, const SelvorApp &app, const settings:
           .justify_between()
           .cursor_pointer()
           .on_mouse_down(gui::MouseButton::left,
-                         settings_press(f.update, [a = row.action](SelvorApp &s, gui::Window &) {
+                         settings_press(update, [a = row.action](SelvorApp &s, gui::Window &) {
                            settings::toggle_shortcut_recording(s, a);
                          }));
   if (row.recording)
@@ -202,7 +194,7 @@ gui::AnyElement shortcut_row(RootFrame &f, const SelvorApp &app, const settings:
 
   auto right = gui::div().flex_row().items_center().gap(8);
   if (row.recording) {
-    right.child(recording_box(app, c));
+    right.child(recording_box(in.recording_message, c));
   } else if (row.locked) {
     right.child(key_cap(std::string(tab_group_label), c));
   } else {
@@ -224,7 +216,7 @@ gui::AnyElement shortcut_row(RootFrame &f, const SelvorApp &app, const settings:
                     .cursor_pointer()
                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                     .on_mouse_down(gui::MouseButton::left,
-                                   settings_press(f.update,
+                                   settings_press(update,
                                                   [a = row.action](SelvorApp &s, gui::Window &) {
                                                     settings::reset_shortcut_row(s, a);
                                                   }))
@@ -234,16 +226,15 @@ gui::AnyElement shortcut_row(RootFrame &f, const SelvorApp &app, const settings:
 
 } // namespace
 
-gui::AnyElement render_keymap_page(RootFrame &f, gui::Window &window) {
-  const ShellColors &c = f.colors;
-  const SelvorApp &app = *f.shell.app;
+gui::AnyElement render_keymap_page(const KeymapPageInputs &in, const ShellColors &c,
+                                   const shell::ViewUpdate &update) {
   auto page = gui::div().flex_col().w_full();
   page.child(card_row(
       "settings-base-keymap",
       settings_block_header("Base Keymap", "The name of a base set of key bindings to use.", c),
-      preset_selector(f, app)));
+      preset_selector(in, c, update)));
   page.child(divider(c));
-  if (app.keymap && !app.keymap->shortcut_overrides.overrides.empty()) {
+  if (in.overridden) {
     const gui::Hsla hover = c.element_hover;
     const gui::Hsla hover_border = c.border;
     auto reset =
@@ -265,8 +256,8 @@ gui::AnyElement render_keymap_page(RootFrame &f, gui::Window &window) {
             })
             .on_mouse_down(
                 gui::MouseButton::left,
-                settings_press(f.update, [](SelvorApp &a,
-                                            gui::Window &) { settings::reset_all_shortcuts(a); }))
+                settings_press(
+                    update, [](SelvorApp &a, gui::Window &) { settings::reset_all_shortcuts(a); }))
             .child(gui::svg("icons/refresh-sync.svg").size(12).color(c.text_placeholder))
             .child(gui::div().text_size(12).text_color(c.text).child(gui::text("Reset Defaults")));
     page.child(
@@ -277,12 +268,10 @@ gui::AnyElement render_keymap_page(RootFrame &f, gui::Window &window) {
     page.child(divider(c));
   }
 
-  const bool focused = f.shell.focus.focused_field.kind == FieldKind::KeymapSearch;
   auto field_box =
       gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(12.5f);
-  if (f.field_input)
-    if (auto input = f.field_input(field(FieldKind::KeymapSearch)))
-      field_box.child(gui::child_view(*input));
+  if (in.search_input)
+    field_box.child(gui::child_view(*in.search_input));
   page.child(gui::div().pt(16).pr(32).pb(4).pl(32).child(
       gui::div()
           .id("settings-keymap-search")
@@ -292,19 +281,18 @@ gui::AnyElement render_keymap_page(RootFrame &f, gui::Window &window) {
           .gap(6)
           .rounded(6)
           .border(1)
-          .border_color(focused ? c.border_focused : c.border)
+          .border_color(in.search_focused ? c.border_focused : c.border)
           .bg(c.element_background)
           .flex_row()
           .items_center()
-          .on_mouse_down(gui::MouseButton::left, settings_press(f.update,
-                                                                [](SelvorApp &a, gui::Window &) {
-                                                                  settings::stop_recording(a);
-                                                                }))
+          .on_mouse_down(gui::MouseButton::left,
+                         settings_press(update, [](SelvorApp &a,
+                                                   gui::Window &) { settings::stop_recording(a); }))
           .child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder))
           .child(std::move(field_box))));
 
-  const std::string search = settings::keymap_search_text(app);
-  const auto groups = settings::keymap_page_rows(app, search, window.now());
+  const std::string &search = in.search;
+  const auto &groups = in.groups;
   for (const auto &g : groups) {
     auto block = gui::div().flex_col().pt(16).px(32);
     block.child(gui::div()
@@ -323,7 +311,7 @@ gui::AnyElement render_keymap_page(RootFrame &f, gui::Window &window) {
                                .text_color(c.text_placeholder)
                                .child(gui::text(fmt::format("{} shortcuts", g.rows.size())))));
     for (const auto &row : g.rows)
-      block.child(shortcut_row(f, app, row));
+      block.child(shortcut_row(in, row, c, update));
     page.child(std::move(block));
   }
   if (groups.empty() && !search.empty())

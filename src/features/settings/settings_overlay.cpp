@@ -1,35 +1,28 @@
 #include "features/settings/settings_overlay.h"
 
-#include "app/selvor_app.h"
 #include "features/settings/settings_page_view.h"
+#include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
 #include "gui/element/child_view.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/app_menu_rows.h"
 #include "shell/modal_layer.h"
 
 #include <algorithm>
 
 namespace selvor::ui {
 
-gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
-  const ShellColors &c = f.colors;
-  if (!f.shell.app)
-    return {};
-  auto q = f.shell.field_texts.find(FieldKind::SettingsSearch);
-  const std::string query = q == f.shell.field_texts.end() ? std::string() : q->second;
-  const auto matches = shell::settings_search_matches(query);
-  const auto lit = shell::highlighted_settings_section(matches, f.shell.settings_section);
-
-  const bool focused = f.shell.focus.focused_field.kind == FieldKind::SettingsSearch;
+gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gui::AnyElement page,
+                                             const ShellColors &c,
+                                             const shell::ViewUpdate &update) {
+  const auto &matches = in.matches;
+  const auto &lit = in.lit;
   auto field_box =
       gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(12.5f);
-  if (f.field_input)
-    if (auto input = f.field_input(field(FieldKind::SettingsSearch)))
-      field_box.child(gui::child_view(*input));
+  if (in.search_input)
+    field_box.child(gui::child_view(*in.search_input));
   auto search =
       gui::div()
           .h(28)
@@ -38,7 +31,7 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
           .flex_none()
           .border(1)
           .rounded(6)
-          .border_color(focused ? c.border_focused : c.border)
+          .border_color(in.search_focused ? c.border_focused : c.border)
           .bg(c.background)
           .flex_row()
           .items_center()
@@ -61,7 +54,7 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
                    .cursor_pointer()
                    .text_size(13)
                    .on_mouse_down(gui::MouseButton::left,
-                                  settings_press(f.update,
+                                  settings_press(update,
                                                  [section = m.section](SelvorApp &a, auto &) {
                                                    shell::select_settings_section(a, section);
                                                  }))
@@ -112,10 +105,6 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
                     .child(std::move(nav))
                     .child(std::move(footer));
 
-  std::optional<shell::SettingsSearchMatch> shown;
-  for (const auto &m : matches)
-    if (lit && m.section == *lit)
-      shown = m;
   auto win =
       gui::div()
           .id("settings-window")
@@ -133,12 +122,9 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
           .on_mouse_down(gui::MouseButton::left,
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
           .child(std::move(column))
-          .child(render_settings_page(f, window, shown, shell::trim_settings_query(query)));
-  return render_modal_layer("settings-overlay", std::move(win), [update = f.update](gui::Window &) {
-    update([](shell::ShellState &s) {
-      if (s.overlays.settings_open)
-        shell::toggle_settings(s);
-    });
+          .child(std::move(page));
+  return render_modal_layer("settings-overlay", std::move(win), [update](gui::Window &) {
+    update([](SelvorApp &a, gui::Context<SelvorApp> &) { shell::close_settings_overlay(a); });
   });
 }
 

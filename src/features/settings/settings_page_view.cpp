@@ -1,38 +1,33 @@
 #include "features/settings/settings_page_view.h"
 
-#include "app/selvor_app.h"
 #include "components/chip.h"
 #include "components/switch_track.h"
-#include "features/import/import_views.h"
 #include "features/settings/keymap_page_view.h"
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_toggles.h"
-#include "features/settings/switch_position.h"
 #include "features/themes/themes_views.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
-#include "shell/animations.h"
-#include "shell/app_menu_rows.h"
 
 namespace selvor::ui {
 namespace {
 
 using shell::SettingsPanel;
 
-gui::AnyElement script_syntax_block(RootFrame &f, const SelvorApp &app) {
-  const ShellColors &c = f.colors;
+gui::AnyElement script_syntax_block(ScriptSyntax chosen, const ShellColors &c,
+                                    const shell::ViewUpdate &update) {
   auto pills = gui::div().flex_row().flex_wrap().gap(6);
   constexpr ScriptSyntax order[] = {ScriptSyntax::scrivel, ScriptSyntax::postman,
                                     ScriptSyntax::bruno};
   for (std::size_t i = 0; i < std::size(order); ++i)
     pills.child(settings_choice(gui::ElementId("settings-script-syntax", i),
                                 std::string(shell::script_syntax_label(order[i])),
-                                app.settings.script_syntax == order[i], c)
+                                chosen == order[i], c)
                     .on_mouse_down(gui::MouseButton::left,
-                                   settings_press(f.update, [s = order[i]](SelvorApp &a, auto &) {
+                                   settings_press(update, [s = order[i]](SelvorApp &a, auto &) {
                                      shell::set_script_syntax(a, s);
                                    })));
   return gui::div()
@@ -53,8 +48,8 @@ gui::AnyElement script_syntax_block(RootFrame &f, const SelvorApp &app) {
       .child(std::move(pills));
 }
 
-gui::AnyElement data_folder_block(RootFrame &f, const SelvorApp &app) {
-  const ShellColors &c = f.colors;
+gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &c,
+                                  const shell::ViewUpdate &update) {
   const gui::Hsla hover = c.element_hover;
   auto open = gui::div()
                   .id("settings-data-open-folder")
@@ -73,7 +68,7 @@ gui::AnyElement data_folder_block(RootFrame &f, const SelvorApp &app) {
                   .text_color(c.text)
                   .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                   .on_mouse_down(gui::MouseButton::left,
-                                 settings_press(f.update,
+                                 settings_press(update,
                                                 [](SelvorApp &a, gui::Window &w) {
                                                   if (auto address = shell::prepare_data_folder(a))
                                                     w.app().platform().open_url(*address);
@@ -104,12 +99,11 @@ gui::AnyElement data_folder_block(RootFrame &f, const SelvorApp &app) {
                  .text_size(12)
                  .line_height(gui::LineHeight::px(18))
                  .text_color(c.text_muted)
-                 .child(gui::text(app.data_folder.string())))
+                 .child(gui::text(folder)))
       .child(std::move(open));
 }
 
-gui::AnyElement close_button(RootFrame &f) {
-  const ShellColors &c = f.colors;
+gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &update) {
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id("settings-close")
@@ -123,11 +117,9 @@ gui::AnyElement close_button(RootFrame &f) {
       .justify_center()
       .cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(gui::MouseButton::left, settings_press(f.update,
-                                                            [](SelvorApp &a, auto &) {
-                                                              if (a.shell.overlays.settings_open)
-                                                                shell::toggle_settings(a.shell);
-                                                            }))
+      .on_mouse_down(
+          gui::MouseButton::left,
+          settings_press(update, [](SelvorApp &a, auto &) { shell::close_settings_overlay(a); }))
       .child(gui::svg("icons/x.svg").size(14).color(c.text_placeholder));
 }
 
@@ -165,57 +157,49 @@ gui::AnyElement settings_block_header(std::string_view title, std::string descri
                  .child(gui::text(std::move(description))));
 }
 
-gui::AnyElement settings_toggle_row(RootFrame &f, gui::Window &window,
-                                    const shell::SettingsToggle &row, bool last) {
-  const ShellColors &c = f.colors;
-  const SelvorApp &app = *f.shell.app;
-  const bool on = row.get(app);
-  const std::string key = "settings/" + std::string(row.id);
+gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob, bool last,
+                                    const ShellColors &c, const shell::ViewUpdate &update) {
   // The track is the row's id numbered 1; the whole row takes the press.
-  auto track = components::switch_track(std::string(row.id) + "-1",
-                                        switch_position(key, on, f.shell, window), c);
-  auto out =
-      gui::div()
-          .id(std::string(row.id))
-          .flex_row()
-          .items_center()
-          .justify_between()
-          .gap(16)
-          .ml(32)
-          .mr(32)
-          .pt(16)
-          .pb(last ? 32 : 16)
-          .cursor_pointer()
-          .on_mouse_down(gui::MouseButton::left,
-                         settings_press(f.update,
-                                        [&row, key](SelvorApp &a, gui::Window &w) {
-                                          row.set(a);
-                                          shell::animate_switch(a.shell, key, row.get(a), w.now());
-                                        }))
-          .child(gui::div()
-                     .flex_col()
-                     .max_w(gui::layout::Length::percent(66))
-                     .gap(2)
-                     .child(gui::div()
-                                .text_size(13)
-                                .font_weight(gui::FontWeight::medium)
-                                .text_color(c.text)
-                                .child(gui::text(std::string(row.title))))
-                     .child(gui::div()
-                                .text_size(11.5f)
-                                .line_height(gui::LineHeight::px(16))
-                                .text_color(c.text_placeholder)
-                                .child(gui::text(std::string(row.description)))))
-          .child(std::move(track));
+  auto track = components::switch_track(std::string(row.id) + "-1", knob, c);
+  auto out = gui::div()
+                 .id(std::string(row.id))
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(16)
+                 .ml(32)
+                 .mr(32)
+                 .pt(16)
+                 .pb(last ? 32 : 16)
+                 .cursor_pointer()
+                 .on_mouse_down(gui::MouseButton::left,
+                                settings_press(update,
+                                               [&row](SelvorApp &a, gui::Window &w) {
+                                                 shell::press_settings_toggle(a, row, w.now());
+                                               }))
+                 .child(gui::div()
+                            .flex_col()
+                            .max_w(gui::layout::Length::percent(66))
+                            .gap(2)
+                            .child(gui::div()
+                                       .text_size(13)
+                                       .font_weight(gui::FontWeight::medium)
+                                       .text_color(c.text)
+                                       .child(gui::text(std::string(row.title))))
+                            .child(gui::div()
+                                       .text_size(11.5f)
+                                       .line_height(gui::LineHeight::px(16))
+                                       .text_color(c.text_placeholder)
+                                       .child(gui::text(std::string(row.description)))))
+                 .child(std::move(track));
   if (!last)
     out.border(gui::layout::Edges{0, 0, 1, 0}).border_color(c.border_variant);
   return out;
 }
 
-gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
-                                     const std::optional<shell::SettingsSearchMatch> &match,
-                                     std::string_view query) {
-  const ShellColors &c = f.colors;
+gui::AnyElement render_settings_page(SettingsPageInputs in, std::optional<gui::AnyElement> embedded,
+                                     const ShellColors &c, const shell::ViewUpdate &update) {
+  const auto &match = in.shown;
   auto body = gui::div().flex_col().w_full().pb(8);
   if (!match) {
     body.child(gui::div()
@@ -223,9 +207,8 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
                    .pt(24)
                    .text_size(13)
                    .text_color(c.text_placeholder)
-                   .child(gui::text("No settings found for \"" + std::string(query) + "\"")));
+                   .child(gui::text("No settings found for \"" + in.query + "\"")));
   } else {
-    const SelvorApp &app = *f.shell.app;
     const auto &section = shell::settings_sections()[match->section];
     body.child(gui::div()
                    .px(32)
@@ -237,21 +220,24 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
                    .child(gui::text(std::string(section.name))));
     auto shown = [&](SettingsPanel p) { return match->panels[static_cast<std::size_t>(p)]; };
     if (shown(SettingsPanel::keymap)) {
-      body.child(render_keymap_page(f, window));
+      if (in.keymap)
+        body.child(render_keymap_page(*in.keymap, c, update));
     } else if (shown(SettingsPanel::import)) {
-      body.child(render_import_sources_page(f, app));
+      if (embedded)
+        body.child(std::move(*embedded));
     } else if (shown(SettingsPanel::data_folder)) {
-      body.child(data_folder_block(f, app));
+      body.child(data_folder_block(in.data_folder, c, update));
     } else if (shown(SettingsPanel::sync)) {
-      body.child(render_sync_section(f, window));
+      if (embedded)
+        body.child(std::move(*embedded));
     } else {
-      if (shown(SettingsPanel::theme))
-        body.child(render_theme_section(f, !match->rows.empty()));
+      if (shown(SettingsPanel::theme) && in.theme)
+        body.child(render_theme_section(*in.theme, !match->rows.empty(), c, update));
       if (shown(SettingsPanel::script_syntax))
-        body.child(script_syntax_block(f, app));
-      for (std::size_t k = 0; k < match->rows.size(); ++k)
-        body.child(settings_toggle_row(f, window, section.rows[match->rows[k]],
-                                       k + 1 == match->rows.size()));
+        body.child(script_syntax_block(in.script_syntax, c, update));
+      for (std::size_t k = 0; k < match->rows.size() && k < in.row_knobs.size(); ++k)
+        body.child(settings_toggle_row(section.rows[match->rows[k]], in.row_knobs[k],
+                                       k + 1 == match->rows.size(), c, update));
     }
   }
   return gui::div()
@@ -267,9 +253,9 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
                  .id("settings-page-scroll")
                  .size_full()
                  .overflow_y_scroll()
-                 .track_scroll(f.shell.settings_page_scroll)
+                 .track_scroll(in.scroll)
                  .child(std::move(body)))
-      .child(close_button(f));
+      .child(close_button(c, update));
 }
 
 } // namespace selvor::ui

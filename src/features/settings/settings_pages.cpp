@@ -40,6 +40,11 @@ std::optional<std::string> prepare_data_folder(const SelvorApp &app) {
   return folder_address(folder);
 }
 
+void close_settings_overlay(SelvorApp &app) {
+  if (app.shell.overlays.settings_open)
+    toggle_settings(app.shell);
+}
+
 void start_sync_now(SelvorApp &app) {
   auto &sync = app.services.git_sync;
   if (!sync)

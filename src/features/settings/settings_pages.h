@@ -20,6 +20,9 @@ std::string folder_address(const std::filesystem::path &folder);
 // written to standard error) when it cannot be made.
 std::optional<std::string> prepare_data_folder(const SelvorApp &app);
 
+// The close button and the scrim: the settings window closes when it is open.
+void close_settings_overlay(SelvorApp &app);
+
 // Sync Now: the workspace's branch when the sync carries no settings, else the settings
 // first. Only while sync is idle.
 void start_sync_now(SelvorApp &app);

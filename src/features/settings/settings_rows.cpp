@@ -1,12 +1,9 @@
 #include "features/settings/settings_rows.h"
 
-#include "app/selvor_app.h"
 #include "components/switch_track.h"
-#include "features/request/request.h"
-#include "features/settings/switch_position.h"
+#include "features/settings/settings_toggles.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "shell/animations.h"
 
 namespace selvor::ui {
 
@@ -19,24 +16,21 @@ gui::AnyElement render_field_label(std::string text, const ShellColors &c) {
       .child(gui::text(std::move(text)));
 }
 
-gui::AnyElement render_switch_setting_row(const std::string &id, std::string label, bool value,
-                                          SelvorApp &app, const ShellColors &c, gui::Window &window,
-                                          gui::Context<SelvorApp> &cx,
+gui::AnyElement render_switch_setting_row(const std::string &id, std::string label,
+                                          const std::string &key, float knob, const ShellColors &c,
+                                          const shell::ViewUpdate &update,
                                           std::function<void(SelvorApp &)> toggle,
                                           std::function<bool(const SelvorApp &)> getter) {
-  const std::string key = panels::switch_animation_key(app, id);
-  auto track =
-      components::switch_track(id, switch_position(key, value, app.shell, window), c)
-          .cursor_pointer()
-          .on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), key, toggle, getter](
-                                                     const gui::MouseDownEvent &, gui::Window &w) {
-            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-              toggle(a);
-              shell::animate_switch(a.shell, key, getter(a), w.now());
-              x.notify();
-            });
-            w.refresh();
-          });
+  auto track = components::switch_track(id, knob, c)
+                   .cursor_pointer()
+                   .on_mouse_down(
+                       gui::MouseButton::left,
+                       [update, key, toggle, getter](const gui::MouseDownEvent &, gui::Window &w) {
+                         update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                           shell::press_switch_setting(a, key, toggle, getter, w.now());
+                         });
+                         w.refresh();
+                       });
   return gui::div()
       .w(224)
       .flex_none()

@@ -5,6 +5,7 @@
 #include "gui/element/element.h"
 #include "input/field_id.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <functional>
 #include <string>
@@ -26,6 +27,13 @@ gui::AnyElement render_field_label(std::string text, const ShellColors &c);
 gui::AnyElement render_switch_setting_row(const std::string &id, std::string label, bool value,
                                           SelvorApp &app, const ShellColors &c, gui::Window &window,
                                           gui::Context<SelvorApp> &cx,
+                                          std::function<void(SelvorApp &)> toggle,
+                                          std::function<bool(const SelvorApp &)> getter);
+
+// The same row drawn from where its knob stands (0 off to 1 on); `key` names its animation.
+gui::AnyElement render_switch_setting_row(const std::string &id, std::string label,
+                                          const std::string &key, float knob, const ShellColors &c,
+                                          const shell::ViewUpdate &update,
                                           std::function<void(SelvorApp &)> toggle,
                                           std::function<bool(const SelvorApp &)> getter);
 

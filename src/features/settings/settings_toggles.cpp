@@ -7,6 +7,7 @@
 #include "features/git/git.h"
 #include "features/request/request.h"
 #include "script/script_host.h"
+#include "shell/animations.h"
 #include "shell/panel_toggles.h"
 
 #include <algorithm>
@@ -398,6 +399,22 @@ void toggle_advanced_sync_panel(SelvorApp &app) {
     layout::toggle_sync_panel(app);
   set_status(app, shown ? "Sync panel shown in the status bar" : "Sync panel hidden");
   save(app);
+}
+
+std::string settings_switch_key(const SettingsToggle &row) {
+  return "settings/" + std::string(row.id);
+}
+
+void press_settings_toggle(SelvorApp &app, const SettingsToggle &row, gui::Instant now) {
+  row.set(app);
+  animate_switch(app.shell, settings_switch_key(row), row.get(app), now);
+}
+
+void press_switch_setting(SelvorApp &app, const std::string &key,
+                          const std::function<void(SelvorApp &)> &toggle,
+                          const std::function<bool(const SelvorApp &)> &getter, gui::Instant now) {
+  toggle(app);
+  animate_switch(app.shell, key, getter(app), now);
 }
 
 void toggle_full_url_params(SelvorApp &app) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "domain/records/runtime.h"
+#include "gui/exec/clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace selvor {
@@ -20,6 +23,15 @@ struct SettingsToggle {
   bool (*get)(const SelvorApp &);
   void (*set)(SelvorApp &);
 };
+
+// The key of a row's knob animation.
+std::string settings_switch_key(const SettingsToggle &row);
+// A press on a row: its setter runs and its knob moves to the new value.
+void press_settings_toggle(SelvorApp &app, const SettingsToggle &row, gui::Instant now);
+// A request's switch: `toggle` runs and the knob under `key` moves to what `getter` reads.
+void press_switch_setting(SelvorApp &app, const std::string &key,
+                          const std::function<void(SelvorApp &)> &toggle,
+                          const std::function<bool(const SelvorApp &)> &getter, gui::Instant now);
 
 // The rows of each section, in page order, and the three rows the Sync section draws itself.
 std::span<const SettingsToggle> appearance_toggles();

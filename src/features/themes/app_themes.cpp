@@ -101,4 +101,19 @@ bool theme_is_light(const SelvorApp &app) {
   return theme_colors(app).appearance == ThemeAppearance::light;
 }
 
+void install_card_extension(SelvorApp &app, const std::string &id) {
+  if (auto *registry = dynamic_cast<AppThemes *>(app.services.themes.get()))
+    registry->install_gallery_extension(app, id);
+}
+
+void uninstall_card_extension(SelvorApp &app, const std::string &id) {
+  if (auto *registry = dynamic_cast<AppThemes *>(app.services.themes.get()))
+    registry->uninstall_gallery_extension(app, id);
+}
+
+void choose_extensions_filter(SelvorApp &app, layout::ExtensionsFilter filter) {
+  app.layout.extensions_filter = filter;
+  app.layout.extension_cards_scroll.set_offset({0, 0});
+}
+
 } // namespace selvor

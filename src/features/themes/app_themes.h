@@ -6,7 +6,12 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+namespace selvor::layout {
+enum class ExtensionsFilter : unsigned char;
+}
 
 namespace selvor {
 
@@ -54,5 +59,12 @@ private:
   std::optional<std::filesystem::path> data_root_;
   GalleryState gallery_;
 };
+
+// The Extensions page's presses. A card's Install or Upgrade, and its Uninstall, through the
+// registry (nothing under another theme service); a filter segment, which sends the cards
+// back to their top.
+void install_card_extension(SelvorApp &app, const std::string &id);
+void uninstall_card_extension(SelvorApp &app, const std::string &id);
+void choose_extensions_filter(SelvorApp &app, layout::ExtensionsFilter filter);
 
 } // namespace selvor

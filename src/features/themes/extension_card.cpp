@@ -1,9 +1,9 @@
 #include "features/themes/extension_card.h"
 
-#include "app/selvor_app.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "features/settings/settings_views.h"
 #include "features/themes/app_themes.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -33,7 +33,7 @@ gui::Hsla darkened(gui::Hsla c, float f) { return c.towards(gui::black(), f); }
 enum class Action : unsigned char { install, upgrade, uninstall };
 
 gui::AnyElement action_button(Action action, std::size_t index, bool busy, const std::string &id,
-                              const ShellColors &c, const AppHandle &weak) {
+                              const ShellColors &c, const shell::ViewUpdate &update) {
   static constexpr const char *ids[] = {"extension-install", "extension-upgrade",
                                         "extension-remove"};
   static constexpr const char *labels[] = {"Install", "Upgrade", "Uninstall"};
@@ -69,15 +69,11 @@ gui::AnyElement action_button(Action action, std::size_t index, bool busy, const
     button.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   }
   return button.cursor_pointer().on_mouse_down(
-      gui::MouseButton::left,
-      on_left_press(weak, [action, id](SelvorApp &a, auto &, gui::Window &) {
-        auto *registry = dynamic_cast<AppThemes *>(a.services.themes.get());
-        if (!registry)
-          return;
+      gui::MouseButton::left, settings_press(update, [action, id](SelvorApp &a, gui::Window &) {
         if (action == Action::uninstall)
-          registry->uninstall_gallery_extension(a, id);
+          uninstall_card_extension(a, id);
         else
-          registry->install_gallery_extension(a, id);
+          install_card_extension(a, id);
       }));
 }
 
@@ -105,7 +101,7 @@ bool opens_in_browser(std::string_view url) {
 
 gui::AnyElement render_extension_card(const std::set<std::string> &installing, std::size_t index,
                                       ExtensionRow row, const ShellColors &c,
-                                      const AppHandle &weak) {
+                                      const shell::ViewUpdate &update) {
   const std::string shown_version = row.version.value_or(row.installed_version.value_or(""));
   const bool upgrade =
       row.version && row.installed_version && *row.version != *row.installed_version;
@@ -137,11 +133,11 @@ gui::AnyElement render_extension_card(const std::set<std::string> &installing, s
 
   auto actions = gui::div().flex_row().flex_none().items_center().gap(4);
   if (!row.installed_version) {
-    actions.child(action_button(Action::install, index, busy, row.id, c, weak));
+    actions.child(action_button(Action::install, index, busy, row.id, c, update));
   } else {
     if (upgrade)
-      actions.child(action_button(Action::upgrade, index, busy, row.id, c, weak));
-    actions.child(action_button(Action::uninstall, index, busy, row.id, c, weak));
+      actions.child(action_button(Action::upgrade, index, busy, row.id, c, update));
+    actions.child(action_button(Action::uninstall, index, busy, row.id, c, update));
   }
 
   auto detail = gui::div().flex_row().items_center().justify_between().gap(8);
@@ -179,12 +175,12 @@ gui::AnyElement render_extension_card(const std::set<std::string> &installing, s
                          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                          .tooltip(bar_tooltip("", "Visit Extension Repository", std::nullopt, c))
                          .on_mouse_down(gui::MouseButton::left,
-                                        on_left_press(weak,
-                                                      [url](SelvorApp &, auto &, gui::Window &w) {
-                                                        // Only a web address goes to the browser.
-                                                        if (opens_in_browser(url))
-                                                          w.app().platform().open_url(url);
-                                                      }))
+                                        settings_press(update,
+                                                       [url](SelvorApp &, gui::Window &w) {
+                                                         // Only a web address goes to the browser.
+                                                         if (opens_in_browser(url))
+                                                           w.app().platform().open_url(url);
+                                                       }))
                          .child(components::svg_icon(icon, c.text, 14)));
   }
   auto footer =

@@ -2,8 +2,8 @@
 
 #include "features/themes/gallery_state.h"
 #include "gui/element/element.h"
-#include "shell/app_handle.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <cstdint>
 #include <set>
@@ -20,6 +20,6 @@ bool opens_in_browser(std::string_view url);
 // One card of the Extensions page; its element ids pair a fixed name with `index`.
 gui::AnyElement render_extension_card(const std::set<std::string> &installing, std::size_t index,
                                       ExtensionRow row, const ShellColors &c,
-                                      const AppHandle &weak);
+                                      const shell::ViewUpdate &update);
 
 } // namespace selvor::ui

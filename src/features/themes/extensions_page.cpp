@@ -1,7 +1,9 @@
 #include "features/themes/extensions_page.h"
 
+#include "app/selvor_app.h"
 #include "domain/text/blank.h"
 #include "features/request/request_views.h"
+#include "features/settings/settings_views.h"
 #include "features/themes/app_themes.h"
 #include "features/themes/extension_card.h"
 #include "features/themes/theme_services.h"
@@ -44,7 +46,7 @@ FilterSegmentLook filter_segment_look(std::size_t position, std::size_t last, bo
 
 std::vector<gui::AnyElement> extensions_filter_tabs(ExtensionsFilter chosen, std::size_t last,
                                                     gui::Hsla rule, bool dark, const ShellColors &c,
-                                                    const AppHandle &weak) {
+                                                    const shell::ViewUpdate &update) {
   static constexpr std::array<const char *, 3> labels{"All", "Installed", "Not Installed"};
   std::vector<gui::AnyElement> out;
   for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -63,11 +65,10 @@ std::vector<gui::AnyElement> extensions_filter_tabs(ExtensionsFilter chosen, std
             .text_color(look.text)
             .hover([hover = look.hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
             .on_mouse_down(gui::MouseButton::left,
-                           on_left_press(weak,
-                                         [filter](SelvorApp &a, auto &, gui::Window &) {
-                                           a.layout.extensions_filter = filter;
-                                           a.layout.extension_cards_scroll.set_offset({0, 0});
-                                         }))
+                           settings_press(update,
+                                          [filter](SelvorApp &a, gui::Window &) {
+                                            choose_extensions_filter(a, filter);
+                                          }))
             .child(gui::text(labels[i]));
     if (look.right_divider)
       segment.border(gui::layout::Edges{0, 1, 0, 0}).border_color(rule);
@@ -94,6 +95,7 @@ std::string extensions_empty_message(ExtensionsFilter filter, GalleryLoad load, 
 gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx,
                                        const ShellColors &c) {
   const AppHandle weak = cx.weak_self();
+  const shell::ViewUpdate update = shell::view_update_of(cx);
   const ExtensionsFilter filter = app.layout.extensions_filter;
   const FieldId search = field(FieldKind::ThemeGallerySearch);
   const std::string search_text = shell::field_model_text(app, search).value_or("");
@@ -134,7 +136,7 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                    .border(1)
                    .border_color(group_border);
   for (auto &segment :
-       extensions_filter_tabs(filter, 2, group_border, !theme_is_light(app), c, weak))
+       extensions_filter_tabs(filter, 2, group_border, !theme_is_light(app), c, update))
     chips.child(std::move(segment));
 
   auto header =
@@ -187,34 +189,34 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
   const std::size_t count = rows_of(app).size();
   auto body = gui::div().flex_col().grow().shrink(1).basis(0.f).min_h(0).overflow_hidden().px(16);
   if (count > 0) {
-    body.child(
-        gui::uniform_list("extensions-cards", count,
-                          [weak, c, rows_of](std::size_t start, std::size_t end, gui::Window &) {
-                            std::vector<gui::AnyElement> rows;
-                            auto entity = weak.upgrade();
-                            if (!entity)
-                              return rows;
-                            const SelvorApp &a = entity->read();
-                            auto cards = rows_of(a);
-                            std::set<std::string> installing;
-                            for (const ExtensionRow &row : cards)
-                              if (a.services.themes->extension_operation_running(a, row.id))
-                                installing.insert(row.id);
-                            for (std::size_t i = start; i < end && i < cards.size(); ++i)
-                              rows.push_back(gui::div()
-                                                 .id(gui::ElementId("extension-row", i))
-                                                 .w_full()
-                                                 .h(row_height)
-                                                 .pt(16)
-                                                 .child(render_extension_card(
-                                                     installing, i, std::move(cards[i]), c, weak)));
-                            return rows;
-                          })
-            .item_height(row_height)
-            .track_scroll(app.layout.extension_cards_scroll)
-            .grow()
-            .min_h(0)
-            .pb(16));
+    body.child(gui::uniform_list(
+                   "extensions-cards", count,
+                   [weak, update, c, rows_of](std::size_t start, std::size_t end, gui::Window &) {
+                     std::vector<gui::AnyElement> rows;
+                     auto entity = weak.upgrade();
+                     if (!entity)
+                       return rows;
+                     const SelvorApp &a = entity->read();
+                     auto cards = rows_of(a);
+                     std::set<std::string> installing;
+                     for (const ExtensionRow &row : cards)
+                       if (a.services.themes->extension_operation_running(a, row.id))
+                         installing.insert(row.id);
+                     for (std::size_t i = start; i < end && i < cards.size(); ++i)
+                       rows.push_back(gui::div()
+                                          .id(gui::ElementId("extension-row", i))
+                                          .w_full()
+                                          .h(row_height)
+                                          .pt(16)
+                                          .child(render_extension_card(
+                                              installing, i, std::move(cards[i]), c, update)));
+                     return rows;
+                   })
+                   .item_height(row_height)
+                   .track_scroll(app.layout.extension_cards_scroll)
+                   .grow()
+                   .min_h(0)
+                   .pb(16));
   } else {
     const GalleryLoad load = app.services.themes->gallery_load(app);
     const bool failed = filter != ExtensionsFilter::installed && load == GalleryLoad::failed;

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "app/selvor_app.h"
+#include "features/themes/theme_services.h"
+#include "gui/core/app.h"
 #include "gui/element/element.h"
+#include "shell/layout_state.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <cstddef>
 #include <optional>
@@ -28,7 +31,7 @@ FilterSegmentLook filter_segment_look(std::size_t position, std::size_t last, bo
 std::vector<gui::AnyElement> extensions_filter_tabs(layout::ExtensionsFilter chosen,
                                                     std::size_t last, gui::Hsla rule, bool dark,
                                                     const ShellColors &c,
-                                                    const gui::WeakEntity<SelvorApp> &weak);
+                                                    const shell::ViewUpdate &update);
 
 // The line the page shows when no card is listed.
 std::string extensions_empty_message(layout::ExtensionsFilter filter, GalleryLoad load,

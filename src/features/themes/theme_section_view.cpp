@@ -1,10 +1,9 @@
 #include "features/themes/theme_section_view.h"
 
-#include "app/selvor_app.h"
 #include "features/settings/settings_views.h"
+#include "features/themes/theme_selector.h"
 #include "features/themes/theme_services.h"
 #include "gui/element/text.h"
-#include "shell/onboarding.h"
 
 namespace selvor::ui {
 namespace {
@@ -72,8 +71,8 @@ gui::AnyElement theme_preview(const ThemeColors &t) {
 }
 
 template <class F>
-gui::AnyElement block_button(RootFrame &f, const char *id, const char *label, F action) {
-  const ShellColors &c = f.colors;
+gui::AnyElement block_button(const ShellColors &c, const shell::ViewUpdate &update, const char *id,
+                             const char *label, F action) {
   const gui::Hsla hover = c.element_hover;
   const gui::Hsla hover_border = c.border;
   return gui::div()
@@ -92,7 +91,7 @@ gui::AnyElement block_button(RootFrame &f, const char *id, const char *label, F 
         s.background = gui::Fill::solid(hover);
         s.border_color = hover_border;
       })
-      .on_mouse_down(gui::MouseButton::left, settings_press(f.update, std::move(action)))
+      .on_mouse_down(gui::MouseButton::left, settings_press(update, std::move(action)))
       .text_size(12)
       .text_color(c.text)
       .child(gui::text(label));
@@ -100,12 +99,10 @@ gui::AnyElement block_button(RootFrame &f, const char *id, const char *label, F 
 
 } // namespace
 
-gui::AnyElement render_theme_section(RootFrame &f, bool rows_follow) {
-  const ShellColors &c = f.colors;
-  const SelvorApp &app = *f.shell.app;
-  const ThemeColors &t = theme_colors(app);
-  const bool dark =
-      app.themes.selected < app.themes.entries.size() && t.appearance == ThemeAppearance::dark;
+gui::AnyElement render_theme_section(const ThemeSectionInputs &in, bool rows_follow,
+                                     const ShellColors &c, const shell::ViewUpdate &update) {
+  const ThemeColors &t = in.colors;
+  const bool dark = in.dark;
   auto info = gui::div()
                   .grow()
                   .shrink()
@@ -117,29 +114,24 @@ gui::AnyElement render_theme_section(RootFrame &f, bool rows_follow) {
                              .text_size(12.5f)
                              .font_weight(gui::FontWeight::medium)
                              .text_color(c.text)
-                             .child(gui::text(shell::current_theme_name(app))))
+                             .child(gui::text(in.name)))
                   .child(gui::div()
                              .id("settings-theme-appearance")
                              .text_size(10.5f)
                              .text_color(c.text_placeholder)
                              .child(gui::text(dark ? "Dark" : "Light")));
-  auto row = gui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(12)
-                 .mt(12)
-                 .child(gui::div().w(160).flex_none().child(theme_preview(t)))
-                 .child(std::move(info))
-                 .child(block_button(f, "settings-select-theme", "Select Theme\u2026",
-                                     [](SelvorApp &a, gui::Window &) {
-                                       if (a.services.themes)
-                                         a.services.themes->open_theme_selector(a);
-                                     }))
-                 .child(block_button(f, "settings-install-themes", "Install Themes\u2026",
-                                     [](SelvorApp &a, gui::Window &) {
-                                       if (a.services.themes)
-                                         a.services.themes->activate_extensions_tab(a);
-                                     }));
+  auto row =
+      gui::div()
+          .flex_row()
+          .items_center()
+          .gap(12)
+          .mt(12)
+          .child(gui::div().w(160).flex_none().child(theme_preview(t)))
+          .child(std::move(info))
+          .child(block_button(c, update, "settings-select-theme", "Select Theme\u2026",
+                              [](SelvorApp &a, gui::Window &) { shell::show_theme_selector(a); }))
+          .child(block_button(c, update, "settings-install-themes", "Install Themes\u2026",
+                              [](SelvorApp &a, gui::Window &) { shell::show_theme_gallery(a); }));
   auto inner =
       gui::div()
           .flex_col()

@@ -1,12 +1,26 @@
 #pragma once
 
+#include "components/palette.h"
+#include "domain/themes/theme_colors.h"
 #include "gui/element/div.h"
-#include "shell/root_frame.h"
+#include "shell/view_update.h"
+
+#include <string>
 
 namespace selvor::ui {
 
+// The theme in use as the block shows it: its colours, its name and whether it is dark.
+struct ThemeSectionInputs {
+  ThemeColors colors;
+  std::string name;
+  bool dark = false;
+};
+ThemeSectionInputs theme_section_inputs(const SelvorApp &app);
+
 // The Appearance section's theme block: a preview of the theme in use, its name and
 // appearance, and the buttons that open the selector and the theme gallery.
-gui::AnyElement render_theme_section(RootFrame &f, bool rows_follow);
+gui::AnyElement render_theme_section(const ThemeSectionInputs &in, bool rows_follow,
+                                     const components::ShellColors &c,
+                                     const shell::ViewUpdate &update);
 
 } // namespace selvor::ui

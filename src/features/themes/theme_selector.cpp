@@ -79,6 +79,21 @@ void hover_theme_row(SelvorApp &app, std::size_t theme) {
   preview(app, theme);
 }
 
+void show_theme_selector(SelvorApp &app) {
+  if (app.services.themes)
+    app.services.themes->open_theme_selector(app);
+}
+
+void show_theme_gallery(SelvorApp &app) {
+  if (app.services.themes)
+    app.services.themes->activate_extensions_tab(app);
+}
+
+void leave_selector_for_gallery(SelvorApp &app) {
+  cancel_theme_selection(app);
+  app.services.themes->activate_extensions_tab(app);
+}
+
 void close_theme_selector(SelvorApp &app) {
   auto &s = app.shell;
   s.overlays.theme_selector_open = false;

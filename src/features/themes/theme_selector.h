@@ -31,6 +31,12 @@ void cancel_theme_selection(SelvorApp &app);
 void close_theme_selector(SelvorApp &app);
 // Before drawing: a highlight the query hides moves to the first match and is previewed.
 void keep_theme_highlight_listed(SelvorApp &app);
+// The settings page's buttons, through the theme services (nothing without them): the
+// selector, and the Extensions tab.
+void show_theme_selector(SelvorApp &app);
+void show_theme_gallery(SelvorApp &app);
+// The selector's Install Themes: the opening theme back, then the Extensions tab.
+void leave_selector_for_gallery(SelvorApp &app);
 
 // The selector's operations behind the theme services.
 class ShellThemes : public AppThemes {

@@ -1,6 +1,5 @@
 #include "features/themes/theme_selector_view.h"
 
-#include "app/selvor_app.h"
 #include "components/button.h"
 #include "features/themes/theme_selector.h"
 #include "gui/element/div.h"
@@ -18,10 +17,9 @@ namespace {
 constexpr float row_height = 28;
 
 // Built while the list lays out, after the frame is gone: it holds copies, not the frame.
-gui::AnyElement theme_row(const ShellColors &c, const ShellUpdate &update, const SelvorApp &app,
-                          std::size_t theme) {
-  const auto &entry = app.themes.entries[theme];
-  const bool lit = theme == app.shell.theme_selector.highlight;
+gui::AnyElement theme_row(const ShellColors &c, const shell::ViewUpdate &update,
+                          const ListedTheme &entry, bool lit, bool kept) {
+  const std::size_t theme = entry.index;
   const gui::Hsla hover = c.element_hover;
   auto box = gui::div()
                  .w_full()
@@ -47,16 +45,14 @@ gui::AnyElement theme_row(const ShellColors &c, const ShellUpdate &update, const
     box.bg(c.element_selected);
   else
     box.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
-  if (app.shell.theme_selector.before == entry.name)
+  if (kept)
     box.child(gui::svg("icons/check.svg").size(16).flex_none().color(c.text_muted));
   auto run = [update, theme](bool confirm) {
     return [update, theme, confirm](gui::Window &w) {
-      update([&](shell::ShellState &s) {
-        if (!s.app)
-          return;
-        shell::hover_theme_row(*s.app, theme);
+      update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+        shell::hover_theme_row(a, theme);
         if (confirm)
-          shell::confirm_theme_selection(*s.app);
+          shell::confirm_theme_selection(a);
       });
       w.refresh();
     };
@@ -78,24 +74,17 @@ gui::AnyElement theme_row(const ShellColors &c, const ShellUpdate &update, const
 
 } // namespace
 
-gui::AnyElement render_theme_selector(RootFrame &f, gui::Window &) {
-  const ShellColors &c = f.colors;
-  SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  shell::keep_theme_highlight_listed(*app);
-  auto cancel = [update = f.update](gui::Window &w) {
-    update([](shell::ShellState &s) {
-      if (s.app)
-        shell::cancel_theme_selection(*s.app);
-    });
+gui::AnyElement render_theme_selector_view(const shell::ThemeSelectorState &state,
+                                           const std::vector<ListedTheme> &listed,
+                                           gui::AnyElement search_row, const ShellColors &c,
+                                           const shell::ViewUpdate &update) {
+  auto cancel = [update](gui::Window &w) {
+    update([](SelvorApp &a, gui::Context<SelvorApp> &) { shell::cancel_theme_selection(a); });
     w.refresh();
   };
   auto panel = switcher_panel("theme-selector-panel", c);
   panel.w(544);
-  panel.child(switcher_search_row(f, FieldKind::ThemeSelectorSearch, false, 14))
-      .child(switcher_divider(c));
-  const auto listed = shell::filter_theme_list(*app);
+  panel.child(std::move(search_row)).child(switcher_divider(c));
   if (listed.empty()) {
     panel.child(gui::div().flex_none().p(4).child(gui::div()
                                                       .text_size(14)
@@ -105,35 +94,33 @@ gui::AnyElement render_theme_selector(RootFrame &f, gui::Window &) {
                                                       .child(gui::text("No matches"))));
   } else {
     const float height = std::min(static_cast<float>(listed.size()) * row_height + 8, 400.f - 78);
-    panel.child(gui::uniform_list("theme-selector-list", listed.size(),
-                                  [c, update = f.update, app, listed](std::size_t a, std::size_t b,
-                                                                      gui::Window &) {
-                                    std::vector<gui::AnyElement> rows;
-                                    for (std::size_t i = a; i < b && i < listed.size(); ++i)
-                                      rows.push_back(theme_row(c, update, *app, listed[i]));
-                                    return rows;
-                                  })
+    panel.child(gui::uniform_list(
+                    "theme-selector-list", listed.size(),
+                    [c, update, listed, highlight = state.highlight,
+                     before = state.before](std::size_t a, std::size_t b, gui::Window &) {
+                      std::vector<gui::AnyElement> rows;
+                      for (std::size_t i = a; i < b && i < listed.size(); ++i)
+                        rows.push_back(theme_row(c, update, listed[i], listed[i].index == highlight,
+                                                 before == listed[i].name));
+                      return rows;
+                    })
                     .item_height(row_height)
-                    .track_scroll(app->shell.theme_selector.scroll)
+                    .track_scroll(state.scroll)
                     .w_full()
                     .h(height)
                     .flex_none()
                     .py(4));
   }
-  auto install =
-      components::button("theme-selector-install", "Install Themes",
-                         components::footer_look(c.text, c.element_hover))
-          .on_mouse_down(gui::MouseButton::left,
-                         [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
-                           w.stop_propagation();
-                           update([](shell::ShellState &s) {
-                             if (!s.app)
-                               return;
-                             shell::cancel_theme_selection(*s.app);
-                             s.app->services.themes->activate_extensions_tab(*s.app);
-                           });
-                           w.refresh();
-                         });
+  auto install = components::button("theme-selector-install", "Install Themes",
+                                    components::footer_look(c.text, c.element_hover))
+                     .on_mouse_down(gui::MouseButton::left,
+                                    [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                      w.stop_propagation();
+                                      update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                        shell::leave_selector_for_gallery(a);
+                                      });
+                                      w.refresh();
+                                    });
   panel.child(gui::div()
                   .w_full()
                   .flex_none()

@@ -1,9 +1,12 @@
 #include "app/build_selvor_app.h"
 #include "app/keymap_runtime.h"
 #include "features/settings/keymap_page.h"
+#include "features/settings/keymap_page_view.h"
 #include "features/settings/settings_sections.h"
 #include "shell/app_menu_rows.h"
+#include "shell/shell_colors.h"
 #include "support/process.h"
+#include "tests/components/component_window.h"
 #include "tests/shell/shell_app.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +162,79 @@ TEST(KeymapPage, PresetsAndResetAll) {
   EXPECT_EQ(f.app().status_message, "Switched to Postman keyboard shortcut preset");
   EXPECT_FALSE(f.has("keymap-reset-all-btn"));
   EXPECT_NE(f.text("keymap-preset-selector").find("Postman"), std::string::npos);
+}
+
+// Drawn from plain inputs, with no app behind it: each row's fill, badge, keys and reset
+// button follow its state.
+TEST(KeymapPage, ARowsLookFollowsItsState) {
+  const components::ShellColors &c = default_shell_colors();
+  const shell::ViewUpdate no_app = [](const shell::AppChange &) {};
+  const AppActionIndex close_all = 1;
+  // The row of Close All Tabs with the flags named.
+  auto row = [&](bool modified, bool recording, bool rebound, bool locked) {
+    settings::KeymapRow r;
+    r.action = close_all;
+    r.modified = modified;
+    r.recording = recording;
+    r.recently_rebound = rebound;
+    r.locked = locked;
+    return r;
+  };
+  struct Case {
+    const char *name;
+    settings::KeymapRow row;
+    std::string message;
+    std::optional<gui::Hsla> fill;
+    bool reset;
+    std::vector<std::string> shows, lacks;
+  };
+  const Case cases[] = {
+      {"at rest", row(false, false, false, false), "", std::nullopt, false, {}, {"modified"}},
+      {"modified", row(true, false, false, false), "", std::nullopt, true, {"modified"}, {}},
+      {"recording a modified row",
+       row(true, true, false, false),
+       "",
+       c.elevated_surface_background,
+       false,
+       {"Press keys to bind", "(Esc to cancel)"},
+       {}},
+      {"refused while recording",
+       row(false, true, false, false),
+       "This shortcut is reserved by the OS.",
+       c.elevated_surface_background,
+       false,
+       {"This shortcut is reserved by the OS."},
+       {"Press keys to bind"}},
+      {"just re-bound",
+       row(false, false, true, false),
+       "",
+       c.success.with_alpha(0.15f),
+       false,
+       {},
+       {}},
+      {"locked",
+       row(false, false, false, true),
+       "",
+       std::nullopt,
+       false,
+       {std::string(tab_group_label)},
+       {}},
+  };
+  const std::string id = "keybinding-row-" + std::string(app_action_keymap_id(close_all));
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    KeymapPageInputs in;
+    in.recording_message = k.message;
+    in.groups.push_back({"Tabs", {k.row}});
+    testing::ComponentWindow w([&] { return render_keymap_page(in, c, no_app); }, {860, 400});
+    EXPECT_EQ(w.fill(id), k.fill);
+    EXPECT_EQ(w.window().find("reset-row-1").has_value(), k.reset);
+    const std::string text = w.window().text_of(id).value_or("");
+    for (const std::string &s : k.shows)
+      EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
+    for (const std::string &s : k.lacks)
+      EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+  }
 }
 
 } // namespace

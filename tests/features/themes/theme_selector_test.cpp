@@ -1,5 +1,8 @@
 #include "features/themes/theme_selector.h"
+#include "features/themes/theme_selector_view.h"
 #include "shell/onboarding.h"
+#include "shell/shell_colors.h"
+#include "tests/components/component_window.h"
 #include "tests/shell/shell_app.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +121,39 @@ TEST(ThemeSelector, TheBackdropCancels) {
   f.redraw();
   EXPECT_FALSE(f.app().shell.overlays.theme_selector_open);
   EXPECT_EQ(f.active(), "One Dark");
+}
+
+// Drawn from the selector's state alone, with no app: rows are named by their place in the
+// theme list, the highlighted one is lit and the theme of the opening carries the check.
+TEST(ThemeSelector, DrawnFromItsStateLightsTheHighlightAndMarksTheOpeningTheme) {
+  const components::ShellColors &c = default_shell_colors();
+  shell::ThemeSelectorState state;
+  state.highlight = 4;
+  state.before = "One Dark";
+  const std::vector<ListedTheme> listed = {{1, "One Dark"}, {4, "Gruvbox Dark"}};
+  testing::ComponentWindow w(
+      [&] {
+        return render_theme_selector_view(state, listed, gui::div(), c,
+                                          [](const shell::AppChange &) {});
+      },
+      {800, 600});
+  const auto lit = [&](const char *id) {
+    const auto row = w.window().find(id);
+    if (!row)
+      return false;
+    for (const auto *q : w.window().window().scene().all<gui::QuadPrimitive>())
+      if (row->contains(q->bounds.center()) && q->background.color == c.element_selected)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(w.window().find("theme-row-1"));
+  ASSERT_TRUE(w.window().find("theme-row-4"));
+  EXPECT_FALSE(w.window().find("theme-row-0"));
+  EXPECT_TRUE(lit("theme-row-4"));
+  EXPECT_FALSE(lit("theme-row-1"));
+  EXPECT_EQ(w.icon_tint("theme-row-1"), c.text_muted);
+  EXPECT_EQ(w.icon_tint("theme-row-4"), std::nullopt);
+  EXPECT_EQ(w.window().text_of("theme-row-4").value_or(""), "Gruvbox Dark");
 }
 
 } // namespace
