@@ -1,10 +1,8 @@
 #include "features/feedback/feedback_overlay.h"
 
-#include "app/selvor_app.h"
 #include "features/feedback/feedback_fields.h"
 #include "features/feedback/feedback_form.h"
 #include "features/git/git_views.h"
-#include "features/themes/themes.h"
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -17,12 +15,6 @@ namespace {
 
 void stop(const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); }
 
-FeedbackColors feedback_colors(const SelvorApp &app, const ShellColors &shell) {
-  const ThemeColors &t = theme_colors(app);
-  return {shell, theme_hsla(t.accent), theme_hsla(t.accent_text), theme_hsla(t.accent_selection),
-          theme_hsla(t.shadow)};
-}
-
 // A press on a field gives it the app's focus; the input then places its caret.
 gui::Div::Listener<gui::MouseDownEvent> focus_on_press(ShellUpdate update, FieldId id) {
   return [update = std::move(update), id](const gui::MouseDownEvent &, gui::Window &w) {
@@ -34,20 +26,22 @@ gui::Div::Listener<gui::MouseDownEvent> focus_on_press(ShellUpdate update, Field
   };
 }
 
-gui::Div framed_field(RootFrame &f, FieldKind kind, bool error) {
+gui::Div framed_field(const FeedbackInputs &in, const ShellColors &c, const ShellUpdate &update,
+                      FieldKind kind, bool error) {
   const FieldId id = field(kind);
-  auto input = f.field_input ? f.field_input(id) : std::nullopt;
-  auto frame = feedback_field_frame(id, f.shell.focus.focused_field, input, error, f.colors);
-  frame.id(gui::ElementId(kind == FieldKind::FeedbackTitle ? "feedback-title" : "feedback-email"))
-      .on_mouse_down(gui::MouseButton::left, focus_on_press(f.update, id));
+  const bool title = kind == FieldKind::FeedbackTitle;
+  auto frame =
+      feedback_field_frame(id, in.focused, title ? in.title_input : in.email_input, error, c);
+  frame.id(gui::ElementId(title ? "feedback-title" : "feedback-email"))
+      .on_mouse_down(gui::MouseButton::left, focus_on_press(update, id));
   return frame;
 }
 
 // The description: a plain input 150 high whose border alone shows the error.
-gui::Div message_field(RootFrame &f, bool error) {
+gui::Div message_field(const FeedbackInputs &in, const ShellColors &c, const ShellUpdate &update,
+                       bool error) {
   const FieldId id = field(FieldKind::FeedbackMessage);
-  const ShellColors &c = f.colors;
-  auto input = f.field_input ? f.field_input(id) : std::nullopt;
+  const auto &input = in.message_input;
   auto box = gui::div()
                  .id("feedback-message")
                  .w_full()
@@ -56,19 +50,20 @@ gui::Div message_field(RootFrame &f, bool error) {
                  .flex_col()
                  .border(1)
                  .rounded(6)
-                 .border_color(feedback_frame_border(id, f.shell.focus.focused_field, error, c))
+                 .border_color(feedback_frame_border(id, in.focused, error, c))
                  .bg(c.background)
                  .text_size(12.5f)
                  .overflow_hidden()
-                 .on_mouse_down(gui::MouseButton::left, focus_on_press(f.update, id));
+                 .on_mouse_down(gui::MouseButton::left, focus_on_press(update, id));
   if (input)
     box.child(gui::div().grow().min_h(0).child(gui::child_view(*input)));
   return box;
 }
 
-gui::Div header(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdate &update) {
+gui::Div header(const feedback::FeedbackState &state, const FeedbackColors &fc,
+                const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
-  const bool sent = app.feedback.sent_reference.has_value();
+  const bool sent = state.sent_reference.has_value();
   gui::Hsla hover = c.element_hover;
   auto close =
       gui::div()
@@ -114,7 +109,8 @@ gui::Div header(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdat
       .child(std::move(close));
 }
 
-gui::Div sent_page(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdate &update) {
+gui::Div sent_page(const feedback::FeedbackState &state, const FeedbackColors &fc,
+                   const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
   return gui::div()
       .id("feedback-sent")
@@ -143,7 +139,7 @@ gui::Div sent_page(const SelvorApp &app, const FeedbackColors &fc, const ShellUp
                  .text_size(11.5f)
                  .line_height(gui::LineHeight::px(16))
                  .text_color(c.text_muted)
-                 .child(gui::text(*app.feedback.sent_reference)))
+                 .child(gui::text(*state.sent_reference)))
       .child(gui::div()
                  .flex_row()
                  .items_center()
@@ -154,16 +150,15 @@ gui::Div sent_page(const SelvorApp &app, const FeedbackColors &fc, const ShellUp
                                         feedback::close_feedback)));
 }
 
-gui::Div form(RootFrame &f, const SelvorApp &app, const FeedbackColors &fc) {
+gui::Div form(const feedback::FeedbackState &state, const FeedbackInputs &in,
+              const FeedbackColors &fc, const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
-  const auto &state = app.feedback;
-  const std::uint8_t e =
-      state.show_errors ? feedback::first_invalid_field(app) : feedback::no_invalid_field;
+  const std::uint8_t e = state.show_errors ? in.first_invalid : feedback::no_invalid_field;
   auto hint = [e](std::uint8_t index) { return e == index ? index : feedback::no_invalid_field; };
 
   auto chips = gui::div().id("feedback-screenshots").flex_col().gap(6).min_w(0).shrink();
   for (std::size_t i = 0; i < state.screenshots.size(); ++i)
-    chips.child(feedback_screenshot_chip(f.shell.self, i, state.screenshots[i], c));
+    chips.child(feedback_screenshot_chip(in.self, i, state.screenshots[i], c));
   auto screenshots =
       gui::div()
           .flex_row()
@@ -171,7 +166,7 @@ gui::Div form(RootFrame &f, const SelvorApp &app, const FeedbackColors &fc) {
           .gap(10)
           .child(feedback_button("feedback-add-screenshots",
                                  state.screenshots.empty() ? "Add Screenshots…" : "Add More…",
-                                 false, fc, f.update, feedback::pick_screenshots))
+                                 false, fc, update, feedback::pick_screenshots))
           .child(std::move(chips));
 
   auto body = gui::div()
@@ -185,13 +180,15 @@ gui::Div form(RootFrame &f, const SelvorApp &app, const FeedbackColors &fc) {
                   .gap(16)
                   .py(18)
                   .px(24);
+  body.child(feedback_field_label(
+      "Title", hint(0), framed_field(in, c, update, FieldKind::FeedbackTitle, e == 0), c));
   body.child(
-      feedback_field_label("Title", hint(0), framed_field(f, FieldKind::FeedbackTitle, e == 0), c));
-  body.child(feedback_field_label("What happened", hint(1), message_field(f, e == 1), c));
+      feedback_field_label("What happened", hint(1), message_field(in, c, update, e == 1), c));
   body.child(
       feedback_field_label("Screenshots", feedback::no_invalid_field, std::move(screenshots), c));
   body.child(feedback_field_label("Email (optional)", hint(2),
-                                  framed_field(f, FieldKind::FeedbackEmail, e == 2), c));
+                                  framed_field(in, c, update, FieldKind::FeedbackEmail, e == 2),
+                                  c));
   if (state.error)
     body.child(gui::div()
                    .id("feedback-error")
@@ -202,7 +199,8 @@ gui::Div form(RootFrame &f, const SelvorApp &app, const FeedbackColors &fc) {
   return body;
 }
 
-gui::Div footer(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdate &update) {
+gui::Div footer(const feedback::FeedbackState &state, const FeedbackColors &fc,
+                const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
   return gui::div()
       .id("feedback-footer")
@@ -216,27 +214,25 @@ gui::Div footer(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdat
       .border_color(c.border_variant)
       .bg(c.panel_background)
       .rounded(gui::Corners<float>{0, 0, 9, 9})
-      .child(
-          gui::div()
-              .id("feedback-attachment-count")
-              .text_size(11)
-              .text_color(c.text_placeholder)
-              .whitespace_nowrap()
-              .text_ellipsis()
-              .overflow_hidden()
-              .min_w(0)
-              .shrink()
-              .child(gui::text(feedback::attachment_count_text(app.feedback.screenshots.size()))))
-      .child(
-          gui::div()
-              .flex_row()
-              .items_center()
-              .gap(8)
-              .flex_none()
-              .child(feedback_button("feedback-cancel", "Cancel", false, fc, update,
-                                     feedback::close_feedback))
-              .child(feedback_button("feedback-submit", app.feedback.sending ? "Sending…" : "Send",
-                                     true, fc, update, feedback::submit_feedback)));
+      .child(gui::div()
+                 .id("feedback-attachment-count")
+                 .text_size(11)
+                 .text_color(c.text_placeholder)
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .overflow_hidden()
+                 .min_w(0)
+                 .shrink()
+                 .child(gui::text(feedback::attachment_count_text(state.screenshots.size()))))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .flex_none()
+                 .child(feedback_button("feedback-cancel", "Cancel", false, fc, update,
+                                        feedback::close_feedback))
+                 .child(feedback_button("feedback-submit", state.sending ? "Sending…" : "Send",
+                                        true, fc, update, feedback::submit_feedback)));
 }
 
 } // namespace
@@ -266,12 +262,9 @@ gui::Div feedback_button(gui::ElementId id, std::string label, bool primary,
   return b;
 }
 
-gui::AnyElement render_feedback_overlay(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const FeedbackColors fc = feedback_colors(*app, f.colors);
-  const ShellColors &c = f.colors;
+gui::AnyElement render_feedback_form(const feedback::FeedbackState &state, const FeedbackInputs &in,
+                                     const FeedbackColors &fc, const ShellUpdate &update) {
+  const ShellColors &c = fc.shell;
   auto window = gui::div()
                     .id("feedback-window")
                     .w(560)
@@ -285,20 +278,19 @@ gui::AnyElement render_feedback_overlay(RootFrame &f, gui::Window &) {
                     .flex_col()
                     .shadow({{0, 10}, 30, 0, fc.shadow})
                     .on_mouse_down(gui::MouseButton::left, stop);
-  window.child(header(*app, fc, f.update));
-  if (app->feedback.sent_reference) {
-    window.child(sent_page(*app, fc, f.update));
+  window.child(header(state, fc, update));
+  if (state.sent_reference) {
+    window.child(sent_page(state, fc, update));
   } else {
-    window.child(form(f, *app, fc));
-    window.child(footer(*app, fc, f.update));
+    window.child(form(state, in, fc, update));
+    window.child(footer(state, fc, update));
   }
-  return render_modal_layer("feedback-overlay", std::move(window),
-                            [update = f.update](gui::Window &) {
-                              update([](shell::ShellState &s) {
-                                if (s.app)
-                                  feedback::close_feedback(*s.app);
-                              });
-                            });
+  return render_modal_layer("feedback-overlay", std::move(window), [update](gui::Window &) {
+    update([](shell::ShellState &s) {
+      if (s.app)
+        feedback::close_feedback(*s.app);
+    });
+  });
 }
 
 } // namespace selvor::ui

@@ -1,7 +1,9 @@
 #include "features/import/import_dialogs.h"
 
 #include "app/selvor_app.h"
+#include "features/import/import_dialogs_view.h"
 #include "features/import/yaak_import_jobs.h"
+#include "shell/attach_shell.h"
 #include "shell/focus.h"
 
 #include <fmt/format.h>
@@ -80,6 +82,10 @@ std::string import_summary_text(const ImportReport &r) {
   return out;
 }
 
+void choose_import_report_filter(SelvorApp &app, std::uint8_t filter) {
+  app.shell.import_report_filter = filter;
+}
+
 std::vector<std::size_t> yaak_key_prompt_rows(const YaakImportChoice &choice) {
   std::vector<std::size_t> rows;
   for (std::size_t i : choice.chosen)
@@ -87,6 +93,8 @@ std::vector<std::size_t> yaak_key_prompt_rows(const YaakImportChoice &choice) {
       rows.push_back(i);
   return rows;
 }
+
+void say_import_report_copied(SelvorApp &app) { set_status(app, "Copied import report"); }
 
 void cancel_yaak_key_prompt(SelvorApp &app) {
   app.shell.overlays.yaak_key_prompt_open = false;
@@ -103,3 +111,32 @@ void confirm_yaak_key_prompt(SelvorApp &app) {
 }
 
 } // namespace selvor::shell
+
+namespace selvor::ui {
+
+gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
+  const SelvorApp *app = f.shell.app;
+  if (!app)
+    return {};
+  const auto report = app->services.onboarding->import_report(*app);
+  if (!report)
+    return {};
+  shell::ViewUpdate tab_update = [weak = f.shell.self](const shell::AppChange &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      attach_shell(a, cx);
+      fn(a, cx);
+      cx.notify();
+    });
+  };
+  return render_import_report_card(*report, f.shell.import_report_filter, f.colors, f.update,
+                                   tab_update);
+}
+
+gui::AnyElement render_yaak_key_prompt(RootFrame &f, gui::Window &) {
+  const SelvorApp *app = f.shell.app;
+  if (!app)
+    return {};
+  return render_yaak_key_card(f, app->services.onboarding->yaak_import_choice(*app));
+}
+
+} // namespace selvor::ui

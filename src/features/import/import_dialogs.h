@@ -27,6 +27,8 @@ std::optional<std::string> import_scripts_line(const ImportReportCountsShown &co
 // The four tab labels: All, Skipped, Warnings, Scripts with their counts.
 std::vector<std::string> import_report_tab_labels(const ImportReportCountsShown &counts);
 std::string import_report_empty_text(std::uint8_t filter);
+// A tab of the report: the list shows what `filter` (0 to 3) selects.
+void choose_import_report_filter(SelvorApp &app, std::uint8_t filter);
 // "1 script converted", "2 scripts, 3 line(s) need attention".
 std::string script_translation_text(const ScriptTranslation &t);
 // The report as the copy button puts it on the clipboard, one line feed after each line.
@@ -34,6 +36,8 @@ std::string import_summary_text(const ImportReport &report);
 
 // The rows of the Yaak key prompt: the chosen encrypted workspaces, in scan order.
 std::vector<std::size_t> yaak_key_prompt_rows(const YaakImportChoice &choice);
+// The report's copy button: the status bar says the report is on the clipboard.
+void say_import_report_copied(SelvorApp &app);
 void cancel_yaak_key_prompt(SelvorApp &app);
 void confirm_yaak_key_prompt(SelvorApp &app);
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/selvor_app.h"
 #include "components/button.h"
 #include "features/git/git_views.h"
 #include "features/import/import_dialogs.h"
@@ -56,16 +55,11 @@ gui::Div report_row(const std::string &marker, gui::Hsla marker_color, const std
 
 } // namespace
 
-gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const auto report = app->services.onboarding->import_report(*app);
-  if (!report)
-    return {};
-  const ShellColors &c = f.colors;
-  const auto counts = shell::import_report_counts_shown(*report);
-  const std::uint8_t filter = std::min<std::uint8_t>(f.shell.import_report_filter, 3);
+gui::AnyElement render_import_report_card(const ImportReport &report, std::uint8_t chosen_filter,
+                                          const ShellColors &c, const ShellUpdate &update,
+                                          const shell::ViewUpdate &tab_update) {
+  const auto counts = shell::import_report_counts_shown(report);
+  const std::uint8_t filter = std::min<std::uint8_t>(chosen_filter, 3);
 
   auto panel = render_modal_card(c)
                    .id("import-report-card")
@@ -81,7 +75,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
                               .child(gui::text(shell::import_report_title(counts))));
   if (auto line = shell::import_scripts_line(counts))
     panel.child(placeholder_text(*line, c).id("import-report-scripts"));
-  panel.child(placeholder_text(report->source_label, c).id("import-report-source"));
+  panel.child(placeholder_text(report.source_label, c).id("import-report-source"));
 
   auto tabs = gui::div()
                   .flex_none()
@@ -97,14 +91,14 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
   const auto selected = static_cast<ImportReportKind>(filter);
   for (std::size_t i = 0; i < labels.size(); ++i)
     tabs.child(render_import_report_tab(
-        f.shell.self, i, {labels[i], static_cast<ImportReportKind>(i)}, selected, c));
+        tab_update, i, {labels[i], static_cast<ImportReportKind>(i)}, selected, c));
   panel.child(gui::div().flex_row().child(std::move(tabs)));
 
   auto list =
       gui::div().id("import-report-list").flex_col().gap(8).min_w(0).max_h(384).overflow_y_scroll();
   std::size_t shown = 0;
   if (filter == 3) {
-    for (const auto &t : report->scripts) {
+    for (const auto &t : report.scripts) {
       const bool clean = t.attention_lines == 0;
       const gui::Hsla color = clean ? c.success : c.warning;
       list.child(report_row(clean ? "\u25CF" : "\u25CB", color, t.label,
@@ -114,8 +108,8 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
     }
   } else {
     std::vector<ImportReportEntry> entries;
-    entries.reserve(report->issues.size());
-    for (const auto &issue : report->issues)
+    entries.reserve(report.issues.size());
+    for (const auto &issue : report.issues)
       entries.push_back({issue.label, issue.message, issue.skipped});
     auto rows = import_report_rows(entries, selected, c);
     shown = rows.size();
@@ -137,20 +131,19 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
           .gap(8)
           .child(components::button("import-report-copy", "Copy report", neutral_dialog_look(c))
                      .on_mouse_down(gui::MouseButton::left,
-                                    [update = f.update, text = shell::import_summary_text(*report)](
+                                    [update, text = shell::import_summary_text(report)](
                                         const gui::MouseDownEvent &, gui::Window &w) {
                                       w.stop_propagation();
                                       w.app().platform().write_to_clipboard(text);
                                       update([](shell::ShellState &s) {
                                         if (s.app)
-                                          set_status(*s.app, "Copied import report");
+                                          shell::say_import_report_copied(*s.app);
                                       });
                                       w.refresh();
                                     }))
           .child(components::button("import-report-done", "Done", danger_dialog_look(c))
-                     .on_mouse_down(gui::MouseButton::left, [update = f.update](
-                                                                const gui::MouseDownEvent &,
-                                                                gui::Window &w) {
+                     .on_mouse_down(gui::MouseButton::left, [update](const gui::MouseDownEvent &,
+                                                                     gui::Window &w) {
                        w.stop_propagation();
                        update([](shell::ShellState &s) { s.overlays.import_report_open = false; });
                        w.refresh();
@@ -159,12 +152,8 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
   return render_modal_layer("import-report", std::move(panel), nullptr);
 }
 
-gui::AnyElement render_yaak_key_prompt(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
+gui::AnyElement render_yaak_key_card(RootFrame &f, const YaakImportChoice &choice) {
   const ShellColors &c = f.colors;
-  const auto choice = app->services.onboarding->yaak_import_choice(*app);
   const auto rows = shell::yaak_key_prompt_rows(choice);
   auto list = gui::div().id("yaak-key-rows").flex_col().gap(10);
   const FieldId focused = f.shell.focus.focused_field;

@@ -60,3 +60,21 @@ void apply_bruno_scan(SelvorApp &app, ImportScanResult result);
 void apply_workspace_scan(ImportScanState &scan, ImportScanResult result);
 
 } // namespace selvor
+
+// What the presses of the settings page's Import Data section do, by source (0 Postman,
+// 1 Bruno, 2 Yaak, 3 Insomnia). Yaak's and Insomnia's lists change nothing while no import
+// service keeps the page.
+namespace selvor::import_page {
+
+void show_source(SelvorApp &app, std::uint8_t source);
+void scan_source(SelvorApp &app, std::uint8_t source);
+// Bruno: every folder that can still be linked or imported.
+void select_all(SelvorApp &app, std::uint8_t source);
+void clear_selection(SelvorApp &app, std::uint8_t source);
+void import_selection(SelvorApp &app, std::uint8_t source);
+// Checked against the list as it is now, which may have changed since the frame was drawn.
+void toggle_entry_at(SelvorApp &app, std::uint8_t source, std::size_t position);
+void toggle_group_selection(SelvorApp &app, std::uint8_t source, std::uint8_t kind);
+void toggle_group_fold(SelvorApp &app, std::uint8_t source, std::uint8_t kind);
+
+} // namespace selvor::import_page

@@ -1,8 +1,5 @@
 #include "features/import/import_sources_view.h"
 
-#include "app/selvor_app.h"
-#include "app/services/onboarding_services.h"
-#include "features/import/import_page_state.h"
 #include "features/import/import_scans.h"
 #include "features/import/import_sources.h"
 #include "features/settings/settings_views.h"
@@ -24,17 +21,25 @@ constexpr std::array<const char *, 4> source_labels = {"Postman", "Bruno", "Yaak
 constexpr std::array<const char *, 4> scan_button_ids = {"scan-postman-btn", "scan-bruno-btn",
                                                          "scan-yaak-btn", "scan-insomnia-btn"};
 
-std::uint8_t shown_source(const SelvorApp &app) {
-  const std::uint8_t s = app.shell.settings_import_source.value_or(0);
-  return s < 4 ? s : 0;
-}
+// What every part of the page reads.
+struct PageFrame {
+  const ShellColors &colors;
+  const ShellUpdate &update;
+  const ImportSourcesInputs &in;
+};
 
-// A press that changes the import page's state; nothing while no import service keeps it.
-template <class F> std::function<void(SelvorApp &)> on_page(F fn) {
-  return [fn = std::move(fn)](SelvorApp &a) {
-    if (ImportPageState *page = import_page_state(a))
-      fn(a, *page);
-  };
+// A source's scan; Yaak's and Insomnia's are the page's.
+const ImportScanState &scan_of(const ImportSourcesInputs &in, std::uint8_t source) {
+  switch (source) {
+  case 0:
+    return in.scans.postman;
+  case 1:
+    return in.scans.bruno;
+  case 2:
+    return in.page->yaak;
+  default:
+    return in.page->insomnia;
+  }
 }
 
 const std::string &detail_of(const ImportPageState &page, std::uint8_t source, std::size_t i) {
@@ -96,7 +101,7 @@ gui::AnyElement row_text(std::string name, gui::Hsla name_colour, gui::AnyElemen
 }
 
 // "Select all" or "Clear": the accent and the press while active, else placeholder and inert.
-gui::AnyElement list_link(RootFrame &f, const char *id, const char *label, bool active,
+gui::AnyElement list_link(const PageFrame &f, const char *id, const char *label, bool active,
                           std::function<void(SelvorApp &)> act) {
   const ShellColors &c = f.colors;
   auto link = gui::div()
@@ -112,8 +117,9 @@ gui::AnyElement list_link(RootFrame &f, const char *id, const char *label, bool 
   return link;
 }
 
-gui::AnyElement list_links(RootFrame &f, bool select_all, std::function<void(SelvorApp &)> all,
-                           bool clear, std::function<void(SelvorApp &)> none) {
+gui::AnyElement list_links(const PageFrame &f, bool select_all,
+                           std::function<void(SelvorApp &)> all, bool clear,
+                           std::function<void(SelvorApp &)> none) {
   return gui::div()
       .flex_row()
       .items_center()
@@ -123,8 +129,9 @@ gui::AnyElement list_links(RootFrame &f, bool select_all, std::function<void(Sel
       .child(list_link(f, "import-list-clear", "Clear", clear, std::move(none)));
 }
 
-gui::AnyElement action_button(RootFrame &f, const char *id, const char *icon, std::string label,
-                              bool enabled, std::function<void(SelvorApp &)> act) {
+gui::AnyElement action_button(const PageFrame &f, const char *id, const char *icon,
+                              std::string label, bool enabled,
+                              std::function<void(SelvorApp &)> act) {
   const ShellColors &c = f.colors;
   const gui::Hsla fg = enabled ? c.background : c.text_placeholder;
   const gui::Hsla hover = c.text_accent.with_alpha(0.85f);
@@ -213,7 +220,7 @@ struct GroupHeader {
   gui::Hsla background;
 };
 
-gui::AnyElement group_header(RootFrame &f, GroupHeader g) {
+gui::AnyElement group_header(const PageFrame &f, GroupHeader g) {
   const ShellColors &c = f.colors;
   auto box = gui::div()
                  .id(gui::ElementId("import-group-check", g.kind))
@@ -262,36 +269,25 @@ gui::AnyElement group_header(RootFrame &f, GroupHeader g) {
       .child(line(std::move(g.status), 11, g.status_colour));
 }
 
-void toggle_fold(ImportPageState &page, std::uint8_t source, std::uint8_t kind) {
-  auto &folded = page.extras[source].collapsed;
-  if (!folded.erase(kind))
-    folded.insert(kind);
-}
-
 // ---- Yaak and Insomnia ----------------------------------------------------------------------
 
-gui::AnyElement workspace_card(RootFrame &f, const SelvorApp &app, const ImportPageState &page,
-                               std::uint8_t source) {
+gui::AnyElement workspace_card(const PageFrame &f, std::uint8_t source) {
   const ShellColors &c = f.colors;
+  const ImportPageState &page = *f.in.page;
   const bool yaak = source == 2;
-  const ImportScanState &scan = source_scan(app, page, source);
+  const ImportScanState &scan = scan_of(f.in, source);
   const std::size_t n = scan.entries.size();
   std::size_t k = 0;
   for (std::size_t i : scan.selected)
     k += i < n ? 1 : 0;
-  const bool enabled = k > 0 && !collection_operation_pending(app);
-  auto links = list_links(f,
-                          k<n, on_page([source](SelvorApp &a, ImportPageState &p) {
-                              select_all_entries(source_scan(a, p, source));
-                            }),
-                            k> 0,
-                          on_page([source](SelvorApp &a, ImportPageState &p) {
-                            source_scan(a, p, source).selected.clear();
-                          }));
+  const bool enabled = k > 0 && !f.in.operation_pending;
+  auto links =
+      list_links(f, k<n, [source](SelvorApp &a) { import_page::select_all(a, source); }, k> 0,
+                 [source](SelvorApp &a) { import_page::clear_selection(a, source); });
   auto button = action_button(
       f, yaak ? "import-selected-yaak-btn" : "import-selected-insomnia-btn", "icons/download.svg",
       k > 0 ? fmt::format("Import ({})", k) : std::string("Import Selected"), enabled,
-      [source](SelvorApp &a) { a.services.onboarding->import_selected(a, source); });
+      [source](SelvorApp &a) { import_page::import_selection(a, source); });
   auto list = scroll_list(yaak ? "discovered-yaak-items-list" : "discovered-insomnia-items-list");
   const gui::Hsla hover = c.element_hover;
   for (std::size_t i = 0; i < n; ++i) {
@@ -314,12 +310,7 @@ gui::AnyElement workspace_card(RootFrame &f, const SelvorApp &app, const ImportP
             .on_mouse_down(gui::MouseButton::left,
                            settings_press(f.update,
                                           [source, i](SelvorApp &a, auto &) {
-                                            ImportPageState *p = import_page_state(a);
-                                            if (!p)
-                                              return;
-                                            auto &s = source_scan(a, *p, source);
-                                            if (i < s.entries.size())
-                                              toggle_entry(s, i);
+                                            import_page::toggle_entry_at(a, source, i);
                                           }))
             .child(
                 gui::div()
@@ -352,18 +343,13 @@ constexpr std::array<BrunoKindText, 4> bruno_kinds = {{
      "This folder has neither opencollection.yml nor bruno.json."},
 }};
 
-bool already_linked(const SelvorApp &app, const ImportScanEntry &e) {
-  return app.services.onboarding &&
-         app.services.onboarding->library_has_collection_path(app, e.path);
-}
-
-gui::AnyElement bruno_row(RootFrame &f, const SelvorApp &app, const ImportPageState &page,
-                          std::size_t i) {
+gui::AnyElement bruno_row(const PageFrame &f, std::size_t i) {
   const ShellColors &c = f.colors;
-  const ImportScanState &scan = app.import_scans.bruno;
+  const ImportPageState &page = *f.in.page;
+  const ImportScanState &scan = f.in.scans.bruno;
   const ImportScanEntry &e = scan.entries[i];
   const std::uint8_t kind = e.kind < 4 ? e.kind : 3;
-  const bool linked = kind <= 1 && already_linked(app, e);
+  const bool linked = kind <= 1 && i < f.in.bruno_linked.size() && f.in.bruno_linked[i];
   const bool importable = kind <= 1 && !linked;
   const gui::Hsla colour = kind <= 1 ? c.text_accent : c.text_placeholder;
   auto details = gui::div()
@@ -407,20 +393,17 @@ gui::AnyElement bruno_row(RootFrame &f, const SelvorApp &app, const ImportPageSt
     row.cursor_pointer()
         .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
         .on_mouse_down(gui::MouseButton::left, settings_press(f.update, [i](SelvorApp &a, auto &) {
-                         // The list may have changed since this frame was drawn.
-                         const auto &entries = a.import_scans.bruno.entries;
-                         if (i < entries.size() && entries[i].kind <= 1 &&
-                             !already_linked(a, entries[i]))
-                           toggle_entry(a.import_scans.bruno, i);
+                         import_page::toggle_entry_at(a, 1, i);
                        }));
   }
   return row;
 }
 
-gui::AnyElement bruno_section(RootFrame &f, const SelvorApp &app, const ImportPageState &page) {
+gui::AnyElement bruno_section(const PageFrame &f) {
   const ShellColors &c = f.colors;
-  const ImportScanState &scan = app.import_scans.bruno;
-  const auto importable = selectable_bruno_indices(app, 4);
+  const ImportPageState &page = *f.in.page;
+  const ImportScanState &scan = f.in.scans.bruno;
+  const auto &importable = f.in.importable_bruno;
   std::size_t links = 0, imports = 0;
   for (std::size_t i : scan.selected)
     if (i < scan.entries.size())
@@ -436,16 +419,11 @@ gui::AnyElement bruno_section(RootFrame &f, const SelvorApp &app, const ImportPa
   auto header = card_header(
       c, fmt::format("Bruno Collections ({})", scan.entries.size()),
       list_links(
-          f, select_all_active,
-          [](SelvorApp &a) {
-            auto &s = a.import_scans.bruno;
-            const auto all = selectable_bruno_indices(a, 4);
-            s.selected = std::set<std::size_t>(all.begin(), all.end());
-          },
-          !scan.selected.empty(), [](SelvorApp &a) { a.import_scans.bruno.selected.clear(); }),
+          f, select_all_active, [](SelvorApp &a) { import_page::select_all(a, 1); },
+          !scan.selected.empty(), [](SelvorApp &a) { import_page::clear_selection(a, 1); }),
       action_button(f, "link-selected-bruno-btn", "icons/folder_open.svg", label,
-                    !scan.selected.empty() && !collection_operation_pending(app),
-                    [](SelvorApp &a) { a.services.onboarding->import_selected(a, 1); }));
+                    !scan.selected.empty() && !f.in.operation_pending,
+                    [](SelvorApp &a) { import_page::import_selection(a, 1); }));
   auto list = scroll_list("discovered-bruno-items-list");
   for (std::uint8_t kind = 0; kind < 4; ++kind) {
     std::vector<std::size_t> rows;
@@ -473,16 +451,16 @@ gui::AnyElement bruno_section(RootFrame &f, const SelvorApp &app, const ImportPa
                           : std::string("not importable"),
                   s > 0 ? c.text_accent : c.text_placeholder,
                   nullptr,
-                  on_page([kind](SelvorApp &, ImportPageState &p) { toggle_fold(p, 1, kind); }),
+                  [kind](SelvorApp &a) { import_page::toggle_group_fold(a, 1, kind); },
                   c.elevated_surface_background.with_alpha(0.7f)};
     if (m > 0)
       g.toggle_selection = [kind](SelvorApp &a) {
-        toggle_kind_selection(a.import_scans.bruno, selectable_bruno_indices(a, kind));
+        import_page::toggle_group_selection(a, 1, kind);
       };
     list.child(group_header(f, std::move(g)));
     if (!folded)
       for (std::size_t i : rows)
-        list.child(bruno_row(f, app, page, i));
+        list.child(bruno_row(f, i));
   }
   return card(c).child(std::move(header)).child(std::move(list));
 }
@@ -499,19 +477,20 @@ constexpr std::array<PostmanKindText, 4> postman_kinds = {{
     {"Backup Snapshots", "Backup Snapshot", "icons/save.svg"},
 }};
 
-gui::AnyElement postman_items(RootFrame &f, const SelvorApp &app, const ImportPageState &page) {
+gui::AnyElement postman_items(const PageFrame &f) {
   const ShellColors &c = f.colors;
-  const ImportScanState &scan = app.import_scans.postman;
+  const ImportPageState &page = *f.in.page;
+  const ImportScanState &scan = f.in.scans.postman;
   const std::size_t n = scan.entries.size();
   const std::size_t k = scan.selected.size();
   auto header = card_header(
       c, fmt::format("Discovered Items ({})", n),
       list_links(
-          f, k != n, [](SelvorApp &a) { select_all_entries(a.import_scans.postman); }, k > 0,
-          [](SelvorApp &a) { a.import_scans.postman.selected.clear(); }),
+          f, k != n, [](SelvorApp &a) { import_page::select_all(a, 0); }, k > 0,
+          [](SelvorApp &a) { import_page::clear_selection(a, 0); }),
       action_button(f, "import-selected-postman-btn", "icons/download.svg",
                     k > 0 ? fmt::format("Import ({})", k) : std::string("Import Selected"), k > 0,
-                    [](SelvorApp &a) { a.services.onboarding->import_selected(a, 0); }));
+                    [](SelvorApp &a) { import_page::import_selection(a, 0); }));
   auto list = scroll_list("discovered-postman-items-list");
   const gui::Hsla hover = c.element_hover;
   for (std::uint8_t kind = 0; kind < 4; ++kind) {
@@ -524,17 +503,14 @@ gui::AnyElement postman_items(RootFrame &f, const SelvorApp &app, const ImportPa
     const bool folded = page.extras[0].collapsed.contains(kind);
     const gui::Hsla tone = kind == 3 ? c.text_placeholder : c.text;
     list.child(group_header(
-        f, {gui::ElementId("postman-folder-header", kind), kind, folded, s == rows.size(),
-            s > 0 && s<rows.size(), tone, postman_kinds[kind].group, rows.size(), s> 0
-                ? fmt::format("{} of {} selected", s, rows.size())
-                : std::string(),
-            c.text_accent,
-            [kind](SelvorApp &a) {
-              auto &p = a.import_scans.postman;
-              toggle_kind_selection(p, postman_kind_positions(p, kind));
-            },
-            on_page([kind](SelvorApp &, ImportPageState &p) { toggle_fold(p, 0, kind); }),
-            c.elevated_surface_background.with_alpha(0.7f)}));
+        f,
+        {gui::ElementId("postman-folder-header", kind), kind, folded, s == rows.size(),
+         s > 0 && s<rows.size(), tone, postman_kinds[kind].group, rows.size(), s> 0
+             ? fmt::format("{} of {} selected", s, rows.size())
+             : std::string(),
+         c.text_accent, [kind](SelvorApp &a) { import_page::toggle_group_selection(a, 0, kind); },
+         [kind](SelvorApp &a) { import_page::toggle_group_fold(a, 0, kind); },
+         c.elevated_surface_background.with_alpha(0.7f)}));
     if (folded)
       continue;
     for (std::size_t i : rows) {
@@ -553,11 +529,11 @@ gui::AnyElement postman_items(RootFrame &f, const SelvorApp &app, const ImportPa
               .border_color(c.border_variant)
               .cursor_pointer()
               .hover([=](gui::Style &st) { st.background = gui::Fill::solid(hover); })
-              .on_mouse_down(gui::MouseButton::left,
-                             settings_press(f.update,
-                                            [i](SelvorApp &a, auto &) {
-                                              toggle_entry(a.import_scans.postman, i);
-                                            }))
+              .on_mouse_down(gui::MouseButton::left, settings_press(f.update,
+                                                                    [i](SelvorApp &a, auto &) {
+                                                                      import_page::toggle_entry_at(
+                                                                          a, 0, i);
+                                                                    }))
               .child(import_item_checkbox(scan.selected.contains(i), false, c))
               .child(gui::svg(postman_kinds[kind].icon).size(13).flex_none().color(tone))
               .child(
@@ -607,35 +583,35 @@ gui::AnyElement message_card(const ShellColors &c, std::string text) {
   return card_box(c).child(line(std::move(text), 12.5f, c.text_placeholder));
 }
 
-std::optional<gui::AnyElement> source_body(RootFrame &f, const SelvorApp &app,
-                                           const ImportPageState &page, std::uint8_t source) {
+std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t source) {
   const ShellColors &c = f.colors;
-  const ImportScanState &scan = source_scan(app, page, source);
+  const ImportPageState &page = *f.in.page;
+  const ImportScanState &scan = scan_of(f.in, source);
   switch (source) {
   case 0:
     if (scan.running)
       return status_card(c, "Scanning for Postman data...");
     if (!scan.entries.empty())
-      return postman_items(f, app, page);
+      return postman_items(f);
     return std::nullopt;
   case 1:
     if (scan.running)
       return status_card(c, "Reading Bruno preferences and workspace...");
     if (!scan.entries.empty())
-      return bruno_section(f, app, page);
+      return bruno_section(f);
     return std::nullopt;
   case 2:
     if (scan.running)
       return status_card(c, "Reading Yaak's database...");
     if (!scan.entries.empty())
-      return workspace_card(f, app, page, 2);
+      return workspace_card(f, 2);
     return std::nullopt;
   default: {
     const auto &scans = page;
     if (scan.running)
       return status_card(c, "Reading Insomnia's data...");
     if (!scan.entries.empty())
-      return workspace_card(f, app, page, 3);
+      return workspace_card(f, 3);
     if (!scans.insomnia_scanned)
       return std::nullopt;
     if (scans.insomnia_error)
@@ -672,9 +648,10 @@ gui::AnyElement import_item_checkbox(bool checked, bool partial, const ShellColo
   return box;
 }
 
-gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
-  const ShellColors &c = f.colors;
-  const std::uint8_t shown = shown_source(app);
+gui::AnyElement render_import_sources(const ImportSourcesInputs &in, const ShellColors &c,
+                                      const ShellUpdate &update) {
+  const PageFrame f{c, update, in};
+  const std::uint8_t shown = in.shown < 4 ? in.shown : 0;
   auto tabs = gui::div()
                   .flex_row()
                   .items_center()
@@ -686,22 +663,22 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
                   .bg(c.element_background);
   const gui::Hsla hover = c.element_hover;
   for (std::uint8_t i = 0; i < 4; ++i) {
-    auto tab = gui::div()
-                   .id(gui::ElementId("import-source-tab", i))
-                   .flex_row()
-                   .items_center()
-                   .gap(4)
-                   .h(24)
-                   .px(10)
-                   .rounded(4)
-                   .cursor_pointer()
-                   .text_size(11.5f)
-                   .on_mouse_down(gui::MouseButton::left,
-                                  settings_press(f.update,
-                                                 [i](SelvorApp &a, auto &) {
-                                                   a.shell.settings_import_source = i;
-                                                 }))
-                   .child(gui::text(source_labels[i]));
+    auto tab =
+        gui::div()
+            .id(gui::ElementId("import-source-tab", i))
+            .flex_row()
+            .items_center()
+            .gap(4)
+            .h(24)
+            .px(10)
+            .rounded(4)
+            .cursor_pointer()
+            .text_size(11.5f)
+            .on_mouse_down(gui::MouseButton::left, settings_press(f.update,
+                                                                  [i](SelvorApp &a, auto &) {
+                                                                    import_page::show_source(a, i);
+                                                                  }))
+            .child(gui::text(source_labels[i]));
     if (i == shown)
       tab.bg(accent_tint(c)).text_color(c.text_accent);
     else
@@ -710,8 +687,8 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
       });
     tabs.child(std::move(tab));
   }
-  const ImportPageState *page = import_page_state(app);
-  const bool scanning = page && source_scan(app, *page, shown).running;
+  const ImportPageState *page = in.page;
+  const bool scanning = page && scan_of(in, shown).running;
   const gui::Hsla border_hover = c.border, icon_hover = c.text;
   auto scan_button =
       gui::div()
@@ -732,12 +709,10 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
             s.border_color = border_hover;
             s.text.color = icon_hover;
           })
-          .on_mouse_down(gui::MouseButton::left,
-                         settings_press(f.update,
-                                        [shown](SelvorApp &a, auto &) {
-                                          if (a.services.onboarding)
-                                            a.services.onboarding->start_discovery_scan(a, shown);
-                                        }))
+          .on_mouse_down(
+              gui::MouseButton::left,
+              settings_press(f.update,
+                             [shown](SelvorApp &a, auto &) { import_page::scan_source(a, shown); }))
           .child(gui::svg("icons/refresh-sync.svg").size(12));
   auto out = gui::div()
                  .id("import-sources-page")
@@ -753,7 +728,7 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
                             .child(std::move(tabs))
                             .child(std::move(scan_button)));
   if (page)
-    if (auto body = source_body(f, app, *page, shown))
+    if (auto body = source_body(f, shown))
       out.child(std::move(*body));
   return out;
 }

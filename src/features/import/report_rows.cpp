@@ -1,7 +1,7 @@
 #include "features/import/report_rows.h"
 
-#include "app/selvor_app.h"
 #include "components/chip.h"
+#include "features/import/import_dialogs.h"
 #include "features/runner/runner.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -40,18 +40,17 @@ std::vector<ImportReportTab> import_report_tabs(const std::vector<ImportReportEn
           {fmt::format("Scripts {}", scripts), ImportReportKind::scripts}};
 }
 
-gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
-                                         std::size_t position, const ImportReportTab &tab,
-                                         ImportReportKind selected, const ShellColors &c) {
+gui::AnyElement render_import_report_tab(const shell::ViewUpdate &update, std::size_t position,
+                                         const ImportReportTab &tab, ImportReportKind selected,
+                                         const ShellColors &c) {
   const bool chosen = tab.kind == selected;
   return components::chip(gui::ElementId("import-report-tab", position), tab.label,
                           components::choice_chip_look(chosen, c))
       .on_mouse_down(gui::MouseButton::left,
-                     [weak, kind = tab.kind](const gui::MouseDownEvent &, gui::Window &w) {
-                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                         a.shell.import_report_filter = static_cast<std::uint8_t>(kind);
+                     [update, kind = tab.kind](const gui::MouseDownEvent &, gui::Window &w) {
+                       update([&](SelvorApp &a, auto &) {
+                         shell::choose_import_report_filter(a, static_cast<std::uint8_t>(kind));
                          w.stop_propagation();
-                         x.notify();
                        });
                      });
 }
@@ -95,7 +94,7 @@ std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEn
   return out;
 }
 
-gui::AnyElement render_runner_filter_tab(const gui::WeakEntity<SelvorApp> &weak,
+gui::AnyElement render_runner_filter_tab(const shell::ViewUpdate &update,
                                          const RunnerFilterItem &item, std::uint8_t current,
                                          const ShellColors &c) {
   const bool chosen = item.kind == current;
@@ -112,14 +111,11 @@ gui::AnyElement render_runner_filter_tab(const gui::WeakEntity<SelvorApp> &weak,
           .border(gui::layout::Edges{0, 0, 2, 0})
           .border_color(chosen ? c.text_accent : gui::transparent_black())
           .text_color(chosen ? c.text : c.text_muted)
-          .on_mouse_down(gui::MouseButton::left,
-                         [weak, kind = item.kind](const gui::MouseDownEvent &, gui::Window &) {
-                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                             if (a.services.runner)
-                               a.services.runner->show_runner_results(a, kind);
-                             x.notify();
-                           });
-                         })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              [update, kind = item.kind](const gui::MouseDownEvent &, gui::Window &) {
+                update([&](SelvorApp &a, auto &) { runner::show_filtered_results(a, kind); });
+              })
           .child(gui::div()
                      .text_size(12.5f)
                      .font_weight(chosen ? gui::FontWeight::semibold : gui::FontWeight::normal)

@@ -1,19 +1,15 @@
 #pragma once
 
-#include "gui/core/entity.h"
 #include "gui/element/element.h"
 #include "gui/geometry/color.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace selvor {
-struct SelvorApp;
-}
 
 // The chips, tabs and lines that list views of other subsystems draw per item: the import
 // report's tabs and rows, the runner's result filters and the lines of a stack tooltip. Each host
@@ -34,9 +30,9 @@ struct ImportReportTab {
 std::vector<ImportReportTab> import_report_tabs(const std::vector<ImportReportEntry> &entries,
                                                 std::size_t scripts);
 // Chip `import-report-tab-<position>`; a left press selects its kind.
-gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
-                                         std::size_t position, const ImportReportTab &tab,
-                                         ImportReportKind selected, const ShellColors &c);
+gui::AnyElement render_import_report_tab(const shell::ViewUpdate &update, std::size_t position,
+                                         const ImportReportTab &tab, ImportReportKind selected,
+                                         const ShellColors &c);
 // The rows the tab shows: a marker ("●" skipped, "○" warning) and the two texts; row ids
 // `import-report-row-<position in the report>`.
 std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEntry> &entries,
@@ -49,7 +45,7 @@ struct RunnerFilterItem {
   std::uint8_t kind = 0;
 };
 // Tab `runner-filter-<label>`; a left press shows that filter's results from the top.
-gui::AnyElement render_runner_filter_tab(const gui::WeakEntity<SelvorApp> &weak,
+gui::AnyElement render_runner_filter_tab(const shell::ViewUpdate &update,
                                          const RunnerFilterItem &item, std::uint8_t current,
                                          const ShellColors &c);
 

@@ -32,6 +32,16 @@ void choose_result_filter(SelvorApp &app, std::uint8_t filter) {
   tab->results_list_state.reset(shown);
 }
 
+void show_run_order(SelvorApp &app) {
+  if (auto *tab = active_runner_tab(app))
+    tab->show_results = false;
+}
+
+void show_filtered_results(SelvorApp &app, std::uint8_t filter) {
+  if (app.services.runner)
+    app.services.runner->show_runner_results(app, filter);
+}
+
 void record_run_result(SelvorApp &app, std::uint64_t run_id, RunnerResult result) {
   auto *tab = tab_of_run(app, run_id);
   if (!tab)

@@ -20,6 +20,11 @@ bool filter_selects(std::uint8_t filter, const RunnerResult &result);
 // The active runner tab shows the results `filter` selects, its list back at the top.
 void choose_result_filter(SelvorApp &app, std::uint8_t filter);
 
+// The active runner tab goes back from its results to its run order.
+void show_run_order(SelvorApp &app);
+// A filter tab's press: the runner shows its results through `filter`.
+void show_filtered_results(SelvorApp &app, std::uint8_t filter);
+
 // Appends to the tab whose run carries `run_id`; dropped when none does.
 void record_run_result(SelvorApp &app, std::uint64_t run_id, RunnerResult result);
 

@@ -8,14 +8,13 @@
 #include "features/runner/run_results.h"
 #include "features/runner/run_start.h"
 #include "features/runner/runner_open.h"
+#include "features/runner/runner_press.h"
 #include "features/runner/runner_rows.h"
-#include "features/runner/runner_tabs.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/element/uniform_list.h"
-#include "shell/app_handle.h"
 #include "shell/dropdown.h"
 #include "shell/scrollbar_fade.h"
 
@@ -49,7 +48,7 @@ Counts count_results(const runner::RunnerRun &run) {
 }
 
 gui::AnyElement toolbar_button(std::string id, std::string label, const ShellColors &c,
-                               const AppHandle &weak, const PressFn &fn) {
+                               const shell::ViewUpdate &update, const PressFn &fn) {
   const gui::Hsla hover = c.element_hover;
   const gui::Hsla hover_text = c.text;
   return gui::div()
@@ -68,13 +67,13 @@ gui::AnyElement toolbar_button(std::string id, std::string label, const ShellCol
         s.text.color = hover_text;
       })
       .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }))
+                     runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }))
       .child(gui::text(std::move(label)));
 }
 
 // Run, Rerun, or Stop while the run is in progress.
 gui::AnyElement primary_button(std::string id, std::string label, bool enabled, bool icon,
-                               bool running, const ShellColors &c, const AppHandle &weak,
+                               bool running, const ShellColors &c, const shell::ViewUpdate &update,
                                PressFn fn) {
   if (running) {
     id = "runner-stop";
@@ -103,8 +102,7 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
   if (!enabled)
     return b;
   return b.cursor_pointer().on_mouse_down(
-      gui::MouseButton::left,
-      on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }));
+      gui::MouseButton::left, runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
 }
 
 gui::AnyElement divider(const ShellColors &c) {
@@ -133,45 +131,21 @@ gui::Div header(const ShellColors &c) {
       .border_color(c.border_variant);
 }
 
-constexpr auto runner_fade_slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::runner);
-
-// Both scroll areas retarget one fade, so entering either shows both scrollbars.
-auto track_scroll_area_hover(const AppHandle &weak, bool animations) {
-  return [weak, animations](bool inside, gui::Window &w) {
-    bool changed = false;
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-      changed = layout::set_scrollbar_visible(a.shell.animations.scrollbar_fades[runner_fade_slot],
-                                              inside, w.now(), animations);
-      if (changed)
-        cx.notify();
-    });
-    if (changed)
-      w.refresh();
-  };
-}
-
-components::ScrollbarProps runner_scrollbar(const SelvorApp &app, std::string id, gui::Hsla thumb,
-                                            gui::Instant now, const AppHandle &weak) {
+components::ScrollbarProps runner_scrollbar(const RunnerPageInputs &in, std::string id,
+                                            gui::Hsla thumb) {
   components::ScrollbarProps bar;
   bar.id = std::move(id);
   bar.thumb = thumb;
-  bar.opacity =
-      layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[runner_fade_slot], now);
+  bar.opacity = in.scrollbar_opacity;
   bar.consume_press = true;
-  bar.drag = [weak]() -> std::optional<float> {
-    auto e = weak.upgrade();
-    return e ? e->read().layout.runner_scrollbar_drag : std::nullopt;
-  };
-  bar.set_drag = [weak](std::optional<float> grab) {
-    (void)weak.update(
-        [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.layout.runner_scrollbar_drag = grab; });
-  };
+  bar.drag = in.scrollbar_drag;
+  bar.set_drag = in.set_scrollbar_drag;
   return bar;
 }
 
 // How many times the run goes through its requests: the count, or one time per data row.
 gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c,
-                               const AppHandle &weak) {
+                               const shell::ViewUpdate &update) {
   auto row = gui::div()
                  .id("runner-inputs")
                  .flex_row()
@@ -197,10 +171,10 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
         .child(gui::text(std::move(text)));
   };
   if (tab.data_rows.empty()) {
-    row.child(toolbar_button("runner-iterations-down", "−", c, weak,
+    row.child(toolbar_button("runner-iterations-down", "−", c, update,
                              [](SelvorApp &a) { runner::step_runner_iterations(a, -1); }));
     row.child(figure(std::to_string(tab.iterations)));
-    row.child(toolbar_button("runner-iterations-up", "+", c, weak,
+    row.child(toolbar_button("runner-iterations-up", "+", c, update,
                              [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
     row.child(divider(c));
     row.child(gui::div()
@@ -215,10 +189,10 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
                     s.background = gui::Fill::solid(hover);
                   })
                   .on_mouse_down(gui::MouseButton::left,
-                                 on_left_press(weak,
-                                               [](SelvorApp &a, auto &cx, gui::Window &) {
-                                                 runner::pick_runner_data_file(a, cx);
-                                               }))
+                                 runner::on_press(update,
+                                                  [](SelvorApp &a, auto &cx) {
+                                                    runner::pick_runner_data_file(a, cx);
+                                                  }))
                   .child(gui::text("Data file…")));
     return row;
   }
@@ -231,13 +205,14 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
                 .whitespace_nowrap()
                 .text_ellipsis()
                 .child(gui::text(fmt::format("one per row of {}", tab.data_file))));
-  row.child(toolbar_button("runner-data-clear", "Clear", c, weak, runner::clear_runner_data_file));
+  row.child(
+      toolbar_button("runner-data-clear", "Clear", c, update, runner::clear_runner_data_file));
   return row;
 }
 
-gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab,
-                               const ShellColors &c, gui::Instant now, const AppHandle &weak) {
-  const RunnerTree tree = runner::runner_order_rows(app);
+gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInputs &in,
+                               const ShellColors &c, const shell::ViewUpdate &update) {
+  const RunnerTree &tree = in.order;
   const std::size_t total = tree.request_ids.size();
   const std::size_t selected = static_cast<std::size_t>(std::ranges::count_if(
       tree.request_ids, [&](const std::string &id) { return !tab.deselected.contains(id); }));
@@ -247,19 +222,19 @@ gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab
   auto right = gui::div().flex_row().items_center().gap(4);
   if (tree.has_folders) {
     if (tree.any_expanded)
-      right.child(toolbar_button("runner-collapse-all", "Collapse all", c, weak,
+      right.child(toolbar_button("runner-collapse-all", "Collapse all", c, update,
                                  runner::collapse_all_folders));
     else
       right.child(
-          toolbar_button("runner-expand-all", "Expand all", c, weak, runner::expand_all_folders));
+          toolbar_button("runner-expand-all", "Expand all", c, update, runner::expand_all_folders));
     right.child(divider(c));
   }
   right.child(
-      toolbar_button("runner-select-all", "Select all", c, weak, runner::select_all_requests));
-  right.child(toolbar_button("runner-deselect-all", "Deselect all", c, weak,
+      toolbar_button("runner-select-all", "Select all", c, update, runner::select_all_requests));
+  right.child(toolbar_button("runner-deselect-all", "Deselect all", c, update,
                              runner::deselect_all_requests));
   right.child(divider(c));
-  right.child(primary_button("runner-start", "Run", can_run, true, running, c, weak,
+  right.child(primary_button("runner-start", "Run", can_run, true, running, c, update,
                              runner::run_or_resume));
 
   auto head = header(c).justify_between();
@@ -284,24 +259,21 @@ gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab
                   .min_h(0)
                   .py(6)
                   .relative()
-                  .on_hover(track_scroll_area_hover(weak, app.settings.animations));
+                  .on_hover(in.scroll_area_hover);
   if (total == 0)
     area.child(empty_message("Nothing to run — the collection has no requests.", c));
   const ShellColors colours = c;
   area.child(gui::uniform_list("runner-setup-list", tree.rows.size(),
-                               [weak, colours](std::size_t start, std::size_t end, gui::Window &) {
-                                 std::vector<gui::AnyElement> rows;
-                                 if (auto e = weak.upgrade())
-                                   rows = build_runner_request_rows(e->read(), start, end, weak,
-                                                                    colours);
-                                 return rows;
+                               [rows = in.rows, selected = in.selected, update,
+                                colours](std::size_t start, std::size_t end, gui::Window &) {
+                                 return build_runner_request_rows(rows, selected, start, end,
+                                                                  update, colours);
                                })
                  .item_height(32)
                  .track_scroll(tab.order_list_state)
                  .grow()
                  .min_h(0));
-  auto bar =
-      runner_scrollbar(app, "runner-request-select-scrollbar", c.element_background, now, weak);
+  auto bar = runner_scrollbar(in, "runner-request-select-scrollbar", c.element_background);
   components::use_scroll_handle(bar, tab.order_list_state);
   area.child(components::scrollbar(std::move(bar)));
   return gui::div()
@@ -309,7 +281,7 @@ gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab
       .grow()
       .min_h(0)
       .child(std::move(head))
-      .child(run_inputs_row(tab, c, weak))
+      .child(run_inputs_row(tab, c, update))
       .child(std::move(area));
 }
 
@@ -394,7 +366,7 @@ gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
 }
 
 gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const ShellColors &c,
-                           const AppHandle &weak) {
+                           const shell::ViewUpdate &update) {
   auto head = gui::div().flex_row().items_center().gap(8).child(method_label(r.method, c));
   if (!r.folder_path.empty()) {
     std::string path = r.folder_path.front();
@@ -499,10 +471,10 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const Shell
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .on_mouse_down(gui::MouseButton::left,
-                                on_left_press(weak,
-                                              [index](SelvorApp &a, auto &, gui::Window &) {
-                                                runner::open_runner_result(a, index);
-                                              }))
+                                runner::on_press(update,
+                                                 [index](SelvorApp &a, auto &) {
+                                                   runner::open_runner_result(a, index);
+                                                 }))
                  .child(std::move(head))
                  .child(gui::div()
                             .overflow_hidden()
@@ -531,8 +503,8 @@ gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, con
                  .child(gui::text(std::move(value))));
 }
 
-gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
-                             const ShellColors &c, gui::Instant now, const AppHandle &weak) {
+gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs &in,
+                             const ShellColors &c, const shell::ViewUpdate &update) {
   const auto &run = tab.run;
   const bool running = run && run->running();
   auto head = header(c);
@@ -543,7 +515,7 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
                  .text_ellipsis()
                  .text_size(13.5f)
                  .font_weight(gui::FontWeight::semibold)
-                 .child(gui::text(run ? run->label : runner::runner_tab_title(app))));
+                 .child(gui::text(run ? run->label : in.title)));
   auto pill_box = gui::div().min_w(116).flex_row().items_center();
   Counts n;
   if (run) {
@@ -571,13 +543,12 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
   new_run.text_size = 12;
   new_run.hover_fill = c.element_hover;
   new_run.hover_text = c.text;
-  head.child(components::button("runner-new-run", "New run", new_run)
-                 .on_mouse_down(gui::MouseButton::left,
-                                on_left_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
-                                  if (auto *t = runner::active_runner_tab(a))
-                                    t->show_results = false;
-                                })));
-  head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, weak,
+  head.child(
+      components::button("runner-new-run", "New run", new_run)
+          .on_mouse_down(gui::MouseButton::left, runner::on_press(update, [](SelvorApp &a, auto &) {
+                           runner::show_run_order(a);
+                         })));
+  head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, update,
                             runner::rerun_runner_tab));
   auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));
   if (!run)
@@ -626,8 +597,8 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
   const std::pair<const char *, std::size_t> chips[] = {
       {"All", n.results}, {"Passed", n.passed}, {"Failed", n.failed}, {"Skipped", n.skipped}};
   for (std::uint8_t i = 0; i < 4; ++i)
-    filters.child(
-        render_runner_filter_tab(weak, {chips[i].first, chips[i].second, i}, tab.result_filter, c));
+    filters.child(render_runner_filter_tab(update, {chips[i].first, chips[i].second, i},
+                                           tab.result_filter, c));
   page.child(std::move(filters));
 
   std::vector<std::size_t> shown;
@@ -640,7 +611,7 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
                   .grow()
                   .min_h(0)
                   .relative()
-                  .on_hover(track_scroll_area_hover(weak, app.settings.animations));
+                  .on_hover(in.scroll_area_hover);
   if (shown.empty())
     return page.child(area.child(empty_message(
         run->results.empty() ? "Waiting for the first result…" : "No requests match this filter.",
@@ -650,17 +621,16 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
     state.reset(shown.size());
   const ShellColors colours = c;
   area.child(gui::list("runner-results-list", state,
-                       [weak, colours, shown](std::size_t n, gui::Window &) -> gui::AnyElement {
-                         auto e = weak.upgrade();
-                         const auto *t = e ? runner::active_runner_tab(e->read()) : nullptr;
-                         if (!t || !t->run || n >= shown.size() ||
-                             shown[n] >= t->run->results.size())
+                       [live = in.live_run, update, colours,
+                        shown](std::size_t n, gui::Window &) -> gui::AnyElement {
+                         const send::RunnerRun *r = live ? live() : nullptr;
+                         if (!r || n >= shown.size() || shown[n] >= r->results.size())
                            return gui::div();
-                         return result_row(t->run->results[shown[n]], shown[n], colours, weak);
+                         return result_row(r->results[shown[n]], shown[n], colours, update);
                        })
                  .grow()
                  .min_h(0));
-  auto bar = runner_scrollbar(app, "runner-results-scrollbar", c.element_background, now, weak);
+  auto bar = runner_scrollbar(in, "runner-results-scrollbar", c.element_background);
   components::use_list_state(bar, state);
   area.child(components::scrollbar(std::move(bar)));
   return page.child(std::move(area));
@@ -668,16 +638,15 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
 
 } // namespace
 
-gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c, gui::Window &window,
-                                   gui::Context<SelvorApp> &cx) {
-  const auto *tab = runner::active_runner_tab(app);
+gui::AnyElement render_runner_page(const shell::RunnerTab *tab, const RunnerPageInputs &in,
+                                   const ShellColors &c, gui::Window &,
+                                   const shell::ViewUpdate &update) {
   auto root = gui::div().id("runner-area").flex_col().grow().min_w(0).min_h(0);
   if (!tab)
     return root;
-  const AppHandle weak = cx.weak_self();
   if (tab->show_results)
-    return root.child(results_page(app, *tab, c, window.now(), weak));
-  return root.child(run_order_page(app, *tab, c, window.now(), weak));
+    return root.child(results_page(*tab, in, c, update));
+  return root.child(run_order_page(*tab, in, c, update));
 }
 
 } // namespace selvor::ui

@@ -1,13 +1,48 @@
 #pragma once
 
-#include "app/selvor_app.h"
+#include "features/request/request.h"
+#include "features/runner/collection_runner_services.h"
 #include "gui/element/element.h"
+#include "shell/request_tab.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace gui {
+class Window;
+}
 
 namespace selvor::ui {
 
-// The active runner tab's page: its run order, or the results of its current or last run.
-gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c, gui::Window &window,
-                                   gui::Context<SelvorApp> &cx);
+// What the runner page shows besides its tab, gathered from the app by its caller.
+struct RunnerPageInputs {
+  // The run order the header counts and the Run button weighs.
+  RunnerTree order;
+  // The request-selection list's rows and the requests ticked in it.
+  RunnerTree rows;
+  std::set<std::string> selected;
+  // The results page's heading while the tab has no run.
+  std::string title;
+  // Both scrollbars' opacity in this frame.
+  float scrollbar_opacity = 1;
+  // The scrollbars' drag, kept by the app and read live while the pointer moves.
+  std::function<std::optional<float>()> scrollbar_drag;
+  std::function<void(std::optional<float>)> set_scrollbar_drag;
+  // Entering or leaving a scroll area shows or hides both scrollbars; it redraws only when
+  // they change.
+  std::function<void(bool inside, gui::Window &)> scroll_area_hover;
+  // The active tab's run as it is when the results list draws a row; none once it is gone.
+  std::function<const send::RunnerRun *()> live_run;
+};
+
+// The active runner tab's page: its run order, or the results of its current or last run; an
+// empty area without a tab.
+gui::AnyElement render_runner_page(const shell::RunnerTab *tab, const RunnerPageInputs &in,
+                                   const ShellColors &c, gui::Window &window,
+                                   const shell::ViewUpdate &update);
 
 } // namespace selvor::ui

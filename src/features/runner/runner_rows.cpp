@@ -1,10 +1,10 @@
 #include "features/runner/runner_rows.h"
 
+#include "features/runner/runner_press.h"
 #include "features/runner/runner_selection.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "shell/app_handle.h"
 #include "shell/dropdown.h"
 
 #include <fmt/format.h>
@@ -13,7 +13,7 @@ namespace selvor::ui {
 namespace {
 
 gui::AnyElement check_box(layout::RowCheck check, const RunnerTreeRow &row,
-                          const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
+                          const shell::ViewUpdate &update, const ShellColors &c) {
   auto box = gui::div()
                  .id("runner-check")
                  .size(16)
@@ -24,7 +24,7 @@ gui::AnyElement check_box(layout::RowCheck check, const RunnerTreeRow &row,
                  .items_center()
                  .justify_center()
                  .on_mouse_down(gui::MouseButton::left,
-                                on_left_press(weak, [row](SelvorApp &a, auto &, gui::Window &) {
+                                runner::on_press(update, [row](SelvorApp &a, auto &) {
                                   layout::toggle_runner_checkbox(a, row);
                                 }));
   switch (check) {
@@ -41,7 +41,7 @@ gui::AnyElement check_box(layout::RowCheck check, const RunnerTreeRow &row,
 }
 
 gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std::size_t selected,
-                          const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
+                          const shell::ViewUpdate &update, const ShellColors &c) {
   const gui::Hsla name_color = check == layout::RowCheck::none ? c.text_muted : c.text;
   auto chevron = gui::div().size(14).flex_none().flex_row().items_center().justify_center();
   if (row.folder && row.child_count > 0)
@@ -58,23 +58,22 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
                   .child(std::move(chevron));
   if (!row.folder) {
     const gui::Hsla accent = c.text_accent;
-    return area.child(
-        gui::div()
-            .id("runner-open-" + row.id)
-            .grow()
-            .min_w(0)
-            .overflow_hidden()
-            .whitespace_nowrap()
-            .text_ellipsis()
-            .text_size(12.5f)
-            .text_color(name_color)
-            .hover([=](gui::Style &s) { s.text.color = accent; })
-            .on_mouse_down(gui::MouseButton::left,
-                           on_left_press(weak,
-                                         [id = row.id](SelvorApp &a, auto &, gui::Window &) {
-                                           a.services.runner->open_runner_request_tab(a, id);
-                                         }))
-            .child(gui::text(row.name)));
+    return area.child(gui::div()
+                          .id("runner-open-" + row.id)
+                          .grow()
+                          .min_w(0)
+                          .overflow_hidden()
+                          .whitespace_nowrap()
+                          .text_ellipsis()
+                          .text_size(12.5f)
+                          .text_color(name_color)
+                          .hover([=](gui::Style &s) { s.text.color = accent; })
+                          .on_mouse_down(gui::MouseButton::left,
+                                         runner::on_press(update,
+                                                          [row](SelvorApp &a, auto &) {
+                                                            layout::open_runner_row(a, row);
+                                                          }))
+                          .child(gui::text(row.name)));
   }
   const std::size_t total = row.range_end > row.range_start ? row.range_end - row.range_start : 0;
   const bool some = check == layout::RowCheck::some;
@@ -104,12 +103,11 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
 
 } // namespace
 
-std::vector<gui::AnyElement> build_runner_request_rows(const SelvorApp &app, std::size_t start,
-                                                       std::size_t end,
-                                                       const gui::WeakEntity<SelvorApp> &weak,
+std::vector<gui::AnyElement> build_runner_request_rows(const RunnerTree &tree,
+                                                       const std::set<std::string> &selected,
+                                                       std::size_t start, std::size_t end,
+                                                       const shell::ViewUpdate &update,
                                                        const ShellColors &c) {
-  const RunnerTree tree = app.services.runner->runner_tree_rows(app);
-  const std::set<std::string> selected = app.services.runner->selected_runner_requests(app);
   std::vector<gui::AnyElement> rows;
   const gui::Hsla hover = c.element_hover;
   for (std::size_t i = start; i < end && i < tree.rows.size(); ++i) {
@@ -132,10 +130,10 @@ std::vector<gui::AnyElement> build_runner_request_rows(const SelvorApp &app, std
             .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
             // The row's press lets the event go on, as the list beneath may want it.
             .on_mouse_down(gui::MouseButton::left,
-                           [weak, row](const gui::MouseDownEvent &, gui::Window &w) {
-                             with_app(weak, w, [&](SelvorApp &a, auto &) {
-                               layout::toggle_runner_row(a, row);
-                             });
+                           [update, row](const gui::MouseDownEvent &, gui::Window &w) {
+                             update(
+                                 [&](SelvorApp &a, auto &) { layout::toggle_runner_row(a, row); });
+                             w.refresh();
                            })
             .child(gui::div()
                        .w(28)
@@ -145,10 +143,10 @@ std::vector<gui::AnyElement> build_runner_request_rows(const SelvorApp &app, std
                        .text_color(c.text_placeholder)
                        .child(gui::text(row.run_position ? std::to_string(*row.run_position + 1)
                                                          : std::string())))
-            .child(check_box(check, row, weak, c))
+            .child(check_box(check, row, update, c))
             .child(std::move(method))
-            .child(name_area(row, check, layout::count_selected_requests(tree, row, selected), weak,
-                             c)));
+            .child(name_area(row, check, layout::count_selected_requests(tree, row, selected),
+                             update, c)));
   }
   return rows;
 }

@@ -39,4 +39,8 @@ void toggle_runner_checkbox(SelvorApp &app, const RunnerTreeRow &row) {
     app.services.runner->toggle_runner_request_selected(app, row.id);
 }
 
+void open_runner_row(SelvorApp &app, const RunnerTreeRow &row) {
+  app.services.runner->open_runner_request_tab(app, row.id);
+}
+
 } // namespace selvor::layout

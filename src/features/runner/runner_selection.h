@@ -26,5 +26,7 @@ RowCheck row_check(const RunnerTree &tree, const RunnerTreeRow &row,
 void toggle_runner_row(SelvorApp &app, const RunnerTreeRow &row);
 // The check box: a request flips, a folder selects all its requests or clears them.
 void toggle_runner_checkbox(SelvorApp &app, const RunnerTreeRow &row);
+// A request's name: its request opens in a tab of its own.
+void open_runner_row(SelvorApp &app, const RunnerTreeRow &row);
 
 } // namespace selvor::layout

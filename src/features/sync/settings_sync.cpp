@@ -13,6 +13,12 @@
 #include <mutex>
 
 namespace selvor::sync {
+
+void toggle_scope(SelvorApp &app, SyncScopeKind kind) {
+  if (app.services.git_sync)
+    app.services.git_sync->toggle_sync_scope(app, kind);
+}
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include "domain/json/value.h"
 #include "domain/records/settings.h"
 #include "domain/records/sync.h"
+#include "features/sync/git_sync_services.h"
 
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,9 @@ struct SelvorApp;
 namespace selvor::sync {
 
 class SyncFetch;
+
+// A scope row of the settings page: the sync carries that kind, or stops carrying it.
+void toggle_scope(SelvorApp &app, SyncScopeKind kind);
 
 // What the settings branch gave.
 struct SettingsPullOutcome {

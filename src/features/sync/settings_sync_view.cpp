@@ -1,13 +1,13 @@
 // The Sync section of the settings page: it reads the sync state and changes it only through
 // the sync's operations and the shell's toggles.
-#include "app/selvor_app.h"
+#include "features/sync/settings_sync_view.h"
+
 #include "components/button.h"
 #include "components/text_lines.h"
-#include "domain/sync/sync_export.h"
 #include "domain/text/ascii.h"
 #include "features/settings/settings.h"
 #include "features/settings/settings_views.h"
-#include "features/sync/git_sync_services.h"
+#include "features/sync/settings_sync.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -67,14 +67,13 @@ gui::AnyElement checkbox(std::string id, bool ticked, bool enabled, const ShellC
 
 } // namespace
 
-gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
+gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
+                                     const SyncSectionInputs &in) {
   const ShellColors &c = f.colors;
-  const SelvorApp &app = *f.shell.app;
-  if (auto form = shell::current_settings_subform(app); form && *form < 4)
-    return f.slots.env_encryption_form ? f.slots.env_encryption_form(*form, window)
+  if (in.subform && *in.subform < 4)
+    return f.slots.env_encryption_form ? f.slots.env_encryption_form(*in.subform, window)
                                        : gui::AnyElement(gui::div());
-  const SyncSettingsView v =
-      app.services.git_sync ? app.services.git_sync->sync_settings_view(app) : SyncSettingsView{};
+  const SyncSettingsView &v = in.view;
   const bool connected = v.remote_url.has_value();
   const bool idle = v.state == 0;
   auto col = gui::div().flex_col().w_full();
@@ -151,10 +150,7 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
       "What to Sync", "What the sync carries for the " + v.workspace_name + " workspace.", c));
   // A collection opened from a folder of the user's stays in that folder: the sync carries only
   // the collections kept in the data folder, so the page says so where it promises collections.
-  const bool folders_stay = std::ranges::any_of(app.collections(), [&](const auto &c) {
-    return !c.placeholder && !c.linked_path.empty() &&
-           !is_own_collection_folder(app.data_folder, c.linked_path);
-  });
+  const bool folders_stay = in.folders_stay;
   for (const auto &row : scope_rows) {
     const bool env = row.kind == SyncScopeKind::environments;
     const bool ticked = connected ? v.scope.has(row.kind) && (!env || v.has_env_key) : !env;
@@ -186,8 +182,7 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
     if (enabled)
       line.cursor_pointer().on_mouse_down(
           gui::MouseButton::left, settings_press(f.update, [kind = row.kind](SelvorApp &a, auto &) {
-            if (a.services.git_sync)
-              a.services.git_sync->toggle_sync_scope(a, kind);
+            sync::toggle_scope(a, kind);
           }));
     scope.child(std::move(line));
   }
@@ -221,14 +216,14 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
   // The schedule, its interval and the other two switches.
   const auto rows = shell::sync_toggles();
   col.child(settings_toggle_row(f, window, rows[0], false));
-  const bool scheduled = app.git_sync_interval_minutes != 0;
+  const bool scheduled = in.interval_minutes != 0;
   auto choices = gui::div().flex_row().flex_wrap().gap(6);
   for (std::size_t i = 0; i < std::size(shell::sync_interval_choices); ++i) {
     const std::uint32_t minutes = shell::sync_interval_choices[i];
     choices.child(
         settings_choice(gui::ElementId("settings-git-sync-interval", i),
                         minutes == 60 ? std::string("1 hour") : std::to_string(minutes) + " min",
-                        scheduled && app.git_sync_interval_minutes == minutes, c)
+                        scheduled && in.interval_minutes == minutes, c)
             .on_mouse_down(gui::MouseButton::left,
                            settings_press(f.update, [minutes](SelvorApp &a, auto &) {
                              shell::choose_sync_interval(a, minutes);

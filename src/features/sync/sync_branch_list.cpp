@@ -3,7 +3,7 @@
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
-#include "features/sync/sync_panel_parts.h"
+#include "features/sync/sync_panel_frame.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 
@@ -11,7 +11,7 @@
 
 namespace selvor::ui::sync_panel {
 
-gui::AnyElement branch_list(const Frame &f) {
+gui::AnyElement branch_list(const PanelFrame &f) {
   const ShellColors &c = f.c;
   auto list =
       gui::div().id("sync-branches").flex_col().grow().min_w(0).min_h(0).overflow_y_scroll();
@@ -35,8 +35,8 @@ gui::AnyElement branch_list(const Frame &f) {
     const std::string row_id = "sync-branch-" + std::to_string(i);
     auto mark = gui::div().size(14).flex_none().flex_row().items_center().justify_center();
     if (deleting == branch)
-      mark.child(components::spinner_icon(gui::ElementId("sync-branch-spinner", i),
-                                          f.app.settings.animations, c));
+      mark.child(
+          components::spinner_icon(gui::ElementId("sync-branch-spinner", i), f.animations, c));
     else if (own)
       mark.child(components::svg_icon("icons/check.svg", c.text_accent, 12));
     const char *tag =
@@ -52,44 +52,40 @@ gui::AnyElement branch_list(const Frame &f) {
                          c))
             .on_mouse_down(gui::MouseButton::left,
                            press(f, [branch](SelvorApp &a, auto &, gui::Window &) {
-                             ops(a).delete_sync_branch(a, branch);
+                             sync::delete_branch(a, branch);
                            }));
     // Unarmed, the button shows only while the pointer is over its row, keeping its place.
     if (!armed)
       remove.opacity(0).group_hover(row_id, [](gui::Style &s) { s.opacity = 1; });
-    auto row = gui::div()
-                   .id(row_id)
-                   .group(row_id)
-                   .w_full()
-                   .h(28)
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .pl(10)
-                   .pr(4)
-                   .gap(6)
-                   .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                   .on_mouse_down(gui::MouseButton::left,
-                                  press(f,
-                                        [branch, settings](SelvorApp &a, auto &, gui::Window &) {
-                                          if (settings)
-                                            sync(a).pull_synced_settings(a, false);
-                                          else
-                                            ops(a).pull_remote_branch(a, branch);
-                                        }))
-                   .child(std::move(mark))
-                   .child(gui::div()
-                              .grow()
-                              .shrink()
-                              .basis(0)
-                              .min_w(0)
-                              .flex_row()
-                              .items_end()
-                              .gap(6)
-                              .child(gui::div().flex_none().text_size(12).text_color(c.text).child(
-                                  gui::text(branch_display_name(f.v, branch))))
-                              .child(cut_text(tag, 11, c.text_placeholder)))
-                   .child(std::move(remove));
+    auto row =
+        gui::div()
+            .id(row_id)
+            .group(row_id)
+            .w_full()
+            .h(28)
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .pl(10)
+            .pr(4)
+            .gap(6)
+            .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+            .on_mouse_down(gui::MouseButton::left,
+                           press(f, [branch](SelvorApp &a, auto &,
+                                             gui::Window &) { sync::pull_branch(a, branch); }))
+            .child(std::move(mark))
+            .child(gui::div()
+                       .grow()
+                       .shrink()
+                       .basis(0)
+                       .min_w(0)
+                       .flex_row()
+                       .items_end()
+                       .gap(6)
+                       .child(gui::div().flex_none().text_size(12).text_color(c.text).child(
+                           gui::text(branch_display_name(f.v, branch))))
+                       .child(cut_text(tag, 11, c.text_placeholder)))
+            .child(std::move(remove));
     if (!settings)
       row.cursor_pointer();
     if (own)

@@ -3,7 +3,8 @@
 #include "components/text_lines.h"
 #include "features/settings/settings.h"
 #include "features/sidebar/sidebar.h"
-#include "features/sync/sync_panel_parts.h"
+#include "features/sync/settings_sync.h"
+#include "features/sync/sync_panel_frame.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 
@@ -69,7 +70,7 @@ std::string field_detail(const PendingSyncField &fc) {
 
 } // namespace
 
-gui::AnyElement changes_list(const Frame &f) {
+gui::AnyElement changes_list(const PanelFrame &f) {
   const ShellColors &c = f.c;
   const SyncPanelView &v = f.v;
   const gui::Hsla hover = c.element_hover;
@@ -127,16 +128,10 @@ gui::AnyElement changes_list(const Frame &f) {
             .cursor_pointer()
             .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
             .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-            .on_mouse_down(
-                gui::MouseButton::left,
-                press(f,
-                      [name = std::string(cat.name)](SelvorApp &a, auto &, gui::Window &) {
-                        auto &list = ops(a).sync_panel_state(a).collapsed_categories;
-                        if (auto it = std::ranges::find(list, name); it != list.end())
-                          list.erase(it);
-                        else
-                          list.push_back(name);
-                      }))
+            .on_mouse_down(gui::MouseButton::left,
+                           press(f, [name = std::string(cat.name)](
+                                        SelvorApp &a, auto &,
+                                        gui::Window &) { sync::toggle_change_category(a, name); }))
             .child(std::move(left));
     if (cat.kind) {
       const bool env = *cat.kind == SyncScopeKind::environments;
@@ -160,7 +155,7 @@ gui::AnyElement changes_list(const Frame &f) {
                           if (locked && connected)
                             shell::open_encryption_settings(a);
                           else
-                            sync(a).toggle_sync_scope(a, kind);
+                            sync::toggle_scope(a, kind);
                         }));
       header.child(std::move(box));
     }

@@ -229,7 +229,7 @@ gui::AnyElement hints(const Frame &f) {
 
 } // namespace
 
-gui::AnyElement not_connected_card(const Frame &f) {
+gui::AnyElement not_connected_card(const PanelFrame &f) {
   const ShellColors &c = f.c;
   auto card = gui::div()
                   .id("sync-not-connected")
@@ -267,11 +267,8 @@ gui::AnyElement not_connected_card(const Frame &f) {
                    s.border_color = hover_border;
                  })
                  .on_mouse_down(gui::MouseButton::left,
-                                press(f,
-                                      [](SelvorApp &a, auto &, gui::Window &) {
-                                        ops(a).sync_panel_state(a).connect_form_open = true;
-                                        focus_url(a);
-                                      }))
+                                press(f, [](SelvorApp &a, auto &,
+                                            gui::Window &) { sync::open_connect_form(a); }))
                  .child(gui::text("Connect a Repo")));
 }
 

@@ -1,14 +1,11 @@
 // The push split button with its menu, and the Scope tab's view options menu.
-#include "app/selvor_app.h"
 #include "components/menu_card.h"
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
-#include "features/sync/sync_panel_parts.h"
-#include "gui/core/app.h"
+#include "features/sync/sync_panel_frame.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
-#include "shell/focus.h"
 
 #include <functional>
 #include <numbers>
@@ -30,14 +27,14 @@ gui::AnyElement separator(const ShellColors &c) {
   return gui::div().w_full().h(1).mt(2).mb(2).flex_none().bg(c.border_variant);
 }
 
-gui::AnyElement menu_entry(const Frame &f, Entry e) {
+gui::AnyElement menu_entry(const PanelFrame &f, Entry e) {
   const ShellColors &c = f.c;
   const gui::Hsla icon = e.danger ? c.error : c.text_placeholder;
   const gui::Hsla label = e.danger ? c.error : c.text;
   // The menu closes first: the operation may open a card or a prompt of its own.
   return menu_nav_item(f, menu_entry_row(e.id), e.id,
                        [action = std::move(e.action)](SelvorApp &a) {
-                         shell::dismiss_overlays(a.shell);
+                         sync::close_menus(a);
                          action(a);
                        })
       .child(gui::div().size(12).flex_none().flex_row().items_center().justify_center().child(
@@ -45,15 +42,13 @@ gui::AnyElement menu_entry(const Frame &f, Entry e) {
       .child(cut_text(e.label, 11.5f, label).grow().shrink().basis(0));
 }
 
-const Action push = [](SelvorApp &a) {
-  (void)sync(a).push_sync_workspace(a, SyncPushMode::manual);
-};
-const Action pull = [](SelvorApp &a) { sync(a).pull_sync_workspace(a, false); };
-const Action pull_settings = [](SelvorApp &a) { sync(a).pull_synced_settings(a, false); };
+const Action push = sync::push_now;
+const Action pull = sync::pull_now;
+const Action pull_settings = sync::pull_settings_now;
 
 } // namespace
 
-gui::AnyElement view_options_menu(const Frame &f) {
+gui::AnyElement view_options_menu(const PanelFrame &f) {
   const ShellColors &c = f.c;
   const std::string url = f.v.remote ? f.v.remote->url : std::string();
   return components::menu_card(c)
@@ -65,23 +60,19 @@ gui::AnyElement view_options_menu(const Frame &f) {
           f, {"sync-menu-pull-settings", "Pull Settings", "icons/arrow-down.svg", pull_settings}))
       .child(separator(c))
       .child(menu_entry(f, {"sync-menu-open-url", "Copy Repo URL", "icons/copy.svg",
-                            [url](SelvorApp &a) {
-                              if (a.shell.gui_app)
-                                a.shell.gui_app->platform().write_to_clipboard(url);
-                              set_status(a, "Copied repo URL");
-                            }}))
+                            [url](SelvorApp &a) { sync::copy_repo_url(a, url); }}))
       .child(menu_entry(f, {"sync-menu-refresh", "Refresh Branches", "icons/refresh-sync.svg",
-                            [](SelvorApp &a) { ops(a).refresh_sync_branches(a); }}))
+                            sync::refresh_branches}))
       .child(separator(c))
-      .child(menu_entry(f, {"sync-menu-disconnect", "Disconnect Repo", "icons/x.svg",
-                            [](SelvorApp &a) { sync(a).disconnect_sync_repo(a); }, true}));
+      .child(menu_entry(
+          f, {"sync-menu-disconnect", "Disconnect Repo", "icons/x.svg", sync::disconnect, true}));
 }
 
-gui::AnyElement push_split_button(const Frame &f) {
+gui::AnyElement push_split_button(const PanelFrame &f) {
   const ShellColors &c = f.c;
   const bool idle = f.v.step == sync_step::idle;
   const bool busy = f.v.step == sync_step::connecting || f.v.step == sync_step::transfer;
-  const bool open = f.app.shell.menus.sync_push_menu_open;
+  const bool open = f.push_menu_open;
   const gui::Hsla ink = idle ? c.text : c.text_placeholder;
   const gui::Hsla hover = c.element_hover;
   auto main =
@@ -95,13 +86,12 @@ gui::AnyElement push_split_button(const Frame &f) {
           .rounded(gui::Corners<float>{4, 0, 0, 4})
           .cursor_pointer()
           .tooltip(tip("Push this workspace to its own branch", c))
-          .on_mouse_down(gui::MouseButton::left, press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                           (void)sync(a).push_sync_workspace(a, SyncPushMode::manual);
-                         }));
+          .on_mouse_down(gui::MouseButton::left,
+                         press(f, [](SelvorApp &a, auto &, gui::Window &) { sync::push_now(a); }));
   if (idle)
     main.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   if (busy)
-    main.child(components::spinner_icon("sync-push-spinner", f.app.settings.animations, c));
+    main.child(components::spinner_icon("sync-push-spinner", f.animations, c));
   else
     main.child(components::svg_icon("icons/arrow-up.svg", ink, 12));
   main.child(gui::div()
@@ -124,12 +114,8 @@ gui::AnyElement push_split_button(const Frame &f) {
                          .cursor_pointer()
                          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                          .on_mouse_down(gui::MouseButton::left,
-                                        press(f,
-                                              [](SelvorApp &a, auto &, gui::Window &) {
-                                                const bool was = a.shell.menus.sync_push_menu_open;
-                                                shell::dismiss_overlays(a.shell);
-                                                a.shell.menus.sync_push_menu_open = !was;
-                                              }))
+                                        press(f, [](SelvorApp &a, auto &,
+                                                    gui::Window &) { sync::toggle_push_menu(a); }))
                          .child(std::move(chevron));
   if (open)
     menu_button.bg(c.element_hover);

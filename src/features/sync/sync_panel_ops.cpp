@@ -16,7 +16,9 @@
 #include "features/sync/pull_apply.h"
 #include "features/sync/sync_create.h"
 #include "features/sync/sync_entry_labels.h"
+#include "features/sync/sync_panel_frame.h"
 #include "platform/atomic_file.h"
+#include "shell/focus.h"
 #include "shell/workspace_switcher.h"
 
 #include <algorithm>
@@ -308,6 +310,75 @@ void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {
   panel_.tab = SyncPanelTab::scope;
   app.shell.menus.sync_workspace_menu_open = false;
   pull_sync_workspace(app, false);
+}
+
+void pull_branch(SelvorApp &app, const std::string &branch) {
+  if (branch == "settings")
+    app.services.git_sync->pull_synced_settings(app, false);
+  else
+    app.services.sync_panel->pull_remote_branch(app, branch);
+}
+
+void delete_branch(SelvorApp &app, const std::string &branch) {
+  app.services.sync_panel->delete_sync_branch(app, branch);
+}
+
+void open_connect_form(SelvorApp &app) {
+  app.services.sync_panel->sync_panel_state(app).connect_form_open = true;
+  shell::focus_field(app.shell, field(FieldKind::SyncRemoteUrl));
+}
+
+void toggle_change_category(SelvorApp &app, const std::string &name) {
+  auto &list = app.services.sync_panel->sync_panel_state(app).collapsed_categories;
+  if (auto it = std::ranges::find(list, name); it != list.end())
+    list.erase(it);
+  else
+    list.push_back(name);
+}
+
+void press_remote_selector(SelvorApp &app, bool connected) {
+  shell::dismiss_overlays(app.shell);
+  if (connected)
+    return;
+  app.services.sync_panel->sync_panel_state(app).connect_form_open = true;
+  shell::focus_field(app.shell, field(FieldKind::SyncRemoteUrl));
+}
+
+void toggle_workspace_menu(SelvorApp &app) {
+  const bool was = app.shell.menus.sync_workspace_menu_open;
+  shell::dismiss_overlays(app.shell);
+  app.shell.menus.sync_workspace_menu_open = !was;
+}
+
+void toggle_push_menu(SelvorApp &app) {
+  const bool was = app.shell.menus.sync_push_menu_open;
+  shell::dismiss_overlays(app.shell);
+  app.shell.menus.sync_push_menu_open = !was;
+}
+
+void choose_workspace(SelvorApp &app, const std::string &workspace_id) {
+  app.shell.menus.sync_workspace_menu_open = false;
+  app.services.sync_panel->choose_sync_workspace(app, workspace_id);
+}
+
+void close_menus(SelvorApp &app) { shell::dismiss_overlays(app.shell); }
+
+void push_now(SelvorApp &app) {
+  (void)app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual);
+}
+
+void pull_now(SelvorApp &app) { app.services.git_sync->pull_sync_workspace(app, false); }
+
+void pull_settings_now(SelvorApp &app) { app.services.git_sync->pull_synced_settings(app, false); }
+
+void refresh_branches(SelvorApp &app) { app.services.sync_panel->refresh_sync_branches(app); }
+
+void disconnect(SelvorApp &app) { app.services.git_sync->disconnect_sync_repo(app); }
+
+void copy_repo_url(SelvorApp &app, const std::string &url) {
+  if (app.shell.gui_app)
+    app.shell.gui_app->platform().write_to_clipboard(url);
+  set_status(app, "Copied repo URL");
 }
 
 } // namespace selvor::sync

@@ -2,12 +2,10 @@
 #include "components/icon_button.h"
 #include "components/menu_card.h"
 #include "components/text_lines.h"
-#include "features/sync/sync_panel_parts.h"
-#include "features/sync/sync_side_panel.h"
+#include "features/sync/sync_panel_frame.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
-#include "shell/focus.h"
 
 namespace selvor::ui::sync_panel {
 namespace {
@@ -27,7 +25,7 @@ gui::Div selector(const char *id, const ShellColors &c) {
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
 }
 
-gui::AnyElement workspace_menu(const Frame &f) {
+gui::AnyElement workspace_menu(const PanelFrame &f) {
   const ShellColors &c = f.c;
   auto card = components::menu_card(c).left(0).bottom(24);
   for (std::size_t i = 0; i < f.v.workspaces.size(); ++i) {
@@ -39,10 +37,7 @@ gui::AnyElement workspace_menu(const Frame &f) {
     const gui::ElementId entry_id("sync-workspace-option", i);
     // choose_sync_workspace_entry: the workspace captured when the menu was drawn.
     auto entry = menu_nav_item(f, menu_entry_row(entry_id), entry_id.to_string(),
-                               [id = w.id](SelvorApp &a) {
-                                 a.shell.menus.sync_workspace_menu_open = false;
-                                 ops(a).choose_sync_workspace(a, id);
-                               })
+                               [id = w.id](SelvorApp &a) { sync::choose_workspace(a, id); })
                      .child(std::move(mark))
                      .child(cut_text(w.name, 11.5f, c.text).grow().shrink().basis(0));
     // The chosen entry keeps its fill under the pointer.
@@ -55,35 +50,26 @@ gui::AnyElement workspace_menu(const Frame &f) {
 
 } // namespace
 
-gui::AnyElement repository_bar(const Frame &f) {
+gui::AnyElement repository_bar(const PanelFrame &f) {
   const ShellColors &c = f.c;
   const bool connected = f.v.remote.has_value();
-  auto repo =
-      selector("sync-remote-selector", c)
-          .on_mouse_down(gui::MouseButton::left,
-                         press(f,
-                               [connected](SelvorApp &a, auto &, gui::Window &) {
-                                 shell::dismiss_overlays(a.shell);
-                                 if (connected)
-                                   return;
-                                 ops(a).sync_panel_state(a).connect_form_open = true;
-                                 shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl));
-                               }))
-          .child((connected ? cut_text(sync_repository_name(f.v.remote->url), 11.5f, c.text)
-                            : cut_text("(no repo)", 11.5f, c.text_placeholder))
-                     .id("sync-remote-name"));
-  const bool menu_open = f.app.shell.menus.sync_workspace_menu_open;
-  auto workspace = selector("sync-workspace-selector", c)
-                       .tooltip(tip("Sync Another Workspace", c))
-                       .on_mouse_down(gui::MouseButton::left,
-                                      press(f,
-                                            [](SelvorApp &a, auto &, gui::Window &) {
-                                              const bool was =
-                                                  a.shell.menus.sync_workspace_menu_open;
-                                              shell::dismiss_overlays(a.shell);
-                                              a.shell.menus.sync_workspace_menu_open = !was;
-                                            }))
-                       .child(cut_text(f.v.sync_workspace_name, 11.5f, c.text));
+  auto repo = selector("sync-remote-selector", c)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 press(f,
+                                       [connected](SelvorApp &a, auto &, gui::Window &) {
+                                         sync::press_remote_selector(a, connected);
+                                       }))
+                  .child((connected ? cut_text(sync_repository_name(f.v.remote->url), 11.5f, c.text)
+                                    : cut_text("(no repo)", 11.5f, c.text_placeholder))
+                             .id("sync-remote-name"));
+  const bool menu_open = f.workspace_menu_open;
+  auto workspace =
+      selector("sync-workspace-selector", c)
+          .tooltip(tip("Sync Another Workspace", c))
+          .on_mouse_down(
+              gui::MouseButton::left,
+              press(f, [](SelvorApp &a, auto &, gui::Window &) { sync::toggle_workspace_menu(a); }))
+          .child(cut_text(f.v.sync_workspace_name, 11.5f, c.text));
   if (menu_open)
     workspace.bg(c.element_hover).child(gui::deferred(workspace_menu(f), 1));
   auto bar =
@@ -121,7 +107,7 @@ gui::AnyElement repository_bar(const Frame &f) {
   return bar;
 }
 
-gui::AnyElement connected_row(const Frame &f) {
+gui::AnyElement connected_row(const PanelFrame &f) {
   const ShellColors &c = f.c;
   const std::string url = f.v.remote ? f.v.remote->url : std::string();
   const gui::Hsla hover = c.element_hover;
@@ -167,17 +153,16 @@ gui::AnyElement connected_row(const Frame &f) {
                                                 c.text_placeholder, c.element_hover,
                                                 components::bar_icon_button)
                             .tooltip(tip("Disconnect Repo", c))
-                            .on_mouse_down(
-                                gui::MouseButton::left,
-                                press(f, [](SelvorApp &a, auto &,
-                                            gui::Window &) { sync(a).disconnect_sync_repo(a); })))
+                            .on_mouse_down(gui::MouseButton::left,
+                                           press(f, [](SelvorApp &a, auto &,
+                                                       gui::Window &) { sync::disconnect(a); })))
                  .child(components::icon_button("sync-connected-add", "icons/refresh-sync.svg",
                                                 c.text_placeholder, c.element_hover,
                                                 components::bar_icon_button)
                             .tooltip(tip("Refresh Branches", c))
                             .on_mouse_down(gui::MouseButton::left,
                                            press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                             ops(a).refresh_sync_branches(a);
+                                             sync::refresh_branches(a);
                                            }))));
 }
 

@@ -29,7 +29,7 @@ gui::Div menu_entry_row(gui::ElementId id) {
       .cursor_pointer();
 }
 
-gui::Div menu_nav_item(const Frame &f, gui::Div row, const std::string &id,
+gui::Div menu_nav_item(const PanelFrame &f, gui::Div row, const std::string &id,
                        std::function<void(SelvorApp &)> action) {
   collection_git::register_menu_nav_entry(id, action, false);
   const gui::Hsla hover = f.c.element_hover;
@@ -39,7 +39,7 @@ gui::Div menu_nav_item(const Frame &f, gui::Div row, const std::string &id,
       .on_mouse_down(gui::MouseButton::left,
                      press(f, [action = std::move(action)](SelvorApp &a, auto &, gui::Window &) {
                        action(a);
-                       shell::dismiss_overlays(a.shell);
+                       sync::close_menus(a);
                      }));
 }
 
@@ -194,7 +194,7 @@ gui::AnyElement scope_header(const Frame &f) {
                                           }))
                      .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
   if (open)
-    options.bg(c.element_hover).child(gui::deferred(view_options_menu(f), 1));
+    options.bg(c.element_hover).child(gui::deferred(view_options_menu(f.p), 1));
   return gui::div()
       .id("sync-scope-header")
       .w_full()
@@ -230,7 +230,15 @@ std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Wind
   if (!app.services.sync_panel)
     return std::nullopt;
   const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
-  const sync_panel::Frame f{app, window, cx, v, c, cx.weak_self()};
+  const sync_panel::Frame f{app,
+                            window,
+                            cx,
+                            v,
+                            c,
+                            cx.weak_self(),
+                            {v, c, shell::view_update_of(cx), app.settings.animations,
+                             app.shell.menus.sync_workspace_menu_open,
+                             app.shell.menus.sync_push_menu_open}};
   auto card = sync_panel::prompt_card(f);
   if (!v.state.connect_form_open && !card)
     return std::nullopt;
@@ -262,7 +270,14 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
   if (!app.services.sync_panel)
     return gui::div().id("sync-side-panel");
   const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
-  const Frame f{app, window, cx, v, c, cx.weak_self()};
+  const Frame f{app,
+                window,
+                cx,
+                v,
+                c,
+                cx.weak_self(),
+                {v, c, shell::view_update_of(cx), app.settings.animations,
+                 app.shell.menus.sync_workspace_menu_open, app.shell.menus.sync_push_menu_open}};
   // The open menu's entries register anew below, for Up, Down, Home, End and Enter.
   if (app.services.git_sync && app.services.git_sync->sync_panel_has_open_selector(app))
     collection_git::begin_menu_nav_frame(true);
@@ -293,13 +308,13 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                      v.branches.empty() ? std::nullopt : std::optional<int>(int(v.branches.size())),
                      SyncPanelTab::branches)));
   if (v.state.tab == SyncPanelTab::branches) {
-    root.child(branch_list(f));
+    root.child(branch_list(f.p));
   } else {
     auto scope = gui::div().id("sync-scope").flex_col().grow().min_w(0).min_h(0);
     if (!v.remote)
-      scope.child(not_connected_card(f));
+      scope.child(not_connected_card(f.p));
     else
-      scope.child(scope_header(f)).child(changes_list(f));
+      scope.child(scope_header(f)).child(changes_list(f.p));
     root.child(std::move(scope));
   }
   if (auto card = prompt_card(f))
@@ -318,13 +333,13 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                    .line_height(gui::LineHeight::px(15))
                    .text_color(c.text_placeholder)
                    .child(components::text_lines(*v.message)));
-  root.child(repository_bar(f));
+  root.child(repository_bar(f.p));
   // Under the settings page, which draws the form itself, the panel leaves it out: one field
   // takes the typing.
   if ((!v.remote || v.state.connect_form_open) && !app.shell.overlays.settings_open)
     root.child(connect_form(f));
   else
-    root.child(connected_row(f));
+    root.child(connected_row(f.p));
   root.child(resize_handle("sync-panel-resize", layout::PanelDragKind::sync_panel, app, f.weak, c));
   return root;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "app/selvor_app.h"
+#include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "shell/shell_colors.h"
+
+#include "features/sync/sync_panel_frame.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +12,10 @@
 
 namespace gui {
 class Window;
+}
+
+namespace selvor {
+struct SelvorApp;
 }
 
 namespace selvor::ui {
@@ -24,9 +30,5 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
 std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
                                                        gui::Context<SelvorApp> &cx,
                                                        const ShellColors &c);
-
-// The repository's name as the bar shows it: trailing "/" and ".git" taken off, then what
-// follows the last "/", ":" or "\".
-std::string sync_repository_name(std::string_view url);
 
 } // namespace selvor::ui

@@ -5,6 +5,7 @@
 #include "features/import/report_rows.h"
 #include "features/runner/runner_service.h"
 #include "gui/element/div.h"
+#include "shell/attach_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,17 @@ using testing::RowsWindow;
 
 const ShellColors &colors() { return default_shell_colors(); }
 
+// The update handle the chips are given, over the window's root object.
+shell::ViewUpdate update_of(const gui::WeakEntity<SelvorApp> &weak) {
+  return [weak](const shell::AppChange &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      attach_shell(a, cx);
+      fn(a, cx);
+      cx.notify();
+    });
+  };
+}
+
 TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
   const std::vector<ImportReportEntry> entries = {
       {"Users/List", "Skipped: no URL", true},
@@ -28,7 +40,7 @@ TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
     const auto selected = static_cast<ImportReportKind>(a.shell.import_report_filter);
     const auto tabs = import_report_tabs(entries, 5);
     for (std::size_t i = 0; i < tabs.size(); ++i)
-      out.push_back(render_import_report_tab(weak, i, tabs[i], selected, colors()));
+      out.push_back(render_import_report_tab(update_of(weak), i, tabs[i], selected, colors()));
     auto rows = import_report_rows(entries, selected, colors());
     for (std::size_t i = 0; i < rows.size(); ++i)
       out.push_back(gui::div().id(gui::ElementId("report-row", i)).child(std::move(rows[i])));
@@ -80,7 +92,7 @@ TEST(RunnerFilterTabs, APressAsksTheRunnerForThatFilter) {
   RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
     for (const auto &item : items)
-      out.push_back(render_runner_filter_tab(weak, item, 2, colors()));
+      out.push_back(render_runner_filter_tab(update_of(weak), item, 2, colors()));
     return out;
   });
   w.app().services.runner = runner;

@@ -2,6 +2,7 @@
 #include "features/runner/runner_rows.h"
 #include "features/runner/runner_selection.h"
 #include "features/runner/runner_service.h"
+#include "shell/attach_shell.h"
 #include "shell/shell_colors.h"
 #include "tests/shell/layout_window.h"
 
@@ -105,9 +106,19 @@ struct RowsHost {
   gui::WeakEntity<SelvorApp> app;
   gui::AnyElement render(gui::Window &, gui::Context<RowsHost> &) {
     auto list = gui::div().id("runner-rows").flex_col().w(600);
-    if (auto e = app.upgrade())
-      list.children(
-          ui::build_runner_request_rows(e->read(), 0, 100, app, ui::default_shell_colors()));
+    shell::ViewUpdate update = [weak = app](const shell::AppChange &fn) {
+      (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+        attach_shell(a, cx);
+        fn(a, cx);
+        cx.notify();
+      });
+    };
+    if (auto e = app.upgrade()) {
+      const SelvorApp &a = e->read();
+      list.children(ui::build_runner_request_rows(a.services.runner->runner_tree_rows(a),
+                                                  a.services.runner->selected_runner_requests(a), 0,
+                                                  100, update, ui::default_shell_colors()));
+    }
     return list;
   }
 };

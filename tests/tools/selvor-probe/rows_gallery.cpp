@@ -35,6 +35,17 @@ using namespace selvor;
 
 constexpr std::uint64_t gallery_now_ms = 1'800'000'000'000;
 
+// The update handle of the views that take one, over the gallery's root object.
+shell::ViewUpdate update_of(const gui::WeakEntity<SelvorApp> &weak) {
+  return [weak](const shell::AppChange &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      attach_shell(a, cx);
+      fn(a, cx);
+      cx.notify();
+    });
+  };
+}
+
 Cookie cookie(std::string name, std::string value, std::string domain, std::string path) {
   Cookie c;
   c.name = std::move(name);
@@ -210,14 +221,14 @@ gui::AnyElement second_band(const SelvorApp &a, const gui::WeakEntity<SelvorApp>
   auto tabs = gui::div().flex_row().gap(4);
   const auto report_tabs = ui::import_report_tabs(entries, 1);
   for (std::size_t i = 0; i < report_tabs.size(); ++i)
-    tabs.child(
-        ui::render_import_report_tab(weak, i, report_tabs[i], ui::ImportReportKind::skipped, c));
+    tabs.child(ui::render_import_report_tab(update_of(weak), i, report_tabs[i],
+                                            ui::ImportReportKind::skipped, c));
   report.child(std::move(tabs))
       .children(ui::import_report_rows(entries, ui::ImportReportKind::skipped, c));
   auto filters = gui::div().flex_row().gap(4);
   for (const ui::RunnerFilterItem &f :
        std::vector<ui::RunnerFilterItem>{{"All", 12, 0}, {"Passed", 9, 1}, {"Failed", 3, 2}})
-    filters.child(ui::render_runner_filter_tab(weak, f, 2, c));
+    filters.child(ui::render_runner_filter_tab(update_of(weak), f, 2, c));
   report.child(std::move(filters));
 
   auto lines = section("STACK TOOLTIP AND KEYSTROKES", c);
