@@ -1,6 +1,7 @@
 #include "features/runner/run_results.h"
 
 #include "app/selvor_app.h"
+#include "features/runner/collection_runner_services.h"
 #include "features/runner/runner_tabs.h"
 
 #include <algorithm>
