@@ -373,8 +373,11 @@ std::optional<fs::path> opencollection_folder_for(const fs::path &path) {
     const fs::path manifest = path / "opencollection.yml";
     if (fs::exists(manifest, ec) && !fs::is_directory(manifest, ec))
       return path;
-    // Another client's collection folder or data store goes to its importer.
-    return std::nullopt;
+    // Another client's collection folder or data store goes to its importer; any other folder
+    // is read as ours, whose reader says what it lacks.
+    if (importing::collection_folder_kind(path) || importing::detect_native_store(path))
+      return std::nullopt;
+    return path;
   }
   if (path.filename() == "opencollection.yml")
     return path_or_dot(path.parent_path());

@@ -364,6 +364,11 @@ TEST(OpencollectionFolderFor, OurFoldersAndTheirManifests) {
   EXPECT_EQ(opencollection_folder_for(ours / "opencollection.yml"), ours);
   EXPECT_EQ(opencollection_folder_for(fs::path("opencollection.yml")), fs::path("."));
   EXPECT_EQ(opencollection_folder_for(bruno), std::nullopt);
+  const fs::path plain = dir.path() / "plain";
+  fs::create_directories(plain);
+  fs::create_directories(bruno / "requests");
+  EXPECT_EQ(opencollection_folder_for(bruno / "requests"), std::nullopt) << "inside a Bruno folder";
+  EXPECT_EQ(opencollection_folder_for(plain), plain) << "read as ours, which names what it lacks";
   EXPECT_EQ(opencollection_folder_for(dir.path() / "Opencollection.yml"), std::nullopt);
   EXPECT_EQ(opencollection_folder_for(ours / "bruno.json"), std::nullopt);
   EXPECT_EQ(path_or_dot(""), fs::path("."));
