@@ -82,9 +82,9 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
                      .gap(2)
                      .child(progress_caption_row(flow.title, c))
                      .child(gui::div()
-                                .pl(24)
+                                .pl(22)
                                 .text_size(11)
-                                .text_color(c.text_placeholder)
+                                .text_color(c.text_muted)
                                 .child(gui::text(flow.source_path)));
   return progress_backdrop(prefix + "-overlay", c)
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
@@ -233,9 +233,9 @@ gui::AnyElement render_close_sync_progress(RootFrame &f, gui::Window &) {
       gui::div().flex_col().gap(2).child(progress_caption_row("Syncing before closing", c));
   if (v.repository_label)
     caption.child(gui::div()
-                      .pl(24)
+                      .pl(22)
                       .text_size(11)
-                      .text_color(c.text_placeholder)
+                      .text_color(c.text_muted)
                       .child(gui::text(*v.repository_label)));
   return progress_backdrop("close-sync-overlay", c)
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
