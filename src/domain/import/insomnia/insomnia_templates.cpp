@@ -10,8 +10,8 @@
 namespace selvor::importing {
 namespace {
 
-// Letters and digits outside ASCII count as identifier characters, as Insomnia's names take
-// them.
+// Every character outside ASCII but white space counts as an identifier character: Insomnia's
+// names take letters of any script, and no table of Unicode categories tells them from signs.
 bool is_identifier_char(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' ||
          c == '-' || c == '_' || (c >= 0x80 && c != 0xfffd && !is_unicode_white_space(c));
