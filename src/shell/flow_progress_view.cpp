@@ -111,12 +111,15 @@ gui::AnyElement render_import_progress(RootFrame &f, gui::Window &) {
 
 gui::AnyElement render_open_collection_progress(RootFrame &f, gui::Window &) {
   const auto &flow = *f.shell.overlays.open_collection_flow;
-  return flow_overlay(f, flow, "open-collection",
-                      progress_loader_row(stage_label(open_stages, flow.stage), f.colors),
-                      [](shell::ShellState &s) {
-                        if (s.app && s.app->services.sidebar)
-                          s.app->services.sidebar->cancel_open_collection(*s.app);
-                      });
+  const bool animations = f.shell.app && f.shell.app->settings.animations;
+  return flow_overlay(
+      f, flow, "open-collection",
+      progress_loader_row(progress_spinner("import-loader", flow.run, animations, f.colors),
+                          stage_label(open_stages, flow.stage), f.colors),
+      [](shell::ShellState &s) {
+        if (s.app && s.app->services.sidebar)
+          s.app->services.sidebar->cancel_open_collection(*s.app);
+      });
 }
 
 gui::AnyElement render_close_sync_prompt(RootFrame &f, gui::Window &) {
@@ -242,6 +245,7 @@ gui::AnyElement render_close_sync_progress(RootFrame &f, gui::Window &) {
           progress_card("close-sync-window", c)
               .child(std::move(caption))
               .child(progress_loader_row(
+                  progress_spinner("import-loader", 0, app->settings.animations, c),
                   "Pushing " + v.pushing_workspace.value_or("your workspace"), c))
               .child(cancel_button(
                   "close-sync-cancel", c,

@@ -52,11 +52,6 @@ gui::AnyElement progress_caption_row(const std::string &caption, const ShellColo
       .child(gui::div().text_size(13).text_color(c.text).child(gui::text(caption)));
 }
 
-gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &c) {
-  return progress_loader_row(
-      gui::svg("icons/loader-circle.svg").size(14).flex_none().color(c.text_muted), label, c);
-}
-
 gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
                                     const ShellColors &c) {
   return gui::div()
