@@ -241,8 +241,9 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
   for (LibraryCollection &c : result.collections) {
     c.linked_path.clear();
     c.placeholder = c.header_only = false;
+    // Named as its request files are: Unicode blanks and C1 controls go too.
     const fs::path folder = storage::unique_collection_folder(
-        app.data_folder, "imported-collections", c.name, used_folders);
+        app.data_folder, "imported-collections", sanitize_file_name(c.name), used_folders);
     used_folders.push_back(folder);
     // The ids the folder's reader gives the environments back, so a choice survives a restart.
     for (CollectionEnvironment &env : c.environments)
