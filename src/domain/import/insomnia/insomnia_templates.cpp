@@ -1,7 +1,7 @@
 #include "domain/import/insomnia/insomnia_templates.h"
 
-#include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "domain/text/unicode_case.h"
 #include "scrivel/types/utf8.h"
 
 #include <algorithm>
@@ -210,7 +210,7 @@ bool insomnia_workspace_less(const InsomniaListedWorkspace &a, const InsomniaLis
     return !a.project.has_value();
   if (a.project && *a.project != *b.project)
     return *a.project < *b.project;
-  return ascii_lower(a.name) < ascii_lower(b.name);
+  return unicode_lower(a.name) < unicode_lower(b.name);
 }
 
 } // namespace selvor::importing
