@@ -82,9 +82,9 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
                      .gap(2)
                      .child(progress_caption_row(flow.title, c))
                      .child(gui::div()
-                                .pl(24)
+                                .pl(22)
                                 .text_size(11)
-                                .text_color(c.text_placeholder)
+                                .text_color(c.text_muted)
                                 .child(gui::text(flow.source_path)));
   return progress_backdrop(prefix + "-overlay", c)
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
@@ -111,12 +111,15 @@ gui::AnyElement render_import_progress(RootFrame &f, gui::Window &) {
 
 gui::AnyElement render_open_collection_progress(RootFrame &f, gui::Window &) {
   const auto &flow = *f.shell.overlays.open_collection_flow;
-  return flow_overlay(f, flow, "open-collection",
-                      progress_loader_row(stage_label(open_stages, flow.stage), f.colors),
-                      [](shell::ShellState &s) {
-                        if (s.app && s.app->services.sidebar)
-                          s.app->services.sidebar->cancel_open_collection(*s.app);
-                      });
+  const bool animations = f.shell.app && f.shell.app->settings.animations;
+  return flow_overlay(
+      f, flow, "open-collection",
+      progress_loader_row(progress_spinner("import-loader", flow.run, animations, f.colors),
+                          stage_label(open_stages, flow.stage), f.colors),
+      [](shell::ShellState &s) {
+        if (s.app && s.app->services.sidebar)
+          s.app->services.sidebar->cancel_open_collection(*s.app);
+      });
 }
 
 gui::AnyElement render_close_sync_prompt(RootFrame &f, gui::Window &) {
@@ -233,15 +236,16 @@ gui::AnyElement render_close_sync_progress(RootFrame &f, gui::Window &) {
       gui::div().flex_col().gap(2).child(progress_caption_row("Syncing before closing", c));
   if (v.repository_label)
     caption.child(gui::div()
-                      .pl(24)
+                      .pl(22)
                       .text_size(11)
-                      .text_color(c.text_placeholder)
+                      .text_color(c.text_muted)
                       .child(gui::text(*v.repository_label)));
   return progress_backdrop("close-sync-overlay", c)
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
           progress_card("close-sync-window", c)
               .child(std::move(caption))
               .child(progress_loader_row(
+                  progress_spinner("import-loader", 0, app->settings.animations, c),
                   "Pushing " + v.pushing_workspace.value_or("your workspace"), c))
               .child(cancel_button(
                   "close-sync-cancel", c,

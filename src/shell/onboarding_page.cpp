@@ -17,7 +17,7 @@ namespace {
 // The program's logo; the mascot in the accent colour in a build without it.
 gui::AnyElement welcome_logo(const ShellColors &c) {
   if (auto logo = embedded_logo_image())
-    return gui::img(std::move(logo)).size(40).flex_none();
+    return gui::img(std::move(logo)).size(40).rounded(8).flex_none();
   return gui::div()
       .size(40)
       .flex_none()

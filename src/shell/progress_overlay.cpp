@@ -31,11 +31,16 @@ gui::Div progress_card(const std::string &id, const ShellColors &c) {
       .flex_col()
       .gap(10)
       .p(16)
-      .rounded(10)
+      .rounded(8)
       .border(1)
-      .border_color(c.border_variant)
+      .border_color(c.border)
       .bg(c.elevated_surface_background)
-      .shadow({{0, 10}, 30, 0, c.shadow});
+      .shadow({{0, 2}, 3, 0, gui::hsla(0, 0, 0, c.dark ? 0.12f : 0.06f)})
+      .shadow({{0, 3}, 6, 0, gui::hsla(0, 0, 0, c.dark ? 0.08f : 0.06f)})
+      .shadow({{0, 6}, 12, 0, gui::hsla(0, 0, 0, 0.04f)})
+      .shadow({{0, 1}, 0, 0, gui::hsla(0, 0, 0, c.dark ? 0.12f : 0.04f)})
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }
 
 gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &c) {
@@ -43,13 +48,8 @@ gui::AnyElement progress_caption_row(const std::string &caption, const ShellColo
       .flex_row()
       .items_center()
       .gap(8)
-      .child(gui::svg("icons/folder.svg").size(16).flex_none().color(c.text_muted))
+      .child(gui::svg("icons/folder_open.svg").size(14).flex_none().color(c.text))
       .child(gui::div().text_size(13).text_color(c.text).child(gui::text(caption)));
-}
-
-gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &c) {
-  return progress_loader_row(
-      gui::svg("icons/loader-circle.svg").size(14).flex_none().color(c.text_accent), label, c);
 }
 
 gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,

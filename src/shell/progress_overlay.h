@@ -15,9 +15,7 @@ gui::Div progress_backdrop(const std::string &id, const ShellColors &colors);
 gui::Div progress_card(const std::string &id, const ShellColors &colors);
 // The caption line with the folder mark.
 gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &colors);
-// The loader line: its mark and the label with "…".
-gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &colors);
-// The same with a spinner of its own in front.
+// The loader line: the spinner and the label with "…".
 gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
                                     const ShellColors &colors);
 // The loader mark in the muted colour, turning once every 2 seconds while animations are on; a

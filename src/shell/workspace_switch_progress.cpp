@@ -5,6 +5,12 @@
 
 namespace selvor::ui {
 
+namespace {
+
+bool app_animations(const RootFrame &f) { return f.shell.app && f.shell.app->settings.animations; }
+
+} // namespace
+
 gui::AnyElement render_workspace_switch_progress(RootFrame &f, gui::Window &) {
   std::string caption = "Switching workspace";
   if (const SelvorApp *app = f.shell.app; app && app->pending_workspace_id)
@@ -15,7 +21,9 @@ gui::AnyElement render_workspace_switch_progress(RootFrame &f, gui::Window &) {
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
           progress_card("workspace-switch-window", f.colors)
               .child(progress_caption_row(caption, f.colors))
-              .child(progress_loader_row("Loading collections", f.colors))));
+              .child(progress_loader_row(
+                  progress_spinner("import-loader", 0, app_animations(f), f.colors),
+                  "Loading collections", f.colors))));
 }
 
 } // namespace selvor::ui

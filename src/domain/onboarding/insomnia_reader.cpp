@@ -1,10 +1,10 @@
 #include "base/read_file.h"
 #include "base/try.h"
+#include "domain/import/insomnia/insomnia_templates.h"
 #include "domain/json/reader.h"
 #include "domain/onboarding/discover.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
-#include "domain/text/unicode_case.h"
 #include "domain/url/percent_encoding.h"
 #include "domain/yaml/yaml_json.h"
 #include "platform/environment.h"
@@ -223,11 +223,7 @@ std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &sto
     out.push_back(std::move(workspace));
   }
   std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
-    if (a.project.has_value() != b.project.has_value())
-      return !a.project.has_value();
-    if (a.project != b.project)
-      return *a.project < *b.project;
-    return unicode_lower(a.name) < unicode_lower(b.name);
+    return importing::insomnia_workspace_less({a.name, a.project}, {b.name, b.project});
   });
   return out;
 }

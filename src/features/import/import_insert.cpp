@@ -241,8 +241,9 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
   for (LibraryCollection &c : result.collections) {
     c.linked_path.clear();
     c.placeholder = c.header_only = false;
+    // Named as its request files are: Unicode blanks and C1 controls go too.
     const fs::path folder = storage::unique_collection_folder(
-        app.data_folder, "imported-collections", c.name, used_folders);
+        app.data_folder, "imported-collections", sanitize_file_name(c.name), used_folders);
     used_folders.push_back(folder);
     // The ids the folder's reader gives the environments back, so a choice survives a restart.
     for (CollectionEnvironment &env : c.environments)
@@ -373,8 +374,11 @@ std::optional<fs::path> opencollection_folder_for(const fs::path &path) {
     const fs::path manifest = path / "opencollection.yml";
     if (fs::exists(manifest, ec) && !fs::is_directory(manifest, ec))
       return path;
-    // Another client's collection folder or data store goes to its importer.
-    return std::nullopt;
+    // Another client's collection folder or data store goes to its importer; any other folder
+    // is read as ours, whose reader says what it lacks.
+    if (importing::collection_folder_kind(path) || importing::detect_native_store(path))
+      return std::nullopt;
+    return path;
   }
   if (path.filename() == "opencollection.yml")
     return path_or_dot(path.parent_path());

@@ -169,6 +169,24 @@ protected:
       std::make_shared<testing::RecordingStorage>();
 };
 
+TEST_F(InsertTest, ACollectionFolderIsNamedAsItsFilesAre) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\u00a0Ops\u0085", "Ops-"}, // a leading no-break space goes, a C1 control is a dash
+      {"...", "collection"},
+      {"a/b: c?", "a-b- c-"},
+  };
+  const fs::path base = dir.path() / "imported-collections";
+  for (const auto &[name, folder] : cases) {
+    importing::ImportResult r =
+        importing::empty_import_result(importing::ImportKind::PostmanCollection);
+    LibraryCollection c;
+    c.name = name;
+    r.collections.push_back(c);
+    (void)insert_import_result(app, std::move(r));
+    EXPECT_EQ(fs::path(app.collections().back().linked_path), base / folder) << name;
+  }
+}
+
 TEST_F(InsertTest, CollectionsGetFoldersOfTheirOwnAndShowOpened) {
   // A folder on disk that no collection uses is taken all the same.
   fs::create_directories(dir.path() / "imported-collections" / "API");
@@ -364,6 +382,11 @@ TEST(OpencollectionFolderFor, OurFoldersAndTheirManifests) {
   EXPECT_EQ(opencollection_folder_for(ours / "opencollection.yml"), ours);
   EXPECT_EQ(opencollection_folder_for(fs::path("opencollection.yml")), fs::path("."));
   EXPECT_EQ(opencollection_folder_for(bruno), std::nullopt);
+  const fs::path plain = dir.path() / "plain";
+  fs::create_directories(plain);
+  fs::create_directories(bruno / "requests");
+  EXPECT_EQ(opencollection_folder_for(bruno / "requests"), std::nullopt) << "inside a Bruno folder";
+  EXPECT_EQ(opencollection_folder_for(plain), plain) << "read as ours, which names what it lacks";
   EXPECT_EQ(opencollection_folder_for(dir.path() / "Opencollection.yml"), std::nullopt);
   EXPECT_EQ(opencollection_folder_for(ours / "bruno.json"), std::nullopt);
   EXPECT_EQ(path_or_dot(""), fs::path("."));

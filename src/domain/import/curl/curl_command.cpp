@@ -403,7 +403,10 @@ std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
         bare = &o;
         break;
       }
-      if (!attached && word.size() > o.attached.size() && word.starts_with(o.attached))
+      // A long form carries its value after "=", which may be empty ("--data=" posts nothing).
+      const bool long_form = o.attached.ends_with('=');
+      if (!attached && word.starts_with(o.attached) &&
+          (word.size() > o.attached.size() || long_form))
         attached = &o;
     }
     if (bare) {

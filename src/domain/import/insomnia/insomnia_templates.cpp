@@ -1,7 +1,7 @@
 #include "domain/import/insomnia/insomnia_templates.h"
 
-#include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "domain/text/unicode_case.h"
 #include "scrivel/types/utf8.h"
 
 #include <algorithm>
@@ -10,8 +10,8 @@
 namespace selvor::importing {
 namespace {
 
-// Letters and digits outside ASCII count as identifier characters, as Insomnia's names take
-// them.
+// Every character outside ASCII but white space counts as an identifier character: Insomnia's
+// names take letters of any script, and no table of Unicode categories tells them from signs.
 bool is_identifier_char(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' ||
          c == '-' || c == '_' || (c >= 0x80 && c != 0xfffd && !is_unicode_white_space(c));
@@ -210,7 +210,7 @@ bool insomnia_workspace_less(const InsomniaListedWorkspace &a, const InsomniaLis
     return !a.project.has_value();
   if (a.project && *a.project != *b.project)
     return *a.project < *b.project;
-  return ascii_lower(a.name) < ascii_lower(b.name);
+  return unicode_lower(a.name) < unicode_lower(b.name);
 }
 
 } // namespace selvor::importing

@@ -62,6 +62,7 @@ TEST(CurlCommand, ReadsMethodUrlAndData) {
       {"curl -L -k -s --compressed http://u", "GET", "http://u", {}, {}},
       {"curl -d '' http://u", "POST", "http://u", {}, {}},
       {"curl -G -d '' http://u", "GET", "http://u", {}, {}},
+      {"curl --data= http://u", "POST", "http://u", {}, {}},
       {"curl \\\n  -d a \\\n  http://u", "POST", "http://u", "a", {}},
       {"curl a\"b\"'c' ", "GET", "abc", {}, {}},
       {"curl \"a\\\"b\\n\"", "GET", "a\"bn", {}, {}},
