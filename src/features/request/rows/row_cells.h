@@ -59,6 +59,13 @@ RowFields row_fields(RowFieldInputs in, const shell::ViewUpdate &update);
 // The row fields of the window's root object, only for the frame being built.
 RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx);
 
+// What a request's rows read of the window besides their own item, gathered by the caller.
+struct RowInputs {
+  FieldId focused = FieldId::none();
+  // The "show notes" setting of key-value rows.
+  bool show_notes = false;
+};
+
 struct CellLook {
   gui::Hsla text;
   bool masked = false; // one "*" per byte while not focused
