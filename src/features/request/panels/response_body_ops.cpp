@@ -1,7 +1,11 @@
 #include "features/request/panels/response_body_ops.h"
 
 #include "app/selvor_app.h"
+#include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
+#include "features/request/panels/response_menu.h"
+#include "features/request/request_panels_services.h"
+#include "features/request/rows/row_press.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -467,3 +471,31 @@ std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::
 }
 
 } // namespace selvor::panels
+
+// The response menu's side in the window: what it is drawn from.
+namespace selvor::ui {
+
+void add_response_menu_overlay(OverlayBuilders &overlays, SelvorApp &app,
+                               gui::Context<SelvorApp> &cx) {
+  overlays[RootOverlay::response_menu] = [&app, weak = cx.weak_self()](RootFrame &f,
+                                                                       gui::Window &w) {
+    ResponseMenuInputs in;
+    if (const ResponseRecord *r = panels::active_response(app)) {
+      in.has_response = true;
+      in.is_error = r->error.has_value();
+      in.selected = panels::active_response_selection(app).has_value();
+      in.copy_text = app.services.panels->active_response_copy_text(app).has_value();
+      in.copy_visible = app.response_panel == ResponsePanelTab::body &&
+                        !app.shell.focus.collapsed_response_folds.empty();
+      in.at = app.shell.overlays.response_menu_position;
+    }
+    return response_menu(in, row_update_of(weak), f.colors, w);
+  };
+}
+
+void select_all_from_response_menu(SelvorApp &app) {
+  app.services.requests->select_all_response_body(app);
+  app.shell.overlays.response_menu_open = false;
+}
+
+} // namespace selvor::ui

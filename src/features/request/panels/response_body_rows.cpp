@@ -1,6 +1,5 @@
 #include "features/request/panels/response_body_rows.h"
 
-#include "app/selvor_app.h"
 #include "features/request/panels/response_body_ops.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -28,12 +27,12 @@ gui::AnyElement fold_toggle(std::size_t row, bool folded, const ResponseBodyRowI
       .cursor_pointer()
       .hover([hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     [app = in.app, row](const gui::MouseDownEvent &, gui::Window &w) {
+                     [update = in.update, row](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
-                       (void)app.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                         panels::toggle_response_fold(a, row);
-                         cx.notify();
-                       });
+                       if (update)
+                         update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                           panels::toggle_response_fold(a, row);
+                         });
                        w.refresh();
                      })
       .child(gui::svg(folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg")

@@ -6,6 +6,7 @@
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +17,6 @@
 
 namespace gui {
 class TextSystem;
-}
-
-namespace selvor {
-struct SelvorApp;
 }
 
 namespace selvor::ui {
@@ -42,7 +39,8 @@ struct ResponseBodyRowInputs {
   bool loading = false;
   float phase = 0;
   ResponseLanguage language = ResponseLanguage::Plain;
-  gui::WeakEntity<SelvorApp> app;
+  // What a fold toggle's press changes the app through.
+  shell::ViewUpdate update;
   // Long rows are cut to what fills this width (the window's), measured here; without
   // them rows are whole.
   gui::TextSystem *text_system = nullptr;

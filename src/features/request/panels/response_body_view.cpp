@@ -331,7 +331,7 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   in.colors = c;
   in.loading = loading;
   in.phase = phase;
-  in.app = weak;
+  in.update = shell::view_update_of(cx);
   auto rows =
       gui::uniform_list(
           "response-body-rows", visible->size(),

@@ -1,13 +1,11 @@
 #include "features/request/rows/assertion_row.h"
 
-#include "app/selvor_app.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
 #include "features/request/rows/request_row_edits.h"
 #include "features/request/rows/row_cells.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/text.h"
-#include "shell/focus.h"
 
 #include <algorithm>
 
@@ -31,10 +29,10 @@ float assertion_description_width(std::string_view text) {
   return std::clamp((7.2f * characters(text) + 22) / 0.95f, 120.0f, 280.0f);
 }
 
-gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c,
+gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
+                              const RuntimeAssertion &row, const ShellColors &c,
                               const RowFields *fields) {
-  const auto &f = app.shell.focus.focused_field;
+  const auto &f = in.focused;
   bool focused =
       f.row == i && (f.kind == FieldKind::AssertExpression || f.kind == FieldKind::AssertOperator ||
                      f.kind == FieldKind::AssertValue || f.kind == FieldKind::AssertDescription);
@@ -50,7 +48,7 @@ gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<Selvor
           .ml(6)
           .mr(4)
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                         row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_assertion_enabled(a, i);
                          })));
   // Each fixed cell sits in a wrapper of the row's own id; the field inside is the cell's.
@@ -88,8 +86,8 @@ gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<Selvor
                   .text_size(11.5f));
   frame.child(components::row_delete_button(gui::ElementId("assertion-delete", i), c)
                   .on_mouse_down(gui::MouseButton::left,
-                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                                   shell::dismiss_overlays(a.shell);
+                                 row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
+                                   rows::dismiss_menus(a);
                                    rows::remove_assertion_row(a, i);
                                  })));
   return frame;

@@ -23,6 +23,9 @@ float assertion_description_width(std::string_view text);
 // One declarative assertion of the Assert sub-tab: on/off box, expression, operator, expected
 // value, description and delete button. With `fields` the four cells take typing; without it
 // they show their texts read-only.
+gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
+                              const RuntimeAssertion &row, const ShellColors &c,
+                              const RowFields *fields = nullptr);
 gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                               std::size_t i, const RuntimeAssertion &row, const ShellColors &c,
                               const RowFields *fields = nullptr);

@@ -1,13 +1,11 @@
 #include "features/request/rows/auth_options.h"
 
-#include "app/selvor_app.h"
 #include "components/menu_item.h"
 #include "features/request/rows/auth_edits.h"
 #include "features/request/rows/body_edits.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "shell/tabs.h"
 
 #include <array>
 #include <utility>
@@ -22,10 +20,11 @@ std::string_view auth_scheme_label(AuthKind kind) {
   return i < labels.size() ? labels[i] : labels[0];
 }
 
-gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                                     AuthKind kind, std::size_t position, const ShellColors &c) {
-  bool current = shell::active_request_tab(app.shell).request.auth.kind == kind;
-  bool lit = current || app.rows.hovered_option == position;
+gui::AnyElement auth_type_option_row(const rows::RowsState &rows, AuthKind current_kind,
+                                     const shell::ViewUpdate &update, AuthKind kind,
+                                     std::size_t position, const ShellColors &c) {
+  bool current = current_kind == kind;
+  bool lit = current || rows.hovered_option == position;
   const components::MenuItemLook look = {.height = 32,
                                          .padding_x = 9,
                                          .text = lit ? c.text_accent : c.text_muted,
@@ -33,19 +32,18 @@ gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity
                                                          : std::nullopt};
   return components::menu_item(gui::ElementId("auth-type-option", position),
                                std::string(auth_scheme_label(kind)), look, c)
-      .on_hover([weak, position](bool entered, gui::Window &) {
-        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      .on_hover([update, position](bool entered, gui::Window &) {
+        update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
           rows::hover_option(a, position, entered);
-          cx.notify();
         });
       })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [kind](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(update, [kind](SelvorApp &a, auto &, gui::Window &) {
                        rows::select_auth_kind(a, kind);
                      }));
 }
 
-gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::string choice_id,
+gui::AnyElement segmented_option(const shell::ViewUpdate &update, std::string choice_id,
                                  std::string_view label, bool selected, std::size_t position,
                                  ChoiceHandler on_pick, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
@@ -60,9 +58,9 @@ gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::st
                     .cursor_pointer()
                     .text_color(selected ? c.text_accent : c.text_muted)
                     .on_mouse_down(gui::MouseButton::left,
-                                   row_press(weak, [on_pick = std::move(on_pick), position](
-                                                       SelvorApp &a, auto &,
-                                                       gui::Window &) { on_pick(a, position); }))
+                                   row_press(update, [on_pick = std::move(on_pick), position](
+                                                         SelvorApp &a, auto &,
+                                                         gui::Window &) { on_pick(a, position); }))
                     .child(gui::text(std::string(label)));
   if (selected)
     option.bg(c.background.towards(c.text_accent, 0.1f));
@@ -71,13 +69,12 @@ gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::st
   return option;
 }
 
-gui::AnyElement choice_chip_row(const gui::WeakEntity<SelvorApp> &weak,
-                                const std::string &choice_id,
+gui::AnyElement choice_chip_row(const shell::ViewUpdate &update, const std::string &choice_id,
                                 const std::vector<std::string> &labels, std::size_t selected,
                                 const ChoiceHandler &on_pick, const ShellColors &c) {
   auto row = gui::div().flex_row().items_center().gap(2).p(2).rounded(6).bg(c.element_background);
   for (std::size_t i = 0; i < labels.size(); ++i)
-    row.child(segmented_option(weak, choice_id, labels[i], i == selected, i, on_pick, c));
+    row.child(segmented_option(update, choice_id, labels[i], i == selected, i, on_pick, c));
   return row;
 }
 

@@ -1,6 +1,5 @@
 #include "features/request/rows/cookie_manager_view.h"
 
-#include "app/selvor_app.h"
 #include "components/icon_button.h"
 #include "features/request/rows/cookie_rows.h"
 #include "features/request/rows/row_press.h"
@@ -11,7 +10,7 @@ namespace selvor::ui {
 namespace {
 
 gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t now_ms,
-                           const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak) {
+                           const ShellColors &c, const shell::ViewUpdate &update) {
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(gui::ElementId("cookie-row", k))
@@ -51,8 +50,8 @@ gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t no
                                      c.text_placeholder, hover, {20, 11, 4})
                  .on_mouse_down(
                      gui::MouseButton::left,
-                     row_press(weak, [name = cookie.name, domain = cookie.domain,
-                                      path = cookie.path](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(update, [name = cookie.name, domain = cookie.domain,
+                                        path = cookie.path](SelvorApp &a, auto &, gui::Window &) {
                        rows::delete_cookie(a, name, domain, path);
                      })));
 }
@@ -61,7 +60,7 @@ gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t no
 
 gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counter_at_start,
                                     std::uint64_t now_ms, const ShellColors &c,
-                                    const gui::WeakEntity<SelvorApp> &weak) {
+                                    const shell::ViewUpdate &update) {
   const auto &[domain, cookies] = group;
   const gui::Hsla hover = c.element_hover, hover_text = c.text;
   auto element = gui::div().flex_col().flex_none().gap(4);
@@ -90,22 +89,22 @@ gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counte
                        s.text.color = hover_text;
                      })
                      .on_mouse_down(gui::MouseButton::left,
-                                    row_press(weak,
+                                    row_press(update,
                                               [domain](SelvorApp &a, auto &, gui::Window &) {
                                                 rows::clear_domain_cookies(a, domain);
                                               }))
                      .child(gui::text("Clear"))));
   std::size_t k = counter_at_start;
   for (const Cookie *cookie : cookies)
-    element.child(cookie_row(*cookie, ++k, now_ms, c, weak));
+    element.child(cookie_row(*cookie, ++k, now_ms, c, update));
   return element;
 }
 
 void cookie_manager_view(const std::vector<CookieGroup> &groups, std::vector<gui::AnyElement> &out,
                          std::size_t &counter, std::uint64_t now_ms, const ShellColors &c,
-                         const gui::WeakEntity<SelvorApp> &weak) {
+                         const shell::ViewUpdate &update) {
   for (const auto &group : groups) {
-    out.push_back(cookie_domain_group(group, counter, now_ms, c, weak));
+    out.push_back(cookie_domain_group(group, counter, now_ms, c, update));
     counter += group.second.size();
   }
 }

@@ -2,19 +2,17 @@
 
 #include <utility>
 
-#include "app/selvor_app.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
 #include "features/request/rows/request_row_edits.h"
 #include "features/request/rows/row_cells.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/text.h"
-#include "shell/focus.h"
 
 namespace selvor::ui {
 
-gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, std::size_t i,
-                                      std::size_t k, MultipartKind current, const ShellColors &c) {
+gui::AnyElement multipart_kind_option(const shell::ViewUpdate &update, std::size_t i, std::size_t k,
+                                      MultipartKind current, const ShellColors &c) {
   const MultipartKind kind = k == 0 ? MultipartKind::text : MultipartKind::file;
   bool selected = kind == current;
   const gui::Hsla hover = c.element_hover;
@@ -31,7 +29,7 @@ gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, st
                     .text_color(selected ? c.text_accent : c.text_placeholder)
                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                     .on_mouse_down(gui::MouseButton::left,
-                                   row_press(weak,
+                                   row_press(update,
                                              [i, kind](SelvorApp &a, auto &, gui::Window &) {
                                                rows::set_multipart_kind(a, i, kind);
                                              }))
@@ -41,10 +39,10 @@ gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, st
   return option;
 }
 
-gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                              std::size_t i, const MultipartParam &row, const ShellColors &c,
+gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
+                              const MultipartParam &row, const ShellColors &c,
                               const RowFields *fields) {
-  const auto &f = app.shell.focus.focused_field;
+  const auto &f = in.focused;
   bool focused =
       (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) && f.row == i;
   bool file = row.kind == MultipartKind::file;
@@ -56,14 +54,14 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
     frame.opacity(0.45f);
   auto kinds = gui::div().flex_row().flex_none().items_center().gap(2);
   for (std::size_t k = 0; k < 2; ++k)
-    kinds.child(multipart_kind_option(weak, i, k, row.kind, c));
+    kinds.child(multipart_kind_option(update, i, k, row.kind, c));
   frame
       .child(row_slot(30).child(
           components::check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true, 12)
               .on_mouse_down(
                   gui::MouseButton::left,
-                  row_press(weak, [i](SelvorApp &a, auto &,
-                                      gui::Window &) { rows::toggle_multipart_enabled(a, i); }))))
+                  row_press(update, [i](SelvorApp &a, auto &,
+                                        gui::Window &) { rows::toggle_multipart_enabled(a, i); }))))
       .child(row_slot(30).child(key_field(fields, field(FieldKind::MultipartKey, i), row.key, c)))
       .child(row_slot(30).child(std::move(kinds)))
       .child(value_field(fields, gui::ElementId("multipart-value", i),
@@ -89,20 +87,20 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
               s.text.color = hover_text;
             })
             .on_mouse_down(gui::MouseButton::left,
-                           row_press(weak,
+                           row_press(update,
                                      [i](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-                                       shell::dismiss_overlays(a.shell);
+                                       rows::dismiss_menus(a);
                                        rows::pick_multipart_file(a, cx, i);
                                      }))
             .child(gui::text("Choose\u2026"))));
-  if (app.settings.show_kv_notes)
+  if (in.show_notes)
     frame.child(row_slot(30).child(
         note_field(fields, field(FieldKind::MultipartDesc, i), row.description, c)));
   frame.child(row_slot(30).child(
       components::row_delete_button(gui::ElementId("multipart-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                           shell::dismiss_overlays(a.shell);
+                         row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
+                           rows::dismiss_menus(a);
                            rows::remove_multipart_param(a, i);
                          }))));
   return frame;

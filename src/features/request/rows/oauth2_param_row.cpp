@@ -1,6 +1,5 @@
 #include "features/request/rows/oauth2_param_row.h"
 
-#include "app/selvor_app.h"
 #include "components/icon_button.h"
 #include "components/segmented_control.h"
 #include "features/request/rows/auth_edits.h"
@@ -19,13 +18,13 @@ namespace selvor::ui {
 namespace {
 
 // The pills of one control; ids start at `first`, the press passes the pill's own k.
-gui::Div pill_group(const gui::WeakEntity<SelvorApp> &weak, const char *id, std::size_t first,
+gui::Div pill_group(const shell::ViewUpdate &update, const char *id, std::size_t first,
                     std::span<const std::string_view> labels, std::size_t selected, std::size_t row,
                     rows::OAuth2ParamPill pill, const ShellColors &c) {
   auto group = components::segmented_frame(c);
   for (std::size_t k = 0; k < labels.size(); ++k)
     group.child(segmented_option(
-        weak, id, labels[k], k == selected, first + k,
+        update, id, labels[k], k == selected, first + k,
         [row, pill, first](SelvorApp &a, std::size_t position) {
           rows::press_oauth2_param_pill(a, row, pill, position - first);
         },
@@ -43,7 +42,7 @@ gui::Div param_cell(const RowFields *fields, FieldId id, std::string_view text,
 } // namespace
 
 gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
-                                 const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
+                                 const shell::ViewUpdate &update, const ShellColors &c) {
   static constexpr std::array<std::string_view, 1> on = {"On"};
   static constexpr std::array<std::string_view, 3> stages = {"Auth", "Token", "Refresh"};
   static constexpr std::array<std::string_view, 3> places = {"Header", "Query", "Body"};
@@ -52,21 +51,21 @@ gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, cons
       .flex_row()
       .items_center()
       .gap(6)
-      .child(pill_group(weak, "oauth2-param-enabled", 2 * row, on, param.enabled ? 0 : 1, row,
+      .child(pill_group(update, "oauth2-param-enabled", 2 * row, on, param.enabled ? 0 : 1, row,
                         OAuth2ParamPill::enabled, c))
       .child(
           param_cell(fields, field(FieldKind::AuthOAuthParamName, row), param.name, "name", 140, c))
       .child(param_cell(fields, field(FieldKind::AuthOAuthParamValue, row), param.value, "value",
                         180, c))
-      .child(pill_group(weak, "oauth2-param-stage", 3 * row, stages,
+      .child(pill_group(update, "oauth2-param-stage", 3 * row, stages,
                         static_cast<std::size_t>(param.stage), row, OAuth2ParamPill::stage, c))
-      .child(pill_group(weak, "oauth2-param-placement", 3 * row, places,
+      .child(pill_group(update, "oauth2-param-placement", 3 * row, places,
                         static_cast<std::size_t>(param.placement), row, OAuth2ParamPill::placement,
                         c))
       .child(components::icon_button(gui::ElementId("oauth2-param-remove", row), "icons/x.svg",
                                      c.text_placeholder, c.element_hover, {32, 12, 6})
                  .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [row](SelvorApp &a, auto &, gui::Window &) {
+                                row_press(update, [row](SelvorApp &a, auto &, gui::Window &) {
                                   send::remove_oauth2_param(a, row);
                                 })));
 }

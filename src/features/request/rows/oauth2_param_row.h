@@ -18,6 +18,8 @@ namespace selvor::ui {
 // pills and the remove button. Pill ids are numbered 2 × row + k ("oauth2-param-enabled") and
 // 3 × row + k (stage, placement) so that rows never share one.
 gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
+                                 const shell::ViewUpdate &update, const ShellColors &c);
+gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
                                  const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c);
 
 } // namespace selvor::ui

@@ -1,6 +1,5 @@
 #include "features/request/rows/option_rows.h"
 
-#include "app/selvor_app.h"
 #include "components/check_box.h"
 #include "components/chip.h"
 #include "components/delete_button.h"
@@ -15,19 +14,14 @@
 #include "gui/element/text.h"
 #include "shell/dropdown.h"
 #include "shell/focus.h"
-#include "shell/request_edits.h"
-#include "shell/tabs.h"
 
 namespace selvor::ui {
 namespace {
 
-std::function<void(bool, gui::Window &)> hover_listener(const gui::WeakEntity<SelvorApp> &weak,
+std::function<void(bool, gui::Window &)> hover_listener(const shell::ViewUpdate &update,
                                                         std::size_t row) {
-  return [weak, row](bool entered, gui::Window &) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-      rows::hover_option(a, row, entered);
-      cx.notify();
-    });
+  return [update, row](bool entered, gui::Window &) {
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { rows::hover_option(a, row, entered); });
   };
 }
 
@@ -54,25 +48,26 @@ gui::Hsla method_color(std::string_view method, const ShellColors &c) {
   return c.success;
 }
 
-gui::AnyElement method_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                                  std::size_t index, std::string_view method,
-                                  const ShellColors &c) {
-  bool current = shell::active_request_tab(app.shell).request.method == method;
-  bool hovered = app.rows.hovered_option == index;
+gui::AnyElement method_option_row(const rows::RowsState &rows, std::string_view current_method,
+                                  const shell::ViewUpdate &update, std::size_t index,
+                                  std::string_view method, const ShellColors &c) {
+  bool current = current_method == method;
+  bool hovered = rows.hovered_option == index;
   components::MenuItemLook look = list_option_look(current, c);
   look.text = current || hovered ? method_color(method, c) : c.text_muted;
   return components::menu_item(gui::ElementId("method-option", index), std::string(method), look, c)
-      .on_hover(hover_listener(weak, index))
+      .on_hover(hover_listener(update, index))
       .on_mouse_down(
           gui::MouseButton::left,
-          row_press(weak, [m = std::string(method)](SelvorApp &a, auto &, gui::Window &) {
-            shell::set_request_method(a.shell, m);
+          row_press(update, [m = std::string(method)](SelvorApp &a, auto &, gui::Window &) {
+            rows::choose_method(a, m);
           }));
 }
 
-gui::AnyElement code_language_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                                     std::size_t index, const ShellColors &c) {
-  const bool lit = app.layout.code_language == index || app.rows.hovered_option == index;
+gui::AnyElement code_language_option(const rows::RowsState &rows, std::size_t current,
+                                     const shell::ViewUpdate &update, std::size_t index,
+                                     const ShellColors &c) {
+  const bool lit = current == index || rows.hovered_option == index;
   components::MenuItemLook look = list_option_look(lit, c);
   look.text = lit ? c.text_accent : c.text_muted;
   return components::menu_item(gui::ElementId("lang-option", index),
@@ -80,39 +75,40 @@ gui::AnyElement code_language_option(const SelvorApp &app, const gui::WeakEntity
                                    ? std::string(layout::code_languages[index].label)
                                    : std::string(),
                                look, c)
-      .on_hover(hover_listener(weak, index))
+      .on_hover(hover_listener(update, index))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [index](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(update, [index](SelvorApp &a, auto &, gui::Window &) {
                        rows::set_code_language(a, index);
                      }));
 }
 
-gui::AnyElement raw_format_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                               std::size_t position, const ShellColors &c) {
+gui::AnyElement raw_format_row(const rows::RowsState &rows, RawFormat current_format,
+                               const shell::ViewUpdate &update, std::size_t position,
+                               const ShellColors &c) {
   const auto format = static_cast<RawFormat>(position);
-  bool current = shell::active_request_tab(app.shell).request.raw_format == format;
+  bool current = current_format == format;
   const components::MenuItemLook look = {
       .height = 24,
       .padding_x = 9,
       .text_size = 11.5f,
-      .text = app.rows.hovered_option == position ? c.text_accent : c.text_muted,
+      .text = rows.hovered_option == position ? c.text_accent : c.text_muted,
       .fill = current ? std::optional(c.element_selected) : std::nullopt};
   return components::menu_item(gui::ElementId("raw-format", position),
                                std::string(rows::raw_format_label(format)), look, c)
-      .on_hover(hover_listener(weak, position))
+      .on_hover(hover_listener(update, position))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [format](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(update, [format](SelvorApp &a, auto &, gui::Window &) {
                        rows::set_raw_format(a, format);
                      }));
 }
 
-gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                                 std::size_t position, const ShellColors &c) {
+gui::AnyElement body_mode_option(const rows::RowsState &rows, const BodyModeInputs &in,
+                                 const shell::ViewUpdate &update, std::size_t position,
+                                 const ShellColors &c) {
   const BodyMode mode = body_mode_order[position];
-  const auto &request = shell::active_request_tab(app.shell).request;
-  bool selected = request.body_mode == mode;
+  bool selected = in.mode == mode;
   bool raw = mode == BodyMode::raw;
-  bool menu_open = app.shell.menus.body_mode_menu_open;
+  bool menu_open = in.menu_open;
   components::ChipLook look = components::choice_chip_look(selected, c);
   look.gap = 4;
   // A label keeps its words whole: a narrow selector wraps whole options instead.
@@ -122,18 +118,15 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
                     .whitespace_nowrap();
   if (!raw) {
     // The press goes on to the elements behind, as the selector's other presses do.
-    option.on_mouse_down(gui::MouseButton::left,
-                         [weak, mode](const gui::MouseDownEvent &, gui::Window &) {
-                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                             rows::set_body_mode(a, mode);
-                             cx.notify();
-                           });
-                         });
+    option.on_mouse_down(
+        gui::MouseButton::left, [update, mode](const gui::MouseDownEvent &, gui::Window &) {
+          update([&](SelvorApp &a, gui::Context<SelvorApp> &) { rows::set_body_mode(a, mode); });
+        });
     return option;
   }
   option.on_mouse_down(
       gui::MouseButton::left,
-      row_press(weak, [](SelvorApp &a, auto &, gui::Window &) { rows::press_raw_option(a); }));
+      row_press(update, [](SelvorApp &a, auto &, gui::Window &) { rows::press_raw_option(a); }));
   if (!selected)
     return option;
   const gui::Hsla tone = menu_open ? c.text_accent : c.text_placeholder;
@@ -141,7 +134,7 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
                    .id("raw-format-label")
                    .text_size(11)
                    .text_color(tone)
-                   .child(gui::text(std::string(rows::raw_format_label(request.raw_format)))));
+                   .child(gui::text(std::string(rows::raw_format_label(in.raw_format)))));
   option.child(chevron_down_icon(menu_open, tone));
   auto box = gui::div().relative().child(std::move(option));
   if (menu_open) {
@@ -164,17 +157,16 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
               w.stop_propagation();
             });
     for (std::size_t k = 0; k < 4; ++k)
-      menu.child(raw_format_row(app, weak, k, c));
+      menu.child(raw_format_row(rows, in.raw_format, update, k, c));
     // Drawn after the panel below, so that its rows take the presses over it.
     box.child(gui::deferred(std::move(menu)));
   }
   return box;
 }
 
-gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                         std::size_t i, const KeyValue &row, const ShellColors &c,
-                         const RowFields *fields) {
-  const auto &f = app.shell.focus.focused_field;
+gui::AnyElement form_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
+                         const KeyValue &row, const ShellColors &c, const RowFields *fields) {
+  const auto &f = in.focused;
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
   auto frame = panel_row_frame(gui::ElementId("form-row", i), focused,
                                cell_expands(fields, field(FieldKind::FormValue, i), row.value), c);
@@ -183,20 +175,20 @@ gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> 
   frame.child(row_slot(30).mr(4).child(
       components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true, 12)
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                         row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);
                          }))));
   frame.child(row_slot(30).child(key_field(fields, field(FieldKind::FormKey, i), row.key, c)));
   frame.child(value_field(fields, gui::ElementId("form-value", i), field(FieldKind::FormValue, i),
                           row.value, "value", c));
-  if (app.settings.show_kv_notes)
+  if (in.show_notes)
     frame.child(
         row_slot(30).child(note_field(fields, field(FieldKind::FormDesc, i), row.description, c)));
   frame.child(row_slot(30).child(
       components::row_delete_button(gui::ElementId("form-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                           shell::dismiss_overlays(a.shell);
+                         row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
+                           rows::dismiss_menus(a);
                            rows::remove_form_param(a, i);
                          }))));
   return frame;

@@ -7,6 +7,7 @@
 #include "gui/core/app.h"
 #include "gui/platform/platform.h"
 #include "shell/focus.h"
+#include "shell/request_edits.h"
 #include "shell/tabs.h"
 
 #include <initializer_list>
@@ -77,6 +78,12 @@ template <class F> bool edit_vars(SelvorApp &app, bool captures_list, std::size_
 }
 
 } // namespace
+
+void dismiss_menus(SelvorApp &app) { shell::dismiss_overlays(app.shell); }
+
+void choose_method(SelvorApp &app, const std::string &method) {
+  shell::set_request_method(app.shell, method);
+}
 
 void toggle_capture_enabled(SelvorApp &app, std::size_t i) {
   edit_vars(app, true, i, [](auto &rows, std::size_t r) { flip_enabled(rows, r); });

@@ -13,6 +13,11 @@ struct SelvorApp;
 
 namespace selvor::rows {
 
+// A row's button closes the open menus and pop-ups before its own edit.
+void dismiss_menus(SelvorApp &app);
+// The method menu's choice.
+void choose_method(SelvorApp &app, const std::string &method);
+
 // Edits of one row of the active request, from the rows' buttons. Each opens a blank tab when
 // none is open, does nothing for a row index beyond its list, clears the code panel's copied
 // mark and queues a save. Deleting a row drops the focus from that row's fields and later ones.

@@ -1,6 +1,5 @@
 #include "features/request/rows/response_example_row.h"
 
-#include "app/selvor_app.h"
 #include "components/icon_button.h"
 #include "domain/text/display_labels.h"
 #include "gui/element/div.h"
@@ -32,15 +31,11 @@ bool example_recently_copied(const CopiedExample &copied, std::size_t index, gui
   return now < copied->second || now - copied->second < std::chrono::seconds(2);
 }
 
-void toggle_example_row(SelvorApp &app, std::size_t index, bool was_expanded) {
-  app.rows.expanded_example = was_expanded ? rows::no_example_row : index;
-}
-
-gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+gui::AnyElement response_example_row(const rows::RowsState &rows, const shell::ViewUpdate &update,
                                      std::size_t index, const ResponseExample &e, bool only_one,
                                      const CopiedExample &copied, gui::Instant now,
                                      const ShellColors &c, CopyExample copy) {
-  const bool open = example_expanded(app.rows.expanded_example, index, only_one);
+  const bool open = example_expanded(rows.expanded_example, index, only_one);
   const bool recent = example_recently_copied(copied, index, now);
   const std::string label = example_status_label(e);
   auto header =
@@ -51,10 +46,9 @@ gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity
           .gap(8)
           .cursor_pointer()
           .on_mouse_down(gui::MouseButton::left,
-                         [weak, index, open](const gui::MouseDownEvent &, gui::Window &) {
-                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                         [update, index, open](const gui::MouseDownEvent &, gui::Window &) {
+                           update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                              toggle_example_row(a, index, open);
-                             cx.notify();
                            });
                          });
   if (!label.empty()) {
@@ -100,13 +94,10 @@ gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity
                 .text_color(c.text)
                 .child(gui::text("Copy Response Body"));
           })
-          .on_mouse_down(gui::MouseButton::left, [weak, index, body = e.body, copy](
+          .on_mouse_down(gui::MouseButton::left, [update, index, body = e.body, copy](
                                                      const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
-            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-              copy(a, cx, w, index, body);
-              cx.notify();
-            });
+            update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) { copy(a, cx, w, index, body); });
           }));
   auto row = gui::div()
                  .id(gui::ElementId("response-example-row", index))

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "domain/records/request_settings.h"
+#include "features/request/rows/rows_state.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
 #include "gui/exec/clock.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <cstddef>
 #include <optional>
@@ -30,6 +32,10 @@ bool example_recently_copied(const CopiedExample &copied, std::size_t index, gui
 
 // One saved example of the Examples tab: status pill, name and copy button; opened, the request
 // line, the headers and the body. A click on the header opens it and closes the others.
+gui::AnyElement response_example_row(const rows::RowsState &rows, const shell::ViewUpdate &update,
+                                     std::size_t index, const ResponseExample &example,
+                                     bool only_one, const CopiedExample &copied, gui::Instant now,
+                                     const ShellColors &c, CopyExample copy);
 gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ResponseExample &example,
                                      bool only_one, const CopiedExample &copied, gui::Instant now,

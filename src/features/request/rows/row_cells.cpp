@@ -1,14 +1,12 @@
 #include "features/request/rows/row_cells.h"
 
-#include "app/selvor_app.h"
 #include "components/check_box.h"
-#include "features/request/panels/completion_popup.h"
-#include "features/request/panels/kv_layout.h"
 #include "gui/element/text.h"
+#include "input/field_colouring.h"
 #include "shell/focus.h"
-#include "shell/hosted_fields.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace selvor::ui {
 
@@ -53,18 +51,25 @@ gui::Div row_slot(float height) {
   return gui::div().h(height).flex_row().items_center().justify_center().flex_none();
 }
 
-RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+RowFields row_fields(RowFieldInputs in, const shell::ViewUpdate &update) {
+  auto shared = std::make_shared<const RowFieldInputs>(std::move(in));
   RowFields f;
-  f.focused = app.shell.focus.focused_field;
-  f.popup = [&app, weak = cx.weak_self()](FieldId id, const ShellColors &c) {
-    return render_completions_popup(app, weak, id, c);
+  f.focused = shared->fields.focused;
+  f.popup = shared->popup;
+  f.template_field = [shared, update](FieldId id, std::string_view text,
+                                      std::string_view placeholder, const TemplateFieldOptions &o,
+                                      const ShellColors &c) {
+    TemplateFieldInputs field = shared->fields;
+    if (shared->host)
+      shared->host(id, field);
+    return render_template_field(field, update, id, text, placeholder, o, c);
   };
-  f.template_field = [&app, &cx](FieldId id, std::string_view text, std::string_view placeholder,
-                                 const TemplateFieldOptions &o, const ShellColors &c) {
-    return render_template_field(app, cx, id, text, placeholder, o, c);
-  };
-  f.expands = [&app](FieldId id, std::string_view text) {
-    return panels::cell_needs_expand(app, id, text);
+  f.expands = [shared](FieldId id, std::string_view text) {
+    std::optional<float> width;
+    if (auto it = shared->widths.find(id); it != shared->widths.end())
+      width = it->second;
+    return input::kv_cell_needs_expand(id, shared->fields.focused == id, shared->always_show_full,
+                                       text, width);
   };
   return f;
 }

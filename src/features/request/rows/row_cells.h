@@ -7,11 +7,13 @@
 #include "input/field_id.h"
 #include "input/text_input.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace selvor {
 struct SelvorApp;
@@ -41,8 +43,28 @@ struct RowFields {
   // Whether a value-like cell shows its whole text.
   std::function<bool(FieldId, std::string_view text)> expands;
 };
+// What the row fields are made from: the template fields' inputs and the cells' widths.
+struct RowFieldInputs {
+  // What every template field reads; each field's own input and width are filled per field.
+  TemplateFieldInputs fields;
+  // The "always show full" setting of key-value cells.
+  bool always_show_full = false;
+  // The widths the cells were last laid out at.
+  std::unordered_map<FieldId, float, FieldIdHash> widths;
+  // The window's part as a template field is drawn: its input, its place in the Tab order.
+  std::function<void(FieldId, TemplateFieldInputs &)> host;
+  std::function<std::optional<gui::AnyElement>(FieldId, const ShellColors &)> popup;
+};
+RowFields row_fields(RowFieldInputs in, const shell::ViewUpdate &update);
 // The row fields of the window's root object, only for the frame being built.
 RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx);
+
+// What a request's rows read of the window besides their own item, gathered by the caller.
+struct RowInputs {
+  FieldId focused = FieldId::none();
+  // The "show notes" setting of key-value rows.
+  bool show_notes = false;
+};
 
 struct CellLook {
   gui::Hsla text;

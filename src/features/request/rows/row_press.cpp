@@ -1,21 +1,21 @@
 #include "features/request/rows/row_press.h"
 
-#include "app/selvor_app.h"
 #include "gui/window/window.h"
 
 #include <utility>
 
 namespace selvor::ui {
 
+gui::Div::Listener<gui::MouseDownEvent> row_press(const shell::ViewUpdate &update, RowAction act) {
+  return [update, act = std::move(act)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) { act(app, cx, w); });
+  };
+}
+
 gui::Div::Listener<gui::MouseDownEvent> row_press(const gui::WeakEntity<SelvorApp> &weak,
                                                   RowAction act) {
-  return [weak, act = std::move(act)](const gui::MouseDownEvent &, gui::Window &w) {
-    w.stop_propagation();
-    (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-      act(app, cx, w);
-      cx.notify();
-    });
-  };
+  return row_press(row_update_of(weak), std::move(act));
 }
 
 } // namespace selvor::ui

@@ -1,6 +1,5 @@
 #include "features/request/rows/script_completion_row.h"
 
-#include "app/selvor_app.h"
 #include "features/request/rows/completion_picks.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/div.h"
@@ -44,7 +43,7 @@ gui::AnyElement label_of(const input::ScriptCompletionRow &row, const ShellColor
 
 } // namespace
 
-gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
+gui::AnyElement script_completion_row(const shell::ViewUpdate &update, std::size_t position,
                                       const input::ScriptCompletionRow &row, const ShellColors &c) {
   const input::HelpEntry &entry = row.item.entry;
   const bool response_field = entry.kind == input::HelpKind::ResponsePath;
@@ -63,7 +62,7 @@ gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, st
                      .cursor_pointer()
                      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                      .on_mouse_down(gui::MouseButton::left,
-                                    row_press(weak,
+                                    row_press(update,
                                               [position](SelvorApp &a, auto &, gui::Window &) {
                                                 rows::pick_script_completion(a, position);
                                               }))

@@ -1,12 +1,7 @@
 #include "features/request/rows/template_field.h"
 
-#include "app/selvor_app.h"
-#include "app/text_input/app_text_input.h"
-#include "app/text_input/field_pointer.h"
 #include "domain/template/template.h"
 #include "domain/text/masked_text.h"
-#include "features/request/panels/kv_layout.h"
-#include "features/request/panels/variable_suggestions.h"
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -15,9 +10,9 @@
 #include "gui/window/window.h"
 #include "input/field_colouring.h"
 #include "input/template_preview.h"
-#include "shell/hosted_fields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace selvor::ui {
@@ -30,13 +25,15 @@ bool always_masked(FieldKind k) {
          k == FieldKind::SyncEnvUnlock || k == FieldKind::SyncSecret;
 }
 
-bool completions_shown(SelvorApp &app, FieldId field) {
-  const AppTextInput *ti = app_text_input(app);
-  if (!ti)
-    return false;
-  if (ti->templates.state())
-    return ti->templates.state()->field == field;
-  return ti->scripts.state() && ti->scripts.state()->field == field;
+bool completions_shown(const TemplateFieldInputs &in, FieldId field) {
+  if (in.template_completions)
+    return *in.template_completions == field;
+  return in.script_completions && *in.script_completions == field;
+}
+
+const VariableContext &scope_of(const TemplateFieldInputs &in) {
+  static const VariableContext none;
+  return in.scope ? *in.scope : none;
 }
 
 // The offset in the field's text of one in its shown text, where dates are previewed in place.
@@ -56,19 +53,6 @@ std::size_t text_offset(std::string_view text, std::string_view shown, std::size
     seen_end = seen[i].end;
   }
   return std::min(raw_end + (at - seen_end), text.size());
-}
-
-// A press opens the variable popup when it lands on an undefined variable's placeholder, and
-// closes the field's popup otherwise.
-void follow_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offset) {
-  std::optional<UnresolvedVariable> ask;
-  if (offset)
-    ask = unresolved_placeholder_at(app, field, *offset);
-  auto &state = app.panels.variable_suggestion;
-  if (ask)
-    state = panels::VariableSuggestionState{std::move(ask->name), field, ask->unqualified};
-  else if (state && state->field == field)
-    state.reset();
 }
 
 gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
@@ -144,14 +128,14 @@ std::vector<gui::Highlight> with_selection(const std::vector<gui::Highlight> &ru
   return out;
 }
 
-gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
+gui::Div editing_mode(const TemplateFieldInputs &in, const shell::ViewUpdate &update, FieldId field,
                       gui::Entity<TextInput> input, std::string_view placeholder,
                       const TemplateFieldOptions &o, const ShellColors &c) {
   const bool masked =
       (o.layout == TemplateFieldLayout::Standalone && o.secret) || always_masked(field.kind);
-  const bool showing = completions_shown(app, field);
+  const bool showing = completions_shown(in, field);
   const bool wraps = o.layout == TemplateFieldLayout::CellExpanded;
-  const VariableContext scope = template_variable_context(app);
+  const VariableContext &scope = scope_of(in);
   input::FieldTheme theme;
   theme.accent = c.text_accent;
   theme.error = c.error;
@@ -179,17 +163,16 @@ gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   auto box = frame_for(field, o, true, c);
   // After the input has placed its caret (it sees the press first), a single click on an
   // undefined variable offers places for it.
-  box.on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), field,
-                                             input](const gui::MouseDownEvent &e, gui::Window &) {
-    if (e.click_count != 1 || e.modifiers.shift)
-      return;
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-      follow_press(a, field, input.read().head());
-      x.notify();
-    });
-  });
+  box.on_mouse_down(gui::MouseButton::left,
+                    [update, field, input](const gui::MouseDownEvent &e, gui::Window &) {
+                      if (e.click_count != 1 || e.modifiers.shift)
+                        return;
+                      update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                        follow_template_press(a, field, input.read().head());
+                      });
+                    });
   return box.child(gui::div().grow().min_w(0).child(gui::child_view(input)))
-      .child(cell_width_probe(cx.weak_self(), field));
+      .child(cell_width_probe(update, field, in.width));
 }
 
 // Where the shown text was laid out this frame, for the press and the caret.
@@ -198,13 +181,13 @@ struct DrawnText {
   std::optional<gui::Point> origin;
 };
 
-gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
+gui::Div display_mode(const TemplateFieldInputs &in, const shell::ViewUpdate &update, FieldId field,
                       std::string_view text, std::string_view placeholder,
                       const TemplateFieldOptions &o, const ShellColors &c) {
-  const bool focused = app.shell.focus.focused_field == field;
+  const bool focused = in.focused == field;
   // The model owns the text: the input a press will show starts from it.
-  if (auto input = shell::hosted_field_input(app, cx, field); input && input->read().text != text)
-    (void)input->update([&](TextInput &t, TextInput::Cx &icx) { t.set_text(text, icx); });
+  if (in.input && in.input->read().text != text)
+    (void)in.input->update([&](TextInput &t, TextInput::Cx &icx) { t.set_text(text, icx); });
   auto box = frame_for(field, o, focused, c);
   auto drawn = std::make_shared<DrawnText>();
   // The sync's key fields are secret at rest as well as while typed into.
@@ -218,10 +201,10 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
     gui::HighlightStyle hint;
     hint.color = c.text_placeholder;
     runs.push_back({0, shown.size(), hint});
-    if (focused && !app.shell.focus.focused_input_selection.has_selection)
+    if (focused && !in.selection.has_selection)
       caret = 0;
   } else {
-    const VariableContext scope = template_variable_context(app);
+    const VariableContext &scope = scope_of(in);
     if (masked)
       shown = masked_text(text);
     else if (focused)
@@ -234,8 +217,8 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
       const auto clamp = [&](std::size_t at) {
         return gui::floor_char_boundary(shown, std::min(at, shown.size()));
       };
-      const auto &sel = app.shell.focus.focused_input_selection;
-      const std::size_t head = clamp(app.shell.focus.focused_input_cursor);
+      const auto &sel = in.selection;
+      const std::size_t head = clamp(in.cursor);
       const std::size_t anchor = clamp(sel.anchor);
       if (sel.has_selection && anchor != head)
         runs = with_selection(runs, shown.size(), std::min(anchor, head), std::max(anchor, head),
@@ -265,68 +248,34 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
                     .top(0)
                     .left(0)
                     .size_full());
-  box.child(std::move(painted)).child(cell_width_probe(cx.weak_self(), field));
-  box.on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), field, drawn,
-                                             shown = std::move(shown), raw = std::string(text),
+  box.child(std::move(painted)).child(cell_width_probe(update, field, in.width));
+  box.on_mouse_down(gui::MouseButton::left, [update, field, drawn, shown = std::move(shown),
+                                             raw = std::string(text),
                                              masked](const gui::MouseDownEvent &e, gui::Window &w) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-      std::optional<std::size_t> offset;
-      if (!masked && !raw.empty() && drawn->origin && *drawn->slot)
-        offset = text_offset(raw, shown,
-                             (*drawn->slot)
-                                 ->index_for_point({e.position.x - drawn->origin->x,
-                                                    e.position.y - drawn->origin->y}));
-      if (!shell::focus_field_from_click(a, x, field, e.position, e.click_count, w)) {
-        a.shell.focus.focused_field = field;
-        if (offset) {
-          a.shell.focus.focused_input_cursor = *offset;
-          a.shell.focus.focused_input_selection = {};
-        }
-        w.refresh();
-      }
-      if (e.click_count == 1)
-        follow_press(a, field, offset);
-      x.notify();
+    std::optional<std::size_t> offset;
+    if (!masked && !raw.empty() && drawn->origin && *drawn->slot)
+      offset = text_offset(raw, shown,
+                           (*drawn->slot)
+                               ->index_for_point({e.position.x - drawn->origin->x,
+                                                  e.position.y - drawn->origin->y}));
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      press_template_field(a, x, w, field, e.position, e.click_count, offset);
     });
   });
   return box;
 }
 
-// Search boxes and renames live in menus and pickers: Tab does not walk into them from the page.
-bool takes_tab(FieldKind kind) {
-  switch (kind) {
-  case FieldKind::SidebarSearch:
-  case FieldKind::ResponseSearch:
-  case FieldKind::BodySearch:
-  case FieldKind::SettingsSearch:
-  case FieldKind::KeymapSearch:
-  case FieldKind::ThemeGallerySearch:
-  case FieldKind::ThemeSelectorSearch:
-  case FieldKind::WorkspaceSearch:
-  case FieldKind::EnvironmentSearch:
-  case FieldKind::ProjectPickerSearch:
-  case FieldKind::NewCollection:
-  case FieldKind::CollectionRename:
-  case FieldKind::FolderRename:
-  case FieldKind::RequestRename:
-  case FieldKind::AuthOAuthAccessToken:
-    return false;
-  default:
-    return true;
-  }
-}
-
 } // namespace
 
-// The box records its width for the cells' fit test; a change lays the rows out again.
-gui::Canvas cell_width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field) {
+// The box records its width for the cells' fit test when it changed.
+gui::Canvas cell_width_probe(const shell::ViewUpdate &update, FieldId field,
+                             std::optional<float> recorded) {
   return gui::canvas(
-             [weak, field](gui::Bounds b, gui::Window &w) {
-               (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                 if (panels::record_field_width(a, field, b.size.width)) {
-                   x.notify();
-                   w.refresh();
-                 }
+             [update, field, recorded](gui::Bounds b, gui::Window &w) {
+               if (recorded && std::abs(*recorded - b.size.width) < 0.5f)
+                 return;
+               update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                 record_template_field_width(a, w, field, b.size.width);
                });
              },
              {})
@@ -336,21 +285,12 @@ gui::Canvas cell_width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId fie
       .size_full();
 }
 
-gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
-                               std::string_view text, std::string_view placeholder,
+gui::Div render_template_field(const TemplateFieldInputs &in, const shell::ViewUpdate &update,
+                               FieldId field, std::string_view text, std::string_view placeholder,
                                const TemplateFieldOptions &options, const ShellColors &c) {
-  // The caret a press put inside the placeholder would list completions for its name; the
-  // popup offering places for it is the one asked for.
-  if (const auto &ask = app.panels.variable_suggestion; ask && ask->field == field)
-    if (AppTextInput *ti = app_text_input(app);
-        ti && ti->templates.state() && ti->templates.state()->field == field)
-      ti->templates.close();
-  if (AppTextInput *ti = app_text_input(app); ti && takes_tab(field.kind))
-    ti->tab_order.push_back(field);
-  if (app.shell.focus.focused_field == field)
-    if (auto input = shell::hosted_field_input(app, cx, field))
-      return editing_mode(app, cx, field, *input, placeholder, options, c);
-  return display_mode(app, cx, field, text, placeholder, options, c);
+  if (in.focused == field && in.input)
+    return editing_mode(in, update, field, *in.input, placeholder, options, c);
+  return display_mode(in, update, field, text, placeholder, options, c);
 }
 
 } // namespace selvor::ui

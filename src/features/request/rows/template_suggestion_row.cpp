@@ -1,6 +1,5 @@
 #include "features/request/rows/template_suggestion_row.h"
 
-#include "app/selvor_app.h"
 #include "features/environments/environments_views.h"
 #include "features/request/rows/completion_picks.h"
 #include "features/request/rows/row_press.h"
@@ -9,7 +8,7 @@
 
 namespace selvor::ui {
 
-gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
+gui::AnyElement template_suggestion_row(const shell::ViewUpdate &update,
                                         const input::TemplateCompletionRow &row,
                                         const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
@@ -30,7 +29,7 @@ gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
                   d.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
                 })
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak,
+                         row_press(update,
                                    [index = row.index](SelvorApp &a, auto &, gui::Window &) {
                                      rows::select_template_suggestion(a, index);
                                    }))

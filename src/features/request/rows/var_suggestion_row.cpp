@@ -1,13 +1,12 @@
 #include "features/request/rows/var_suggestion_row.h"
 
-#include "app/selvor_app.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 
 namespace selvor::ui {
 
-gui::AnyElement var_suggestion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
+gui::AnyElement var_suggestion_row(const shell::ViewUpdate &update, std::size_t position,
                                    const panels::VariableSuggestion &target,
                                    const std::string &name, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
@@ -23,7 +22,7 @@ gui::AnyElement var_suggestion_row(const gui::WeakEntity<SelvorApp> &weak, std::
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak,
+                                row_press(update,
                                           [target, name](SelvorApp &a, auto &, gui::Window &) {
                                             panels::apply_variable_suggestion(a, target, name);
                                           }))

@@ -2,10 +2,12 @@
 #include "app/dispatch/app_window.h"
 #include "features/request/panels/app_request_panels.h"
 #include "features/request/panels/response_body_ops.h"
+#include "features/request/panels/response_menu.h"
 #include "features/request/panels/response_save.h"
 #include "features/request/panels/response_view.h"
 #include "features/request/send/apply_response.h"
 #include "gui/testing/headless_platform.h"
+#include "gui/testing/test_app.h"
 #include "gui/text/text_system.h"
 #include "shell/tabs.h"
 #include "support/process.h"
@@ -565,6 +567,75 @@ TEST_F(ResponseViewTest, SaveAsWritesTheBytesReceivedToThePickedFile) {
       << app().status_message;
   EXPECT_TRUE(app().status_is_error);
   EXPECT_EQ(support::read_text_file(dir.path() / "plain"), "x");
+}
+
+// A window that draws the menu from plain inputs alone: no root object behind it.
+struct MenuView {
+  ui::ResponseMenuInputs in;
+  gui::AnyElement render(gui::Window &w, gui::Context<MenuView> &) {
+    return gui::div().size_full().relative().child(response_menu(
+        in, [](const shell::AppChange &) {}, ui::default_shell_colors(), w));
+  }
+};
+
+std::vector<std::string> entries(gui::TestWindow &w) {
+  std::vector<std::string> out;
+  for (const char *id : {"response-menu-copy", "response-menu-copy-visible",
+                         "response-menu-select-all", "response-menu-save"})
+    if (w.find(id))
+      out.push_back(w.text_of(id).value_or(""));
+  return out;
+}
+
+// The copy entry names what it copies, Copy Visible needs a text and folded rows, Select All
+// leaves once a part is selected or the response failed, Save As... is always offered; with
+// no response there is no menu.
+TEST(ResponseMenu, OffersWhatTheResponseAllows) {
+  struct Case {
+    const char *name;
+    ui::ResponseMenuInputs in;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"body",
+       {.has_response = true, .copy_text = true},
+       {"Copy BodyCtrl+C", "Select AllCtrl+A", "Save As..."}},
+      {"selection",
+       {.has_response = true, .selected = true, .copy_text = true},
+       {"Copy SelectionCtrl+C", "Save As..."}},
+      {"error",
+       {.has_response = true, .is_error = true, .copy_text = true},
+       {"Copy ErrorCtrl+C", "Save As..."}},
+      {"folded",
+       {.has_response = true, .copy_text = true, .copy_visible = true},
+       {"Copy BodyCtrl+C", "Copy Visible", "Select AllCtrl+A", "Save As..."}},
+      {"folded, nothing to copy",
+       {.has_response = true, .copy_visible = true},
+       {"Select AllCtrl+A", "Save As..."}},
+      {"no response", {.copy_text = true}, {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    gui::TestApp test;
+    auto view = test.app().create<MenuView>(MenuView{k.in});
+    auto w = test.open(view, {600, 400});
+    EXPECT_EQ(entries(w), k.entries);
+    EXPECT_EQ(w.find("response-menu").has_value(), !k.entries.empty());
+  }
+}
+
+// A press near the window's far corner draws the menu inside the window.
+TEST(ResponseMenu, StaysInsideTheWindow) {
+  gui::TestApp test;
+  auto view = test.app().create<MenuView>(
+      MenuView{{.has_response = true, .copy_text = true, .at = {590, 395}}});
+  auto w = test.open(view, {600, 400});
+  const auto menu = w.find("response-menu");
+  ASSERT_TRUE(menu);
+  EXPECT_LE(menu->origin.x + menu->size.width, 600);
+  EXPECT_LE(menu->origin.y + menu->size.height, 400);
+  EXPECT_GE(menu->origin.x, 0);
+  EXPECT_GE(menu->origin.y, 0);
 }
 
 } // namespace
