@@ -141,8 +141,11 @@ gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const Gi
                  .items_center()
                  .justify_center()
                  .gap(6)
+                 // A message that wraps in the narrow panel keeps off its sides, its lines centred.
+                 .px(12)
                  .child(gui::div()
                             .id("git-panel-message")
+                            .text_center()
                             .text_size(14)
                             .text_color(c.text_muted)
                             .child(gui::text(n.message)));
