@@ -362,6 +362,10 @@ bool method_may_carry_body(std::string_view method) {
   return !iequals_ascii(method, "GET") && !iequals_ascii(method, "HEAD");
 }
 
+// Two 224 px cells and their gap take 468 px; the proxy row is wider so that its placeholder's
+// 43 characters of 12.5 px monospace show whole (at 468 px it ended in "sends dir").
+constexpr float proxy_row_width = 520;
+
 gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
                                const ShellColors &c) {
   const RequestSettings &s = shown_request(app).settings;
@@ -369,7 +373,8 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
   auto getter = [](bool RequestSettings::*flag) {
     return [flag](const SelvorApp &a) { return shown_request(a).settings.*flag; };
   };
-  auto grid = gui::div().flex_row().flex_wrap().max_w(468).gap_x(20).gap_y(12).items_start();
+  auto grid =
+      gui::div().flex_row().flex_wrap().max_w(proxy_row_width).gap_x(20).gap_y(12).items_start();
   grid.child(render_switch_setting_row(
       "request-follow-redirects", "Follow redirects", s.follow_redirects, app, c, window, cx,
       panels::toggle_follow_redirects, getter(&RequestSettings::follow_redirects)));
@@ -389,7 +394,7 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
           window, cx, panels::toggle_cookies_enabled,
           [](const SelvorApp &a) { return a.settings.cookies_enabled; }))
       .child(gui::div()
-                 .w(468)
+                 .w(proxy_row_width)
                  .flex_none()
                  .flex_row()
                  .items_center()
