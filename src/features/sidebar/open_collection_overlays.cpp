@@ -151,65 +151,73 @@ gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
                                      .child(gui::text("No matches")));
   } else {
     const sidebar::SidebarState *self = &state;
-    body = gui::uniform_list(
-               "open-collection-select-list", visible.size(),
-               [self, visible, update, p](std::size_t a, std::size_t b, gui::Window &) {
-                 std::vector<gui::AnyElement> out;
-                 const auto &s = *self->open_collection_selection;
-                 for (std::size_t k = a; k < b && k < visible.size(); ++k) {
-                   std::size_t i = visible[k];
-                   const auto &c = s.candidates[i];
-                   bool on = i >= s.selected.size() || s.selected[i];
-                   std::string label = c.name ? *c.name : sidebar::folder_display_name(c.path);
-                   out.push_back(
-                       gui::div()
-                           .id(fmt::format("open-collection-row-{}", i))
-                           .h(40)
-                           .px(10)
-                           .flex_row()
-                           .items_center()
-                           .gap(10)
-                           .rounded(6)
-                           .hover([h = p.border.with_alpha(0.35f)](gui::Style &st) {
-                             st.background = gui::Fill::solid(h);
-                           })
-                           .child(gui::div()
-                                      .size(16)
-                                      .flex_none()
-                                      .rounded(4)
-                                      .border(1)
-                                      .border_color(on ? p.text_accent : p.border)
-                                      .bg(on ? p.text_accent.with_alpha(0.25f) : gui::Hsla{})
-                                      .flex_row()
-                                      .items_center()
-                                      .justify_center()
-                                      .child(on ? gui::AnyElement(gui::svg("icons/check.svg")
-                                                                      .size(12)
-                                                                      .color(p.text_accent))
-                                                : gui::AnyElement(gui::div())))
-                           .child(gui::div()
-                                      .flex_col()
-                                      .min_w(0)
-                                      .child(gui::div().text_size(13).child(gui::text(label)))
-                                      .child(gui::div()
-                                                 .text_size(11)
-                                                 .text_color(p.text_muted)
-                                                 .whitespace_nowrap()
-                                                 .child(gui::text(relative_text(s.root, c.path)))))
-                           .on_mouse_down(gui::MouseButton::left,
-                                          [update, i](const gui::MouseDownEvent &, gui::Window &w) {
-                                            w.stop_propagation();
-                                            update([i](SelvorApp &a, auto &) {
-                                              sidebar::toggle_open_collection_candidate(a, i);
-                                            });
-                                          }));
-                 }
-                 return out;
-               })
-               .track_scroll(sel->scroll)
-               .h(std::min(40.f * static_cast<float>(visible.size()), 320.f) + 8)
-               .flex_none()
-               .py(4);
+    body =
+        gui::uniform_list(
+            "open-collection-select-list", visible.size(),
+            [self, visible, update, p](std::size_t a, std::size_t b, gui::Window &) {
+              std::vector<gui::AnyElement> out;
+              const auto &s = *self->open_collection_selection;
+              for (std::size_t k = a; k < b && k < visible.size(); ++k) {
+                std::size_t i = visible[k];
+                const auto &c = s.candidates[i];
+                bool on = i >= s.selected.size() || s.selected[i];
+                std::string label = c.name ? *c.name : sidebar::folder_display_name(c.path);
+                gui::Hsla hover = p.element_hover;
+                auto box =
+                    gui::div()
+                        .size_full()
+                        .flex_row()
+                        .items_center()
+                        .justify_between()
+                        .cursor_pointer()
+                        .py(4)
+                        .px(6)
+                        .gap(8)
+                        .rounded(4)
+                        .hover([hover](gui::Style &st) { st.background = gui::Fill::solid(hover); })
+                        .child(gui::div()
+                                   .flex_col()
+                                   .grow()
+                                   .shrink()
+                                   .basis(0)
+                                   .min_w(0)
+                                   .child(gui::div()
+                                              .text_size(14)
+                                              .text_color(on ? p.text : p.text_muted)
+                                              .whitespace_nowrap()
+                                              .overflow_hidden()
+                                              .text_ellipsis()
+                                              .child(gui::text(label)))
+                                   .child(gui::div()
+                                              .text_size(11)
+                                              .text_color(p.text_placeholder)
+                                              .whitespace_nowrap()
+                                              .overflow_hidden()
+                                              .text_ellipsis()
+                                              .child(gui::text(relative_text(s.root, c.path)))));
+                if (on)
+                  box.child(gui::svg("icons/check.svg").size(16).flex_none().color(p.text_accent));
+                out.push_back(
+                    gui::div()
+                        .id(fmt::format("open-collection-row-{}", i))
+                        .w_full()
+                        .h(40)
+                        .px(4)
+                        .child(std::move(box))
+                        .on_mouse_down(gui::MouseButton::left,
+                                       [update, i](const gui::MouseDownEvent &, gui::Window &w) {
+                                         w.stop_propagation();
+                                         update([i](SelvorApp &a, auto &) {
+                                           sidebar::toggle_open_collection_candidate(a, i);
+                                         });
+                                       }));
+              }
+              return out;
+            })
+            .track_scroll(sel->scroll)
+            .h(std::min(40.f * static_cast<float>(visible.size()), 320.f) + 8)
+            .flex_none()
+            .py(4);
   }
 
   auto set_visible = [visible](bool value) {
