@@ -14,6 +14,7 @@
 #include "features/settings/switch_position.h"
 #include "features/themes/themes_views.h"
 #include "gui/window/window.h"
+#include "shell/app_menu_rows.h"
 #include "shell/attach_shell.h"
 
 namespace selvor::ui {
@@ -67,6 +68,13 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
   in.lit = shell::highlighted_settings_section(in.matches, f.shell.settings_section);
   in.search_focused = f.shell.focus.focused_field.kind == FieldKind::SettingsSearch;
   in.search_input = search_input(f, FieldKind::SettingsSearch);
+  // Through the shell's own update, which also serves a window whose root holds only the shell.
+  in.close = [update = f.update](gui::Window &) {
+    update([](shell::ShellState &s) {
+      if (s.overlays.settings_open)
+        shell::toggle_settings(s);
+    });
+  };
   std::optional<shell::SettingsSearchMatch> shown;
   for (const auto &m : in.matches)
     if (in.lit && m.section == *in.lit)

@@ -123,9 +123,7 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
           .child(std::move(column))
           .child(std::move(page));
-  return render_modal_layer("settings-overlay", std::move(win), [update](gui::Window &) {
-    update([](SelvorApp &a, gui::Context<SelvorApp> &) { shell::close_settings_overlay(a); });
-  });
+  return render_modal_layer("settings-overlay", std::move(win), in.close);
 }
 
 } // namespace selvor::ui

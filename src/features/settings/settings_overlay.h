@@ -9,6 +9,7 @@
 #include "shell/view_update.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct SettingsOverlayInputs {
   std::optional<std::size_t> lit;
   bool search_focused = false;
   std::optional<gui::Entity<input::TextInput>> search_input;
+  // A press on the dimmed area around the window: it closes the page.
+  std::function<void(gui::Window &)> close;
 };
 
 // `page` is the content area beside the column.
