@@ -19,14 +19,20 @@ struct ScenarioRun {
 inline ScenarioRun run_scenario(const std::filesystem::path &scenario,
                                 const std::filesystem::path &dir, const std::string &vars) {
   auto out = dir / "out.txt";
+  // The probe's own status is kept in a file: xvfb-run can end with another one when it fails
+  // to clean up its temporary folder on a loaded machine.
+  auto status = dir / "status.txt";
+  std::filesystem::remove(status);
   std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
-                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' sh -c '" +
                     std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " + scenario.string() +
                     " --data " + (dir / "data").string() + " --shots " + (dir / "shots").string() +
-                    vars + " > " + out.string() + " 2>&1";
+                    vars + "; echo $? > " + status.string() + "' > " + out.string() + " 2>&1";
   ScenarioRun r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (std::filesystem::exists(status))
+    r.status = std::stoi(support::read_text_file(status));
   r.out = support::read_text_file(out);
   return r;
 }
