@@ -121,7 +121,8 @@ TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
   cg::resolve_conflict(w.app(), 0, 0, git::ConflictChoice::ours);
   w.settle();
   EXPECT_EQ(w.git().notice, "All conflicts in c.txt are resolved. Stage it to mark it resolved.");
-  EXPECT_EQ(support::read_text_file(w.repo.root / "c.txt"), "a\nX2\nb\n" + numbered_lines(1, 10) + "Y1\n");
+  EXPECT_EQ(support::read_text_file(w.repo.root / "c.txt"),
+            "a\nX2\nb\n" + numbered_lines(1, 10) + "Y1\n");
 }
 
 } // namespace
