@@ -1,5 +1,6 @@
 #include "features/request/panels/kv_grid.h"
 
+#include "app/selvor_app.h"
 #include "app/text_input/derived_inputs.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
