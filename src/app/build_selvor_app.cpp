@@ -134,13 +134,11 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.collections_loading = p.collections_deferred;
   a.data_folder = files.data_folder;
   // 7. Environment keys unlocked on this machine.
-  if (!files.data_folder.empty()) {
-    auto sync = a.services.git_sync;
-    a.unlocked_env_keys = read_unlocked_env_keys(
-        sync_env_keys_path(files.data_folder), [sync, &files](const std::string &bytes) {
-          return sync ? sync->unprotect_env_keys(files.data_folder, bytes) : std::nullopt;
-        });
-  }
+  if (!files.data_folder.empty())
+    a.unlocked_env_keys.read_in_background(sync_env_keys_path(files.data_folder),
+                                           [data = files.data_folder](const std::string &bytes) {
+                                             return open_env_keys_file_bytes(data, bytes);
+                                           });
   // 8. Window layout.
   a.layout = layout_values_from(p.ui);
   // 9. Sidebar view.

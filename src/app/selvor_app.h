@@ -131,7 +131,7 @@ struct SelvorApp {
 
   gui::Instant last_auto_sync_at{};
   // Workspace id to the environment key unlocked on this machine.
-  std::map<std::string, UnlockedEnvKey> unlocked_env_keys;
+  UnlockedEnvKeys unlocked_env_keys;
 
   // The action whose shortcut the keymap page records; none while not recording.
   AppActionIndex recording_shortcut = no_app_action;

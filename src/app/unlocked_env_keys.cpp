@@ -13,6 +13,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 namespace selvor {
 namespace {
@@ -123,6 +125,59 @@ std::map<std::string, UnlockedEnvKey> read_unlocked_env_keys(const std::filesyst
     if (auto unlocked = check_entry(record))
       out[workspace] = std::move(*unlocked);
   return out;
+}
+
+void UnlockedEnvKeys::read_in_background(std::filesystem::path file, EnvKeysUnprotect unprotect) {
+  auto read = std::make_shared<Read>();
+  read_ = read;
+  // Detached: a keyring that never answers must not hold the window's close either; the
+  // thread owns everything it touches.
+  std::thread([read, file = std::move(file), unprotect = std::move(unprotect)] {
+    auto keys = read_unlocked_env_keys(file, unprotect);
+    {
+      std::lock_guard lock(read->mutex);
+      read->keys = std::move(keys);
+    }
+    read->done.notify_all();
+  }).detach();
+}
+
+void UnlockedEnvKeys::take(Map read) const {
+  for (auto &[workspace, key] : read)
+    keys_.try_emplace(workspace, std::move(key));
+  read_.reset();
+}
+
+UnlockedEnvKeys::Map &UnlockedEnvKeys::all() {
+  (void)std::as_const(*this).all();
+  return keys_;
+}
+
+const UnlockedEnvKeys::Map &UnlockedEnvKeys::all() const {
+  if (read_) {
+    std::unique_lock lock(read_->mutex);
+    read_->done.wait(lock, [&] { return read_->keys.has_value(); });
+    Map read = std::move(*read_->keys);
+    lock.unlock();
+    take(std::move(read));
+  }
+  return keys_;
+}
+
+bool UnlockedEnvKeys::reading() const {
+  if (!read_)
+    return false;
+  std::unique_lock lock(read_->mutex);
+  if (!read_->keys)
+    return true;
+  Map read = std::move(*read_->keys);
+  lock.unlock();
+  take(std::move(read));
+  return false;
+}
+
+bool UnlockedEnvKeys::holds_now(const std::string &workspace) const {
+  return !reading() && keys_.contains(workspace);
 }
 
 } // namespace selvor

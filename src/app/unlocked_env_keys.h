@@ -2,9 +2,12 @@
 
 #include "platform/user_keyring.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +34,37 @@ using EnvKeysUnprotect = std::function<std::optional<std::string>(const std::str
 // is; anything else goes through `unprotect` first.
 std::map<std::string, UnlockedEnvKey> read_unlocked_env_keys(const std::filesystem::path &file,
                                                              const EnvKeysUnprotect &unprotect);
+
+// This machine's unlocked keys. Opening the stored file asks the keyring, which may wait on its
+// own unlock prompt or not answer for up to half a minute, so at start-up the file is read on a
+// thread of its own: the window never waits for it, only the first use of the keys does.
+class UnlockedEnvKeys {
+public:
+  using Map = std::map<std::string, UnlockedEnvKey>;
+
+  // Reads `file` on a thread of its own. Keys put here before the read ends win over the read
+  // ones, so a key unlocked meanwhile is kept and the next save holds both.
+  void read_in_background(std::filesystem::path file, EnvKeysUnprotect unprotect);
+  // The keys, once a read in progress has ended: waits for it.
+  Map &all();
+  const Map &all() const;
+  // Whether the workspace's key is here now; a read still in progress counts as not yet.
+  bool holds_now(const std::string &workspace) const;
+  // Whether a read is still in progress; never waits, and takes the keys of one that ended.
+  bool reading() const;
+
+private:
+  struct Read {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Map> keys;
+  };
+  void take(Map read) const;
+
+  // Taking the ended read's keys changes nothing a reader of the keys could tell apart.
+  mutable std::shared_ptr<Read> read_;
+  mutable Map keys_;
+};
 
 // The keyring item that holds the data folder's file key: one per data folder, named by it.
 platform::KeyringItem env_keys_keyring_item(const std::filesystem::path &data_folder);

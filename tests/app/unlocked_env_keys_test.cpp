@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace selvor {
@@ -137,16 +142,16 @@ TEST(ProtectedEnvKeys, APlainFileIsReadAtStartAndTheNextSaveProtectsIt) {
                             "\", \"keyfile\": " + serialize_key_file(*keyfile) + "}}\n";
   std::ofstream(file) << plain;
   w.start();
-  ASSERT_EQ(w.app().unlocked_env_keys.size(), 1u);
-  EXPECT_EQ(w.app().unlocked_env_keys.at("ws").key, key_for('p'));
+  ASSERT_EQ(w.app().unlocked_env_keys.all().size(), 1u);
+  EXPECT_EQ(w.app().unlocked_env_keys.all().at("ws").key, key_for('p'));
   // Reading wrote nothing: the clear file stays as it was until the keys change.
   EXPECT_EQ(support::read_text_file(file), plain);
   ASSERT_TRUE(sync::save_env_keys(w.app()));
   EXPECT_EQ(support::read_text_file(file).find("recovery"), std::string::npos);
   w.stop();
   w.start();
-  ASSERT_EQ(w.app().unlocked_env_keys.size(), 1u);
-  EXPECT_EQ(w.app().unlocked_env_keys.at("ws").key, key_for('p'));
+  ASSERT_EQ(w.app().unlocked_env_keys.all().size(), 1u);
+  EXPECT_EQ(w.app().unlocked_env_keys.all().at("ws").key, key_for('p'));
 }
 
 // Another user's keyring (another machine, another login) holds another key for the same data
@@ -202,6 +207,44 @@ TEST(ProtectedEnvKeys, WithoutASessionBusNothingIsWritten) {
                  "SELVOR_KEYS_CHILD='" +
                  dir.path().string() + "'");
   EXPECT_EQ(read_with_keyring(dir.path() / "protected").at("ws").key, key_for('k'));
+}
+
+// A session bus that takes the connection and never answers stands for a keyring that hangs:
+// the window starts and draws while the keys are still being read, the sync's loops leave
+// them alone, and once the bus goes the read ends with no keys and nothing written.
+TEST(ProtectedEnvKeys, AKeyringThatDoesNotAnswerHoldsNeitherTheStartNorTheWindow) {
+  if (child_part()) {
+    support::TempDir dir;
+    const fs::path socket_path = dir.path() / "bus";
+    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_path.string()).c_str(), 1);
+
+    selvor::testing::StartedWindow w;
+    w.stop();
+    const fs::path file = sync_env_keys_path(w.data());
+    fs::create_directories(file.parent_path());
+    const std::string sealed = "sealed bytes that only the keyring's key opens";
+    std::ofstream(file) << sealed;
+    w.start();
+    EXPECT_TRUE(w.app().unlocked_env_keys.reading());
+    EXPECT_FALSE(w.app().unlocked_env_keys.holds_now("ws"));
+    w.settle();
+    EXPECT_TRUE(w.app().unlocked_env_keys.reading());
+
+    ::close(listener);
+    EXPECT_TRUE(w.app().unlocked_env_keys.all().empty());
+    EXPECT_FALSE(w.app().unlocked_env_keys.reading());
+    w.stop();
+    EXPECT_EQ(support::read_text_file(file), sealed);
+    return;
+  }
+  rerun_in_child("-u XDG_RUNTIME_DIR SELVOR_KEYS_CHILD=1");
 }
 
 } // namespace

@@ -76,6 +76,24 @@ gui::Task<void> merge_themes_task(gui::WeakEntity<SelvorApp> weak, gui::Task<The
   });
 }
 
+// The sync panel shows the keys this machine keeps once the keyring has answered; the look
+// stops as soon as it has (at once, for a keyring that answers before the first frame).
+gui::Task<void> env_keys_task(gui::App &app, gui::WeakEntity<SelvorApp> weak) {
+  bool waited = false;
+  while (weak.alive()) {
+    bool reading = false;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      reading = a.unlocked_env_keys.reading();
+      if (!reading && waited)
+        cx.notify();
+    });
+    if (!reading)
+      co_return;
+    waited = true;
+    co_await app.foreground().timer(std::chrono::milliseconds(50));
+  }
+}
+
 } // namespace
 
 void sort_collections(std::vector<LibraryCollection> &collections) {
@@ -269,6 +287,7 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
     loading = a.collections_loading;
     workspace = a.active_workspace_id;
   });
+  env_keys_task(app, weak).detach();
   // The writer thread's failures reach the status through the main thread.
   auto run_on_app = [&app, weak](std::function<void(SelvorApp &)> run) {
     app.foreground().post([weak, run = std::move(run)] {

@@ -23,7 +23,7 @@ namespace {
 
 std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
   std::map<std::string, StoredEnvKey> out;
-  for (const auto &[id, unlocked] : app.unlocked_env_keys)
+  for (const auto &[id, unlocked] : app.unlocked_env_keys.all())
     if (auto file = deserialize_key_file(unlocked.keyfile_json))
       out[id] = StoredEnvKey{std::move(*file), unlocked.key};
   return out;
@@ -32,7 +32,7 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
 // The branch's newer key file adopted by a pull replaces the stored one.
 bool save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
   for (const auto &[id, key] : keys)
-    if (auto it = app.unlocked_env_keys.find(id); it != app.unlocked_env_keys.end())
+    if (auto it = app.unlocked_env_keys.all().find(id); it != app.unlocked_env_keys.all().end())
       it->second.keyfile_json = serialize_key_file(key.keyfile);
   return save_env_keys(app);
 }
@@ -51,11 +51,6 @@ AppGitSync::~AppGitSync() {
     operation_stop_->store(true);
   for (auto &worker : workers_)
     worker.thread.join();
-}
-
-std::optional<std::string> AppGitSync::unprotect_env_keys(const std::filesystem::path &data_folder,
-                                                          const std::string &bytes) {
-  return open_env_keys_file_bytes(data_folder, bytes);
 }
 
 void AppGitSync::keys_saved(bool kept) {
@@ -178,7 +173,7 @@ SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
   }
   v.message = notice_;
   v.has_env_key =
-      app.active_workspace_id && app.unlocked_env_keys.contains(*app.active_workspace_id);
+      app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id);
   return v;
 }
 

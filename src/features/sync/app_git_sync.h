@@ -40,8 +40,6 @@ public:
 
   std::optional<SyncRemote> load_sync_remote(const std::filesystem::path &data_folder) override;
   void attach_main_thread(const RunOnApp &run) override;
-  std::optional<std::string> unprotect_env_keys(const std::filesystem::path &data_folder,
-                                                const std::string &bytes) override;
   bool git_cli_available() override;
   bool github_cli_available() override;
   bool remote_has_workspace_branch(const std::string &workspace_id) const override;

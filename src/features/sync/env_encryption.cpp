@@ -73,8 +73,9 @@ std::string trimmed_secret(std::string_view text) {
 } // namespace
 
 std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace) {
-  auto it = app.unlocked_env_keys.find(workspace);
-  if (it == app.unlocked_env_keys.end())
+  auto &keys = app.unlocked_env_keys.all();
+  auto it = keys.find(workspace);
+  if (it == keys.end())
     return std::nullopt;
   auto file = deserialize_key_file(it->second.keyfile_json);
   if (!file)
@@ -84,7 +85,7 @@ std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::stri
 
 bool save_env_keys(SelvorApp &app) {
   std::map<std::string, StoredEnvKey> keys;
-  for (const auto &[id, k] : app.unlocked_env_keys)
+  for (const auto &[id, k] : app.unlocked_env_keys.all())
     if (auto file = deserialize_key_file(k.keyfile_json))
       keys[id] = StoredEnvKey{std::move(*file), k.key};
   return save_protected_env_keys(app.data_folder, stored_env_keys_text(keys));
@@ -93,7 +94,7 @@ bool save_env_keys(SelvorApp &app) {
 namespace {
 
 bool store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
-  app.unlocked_env_keys[workspace] =
+  app.unlocked_env_keys.all()[workspace] =
       UnlockedEnvKey{recovery_key_text(key.key), serialize_key_file(key.keyfile), key.key};
   return save_env_keys(app);
 }
@@ -311,7 +312,7 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
     remote_->scope.environments = false;
     save_remote(app);
   }
-  if (app.active_workspace_id && app.unlocked_env_keys.erase(*app.active_workspace_id))
+  if (app.active_workspace_id && app.unlocked_env_keys.all().erase(*app.active_workspace_id))
     keys_saved(save_env_keys(app));
   notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
             "this machine";
@@ -320,7 +321,7 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
 
 void AppGitSync::open_change_env_password(SelvorApp &app) {
   if (step_ != 0 || !app.active_workspace_id ||
-      !app.unlocked_env_keys.contains(*app.active_workspace_id))
+      !app.unlocked_env_keys.all().contains(*app.active_workspace_id))
     return;
   clear_password_fields(app);
   notice_.reset();
@@ -348,8 +349,9 @@ void AppGitSync::open_turn_off_encryption_dialog(SelvorApp &app) {
 void AppGitSync::show_env_recovery_key(SelvorApp &app) {
   if (step_ != 0 || !app.active_workspace_id)
     return;
-  auto it = app.unlocked_env_keys.find(*app.active_workspace_id);
-  if (it == app.unlocked_env_keys.end())
+  auto &keys = app.unlocked_env_keys.all();
+  auto it = keys.find(*app.active_workspace_id);
+  if (it == keys.end())
     return;
   notice_.reset();
   set_step(10, recovery_key_text(it->second.key));

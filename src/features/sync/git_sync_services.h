@@ -90,9 +90,6 @@ public:
   virtual void attach_main_thread(const RunOnApp &run) { (void)run; }
   // How a sync that was part of closing the window ends the application.
   virtual void attach_quit(std::function<void()> quit) { (void)quit; }
-  // The text of protected sync-env-keys.json bytes; none when they are not protected data.
-  virtual std::optional<std::string> unprotect_env_keys(const std::filesystem::path &data_folder,
-                                                        const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;
   virtual bool github_cli_available() = 0;
   // Whether the sync remote, as last listed, holds the workspace's branch.

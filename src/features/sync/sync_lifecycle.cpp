@@ -88,8 +88,9 @@ void AppGitSync::start_sync_loops(SelvorApp &app) {
 
 bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
   const std::uint64_t minutes = app.git_sync_interval_minutes;
+  // A keyring still being read would hold the window until it answers: the loop tries later.
   if (minutes == 0 || !remote_ || step_ != 0 || close_after_sync_ ||
-      save_counter(app) == synced_revision_.value_or(0))
+      save_counter(app) == synced_revision_.value_or(0) || app.unlocked_env_keys.reading())
     return false;
   if (last_scheduled_) {
     const auto elapsed =
@@ -106,7 +107,7 @@ bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
 
 bool AppGitSync::watcher_tick(SelvorApp &app) {
   if (!app.layout.sync_panel_open || pending_.refreshing || step_ != 0 || !remote_ ||
-      !app.active_workspace_id)
+      !app.active_workspace_id || app.unlocked_env_keys.reading())
     return false;
   const std::string workspace = *app.active_workspace_id;
   const std::string branch = persistence::path_safe_name(workspace);

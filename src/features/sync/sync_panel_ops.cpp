@@ -67,7 +67,7 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   v.sync_workspace_id = app.active_workspace_id;
   v.sync_workspace_name = workspace_name_of(app, app.active_workspace_id);
   v.has_env_key =
-      app.active_workspace_id && app.unlocked_env_keys.contains(*app.active_workspace_id);
+      app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id);
   for (const auto &w : app.workspaces)
     v.workspaces.push_back({w.id, w.name});
   v.branches = branches_;

@@ -137,7 +137,7 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   other.show_env_recovery_key(w.app());
   EXPECT_EQ(other.sync_settings_view(w.app()).step_text, recovery);
   other.dismiss_recovery_key(w.app());
-  auto stored = deserialize_key_file(w.app().unlocked_env_keys.at(workspace).keyfile_json);
+  auto stored = deserialize_key_file(w.app().unlocked_env_keys.all().at(workspace).keyfile_json);
   ASSERT_TRUE(stored);
   EXPECT_TRUE(unlock_key_file(*stored, "battery staple"));
   EXPECT_FALSE(unlock_key_file(*stored, "correct horse"));
@@ -371,7 +371,7 @@ TEST(EnvEncryption, WithoutAKeyringTheKeyIsNotStoredAndThePanelSaysSoOnce) {
 
   w.stop();
   w.start();
-  EXPECT_TRUE(w.app().unlocked_env_keys.empty());
+  EXPECT_TRUE(w.app().unlocked_env_keys.all().empty());
 }
 
 } // namespace

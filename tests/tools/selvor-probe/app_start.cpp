@@ -67,7 +67,7 @@ nlohmann::ordered_json start_report(probe::AppSession &session) {
                                                 : "collection"}});
   out["library"] = library;
   ordered_json unlocked = ordered_json::array();
-  for (const auto &[workspace, key] : app.unlocked_env_keys)
+  for (const auto &[workspace, key] : app.unlocked_env_keys.all())
     unlocked.push_back(workspace);
   out["unlocked_workspaces"] = unlocked;
   return out;

@@ -40,7 +40,7 @@ const char *environments_label(sync::PulledEnvironments::Kind kind) {
 // This machine's unlocked keys as the pull takes them.
 std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
   std::map<std::string, StoredEnvKey> out;
-  for (const auto &[id, unlocked] : app.unlocked_env_keys)
+  for (const auto &[id, unlocked] : app.unlocked_env_keys.all())
     if (auto file = deserialize_key_file(unlocked.keyfile_json))
       out[id] = StoredEnvKey{std::move(*file), unlocked.key};
   return out;
