@@ -46,7 +46,10 @@ std::function<gui::AnyElement(gui::Window &)> lines_tooltip(std::vector<std::str
   return [lines = std::move(lines), c](gui::Window &) -> gui::AnyElement {
     auto card = tooltip_card("lines-tooltip", c).flex_col().gap(2);
     for (std::size_t i = 0; i < lines.size(); ++i)
-      card.child(gui::div().text_color(i == 0 ? c.text : c.text_muted).child(gui::text(lines[i])));
+      card.child(gui::div()
+                     .id(gui::ElementId("tooltip-line", i))
+                     .text_color(i == 0 ? c.text : c.text_muted)
+                     .child(gui::text(lines[i])));
     return card;
   };
 }

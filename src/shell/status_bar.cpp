@@ -252,17 +252,18 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
 
   // The scopes listed hold at least one script each.
   const auto scopes = sidebar::shared_script_scopes(app);
-  std::string scripts_title = "Collection and folder scripts";
+  // A text draws a line break as nothing, so each line of the tooltip is a line of its own.
+  std::vector<std::string> scripts_lines{"Collection and folder scripts"};
   for (const auto &scope : scopes)
-    scripts_title +=
-        fmt::format("\n{}: {} ({})", scope.label, scope.name, sidebar::script_kinds_label(scope));
+    scripts_lines.push_back(
+        fmt::format("{}: {} ({})", scope.label, scope.name, sidebar::script_kinds_label(scope)));
   if (scopes.empty())
-    scripts_title += "\nNone yet. Click to add collection or folder scripts.";
+    scripts_lines.emplace_back("None yet. Click to add collection or folder scripts.");
   const bool scripts_lit = !scopes.empty() || app.layout.shared_scripts_panel_open;
   group.child(
       chip("shared-scripts-chip", scripts_lit ? c.text_accent : c.text_muted, 2, c, weak,
            [](SelvorApp &a, auto &, gui::Window &) { layout::toggle_shared_scripts_panel(a); })
-          .tooltip(bar_tooltip({}, std::move(scripts_title), std::nullopt, c))
+          .tooltip(lines_tooltip(std::move(scripts_lines), c))
           .child(gui::text("{ }")));
 
   const auto env_name = active_environment_name(app);

@@ -184,7 +184,8 @@ TEST(StatusBar, TogglesWithTheirIdsTooltipsAndActions) {
   EXPECT_TRUE(f.has("code-side-panel"));
   EXPECT_EQ(f.tooltip_of("response-panel-toggle-button").substr(0, 19), "Hide Response Panel");
   EXPECT_EQ(f.tooltip_of("env-manager-button").substr(0, 12), "Environments");
-  EXPECT_NE(f.tooltip_of("shared-scripts-chip").find("None yet. Click to add"), std::string::npos);
+  EXPECT_EQ(f.tooltip_of("shared-scripts-chip"),
+            "Collection and folder scripts\nNone yet. Click to add collection or folder scripts.");
   ASSERT_TRUE(f.win().click("shared-scripts-chip"));
   f.redraw();
   EXPECT_TRUE(f.has("scripts-side-panel"));

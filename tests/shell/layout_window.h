@@ -78,14 +78,23 @@ struct LayoutWindow {
     win().mouse_up(to, gui::MouseButton::left, clicks);
     win().run_until_parked();
   }
-  // The text of the tooltip shown after resting on `id`.
+  // The text of the tooltip shown after resting on `id`; a tooltip of lines gives its lines
+  // joined by line breaks, one per line drawn.
   std::string tooltip_of(std::string_view id) {
     EXPECT_TRUE(win().hover(id)) << id;
     w.advance(std::chrono::milliseconds(600));
     win().run_until_parked();
     win().draw();
-    auto t = win().text_of("bar-tooltip");
-    return t ? *t : std::string();
+    if (auto t = win().text_of("bar-tooltip")) {
+      // A text draws a line break as nothing: lines must be lines of their own.
+      EXPECT_EQ(t->find('\n'), std::string::npos) << *t;
+      return *t;
+    }
+    std::string lines;
+    for (const auto &r : win().window().elements())
+      if (r.id_path.find("lines-tooltip/tooltip-line-") != std::string::npos)
+        lines += (lines.empty() ? "" : "\n") + r.text;
+    return lines;
   }
 };
 
