@@ -445,6 +445,7 @@ private:
   Flow open_cell(Dynamic *&v, bool up_to_object = false);
   Flow assign_into(Dynamic &slot, Position at);
   Flow property(std::size_t i, const ChainLink &l, bool assigning);
+  Flow get_property(const ChainLink &l, bool by_ref, Dynamic &out);
   Flow method(std::size_t i, const ChainLink &l);
   Flow index(std::size_t i, const ChainLink &l, bool assigning);
   Flow index_item(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
@@ -620,9 +621,8 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
   if (assigning) {
     Dynamic value = std::move(*assign_value_);
     if (op_ != BinOp::none) {
-      Dynamic *gargv[1] = {cur_};
       Dynamic current;
-      TRY_FLOW(in_.call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
+      TRY_FLOW(get_property(l, true, current));
       Dynamic *oargv[2] = {&current, &value};
       Dynamic result;
       std::string_view bin = binop_text(compound_base(op_));
@@ -647,21 +647,24 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
     return Flow::normal;
   }
   backs_[i] = {cur_, cur_temp_, WriteBack::Via::property, false};
-  Dynamic *gargv[1] = {cur_};
-  Flow f = in_.call_by_name(l.getter.view(), gargv, false, cur_is_ref_, false, l.pos, temps_[i]);
-  if (f == Flow::error && in_.error->kind == ErrorKind::ErrorDotExpr) {
-    EvalErrorPtr getter_error = std::move(in_.error);
-    Dynamic key = Dynamic::from_string(l.name);
-    Dynamic *iargv[2] = {cur_, &key};
-    Flow g = in_.call_by_name("index$get$", iargv, false, cur_is_ref_, false, l.pos, temps_[i]);
-    if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
-      return in_.fail(std::move(getter_error));
-    TRY_FLOW(g);
-  } else {
-    TRY_FLOW(f);
-  }
+  TRY_FLOW(get_property(l, cur_is_ref_, temps_[i]));
   take_temp(i);
   return Flow::normal;
+}
+
+// The getter's value, or the indexer's by the property's name when the type has no getter.
+Flow ChainWalk::get_property(const ChainLink &l, bool by_ref, Dynamic &out) {
+  Dynamic *gargv[1] = {cur_};
+  Flow f = in_.call_by_name(l.getter.view(), gargv, false, by_ref, false, l.pos, out);
+  if (f != Flow::error || in_.error->kind != ErrorKind::ErrorDotExpr)
+    return f;
+  EvalErrorPtr getter_error = std::move(in_.error);
+  Dynamic key = Dynamic::from_string(l.name);
+  Dynamic *iargv[2] = {cur_, &key};
+  Flow g = in_.call_by_name("index$get$", iargv, false, by_ref, false, l.pos, out);
+  if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
+    return in_.fail(std::move(getter_error));
+  return g;
 }
 
 Flow ChainWalk::method(std::size_t i, const ChainLink &l) {
@@ -877,7 +880,20 @@ Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dyn
 // Any other value: through its registered indexer.
 Flow ChainWalk::index_by_indexer(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx) {
   if (assigning) {
-    Dynamic *argv[3] = {cur_, &idx, assign_value_};
+    Dynamic *value = assign_value_;
+    Dynamic current;
+    if (op_ != BinOp::none) {
+      // A compound operator works on the indexer's value; without one the value is stored.
+      Dynamic *gargv[2] = {cur_, &idx};
+      if (in_.call_by_name("index$get$", gargv, false, true, false, l.pos, current) ==
+          Flow::error) {
+        in_.error.reset();
+      } else {
+        TRY_FLOW(assign_into(current, l.pos));
+        value = &current;
+      }
+    }
+    Dynamic *argv[3] = {cur_, &idx, value};
     Dynamic ignored;
     TRY_FLOW(in_.call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
     return Flow::normal;
@@ -952,6 +968,8 @@ Flow ChainWalk::run(Dynamic &out) {
     if (assigning)
       backs_.mark_changed(cur_temp_);
     if (l.optional && cur_->is_unit()) {
+      // What a method earlier in the chain changed still goes back.
+      TRY_FLOW(write_back());
       out = Dynamic();
       return Flow::normal;
     }
