@@ -425,10 +425,10 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
 // temporaries that accessors hand out and the shared cells opened on the way.
 class ChainWalk {
 public:
-  ChainWalk(Interp &in, const ChainNode *c, Dynamic *assign_value, BinOp op)
-      : in_(in), c_(c), assign_value_(assign_value), op_(op), nlinks_(c->links.size()),
-        index_values_(nlinks_), method_args_(method_arg_count(c)), temps_(nlinks_ + 1),
-        backs_(nlinks_ + 1) {}
+  ChainWalk(Interp &in, const ChainNode *c, Dynamic *assign_value, BinOp op, Position op_pos)
+      : in_(in), c_(c), assign_value_(assign_value), op_(op), op_pos_(op_pos),
+        nlinks_(c->links.size()), index_values_(nlinks_), method_args_(method_arg_count(c)),
+        temps_(nlinks_ + 1), backs_(nlinks_ + 1) {}
 
   Flow run(Dynamic &out);
 
@@ -458,6 +458,8 @@ private:
                  const Dynamic *idx_inner);
   Flow index_by_indexer(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx);
   Flow write_back();
+  // Where a refused write is reported: the start of the written place.
+  Position root_at() const { return c_->base->pos; }
   // The current value is now the temporary of link i.
   void take_temp(std::size_t i) {
     cur_ = &temps_[i];
@@ -469,6 +471,8 @@ private:
   const ChainNode *c_;
   Dynamic *assign_value_;
   BinOp op_;
+  // The assignment operator's position; none when unknown.
+  Position op_pos_;
   std::size_t nlinks_;
   // Every index and argument of the chain is evaluated before any link is taken; the
   // methods' arguments lie one after another, link by link.
@@ -574,22 +578,41 @@ Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
   TRY_FLOW(open_cell(target, true));
   if (target->is_read_only() || slot.is_read_only())
     return in_.fail(
-        EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), at));
+        EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
   if (op_ == BinOp::none) {
     *target = std::move(*assign_value_);
     return Flow::normal;
   }
-  EvalErrorPtr err;
-  if (builtin_op_assign(op_, *target, *assign_value_, err, in_.bounds) == OpOutcome::ok)
-    return Flow::normal;
-  if (err)
-    return in_.fail_at(std::move(err), at);
+  const Position op_at = op_pos_.is_none() ? at : op_pos_;
+  if (in_.direct_operators) {
+    EvalErrorPtr err;
+    switch (builtin_op_assign(op_, *target, *assign_value_, err, in_.bounds)) {
+    case OpOutcome::ok:
+      return Flow::normal;
+    case OpOutcome::error:
+      return in_.fail_at(std::move(err), op_at);
+    case OpOutcome::none:
+      break;
+    }
+  }
+  // A registered compound function, else the binary operator and a plain store: as for a
+  // variable.
+  Dynamic *cargv[2] = {target, assign_value_};
+  const std::string_view compound = binop_text(op_);
+  const std::uint64_t compound_hash = fn_name_hash({}, compound, 2);
+  if (in_.resolve_native(compound_hash, cargv) ||
+      (!in_.direct_operators &&
+       has_builtin_op_assign(op_, target->kind(), assign_value_->kind()))) {
+    Dynamic ignored;
+    return in_.call_fn_by_hashes(nullptr, compound, false, 0, compound_hash, cargv, true, false,
+                                 op_, op_at, ignored);
+  }
   Dynamic current = target->clone();
   Dynamic *argv[2] = {&current, assign_value_};
   Dynamic result;
   std::string_view bin = binop_text(compound_base(op_));
   TRY_FLOW(in_.call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
-                                 false, compound_base(op_), at, result));
+                                 false, compound_base(op_), op_at, result));
   *target = std::move(result).flatten();
   return Flow::normal;
 }
@@ -601,8 +624,8 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
     ScriptMap &m = cur_->as_map();
     if (assigning) {
       if (cur_->is_read_only())
-        return in_.fail(
-            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+        return in_.fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(),
+                                             root_at()));
       TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
       return Flow::normal;
     }
@@ -706,7 +729,7 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
     }
     if (cur_->is_read_only())
       return in_.fail(
-          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
     // Bounded before it grows: a store at a huge index must not take the memory first.
     if (in_.bounds.array_items && static_cast<std::uint64_t>(k) >= in_.bounds.array_items)
       return in_.fail_at(err_data_too_large("Size of array/BLOB"), l.pos);
@@ -719,8 +742,8 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
     Dynamic &elem = cur_->as_array()[static_cast<std::size_t>(at)];
     if (assigning) {
       if (cur_->is_read_only())
-        return in_.fail(
-            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+        return in_.fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(),
+                                             root_at()));
       TRY_FLOW(assign_into(elem, l.pos));
     } else {
       cur_ = &elem;
@@ -860,7 +883,7 @@ Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dyn
   if (assigning) {
     if (cur_->is_read_only())
       return in_.fail(
-          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
     TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
     return Flow::normal;
   }
@@ -990,7 +1013,7 @@ Flow ChainWalk::run(Dynamic &out) {
   if (assign_value_) {
     if (in_.measure_limits && cur_root_)
       if (auto e = in_.check_sizes(*cur_root_))
-        return in_.fail_at(std::move(e), c_->links.back().pos);
+        return in_.fail_at(std::move(e), op_pos_.is_none() ? c_->links.back().pos : op_pos_);
     out = Dynamic();
     return Flow::normal;
   }
@@ -998,13 +1021,14 @@ Flow ChainWalk::run(Dynamic &out) {
   return Flow::normal;
 }
 
-Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
+Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out,
+                        Position op_pos) {
   // A method call on a plain local (a.push(x), s.len()): no lists to build. The general path
   // is a class of its own so that this one pays for none of its frame.
   if (!assign_value && is_local_method_chain(*c))
     return local_method_call(*this, c, out);
   auto general = [&]() __attribute__((noinline))->Flow {
-    return ChainWalk(*this, c, assign_value, op).run(out);
+    return ChainWalk(*this, c, assign_value, op, op_pos).run(out);
   };
   return general();
 }

@@ -90,6 +90,14 @@ void register_bag(Engine &engine) {
        fn_flags::method | fn_flags::global_ns,
        3,
        {bag_type, type_ids::any, type_ids::any}},
+      {"+=",
+       [](const CallContext &, CallArgs a) -> NativeResult {
+         bag_of(a[0]).items.as_array().push_back(a[1]->clone());
+         return Dynamic();
+       },
+       fn_flags::method | fn_flags::global_ns,
+       2,
+       {bag_type, type_ids::integer}},
       {"box",
        [](const CallContext &, CallArgs) -> NativeResult {
          return Dynamic::from_host(std::make_unique<Box>());
@@ -145,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         // property the type has no getter or setter of.
         Case{"let b = bag(); b[\"k\"] = [1]; b[\"k\"] += [2]; b[\"k\"]", "[1, 2]"},
         Case{"let b = bag(); b.other = [1]; b.other += [2]; b.other", "[1, 2]"},
+        // A type's own compound operator, into an element as into a variable.
+        Case{"let b = bag(); b += 1; let a = [bag()]; a[0] += 2; [b.items, a[0].items]",
+             "[[1], [2]]"},
         // A change a method made goes back even when a null-safe step ends the chain.
         Case{"let b = bag(); b.items.push(1); b.items.clear()?.len; [b.items, setter_calls()]",
              "[[], 2]"},
