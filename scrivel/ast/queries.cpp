@@ -139,7 +139,7 @@ bool stmt_is_pure(const Stmt &stmt) {
   case StmtKind::Switch: {
     const SwitchStmt &s = stmt.switch_stmt();
     const SwitchCasesCollection &c = s.cases;
-    if (!expr_is_pure(s.subject) || !c.has_def_case)
+    if (!expr_is_pure(s.subject))
       return false;
     auto arm_pure = [&](std::size_t i) {
       if (i >= c.expressions.size())
@@ -152,7 +152,7 @@ bool stmt_is_pure(const Stmt &stmt) {
     for (const SwitchRange &r : c.ranges)
       if (!arm_pure(r.index))
         return false;
-    return arm_pure(c.def_case);
+    return !c.has_def_case || arm_pure(c.def_case);
   }
   case StmtKind::While: {
     const Expr &cond = stmt.flow().expr;

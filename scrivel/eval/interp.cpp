@@ -283,6 +283,7 @@ Flow Interp::eval_qualified_var(const QualifiedNode *q, Dynamic &out) {
 }
 
 std::shared_ptr<ScriptModule> Interp::find_namespace_module(const ImmutableString &first) const {
+  // By name, newest first: a later import under the same alias hides an earlier one.
   for (std::size_t i = imports.size(); i > 0; --i)
     if (import_names[i - 1] == first)
       return imports[i - 1];

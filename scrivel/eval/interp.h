@@ -165,7 +165,8 @@ private:
   Flow binop_values(const BinOpNode *b, Dynamic &lhs, Dynamic &rhs, Dynamic &out);
   Flow eval_unary(const UnaryNode *u, Dynamic &out);
   Flow eval_custom(const UnsupportedNode &node, const CustomSyntaxEntry &def, Dynamic &out);
-  Flow eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out);
+  Flow eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out,
+                  Position op_pos = Position::none());
   Flow eval_interpolated(const ListNode *l, Dynamic &out);
   Flow eval_array(const ListNode *l, Dynamic &out);
   Flow eval_map(const MapLitNode *m, Dynamic &out);

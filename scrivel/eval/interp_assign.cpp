@@ -11,7 +11,7 @@ Flow Interp::exec_assign(const AssignNode *n) {
   value = std::move(value).flatten();
   const Node *t = n->target.get();
   if (t->kind == NodeKind::Chain)
-    return eval_chain(static_cast<const ChainNode *>(t), &value, n->op, value);
+    return eval_chain(static_cast<const ChainNode *>(t), &value, n->op, value, n->pos);
 
   TRY_FLOW(tick(t->pos));
   if (t->kind == NodeKind::Local && direct_operators) {

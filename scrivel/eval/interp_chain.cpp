@@ -425,10 +425,10 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
 // temporaries that accessors hand out and the shared cells opened on the way.
 class ChainWalk {
 public:
-  ChainWalk(Interp &in, const ChainNode *c, Dynamic *assign_value, BinOp op)
-      : in_(in), c_(c), assign_value_(assign_value), op_(op), nlinks_(c->links.size()),
-        index_values_(nlinks_), method_args_(method_arg_count(c)), temps_(nlinks_ + 1),
-        backs_(nlinks_ + 1) {}
+  ChainWalk(Interp &in, const ChainNode *c, Dynamic *assign_value, BinOp op, Position op_pos)
+      : in_(in), c_(c), assign_value_(assign_value), op_(op), op_pos_(op_pos),
+        nlinks_(c->links.size()), index_values_(nlinks_), method_args_(method_arg_count(c)),
+        temps_(nlinks_ + 1), backs_(nlinks_ + 1) {}
 
   Flow run(Dynamic &out);
 
@@ -445,6 +445,7 @@ private:
   Flow open_cell(Dynamic *&v, bool up_to_object = false);
   Flow assign_into(Dynamic &slot, Position at);
   Flow property(std::size_t i, const ChainLink &l, bool assigning);
+  Flow get_property(const ChainLink &l, bool by_ref, Dynamic &out);
   Flow method(std::size_t i, const ChainLink &l);
   Flow index(std::size_t i, const ChainLink &l, bool assigning);
   Flow index_item(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
@@ -457,6 +458,8 @@ private:
                  const Dynamic *idx_inner);
   Flow index_by_indexer(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx);
   Flow write_back();
+  // Where a refused write is reported: the start of the written place.
+  Position root_at() const { return c_->base->pos; }
   // The current value is now the temporary of link i.
   void take_temp(std::size_t i) {
     cur_ = &temps_[i];
@@ -468,6 +471,8 @@ private:
   const ChainNode *c_;
   Dynamic *assign_value_;
   BinOp op_;
+  // The assignment operator's position; none when unknown.
+  Position op_pos_;
   std::size_t nlinks_;
   // Every index and argument of the chain is evaluated before any link is taken; the
   // methods' arguments lie one after another, link by link.
@@ -573,22 +578,41 @@ Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
   TRY_FLOW(open_cell(target, true));
   if (target->is_read_only() || slot.is_read_only())
     return in_.fail(
-        EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), at));
+        EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
   if (op_ == BinOp::none) {
     *target = std::move(*assign_value_);
     return Flow::normal;
   }
-  EvalErrorPtr err;
-  if (builtin_op_assign(op_, *target, *assign_value_, err, in_.bounds) == OpOutcome::ok)
-    return Flow::normal;
-  if (err)
-    return in_.fail_at(std::move(err), at);
+  const Position op_at = op_pos_.is_none() ? at : op_pos_;
+  if (in_.direct_operators) {
+    EvalErrorPtr err;
+    switch (builtin_op_assign(op_, *target, *assign_value_, err, in_.bounds)) {
+    case OpOutcome::ok:
+      return Flow::normal;
+    case OpOutcome::error:
+      return in_.fail_at(std::move(err), op_at);
+    case OpOutcome::none:
+      break;
+    }
+  }
+  // A registered compound function, else the binary operator and a plain store: as for a
+  // variable.
+  Dynamic *cargv[2] = {target, assign_value_};
+  const std::string_view compound = binop_text(op_);
+  const std::uint64_t compound_hash = fn_name_hash({}, compound, 2);
+  if (in_.resolve_native(compound_hash, cargv) ||
+      (!in_.direct_operators &&
+       has_builtin_op_assign(op_, target->kind(), assign_value_->kind()))) {
+    Dynamic ignored;
+    return in_.call_fn_by_hashes(nullptr, compound, false, 0, compound_hash, cargv, true, false,
+                                 op_, op_at, ignored);
+  }
   Dynamic current = target->clone();
   Dynamic *argv[2] = {&current, assign_value_};
   Dynamic result;
   std::string_view bin = binop_text(compound_base(op_));
   TRY_FLOW(in_.call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
-                                 false, compound_base(op_), at, result));
+                                 false, compound_base(op_), op_at, result));
   *target = std::move(result).flatten();
   return Flow::normal;
 }
@@ -600,8 +624,8 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
     ScriptMap &m = cur_->as_map();
     if (assigning) {
       if (cur_->is_read_only())
-        return in_.fail(
-            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+        return in_.fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(),
+                                             root_at()));
       TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
       return Flow::normal;
     }
@@ -620,9 +644,8 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
   if (assigning) {
     Dynamic value = std::move(*assign_value_);
     if (op_ != BinOp::none) {
-      Dynamic *gargv[1] = {cur_};
       Dynamic current;
-      TRY_FLOW(in_.call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
+      TRY_FLOW(get_property(l, true, current));
       Dynamic *oargv[2] = {&current, &value};
       Dynamic result;
       std::string_view bin = binop_text(compound_base(op_));
@@ -647,21 +670,24 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
     return Flow::normal;
   }
   backs_[i] = {cur_, cur_temp_, WriteBack::Via::property, false};
-  Dynamic *gargv[1] = {cur_};
-  Flow f = in_.call_by_name(l.getter.view(), gargv, false, cur_is_ref_, false, l.pos, temps_[i]);
-  if (f == Flow::error && in_.error->kind == ErrorKind::ErrorDotExpr) {
-    EvalErrorPtr getter_error = std::move(in_.error);
-    Dynamic key = Dynamic::from_string(l.name);
-    Dynamic *iargv[2] = {cur_, &key};
-    Flow g = in_.call_by_name("index$get$", iargv, false, cur_is_ref_, false, l.pos, temps_[i]);
-    if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
-      return in_.fail(std::move(getter_error));
-    TRY_FLOW(g);
-  } else {
-    TRY_FLOW(f);
-  }
+  TRY_FLOW(get_property(l, cur_is_ref_, temps_[i]));
   take_temp(i);
   return Flow::normal;
+}
+
+// The getter's value, or the indexer's by the property's name when the type has no getter.
+Flow ChainWalk::get_property(const ChainLink &l, bool by_ref, Dynamic &out) {
+  Dynamic *gargv[1] = {cur_};
+  Flow f = in_.call_by_name(l.getter.view(), gargv, false, by_ref, false, l.pos, out);
+  if (f != Flow::error || in_.error->kind != ErrorKind::ErrorDotExpr)
+    return f;
+  EvalErrorPtr getter_error = std::move(in_.error);
+  Dynamic key = Dynamic::from_string(l.name);
+  Dynamic *iargv[2] = {cur_, &key};
+  Flow g = in_.call_by_name("index$get$", iargv, false, by_ref, false, l.pos, out);
+  if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
+    return in_.fail(std::move(getter_error));
+  return g;
 }
 
 Flow ChainWalk::method(std::size_t i, const ChainLink &l) {
@@ -703,7 +729,7 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
     }
     if (cur_->is_read_only())
       return in_.fail(
-          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
     // Bounded before it grows: a store at a huge index must not take the memory first.
     if (in_.bounds.array_items && static_cast<std::uint64_t>(k) >= in_.bounds.array_items)
       return in_.fail_at(err_data_too_large("Size of array/BLOB"), l.pos);
@@ -716,8 +742,8 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
     Dynamic &elem = cur_->as_array()[static_cast<std::size_t>(at)];
     if (assigning) {
       if (cur_->is_read_only())
-        return in_.fail(
-            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+        return in_.fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(),
+                                             root_at()));
       TRY_FLOW(assign_into(elem, l.pos));
     } else {
       cur_ = &elem;
@@ -857,7 +883,7 @@ Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dyn
   if (assigning) {
     if (cur_->is_read_only())
       return in_.fail(
-          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
     TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
     return Flow::normal;
   }
@@ -877,7 +903,20 @@ Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dyn
 // Any other value: through its registered indexer.
 Flow ChainWalk::index_by_indexer(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx) {
   if (assigning) {
-    Dynamic *argv[3] = {cur_, &idx, assign_value_};
+    Dynamic *value = assign_value_;
+    Dynamic current;
+    if (op_ != BinOp::none) {
+      // A compound operator works on the indexer's value; without one the value is stored.
+      Dynamic *gargv[2] = {cur_, &idx};
+      if (in_.call_by_name("index$get$", gargv, false, true, false, l.pos, current) ==
+          Flow::error) {
+        in_.error.reset();
+      } else {
+        TRY_FLOW(assign_into(current, l.pos));
+        value = &current;
+      }
+    }
+    Dynamic *argv[3] = {cur_, &idx, value};
     Dynamic ignored;
     TRY_FLOW(in_.call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
     return Flow::normal;
@@ -952,6 +991,8 @@ Flow ChainWalk::run(Dynamic &out) {
     if (assigning)
       backs_.mark_changed(cur_temp_);
     if (l.optional && cur_->is_unit()) {
+      // What a method earlier in the chain changed still goes back.
+      TRY_FLOW(write_back());
       out = Dynamic();
       return Flow::normal;
     }
@@ -972,7 +1013,7 @@ Flow ChainWalk::run(Dynamic &out) {
   if (assign_value_) {
     if (in_.measure_limits && cur_root_)
       if (auto e = in_.check_sizes(*cur_root_))
-        return in_.fail_at(std::move(e), c_->links.back().pos);
+        return in_.fail_at(std::move(e), op_pos_.is_none() ? c_->links.back().pos : op_pos_);
     out = Dynamic();
     return Flow::normal;
   }
@@ -980,13 +1021,14 @@ Flow ChainWalk::run(Dynamic &out) {
   return Flow::normal;
 }
 
-Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
+Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out,
+                        Position op_pos) {
   // A method call on a plain local (a.push(x), s.len()): no lists to build. The general path
   // is a class of its own so that this one pays for none of its frame.
   if (!assign_value && is_local_method_chain(*c))
     return local_method_call(*this, c, out);
   auto general = [&]() __attribute__((noinline))->Flow {
-    return ChainWalk(*this, c, assign_value, op).run(out);
+    return ChainWalk(*this, c, assign_value, op, op_pos).run(out);
   };
   return general();
 }

@@ -354,6 +354,7 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     term = SELVOR_TRY(parse_expression(st, inner));
     const TokenAt &close = tokens().peek();
     if (!close.token.is(K::RightParen)) {
+      // An unterminated string or a stray character is the fault, not the missing ")".
       if (close.token.is(K::LexError))
         return std::unexpected(lex_error_of(close));
       return std::unexpected(missing_token(")", "for a matching ( in this expression", close.pos));
@@ -466,12 +467,6 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     // A reserved word.
     const ReservedWord rw = lookup_reserved_word(name);
     if ((nk == K::LeftParen || nk == K::Unit || nk == K::Bang) && rw.keyword_function) {
-      auto ref = std::make_unique<VariableRef>();
-      ref->name = name;
-      term = Expr::variable(std::move(ref), 0, pos);
-      break;
-    }
-    if (property_mode && rw.method_allowed) {
       auto ref = std::make_unique<VariableRef>();
       ref->name = name;
       term = Expr::variable(std::move(ref), 0, pos);

@@ -165,7 +165,6 @@ Result<Stmt> Parser::parse_jump(CompileState &st, NestingContext ctx) {
     return std::unexpected(error_at(ParseErrorKindTag::LoopBreak, pos));
   tokens().next();
   const Position value_pos = tokens().peek().pos;
-  ctx.pos = value_pos;
   NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   std::unique_ptr<Expr> value;
   Result<Expr> parsed = parse_expression(st, inner);

@@ -54,6 +54,7 @@ std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
   }
   auto expr = SELVOR_TRY(p.parse_expression(st, ctx));
   const TokenAt &rest = tokens.peek();
+  // An unterminated string or a stray character after the value: the lexer's error names it.
   if (rest.token.is(TokenKind::LexError))
     return std::unexpected(parser::lex_error_of(rest));
   if (!rest.token.is(TokenKind::Eof))

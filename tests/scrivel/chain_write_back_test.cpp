@@ -90,6 +90,14 @@ void register_bag(Engine &engine) {
        fn_flags::method | fn_flags::global_ns,
        3,
        {bag_type, type_ids::any, type_ids::any}},
+      {"+=",
+       [](const CallContext &, CallArgs a) -> NativeResult {
+         bag_of(a[0]).items.as_array().push_back(a[1]->clone());
+         return Dynamic();
+       },
+       fn_flags::method | fn_flags::global_ns,
+       2,
+       {bag_type, type_ids::integer}},
       {"box",
        [](const CallContext &, CallArgs) -> NativeResult {
          return Dynamic::from_host(std::make_unique<Box>());
@@ -141,6 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The indexer's value is written back the same way.
         Case{"let b = bag(); b[\"k\"].push(7); b[\"k\"].push(8); [b[\"k\"], setter_calls()]",
              "[[7, 8], 2]"},
+        // A compound assignment through the indexer works on the indexer's value, also for a
+        // property the type has no getter or setter of.
+        Case{"let b = bag(); b[\"k\"] = [1]; b[\"k\"] += [2]; b[\"k\"]", "[1, 2]"},
+        Case{"let b = bag(); b.other = [1]; b.other += [2]; b.other", "[1, 2]"},
+        // A type's own compound operator, into an element as into a variable.
+        Case{"let b = bag(); b += 1; let a = [bag()]; a[0] += 2; [b.items, a[0].items]",
+             "[[1], [2]]"},
+        // A change a method made goes back even when a null-safe step ends the chain.
+        Case{"let b = bag(); b.items.push(1); b.items.clear()?.len; [b.items, setter_calls()]",
+             "[[], 2]"},
         // Neither setter nor indexer: the change stays on the copy, without an error.
         Case{"let x = box(); let n = x.list.push(1); [x.list, n]", "[[], ()]"},
         // A bag inside an array: the element changes in place, its property through the setter.

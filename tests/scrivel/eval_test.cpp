@@ -136,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Addition overflow: 9223372036854775807 + 1 (line 1, position 21)"},
         ErrorCase{"let x = 5; x /= 0", ErrorKind::ErrorArithmetic,
                   "Division by zero: 5 / 0 (line 1, position 14)"},
+        // Into an element the same: at the operator; a constant is named where the place starts.
+        ErrorCase{"let a = [1]; a[0] /= 0", ErrorKind::ErrorArithmetic,
+                  "Division by zero: 1 / 0 (line 1, position 19)"},
+        ErrorCase{"const a = [1]; a[0] += 2", ErrorKind::ErrorAssignmentToConstant,
+                  "Cannot modify constant a (line 1, position 16)"},
         ErrorCase{"2 ** -1", ErrorKind::ErrorArithmetic,
                   "Integer raised to a negative power: 2 ** -1 (line 1, position 3)"},
         ErrorCase{"x", ErrorKind::ErrorVariableNotFound,

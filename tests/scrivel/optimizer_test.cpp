@@ -110,6 +110,13 @@ TEST(Optimizer, StatementRules) {
                                 "[] }, 1:15)] @ 1:13-19, branch: Block[] }, 1:1)"},
       {"if true { f() } else { g() }", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:11)"},
       {"try { 1; } catch { f() }", ""},
+      {"switch x { 1 => 2, 3 => 4 }; f()", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:30)"},
+      {"switch x { 1 => g(), _ => 4 }; f()",
+       "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
+       "none, rhs: FnCallExpr { name: \"g\", args: [] } @ 1:17 }, BinaryExpr { lhs: true @ none, "
+       "rhs: 4 @ 1:27 }], cases: { [0] }, ranges: [], def_case: Some(1) }), "
+       "1:1)\nFnCall(FnCallExpr "
+       "{ name: \"f\", args: [] }, 1:32)"},
       {"throw 1;", "Return(Some(1 @ 1:7), BREAK, 1:1)"},
   });
   // Assignments that do not have the compound shape stay plain.

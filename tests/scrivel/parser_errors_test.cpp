@@ -90,6 +90,9 @@ TEST(ParserErrors, Expressions) {
       {"1 && x", "Expecting a boolean expression, not a number (line 1, position 1)"},
       {"a ~ b", "Unknown operator: '~' (line 1, position 3)"},
       {"a.var", "'var' is a reserved keyword (line 1, position 3)"},
+      {"a.call", "'call' is a reserved keyword (line 1, position 3)"},
+      {"a.type_of(); a.call(f); a.is_shared()", "<parsed>"},
+      {"(1 \"open", "Open string is not terminated (line 1, position 4)"},
       {"a.5", "Expecting name of a property (line 1, position 3)"},
       {"x.eval(1)", "'eval' is a reserved keyword (line 1, position 3)"},
       {"x.f!(1)", "method-call style does not support running within the caller's scope (line "
@@ -196,6 +199,10 @@ TEST(ParserErrors, Limits) {
   ParseOptions shallow;
   shallow.expr_depth_limit = 1;
   expect_errors({{"{}", "Expression exceeds maximum complexity (line 1, position 1)"}}, shallow);
+  ParseOptions two_levels;
+  two_levels.expr_depth_limit = 2;
+  expect_errors({{"{ return 1; }", "Expression exceeds maximum complexity (line 1, position 3)"}},
+                two_levels);
 
   ParseOptions no_shadow;
   no_shadow.language_options &= static_cast<std::uint16_t>(~LangOptions::SHADOWING);
