@@ -192,8 +192,7 @@ void optimize_assignment(Stmt &stmt, Context &ctx) {
       return;
     }
   }
-  if (!target.is(ExprKind::Variable))
-    optimize_expr(target, ctx);
+  optimize_assign_target(target, ctx);
   optimize_expr(value, ctx);
 }
 

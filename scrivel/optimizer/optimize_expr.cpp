@@ -256,9 +256,11 @@ bool fold_index(Expr &e, Context &ctx) {
   return false;
 }
 
-void optimize_chain(Expr &top, Context &ctx) {
+// `fold` is off for the place an assignment writes to: folded into the constant it reads, it
+// would no longer name the variable that the refusal to write it names.
+void optimize_chain(Expr &top, Context &ctx, bool fold) {
   Expr *e = &top;
-  bool inside = false;
+  bool inside = !fold;
   for (;;) {
     if (!e->is(ExprKind::Dot) && !e->is(ExprKind::Index)) {
       if (inside && !e->is(ExprKind::Property))
@@ -472,7 +474,7 @@ void optimize_expr(Expr &e, Context &ctx) {
     return;
   case ExprKind::Dot:
   case ExprKind::Index:
-    optimize_chain(e, ctx);
+    optimize_chain(e, ctx, true);
     return;
   case ExprKind::And:
   case ExprKind::Or:
@@ -491,6 +493,13 @@ void optimize_expr(Expr &e, Context &ctx) {
     optimize_call(e, ctx);
     return;
   }
+}
+
+void optimize_assign_target(Expr &target, Context &ctx) {
+  if (target.is(ExprKind::Dot) || target.is(ExprKind::Index))
+    optimize_chain(target, ctx, false);
+  else if (!target.is(ExprKind::Variable))
+    optimize_expr(target, ctx);
 }
 
 } // namespace scrivel::optimizer

@@ -33,6 +33,8 @@ struct Context {
 };
 
 void optimize_expr(Expr &expr, Context &ctx);
+// The place an assignment writes to: its index expressions and arguments, never its root.
+void optimize_assign_target(Expr &target, Context &ctx);
 void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value);
 void optimize_stmt_block(StmtList &statements, Context &ctx, bool keep_value, bool nested,
                          bool fold_return);

@@ -141,6 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Division by zero: 1 / 0 (line 1, position 19)"},
         ErrorCase{"const a = [1]; a[0] += 2", ErrorKind::ErrorAssignmentToConstant,
                   "Cannot modify constant a (line 1, position 16)"},
+        // The optimizer knows these members' values, and still leaves the places written named.
+        ErrorCase{"const m = #{x: 1}; m.x = 2", ErrorKind::ErrorAssignmentToConstant,
+                  "Cannot modify constant m (line 1, position 20)"},
+        ErrorCase{"const m = #{x: 1}; m[\"x\"] += 2", ErrorKind::ErrorAssignmentToConstant,
+                  "Cannot modify constant m (line 1, position 20)"},
         ErrorCase{"2 ** -1", ErrorKind::ErrorArithmetic,
                   "Integer raised to a negative power: 2 ** -1 (line 1, position 3)"},
         ErrorCase{"x", ErrorKind::ErrorVariableNotFound,
