@@ -206,7 +206,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
 gui::AnyElement headers_state(const ResponseRecord &r, const ShellColors &c) {
   auto root = body_root(c).overflow_scroll();
   for (const HeaderPair &h : r.headers)
-    root.child(response_header_row(h.name, h.value, c.border_variant, c.text_accent, c.text_muted));
+    root.child(response_header_row(h.name, h.value, c.border_variant, c.info, c.text_muted));
   return root;
 }
 
