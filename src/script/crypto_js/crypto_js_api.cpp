@@ -5,6 +5,7 @@
 #include "domain/text/base64.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
 #include "script/native_flags.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
@@ -648,7 +649,9 @@ NativeResult w_to_string(const CallContext &, CallArgs a) {
   return Dynamic::from_text(word_array_hex(wa(a, 0)));
 }
 NativeResult w_to_string_by(const CallContext &, CallArgs a) {
-  auto t = encode(wa(a, 0).bytes, script_value_to_text(*a[1]));
+  // An encoder object of the CryptoJS value (toString(enc.Base64)) stands for its name.
+  auto t = encode(wa(a, 0).bytes, read_through(*a[1]).is(Kind::host) ? js_string_of(*a[1])
+                                                                     : script_value_to_text(*a[1]));
   if (!t)
     return std::unexpected(fail(t.error().message));
   return Dynamic::from_text(*t);
