@@ -174,7 +174,8 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
     return Dynamic::from_map(std::move(m));
   }
   const std::string_view trimmed = trim_ascii(name, " ");
-  // Modules of the sandbox that scripts load for what they declare, not for calls.
+  // Modules of the sandbox that scripts load for what they declare, not for calls. cheerio
+  // stays the inert emulation, not an empty map, so that its load() answers instead of failing.
   if (trimmed == "cheerio")
     return legacy_cheerio(false);
   // A listed module written with white space around it loads as an empty object.

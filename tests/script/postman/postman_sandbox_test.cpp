@@ -146,3 +146,36 @@ console.log(JSON.stringify(own.toJSON().values), own.id !== pm.environment.id);
 }
 
 } // namespace
+
+// Runtime members as the sandbox has them: deleting a member of pm.execution or pm.info takes
+// it out of the object and its keys, runRequest is listed outside a collection run, Date.UTC()
+// names no date, and the CryptoJS global is an object whose members work when read as values.
+TEST(PmRuntimeMembers, DeletedMembersGlobalsAndDatesAsTheSandboxGivesThem) {
+  struct Case {
+    const char *code;
+    const char *line;
+  } cases[] = {
+      {"console.log(Object.keys(pm.execution).join(','))",
+       "skipRequest,location,setNextRequest,runRequest"},
+      {"delete pm.execution.location; console.log(Object.keys(pm.execution).join(','), typeof "
+       "pm.execution.location)",
+       "skipRequest,setNextRequest,runRequest undefined"},
+      {"delete pm.execution.setNextRequest; console.log(typeof pm.execution.setNextRequest)",
+       "undefined"},
+      {"delete pm.info.eventName; console.log(Object.keys(pm.info).join(','), pm.info.eventName)",
+       "iteration,iterationCount,requestName,requestId undefined"},
+      {"console.log(Date.UTC(), Date.UTC(2020, 1, 1))", "NaN 1580515200000"},
+      {"const W = CryptoJS.lib.WordArray; console.log(W.create([0x61626364], 3).toString())",
+       "616263"},
+      {"const enc = CryptoJS.enc; console.log(enc.Base64.stringify(enc.Utf8.parse('hi')))", "aGk="},
+  };
+  for (const Case &c : cases) {
+    const ScriptRun run = postman_run(c.code);
+    EXPECT_EQ(first_error(run), "") << c.code;
+    std::string last;
+    for (const std::string &line : run.result.console_lines)
+      if (!line.starts_with("[WARN]"))
+        last = line;
+    EXPECT_EQ(last, c.line) << c.code;
+  }
+}

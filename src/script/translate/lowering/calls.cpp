@@ -295,6 +295,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                  : unsupported_expression(ctx, span_of(*c.node));
     if (object.text == "Date" && m == "UTC" && n >= 1)
       return "js_date_utc([" + args + "])";
+    // Date.UTC() names no year: NaN, as JavaScript answers, not a made-up date.
+    if (object.text == "Date" && m == "UTC")
+      return "js_number_constant(\"NaN\")";
     // Math.max() is -Infinity and Math.min() Infinity, as JavaScript answers.
     if (object.text == "Math") {
       return is_math_function(m) ? "js_math(" + quote_script_string(m) + ", [" + args + "])"
@@ -493,6 +496,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       if (one_of(*tag, {"_", "ajv", "uuid", "moment", "csv_parse"}))
         return "pm_library_function()";
     }
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+        module_global_name(ctx.node(c.args[0]).text) == "CryptoJS")
+      return std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
