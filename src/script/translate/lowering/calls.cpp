@@ -254,7 +254,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if (n == 2 && (m == "append" || m == "set"))
       return "url_params_" + m + "(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
   }
-  if (tag == "Buffer" && m == "toString")
+  // toString with a range is the Buffer's own method.
+  if (tag == "Buffer" && m == "toString" && n <= 1)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (m == "finally" && n == 1)
     return "js_promise_finally(" + r + ", " + c.lowered[0] + ")";
@@ -331,7 +332,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "replace" || m == "replaceAll")
     return "js_replace(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ", " +
            (m == "replaceAll" ? "true" : "false") + ")";
-  if (m == "toString" && !object_path.empty() && object_path[0] == "Buffer")
+  if (m == "toString" && n <= 1 && !object_path.empty() && object_path[0] == "Buffer")
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
     const JsNode &cb = ctx.node(c.args[0]);
