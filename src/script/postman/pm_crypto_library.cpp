@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "script/crypto_js/word_array.h"
+#include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/native_flags.h"
