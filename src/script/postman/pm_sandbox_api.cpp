@@ -176,7 +176,7 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
     m.set(scrivel::ImmutableString("constants"), Dynamic::from_map(std::move(constants)));
     return Dynamic::from_map(std::move(m));
   }
-  const std::string_view trimmed = trim_ascii(name, " ");
+  const std::string_view trimmed = trim_ascii(name);
   // Modules of the sandbox that scripts load for what they declare, not for calls. cheerio
   // stays the inert emulation, not an empty map, so that its load() answers instead of failing.
   if (trimmed == "cheerio")

@@ -59,12 +59,14 @@ pm.test("late", (done) => setTimeout(() => done("failed text"), 0));
 pm.test("inside", () => console.log("inside", pm.test.index()));
 pm.test("never done", (done) => {});
 pm.test.skip("skipped");
+pm.test.skip(3);
+pm.test(undefined);
 pm.test("thrown", () => { throw new Error("bad"); });
 pm.test("number", (done) => done(42));
 console.log("after", pm.test.index());
 )");
   ASSERT_FALSE(run.result.error) << *run.result.error;
-  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"inside 2", "after 6"}));
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"inside 2", "after 8"}));
   std::vector<std::string> rows;
   for (const auto &t : run.result.test_results)
     rows.push_back(t.name +
@@ -72,9 +74,9 @@ console.log("after", pm.test.index());
                     : t.passed ? " passed"
                                : " failed ") +
                    t.error.value_or(""));
-  EXPECT_EQ(rows, (std::vector<std::string>{"inside passed", "skipped skipped",
-                                            "thrown failed Error: bad", "number failed 42",
-                                            "late failed failed text"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"inside passed", "skipped skipped", "3 skipped",
+                                            "undefined passed", "thrown failed Error: bad",
+                                            "number failed 42", "late failed failed text"}));
 }
 
 TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
