@@ -664,6 +664,8 @@ NativeResult w_concat(const CallContext &, CallArgs a) {
   return word_array(w->bytes);
 }
 NativeResult w_clone(const CallContext &, CallArgs a) { return word_array(wa(a, 0).bytes); }
+// Only the significant bytes are kept, so there is nothing past them to cut.
+NativeResult w_clamp(const CallContext &, CallArgs) { return Dynamic(); }
 NativeResult w_equal(const CallContext &, CallArgs a) {
   return Dynamic::from_bool(wa(a, 0).bytes == wa(a, 1).bytes);
 }
@@ -720,6 +722,7 @@ const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"to_debug", w_to_string, P, 1, {W}, S},
     {"concat", w_concat, M, 2, {W, W}, W},
     {"clone", w_clone, P, 1, {W}, W},
+    {"clamp", w_clamp, P, 1, {W}},
     {"==", w_equal, P, 2, {W, W}, T::boolean},
     {"!=", w_not_equal, P, 2, {W, W}, T::boolean},
     {"+", w_text_plus, P, 2, {S, W}, S},
