@@ -1,6 +1,5 @@
 // Node's Buffer texts and URLSearchParams maps.
-#include "domain/text/ascii.h"
-#include "domain/text/base64.h"
+#include "base/hex.h"
 #include "script/crypto_js/word_array.h"
 #include "script/js/js_buffer.h"
 #include "script/js/js_null.h"
@@ -12,8 +11,6 @@
 #include "script/postman/pm_buffer.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
-
-#include <unicode/utf8.h>
 
 #include <cmath>
 
@@ -63,33 +60,16 @@ std::string bytes_of(const Dynamic &value) {
 }
 
 // U+FFFD for each byte that does not start a valid sequence.
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(bytes.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, n, c);
-    append_utf8(out, c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-  }
-  return out;
-}
+std::string lossy_text(std::string_view bytes) { return postman::decode_bytes(bytes, "utf8"); }
 
 NativeResult f_buffer_from(const CallContext &, CallArgs a) {
   return postman::buffer_from_value(*a[0], Dynamic::from_text(encoding_of(*a[1])));
 }
 
+// A Buffer, a word array or an array of byte numbers as the bytes it holds, any other value as
+// the UTF-8 of its text; an unknown encoding is "utf8".
 NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
-  const std::string encoding = encoding_of(*a[1]);
-  if (auto b = postman::buffer_bytes_of(*a[0]))
-    return Dynamic::from_text(postman::decode_bytes(*b, encoding));
-  const std::string bytes = bytes_of(*a[0]);
-  const std::string name = ascii_lower(encoding);
-  if (name == "hex")
-    return Dynamic::from_text(hex_text(bytes));
-  if (name == "base64")
-    return Dynamic::from_text(base64_standard(bytes));
-  return Dynamic::from_text(lossy_text(bytes));
+  return Dynamic::from_text(postman::decode_bytes(bytes_of(*a[0]), encoding_of(*a[1])));
 }
 
 // "+" is a space and percent escapes are bytes; bytes that are not UTF-8 become U+FFFD.
