@@ -119,55 +119,50 @@ public:
   std::vector<std::string> own_keys() const override { return {"create", "random"}; }
 };
 
-// One of CryptoJS.enc's encoders; as an argument (toString(enc.Base64)) it stands for its name.
-class CryptoEncoder final : public PmClass {
-public:
-  explicit CryptoEncoder(std::string_view name) : name_(name) {}
-  std::string_view class_name() const override { return "Object"; }
-  NativeResult get_property(const CallContext &, const PmHandle &self,
-                            std::string_view name) override {
-    if (name == "parse" || name == "stringify")
-      return bound_pm_method(self, name);
-    return Dynamic();
-  }
-  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
-                                          std::string_view name, Args &a) override {
-    if (name != "parse" && name != "stringify")
-      return std::nullopt;
-    const Dynamic encoder = Dynamic::from_text(name_);
-    return call_native(ctx, name == "parse" ? "crypto_parse" : "crypto_stringify",
-                       crypto_args({&encoder, &crypto_arg(a, 0)}));
-  }
-  std::vector<std::string> own_keys() const override { return {"stringify", "parse"}; }
-  std::string text_form() const override { return std::string(name_); }
-
-private:
-  std::string_view name_;
+// The two methods of one of CryptoJS.enc's encoders (parse, stringify) or of a cipher (encrypt,
+// decrypt): each calls its crypto function with the member's name before the arguments. An
+// encoder as an argument (toString(enc.Base64)) stands for its name.
+struct CryptoPairKind {
+  std::array<std::string_view, 2> methods, natives;
+  std::size_t arguments;
+  bool named_by_text;
 };
+constexpr CryptoPairKind crypto_encoder_kind{
+    {"stringify", "parse"}, {"crypto_stringify", "crypto_parse"}, 1, true};
+constexpr CryptoPairKind crypto_cipher_kind{
+    {"encrypt", "decrypt"}, {"crypto_encrypt", "crypto_decrypt"}, 3, false};
 
-class CryptoCipher final : public PmClass {
+class CryptoPair final : public PmClass {
 public:
-  explicit CryptoCipher(std::string_view name) : name_(name) {}
+  CryptoPair(std::string_view name, const CryptoPairKind &kind) : name_(name), kind_(kind) {}
   std::string_view class_name() const override { return "Object"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
-    if (name == "encrypt" || name == "decrypt")
+    if (name == kind_.methods[0] || name == kind_.methods[1])
       return bound_pm_method(self, name);
     return Dynamic();
   }
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
-    if (name != "encrypt" && name != "decrypt")
+    const std::size_t which = name == kind_.methods[0] ? 0 : name == kind_.methods[1] ? 1 : 2;
+    if (which == 2)
       return std::nullopt;
-    const Dynamic algorithm = Dynamic::from_text(name_);
-    return call_native(
-        ctx, name == "encrypt" ? "crypto_encrypt" : "crypto_decrypt",
-        crypto_args({&algorithm, &crypto_arg(a, 0), &crypto_arg(a, 1), &crypto_arg(a, 2)}));
+    Args args;
+    args.push_back(Dynamic::from_text(name_));
+    for (std::size_t i = 0; i < kind_.arguments; ++i)
+      args.push_back(crypto_arg(a, i).clone());
+    return call_native(ctx, kind_.natives[which], std::move(args));
   }
-  std::vector<std::string> own_keys() const override { return {"encrypt", "decrypt"}; }
+  std::vector<std::string> own_keys() const override {
+    return {std::string(kind_.methods[0]), std::string(kind_.methods[1])};
+  }
+  std::string text_form() const override {
+    return kind_.named_by_text ? std::string(name_) : PmClass::text_form();
+  }
 
 private:
   std::string_view name_;
+  const CryptoPairKind &kind_;
 };
 
 template <std::size_t N> Dynamic crypto_name_map(const std::array<std::string_view, N> &names) {
@@ -192,13 +187,13 @@ public:
     if (name == "enc") {
       ScriptMap enc;
       for (std::string_view e : crypto_encoder_names)
-        enc.set(scrivel::ImmutableString(e), pm_value(std::make_shared<CryptoEncoder>(e)));
+        enc.set(scrivel::ImmutableString(e), pm_value(std::make_shared<CryptoPair>(e, crypto_encoder_kind)));
       return Dynamic::from_map(std::move(enc));
     }
     if (crypto_name_in(crypto_cipher_names, name))
       for (std::string_view c : crypto_cipher_names)
         if (c == name)
-          return pm_value(std::make_shared<CryptoCipher>(c));
+          return pm_value(std::make_shared<CryptoPair>(c, crypto_cipher_kind));
     if (name == "mode")
       return crypto_name_map(crypto_mode_names);
     if (name == "pad")
