@@ -7,6 +7,7 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/native_flags.h"
+#include "script/run/engine_builder.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
 #include "script/run/value_text.h"
@@ -664,6 +665,17 @@ NativeResult w_concat(const CallContext &, CallArgs a) {
   return word_array(w->bytes);
 }
 NativeResult w_clone(const CallContext &, CallArgs a) { return word_array(wa(a, 0).bytes); }
+// `sigBytes = n` keeps the first n bytes and adds zeros past the stored ones (a word array
+// holds only its significant bytes, so bytes cut off by an earlier write are gone).
+NativeResult w_set_sig_bytes(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[1]);
+  double n = v.is_int() ? static_cast<double>(v.as_int()) : v.is_float() ? v.as_float() : 0;
+  n = std::isfinite(n) && n > 0 ? std::trunc(n) : 0;
+  if (n > static_cast<double>(script_string_bytes))
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  static_cast<WordArray *>(&a[0]->as_host())->bytes.resize(static_cast<std::size_t>(n), 0);
+  return Dynamic();
+}
 // Only the significant bytes are kept, so there is nothing past them to cut.
 NativeResult w_clamp(const CallContext &, CallArgs) { return Dynamic(); }
 NativeResult w_equal(const CallContext &, CallArgs a) {
@@ -717,6 +729,7 @@ constexpr auto A = T::any;
 const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"get$sigBytes", w_sig_bytes, P, 1, {W}, T::integer},
     {"get$words", w_words, P, 1, {W}, T::array},
+    {"set$sigBytes", w_set_sig_bytes, M, 2, {W, A}},
     {"to_string", w_to_string, P, 1, {W}, S},
     {"to_string", w_to_string_by, P, 2, {W, A}, S},
     {"to_debug", w_to_string, P, 1, {W}, S},
