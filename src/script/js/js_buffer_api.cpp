@@ -1,5 +1,6 @@
 // Node's Buffer texts and URLSearchParams maps.
 #include "base/hex.h"
+#include "base/try.h"
 #include "script/crypto_js/word_array.h"
 #include "script/js/js_buffer.h"
 #include "script/js/js_null.h"
@@ -66,10 +67,14 @@ NativeResult f_buffer_from(const CallContext &, CallArgs a) {
   return postman::buffer_from_value(*a[0], Dynamic::from_text(encoding_of(*a[1])));
 }
 
-// A Buffer, a word array or an array of byte numbers as the bytes it holds, any other value as
-// the UTF-8 of its text; an unknown encoding is "utf8".
+// A word array or an array of byte numbers as the bytes it holds, any other value as the UTF-8
+// of its text; an unknown encoding is "utf8" there. A Buffer refuses an unknown encoding, as
+// its toString method does (an empty name is "utf8").
 NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
-  return Dynamic::from_text(postman::decode_bytes(bytes_of(*a[0]), encoding_of(*a[1])));
+  const std::string encoding = encoding_of(*a[1]);
+  if (postman::buffer_bytes_of(*a[0]) && !encoding.empty())
+    SELVOR_TRY(postman::encoding_argument(Dynamic::from_text(encoding)));
+  return Dynamic::from_text(postman::decode_bytes(bytes_of(*a[0]), encoding));
 }
 
 // "+" is a space and percent escapes are bytes; bytes that are not UTF-8 become U+FFFD.
@@ -182,7 +187,7 @@ NativeResult f_params_delete(const CallContext &, CallArgs a) {
 
 const scrivel::NativeFnDesc buffer_table[] = {
     {"buffer_from", f_buffer_from, native_flags::V, 2, {T::any, T::any}},
-    {"buffer_to_string", f_buffer_to_string, P, 2, {T::any, T::string}, T::string},
+    {"buffer_to_string", f_buffer_to_string, native_flags::V, 2, {T::any, T::string}, T::string},
     {"url_search_params", f_search_params, P, 1, {T::string}, T::map},
     {"url_params_set", f_params_set, P, 3, {T::map, T::any, T::any}, T::map},
     {"url_params_append", f_params_append, P, 3, {T::map, T::any, T::any}, T::map},

@@ -32,6 +32,7 @@ constexpr BufferCase buffer_cases[] = {
     {"Buffer.from([0xff]).toString() === '\\ufffd'", "true"},
     {"Buffer.from([0x61, 0, 0x62]).toString('utf16le')", "a"},
     {"Buffer.from('hello').toString('utf8', 1, 3)", "el"},
+    {"Buffer.from('hi').toString('')", "hi"},
     // package: strings in an array are no numbers.
     {"Buffer.from([256, -1, 1.9, '7']).toString('hex')", "00ff0100"},
     {"Buffer.from(JSON.parse(JSON.stringify(Buffer.from('ab')))).equals(Buffer.from('ab'))",
@@ -75,6 +76,7 @@ constexpr BufferCase buffer_cases[] = {
 constexpr BufferCase buffer_error_cases[] = {
     {"Buffer.from('hi', 'utf 8')", "TypeError: Unknown encoding: utf 8"},
     {"[Buffer.from('hi')][0].toString('nope')", "TypeError: Unknown encoding: nope"},
+    {"Buffer.from('hi').toString('nope')", "TypeError: Unknown encoding: nope"},
     {"Buffer.byteLength('hi', null)", "TypeError: Unknown encoding: null"},
     {"Buffer.alloc(-1)", "RangeError: The value of \"size\" is out of range. It must be >= 0 && <= "
                          "9007199254740991. Received -1"},
