@@ -187,7 +187,8 @@ public:
     if (name == "enc") {
       ScriptMap enc;
       for (std::string_view e : crypto_encoder_names)
-        enc.set(scrivel::ImmutableString(e), pm_value(std::make_shared<CryptoPair>(e, crypto_encoder_kind)));
+        enc.set(scrivel::ImmutableString(e),
+                pm_value(std::make_shared<CryptoPair>(e, crypto_encoder_kind)));
       return Dynamic::from_map(std::move(enc));
     }
     if (crypto_name_in(crypto_cipher_names, name))
