@@ -676,6 +676,11 @@ NativeResult w_set_sig_bytes(const CallContext &, CallArgs a) {
   static_cast<WordArray *>(&a[0]->as_host())->bytes.resize(static_cast<std::size_t>(n), 0);
   return Dynamic();
 }
+// `words = [...]` keeps sigBytes and takes its bytes from the new words.
+NativeResult w_set_words(const CallContext &, CallArgs a) {
+  bytes_from_words(static_cast<WordArray *>(&a[0]->as_host())->bytes, *a[1]);
+  return Dynamic();
+}
 // Only the significant bytes are kept, so there is nothing past them to cut.
 NativeResult w_clamp(const CallContext &, CallArgs) { return Dynamic(); }
 NativeResult w_equal(const CallContext &, CallArgs a) {
@@ -730,6 +735,7 @@ const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"get$sigBytes", w_sig_bytes, P, 1, {W}, T::integer},
     {"get$words", w_words, P, 1, {W}, T::array},
     {"set$sigBytes", w_set_sig_bytes, M, 2, {W, A}},
+    {"set$words", w_set_words, M, 2, {W, A}},
     {"to_string", w_to_string, P, 1, {W}, S},
     {"to_string", w_to_string_by, P, 2, {W, A}, S},
     {"to_debug", w_to_string, P, 1, {W}, S},

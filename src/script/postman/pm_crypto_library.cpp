@@ -58,28 +58,12 @@ double crypto_number(const Dynamic &v) {
   return v.is_int() ? static_cast<double>(v.as_int()) : v.as_float();
 }
 
-// A word as CryptoJS keeps it: a number cut to 32 bits, anything else 0.
-std::uint32_t crypto_word_of(const Dynamic &value) {
-  const Dynamic &v = read_through(value);
-  if (!crypto_is_number(v))
-    return 0;
-  const double x = std::trunc(crypto_number(v));
-  if (!std::isfinite(x))
-    return 0;
-  return static_cast<std::uint32_t>(
-      static_cast<std::int64_t>(std::fmod(x, 4294967296.0) + (x < 0 ? 4294967296.0 : 0.0)));
-}
-
 // WordArray.create(words, sigBytes): the engine's word array of the significant bytes, most
 // significant byte of each word first, so that hashes, encoders and ciphers read it.
 NativeResult crypto_create(const Args &a) {
   const Dynamic &words = read_through(crypto_arg(a, 0));
-  std::vector<std::uint32_t> list;
-  if (words.is(Kind::array))
-    for (const auto &e : words.as_array())
-      list.push_back(crypto_word_of(e));
   const Dynamic &sig = read_through(crypto_arg(a, 1));
-  double n = static_cast<double>(list.size()) * 4;
+  double n = words.is(Kind::array) ? static_cast<double>(words.as_array().size()) * 4 : 0;
   if (!sig.is_unit())
     n = crypto_is_number(sig) && std::isfinite(crypto_number(sig)) && crypto_number(sig) > 0
             ? std::trunc(crypto_number(sig))
@@ -87,8 +71,7 @@ NativeResult crypto_create(const Args &a) {
   if (n > static_cast<double>(script_string_bytes))
     return std::unexpected(js_error("RangeError: Invalid array length"));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n), 0);
-  for (std::size_t i = 0; i < bytes.size() && i / 4 < list.size(); ++i)
-    bytes[i] = static_cast<std::uint8_t>(list[i / 4] >> (24 - 8 * (i % 4)));
+  bytes_from_words(bytes, words);
   return Dynamic::from_host(std::make_unique<WordArray>(std::move(bytes)));
 }
 
