@@ -5,7 +5,9 @@
 #include "domain/text/base64.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
 #include "script/native_flags.h"
+#include "script/run/engine_builder.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
 #include "script/run/value_text.h"
@@ -648,7 +650,9 @@ NativeResult w_to_string(const CallContext &, CallArgs a) {
   return Dynamic::from_text(word_array_hex(wa(a, 0)));
 }
 NativeResult w_to_string_by(const CallContext &, CallArgs a) {
-  auto t = encode(wa(a, 0).bytes, script_value_to_text(*a[1]));
+  // An encoder object of the CryptoJS value (toString(enc.Base64)) stands for its name.
+  auto t = encode(wa(a, 0).bytes, read_through(*a[1]).is(Kind::host) ? js_string_of(*a[1])
+                                                                     : script_value_to_text(*a[1]));
   if (!t)
     return std::unexpected(fail(t.error().message));
   return Dynamic::from_text(*t);
@@ -661,6 +665,24 @@ NativeResult w_concat(const CallContext &, CallArgs a) {
   return word_array(w->bytes);
 }
 NativeResult w_clone(const CallContext &, CallArgs a) { return word_array(wa(a, 0).bytes); }
+// `sigBytes = n` keeps the first n bytes and adds zeros past the stored ones (a word array
+// holds only its significant bytes, so bytes cut off by an earlier write are gone).
+NativeResult w_set_sig_bytes(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[1]);
+  double n = v.is_int() ? static_cast<double>(v.as_int()) : v.is_float() ? v.as_float() : 0;
+  n = std::isfinite(n) && n > 0 ? std::trunc(n) : 0;
+  if (n > static_cast<double>(script_string_bytes))
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  static_cast<WordArray *>(&a[0]->as_host())->bytes.resize(static_cast<std::size_t>(n), 0);
+  return Dynamic();
+}
+// `words = [...]` keeps sigBytes and takes its bytes from the new words.
+NativeResult w_set_words(const CallContext &, CallArgs a) {
+  bytes_from_words(static_cast<WordArray *>(&a[0]->as_host())->bytes, *a[1]);
+  return Dynamic();
+}
+// Only the significant bytes are kept, so there is nothing past them to cut.
+NativeResult w_clamp(const CallContext &, CallArgs) { return Dynamic(); }
 NativeResult w_equal(const CallContext &, CallArgs a) {
   return Dynamic::from_bool(wa(a, 0).bytes == wa(a, 1).bytes);
 }
@@ -712,11 +734,14 @@ constexpr auto A = T::any;
 const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"get$sigBytes", w_sig_bytes, P, 1, {W}, T::integer},
     {"get$words", w_words, P, 1, {W}, T::array},
+    {"set$sigBytes", w_set_sig_bytes, M, 2, {W, A}},
+    {"set$words", w_set_words, M, 2, {W, A}},
     {"to_string", w_to_string, P, 1, {W}, S},
     {"to_string", w_to_string_by, P, 2, {W, A}, S},
     {"to_debug", w_to_string, P, 1, {W}, S},
     {"concat", w_concat, M, 2, {W, W}, W},
     {"clone", w_clone, P, 1, {W}, W},
+    {"clamp", w_clamp, P, 1, {W}},
     {"==", w_equal, P, 2, {W, W}, T::boolean},
     {"!=", w_not_equal, P, 2, {W, W}, T::boolean},
     {"+", w_text_plus, P, 2, {S, W}, S},

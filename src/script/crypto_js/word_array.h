@@ -27,5 +27,8 @@ public:
 
 const WordArray *as_word_array(const scrivel::Dynamic &v) noexcept;
 std::string word_array_hex(const WordArray &w);
+// Each byte of `bytes` from CryptoJS's words (an array of numbers cut to 32 bits, anything
+// else 0), most significant byte first; bytes past the last word become 0.
+void bytes_from_words(std::vector<std::uint8_t> &bytes, const scrivel::Dynamic &words);
 
 } // namespace selvor::script

@@ -6,7 +6,7 @@
 
 namespace selvor::script {
 
-// A Buffer's value: text while its bytes are UTF-8, else a word array of them.
+// A new Buffer over the bytes (the Postman emulation's Buffer object).
 scrivel::Dynamic buffer_value(std::string bytes);
 // The bytes of a Buffer, a word array or an array of byte numbers; other values give their text.
 std::string buffer_bytes(const scrivel::Dynamic &value);

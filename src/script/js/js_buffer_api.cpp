@@ -1,6 +1,6 @@
 // Node's Buffer texts and URLSearchParams maps.
-#include "domain/text/ascii.h"
-#include "domain/text/base64.h"
+#include "base/hex.h"
+#include "base/try.h"
 #include "script/crypto_js/word_array.h"
 #include "script/js/js_buffer.h"
 #include "script/js/js_null.h"
@@ -9,10 +9,9 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
+#include "script/postman/pm_buffer.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
-
-#include <unicode/utf8.h>
 
 #include <cmath>
 
@@ -36,19 +35,7 @@ std::string encoding_of(const Dynamic &v) {
     name.erase(name.begin());
   while (!name.empty() && name.back() == '"')
     name.pop_back();
-  return ascii_lower(name);
-}
-
-bool valid_utf8(std::string_view bytes) {
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(bytes.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, n, c);
-    if (c < 0)
-      return false;
-  }
-  return true;
+  return name;
 }
 
 std::uint8_t byte_of(const Dynamic &v) {
@@ -60,6 +47,8 @@ std::uint8_t byte_of(const Dynamic &v) {
 
 std::string bytes_of(const Dynamic &value) {
   const Dynamic &v = read_through(value);
+  if (auto b = postman::buffer_bytes_of(v))
+    return std::move(*b);
   if (const WordArray *w = as_word_array(v))
     return std::string(w->bytes.begin(), w->bytes.end());
   if (v.is(Kind::array)) {
@@ -71,86 +60,21 @@ std::string bytes_of(const Dynamic &value) {
   return script_value_to_text(v);
 }
 
-std::string hex_bytes(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int hi = hex_digit_value(text[i]);
-    const int lo = hex_digit_value(text[i + 1]);
-    if (hi >= 0 && lo >= 0)
-      out += static_cast<char>(hi * 16 + lo);
-    else if (text[i] == '+' && lo >= 0)
-      out += static_cast<char>(lo);
-  }
-  return out;
-}
-
 // U+FFFD for each byte that does not start a valid sequence.
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(bytes.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, n, c);
-    append_utf8(out, c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-  }
-  return out;
-}
-
-// As Node decodes: both alphabets, padding optional, the first "=" ends the text and any
-// other character is skipped.
-std::string base64_lenient(std::string_view text) {
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char ch : text) {
-    int v = -1;
-    if (ch >= 'A' && ch <= 'Z')
-      v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z')
-      v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9')
-      v = ch - '0' + 52;
-    else if (ch == '+' || ch == '-')
-      v = 62;
-    else if (ch == '/' || ch == '_')
-      v = 63;
-    else if (ch == '=')
-      break;
-    if (v < 0)
-      continue;
-    bits = (bits << 6) | static_cast<std::uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xff);
-    }
-  }
-  return out;
-}
+std::string lossy_text(std::string_view bytes) { return postman::decode_bytes(bytes, "utf8"); }
 
 NativeResult f_buffer_from(const CallContext &, CallArgs a) {
-  const Dynamic &v = read_through(*a[0]);
-  if (v.is(Kind::array) || as_word_array(v))
-    return buffer_value(bytes_of(v));
-  const std::string encoding = encoding_of(*a[1]);
-  const std::string text = script_value_to_text(v);
-  if (encoding == "hex")
-    return buffer_value(hex_bytes(text));
-  if (encoding == "base64" || encoding == "base64url")
-    return buffer_value(base64_lenient(text));
-  return Dynamic::from_text(text);
+  return postman::buffer_from_value(*a[0], Dynamic::from_text(encoding_of(*a[1])));
 }
 
+// A word array or an array of byte numbers as the bytes it holds, any other value as the UTF-8
+// of its text; an unknown encoding is "utf8" there. A Buffer refuses an unknown encoding, as
+// its toString method does (an empty name is "utf8").
 NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
-  const std::string bytes = bytes_of(*a[0]);
   const std::string encoding = encoding_of(*a[1]);
-  if (encoding == "hex") {
-    return Dynamic::from_text(hex_text(bytes));
-  }
-  if (encoding == "base64")
-    return Dynamic::from_text(base64_standard(bytes));
-  return Dynamic::from_text(lossy_text(bytes));
+  if (postman::buffer_bytes_of(*a[0]) && !encoding.empty())
+    SELVOR_TRY(postman::encoding_argument(Dynamic::from_text(encoding)));
+  return Dynamic::from_text(postman::decode_bytes(bytes_of(*a[0]), encoding));
 }
 
 // "+" is a space and percent escapes are bytes; bytes that are not UTF-8 become U+FFFD.
@@ -262,8 +186,8 @@ NativeResult f_params_delete(const CallContext &, CallArgs a) {
 }
 
 const scrivel::NativeFnDesc buffer_table[] = {
-    {"buffer_from", f_buffer_from, P, 2, {T::any, T::string}},
-    {"buffer_to_string", f_buffer_to_string, P, 2, {T::any, T::string}, T::string},
+    {"buffer_from", f_buffer_from, native_flags::V, 2, {T::any, T::any}},
+    {"buffer_to_string", f_buffer_to_string, native_flags::V, 2, {T::any, T::string}, T::string},
     {"url_search_params", f_search_params, P, 1, {T::string}, T::map},
     {"url_params_set", f_params_set, P, 3, {T::map, T::any, T::any}, T::map},
     {"url_params_append", f_params_append, P, 3, {T::map, T::any, T::any}, T::map},
@@ -277,14 +201,7 @@ const scrivel::NativeFnDesc buffer_table[] = {
 
 std::span<const scrivel::NativeFnDesc> js_buffer_functions() { return buffer_table; }
 
-// A Buffer is text while its bytes are UTF-8; bytes that are not stay bytes, so that every
-// from/toString pair gives back what went in.
-Dynamic buffer_value(std::string bytes) {
-  if (valid_utf8(bytes))
-    return Dynamic::from_text(bytes);
-  return Dynamic::from_host(
-      std::make_unique<WordArray>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
-}
+Dynamic buffer_value(std::string bytes) { return postman::new_buffer_value(std::move(bytes)); }
 
 std::string buffer_bytes(const Dynamic &value) { return bytes_of(value); }
 

@@ -522,6 +522,14 @@ NativeResult f_slice(const CallContext &ctx, CallArgs a) {
   const std::string_view method = a[1]->as_string().view();
   if (auto e = js_method_on_nothing(ctx, v, method))
     return std::unexpected(std::move(e));
+  // A Buffer cuts its own bytes.
+  if (postman::PmHandle pm = postman::as_pm_object(v)) {
+    std::vector<Dynamic> args;
+    args.push_back(a[2]->clone());
+    args.push_back(a[3]->clone());
+    if (auto r = pm->call_method(ctx, pm, method, args))
+      return std::move(*r);
+  }
   if (v.is(Kind::array)) {
     const Array &list = v.as_array();
     const std::size_t start = relative(*a[2], list.size(), 0);

@@ -298,6 +298,8 @@ bool text_is_error_of(std::string_view text, std::string_view name) {
 NativeResult f_instanceof(const CallContext &, CallArgs a) {
   if (auto blob = postman::blob_instance_of(*a[0], *a[1]))
     return boolean(*blob);
+  if (auto buffer = postman::buffer_instance_of(*a[0], *a[1]))
+    return boolean(*buffer);
   const Dynamic &value = read_through(*a[0]);
   std::vector<std::string> chain;
   if (const ScriptMap *m = map_of(value))

@@ -360,12 +360,17 @@ NativeResult m_between(const CallContext &, CallArgs a) {
       between(x, from, to, given(a, 4) ? script_value_to_text(arg(a, 4)) : "()"));
 }
 NativeResult m_same(const CallContext &, CallArgs a) { return integer(a[0]->as_int()); }
+// The Invalid Date's time is NaN, not the number that marks it.
+NativeResult m_time(const CallContext &, CallArgs a) {
+  return a[0]->as_int() == invalid_instant ? Dynamic::from_float(NAN) : integer(a[0]->as_int());
+}
 NativeResult m_unix(const CallContext &, CallArgs a) {
   const std::int64_t t = a[0]->as_int();
   return integer(t >= 0 ? t / 1000 : -((-t + 999) / 1000));
 }
 
 // Date's getters. Every one reads UTC: scripts never see the machine's time zone.
+// An Invalid Date reads NaN from every getter, as in JavaScript (not 0, which is a date).
 template <int Part> NativeResult m_date_part(const CallContext &, CallArgs a) {
   auto t = dates::break_down(a[0]->as_int());
   if (!t)
@@ -421,6 +426,7 @@ NativeResult m_set_time(const CallContext &, CallArgs a) {
   return out;
 }
 
+// JavaScript throws here; an empty text would pass on as if it were a date.
 NativeResult m_to_iso(const CallContext &, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());
   if (!t)
@@ -484,6 +490,7 @@ NativeResult f_parse_date(const CallContext &, CallArgs a) {
   const std::int64_t t = dates::parse_date_text(a[0]->as_string().view());
   return t == invalid_instant ? Dynamic::from_float(NAN) : integer(t);
 }
+// A text that names no date is the Invalid Date, as new Date(text) gives, not an error.
 NativeResult f_js_date_value(const CallContext &, CallArgs a) {
   const Dynamic &v = arg(a, 0);
   if (v.is_int() || v.is_float() || v.is_unit())
@@ -703,8 +710,8 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"dayOfYear", m_get<g_day_of_year>, P, 1, {I}},
     {"isLeapYear", m_get<g_leap>, P, 1, {I}},
     {"daysInMonth", m_get<g_days_in_month>, P, 1, {I}},
-    {"getTime", m_same, P, 1, {I}, I},
-    {"valueOf", m_same, P, 1, {I}, I},
+    {"getTime", m_time, P, 1, {I}},
+    {"valueOf", m_time, P, 1, {I}},
     {"getFullYear", m_date_part<0>, P, 1, {I}},
     {"getUTCFullYear", m_date_part<0>, P, 1, {I}},
     {"getMonth", m_date_part<1>, P, 1, {I}},

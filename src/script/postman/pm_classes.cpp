@@ -31,6 +31,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 namespace selvor::script::postman {
 
@@ -912,6 +913,8 @@ public:
   std::string_view class_name() const override { return "Execution"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
+    if (removed_.contains(std::string(name)))
+      return Dynamic();
     if (name == "skipRequest" || name == "setNextRequest" || name == "runRequest")
       return bound_pm_method(self, name);
     // A snapshot at each read, as Postman makes one.
@@ -919,11 +922,23 @@ public:
       return pm_value(new_execution_location(location_, current_));
     return Dynamic();
   }
+  // runRequest is listed outside a collection too: calling it there answers with its error.
   std::vector<std::string> own_keys() const override {
-    return {"skipRequest", "location", "setNextRequest"};
+    std::vector<std::string> keys;
+    for (const char *k : {"skipRequest", "location", "setNextRequest", "runRequest"})
+      if (!removed_.contains(k))
+        keys.emplace_back(k);
+    return keys;
   }
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
+    // `delete pm.execution.X`: the member is gone for the rest of the run.
+    if (name == "remove") {
+      removed_.insert(js_string_of(arg(a, 0)));
+      return NativeResult(Dynamic::from_bool(true));
+    }
+    if (removed_.contains(std::string(name)))
+      return std::nullopt;
     if (name == "skipRequest") {
       SELVOR_TRY(call_native(ctx, "skip_request", {}));
       // Postman ends the script here; the runner reads the signal as a skip, not a failure.
@@ -965,6 +980,7 @@ public:
 private:
   std::vector<std::string> location_;
   std::optional<std::string> current_;
+  std::set<std::string> removed_;
 };
 
 class Info final : public PmClass {
@@ -972,6 +988,8 @@ public:
   explicit Info(Dynamic map) : map_(std::move(map)) {}
   std::string_view class_name() const override { return "Info"; }
   NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    if (removed_.contains(std::string(name)))
+      return Dynamic();
     if (name == "eventName")
       return Dynamic::from_text(map_text(map_, "postmanEventName"));
     for (std::string_view k : {"iteration", "iterationCount", "requestName", "requestId"})
@@ -981,13 +999,40 @@ public:
             return v->clone();
     return Dynamic();
   }
+  // The members that hold a value (requestId is undefined outside a saved request).
   std::vector<std::string> own_keys() const override {
-    return {"eventName", "iteration", "iterationCount", "requestName", "requestId"};
+    std::vector<std::string> keys;
+    for (const char *k : {"eventName", "iteration", "iterationCount", "requestName", "requestId"})
+      if (!removed_.contains(k) && !member(k).is_unit())
+        keys.emplace_back(k);
+    return keys;
   }
-  Dynamic plain_map() const override { return map_.clone(); }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name != "remove")
+      return std::nullopt;
+    removed_.insert(js_string_of(arg(a, 0)));
+    return NativeResult(Dynamic::from_bool(true));
+  }
+  Dynamic plain_map() const override {
+    Dynamic m = map_.clone();
+    if (ScriptMap *entries = m.is(Kind::map) ? &m.as_map() : nullptr)
+      for (const std::string &k : removed_)
+        entries->remove(k);
+    return m;
+  }
 
 private:
+  Dynamic member(std::string_view name) const {
+    if (name == "eventName")
+      return Dynamic::from_text(map_text(map_, "postmanEventName"));
+    if (const ScriptMap *m = map_of(map_))
+      if (const Dynamic *v = m->find(name))
+        return read_through(*v).clone();
+    return Dynamic();
+  }
   Dynamic map_;
+  std::set<std::string> removed_;
 };
 
 // ----- legacy sandbox

@@ -327,6 +327,9 @@ std::vector<scrivel::NativeFnDesc> build_table() {
   t.push_back({"to_string", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_debug", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_string", to_string_with, V, 2, {pm_t, T::any}});
+  // A Buffer's toString(encoding, start, end).
+  t.push_back({"to_string", to_string_with, V, 3, {pm_t, T::any, T::any}});
+  t.push_back({"to_string", to_string_with, V, 4, {pm_t, T::any, T::any, T::any}});
   for (std::uint8_t n = 0; n <= max_forwarded - 1; ++n) {
     scrivel::NativeFnDesc d{
         "pm_call_method", pm_call_method, V, static_cast<std::uint8_t>(n + 2), {pm_t, T::any}};

@@ -71,6 +71,9 @@ NativeResult f_call_global(const CallContext &ctx, CallArgs a) {
   // they refuse as JavaScript's classes do.
   if (!found && (name == "Blob" || name == "File"))
     found = blob_class_value(name == "File");
+  // Buffer(3) called without new makes a Buffer, as the class does with new.
+  if (!found && name == "Buffer")
+    found = buffer_class_value();
   if (!found)
     return std::unexpected(js_error("ReferenceError: " + name + " is not defined"));
   Dynamic args = read_through(*a[1]).clone();
@@ -161,7 +164,7 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
           buffer.is_unit() ? buffer_class_value() : std::move(buffer));
     m.set(scrivel::ImmutableString("File"), global("File"));
     m.set(scrivel::ImmutableString("Blob"), global("Blob"));
-    m.set(scrivel::ImmutableString("SlowBuffer"), buffer_class_value());
+    m.set(scrivel::ImmutableString("SlowBuffer"), slow_buffer_class_value());
     m.set(scrivel::ImmutableString("atob"), function_value("atob"));
     m.set(scrivel::ImmutableString("btoa"), function_value("btoa"));
     m.set(scrivel::ImmutableString("kMaxLength"), Dynamic::from_float(9007199254740991.0));
@@ -173,8 +176,9 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
     m.set(scrivel::ImmutableString("constants"), Dynamic::from_map(std::move(constants)));
     return Dynamic::from_map(std::move(m));
   }
-  const std::string_view trimmed = trim_ascii(name, " ");
-  // Modules of the sandbox that scripts load for what they declare, not for calls.
+  const std::string_view trimmed = trim_ascii(name);
+  // Modules of the sandbox that scripts load for what they declare, not for calls. cheerio
+  // stays the inert emulation, not an empty map, so that its load() answers instead of failing.
   if (trimmed == "cheerio")
     return legacy_cheerio(false);
   // A listed module written with white space around it loads as an empty object.

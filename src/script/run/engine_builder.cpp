@@ -16,6 +16,7 @@
 #include "script/moment/moment_api.h"
 #include "script/node/node_modules.h"
 #include "script/postman/pm_classes.h"
+#include "script/postman/pm_crypto_library.h"
 #include "script/postman/pm_legacy.h"
 #include "script/postman/pm_sandbox_api.h"
 #include "script/postman/pm_sdk.h"
@@ -99,6 +100,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
                                   postman::pm_runtime_functions(),
                                   postman::pm_sandbox_functions(),
                                   postman::pm_sdk_functions(),
+                                  postman::pm_crypto_library_functions(),
                                   bruno::bruno_query_functions(),
                                   node::node_assert_functions(),
                                   node::node_url_functions(),

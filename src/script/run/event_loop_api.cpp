@@ -26,7 +26,7 @@ constexpr scrivel::TypeId promise_t = JsPromise::type_id;
 
 ScriptEventLoop &loop(const CallContext &ctx) { return *run_handles(ctx).loop; }
 
-std::optional<FnPtr> fn_of(const Dynamic &v) {
+std::optional<FnPtr> loop_api_fn_of(const Dynamic &v) {
   const Dynamic &r = read_through(v);
   if (r.is(Kind::fn_ptr))
     return r.as_fn_ptr().clone();
@@ -40,7 +40,7 @@ NativeResult promise_text(const CallContext &, CallArgs) {
 NativeResult promise_new(const CallContext &ctx, CallArgs a) {
   auto &l = loop(ctx);
   std::uint64_t id = l.add_pending_promise();
-  auto executor = fn_of(*a[0]);
+  auto executor = loop_api_fn_of(*a[0]);
   if (!executor)
     return std::unexpected(
         scrivel::make_runtime_error("TypeError: Promise resolver is not a function"));
@@ -100,7 +100,7 @@ NativeResult promise_finally(const CallContext &ctx, CallArgs a) {
   auto &l = loop(ctx);
   std::uint64_t source = l.promise_index_of(std::move(*a[0]));
   std::uint64_t target = l.add_pending_promise();
-  if (auto f = fn_of(*a[1]))
+  if (auto f = loop_api_fn_of(*a[1]))
     l.add_promise_reaction(source, FinallyReaction{std::move(*f), target});
   else
     l.add_promise_reaction(source, AdoptReaction{target});
@@ -206,7 +206,7 @@ std::vector<Dynamic> arg_list(const Dynamic &value) {
 }
 
 template <bool Interval> NativeResult set_timer(const CallContext &ctx, CallArgs a) {
-  auto f = fn_of(*a[0]);
+  auto f = loop_api_fn_of(*a[0]);
   if (!f)
     return unit_result();
   auto delay = delay_of(*a[1]);
@@ -218,7 +218,7 @@ template <bool Interval> NativeResult set_timer(const CallContext &ctx, CallArgs
 }
 
 NativeResult set_immediate(const CallContext &ctx, CallArgs a) {
-  auto f = fn_of(*a[0]);
+  auto f = loop_api_fn_of(*a[0]);
   if (!f)
     return unit_result();
   return Dynamic::from_int(static_cast<std::int64_t>(
@@ -259,7 +259,7 @@ NativeResult send_request(const CallContext &ctx, CallArgs a) {
     error = js_null();
     response = std::move(*r);
   }
-  if (auto f = fn_of(*a[1]); f && bruno) {
+  if (auto f = loop_api_fn_of(*a[1]); f && bruno) {
     std::vector<Dynamic> cb_args;
     cb_args.push_back(std::move(error));
     cb_args.push_back(response.clone());

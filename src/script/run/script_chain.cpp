@@ -6,6 +6,7 @@
 #include "script/js/js_null.h"
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_classes.h"
+#include "script/postman/pm_crypto_library.h"
 #include "script/postman/pm_legacy.h"
 #include "script/run/compile_js_text.h"
 #include "script/run/engine_builder.h"
@@ -209,6 +210,7 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
+  run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
   if (!postman::legacy_sandbox_in_force(code)) {
     run.scope.push("pm", std::move(pm));
     return;

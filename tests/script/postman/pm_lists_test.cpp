@@ -40,7 +40,8 @@ console.log(JSON.stringify(String(h)), JSON.stringify(Object.keys(h)));
               R"("variables","iterationData","request","cookies","visualizer",)" +
               R"("sendRequest","execution","test","expect"])",
           "true true false",
-          std::string("skipRequest,location,setNextRequest [object Object] [object Object] ") +
+          std::string(
+              "skipRequest,location,setNextRequest,runRequest [object Object] [object Object] ") +
               "[object Object]",
           std::string(R"(https://a.test/x?q=1#h ["protocol","path","hash","host","query",)") +
               R"("variables"] ["url","headers","method"])",

@@ -18,6 +18,9 @@ TEST(PmRequireModule, BuiltInModulesHaveTheirMembers) {
       // A listed name with white space around it is an empty module, not a missing one.
       {R"(console.log(JSON.stringify(require(" chai")), JSON.stringify(require("path"))))",
        "{} {}"},
+      {R"(console.log(JSON.stringify(require("\tpath\n"))))", "{}"},
+      {R"(try { require("left-pad") } catch (e) { console.log(String(e)) })",
+       "Error: Cannot find module 'left-pad'"},
   };
   for (const Case &c : cases) {
     const auto run =

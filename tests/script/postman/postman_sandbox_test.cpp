@@ -59,12 +59,14 @@ pm.test("late", (done) => setTimeout(() => done("failed text"), 0));
 pm.test("inside", () => console.log("inside", pm.test.index()));
 pm.test("never done", (done) => {});
 pm.test.skip("skipped");
+pm.test.skip(3);
+pm.test(undefined);
 pm.test("thrown", () => { throw new Error("bad"); });
 pm.test("number", (done) => done(42));
 console.log("after", pm.test.index());
 )");
   ASSERT_FALSE(run.result.error) << *run.result.error;
-  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"inside 2", "after 6"}));
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"inside 2", "after 8"}));
   std::vector<std::string> rows;
   for (const auto &t : run.result.test_results)
     rows.push_back(t.name +
@@ -72,9 +74,9 @@ console.log("after", pm.test.index());
                     : t.passed ? " passed"
                                : " failed ") +
                    t.error.value_or(""));
-  EXPECT_EQ(rows, (std::vector<std::string>{"inside passed", "skipped skipped",
-                                            "thrown failed Error: bad", "number failed 42",
-                                            "late failed failed text"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"inside passed", "skipped skipped", "3 skipped",
+                                            "undefined passed", "thrown failed Error: bad",
+                                            "number failed 42", "late failed failed text"}));
 }
 
 TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
@@ -146,3 +148,36 @@ console.log(JSON.stringify(own.toJSON().values), own.id !== pm.environment.id);
 }
 
 } // namespace
+
+// Runtime members as the sandbox has them: deleting a member of pm.execution or pm.info takes
+// it out of the object and its keys, runRequest is listed outside a collection run, Date.UTC()
+// names no date, and the CryptoJS global is an object whose members work when read as values.
+TEST(PmRuntimeMembers, DeletedMembersGlobalsAndDatesAsTheSandboxGivesThem) {
+  struct Case {
+    const char *code;
+    const char *line;
+  } cases[] = {
+      {"console.log(Object.keys(pm.execution).join(','))",
+       "skipRequest,location,setNextRequest,runRequest"},
+      {"delete pm.execution.location; console.log(Object.keys(pm.execution).join(','), typeof "
+       "pm.execution.location)",
+       "skipRequest,setNextRequest,runRequest undefined"},
+      {"delete pm.execution.setNextRequest; console.log(typeof pm.execution.setNextRequest)",
+       "undefined"},
+      {"delete pm.info.eventName; console.log(Object.keys(pm.info).join(','), pm.info.eventName)",
+       "iteration,iterationCount,requestName,requestId undefined"},
+      {"console.log(Date.UTC(), Date.UTC(2020, 1, 1))", "NaN 1580515200000"},
+      {"const W = CryptoJS.lib.WordArray; console.log(W.create([0x61626364], 3).toString())",
+       "616263"},
+      {"const enc = CryptoJS.enc; console.log(enc.Base64.stringify(enc.Utf8.parse('hi')))", "aGk="},
+  };
+  for (const Case &c : cases) {
+    const ScriptRun run = postman_run(c.code);
+    EXPECT_EQ(first_error(run), "") << c.code;
+    std::string last;
+    for (const std::string &line : run.result.console_lines)
+      if (!line.starts_with("[WARN]"))
+        last = line;
+    EXPECT_EQ(last, c.line) << c.code;
+  }
+}

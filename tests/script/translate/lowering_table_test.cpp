@@ -410,7 +410,7 @@ const std::vector<Case> &cases() {
       {"require in postman mode",
        P,
        "require(\"lodash\");\nrequire(\"crypto-js\");\nrequire(\"chance\");",
-       "pm_library_function();\n();\npm_require_module(\"chance\");\n",
+       "pm_library_function();\ncrypto_js_library(true);\npm_require_module(\"chance\");\n",
        {}},
       {"require in bruno mode", B, "require(\"chance\");", "();\n", {}},
       {"an undeclared function in postman mode",

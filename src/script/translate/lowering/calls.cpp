@@ -254,7 +254,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if (n == 2 && (m == "append" || m == "set"))
       return "url_params_" + m + "(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
   }
-  if (tag == "Buffer" && m == "toString")
+  // toString with a range is the Buffer's own method.
+  if (tag == "Buffer" && m == "toString" && n <= 1)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (m == "finally" && n == 1)
     return "js_promise_finally(" + r + ", " + c.lowered[0] + ")";
@@ -295,6 +296,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                  : unsupported_expression(ctx, span_of(*c.node));
     if (object.text == "Date" && m == "UTC" && n >= 1)
       return "js_date_utc([" + args + "])";
+    // Date.UTC() names no year: NaN, as JavaScript answers, not a made-up date.
+    if (object.text == "Date" && m == "UTC")
+      return "js_number_constant(\"NaN\")";
     // Math.max() is -Infinity and Math.min() Infinity, as JavaScript answers.
     if (object.text == "Math") {
       return is_math_function(m) ? "js_math(" + quote_script_string(m) + ", [" + args + "])"
@@ -328,7 +332,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "replace" || m == "replaceAll")
     return "js_replace(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ", " +
            (m == "replaceAll" ? "true" : "false") + ")";
-  if (m == "toString" && !object_path.empty() && object_path[0] == "Buffer")
+  if (m == "toString" && n <= 1 && !object_path.empty() && object_path[0] == "Buffer")
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
     const JsNode &cb = ctx.node(c.args[0]);
@@ -493,6 +497,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       if (one_of(*tag, {"_", "ajv", "uuid", "moment", "csv_parse"}))
         return "pm_library_function()";
     }
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+        module_global_name(ctx.node(c.args[0]).text) == "CryptoJS")
+      return std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&

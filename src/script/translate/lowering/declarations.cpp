@@ -153,10 +153,13 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
                  *module == "uuid") {
         value = "#{ \"v4\": || uuid(), \"v1\": || uuid() }";
       } else if (is_require_call(ctx, init)) {
-        if (!ctx.postman_mode) {
+        const auto tag = module ? module_global_name(trimmed_module(*module)) : std::nullopt;
+        // Chains of the library are lowered by name; the variable holds it for the others.
+        if (tag && *tag == "CryptoJS") {
+          value = std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
+        } else if (!ctx.postman_mode) {
           value = "()";
         } else {
-          const auto tag = module ? module_global_name(trimmed_module(*module)) : std::nullopt;
           if (!tag)
             value = lower_expression(ctx, init);
           else if (*tag == "_" || *tag == "ajv" || *tag == "uuid" || *tag == "moment" ||

@@ -64,6 +64,7 @@ constexpr std::string_view kFunctions[] = {
     "crypto_encrypt",
     "crypto_hash",
     "crypto_hmac",
+    "crypto_js_library",
     "crypto_parse",
     "crypto_pbkdf2",
     "crypto_pbkdf2_legacy",

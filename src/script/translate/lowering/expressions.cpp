@@ -599,11 +599,17 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
       // A Date object: its milliseconds, marked so that JSON writes it as its ISO text.
       if (args.empty())
         return "js_date_object(now())";
+      // A whole literal is the milliseconds; 1.9 is cut to 1 as Date does.
       if (args.size() == 1)
-        return ctx.node(arg_ids[0]).kind == JsKind::NumberLiteral
+        return ctx.node(arg_ids[0]).kind == JsKind::NumberLiteral &&
+                       args[0].find_first_not_of("0123456789") == std::string::npos
                    ? "js_date_object(" + args[0] + ")"
                    : "js_date_object(js_date_value(" + args[0] + "))";
-      return "js_date_object(parse_date(js_string(" + args[0] + ")))";
+      // new Date(year, month, ...) counts its parts as Date.UTC does (dates are in UTC here).
+      std::string parts;
+      for (const std::string &p : args)
+        parts += (parts.empty() ? "" : ", ") + p;
+      return "js_date_object(js_date_value(js_date_utc([" + parts + "])))";
     }
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
