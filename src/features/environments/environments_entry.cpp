@@ -49,19 +49,12 @@ void collect_folder_options(const std::vector<CollectionNode> &nodes,
     }
 }
 
-// The collection the collection tier shows: the edited one, else the active request's.
+// The collection the collection tier shows: the edited folder's, else the edited one, else the
+// active request's.
 const LibraryCollection *scope_collection(const SelvorApp &app) {
-  if (app.env_editing_id)
-    for (const auto &c : app.collections()) {
-      if (c.id == *app.env_editing_id)
-        return &c;
-      for (const auto &e : c.environments)
-        if (e.id == *app.env_editing_id)
-          return &c;
-    }
   if (auto scope = sidebar::editing_folder_scope(app))
     return scope->first;
-  return sidebar::active_collection(app);
+  return sidebar::editing_collection(app);
 }
 
 EnvPickerInputs collection_picker_inputs(const SelvorApp &app) {
