@@ -477,11 +477,14 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
   });
 
   // The active tab's request changed under its inputs (another request loaded into the tab,
-  // a reload from disk, an undo of the root's own editing): each input shows the request it
-  // edits again, focused or not, so that typing never starts from another request's text.
+  // a reload from disk, an undo of the root's own editing), or the environment panel's rows
+  // under theirs (another list chosen): each input shows the text it edits again, focused or
+  // not, so that typing never starts from another request's or list's text.
   ti->hosted.for_each([&](const input::HostedKey &k, input::HostedInput &e) {
-    if (!e.input || !field_is_request_scoped(k.field) ||
-        k.owner != app.shell.tabs.active_request_tab_id)
+    const bool environment_row =
+        k.field.kind == FieldKind::EnvVarKey || k.field.kind == FieldKind::EnvVarValue;
+    if (!e.input || (!environment_row && (!field_is_request_scoped(k.field) ||
+                                          k.owner != app.shell.tabs.active_request_tab_id)))
       return;
     auto model = field_model_text(app, k.field);
     if (!model || *model == e.synced_text)

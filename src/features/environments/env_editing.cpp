@@ -287,6 +287,30 @@ void set_env_editing_id(SelvorApp &app, const std::string &id) {
   save_profile(app);
 }
 
+void toggle_env_panel_collection_picker(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  const bool open = !m.env_collection_picker_open;
+  shell::dismiss_overlays(app.shell);
+  m.env_collection_picker_open = open;
+}
+
+void toggle_env_panel_folder_picker(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  const bool open = !m.env_folder_picker_open;
+  shell::dismiss_overlays(app.shell);
+  m.env_folder_picker_open = open;
+}
+
+void pick_env_panel_collection(SelvorApp &app, const std::string &collection_id) {
+  edit_collection_variables(app, collection_id);
+  app.shell.menus.env_collection_picker_open = false;
+}
+
+void pick_env_panel_folder(SelvorApp &app, const std::string &editing_id) {
+  set_env_editing_id(app, editing_id);
+  app.shell.menus.env_folder_picker_open = false;
+}
+
 void choose_env_panel_tab(SelvorApp &app, EnvPanelTab tab) {
   app.env_panel_tab = tab;
   if (!editing_env_scope_is(app, tab))

@@ -40,6 +40,13 @@ active_request_folder_chain(const SelvorApp &app);
 bool env_tier_in_use(const SelvorApp &app, EnvPanelTab tab);
 
 void set_env_editing_id(SelvorApp &app, const std::string &id);
+// The panel's collection or folder picker opens or closes; every other overlay closes.
+void toggle_env_panel_collection_picker(SelvorApp &app);
+void toggle_env_panel_folder_picker(SelvorApp &app);
+// An option of those pickers: the collection's variables (or its chosen environment) or the
+// folder's are edited, and the picker closes.
+void pick_env_panel_collection(SelvorApp &app, const std::string &collection_id);
+void pick_env_panel_folder(SelvorApp &app, const std::string &editing_id);
 void choose_env_panel_tab(SelvorApp &app, EnvPanelTab tab);
 void sync_editing_with_selection(SelvorApp &app);
 void toggle_environment_panel(SelvorApp &app);

@@ -1,28 +1,21 @@
 #include "features/environments/env_panel.h"
 
-#include "app/selvor_app.h"
 #include "components/icon_button.h"
-#include "components/segmented_control.h"
-#include "domain/records/library_tree.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
-#include "features/environments/environment_actions.h"
 #include "features/request/request_views.h"
-#include "features/sidebar/sidebar.h"
 #include "features/sidebar/sidebar_views.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
+#include "gui/window/window.h"
 #include "input/field_view.h"
-#include "shell/app_handle.h"
-#include "shell/dropdown.h"
-#include "shell/focus.h"
-#include "shell/hosted_fields.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace selvor::ui {
 
@@ -46,43 +39,13 @@ float key_width(const std::string &key) {
   return std::clamp(w, 96.f, 240.f);
 }
 
-std::size_t enabled_count(const std::vector<EnvVar> &rows) {
-  return static_cast<std::size_t>(
-      std::count_if(rows.begin(), rows.end(), [](const EnvVar &v) { return v.enabled; }));
-}
-
-struct FolderScopeRow {
-  std::string name;
-  std::string scope_id;
-  std::string folder_id;
-  std::size_t count = 0;
-  std::size_t depth = 0;
-};
-
-void collect_folder_scope_rows(const std::vector<CollectionNode> &nodes,
-                               const std::string &collection_id, std::size_t depth,
-                               std::vector<FolderScopeRow> &out) {
-  for (const auto &n : nodes)
-    if (const auto *f = std::get_if<FolderNode>(&n)) {
-      out.push_back({f->name, "__folder__:" + collection_id + ":" + f->id, f->id,
-                     enabled_count(f->variables), depth});
-      collect_folder_scope_rows(f->children, collection_id, depth + 1, out);
-    }
-}
-
-// The collection the collection tier shows: the edited one, else the active request's.
-const LibraryCollection *scope_collection(const SelvorApp &app) {
-  if (app.env_editing_id)
-    for (const auto &c : app.collections()) {
-      if (c.id == *app.env_editing_id)
-        return &c;
-      for (const auto &e : c.environments)
-        if (e.id == *app.env_editing_id)
-          return &c;
-    }
-  if (auto scope = sidebar::editing_folder_scope(app))
-    return scope->first;
-  return sidebar::active_collection(app);
+// A left press that stops there, runs `fn(app)` through `update` and redraws.
+template <class F> auto env_press(const shell::ViewUpdate &update, F fn) {
+  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &a, auto &) { fn(a); });
+    w.refresh();
+  };
 }
 
 gui::Div env_picker_card(const char *id, const ShellColors &c) {
@@ -106,50 +69,30 @@ gui::AnyElement placeholder_text(const std::string &text, const ShellColors &c) 
   return gui::div().px(6).py(6).text_size(12).text_color(c.text_placeholder).child(gui::text(text));
 }
 
-void toggle_collection_picker(SelvorApp &a) {
-  auto &m = a.shell.menus;
-  bool open = !m.env_collection_picker_open;
-  shell::dismiss_overlays(a.shell);
-  m.env_collection_picker_open = open;
-}
-
-void toggle_folder_picker(SelvorApp &a) {
-  auto &m = a.shell.menus;
-  bool open = !m.env_folder_picker_open;
-  shell::dismiss_overlays(a.shell);
-  m.env_folder_picker_open = open;
-}
-
-gui::AnyElement collection_picker(const SelvorApp &app, const ShellColors &c,
-                                  const AppHandle &weak) {
-  const LibraryCollection *current = scope_collection(app);
-  bool open = app.shell.menus.env_collection_picker_open;
+gui::AnyElement collection_picker(const EnvPickerInputs &in, const ShellColors &c,
+                                  const shell::ViewUpdate &update) {
   auto box = gui::div().relative().w_full().child(
-      picker_button("env-collection-picker", open, current ? current->name : "Select collection",
-                    c.text_accent, c, weak, toggle_collection_picker));
-  if (open) {
+      picker_button("env-collection-picker", in.open, in.current.value_or("Select collection"),
+                    c.text_accent, c, update, sidebar::toggle_env_panel_collection_picker));
+  if (in.open) {
     auto card = env_picker_card("env-collection-menu-card", c);
-    const auto &library = app.collections();
-    if (library.empty())
+    if (in.options.empty())
       card.child(placeholder_text("No collections yet.", c));
-    for (std::size_t i = 0; i < library.size(); ++i) {
-      const auto &col = library[i];
-      bool here = current && current->id == col.id;
+    for (const EnvPickerOption &col : in.options)
       card.child(
-          env_picker_row(fmt::format("env-col-opt-{}", i), c)
-              .on_mouse_down(gui::MouseButton::left,
-                             on_left_press(weak,
-                                           [id = col.id](SelvorApp &a, auto &, gui::Window &) {
-                                             sidebar::edit_collection_variables(a, id);
-                                             a.shell.menus.env_collection_picker_open = false;
-                                           }))
+          env_picker_row(col.element_id, c)
+              .on_mouse_down(gui::MouseButton::left, env_press(update,
+                                                               [id = col.target](SelvorApp &a) {
+                                                                 sidebar::pick_env_panel_collection(
+                                                                     a, id);
+                                                               }))
               .child(gui::div()
                          .flex_row()
                          .items_center()
                          .gap(7)
                          .grow()
                          .min_w(0)
-                         .child(gui::svg(here ? "icons/folder_open.svg" : "icons/folder.svg")
+                         .child(gui::svg(col.shown ? "icons/folder_open.svg" : "icons/folder.svg")
                                     .size(14)
                                     .flex_none()
                                     .color(c.text))
@@ -159,74 +102,68 @@ gui::AnyElement collection_picker(const SelvorApp &app, const ShellColors &c,
                                     .overflow_hidden()
                                     .text_ellipsis()
                                     .child(gui::text(col.name))))
-              .child(count_text(enabled_count(col.variables), c)));
-    }
+              .child(count_text(col.variables_in_force, c)));
     box.child(gui::deferred(std::move(card)));
   }
   return box;
 }
 
-gui::AnyElement folder_picker(const SelvorApp &app, const ShellColors &c, const AppHandle &weak) {
-  auto scope = sidebar::editing_folder_scope(app);
-  const LibraryCollection *col = scope ? scope->first : sidebar::active_collection(app);
-  bool open = app.shell.menus.env_folder_picker_open;
+gui::AnyElement folder_picker(const EnvPickerInputs &in, const ShellColors &c,
+                              const shell::ViewUpdate &update) {
   auto box = gui::div().relative().w_full().child(
-      picker_button("env-folder-picker", open, scope ? scope->second->name : "Select folder",
-                    c.text_accent, c, weak, toggle_folder_picker));
-  if (open) {
+      picker_button("env-folder-picker", in.open, in.current.value_or("Select folder"),
+                    c.text_accent, c, update, sidebar::toggle_env_panel_folder_picker));
+  if (in.open) {
     auto card = env_picker_card("env-folder-menu-card", c);
-    std::vector<FolderScopeRow> rows;
-    if (col)
-      collect_folder_scope_rows(col->items, col->id, 0, rows);
-    if (!col)
+    if (!in.has_collection)
       card.child(placeholder_text("Open a request from a collection to see its folders.", c));
-    else if (rows.empty())
+    else if (in.options.empty())
       card.child(placeholder_text("This collection has no folders.", c));
-    for (const auto &row : rows) {
-      bool here = app.env_editing_id == row.scope_id;
-      auto option = env_picker_row("env-folder-menu-" + row.folder_id, c)
+    for (const EnvPickerOption &row : in.options) {
+      auto option = env_picker_row(row.element_id, c)
                         .on_mouse_down(gui::MouseButton::left,
-                                       on_left_press(weak, [id = row.scope_id](SelvorApp &a, auto &,
-                                                                               gui::Window &) {
-                                         sidebar::set_env_editing_id(a, id);
-                                         a.shell.menus.env_folder_picker_open = false;
+                                       env_press(update, [id = row.target](SelvorApp &a) {
+                                         sidebar::pick_env_panel_folder(a, id);
                                        }));
-      if (here)
+      if (row.shown)
         option.bg(c.element_hover);
-      card.child(
-          picker_tree_row(std::move(option), row.depth,
-                          gui::div()
-                              .flex_row()
-                              .items_center()
-                              .gap(8)
-                              .grow()
-                              .min_w(0)
-                              .child(gui::svg(here ? "icons/folder_open.svg" : "icons/folder.svg")
-                                         .size(14)
-                                         .flex_none()
-                                         .color(c.text))
-                              .child(gui::div()
-                                         .grow()
-                                         .min_w(0)
-                                         .whitespace_nowrap()
-                                         .overflow_hidden()
-                                         .text_ellipsis()
-                                         .child(gui::text(row.name)))
-                              .child(count_text(row.count, c)),
-                          c));
+      card.child(picker_tree_row(
+          std::move(option), row.depth,
+          gui::div()
+              .flex_row()
+              .items_center()
+              .gap(8)
+              .grow()
+              .min_w(0)
+              .child(gui::svg(row.shown ? "icons/folder_open.svg" : "icons/folder.svg")
+                         .size(14)
+                         .flex_none()
+                         .color(c.text))
+              .child(gui::div()
+                         .grow()
+                         .min_w(0)
+                         .whitespace_nowrap()
+                         .overflow_hidden()
+                         .text_ellipsis()
+                         .child(gui::text(row.name)))
+              .child(count_text(row.variables_in_force, c)),
+          c));
     }
     box.child(gui::deferred(std::move(card)));
   }
   return box;
 }
 
-// A row cell: the field's hosted input, its text kept in step with the row while unfocused.
+std::function<void(const FieldId &)> focus_env_field_through(const shell::ViewUpdate &update) {
+  return [update](const FieldId &id) {
+    update([&](SelvorApp &a, auto &) { sidebar::focus_env_panel_field(a, id); });
+  };
+}
+
+// A row cell: the field's input, its text kept in step with the row while unfocused.
 // Unexpanded, it keeps to one line.
-gui::AnyElement row_cell(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
-                         FieldId f, bool masked, bool expanded, const ShellColors &c) {
-  bool focused = app.shell.focus.focused_field == f;
-  const std::string *model = sidebar::env_row_text(app, f);
-  std::string text = model ? *model : std::string();
+gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, bool masked,
+                         bool expanded, const ShellColors &c, const shell::ViewUpdate &update) {
   if (masked && !focused) {
     // A secret value shows as dots until its field is entered.
     return gui::div()
@@ -245,32 +182,23 @@ gui::AnyElement row_cell(SelvorApp &app, gui::Window &window, gui::Context<Selvo
         .cursor(gui::CursorStyle::ibeam)
         .on_mouse_down(
             gui::MouseButton::left,
-            on_left_press(cx.weak_self(), [f](SelvorApp &a, auto &,
-                                              gui::Window &) { shell::focus_field(a.shell, f); }))
-        .child(gui::text(text.empty() ? std::string() : std::string(8, '*')));
+            env_press(update, [f](SelvorApp &a) { sidebar::focus_env_panel_field(a, f); }))
+        .child(gui::text(cell.text.empty() ? std::string() : std::string(8, '*')));
   }
   input::FieldViewArgs args;
   args.field = f;
-  args.input = shell::hosted_field_input(app, cx, f);
-  if (args.input && !focused && args.input->read().text != text)
+  args.input = cell.input;
+  if (args.input && !focused && args.input->read().text != cell.text)
     (void)args.input->update(
-        [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(text, icx); });
+        [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(cell.text, icx); });
   const auto mode = expanded ? input::InputMode::auto_height : input::InputMode::single_line;
   if (args.input && args.input->read().mode != mode)
     (void)args.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
       t.mode = mode;
       icx.notify();
     });
-  // A field focused before its input existed takes the window focus on the next frame.
-  if (args.input && focused && !args.input->read().is_focused(window))
-    window.refresh();
   args.focused = focused;
-  args.focus_field = [weak = cx.weak_self()](const FieldId &id) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &ctx) {
-      shell::focus_field(a.shell, id);
-      ctx.notify();
-    });
-  };
+  args.focus_field = focus_env_field_through(update);
   return input::single_line_field(args)
       .w_full()
       .min_w(0)
@@ -283,27 +211,18 @@ gui::AnyElement row_cell(SelvorApp &app, gui::Window &window, gui::Context<Selvo
 
 // The edited environment's name; typing renames it (`rename_edited_environment`). While the
 // field is not focused it shows the name the environment has, so a refused name goes back.
-gui::AnyElement name_field(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
-                           const std::string &name, const ShellColors &c) {
+gui::AnyElement name_field(const EnvScopePanelInputs &in, const std::string &name,
+                           const ShellColors &c, const shell::ViewUpdate &update) {
   const FieldId f = field(FieldKind::EnvName);
-  const bool focused = app.shell.focus.focused_field == f;
-  if (!focused)
-    app.shell.field_texts[FieldKind::EnvName] = name;
+  const bool focused = in.focused == f;
   input::FieldViewArgs args;
   args.field = f;
-  args.input = shell::hosted_field_input(app, cx, f);
+  args.input = in.name_input;
   if (args.input && !focused && args.input->read().text != name)
     (void)args.input->update(
         [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(name, icx); });
-  if (args.input && focused && !args.input->read().is_focused(window))
-    window.refresh();
   args.focused = focused;
-  args.focus_field = [weak = cx.weak_self()](const FieldId &id) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &ctx) {
-      shell::focus_field(a.shell, id);
-      ctx.notify();
-    });
-  };
+  args.focus_field = focus_env_field_through(update);
   return gui::div()
       .id("env-name-row")
       .flex_row()
@@ -331,32 +250,31 @@ gui::AnyElement name_field(SelvorApp &app, gui::Window &window, gui::Context<Sel
               .child(input::single_line_field(args).w_full().min_w(0).min_h(26).text_size(12.5f)));
 }
 
-gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
-                             const EnvVar &v, std::size_t i, bool linked, const ShellColors &c) {
-  const AppHandle weak = cx.weak_self();
+gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, FieldId focused_field,
+                             bool linked, const ShellColors &c, const shell::ViewUpdate &update) {
+  const EnvVar &v = r.var;
   FieldId key_field = field(FieldKind::EnvVarKey, i);
   FieldId value_field = field(FieldKind::EnvVarValue, i);
-  bool focused =
-      app.shell.focus.focused_field == key_field || app.shell.focus.focused_field == value_field;
+  bool focused = focused_field == key_field || focused_field == value_field;
   // Only the value shows its whole text, while edited or with full values on, when it does not
   // fit; otherwise the row is a one-line pill.
-  const bool expanded = row_fields(app, cx).expands(value_field, v.value);
-  auto enabled_box = gui::div()
-                         .id(fmt::format("env-var-enabled-{}", i))
-                         .size(16)
-                         .flex_none()
-                         .ml(6)
-                         .mr(4)
-                         .rounded(5)
-                         .border(1.5f)
-                         .flex_row()
-                         .items_center()
-                         .justify_center()
-                         .cursor_pointer()
-                         .on_mouse_down(gui::MouseButton::left,
-                                        on_left_press(weak, [i](SelvorApp &a, auto &, auto &) {
-                                          sidebar::toggle_env_variable_enabled(a, i);
-                                        }));
+  const bool expanded = r.expanded;
+  auto enabled_box =
+      gui::div()
+          .id(fmt::format("env-var-enabled-{}", i))
+          .size(16)
+          .flex_none()
+          .ml(6)
+          .mr(4)
+          .rounded(5)
+          .border(1.5f)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .cursor_pointer()
+          .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
+                           sidebar::toggle_env_variable_enabled(a, i);
+                         }));
   if (v.enabled)
     enabled_box.border_color(c.text_accent)
         .bg(c.text_accent)
@@ -364,38 +282,40 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
   else
     enabled_box.border_color(c.border).bg(mix(c.background, c.text, 0.08f));
 
-  auto row = gui::div()
-                 .id(fmt::format("env-var-row-{}", i))
-                 .flex_row()
-                 .items_center()
-                 .flex_none()
-                 .min_h(34)
-                 .p(4)
-                 .gap(2)
-                 .border(1)
-                 .border_color(focused ? c.border_focused : c.border)
-                 .rounded(expanded ? 14 : 999)
-                 .bg(c.background)
-                 .child(std::move(enabled_box))
-                 .child(gui::div()
-                            .w(key_width(v.key))
-                            .flex_none()
-                            .text_color(c.text_accent)
-                            .child(row_cell(app, window, cx, key_field, false, false, c)))
-                 .child(gui::div()
-                            .relative()
-                            .grow()
-                            .min_w(0)
-                            .child(row_cell(app, window, cx, value_field, v.secret, expanded, c))
-                            .child(cell_width_probe(weak, value_field)))
-                 .child(components::icon_button(fmt::format("env-var-secret-{}", i),
-                                                v.secret ? "icons/eye-off.svg" : "icons/eye.svg",
-                                                v.secret ? c.text_accent : c.text_placeholder,
-                                                c.element_hover, {20, 13, 4})
-                            .on_mouse_down(gui::MouseButton::left,
-                                           on_left_press(weak, [i](SelvorApp &a, auto &, auto &) {
-                                             sidebar::toggle_env_variable_secret(a, i);
-                                           })));
+  auto row =
+      gui::div()
+          .id(fmt::format("env-var-row-{}", i))
+          .flex_row()
+          .items_center()
+          .flex_none()
+          .min_h(34)
+          .p(4)
+          .gap(2)
+          .border(1)
+          .border_color(focused ? c.border_focused : c.border)
+          .rounded(expanded ? 14 : 999)
+          .bg(c.background)
+          .child(std::move(enabled_box))
+          .child(gui::div()
+                     .w(key_width(v.key))
+                     .flex_none()
+                     .text_color(c.text_accent)
+                     .child(row_cell(r.key, key_field, focused_field == key_field, false, false, c,
+                                     update)))
+          .child(gui::div()
+                     .relative()
+                     .grow()
+                     .min_w(0)
+                     .child(row_cell(r.value, value_field, focused_field == value_field, v.secret,
+                                     expanded, c, update))
+                     .child(cell_width_probe(update, value_field, r.value_width)))
+          .child(components::icon_button(fmt::format("env-var-secret-{}", i),
+                                         v.secret ? "icons/eye-off.svg" : "icons/eye.svg",
+                                         v.secret ? c.text_accent : c.text_placeholder,
+                                         c.element_hover, {20, 13, 4})
+                     .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
+                                      sidebar::toggle_env_variable_secret(a, i);
+                                    })));
   if (linked) {
     std::string tip = v.local ? "Local only: kept in <name>.local.yml, gitignored"
                               : "Committed: written to the project's environment file";
@@ -412,8 +332,7 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
                         .text_color(c.text)
                         .child(gui::text(tip));
                   })
-                  .on_mouse_down(gui::MouseButton::left,
-                                 on_left_press(weak, [i](SelvorApp &a, auto &, auto &) {
+                  .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
                                    sidebar::toggle_env_variable_local(a, i);
                                  })));
   }
@@ -430,17 +349,15 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
                 .cursor_pointer()
                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(error_tint); })
                 .child(gui::svg("icons/x.svg").size(13).color(c.text_placeholder))
-                .on_mouse_down(gui::MouseButton::left,
-                               on_left_press(weak, [i](SelvorApp &a, auto &, auto &) {
-                                 shell::dismiss_overlays(a.shell);
-                                 sidebar::remove_env_variable_row(a, i);
+                .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
+                                 sidebar::delete_env_variable_row(a, i);
                                })));
   if (!v.enabled && !focused)
     row.opacity(0.45f);
   return row;
 }
 
-gui::AnyElement add_variable_button(const AppHandle &weak, const ShellColors &c) {
+gui::AnyElement add_variable_button(const ShellColors &c, const shell::ViewUpdate &update) {
   gui::Hsla hover = c.element_hover;
   return gui::div()
       .id("env-add-variable")
@@ -458,15 +375,13 @@ gui::AnyElement add_variable_button(const AppHandle &weak, const ShellColors &c)
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .child(gui::svg("icons/plus.svg").size(13).color(c.text_muted))
       .child(gui::text("Add variable"))
-      .on_mouse_down(gui::MouseButton::left, on_left_press(weak, [](SelvorApp &a, auto &, auto &) {
-                       sidebar::add_env_variable_row(a);
-                     }));
+      .on_mouse_down(gui::MouseButton::left,
+                     env_press(update, [](SelvorApp &a) { sidebar::add_env_variable_row(a); }));
 }
 
-gui::AnyElement variables_editor(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
-                                 const ShellColors &c) {
-  const auto *rows = sidebar::editing_variables(app);
-  if (!rows)
+gui::AnyElement variables_editor(const EnvScopePanelInputs &in, const ShellColors &c,
+                                 const shell::ViewUpdate &update) {
+  if (!in.rows)
     return gui::div()
         .id("env-variables-empty")
         .grow()
@@ -479,48 +394,44 @@ gui::AnyElement variables_editor(SelvorApp &app, gui::Window &window, gui::Conte
         .bg(c.background)
         .text_size(11.5f)
         .text_color(c.text_placeholder)
-        .child(gui::text(app.env_panel_tab == EnvPanelTab::folder
+        .child(gui::text(in.tab == EnvPanelTab::folder
                              ? "Select a folder to edit its variables"
                              : "Select or create an environment to edit its variables"));
-  bool linked = sidebar::editing_linked_environment(app);
   auto list =
       gui::div().id("env-variables").flex_col().grow().min_h(0).overflow_y_scroll().p(12).gap(8);
-  // A copy: the cells' inputs may be made while the rows are drawn.
-  std::vector<EnvVar> shown = *rows;
-  if (shown.empty())
+  if (in.rows->empty())
     list.child(gui::div()
                    .py(4)
                    .text_size(11.5f)
                    .text_color(c.text_placeholder)
                    .child(gui::text("No variables yet")));
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    list.child(variable_row(app, window, cx, shown[i], i, linked, c));
-  list.child(add_variable_button(cx.weak_self(), c));
+  for (std::size_t i = 0; i < in.rows->size(); ++i)
+    list.child(variable_row((*in.rows)[i], i, in.focused, in.linked, c, update));
+  list.child(add_variable_button(c, update));
   return gui::div().flex_col().grow().min_h(0).bg(c.background).child(std::move(list));
 }
 
 } // namespace
 
-gui::AnyElement render_env_scope_panel(SelvorApp &app, gui::Window &window,
-                                       gui::Context<SelvorApp> &cx, const ShellColors &c) {
+gui::AnyElement env_scope_panel_view(const EnvScopePanelInputs &in, const ShellColors &c,
+                                     const shell::ViewUpdate &update) {
   auto body = gui::div().id("environment-editor").flex_col().grow().min_h(0);
-  if (app.env_panel_tab != EnvPanelTab::global) {
-    const AppHandle weak = cx.weak_self();
+  if (in.tab != EnvPanelTab::global) {
     body.child(gui::div()
                    .flex_none()
                    .px(12)
                    .py(6)
                    .bg(c.elevated_surface_background)
-                   .child(app.env_panel_tab == EnvPanelTab::collection
-                              ? collection_picker(app, c, weak)
-                              : folder_picker(app, c, weak)));
+                   .child(in.tab == EnvPanelTab::collection
+                              ? collection_picker(in.picker, c, update)
+                              : folder_picker(in.picker, c, update)));
     body.child(gui::div().w_full().h(1).flex_none().bg(c.border_variant));
   }
-  if (auto name = sidebar::renamable_environment_name(app)) {
-    body.child(name_field(app, window, cx, *name, c));
+  if (in.name) {
+    body.child(name_field(in, *in.name, c, update));
     body.child(gui::div().w_full().h(1).flex_none().bg(c.border_variant));
   }
-  return body.child(variables_editor(app, window, cx, c));
+  return body.child(variables_editor(in, c, update));
 }
 
 } // namespace selvor::ui

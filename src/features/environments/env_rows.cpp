@@ -70,6 +70,13 @@ void remove_env_variable_row(SelvorApp &app, std::size_t row) {
   save_profile(app);
 }
 
+void focus_env_panel_field(SelvorApp &app, FieldId field) { shell::focus_field(app.shell, field); }
+
+void delete_env_variable_row(SelvorApp &app, std::size_t row) {
+  shell::dismiss_overlays(app.shell);
+  remove_env_variable_row(app, row);
+}
+
 void toggle_env_variable_enabled(SelvorApp &app, std::size_t row) {
   if (EnvVar *v = row_mut(app, row)) {
     v->enabled = !v->enabled;

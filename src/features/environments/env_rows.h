@@ -23,10 +23,15 @@ std::string *env_row_text_mut(SelvorApp &app, FieldId field);
 // where a row can be kept on this machine only.
 bool editing_linked_environment(const SelvorApp &app);
 
+// Makes a field of the environment panel (the name, a key or value cell) the focused field.
+void focus_env_panel_field(SelvorApp &app, FieldId field);
+
 // An empty enabled row at the end; its key field gets the focus. Saves.
 void add_env_variable_row(SelvorApp &app);
 // Drops the row; the focus leaves the fields of it and of the rows after it. Saves.
 void remove_env_variable_row(SelvorApp &app, std::size_t row);
+// A press on a row's delete button: every menu closes, then the row goes.
+void delete_env_variable_row(SelvorApp &app, std::size_t row);
 void toggle_env_variable_enabled(SelvorApp &app, std::size_t row);
 void toggle_env_variable_secret(SelvorApp &app, std::size_t row);
 // Only for an environment of a linked collection.

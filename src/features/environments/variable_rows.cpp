@@ -2,7 +2,6 @@
 
 #include "features/request/request.h"
 
-#include "app/selvor_app.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
 #include "components/icon_button.h"
@@ -10,13 +9,12 @@
 #include "features/request/request_views.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "shell/focus.h"
 
 namespace selvor::ui {
 namespace {
 
-bool focused_on(const SelvorApp &app, FieldKind a, FieldKind b, std::size_t i) {
-  const auto &f = app.shell.focus.focused_field;
+bool focused_on(const RowInputs &in, FieldKind a, FieldKind b, std::size_t i) {
+  const auto &f = in.focused;
   return (f.kind == a || f.kind == b) && f.row == i;
 }
 
@@ -63,9 +61,9 @@ gui::Div key_pill(std::string_view key, std::string_view placeholder, const Shel
 
 std::string masked_text(std::string_view value) { return std::string(value.size(), '*'); }
 
-gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyValue &row,
+gui::AnyElement path_param_row(const RowInputs &in, std::size_t i, const KeyValue &row,
                                const ShellColors &c, const RowFields *fields) {
-  bool focused = focused_on(app, FieldKind::PathParamValue, FieldKind::PathParamDesc, i);
+  bool focused = focused_on(in, FieldKind::PathParamValue, FieldKind::PathParamDesc, i);
   bool blank = trim_ascii(row.value).empty();
   std::string label = ":" + row.key;
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("path-param-row", i));
@@ -99,10 +97,10 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
   return frame;
 }
 
-gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                            std::size_t i, const PostResponseVar &row, const ShellColors &c,
+gui::AnyElement capture_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
+                            const PostResponseVar &row, const ShellColors &c,
                             const RowFields *fields) {
-  bool focused = focused_on(app, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
+  bool focused = focused_on(in, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
   const bool expanded =
       cell_expands(fields, field(FieldKind::EnvCaptureExpression, i), row.expression);
   auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("env-capture-row", i));
@@ -113,8 +111,8 @@ gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorAp
           components::check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
               .on_mouse_down(
                   gui::MouseButton::left,
-                  row_press(weak, [i](SelvorApp &a, auto &,
-                                      gui::Window &) { rows::toggle_capture_enabled(a, i); }))))
+                  row_press(update, [i](SelvorApp &a, auto &,
+                                        gui::Window &) { rows::toggle_capture_enabled(a, i); }))))
       .child(row_slot(26).child(
           fields ? key_field(fields, field(FieldKind::EnvCaptureName, i), row.name, c)
                        .min_h(26)
@@ -127,18 +125,17 @@ gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorAp
                     : row_text_cell(row.expression, "res.body.token", c))
       .child(components::row_delete_button("env-capture-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                                  shell::dismiss_overlays(a.shell);
+                                row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
+                                  rows::dismiss_menus(a);
                                   rows::remove_capture(a, i);
                                 })));
   return frame;
 }
 
-gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                                std::size_t i, const EnvVar &row, const ShellColors &c,
-                                const RowFields *fields) {
-  bool focused = focused_on(app, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
-  bool value_focused = app.shell.focus.focused_field == field(FieldKind::RequestVarValue, i);
+gui::AnyElement request_var_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
+                                const EnvVar &row, const ShellColors &c, const RowFields *fields) {
+  bool focused = focused_on(in, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
+  bool value_focused = in.focused == field(FieldKind::RequestVarValue, i);
   const gui::Hsla hover = c.element_hover;
   const bool expanded = cell_expands(fields, field(FieldKind::RequestVarValue, i), row.value);
   auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("request-var-row", i));
@@ -148,10 +145,11 @@ gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<Selv
   frame
       .child(row_slot(26).child(
           components::check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
-              .on_mouse_down(
-                  gui::MouseButton::left,
-                  row_press(weak, [i](SelvorApp &a, auto &,
-                                      gui::Window &) { rows::toggle_request_var_enabled(a, i); }))))
+              .on_mouse_down(gui::MouseButton::left,
+                             row_press(update,
+                                       [i](SelvorApp &a, auto &, gui::Window &) {
+                                         rows::toggle_request_var_enabled(a, i);
+                                       }))))
       .child(row_slot(26).child(
           fields ? key_field(fields, field(FieldKind::RequestVarKey, i), row.key, c)
                        .min_h(26)
@@ -179,14 +177,15 @@ gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<Selv
                                   row.secret ? "icons/eye-off.svg" : "icons/eye.svg",
                                   row.secret ? c.text_accent : c.text_placeholder, hover,
                                   {20, 13, 4})
-              .on_mouse_down(
-                  gui::MouseButton::left,
-                  row_press(weak, [i](SelvorApp &a, auto &,
-                                      gui::Window &) { rows::toggle_request_var_secret(a, i); }))))
+              .on_mouse_down(gui::MouseButton::left,
+                             row_press(update,
+                                       [i](SelvorApp &a, auto &, gui::Window &) {
+                                         rows::toggle_request_var_secret(a, i);
+                                       }))))
       .child(components::row_delete_button("request-var-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                                  shell::dismiss_overlays(a.shell);
+                                row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
+                                  rows::dismiss_menus(a);
                                   rows::remove_request_var(a, i);
                                 })));
   return frame;

@@ -1,9 +1,6 @@
-// The shared scripts panel's editor: it embeds the request feature's script editor, which
-// takes the app.
+// The shared scripts panel's editor: it embeds the request feature's script editor.
 #include "features/sidebar/scripts_panel.h"
 
-#include "app/selvor_app.h"
-#include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "features/request/request_views.h"
 #include "features/sidebar/sidebar_shared_scripts.h"
@@ -64,28 +61,6 @@ ScriptPhase phase_of(ScriptKind kind) {
   return ScriptPhase::Tests;
 }
 
-// The script's syntax: its own while it has text, else the setting.
-ScriptSyntax shown_syntax(const SelvorApp &app, ScriptKind kind) {
-  const auto &scope = app.sidebar.scripts_scope;
-  if (!scope)
-    return app.settings.script_syntax;
-  for (const auto &c : app.collections()) {
-    if (c.id != scope->collection_id)
-      continue;
-    const RequestRuntime *r = &c.runtime;
-    if (scope->folder_id) {
-      const FolderNode *f = find_folder(c.items, *scope->folder_id);
-      if (!f)
-        break;
-      r = &f->runtime;
-    }
-    for (const RuntimeScript &s : r->scripts)
-      if (s.kind == kind && !trim_ascii(s.code).empty())
-        return s.syntax;
-  }
-  return app.settings.script_syntax;
-}
-
 // The lines of a Postman or Bruno script that have no Scrivel form; a Scrivel script has none.
 // Kept from frame to frame while the text stays the same.
 const std::vector<bruno_script::ScriptDiagnostic> &diagnostics_of(const std::string &code,
@@ -129,17 +104,19 @@ gui::AnyElement warnings(const std::vector<bruno_script::ScriptDiagnostic> &foun
 
 } // namespace
 
-gui::AnyElement render_scripts_editor_pane(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                           const ShellColors &c) {
-  const ScriptKind kind = app.sidebar.scripts_kind;
-  const std::string code = sidebar::scripts_panel_script_text(app, kind).value_or("");
-  const ScriptSyntax syntax = shown_syntax(app, kind);
+FieldId scripts_editor_field(ScriptKind kind) { return FieldId::scope_script(phase_of(kind)); }
+
+gui::AnyElement scripts_editor_pane_view(const ScriptsEditorInputs &in, const ShellColors &c,
+                                         const shell::ViewUpdate &update) {
+  const ScriptKind kind = in.kind;
+  const ScriptSyntax syntax = in.syntax;
   const input::FieldTheme theme = editor_theme(c);
-  auto args = editor_args(app, cx, FieldId::scope_script(phase_of(kind)), code, theme);
-  const auto &found = diagnostics_of(code, syntax);
+  auto args =
+      editor_args(scripts_editor_field(kind), {in.input, in.focused}, in.code, theme, update);
+  const auto &found = diagnostics_of(in.code, syntax);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Script;
-  args.completions = caret_completions(app, cx.weak_self(), args.field, c);
+  args.completions = in.completions;
   for (const auto &d : found)
     if (d.line)
       deco.diagnostic_lines.push_back(*d.line);

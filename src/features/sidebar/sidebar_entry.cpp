@@ -6,6 +6,7 @@
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "features/history/history.h"
+#include "features/request/request_views.h"
 #include "features/sidebar/collection_picker.h"
 #include "features/sidebar/collection_picker_view.h"
 #include "features/sidebar/list_splice.h"
@@ -93,6 +94,28 @@ std::string scripts_picker_label(const SelvorApp &app) {
     return f ? f->name : "Select folder";
   }
   return "Select collection";
+}
+
+// The script's syntax: its own while it has text, else the setting.
+ScriptSyntax shown_script_syntax(const SelvorApp &app, ScriptKind kind) {
+  const auto &scope = app.sidebar.scripts_scope;
+  if (!scope)
+    return app.settings.script_syntax;
+  for (const auto &c : app.collections()) {
+    if (c.id != scope->collection_id)
+      continue;
+    const RequestRuntime *r = &c.runtime;
+    if (scope->folder_id) {
+      const FolderNode *f = find_folder(c.items, *scope->folder_id);
+      if (!f)
+        break;
+      r = &f->runtime;
+    }
+    for (const RuntimeScript &s : r->scripts)
+      if (s.kind == kind && !trim_ascii(s.code).empty())
+        return s.syntax;
+  }
+  return app.settings.script_syntax;
 }
 
 } // namespace
@@ -260,6 +283,20 @@ void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
     }
     return open_collection_select_view(app.sidebar, in, f.colors, update);
   };
+}
+
+gui::AnyElement render_scripts_editor_pane(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                           const ShellColors &c) {
+  ScriptsEditorInputs in;
+  in.kind = app.sidebar.scripts_kind;
+  in.code = sidebar::scripts_panel_script_text(app, in.kind).value_or("");
+  in.syntax = shown_script_syntax(app, in.kind);
+  const FieldId field = scripts_editor_field(in.kind);
+  const EditorHost host = editor_host(app, cx, field);
+  in.input = host.input;
+  in.focused = host.focused;
+  in.completions = caret_completions(app, cx.weak_self(), field, c);
+  return scripts_editor_pane_view(in, c, shell::view_update_of(cx));
 }
 
 gui::AnyElement render_scripts_panel_content(SelvorApp &app, gui::Window &,

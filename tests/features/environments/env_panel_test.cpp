@@ -10,6 +10,10 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace selvor {
 namespace {
@@ -141,6 +145,125 @@ TEST(EnvPanel, TheTierTabsLightTheChosenOneAndDotTiersInUse) {
     }
     ASSERT_TRUE(w.window().click("env-tab-0"));
     EXPECT_EQ(changes, 1);
+  }
+}
+
+// Drawn from plain inputs with no application behind them. Each tier's picker names what it edits
+// and lists its options, the one edited marked; a Global tier has no picker; a chosen list
+// shows its rows, a secret value as dots at rest and the keep-local button only in a linked
+// collection; no list says what to choose. A press on an option hands one change to the update.
+TEST(EnvPanel, TheScopePanelDrawnFromItsInputsShowsTheTiersPickerAndRows) {
+  const auto &c = ui::default_shell_colors();
+  auto var = [](std::string key, std::string value, bool secret) {
+    EnvVar v;
+    v.key = std::move(key);
+    v.value = std::move(value);
+    v.secret = secret;
+    return v;
+  };
+  auto row = [](EnvVar v) {
+    ui::EnvVariableRowInputs r;
+    r.key.text = v.key;
+    r.value.text = v.value;
+    r.var = std::move(v);
+    return r;
+  };
+  struct Case {
+    const char *name;
+    EnvPanelTab tab;
+    ui::EnvPickerInputs picker;
+    std::optional<std::vector<ui::EnvVariableRowInputs>> rows;
+    bool linked;
+    std::vector<std::pair<std::string, std::string>> texts; // element, its text
+    std::vector<std::string> absent;
+  };
+  ui::EnvPickerInputs collections{true, "Shop", false, {}};
+  collections.options = {{"c1", "env-col-opt-0", "Shop", 3, 0, true},
+                         {"c2", "env-col-opt-1", "Blog", 0, 0, false}};
+  ui::EnvPickerInputs folders{true, std::nullopt, true, {}};
+  folders.options = {{"__folder__:c1:f1", "env-folder-menu-f1", "Orders", 2, 0, false},
+                     {"__folder__:c1:f2", "env-folder-menu-f2", "Refunds", 0, 1, true}};
+  const Case cases[] = {
+      {"collection tier, picker open",
+       EnvPanelTab::collection,
+       collections,
+       std::vector{row(var("host", "example.test", false)), row(var("token", "abc", true))},
+       false,
+       {{"env-collection-picker", "Shop"},
+        {"env-col-opt-0", "Shop3"},
+        {"env-col-opt-1", "Blog0"},
+        {"env-var-masked-1", "********"}},
+       {"env-folder-picker", "env-var-masked-0", "env-var-local-0", "env-variables-empty"}},
+      {"folder tier, no collection",
+       EnvPanelTab::folder,
+       {true, std::nullopt, false, {}},
+       std::nullopt,
+       false,
+       {{"env-folder-picker", "Select folder"},
+        {"env-folder-menu-card", "Open a request from a collection to see its folders."},
+        {"env-variables-empty", "Select a folder to edit its variables"}},
+       {"env-collection-picker", "env-variables"}},
+      {"folder tier, its folders",
+       EnvPanelTab::folder,
+       folders,
+       std::vector<ui::EnvVariableRowInputs>{},
+       false,
+       {{"env-folder-menu-f1", "Orders2"},
+        {"env-folder-menu-f2", "Refunds0"},
+        {"env-add-variable", "Add variable"}},
+       {"env-variables-empty"}},
+      {"global tier of a linked collection",
+       EnvPanelTab::global,
+       {},
+       std::vector{row(var("empty", "", true)), row(var("plain", "x", false))},
+       true,
+       {{"env-var-masked-0", ""}},
+       {"env-collection-picker", "env-folder-picker", "env-var-masked-1"}},
+      {"collection tier, nothing chosen",
+       EnvPanelTab::collection,
+       {false, std::nullopt, false, {}},
+       std::nullopt,
+       false,
+       {{"env-collection-picker", "Select collection"},
+        {"env-variables-empty", "Select or create an environment to edit its variables"}},
+       {"env-collection-menu-card"}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    ui::EnvScopePanelInputs in;
+    in.tab = k.tab;
+    in.picker = k.picker;
+    in.rows = k.rows;
+    in.linked = k.linked;
+    int changes = 0;
+    shell::ViewUpdate update = [&](const shell::AppChange &) { ++changes; };
+    testing::ComponentWindow w(
+        [&] {
+          return gui::div().w(360).h(560).flex_col().child(ui::env_scope_panel_view(in, c, update));
+        },
+        {400, 600});
+    for (const auto &[id, text] : k.texts) {
+      auto shown = w.window().text_of(id);
+      ASSERT_TRUE(shown) << id;
+      EXPECT_EQ(*shown, text) << id;
+    }
+    for (const auto &id : k.absent)
+      EXPECT_FALSE(w.window().find(id).has_value()) << id;
+    if (in.rows) {
+      for (std::size_t i = 0; i < in.rows->size(); ++i) {
+        EXPECT_EQ(w.window().find("env-var-local-" + std::to_string(i)).has_value(), k.linked);
+      }
+    }
+    // The edited folder is lit.
+    if (k.tab == EnvPanelTab::folder && !k.picker.options.empty()) {
+      EXPECT_EQ(w.fill("env-folder-menu-f2"), c.element_hover);
+      EXPECT_FALSE(w.fill("env-folder-menu-f1").has_value());
+    }
+    // Rows record their widths through the update as they are painted: pressed only without.
+    if ((!in.rows || in.rows->empty()) && !k.picker.options.empty()) {
+      ASSERT_TRUE(w.window().click(k.picker.options.front().element_id));
+      EXPECT_EQ(changes, 1);
+    }
   }
 }
 

@@ -66,6 +66,20 @@ TEST(EnvironmentWindow, TheNameFieldRenamesTheEnvironmentAndItsFile) {
             "R  environments/Local.yml -> environments/Staging.yml\n");
 }
 
+// A row added to one list after another list was shown holds only what is typed into it: its
+// key's input does not start from the other list's row of the same place.
+TEST(EnvironmentWindow, ARowAddedAfterAnotherListHoldsOnlyWhatIsTyped) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_new_row.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // With two collections open, the environment panel shows the collection of the active
 // request: its picker, its variables and the chips follow a change of request.
 TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {

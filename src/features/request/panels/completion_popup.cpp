@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "app/selvor_app.h"
-#include "app/text_input/app_text_input.h"
+#include "features/request/panels/panels_state.h"
 #include "features/request/rows/script_completion_row.h"
 #include "features/request/rows/template_suggestion_row.h"
 #include "features/request/rows/var_suggestion_row.h"
@@ -45,45 +44,41 @@ void follow_selection(const panels::PanelsState::CompletionList &list, std::size
 
 } // namespace
 
-std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
-                                                        const gui::WeakEntity<SelvorApp> &weak,
-                                                        FieldId field, const ShellColors &c) {
-  auto *text = dynamic_cast<AppTextInput *>(app.services.text_input.get());
-  if (!text)
-    return std::nullopt;
-  if (text->templates.state() && text->templates.state()->field == field) {
+std::optional<gui::AnyElement> completions_popup(const panels::PanelsState &panels,
+                                                 const CompletionPopupInputs &in,
+                                                 const ShellColors &c,
+                                                 const shell::ViewUpdate &update) {
+  if (in.templates) {
     auto popup = popup_frame(c)
                      .id("template-completions")
                      .min_w(260)
                      .max_h(240)
                      .overflow_y_scroll()
-                     .track_scroll(app.panels.template_completions.scroll);
-    const auto rows = text->template_rows(app);
+                     .track_scroll(panels.template_completions.scroll);
+    const auto &rows = *in.templates;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].selected)
-        follow_selection(app.panels.template_completions, i);
-      popup.child(template_suggestion_row(weak, rows[i], c));
+        follow_selection(panels.template_completions, i);
+      popup.child(template_suggestion_row(update, rows[i], c));
     }
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
-  if (text->scripts.state() && text->scripts.state()->field == field) {
+  if (in.scripts) {
     auto popup = popup_frame(c)
                      .id("script-completions")
                      .min_w(380)
                      .max_h(240)
                      .overflow_y_scroll()
-                     .track_scroll(app.panels.script_completions.scroll);
-    const auto rows = text->script_rows(app);
+                     .track_scroll(panels.script_completions.scroll);
+    const auto &rows = *in.scripts;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].selected)
-        follow_selection(app.panels.script_completions, i);
-      popup.child(script_completion_row(weak, i, rows[i], c));
+        follow_selection(panels.script_completions, i);
+      popup.child(script_completion_row(update, i, rows[i], c));
     }
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
-  // The variable popup lasts while its field keeps the focus.
-  if (const auto &ask = app.panels.variable_suggestion;
-      ask && ask->field == field && app.shell.focus.focused_field == field) {
+  if (in.variable) {
     auto popup = popup_frame(c).min_w(200).child(
         gui::div()
             .pt(3)
@@ -92,27 +87,12 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
             .pl(9)
             .text_size(10.5f)
             .text_color(c.text_placeholder)
-            .child(gui::text("Add \u201c" + ask->name + "\u201d to\u2026")));
-    const auto targets = panels::variable_suggestion_targets(app, ask->name, ask->unqualified);
-    for (std::size_t i = 0; i < targets.size(); ++i)
-      popup.child(var_suggestion_row(weak, i, targets[i], ask->name, c));
+            .child(gui::text("Add \u201c" + *in.variable + "\u201d to\u2026")));
+    for (std::size_t i = 0; i < in.targets.size(); ++i)
+      popup.child(var_suggestion_row(update, i, in.targets[i], *in.variable, c));
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
   return std::nullopt;
-}
-
-std::function<std::optional<gui::AnyElement>()>
-caret_completions(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, FieldId field,
-                  const ShellColors &c) {
-  return [&app, weak, field, c] { return render_completions_popup(app, weak, field, c); };
-}
-
-gui::Div with_completions(gui::Div box, const SelvorApp &app,
-                          const gui::WeakEntity<SelvorApp> &weak, FieldId field,
-                          const ShellColors &c) {
-  if (auto popup = render_completions_popup(app, weak, field, c))
-    box.relative().child(std::move(*popup));
-  return box;
 }
 
 } // namespace selvor::ui

@@ -2,9 +2,12 @@
 #include "app/selvor_app.h"
 #include "domain/dynamic/captured_time.h"
 #include "domain/template/variable_context.h"
+#include "features/request/panels/completion_popup.h"
+#include "features/request/panels/panels_state.h"
 #include "features/request/panels/variable_suggestions.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
+#include "tests/components/component_window.h"
 #include "tests/shell/shell_app.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +192,55 @@ TEST_F(TemplateFieldTest, ChoosingAPlaceAddsTheVariableOrActivatesItsEnvironment
     EXPECT_EQ(f.app().environments.back().name, name);
     ASSERT_EQ(f.app().environments.back().variables.size(), 1u);
     EXPECT_EQ(f.app().environments.back().variables[0].key, "missing");
+  }
+}
+
+// Drawn from the list open on a field with no application behind it: nothing without a list; a
+// template list shows its candidates and follows the selected one; the variable popup lists the
+// variable's places. A press on a row hands one change to the update.
+TEST(CompletionPopup, DrawnFromTheListOpenOnItsField) {
+  const auto &c = ui::default_shell_colors();
+  panels::PanelsState panels;
+  int changes = 0;
+  shell::ViewUpdate update = [&](const shell::AppChange &) { ++changes; };
+  EXPECT_FALSE(ui::completions_popup(panels, {}, c, update).has_value());
+
+  auto below_a_field = [&](const ui::CompletionPopupInputs &in) {
+    return testing::ComponentWindow(
+        [&] {
+          auto box = gui::div().id("field-box").relative().w(300).h(30);
+          if (auto popup = ui::completions_popup(panels, in, c, update))
+            box.child(std::move(*popup));
+          return gui::div().h(360).child(std::move(box));
+        },
+        {420, 400});
+  };
+
+  ui::CompletionPopupInputs templates;
+  templates.templates.emplace();
+  for (std::size_t i = 0; i < 5; ++i)
+    templates.templates->push_back(
+        {"{{v" + std::to_string(i) + "}}", "Dev", "x", i, false, i == 3});
+  {
+    auto w = below_a_field(templates);
+    EXPECT_TRUE(w.window().find("template-completions").has_value());
+    EXPECT_TRUE(w.window().find("template-suggestion-4").has_value());
+    EXPECT_EQ(panels.template_completions.scrolled_to, std::optional<std::size_t>(3));
+    ASSERT_TRUE(w.window().click("template-suggestion-1"));
+    EXPECT_EQ(changes, 1);
+  }
+
+  ui::CompletionPopupInputs variable;
+  variable.variable = "token";
+  variable.targets = {{panels::SuggestionKind::globals, std::nullopt, "Globals"},
+                      {panels::SuggestionKind::collection, "c1", "Shop"}};
+  {
+    auto w = below_a_field(variable);
+    EXPECT_FALSE(w.window().find("template-completions").has_value());
+    EXPECT_NE(w.window().text_of("var-suggestion-0").value_or("").find("Globals"),
+              std::string::npos);
+    EXPECT_NE(w.window().text_of("var-suggestion-1").value_or("").find("Shop"), std::string::npos);
+    EXPECT_FALSE(w.window().find("var-suggestion-2").has_value());
   }
 }
 
