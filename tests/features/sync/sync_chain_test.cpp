@@ -165,6 +165,39 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
             "Nothing selected to sync — tick at least one box");
 }
 
+// A connect that finds both the workspace and other settings on the repository leaves a
+// settings question waiting; when the first sync's push is refused and pulls first, the
+// question comes up after the pull and the push waits for the user.
+TEST(SyncChain, ASettingsQuestionWaitingComesBeforeTheRetriedPush) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  app.history.insert(app.history.begin(),
+                     sent_request("0190a000-0000-7000-8000-0000000000c1", "http://127.0.0.1:9/c"));
+  connect_to(w, peer->url());
+  const std::string branch = *app.active_workspace_id;
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete");
+
+  app.settings.compact_sidebar = !app.settings.compact_sidebar;
+  sync.disconnect_sync_repo(app);
+  settle_sync(w);
+  connect_to(w, peer->url());
+  ASSERT_EQ(sync.sync_settings_view(app).state, 2);
+  app.history.insert(app.history.begin(),
+                     sent_request("0190a000-0000-7000-8000-0000000000c2", "http://127.0.0.1:9/d"));
+  const std::string elsewhere = push_from_elsewhere(peer->url(), branch, scratch.path());
+
+  sync.choose_first_sync(app, SyncChoice::merge_both);
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.state, 3) << v.message.value_or("");
+  EXPECT_EQ(app.status_message, "Sync pull complete");
+  EXPECT_EQ(git_out(peer->bare(), {"rev-parse", "refs/heads/" + branch}), elsewhere);
+}
+
 // Also waits for the branch list a step starts beside the operation.
 void settle_jobs(StartedWindow &w) {
   auto sync = std::dynamic_pointer_cast<AppGitSync>(w.app().services.git_sync);
