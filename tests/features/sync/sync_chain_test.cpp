@@ -3,6 +3,7 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "features/sync/app_git_sync.h"
+#include "features/sync/pull_apply.h"
 #include "shell/workspace_switcher.h"
 
 #include "domain/sync/git_trace.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace selvor::sync {
@@ -288,6 +290,44 @@ TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
 
 namespace selvor::sync {
 namespace {
+
+// Without a base the pulled data is combined with this machine's; a collection of the user's
+// folder with the same id takes none of it, and nothing is written into that folder.
+TEST(SyncChain, WithoutABaseACollectionOfTheUsersFolderTakesNothingPulled) {
+  StartedWindow w;
+  auto &app = w.app();
+  const fs::path folder = w.copy_of_fixture("DerfingTest__TestCollection");
+  w.open(folder);
+  auto linked = std::find_if(app.collections().begin(), app.collections().end(),
+                             [](const LibraryCollection &c) { return !c.linked_path.empty(); });
+  ASSERT_NE(linked, app.collections().end());
+  const LibraryCollection before = *linked;
+  auto files_of = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::recursive_directory_iterator(folder)) {
+      if (e.is_regular_file())
+        out[e.path().string()] = support::read_text_file(e.path());
+    }
+    return out;
+  };
+  const auto files = files_of();
+
+  SyncedProfile incoming;
+  LibraryCollection pulled;
+  pulled.id = before.id;
+  pulled.name = "Pulled";
+  pulled.items.emplace_back(
+      sent_request("0190a000-0000-7000-8000-0000000000d1", "http://127.0.0.1:9/pulled"));
+  incoming.collections.push_back(pulled);
+  incoming.version = 1;
+  apply_pulled_profile_two_way(app, incoming);
+  w.flush();
+  auto after = std::find_if(app.collections().begin(), app.collections().end(),
+                            [&](const LibraryCollection &c) { return c.id == before.id; });
+  ASSERT_NE(after, app.collections().end());
+  EXPECT_EQ(after->items, before.items);
+  EXPECT_EQ(files_of(), files);
+}
 
 TEST(SyncChain, UseRemoteOnTheFirstSyncKeepsACollectionOfTheUsersFolder) {
   auto peer = support::GitDaemonPeer::start();
