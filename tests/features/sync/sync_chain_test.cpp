@@ -301,7 +301,8 @@ TEST(SyncChain, WithoutABaseACollectionOfTheUsersFolderTakesNothingPulled) {
   auto linked = std::find_if(app.collections().begin(), app.collections().end(),
                              [](const LibraryCollection &c) { return !c.linked_path.empty(); });
   ASSERT_NE(linked, app.collections().end());
-  const LibraryCollection before = *linked;
+  // A copy: the pull replaces the library it points into.
+  const LibraryCollection before = LibraryCollection(*linked);
   auto files_of = [&] {
     std::map<std::string, std::string> out;
     for (const auto &e : fs::recursive_directory_iterator(folder)) {
