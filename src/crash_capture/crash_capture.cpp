@@ -109,10 +109,12 @@ void crash_monitor(const SessionInfo &session, const fs::path &program, const fs
   }
   if (!platform::send_crash_message(link->fd, platform::crash_session_record,
                                     session_info_json(session))) {
+    platform::close_crash_link(link->fd);
     report("could not send the session record");
     return;
   }
   if (auto attached = platform::attach_crash_handlers(link->fd); !attached) {
+    platform::close_crash_link(link->fd);
     report(attached.error().message);
     return;
   }

@@ -32,6 +32,9 @@ make_private_socket_folder(const std::filesystem::path &fallback);
 bool send_crash_message(int fd, std::uint32_t kind, std::string_view body);
 // The kind of the next header (its body is read and dropped); none on failure.
 std::optional<std::uint32_t> read_crash_reply(int fd);
+// Ends a link that is not kept: nothing more is sent, what the server still sends is read and
+// dropped until it closes its end, and the socket is closed, so the server ends at once.
+void close_crash_link(int fd);
 
 // Starts `program` with "--crash-handler" and `socket` and connects to it within 10 seconds;
 // the connected socket and the server's process id, or why not.

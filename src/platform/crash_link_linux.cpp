@@ -87,6 +87,15 @@ std::optional<std::uint32_t> read_crash_reply(int fd) {
   return get32(head);
 }
 
+void close_crash_link(int fd) {
+  if (::shutdown(fd, SHUT_WR) == 0) {
+    char drop[1024];
+    while (::read(fd, drop, sizeof drop) > 0) {
+    }
+  }
+  ::close(fd);
+}
+
 std::expected<CrashServerLink, Error> start_crash_server_process(const fs::path &program,
                                                                  const fs::path &socket) {
   std::error_code ec;

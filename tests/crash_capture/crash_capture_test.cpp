@@ -163,6 +163,26 @@ TEST(CrashCapture, ServersEndWithoutFiles) {
     EXPECT_FALSE(fs::exists(sockets[0]));
     EXPECT_TRUE(home.files().empty());
   }
+  {
+    CrashHome home(nullptr);
+    auto log = home.dir.path() / "probe.log";
+    auto app = support::ChildProcess::spawn({probe, "crash", "provoke", "twice", selvor}, log);
+    while (support::read_text_file(log).find("attached already") == std::string::npos &&
+           app.running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(app.running()) << support::read_text_file(log);
+    // The monitor that gave up closed its link: its server goes now, not 60 seconds later.
+    auto folders = [&] {
+      return std::distance(fs::directory_iterator(home.dir.path() / "run"),
+                           fs::directory_iterator());
+    };
+    for (int i = 0; i < 100 && folders() > 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(folders(), 1) << support::read_text_file(log);
+    ::kill(app.pid(), SIGKILL);
+    app.wait();
+    EXPECT_TRUE(home.files().empty());
+  }
 }
 
 TEST(CrashCapture, SwitchesAndMessages) {

@@ -1,20 +1,12 @@
 #include "domain/records/theme.h"
 
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 
 namespace selvor {
 
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-} // namespace
-
 std::optional<ThemeColor> parse_theme_color(std::string_view text) {
-  while (!text.empty() && is_space(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back()))
-    text.remove_suffix(1);
+  text = trim_unicode(text);
   if (text.empty() || text.front() != '#')
     return std::nullopt;
   text.remove_prefix(1);

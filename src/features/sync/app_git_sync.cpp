@@ -649,12 +649,18 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       notice_ = applied.notice;
       say_keys_not_kept();
       set_status(a, applied.status, applied.is_error);
-      if (std::exchange(push_after_pull_, false) && applied.may_push) {
+      const bool push_next = std::exchange(push_after_pull_, false) && applied.may_push;
+      // A settings question waiting for the user comes before the push of a sync.
+      if (step_ == 0 && pending_settings_) {
+        push_retry_ = false;
+        set_step(3);
+        return;
+      }
+      if (push_next) {
         go_on([&] { push_sync_workspace(a, SyncPushMode::manual); });
         return;
       }
       push_retry_ = false;
-      raise_settings_choice();
     });
   });
 }

@@ -7,7 +7,7 @@
 #include "domain/sync/recovery_key.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
-#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "features/sync/app_git_sync.h"
 #include "shell/focus.h"
 
@@ -45,30 +45,7 @@ std::optional<std::string> new_password_problem(SelvorApp &app) {
 }
 
 // White space at both ends, ASCII or not, is not part of a password or a recovery key typed in.
-std::string trimmed_secret(std::string_view text) {
-  auto is_space_at = [&](std::size_t i, bool from_end) -> std::size_t {
-    static constexpr std::string_view spaces[] = {" ",      "\t",     "\n",     "\r",     "\v",
-                                                  "\f",     "\u00a0", "\u2002", "\u2003", "\u2009",
-                                                  "\u200a", "\u3000", "\u2028", "\u2029"};
-    for (std::string_view s : spaces) {
-      if (from_end ? text.substr(0, i).ends_with(s) : text.substr(i).starts_with(s))
-        return s.size();
-    }
-    return 0;
-  };
-  std::size_t start = 0, end = text.size();
-  while (start < end)
-    if (auto n = is_space_at(start, false))
-      start += n;
-    else
-      break;
-  while (end > start)
-    if (auto n = is_space_at(end, true))
-      end -= n;
-    else
-      break;
-  return std::string(text.substr(start, end - start));
-}
+std::string trimmed_secret(std::string_view text) { return std::string(trim_unicode(text)); }
 
 } // namespace
 

@@ -178,7 +178,7 @@ gui::Div secret_field_row(const Page &p, const SecretField &f) {
                                 gui::text("*"))))
                  .child(muted(f.hint, 12, c)))
       .child(gui::div().w(260).flex_none().child(input_field_frame(
-          p.app, p.cx, field(f.kind), p.app.shell.field_texts[f.kind], f.placeholder, c)));
+          p.app, p.cx, field(f.kind), p.app.shell.field_texts[f.kind], f.placeholder, c, 14)));
 }
 
 gui::AnyElement encryption_card(const Page &p) {

@@ -6,7 +6,7 @@ namespace selvor::ui {
 
 gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                            std::string_view text, std::string_view placeholder,
-                           const ShellColors &c) {
+                           const ShellColors &c, float text_size) {
   const bool focused = app.shell.focus.focused_field == field;
   return gui::div()
       .id(gui::ElementId("field-frame", std::uint64_t(field.kind)))
@@ -26,7 +26,7 @@ gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId 
                  .h_full()
                  .min_w(0)
                  .font_family("JetBrains Mono")
-                 .text_size(12)
+                 .text_size(text_size)
                  .border(0)
                  .bg(gui::transparent_black()));
 }

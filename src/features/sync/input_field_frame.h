@@ -9,9 +9,9 @@
 namespace selvor::ui {
 
 // A 28 px framed single-line field hosting the template field of `field`: the focus border
-// while it has the focus, the code font, no border or fill of its own.
+// while it has the focus, the code font at `text_size`, no border or fill of its own.
 gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                            std::string_view text, std::string_view placeholder,
-                           const ShellColors &c);
+                           const ShellColors &c, float text_size = 12);
 
 } // namespace selvor::ui

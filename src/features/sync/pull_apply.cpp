@@ -331,6 +331,12 @@ void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
 }
 
 void apply_pulled_profile_two_way(SelvorApp &app, SyncedProfile incoming) {
+  // As in the three-way merge, a collection in a folder of the user's takes nothing from synced
+  // data: combining would write the other machine's requests into that folder.
+  std::erase_if(incoming.collections, [&](const LibraryCollection &pulled) {
+    const LibraryCollection *here = find_id(app.collections(), pulled.id);
+    return here && kept_local(*here, app.data_folder);
+  });
   SyncedProfile here{app.history, app.favorites, app.collections(), now_ms(), 1};
   install_synced_profile(app, combine_synced_profiles(std::move(here), std::move(incoming)));
 }

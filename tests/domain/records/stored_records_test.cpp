@@ -130,7 +130,7 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       }},
       {"name": "Light", "appearance": {"light": null}},
       ["Pos", "light", {"background.appearance": null}],
-      ["Odd", "light", {"background.appearance": "sideways", "border": "#000", "border": "#111"}],
+      ["Odd", "light", {"border": "#000", "border": "#111"}],
     ],
   } // trailing comment)");
   ASSERT_TRUE(family) << family.error();
@@ -149,7 +149,7 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
   EXPECT_EQ(family->themes[1].appearance, ThemeAppearance::light);
   EXPECT_EQ(family->themes[1].style, ThemeStyle{});
   EXPECT_FALSE(family->themes[2].style.background_appearance);
-  // A background outside the list is left unset and a repeated colour keeps its later value.
+  // A repeated colour keeps its later value.
   EXPECT_FALSE(family->themes[3].style.background_appearance);
   EXPECT_EQ(theme_color_lookup(family->themes[3].style.colors, "border"),
             (ThemeColor{0x11, 0x11, 0x11, 0xff}));
@@ -170,6 +170,8 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       {R"({"name":"F","themes":[]} {})", "trailing characters at line 1 column 26"},
       {R"({"name":"F","themes":[],"x":[1,,]})", "expected value at line 1 column 32"},
       {R"({"name":"F","themes":[{"name":"T","appearance":null}]})", "expected value"},
+      {R"({"name":"F","themes":[["T","dark",{"background.appearance":"sideways"}]]})",
+       "unknown variant `sideways`, expected one of `opaque`, `transparent`, `blurred`"},
   };
   for (const Case &c : cases) {
     auto bad = read_theme_family(c.text);

@@ -199,6 +199,7 @@ TEST(ThemeColors, ColourTextsAndAccents) {
   const Case cases[] = {
       {R"("text":"#abc")", "text", "#aabbccff"},
       {R"("text":" #ABCD\n")", "text", "#aabbccdd"},
+      {R"("text":"\u00a0#abc\u3000")", "text", "#aabbccff"},
       {R"("text":"#12345")", "text", "#ced7f3ff"},
       {R"("text":"123456")", "text", "#ced7f3ff"},
       {R"("text":"#12345g")", "text", "#ced7f3ff"},

@@ -4,6 +4,8 @@
 #include "features/settings/settings_subforms.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/git_sync_services.h"
+#include "gui/scene/scene.h"
+#include "gui/text/text_layout.h"
 #include "shell/app_menu_rows.h"
 #include "support/process.h"
 #include "tests/shell/shell_app.h"
@@ -405,6 +407,14 @@ TEST(SettingsEncryptionPage, PasswordsShowOnlyOneStarPerCharacterAndErrorsStayIn
   EXPECT_EQ(form.find("llo"), std::string::npos) << form;
   EXPECT_NE(form.find("***********"), std::string::npos) << form;
   EXPECT_EQ(form.find("************"), std::string::npos) << form;
+  // The page draws its fields at 14 px, larger than the dialog's.
+  int masked_runs = 0;
+  for (const auto *t : f.window.window().scene().all<gui::TextPrimitive>())
+    if (t->layout && t->layout->text() == "***********") {
+      ++masked_runs;
+      EXPECT_FLOAT_EQ(t->layout->font_size(), 14);
+    }
+  EXPECT_EQ(masked_runs, 1);
   EXPECT_EQ(f.text("settings-sync-encryption-message"), "The passwords don't match");
   // Cancel ends the step and drops the message; the form stays where it is.
   f.click("settings-sync-encryption-cancel");

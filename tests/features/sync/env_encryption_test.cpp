@@ -96,7 +96,8 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   other.check_branch_env_key(w.app());
   v = settle_sync(w);
   ASSERT_EQ(v.state, 8);
-  w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = "  \u3000 ";
+  // Blank is any Unicode white space, not only the common spaces.
+  w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = "  \u3000\u205f\u1680 ";
   other.confirm_sync_dialog(w.app());
   EXPECT_EQ(other.sync_settings_view(w.app()).state, 8);
   EXPECT_FALSE(other.sync_settings_view(w.app()).message);
@@ -113,7 +114,7 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
   EXPECT_EQ(head(), head_before);
   EXPECT_EQ(w.app().shell.field_texts[FieldKind::SyncEnvUnlock], "wrong horse");
-  w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = " " + recovery + " ";
+  w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = "\u2007 " + recovery + " \u202f";
   other.confirm_sync_dialog(w.app());
   v = settle_sync(w);
   EXPECT_EQ(v.state, 0) << v.message.value_or("");

@@ -3,6 +3,7 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "features/sync/app_git_sync.h"
+#include "features/sync/pull_apply.h"
 #include "shell/workspace_switcher.h"
 
 #include "domain/sync/git_trace.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace selvor::sync {
@@ -165,6 +167,39 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
             "Nothing selected to sync — tick at least one box");
 }
 
+// A connect that finds both the workspace and other settings on the repository leaves a
+// settings question waiting; when the first sync's push is refused and pulls first, the
+// question comes up after the pull and the push waits for the user.
+TEST(SyncChain, ASettingsQuestionWaitingComesBeforeTheRetriedPush) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  app.history.insert(app.history.begin(),
+                     sent_request("0190a000-0000-7000-8000-0000000000c1", "http://127.0.0.1:9/c"));
+  connect_to(w, peer->url());
+  const std::string branch = *app.active_workspace_id;
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete");
+
+  app.settings.compact_sidebar = !app.settings.compact_sidebar;
+  sync.disconnect_sync_repo(app);
+  settle_sync(w);
+  connect_to(w, peer->url());
+  ASSERT_EQ(sync.sync_settings_view(app).state, 2);
+  app.history.insert(app.history.begin(),
+                     sent_request("0190a000-0000-7000-8000-0000000000c2", "http://127.0.0.1:9/d"));
+  const std::string elsewhere = push_from_elsewhere(peer->url(), branch, scratch.path());
+
+  sync.choose_first_sync(app, SyncChoice::merge_both);
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.state, 3) << v.message.value_or("");
+  EXPECT_EQ(app.status_message, "Sync pull complete");
+  EXPECT_EQ(git_out(peer->bare(), {"rev-parse", "refs/heads/" + branch}), elsewhere);
+}
+
 // Also waits for the branch list a step starts beside the operation.
 void settle_jobs(StartedWindow &w) {
   auto sync = std::dynamic_pointer_cast<AppGitSync>(w.app().services.git_sync);
@@ -255,6 +290,45 @@ TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
 
 namespace selvor::sync {
 namespace {
+
+// Without a base the pulled data is combined with this machine's; a collection of the user's
+// folder with the same id takes none of it, and nothing is written into that folder.
+TEST(SyncChain, WithoutABaseACollectionOfTheUsersFolderTakesNothingPulled) {
+  StartedWindow w;
+  auto &app = w.app();
+  const fs::path folder = w.copy_of_fixture("DerfingTest__TestCollection");
+  w.open(folder);
+  auto linked = std::find_if(app.collections().begin(), app.collections().end(),
+                             [](const LibraryCollection &c) { return !c.linked_path.empty(); });
+  ASSERT_NE(linked, app.collections().end());
+  // A copy: the pull replaces the library it points into.
+  const LibraryCollection before = LibraryCollection(*linked);
+  auto files_of = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::recursive_directory_iterator(folder)) {
+      if (e.is_regular_file())
+        out[e.path().string()] = support::read_text_file(e.path());
+    }
+    return out;
+  };
+  const auto files = files_of();
+
+  SyncedProfile incoming;
+  LibraryCollection pulled;
+  pulled.id = before.id;
+  pulled.name = "Pulled";
+  pulled.items.emplace_back(
+      sent_request("0190a000-0000-7000-8000-0000000000d1", "http://127.0.0.1:9/pulled"));
+  incoming.collections.push_back(pulled);
+  incoming.version = 1;
+  apply_pulled_profile_two_way(app, incoming);
+  w.flush();
+  auto after = std::find_if(app.collections().begin(), app.collections().end(),
+                            [&](const LibraryCollection &c) { return c.id == before.id; });
+  ASSERT_NE(after, app.collections().end());
+  EXPECT_EQ(after->items, before.items);
+  EXPECT_EQ(files_of(), files);
+}
 
 TEST(SyncChain, UseRemoteOnTheFirstSyncKeepsACollectionOfTheUsersFolder) {
   auto peer = support::GitDaemonPeer::start();

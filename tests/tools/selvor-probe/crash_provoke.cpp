@@ -18,7 +18,7 @@ namespace {
 
 int run_crash_provoke(probe::Args args) {
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: selvor-probe crash provoke thread|two|many|wait SELVOR\n");
+    std::fprintf(stderr, "usage: selvor-probe crash provoke thread|two|many|wait|twice SELVOR\n");
     return 2;
   }
   std::string kind(args[0]);
@@ -62,6 +62,11 @@ int run_crash_provoke(probe::Args args) {
                                            .count()));
     std::fflush(stdout);
     fault();
+  } else if (kind == "twice") {
+    // A second monitor finds the handlers taken and has to let its own server go.
+    selvor::crash::arm_crash_capture(std::string(args[1]));
+    while (true)
+      std::this_thread::sleep_for(std::chrono::seconds(1));
   } else if (kind == "wait") {
     while (true)
       std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -72,7 +77,7 @@ int run_crash_provoke(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("crash provoke",
-                     "crash provoke thread|two|many|wait SELVOR   arm crash capture with SELVOR as "
-                     "the dump server, then crash a background thread, two at once, the main one "
-                     "of forty, or wait",
+                     "crash provoke thread|two|many|wait|twice SELVOR   arm crash capture with "
+                     "SELVOR as the dump server, then crash a background thread, two at once, the "
+                     "main one of forty, wait, or arm again and wait",
                      run_crash_provoke);

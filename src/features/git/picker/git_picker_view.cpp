@@ -275,6 +275,7 @@ gui::AnyElement panel_branch_button(SelvorApp &app, gui::AnyElement label, gui::
           .relative()
           .flex_row()
           .items_center()
+          .h(16)
           .min_w(0)
           .px(1)
           .rounded(4)

@@ -163,6 +163,11 @@ TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
   other.commit("b", 1700000000);
   EXPECT_EQ(text_of(w, "git-target"), w.repo.root.filename().string());
   EXPECT_EQ(text_of(w, "git-branch"), "main");
+  // Both buttons are the same 16 px box.
+  w.window.window().draw();
+  for (const char *id : {"git-target", "git-branch"}) {
+    EXPECT_FLOAT_EQ(w.window.window().find(id).value_or(gui::Bounds{}).size.height, 16) << id;
+  }
   // One target: its entry alone, marked.
   w.window.click("git-target");
   EXPECT_TRUE(shown(w, "git-target-0"));
