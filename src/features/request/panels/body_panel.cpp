@@ -103,7 +103,7 @@ gui::AnyElement format_button(const gui::WeakEntity<SelvorApp> &weak, const Shel
 }
 
 gui::Div mode_column(const char *id) {
-  return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full();
+  return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full().overflow_y_scroll();
 }
 
 gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind kind,
@@ -205,7 +205,7 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
       .child(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
               .grow()
-              .min_h(160));
+              .min_h(0));
 }
 
 gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
