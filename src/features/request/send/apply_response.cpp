@@ -40,25 +40,6 @@ template <class T> void release_off_main(SelvorApp &app, T value) {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
-                                          const ResponseRecord &r) {
-  std::vector<VariableWrite> writes;
-  if (r.error || !script::has_response_captures(rows))
-    return writes;
-  script::ResponseOperands operands{r.status, r.status_text, r.headers,
-                                    r.body,   r.duration_ms, r.size_bytes};
-  // A capture whose expression does not read leaves the variable as it was, and says why.
-  for (auto &c : script::evaluate_response_captures(rows, operands)) {
-    VariableWrite w{c.name, {}, c.target, true, std::nullopt};
-    if (c.value)
-      w.value = std::move(*c.value);
-    else
-      w.error = c.value.error().message;
-    writes.push_back(std::move(w));
-  }
-  return writes;
-}
-
 gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
                                    std::uint64_t revision,
                                    gui::Task<std::optional<FormattedBody>> work) {
