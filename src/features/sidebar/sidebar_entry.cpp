@@ -59,6 +59,7 @@ SidebarViewInputs sidebar_row_inputs(const SelvorApp &app) {
   in.show_age = app.settings.show_sidebar_age;
   in.width = app.layout.sidebar_width_px;
   in.shell = &app.shell;
+  in.last_responses = &app.sends.last_responses;
   return in;
 }
 

@@ -1,4 +1,5 @@
 // Request rows under the pointer: the highlight, the delete button and the hover card.
+#include "features/request/send/apply_response.h"
 #include "shell/animations.h"
 #include "tests/features/sidebar/sidebar_window.h"
 
@@ -212,6 +213,55 @@ TEST(RequestRows, ACollectionRowKeepsItsDeleteButtonOffTheLabel) {
   w.settle();
   EXPECT_FALSE(w.window().find("request-delete-confirmation"));
   EXPECT_EQ(w.app().sidebar.selected_request, std::optional<std::string>(id));
+}
+
+// The second line tells how the last response ended, on the history entry it was sent as and
+// on the saved request its tab came from; the collection itself is left as it was.
+TEST(RequestRows, TheSecondLineShowsHowTheLastResponseEnded) {
+  testing::SidebarWindow w;
+  auto folder = w.folder("window-checks");
+  std::filesystem::copy(std::filesystem::path(SELVOR_FIXTURES_DIR) / "window_checks", folder,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+  w.open(folder);
+  // Changed behind the window's back: it draws them once asked to.
+  auto redraw = [&] {
+    w.window().window().refresh();
+    w.settle();
+  };
+  w.app().settings.show_sidebar_age = false;
+  w.app().settings.label_requests_by_endpoint = false;
+  redraw();
+  const std::string row = "collection-item-main-oc-health.yml";
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GETLiveness");
+  w.click("collection-item-oc-health.yml");
+  const auto library = w.app().collections();
+  auto arrive = [&](ResponseRecord r) {
+    send::apply_response_to_tab(w.app(), w.app().shell.tabs.request_tabs.front().id, std::move(r),
+                                w.test().app());
+    redraw();
+  };
+  ResponseRecord missing;
+  missing.status = 404;
+  missing.status_text = "Not Found";
+  arrive(missing);
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GETLiveness404");
+  w.app().settings.label_requests_by_endpoint = true;
+  redraw();
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GET/healthLiveness \u00b7 404");
+  w.app().settings.label_requests_by_endpoint = false;
+  ResponseRecord refused;
+  refused.error = "Connection refused";
+  arrive(refused);
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GETLivenessFailed");
+  EXPECT_EQ(w.app().collections(), library);
+
+  // The history entry of the last send tells the same; its generic name is no label.
+  w.app().sidebar_view = SidebarView::history;
+  redraw();
+  ASSERT_EQ(w.app().history.size(), 1u);
+  EXPECT_EQ(w.window().text_of("history-item-main-" + w.app().history[0].id).value_or("?"),
+            "GET/healthFailed");
 }
 
 } // namespace
