@@ -140,6 +140,15 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
                                                       input::TextInputOptions options) {
     return hosted_input(*self, *gui_app, f, std::move(options));
   };
+  in.section_pill = shell::sidebar_view_pill(app.shell, window.now());
+  in.report_section = [weak = cx.weak_self()](std::size_t index, float left, float width,
+                                              gui::Window &) {
+    bool changed = false;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      changed = shell::record_sidebar_view_bounds(a.shell, index, left, width);
+    });
+    return changed;
+  };
   in.scrollbar_drag = [weak = cx.weak_self()]() -> std::optional<float> {
     auto e = weak.upgrade();
     return e ? e->read().sidebar.scrollbar_drag : std::nullopt;
