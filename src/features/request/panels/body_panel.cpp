@@ -327,6 +327,8 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
       components::segmented_frame(c).id("body-mode-selector").shrink().min_w(0).flex_wrap();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
     options.child(body_mode_option(app, weak, k, c));
+  // The root fills the Body column rather than following its content: the mode panels scroll
+  // inside it and the raw editor grows into it, which a content-high root would leave cut off.
   auto root = gui::div()
                   .id("body-panel-content")
                   .flex_col()
