@@ -38,9 +38,9 @@ gui::Div segmented_frame(const ShellColors &c) {
       .flex_none();
 }
 
-gui::Div segmented_switch(gui::ElementId id, const SegmentedSwitchSize &size,
-                          const SegmentedSwitchMotion &motion, std::vector<SegmentedOption> options,
-                          const ShellColors &c) {
+gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &size,
+                                 const SegmentedSwitchMotion &motion,
+                                 std::vector<SegmentedOption> options, const ShellColors &c) {
   auto row = segmented_frame(c).id(std::move(id)).relative().p(size.padding);
   if (size.fixed_width)
     row.w(*size.fixed_width);

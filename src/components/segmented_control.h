@@ -54,8 +54,8 @@ struct SegmentedSwitchMotion {
 
 // Options sharing the row equally over a highlight that slides between them; labels in
 // capitals (ASCII letters only).
-gui::Div segmented_switch(gui::ElementId id, const SegmentedSwitchSize &size,
-                          const SegmentedSwitchMotion &motion, std::vector<SegmentedOption> options,
-                          const ShellColors &c);
+gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &size,
+                                 const SegmentedSwitchMotion &motion,
+                                 std::vector<SegmentedOption> options, const ShellColors &c);
 
 } // namespace selvor::components

@@ -39,8 +39,8 @@ gui::AnyElement draw(Drawn &d) {
   };
   motion.highlight = d.highlight;
   motion.highlight_id = "pill";
-  return segmented_switch("switch", {280.f, 3, 22, 11, d.icons_only}, motion, std::move(options),
-                          ui::default_shell_colors());
+  return render_segmented_switch("switch", {280.f, 3, 22, 11, d.icons_only}, motion,
+                                 std::move(options), ui::default_shell_colors());
 }
 
 // Capitals for a to z only; a press on another option selects it, the selected one has none;

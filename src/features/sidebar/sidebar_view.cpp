@@ -61,8 +61,8 @@ gui::AnyElement section_tabs(const SidebarInputs &in, const ShellColors &c,
   motion.report_option = in.report_section;
   motion.highlight = in.section_pill;
   motion.highlight_id = "sidebar-tabs-highlight";
-  return components::segmented_switch("sidebar-tabs", {std::nullopt, 3, 24, 11}, motion,
-                                      std::move(options), c);
+  return components::render_segmented_switch("sidebar-tabs", {std::nullopt, 3, 24, 11}, motion,
+                                             std::move(options), c);
 }
 
 std::function<void(const FieldId &)> focus_through(const shell::ViewUpdate &update) {

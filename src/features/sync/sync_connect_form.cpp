@@ -87,8 +87,8 @@ gui::AnyElement mode_switch(const Frame &f) {
                            ops(a).sync_panel_state(a).connect_mode = mode;
                          });
                        }});
-  return components::segmented_switch("sync-form-mode", {180.f, 3, 22, 11}, motion,
-                                      std::move(options), f.c);
+  return components::render_segmented_switch("sync-form-mode", {180.f, 3, 22, 11}, motion,
+                                             std::move(options), f.c);
 }
 
 gui::AnyElement url_box(const Frame &f) {
