@@ -43,6 +43,8 @@ struct AnimationState {
   AnimationRecord response_tab_indicator;
   std::array<MeasuredSlot, 2> two_option_slots;
   std::array<MeasuredSlot, 3> sidebar_view_slots;
+  // The sidebar's section switch highlight: x within the switch, width, opacity.
+  AnimationRecord sidebar_view_pill;
   std::map<std::string, AnimationRecord> sidebar_row_hovers;
   std::string sidebar_hover_row;
   AnimationRecord sidebar_list_hover;

@@ -162,6 +162,8 @@ void animate_switch(ShellState &s, const std::string &id, bool on, gui::Instant 
 }
 
 bool switch_animation_running(const ShellState &s, gui::Instant now) {
+  if (younger_than(s.animations.sidebar_view_pill, now, switch_duration))
+    return true;
   return std::any_of(s.animations.switch_animations.begin(), s.animations.switch_animations.end(),
                      [&](const auto &e) { return younger_than(e.second, now, switch_duration); });
 }
@@ -218,6 +220,20 @@ bool record_sidebar_view_bounds(ShellState &s, std::size_t index, float left, fl
   return index < 3 && record_bounds(s.animations.sidebar_view_slots[index], left, width);
 }
 
+void sidebar_view_pill_to(ShellState &s, std::size_t view, gui::Instant now) {
+  if (view >= s.animations.sidebar_view_slots.size())
+    return;
+  const MeasuredSlot &slot = s.animations.sidebar_view_slots[view];
+  if (slot.set)
+    retarget_animation(s.animations.sidebar_view_pill, {slot.offset, slot.width, 1}, now);
+}
+
+std::optional<std::array<float, 3>> sidebar_view_pill(const ShellState &s, gui::Instant now) {
+  if (!s.animations.sidebar_view_pill.set)
+    return std::nullopt;
+  return switch_record_value(s.animations.sidebar_view_pill, now);
+}
+
 void set_sidebar_row_hover(ShellState &s, const std::string &row, bool hovered, gui::Instant now) {
   auto &rows = s.animations.sidebar_row_hovers;
   std::erase_if(rows, [&](const auto &e) {
@@ -259,6 +275,7 @@ void finish_all_animations(ShellState &s) {
   settle(a.request_tab_indicator);
   settle(a.response_tab_indicator);
   settle(a.sidebar_list_hover);
+  settle(a.sidebar_view_pill);
   for (auto &r : a.scrollbar_fades)
     settle(r);
   for (auto *map : {&a.switch_animations, &a.sidebar_row_hovers, &a.kv_row_animations})

@@ -39,6 +39,11 @@ void response_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now)
 bool indicator_running(const ShellState &s, gui::Instant now);
 bool record_two_option_bounds(ShellState &s, std::size_t index, float left, float width);
 bool record_sidebar_view_bounds(ShellState &s, std::size_t index, float left, float width);
+// Aims the sidebar's section highlight at the chosen section once that is measured; a new aim
+// slides from where the highlight stands.
+void sidebar_view_pill_to(ShellState &s, std::size_t view, gui::Instant now);
+// Where the highlight stands (x within the switch, width, opacity); none before it has an aim.
+std::optional<std::array<float, 3>> sidebar_view_pill(const ShellState &s, gui::Instant now);
 
 void set_sidebar_row_hover(ShellState &s, const std::string &row, bool hovered, gui::Instant now);
 float sidebar_row_hover_value(const ShellState &s, const std::string &row, gui::Instant now);

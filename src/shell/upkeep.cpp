@@ -1,5 +1,6 @@
 #include "shell/upkeep.h"
 
+#include "app/selvor_app.h"
 #include "features/environments/environments.h"
 #include "features/settings/settings.h"
 #include "shell/animations.h"
@@ -22,6 +23,8 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
     request_tab_indicator_to(s, s.menus.request_panel, in.now);
   if (in.response_panel < response_panel_tab_count)
     response_tab_indicator_to(s, in.response_panel, in.now);
+  if (s.app)
+    sidebar_view_pill_to(s, static_cast<std::size_t>(s.app->sidebar_view), in.now);
 
   if (!in.animations)
     finish_all_animations(s);

@@ -9,6 +9,7 @@
 #include "features/request/rows/request_row_edits.h"
 #include "features/request/send/capture_vars.h"
 #include "features/request/send/execute_request.h"
+#include "features/request/send/last_responses.h"
 #include "features/request/send/local_files_ask.h"
 #include "features/request/send/named_runs.h"
 #include "features/request/send/project_requests.h"

@@ -2,6 +2,7 @@
 
 #include "app/cookies/cookie_jar_store.h"
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
 #include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/exchange/variable_scopes_from_context.h"
@@ -374,9 +375,18 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
                                    outcome.headers, sent, answered.cookie_lines,
                                    cookie_clock_now()))
           send::save_send_cookie_jar(app);
-        if (!outcome.variable_writes.empty())
-          send::capture_response_vars(app, "", plan.collection_id, item.request.id,
-                                      outcome.variable_writes);
+        // The scripts' writes, then the request's own capture rules, reach their places as a
+        // tab's send does; the run's scope has had the rules' values since the exchange.
+        std::vector<VariableWrite> writes = std::move(outcome.variable_writes);
+        outcome.variable_writes.clear();
+        if (!outcome.skipped) {
+          auto rows = send::capture_writes(item.request.request.vars.post_response, outcome);
+          writes.insert(writes.end(), std::make_move_iterator(rows.begin()),
+                        std::make_move_iterator(rows.end()));
+        }
+        if (send::capture_response_vars(app, "", plan.collection_id, item.request.id, writes) &&
+            app.services.storage)
+          app.services.storage->save_profile_tree(app);
         auto r = result_for(item, at.iteration);
         r.note = note;
         if (outcome.skipped) {

@@ -4,6 +4,7 @@
 #include "app/selvor_app.h"
 #include "domain/records/library_tree.h"
 #include "features/history/history.h"
+#include "features/request/request.h"
 #include "shell/animations.h"
 #include "shell/focus.h"
 #include "shell/scrollbar_fade.h"
@@ -24,6 +25,8 @@ void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
   tab.response_id = item.response_id;
   tab.opened_with = item.request;
   storage::show_stored_response(app, tab);
+  if (tab.last_response)
+    send::remember_last_response_if_unknown(app, collection, item.id, *tab.last_response);
 }
 
 void forget_selected(SelvorApp &app, const std::string &id) {

@@ -60,6 +60,7 @@ SidebarViewInputs sidebar_row_inputs(const SelvorApp &app) {
   in.show_age = app.settings.show_sidebar_age;
   in.width = app.layout.sidebar_width_px;
   in.shell = &app.shell;
+  in.last_responses = &app.sends.last_responses;
   return in;
 }
 
@@ -161,6 +162,15 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
   in.field_input = [self = &app, gui_app = &cx.app()](const FieldId &f,
                                                       input::TextInputOptions options) {
     return hosted_input(*self, *gui_app, f, std::move(options));
+  };
+  in.section_pill = shell::sidebar_view_pill(app.shell, window.now());
+  in.report_section = [weak = cx.weak_self()](std::size_t index, float left, float width,
+                                              gui::Window &) {
+    bool changed = false;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      changed = shell::record_sidebar_view_bounds(a.shell, index, left, width);
+    });
+    return changed;
   };
   in.scrollbar_drag = [weak = cx.weak_self()]() -> std::optional<float> {
     auto e = weak.upgrade();

@@ -368,7 +368,17 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   auto name = opencollection::explicit_request_name(item);
   auto [label, use_name] = row_label(by_endpoint, item);
   label = fit_request_label(cx.in.width, compact, label, args.overflow, args.indent);
+  std::optional<std::string> status;
+  if (cx.in.last_responses) {
+    const bool in_collection = args.source.kind == sidebar::RequestSource::Kind::collection;
+    auto mark = cx.in.last_responses->find(
+        last_response_key(in_collection ? args.source.collection_id : "", item.id));
+    if (mark != cx.in.last_responses->end())
+      status = last_response_text(mark->second);
+  }
   std::string detail = by_endpoint && name ? *name : std::string();
+  if (status)
+    detail += (detail.empty() ? "" : " \u00b7 ") + *status;
   std::string age;
   if (cx.in.show_age && item.saved_at_ms != 0) {
     using namespace std::chrono;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/palette.h"
+#include "domain/response/last_response_mark.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/sidebar_state.h"
@@ -37,6 +38,8 @@ struct SidebarViewInputs {
   float width = 240;
   // The row highlights and the hover card's fade.
   const shell::ShellState *shell = nullptr;
+  // How the listed requests' last responses ended, by `last_response_key`.
+  const std::map<std::string, LastResponseMark> *last_responses = nullptr;
 };
 
 struct SidebarRowContext {

@@ -1,6 +1,7 @@
 #include "features/sidebar/sidebar_view.h"
 
 #include "components/scrollbars/scrollbar.h"
+#include "components/segmented_control.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/sidebar_rows_view.h"
@@ -43,63 +44,25 @@ const char *search_placeholder(SidebarView v) {
   return "";
 }
 
-// Labels in capitals: ASCII letters only.
-std::string upper_label(std::string_view label) {
-  std::string out(label);
-  for (char &ch : out)
-    if (ch >= 'a' && ch <= 'z')
-      ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
-}
-
 gui::AnyElement section_tabs(const SidebarInputs &in, const ShellColors &c,
                              const shell::ViewUpdate &update) {
-  auto row = gui::div()
-                 .id("sidebar-tabs")
-                 .flex_row()
-                 .items_center()
-                 .gap(2)
-                 .p(3)
-                 .rounded(6)
-                 .border(1)
-                 .border_color(c.border.with_alpha(c.border.a * 0.6f))
-                 .bg(c.element_background);
-  for (const auto &s : sections) {
+  std::vector<components::SegmentedOption> options;
+  for (const Section &s : sections) {
     if (s.view == SidebarView::project && !in.has_project)
       continue;
-    const bool selected = in.rows.view == s.view;
-    const gui::Hsla hover_text = c.text;
-    auto tab = gui::div()
-                   .id(s.id)
-                   .grow()
-                   .basis(0)
-                   .h(24)
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .gap(6)
-                   .rounded(4)
-                   .text_size(11)
-                   .font_weight(gui::FontWeight::semibold)
-                   .text_color(selected ? c.text : c.text_placeholder)
-                   .cursor(gui::CursorStyle::pointing_hand)
-                   .child(gui::svg(s.icon).size(14))
-                   .child(gui::text(upper_label(s.label)));
-    if (selected) {
-      tab.bg(c.element_selected);
-    } else {
-      tab.hover([=](gui::Style &st) { st.text.color = hover_text; });
-      tab.on_mouse_down(gui::MouseButton::left,
-                        [update, view = s.view](const gui::MouseDownEvent &, gui::Window &w) {
-                          w.stop_propagation();
-                          update([view](SelvorApp &a, auto &) {
-                            sidebar::select_sidebar_view(a, static_cast<int>(view));
-                          });
-                        });
-    }
-    row.child(std::move(tab));
+    options.push_back(
+        {s.id, s.label, s.icon, in.rows.view == s.view, [update, view = s.view](gui::Window &) {
+           update([view](SelvorApp &a, auto &) {
+             sidebar::select_sidebar_view(a, static_cast<int>(view));
+           });
+         }});
   }
-  return row;
+  components::SegmentedSwitchMotion motion;
+  motion.report_option = in.report_section;
+  motion.highlight = in.section_pill;
+  motion.highlight_id = "sidebar-tabs-highlight";
+  return components::render_segmented_switch("sidebar-tabs", {std::nullopt, 3, 24, 11}, motion,
+                                             std::move(options), c);
 }
 
 std::function<void(const FieldId &)> focus_through(const shell::ViewUpdate &update) {

@@ -8,6 +8,7 @@
 #include "input/text_input.h"
 #include "shell/view_update.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,11 @@ struct SidebarInputs {
   // The request of the row under the pointer, for the hover card.
   const RequestItem *hovered = nullptr;
   float scrollbar_opacity = 1;
+  // The section switch's highlight this frame: x within the switch, width and opacity; none
+  // until the chosen section has been measured.
+  std::optional<std::array<float, 3>> section_pill;
+  // After layout: each section's place within the switch; true when the record changed.
+  std::function<bool(std::size_t, float, float, gui::Window &)> report_section;
   // The hosted input of a field with these options, made on first use.
   std::function<std::optional<gui::Entity<input::TextInput>>(const FieldId &,
                                                              input::TextInputOptions)>

@@ -11,6 +11,7 @@
 #include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
 #include "features/environments/environments.h"
+#include "features/request/request.h"
 #include "features/runner/runner.h"
 #include "features/sidebar/request_actions.h"
 #include "features/sidebar/sidebar_field_text.h"
@@ -585,6 +586,7 @@ void remove_request(SelvorApp &app, const std::string &collection_id,
   if (found && find_request_in_tree(found->items, request_id)) {
     LibraryCollection *c = collection_mut(app, collection_id);
     erase_node(c->items, request_id, false);
+    send::forget_last_response(app, collection_id, request_id);
     set_status(app, "Removed request from collection: " + c->name);
   }
   if (app.sidebar.selected_request == request_id)

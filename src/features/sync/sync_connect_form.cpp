@@ -52,22 +52,7 @@ constexpr const char *example_remote = "git@github.com:you/selvor-sync.git";
 
 void focus_url(SelvorApp &a) { shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl)); }
 
-// Records where the switch's chosen segment stands and aims the highlight there.
-void measure_segment(const AppHandle &weak, gui::Bounds bounds, gui::Window &w) {
-  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-    SyncPanelState &state = ops(a).sync_panel_state(a);
-    if (!state.mode_switch_origin)
-      return;
-    const SyncModePlace place{bounds.left() - state.mode_switch_origin->x,
-                              bounds.top() - state.mode_switch_origin->y, bounds.size.width};
-    if (aim_sync_mode_highlight(state.mode_highlight, state.connect_mode, place, w.now(),
-                                a.settings.animations))
-      w.refresh();
-  });
-}
-
 gui::AnyElement mode_switch(const Frame &f) {
-  const ShellColors &c = f.c;
   const gui::Instant now = f.window.now();
   const SyncModeHighlight &h = f.v.state.mode_highlight;
   const bool animate = f.app.settings.animations;
@@ -75,66 +60,35 @@ gui::AnyElement mode_switch(const Frame &f) {
   if (animate && h.start && now - *h.start < sync_mode_slide)
     f.window.request_animation_frame();
   const AppHandle weak = f.weak;
-  auto frame = components::segmented_frame(c).id("sync-form-mode").relative().w(180).p(3).h(22);
-  frame.child(gui::canvas(
-                  [weak](gui::Bounds bounds, gui::Window &) {
-                    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                      ops(a).sync_panel_state(a).mode_switch_origin = bounds.origin;
-                    });
-                  },
-                  {})
-                  .absolute()
-                  .top(0)
-                  .left(0)
-                  .size_full());
-  // Behind the labels: it slides from one segment to the other.
+  const SyncConnectMode chosen = f.v.state.connect_mode;
+  components::SegmentedSwitchMotion motion;
+  // Only the chosen segment's place matters: the highlight aims there.
+  motion.report_option = [weak, chosen](std::size_t index, float left, float width,
+                                        gui::Window &w) {
+    bool changed = false;
+    if (index != std::size_t(chosen))
+      return changed;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      changed = aim_sync_mode_highlight(ops(a).sync_panel_state(a).mode_highlight, chosen,
+                                        {left, 0, width}, w.now(), a.settings.animations);
+    });
+    return changed;
+  };
   if (h.set)
-    frame.child(gui::div()
-                    .id("sync-form-mode-highlight")
-                    .absolute()
-                    .left(at.x)
-                    .top(at.y)
-                    .w(at.width)
-                    .bottom(at.y)
-                    .rounded(4)
-                    .bg(c.element_selected));
+    motion.highlight = std::array<float, 3>{at.x, at.width, 1};
+  motion.highlight_id = "sync-form-mode-highlight";
+  std::vector<components::SegmentedOption> options;
   const std::pair<SyncConnectMode, const char *> modes[] = {{SyncConnectMode::connect, "Connect"},
                                                             {SyncConnectMode::create, "Create"}};
-  for (const auto &[mode, label] : modes) {
-    const bool chosen = f.v.state.connect_mode == mode;
-    auto seg = gui::div()
-                   .id(gui::ElementId("sync-form-mode", std::size_t(mode)))
-                   .relative()
-                   .grow()
-                   .shrink()
-                   .basis(0)
-                   .h_full()
-                   .rounded(4)
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .text_size(11)
-                   .text_color(chosen ? c.text : c.text_placeholder)
-                   .cursor_pointer()
-                   .on_mouse_down(gui::MouseButton::left,
-                                  press(f, [mode](SelvorApp &a, auto &, gui::Window &) {
-                                    ops(a).sync_panel_state(a).connect_mode = mode;
-                                  }));
-    if (chosen)
-      seg.child(
-          gui::canvas(
-              [weak](gui::Bounds bounds, gui::Window &w) { measure_segment(weak, bounds, w); }, {})
-              .absolute()
-              .top(0)
-              .left(0)
-              .size_full());
-    // Until the first measure the chosen segment is filled itself.
-    if (chosen && !h.set)
-      seg.bg(c.element_selected);
-    seg.child(gui::text(label));
-    frame.child(std::move(seg));
-  }
-  return frame;
+  for (const auto &[mode, label] : modes)
+    options.push_back({gui::ElementId("sync-form-mode", std::size_t(mode)), label, nullptr,
+                       chosen == mode, [weak, mode](gui::Window &w) {
+                         with_app(weak, w, [mode](SelvorApp &a, auto &) {
+                           ops(a).sync_panel_state(a).connect_mode = mode;
+                         });
+                       }});
+  return components::render_segmented_switch("sync-form-mode", {180.f, 3, 22, 11}, motion,
+                                             std::move(options), f.c);
 }
 
 gui::AnyElement url_box(const Frame &f) {

@@ -78,8 +78,6 @@ struct SyncPanelState {
   bool connect_form_open = false;
   SyncConnectMode connect_mode = SyncConnectMode::connect;
   SyncModeHighlight mode_highlight;
-  // The mode switch's top-left corner in the window, measured while it is drawn.
-  std::optional<gui::Point> mode_switch_origin;
   bool url_prompt = false;
   std::vector<std::string> collapsed_categories;
   std::optional<std::string> pending_branch_delete;

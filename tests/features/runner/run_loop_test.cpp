@@ -1,4 +1,5 @@
 // Runs through the real run task, send road and script host against httpbin.
+#include "domain/records/library_tree.h"
 #include "features/request/send/transfer_threads.h"
 #include "features/runner/run_loop.h"
 #include "features/runner/run_results.h"
@@ -99,6 +100,27 @@ TEST(RunLoop, RunsInOrderRecordsOutcomesAndSummarises) {
   ASSERT_TRUE(opened.last_response);
   EXPECT_NE(opened.last_response->body.view().find("\"url\""), std::string::npos);
   EXPECT_EQ(f.tab().opened_request_tab_ids, std::vector<std::string>{opened.id});
+}
+
+TEST(RunLoop, CaptureRulesReachTheirPlacesNotOnlyTheRun) {
+  RequestItem ok = runner_request("ok", httpbin("/get"));
+  ok.request.vars.post_response = {{"code", "res.status", VarTarget::request, true},
+                                   {"seen", "res.status", VarTarget::environment, true},
+                                   {"off", "res.status", VarTarget::global, false}};
+  RunnerRunFixture f({ok});
+  f.press(run_or_resume);
+  ASSERT_TRUE(f.finish());
+  ASSERT_EQ(f.lines(), std::vector<std::string>{"0 ok 200 pass"});
+  // No environment is chosen: the environment target falls back to the globals.
+  ASSERT_EQ(f.app().globals.size(), 1u);
+  EXPECT_EQ(f.app().globals[0].key, "seen");
+  EXPECT_EQ(f.app().globals[0].value, "200");
+  // With no tab, a request target is the saved request in the collection.
+  const RequestItem *saved = find_request_in_tree(f.app().collections().front().items, "ok");
+  ASSERT_NE(saved, nullptr);
+  ASSERT_EQ(saved->request.vars.pre_request.size(), 1u);
+  EXPECT_EQ(saved->request.vars.pre_request[0].key, "code");
+  EXPECT_EQ(saved->request.vars.pre_request[0].value, "200");
 }
 
 TEST(RunLoop, ScriptsSkipStopAndChooseTheNextRequest) {

@@ -1,4 +1,5 @@
 // Request rows under the pointer: the highlight, the delete button and the hover card.
+#include "features/request/send/apply_response.h"
 #include "shell/animations.h"
 #include "tests/features/sidebar/sidebar_window.h"
 
@@ -182,15 +183,20 @@ TEST(RequestRows, TheCardFadesWhenThePointerLeavesAndGoesAtOnceOnScroll) {
   EXPECT_FALSE(w.card_shown());
 }
 
-// In a collection the row spans the sidebar, so that its delete button sits at the sidebar's
-// edge: it never covers a short label, and a press on the label opens the request.
-TEST(RequestRows, ACollectionRowKeepsItsDeleteButtonOffTheLabel) {
-  testing::SidebarWindow w;
+// Opens a copy of the window checks' collection ("Liveness", a GET of /health, and a note).
+void open_window_checks(testing::SidebarWindow &w) {
   auto folder = w.folder("window-checks");
   std::filesystem::copy(std::filesystem::path(SELVOR_FIXTURES_DIR) / "window_checks", folder,
                         std::filesystem::copy_options::recursive |
                             std::filesystem::copy_options::overwrite_existing);
   w.open(folder);
+}
+
+// In a collection the row spans the sidebar, so that its delete button sits at the sidebar's
+// edge: it never covers a short label, and a press on the label opens the request.
+TEST(RequestRows, ACollectionRowKeepsItsDeleteButtonOffTheLabel) {
+  testing::SidebarWindow w;
+  open_window_checks(w);
   const std::string id = "oc-health.yml";
   ASSERT_TRUE(w.window().hover("collection-item-" + id));
   w.test().advance_clock(200ms);
@@ -212,6 +218,77 @@ TEST(RequestRows, ACollectionRowKeepsItsDeleteButtonOffTheLabel) {
   w.settle();
   EXPECT_FALSE(w.window().find("request-delete-confirmation"));
   EXPECT_EQ(w.app().sidebar.selected_request, std::optional<std::string>(id));
+}
+
+// The second line tells how the last response ended, on the history entry it was sent as and
+// on the saved request its tab came from; the collection itself is left as it was.
+TEST(RequestRows, TheSecondLineShowsHowTheLastResponseEnded) {
+  testing::SidebarWindow w;
+  open_window_checks(w);
+  // Changed behind the window's back: it draws them once asked to.
+  auto redraw = [&] {
+    w.window().window().refresh();
+    w.settle();
+  };
+  w.app().settings.show_sidebar_age = false;
+  w.app().settings.label_requests_by_endpoint = false;
+  redraw();
+  const std::string row = "collection-item-main-oc-health.yml";
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GETLiveness");
+  w.click("collection-item-oc-health.yml");
+  const auto library = w.app().collections();
+  auto arrive = [&](ResponseRecord r) {
+    send::apply_response_to_tab(w.app(), w.app().shell.tabs.request_tabs.front().id, std::move(r),
+                                w.test().app());
+    redraw();
+  };
+  ResponseRecord missing;
+  missing.status = 404;
+  missing.status_text = "Not Found";
+  arrive(missing);
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GETLiveness404");
+  w.app().settings.label_requests_by_endpoint = true;
+  redraw();
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GET/healthLiveness \u00b7 404");
+  w.app().settings.label_requests_by_endpoint = false;
+  ResponseRecord refused;
+  refused.error = "Connection refused";
+  arrive(refused);
+  EXPECT_EQ(w.window().text_of(row).value_or("?"), "GETLivenessFailed");
+  EXPECT_EQ(w.app().collections(), library);
+
+  // The history entry of the last send tells the same; its generic name is no label.
+  w.app().sidebar_view = SidebarView::history;
+  redraw();
+  ASSERT_EQ(w.app().history.size(), 1u);
+  EXPECT_EQ(w.window().text_of("history-item-main-" + w.app().history[0].id).value_or("?"),
+            "GET/healthFailed");
+}
+
+// The section switch's highlight slides to the chosen section, a little past it and back; with
+// animations off it is there at once.
+TEST(SidebarSections, TheHighlightSlidesToTheChosenSection) {
+  for (bool animations : {true, false}) {
+    SCOPED_TRACE(animations ? "animated" : "animations off");
+    RowsWindow w({});
+    w.app().settings.animations = animations;
+    // The first frames measure the sections; a place that moves slides there.
+    w.wait(300ms);
+    const gui::Bounds history = w.bounds("sidebar-tab-history");
+    const gui::Bounds collections = w.bounds("sidebar-tab-collections");
+    EXPECT_FLOAT_EQ(w.bounds("sidebar-tabs-highlight").left(), history.left());
+    EXPECT_FLOAT_EQ(w.bounds("sidebar-tabs-highlight").size.width, history.size.width);
+    ASSERT_TRUE(w.window().click("sidebar-tab-collections"));
+    w.redraw();
+    w.wait(140ms);
+    // Half way through its 0.28 s the ease has gone 5 % past the target.
+    const float overshoot = history.left() + (collections.left() - history.left()) * 1.05f;
+    EXPECT_NEAR(w.bounds("sidebar-tabs-highlight").left(),
+                animations ? overshoot : collections.left(), 0.01f);
+    w.wait(140ms);
+    EXPECT_FLOAT_EQ(w.bounds("sidebar-tabs-highlight").left(), collections.left());
+    EXPECT_FLOAT_EQ(w.bounds("sidebar-tabs-highlight").size.width, collections.size.width);
+  }
 }
 
 } // namespace

@@ -103,7 +103,7 @@ gui::AnyElement format_button(const gui::WeakEntity<SelvorApp> &weak, const Shel
 }
 
 gui::Div mode_column(const char *id) {
-  return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full();
+  return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full().overflow_y_scroll();
 }
 
 gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind kind,
@@ -205,7 +205,7 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
       .child(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
               .grow()
-              .min_h(160));
+              .min_h(0));
 }
 
 gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -327,6 +327,8 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
       components::segmented_frame(c).id("body-mode-selector").shrink().min_w(0).flex_wrap();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
     options.child(body_mode_option(app, weak, k, c));
+  // The root fills the Body column rather than following its content: the mode panels scroll
+  // inside it and the raw editor grows into it, which a content-high root would leave cut off.
   auto root = gui::div()
                   .id("body-panel-content")
                   .flex_col()

@@ -344,18 +344,13 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<Selvor
   return bar.child(render_collection_button(app, window, cx, c));
 }
 
+// A panel's frame; it scrolls its content unless its content scrolls itself.
+gui::Div panel_frame(const char *id) {
+  return gui::div().id(id).flex_col().grow().min_h(0).pt(12).pr(20).pb(20).pl(20);
+}
+
 gui::Div panel_column(const char *id, float gap) {
-  return gui::div()
-      .id(id)
-      .flex_col()
-      .grow()
-      .min_h(0)
-      .overflow_y_scroll()
-      .pt(12)
-      .pr(20)
-      .pb(20)
-      .pl(20)
-      .gap(gap);
+  return panel_frame(id).overflow_y_scroll().gap(gap);
 }
 
 bool method_may_carry_body(std::string_view method) {
@@ -550,23 +545,16 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
     return p;
   }
   case shell::request_panel_body:
+    // The Body column stays put: each mode's panel scrolls on its own.
     if (!method_may_carry_body(r.method))
-      return gui::div()
-          .id("body-panel")
-          .flex_col()
-          .grow()
-          .min_h(0)
-          .pt(12)
-          .pr(20)
-          .pb(20)
-          .pl(20)
+      return panel_frame("body-panel")
           .child(gui::div()
                      .p(16)
                      .text_size(13)
                      .text_color(c.text_placeholder)
                      .child(gui::text("GET and HEAD requests don't send a body. Switch the method "
                                       "to enable this tab.")));
-    return panel_column("body-panel", 8).child(render_body_panel(app, cx, c));
+    return panel_frame("body-panel").child(render_body_panel(app, cx, c));
   case shell::request_panel_auth:
     return render_auth_panel(app, cx, c);
   case shell::request_panel_script:

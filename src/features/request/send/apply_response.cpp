@@ -6,12 +6,15 @@
 #include "domain/text/ascii.h"
 #include "features/history/history.h"
 #include "features/request/send/capture_vars.h"
+#include "features/request/send/last_responses.h"
 #include "features/request/send/project_requests.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "script/script_host.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace selvor::send {
 
@@ -39,25 +42,6 @@ template <class T> void release_off_main(SelvorApp &app, T value) {
 }
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
-                                          const ResponseRecord &r) {
-  std::vector<VariableWrite> writes;
-  if (r.error || !script::has_response_captures(rows))
-    return writes;
-  script::ResponseOperands operands{r.status, r.status_text, r.headers,
-                                    r.body,   r.duration_ms, r.size_bytes};
-  // A capture whose expression does not read leaves the variable as it was, and says why.
-  for (auto &c : script::evaluate_response_captures(rows, operands)) {
-    VariableWrite w{c.name, {}, c.target, true, std::nullopt};
-    if (c.value)
-      w.value = std::move(*c.value);
-    else
-      w.error = c.value.error().message;
-    writes.push_back(std::move(w));
-  }
-  return writes;
-}
 
 gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
                                    std::uint64_t revision,
@@ -207,7 +191,18 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   // The history keeps what was sent, from whichever tab, with its response; the save below
   // writes both. The storage shares the light copy's body: nothing is copied here.
   if (tab) {
-    storage::add_history_request(app, label, &tab->request);
+    // A history entry keeps the response it was sent with; the saved request or favorite the
+    // tab came from shows this one.
+    const bool from_history =
+        saved_request_id &&
+        std::any_of(app.history.begin(), app.history.end(),
+                    [&](const RequestItem &h) { return h.id == *saved_request_id; });
+    const std::string entry = storage::add_history_request(app, label, &tab->request);
+    if (tab->last_response) {
+      remember_last_response(app, std::nullopt, entry, *tab->last_response);
+      if (saved_request_id && !from_history)
+        remember_last_response(app, collection_id, *saved_request_id, *tab->last_response);
+    }
     if (app.services.storage && tab->last_response)
       if (auto kept = app.services.storage->keep_response(ready.light)) {
         app.history.front().response_id = kept;

@@ -5,6 +5,7 @@
 #include "domain/records/variable_rows.h"
 #include "features/request/send/scope_scripts.h"
 #include "features/request/send/send_scope.h"
+#include "script/script_host.h"
 
 namespace selvor::send {
 
@@ -78,6 +79,25 @@ std::string joined(const std::vector<std::string> &parts) {
 }
 
 } // namespace
+
+std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
+                                          const ResponseRecord &r) {
+  std::vector<VariableWrite> writes;
+  if (r.error || !script::has_response_captures(rows))
+    return writes;
+  script::ResponseOperands operands{r.status, r.status_text, r.headers,
+                                    r.body,   r.duration_ms, r.size_bytes};
+  // A capture whose expression does not read leaves the variable as it was, and says why.
+  for (auto &c : script::evaluate_response_captures(rows, operands)) {
+    VariableWrite w{c.name, {}, c.target, true, std::nullopt};
+    if (c.value)
+      w.value = std::move(*c.value);
+    else
+      w.error = c.value.error().message;
+    writes.push_back(std::move(w));
+  }
+  return writes;
+}
 
 bool capture_response_vars(SelvorApp &app, const std::string &tab_id,
                            const std::optional<std::string> &collection_id,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/variables.h"
 #include "domain/response/response_record.h"
 
 #include <optional>
@@ -11,6 +12,12 @@ struct SelvorApp;
 }
 
 namespace selvor::send {
+
+// The request's enabled capture rules read against its response, one write per rule (a rule
+// whose expression does not read carries its error); none for a failed exchange. A tab's
+// response and each request of a run are read the same way.
+std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
+                                          const ResponseRecord &response);
 
 // Applies each captured variable to its scope: the tab's request (a run's: the saved request),
 // the folder holding the saved request (at the top level: the collection), the environment the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/response/last_response_mark.h"
 #include "domain/response/response_record.h"
 #include "domain/response/stored_body.h"
 #include "features/request/send/local_files.h"
@@ -110,6 +111,9 @@ struct SendState {
   std::optional<std::string> last_project_request_id;
   // The light copies the project request entries keep, by entry id; shared, never changed.
   std::map<std::string, std::shared_ptr<const ResponseRecord>> project_responses;
+  // How the last response of each listed request ended, by `last_response_key`: the history
+  // entry it was sent as, and the saved request or favorite its tab came from.
+  std::map<std::string, LastResponseMark> last_responses;
   std::map<std::string, ParkedBody> parked;
   std::optional<OAuth2Run> oauth_run;
   std::uint64_t oauth_run_counter = 0;

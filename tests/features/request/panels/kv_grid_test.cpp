@@ -229,6 +229,23 @@ TEST_F(KvGridTest, BodyEditorsAndFormRowsEditTheRequest) {
   EXPECT_EQ(request().multipart_params[0].value, "hi");
 }
 
+// A long form scrolls inside its panel: the mode selector above it stays where it is.
+TEST_F(KvGridTest, ALongFormScrollsBelowAStillModeSelector) {
+  show(shell::request_panel_body);
+  request().body_mode = BodyMode::form_url_encoded;
+  for (int i = 0; i < 30; ++i)
+    request().form_params.push_back({fmt::format("k{}", i), "v", "", true});
+  redraw();
+  const gui::Bounds selector = *f.window.find("body-mode-selector");
+  const gui::Bounds panel = *f.window.find("form-body-panel");
+  const gui::Bounds first = *f.window.find("form-row-0");
+  EXPECT_LT(panel.bottom(), 720);
+  f.window.scroll(panel.center(), {0, -400});
+  redraw();
+  EXPECT_EQ(f.window.find("body-mode-selector")->top(), selector.top());
+  EXPECT_LT(f.window.find("form-row-0")->top(), first.top() - 100);
+}
+
 TEST_F(KvGridTest, AuthFieldsEditTheSchemeAndTheSendsLineMasksSecrets) {
   show(shell::request_panel_auth);
   click("auth-type-select");

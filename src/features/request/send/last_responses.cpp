@@ -1,0 +1,26 @@
+#include "features/request/send/last_responses.h"
+
+#include "app/selvor_app.h"
+
+namespace selvor::send {
+
+void remember_last_response(SelvorApp &app, const std::optional<std::string> &collection_id,
+                            const std::string &request_id, const ResponseRecord &response) {
+  app.sends.last_responses[last_response_key(collection_id.value_or(""), request_id)] =
+      last_response_mark(response);
+}
+
+void remember_last_response_if_unknown(SelvorApp &app,
+                                       const std::optional<std::string> &collection_id,
+                                       const std::string &request_id,
+                                       const ResponseRecord &response) {
+  app.sends.last_responses.try_emplace(last_response_key(collection_id.value_or(""), request_id),
+                                       last_response_mark(response));
+}
+
+void forget_last_response(SelvorApp &app, const std::string &collection_id,
+                          const std::string &request_id) {
+  app.sends.last_responses.erase(last_response_key(collection_id, request_id));
+}
+
+} // namespace selvor::send
