@@ -37,13 +37,18 @@ gui::AnyElement line_text(std::string_view text, DiffLanguage language,
   return gui::styled_text(std::string(text), std::move(pieces));
 }
 
-// A half of a split row is too narrow for many lines: they wrap there (`wrap`), so that a change
-// at the end of a line stays in view.
-gui::Div text_cell(gui::AnyElement text, const DiffColors &c, bool wrap = false) {
-  auto cell = gui::div().grow().shrink().basis(0).min_w(0).pr(8).text_color(c.git.text);
-  if (!wrap)
-    cell.whitespace_nowrap().overflow_hidden();
-  return std::move(cell).child(std::move(text));
+// One line, cut at the cell's edge: every diff row keeps the 24 px line height.
+gui::Div text_cell(gui::AnyElement text, const DiffColors &c, float right_padding = 8) {
+  return gui::div()
+      .grow()
+      .shrink()
+      .basis(0)
+      .min_w(0)
+      .pr(right_padding)
+      .whitespace_nowrap()
+      .overflow_hidden()
+      .text_color(c.git.text)
+      .child(std::move(text));
 }
 
 gui::Div change_marker_strip(const LineTint &tint) {
@@ -185,15 +190,17 @@ gui::Div render_unified_line(const DiffLine &line, DiffLanguage language,
 gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage language,
                            std::span<const ByteRange> words, const LineTint &tint, RunEdges edges,
                            const DiffColors &c) {
-  auto side = text_font(
-      gui::div().flex_row().grow().shrink().basis(0).min_w(0).min_h(line_px).items_start());
+  auto side =
+      text_font(gui::div().flex_row().grow().shrink().basis(0).min_w(0).h(line_px).items_start());
   if (!line)
-    return side;
+    return side.bg(c.git.panel_background.with_alpha(c.git.panel_background.a * 0.6f));
   if (tint.background)
     side.bg(*tint.background);
+  // Each side numbers by its own file: the old number on the new side of a context line would
+  // read out of step with the new numbers of the added lines around it.
   side.child(change_marker_strip(tint))
       .child(line_number_cell(old_side ? line->old_no : line->new_no, c))
-      .child(text_cell(line_text(line->text, language, words, tint.word, c), c, true));
+      .child(text_cell(line_text(line->text, language, words, tint.word, c), c, 6));
   add_frame_lines(side, tint, edges);
   return side;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace selvor::testing {
 namespace {
@@ -106,12 +107,12 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
   }
 }
 
-// Side by side, a long line changed at its end wraps in its half instead of being cut there,
-// so the change stays in view: its row is taller than one line.
-TEST(ProjectDiffPage, ASplitRowWrapsALongLineToShowItsEnd) {
+// Side by side, a long changed line stays one 24 px line cut at its half's edge, and a row
+// whose new side is blank (three removed lines, one added) is as high as the others.
+TEST(ProjectDiffPage, SplitRowsKeepOneLineEvenForALongLine) {
   DiffPageWindow w;
   const std::string head(180, 'a');
-  w.repo.write("long.yml", "url: " + head + "-old\n");
+  w.repo.write("long.yml", "url: " + head + "-old\nb: 1\nc: 2\n");
   w.repo.commit("base", 1'700'000'000);
   w.repo.write("long.yml", "url: " + head + "-new\n");
   w.link(w.repo.root);
@@ -121,15 +122,20 @@ TEST(ProjectDiffPage, ASplitRowWrapsALongLineToShowItsEnd) {
   w.window.click("git-diff-split");
   w.redraw();
   ASSERT_TRUE(w.page().split);
-  std::optional<gui::Bounds> changed;
-  for (std::size_t i = 0; i < w.page().rows.size() && !changed; ++i) {
+  std::vector<float> heights;
+  bool long_row = false;
+  for (std::size_t i = 0; i < w.page().rows.size(); ++i) {
     const std::string id = "git-diff-row-" + std::to_string(i);
-    if (w.window.shown(id) && w.text(id).find("-new") != std::string::npos)
-      if (auto b = w.window.window().find(id))
-        changed = *b;
+    if (!w.window.shown(id))
+      continue;
+    long_row = long_row || w.text(id).find("-new") != std::string::npos;
+    if (auto b = w.window.window().find(id))
+      heights.push_back(b->size.height);
   }
-  ASSERT_TRUE(changed);
-  EXPECT_GT(changed->size.height, 30.0f);
+  EXPECT_TRUE(long_row);
+  ASSERT_EQ(heights.size(), 3u) << "max(3 removed, 1 added) rows";
+  for (const float h : heights)
+    EXPECT_FLOAT_EQ(h, 24.0f);
 }
 
 TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {
