@@ -138,6 +138,24 @@ TEST(ProjectDiffPage, SplitRowsKeepOneLineEvenForALongLine) {
     EXPECT_FLOAT_EQ(h, 24.0f);
 }
 
+// Side by side, each half numbers a context line by its own file: below an added line the new
+// side reads one more than the old.
+TEST(ProjectDiffPage, SplitSidesNumberContextLinesByTheirOwnFile) {
+  DiffPageWindow w;
+  w.repo.write("order.yml", "one\ntwo\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("order.yml", "zero\none\ntwo\n");
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
+  w.window.click("git-diff-split");
+  w.redraw();
+  // The added line's row has a blank old side; the context rows read old then new numbers.
+  const std::string list = w.text("git-diff-list");
+  EXPECT_NE(list.find("1zero1one2one2two3two"), std::string::npos) << list;
+}
+
 TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {
   DiffPageWindow w;
   w.open_merge_in_progress();
