@@ -72,6 +72,16 @@ struct DiffPageWindow : GitPanelWindow {
     window.settle();
     ASSERT_TRUE(cg::panel(app()).project_diff && page().files);
   }
+  // The work tree's changes, linked and shown side by side.
+  void open_split() {
+    link(repo.root);
+    cg::open_diff_target(app(), {});
+    window.settle();
+    ASSERT_TRUE(cg::panel(app()).project_diff && page().files);
+    window.click("git-diff-split");
+    redraw();
+    ASSERT_TRUE(page().split);
+  }
 };
 
 TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
@@ -115,13 +125,7 @@ TEST(ProjectDiffPage, SplitRowsKeepOneLineEvenForALongLine) {
   w.repo.write("long.yml", "url: " + head + "-old\nb: 1\nc: 2\n");
   w.repo.commit("base", 1'700'000'000);
   w.repo.write("long.yml", "url: " + head + "-new\n");
-  w.link(w.repo.root);
-  cg::open_diff_target(w.app(), {});
-  w.window.settle();
-  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
-  w.window.click("git-diff-split");
-  w.redraw();
-  ASSERT_TRUE(w.page().split);
+  ASSERT_NO_FATAL_FAILURE(w.open_split());
   std::vector<float> heights;
   bool long_row = false;
   for (std::size_t i = 0; i < w.page().rows.size(); ++i) {
@@ -145,12 +149,7 @@ TEST(ProjectDiffPage, SplitSidesNumberContextLinesByTheirOwnFile) {
   w.repo.write("order.yml", "one\ntwo\n");
   w.repo.commit("base", 1'700'000'000);
   w.repo.write("order.yml", "zero\none\ntwo\n");
-  w.link(w.repo.root);
-  cg::open_diff_target(w.app(), {});
-  w.window.settle();
-  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
-  w.window.click("git-diff-split");
-  w.redraw();
+  ASSERT_NO_FATAL_FAILURE(w.open_split());
   // The added line's row has a blank old side; the context rows read old then new numbers.
   const std::string list = w.text("git-diff-list");
   EXPECT_NE(list.find("1zero1one2one2two3two"), std::string::npos) << list;

@@ -294,7 +294,7 @@ TEST(GitPickerView, TheStashFooterActsOnTheSelectedStashByItsOwnIndex) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
             (std::set<std::string>{"git-stash-1", "git-stash-3"}));
-  const std::string second = rows[1];
+  const std::string &second = rows[1];
   const std::size_t index = std::stoul(second.substr(std::string("git-stash-").size()));
   const std::string message = index == 3 ? "gone two" : "gone four";
   EXPECT_TRUE(w.window.window().hover(second));
