@@ -117,28 +117,33 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
   }
 }
 
-// Side by side, a long changed line stays one 24 px line cut at its half's edge, and a row
-// whose new side is blank (three removed lines, one added) is as high as the others.
-TEST(ProjectDiffPage, SplitRowsKeepOneLineEvenForALongLine) {
+// Side by side, a long line changed at its end wraps in its half instead of being cut there,
+// so the change stays in view: its row is taller than one line. The rows whose new side is
+// blank (three removed lines, one added) keep one line.
+TEST(ProjectDiffPage, ASplitRowWrapsALongLineToShowItsEnd) {
   DiffPageWindow w;
   const std::string head(180, 'a');
   w.repo.write("long.yml", "url: " + head + "-old\nb: 1\nc: 2\n");
   w.repo.commit("base", 1'700'000'000);
   w.repo.write("long.yml", "url: " + head + "-new\n");
   ASSERT_NO_FATAL_FAILURE(w.open_split());
-  std::vector<float> heights;
-  bool long_row = false;
+  std::optional<float> long_row;
+  std::vector<float> others;
   for (std::size_t i = 0; i < w.page().rows.size(); ++i) {
     const std::string id = "git-diff-row-" + std::to_string(i);
     if (!w.window.shown(id))
       continue;
-    long_row = long_row || w.text(id).find("-new") != std::string::npos;
-    if (auto b = w.window.window().find(id))
-      heights.push_back(b->size.height);
+    if (auto b = w.window.window().find(id)) {
+      if (w.text(id).find("-new") != std::string::npos)
+        long_row = b->size.height;
+      else
+        others.push_back(b->size.height);
+    }
   }
-  EXPECT_TRUE(long_row);
-  ASSERT_EQ(heights.size(), 3u) << "max(3 removed, 1 added) rows";
-  for (const float h : heights)
+  ASSERT_TRUE(long_row);
+  EXPECT_GT(*long_row, 30.0f);
+  ASSERT_EQ(others.size(), 2u) << "max(3 removed, 1 added) rows";
+  for (const float h : others)
     EXPECT_FLOAT_EQ(h, 24.0f);
 }
 
