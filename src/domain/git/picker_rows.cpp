@@ -225,10 +225,14 @@ std::vector<PickerRow> add_remote_rows(std::string_view url, std::string_view qu
 std::vector<PickerListItem> picker_list_items(const std::vector<PickerRow> &rows, bool flat) {
   std::vector<PickerListItem> out;
   const BranchRow *previous = nullptr;
+  bool first_header = true;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto *branch = std::get_if<BranchRow>(&rows[i]);
-    if (!flat && branch && (!previous || previous->branch.is_remote != branch->branch.is_remote))
-      out.push_back({PickerListItem::Kind::header, branch->branch.is_remote, i > 0, 0});
+    if (!flat && branch && (!previous || previous->branch.is_remote != branch->branch.is_remote)) {
+      const bool remote = branch->branch.is_remote;
+      out.push_back({PickerListItem::Kind::header, remote, remote && !first_header, 0});
+      first_header = false;
+    }
     out.push_back({PickerListItem::Kind::row, false, false, i});
     previous = branch;
   }

@@ -132,6 +132,21 @@ TEST(PickerRows, BranchRowsFiltersAndCreationRows) {
                                {Item::Kind::row, false, false, 1},
                                {Item::Kind::row, false, false, 2}}));
   EXPECT_EQ(picker_list_items(rows, true).size(), 3u);
+  // Only a remote header draws the line above it, never the first one, even after a create row.
+  const BranchRow local{branch_ref("main", 1, true, false), {}},
+      remote{branch_ref("origin/main", 1, false, true), {}};
+  const CreateBranchRow create{"new", {}};
+  EXPECT_EQ(picker_list_items({create, local, remote, create, local}, false),
+            (std::vector<Item>{{Item::Kind::row, false, false, 0},
+                               {Item::Kind::header, false, false, 0},
+                               {Item::Kind::row, false, false, 1},
+                               {Item::Kind::header, true, true, 0},
+                               {Item::Kind::row, false, false, 2},
+                               {Item::Kind::row, false, false, 3},
+                               {Item::Kind::header, false, false, 0},
+                               {Item::Kind::row, false, false, 4}}));
+  EXPECT_EQ(picker_list_items({create, remote}, false)[1],
+            (Item{Item::Kind::header, true, false, 0}));
 
   StashEntry stash{"WIP on main: x", "main", 3, 1700000000};
   EXPECT_EQ(stash_row_key(stash), "main\x1f"

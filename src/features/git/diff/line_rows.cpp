@@ -37,17 +37,17 @@ gui::AnyElement line_text(std::string_view text, DiffLanguage language,
   return gui::styled_text(std::string(text), std::move(pieces));
 }
 
-// A half of a split row is too narrow for many lines: they wrap there (`wrap`), so that a change
-// at the end of a line stays in view.
-gui::Div text_cell(gui::AnyElement text, const DiffColors &c, bool wrap = false) {
-  auto cell = gui::div().grow().shrink().basis(0).min_w(0).pr(8).text_color(c.git.text);
+// One line, cut at the cell's edge, unless `wrap`: see render_split_side.
+gui::Div text_cell(gui::AnyElement text, const DiffColors &c, float right_padding = 8,
+                   bool wrap = false) {
+  auto cell = gui::div().grow().shrink().basis(0).min_w(0).pr(right_padding).text_color(c.git.text);
   if (!wrap)
     cell.whitespace_nowrap().overflow_hidden();
   return std::move(cell).child(std::move(text));
 }
 
 gui::Div change_marker_strip(const LineTint &tint) {
-  auto strip = gui::div().w(6).h(line_px).flex_none();
+  auto strip = gui::div().w(6).min_h(line_px).flex_none();
   if (tint.marker_fill)
     strip.bg(*tint.marker_fill);
   if (tint.marker_outline)
@@ -185,15 +185,19 @@ gui::Div render_unified_line(const DiffLine &line, DiffLanguage language,
 gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage language,
                            std::span<const ByteRange> words, const LineTint &tint, RunEdges edges,
                            const DiffColors &c) {
-  auto side = text_font(
-      gui::div().flex_row().grow().shrink().basis(0).min_w(0).min_h(line_px).items_start());
+  // At least one 24 px line, not exactly one: a half is too narrow for many lines, and cut at
+  // its edge a line would hide a change at its end, so the text wraps, the row grows and its
+  // marker strip stretches with it.
+  auto side = text_font(gui::div().flex_row().grow().shrink().basis(0).min_w(0).min_h(line_px));
   if (!line)
-    return side;
+    return side.bg(c.git.panel_background.with_alpha(c.git.panel_background.a * 0.6f));
   if (tint.background)
     side.bg(*tint.background);
+  // Each side numbers by its own file: the old number on the new side of a context line would
+  // read out of step with the new numbers of the added lines around it.
   side.child(change_marker_strip(tint))
       .child(line_number_cell(old_side ? line->old_no : line->new_no, c))
-      .child(text_cell(line_text(line->text, language, words, tint.word, c), c, true));
+      .child(text_cell(line_text(line->text, language, words, tint.word, c), c, 6, true));
   add_frame_lines(side, tint, edges);
   return side;
 }

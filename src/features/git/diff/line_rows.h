@@ -46,8 +46,8 @@ gui::AnyElement render_hunk_start(std::size_t file, std::size_t hunk, const Diff
 gui::Div render_unified_line(const ::selvor::git::DiffLine &line, DiffLanguage language,
                              std::span<const ::selvor::git::ByteRange> words, const LineTint &tint,
                              RunEdges edges, const DiffColors &c);
-// One half of a split row; no line draws a blank side. The old side numbers its lines by the
-// old file, the new side by the new one.
+// One half of a split row, its text wrapped to the half's width; no line draws a blank,
+// dimmed side. The old side numbers its lines by the old file, the new side by the new one.
 gui::Div render_split_side(const ::selvor::git::DiffLine *line, bool old_side,
                            DiffLanguage language, std::span<const ::selvor::git::ByteRange> words,
                            const LineTint &tint, RunEdges edges, const DiffColors &c);

@@ -473,7 +473,7 @@ std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::Key
       if (k.key == "v")
         view_picker_stash(app, index);
       else
-        ask_drop_stash(app, index);
+        ask_drop_stash(app, index); // asks first: a dropped stash is lost work
     }
     return k.key == "v" ? "open_stash_diff" : "ask_drop_stash";
   }

@@ -145,6 +145,7 @@ gui::AnyElement stashes_footer(const PickerContext &cx) {
       .id("git-picker-footer")
       .gap(2)
       .flex_wrap()
+      // Drop asks first, as the stash page does: a dropped stash is lost work.
       .child(picker_footer_button("git-picker-drop-stash", "Drop",
                                   hint(true, false, true, "backspace"), c,
                                   on_selected(cg::ask_drop_stash), cx.update))

@@ -52,6 +52,8 @@ gui::AnyElement query_field(SelvorApp &app, const char *placeholder, gui::Window
       c.notify();
     });
   };
+  // A plain field, not a template one: branch and stash names take no placeholders. Its 10 px
+  // padding is the template field's own.
   return input::single_line_field(args)
       .id("git-picker-query")
       .grow()

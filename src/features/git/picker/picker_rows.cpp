@@ -365,6 +365,7 @@ gui::AnyElement render_stash_row(const PickerContext &cx, const std::vector<dg::
                      .on_mouse_down(
                          gui::MouseButton::left,
                          button_press(cx.update, [index](SelvorApp &a, const gui::Modifiers &) {
+                           // Asks first, not dropping at once: a dropped stash is lost work.
                            cg::ask_drop_stash(a, index);
                          })));
   return picker_row(cx, {"git-stash-" + n, position, cx.selected == position, "box_open.svg",

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace selvor::testing {
 namespace {
@@ -71,6 +72,16 @@ struct DiffPageWindow : GitPanelWindow {
     window.settle();
     ASSERT_TRUE(cg::panel(app()).project_diff && page().files);
   }
+  // The work tree's changes, linked and shown side by side.
+  void open_split() {
+    link(repo.root);
+    cg::open_diff_target(app(), {});
+    window.settle();
+    ASSERT_TRUE(cg::panel(app()).project_diff && page().files);
+    window.click("git-diff-split");
+    redraw();
+    ASSERT_TRUE(page().split);
+  }
 };
 
 TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
@@ -107,29 +118,46 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
 }
 
 // Side by side, a long line changed at its end wraps in its half instead of being cut there,
-// so the change stays in view: its row is taller than one line.
+// so the change stays in view: its row is taller than one line. The rows whose new side is
+// blank (three removed lines, one added) keep one line.
 TEST(ProjectDiffPage, ASplitRowWrapsALongLineToShowItsEnd) {
   DiffPageWindow w;
   const std::string head(180, 'a');
-  w.repo.write("long.yml", "url: " + head + "-old\n");
+  w.repo.write("long.yml", "url: " + head + "-old\nb: 1\nc: 2\n");
   w.repo.commit("base", 1'700'000'000);
   w.repo.write("long.yml", "url: " + head + "-new\n");
-  w.link(w.repo.root);
-  cg::open_diff_target(w.app(), {});
-  w.window.settle();
-  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
-  w.window.click("git-diff-split");
-  w.redraw();
-  ASSERT_TRUE(w.page().split);
-  std::optional<gui::Bounds> changed;
-  for (std::size_t i = 0; i < w.page().rows.size() && !changed; ++i) {
+  ASSERT_NO_FATAL_FAILURE(w.open_split());
+  std::optional<float> long_row;
+  std::vector<float> others;
+  for (std::size_t i = 0; i < w.page().rows.size(); ++i) {
     const std::string id = "git-diff-row-" + std::to_string(i);
-    if (w.window.shown(id) && w.text(id).find("-new") != std::string::npos)
-      if (auto b = w.window.window().find(id))
-        changed = *b;
+    if (!w.window.shown(id))
+      continue;
+    if (auto b = w.window.window().find(id)) {
+      if (w.text(id).find("-new") != std::string::npos)
+        long_row = b->size.height;
+      else
+        others.push_back(b->size.height);
+    }
   }
-  ASSERT_TRUE(changed);
-  EXPECT_GT(changed->size.height, 30.0f);
+  ASSERT_TRUE(long_row);
+  EXPECT_GT(*long_row, 30.0f);
+  ASSERT_EQ(others.size(), 2u) << "max(3 removed, 1 added) rows";
+  for (const float h : others)
+    EXPECT_FLOAT_EQ(h, 24.0f);
+}
+
+// Side by side, each half numbers a context line by its own file: below an added line the new
+// side reads one more than the old.
+TEST(ProjectDiffPage, SplitSidesNumberContextLinesByTheirOwnFile) {
+  DiffPageWindow w;
+  w.repo.write("order.yml", "one\ntwo\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("order.yml", "zero\none\ntwo\n");
+  ASSERT_NO_FATAL_FAILURE(w.open_split());
+  // The added line's row has a blank old side; the context rows read old then new numbers.
+  const std::string list = w.text("git-diff-list");
+  EXPECT_NE(list.find("1zero1one2one2two3two"), std::string::npos) << list;
 }
 
 TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,55 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   w.finish();
   EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "three\n");
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash two\n");
+}
+
+// The footer acts on the selected row's stash by the stash's own number, not its place in the
+// filtered list; its Drop asks first, as the row's does.
+TEST(GitPickerView, TheStashFooterActsOnTheSelectedStashByItsOwnIndex) {
+  PickerView w;
+  for (const char *text : {"keep one", "gone two", "keep three", "gone four", "keep five"}) {
+    w.repo.write("a.yml", std::string(text) + "\n");
+    w.repo.run(std::string("git stash push -q -m '") + text + "'");
+  }
+  w.link(w.repo.root);
+  w.open_modal(1);
+  w.query("gone");
+  const auto rows = w.rows("git-stash-");
+  // Stash 3 is "gone two" and stash 1 "gone four"; the second row is selected by the pointer.
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+            (std::set<std::string>{"git-stash-1", "git-stash-3"}));
+  const std::string &second = rows[1];
+  const std::size_t index = std::stoul(second.substr(std::string("git-stash-").size()));
+  const std::string message = index == 3 ? "gone two" : "gone four";
+  EXPECT_TRUE(w.window.window().hover(second));
+  w.window.settle();
+  ASSERT_EQ(w.git().picker_selected, 1u);
+
+  w.window.click("git-picker-drop-stash");
+  w.finish();
+  ASSERT_TRUE(w.git().confirmation);
+  EXPECT_EQ(w.git().confirmation->stash_index, index);
+  EXPECT_EQ(w.git().confirmation->message,
+            "\"" + message + "\" is deleted for good and its changes cannot be brought back.");
+  EXPECT_NE(w.repo.run("git stash list --format=%s").find(message), std::string::npos)
+      << "nothing is dropped before the answer";
+  w.window.click("git-confirm-modal-confirm");
+  w.finish();
+  EXPECT_TRUE(w.git().picker_open);
+  const std::string left = w.repo.run("git stash list --format=%s");
+  EXPECT_EQ(left.find(message), std::string::npos) << left;
+  EXPECT_EQ(std::ranges::count(left, '\n'), 4);
+
+  // View shows the one match left, by its own number.
+  w.query("gone");
+  const auto remaining = w.rows("git-stash-");
+  ASSERT_EQ(remaining.size(), 1u);
+  const std::size_t kept = std::stoul(remaining[0].substr(std::string("git-stash-").size()));
+  w.window.click("git-picker-view-stash");
+  EXPECT_FALSE(w.git().picker_open);
+  ASSERT_TRUE(w.git().project_diff);
+  EXPECT_EQ(w.git().project_diff->stash, kept);
 }
 
 TEST(GitPickerView, TheEmptyStashListSaysSoWithoutAFooter) {
