@@ -903,6 +903,9 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"ctrl--", "Ctrl--"},
       {"win-a", "A"},
       {"\xC3\x9F", "SS"},
+      // Any first letter takes its upper case; the rest stays as written.
+      {"alt-\xC3\xA9t\xC3\xA9", "Alt-\xC3\x89t\xC3\xA9"},
+      {"\xD0\xB4", "\xD0\x94"},
   };
   for (const auto &[in, out] : hints)
     EXPECT_EQ(gv::key_hint_text(in), out) << in;
