@@ -269,6 +269,15 @@ void open_file_diff(SelvorApp &app, const std::string &path) {
   open_diff_target(app, target);
 }
 
+void compare_with_default_branch(SelvorApp &app) {
+  const auto &base = panel(app).default_branch_base;
+  if (!base)
+    return post_error(app, "No default branch to compare with.");
+  DiffTarget target;
+  target.base = base;
+  open_diff_target(app, target);
+}
+
 void open_entry_click_target(SelvorApp &app, const std::string &path, bool control) {
   const auto click = panel(app).prefs.entry_click;
   if ((click == GitEntryClick::project_diff) != control)

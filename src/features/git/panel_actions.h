@@ -51,6 +51,9 @@ std::optional<std::string> find_request_for_path(const SelvorApp &app, const std
 void open_entry_request(SelvorApp &app, const std::string &path);
 // The diff of that one changed file.
 void open_file_diff(SelvorApp &app, const std::string &path);
+// The project diff of the work tree against the default branch; an error notice when no
+// default branch is known.
+void compare_with_default_branch(SelvorApp &app);
 // What a press on a changed file opens, by the entry click setting; `control` swaps the project
 // diff and the file's own diff.
 void open_entry_click_target(SelvorApp &app, const std::string &path, bool control);

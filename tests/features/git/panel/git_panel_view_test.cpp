@@ -1,10 +1,12 @@
 #include "features/git/changes_list.h"
+#include "features/git/diff/project_diff.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_draft.h"
 #include "features/git/menu_nav.h"
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/history_rows.h"
+#include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
 #include "shell/focus.h"
 #include "support/process.h"
@@ -115,6 +117,37 @@ TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
     EXPECT_NE(row.find(w.repo.run("git rev-parse --short=7 HEAD").substr(0, 7)), std::string::npos)
         << row;
   }
+}
+
+// A clean branch off main offers its comparison with main; the press opens it, and without a
+// default branch the same action says so and opens nothing.
+TEST(GitPanelView, ViewBranchDiffComparesWithTheDefaultBranch) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.run("git branch -M main && git checkout -qb topic");
+  w.repo.write("t.yml", "t\n");
+  w.repo.commit("two", 1700000100);
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  for (int i = 0; i < 200 && !git.default_branch_base; ++i) {
+    w.window.test().run_until_parked();
+    w.window.settle();
+  }
+  ASSERT_TRUE(shown(w, "git-view-branch-diff"));
+  w.window.click("git-view-branch-diff");
+  w.window.settle();
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(cg::project_diff_title(*git.project_diff), "Branch Diff against main");
+  EXPECT_FALSE(git.notice);
+
+  cg::close_project_diff_page(w.app());
+  git.default_branch_base.reset();
+  cg::compare_with_default_branch(w.app());
+  EXPECT_EQ(git.notice, "No default branch to compare with.");
+  EXPECT_TRUE(git.notice_is_error);
+  EXPECT_FALSE(git.project_diff);
+  EXPECT_FALSE(git.requested_diff_target);
 }
 
 // The History tab's body while it has no rows: before the first read, on a repository without
