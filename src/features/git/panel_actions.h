@@ -31,8 +31,12 @@ void toggle_section_staging(SelvorApp &app, std::string_view section);
 // Why no commit can be made now, or none.
 std::optional<std::string> commit_blocker(const SelvorApp &app);
 
-// Creates the branch the branch-name field names.
+// Creates the branch the branch-name field names, closing the new-branch row.
 void create_branch_from_input(SelvorApp &app);
+// The commit editor's new-branch row: shown with the focus in its field, or closed with its
+// text emptied.
+void open_new_branch_row(SelvorApp &app);
+void cancel_new_branch_row(SelvorApp &app);
 
 void open_commit_editor(SelvorApp &app);
 void close_commit_editor(SelvorApp &app);

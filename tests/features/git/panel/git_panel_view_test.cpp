@@ -249,6 +249,39 @@ TEST(GitPanelView, TheCommitEditorOpensTheModalAndWarnsOfALongTitle) {
             "Commit message title exceeds 10-character limit.");
 }
 
+// The new-branch row: its button shows it with the focus in its field, Enter creates the typed
+// branch and closes it, and its cancel button empties and closes it.
+TEST(GitPanelView, TheNewBranchRowCreatesTheTypedBranch) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  auto &git = cg::panel(w.app());
+  EXPECT_FALSE(shown(w, "git-new-branch-row"));
+  w.window.click("git-new-branch");
+  ASSERT_TRUE(shown(w, "git-new-branch-row"));
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitBranchName));
+  EXPECT_EQ(text_of(w, "git-new-branch-row"), "New branch name");
+  w.window.type("topic");
+  w.window.settle();
+  EXPECT_EQ(text_of(w, "git-new-branch-row"), "topic");
+  ASSERT_TRUE(w.window.window().keystrokes("enter"));
+  w.finish();
+  EXPECT_EQ(git.notice, "Created topic");
+  EXPECT_EQ(w.repo.run("git symbolic-ref --short HEAD"), "topic\n");
+  EXPECT_FALSE(shown(w, "git-new-branch-row"));
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+
+  w.window.click("git-new-branch");
+  w.window.type("other");
+  w.window.settle();
+  w.window.click("git-new-branch-cancel");
+  EXPECT_FALSE(shown(w, "git-new-branch-row"));
+  EXPECT_FALSE(git.branch_input_open);
+  EXPECT_TRUE(w.app().shell.field_texts[FieldKind::GitBranchName].empty());
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+  w.window.click("git-new-branch");
+  EXPECT_EQ(text_of(w, "git-new-branch-row"), "New branch name") << "the old text is gone";
+}
+
 // The header's edges: no collection to work on, and a repository whose HEAD names no branch.
 TEST(GitPanelView, TheHeaderWithoutATargetOrABranch) {
   {
