@@ -40,15 +40,17 @@ struct OptionRow {
   // A submenu row: its rows, shown while `submenu_open`, and what records a press's new
   // open state.
   std::vector<OptionRow> submenu;
+  float submenu_width = 160;
   bool submenu_open = false;
   std::function<void(SelvorApp &, bool)> on_submenu;
 };
 
 // The menu card with its rows; choosing an enabled row closes the git menus (unless the
 // menu keeps itself open) and then runs the row's handler. Enabled rows register with the
-// menus' keyboard; the highlighted one is lit.
+// menus' keyboard; the highlighted one is lit, and a row's description shows in a card beside
+// it (on its left, or its right with `details_right`) while it is lit or under the pointer.
 gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
-                     const GitColors &c, const GitUpdate &update);
+                     const GitColors &c, const GitUpdate &update, bool details_right = false);
 
 // The rows of the commit options menu: Amend (only with a last commit), Signoff, Skip Hooks.
 std::vector<OptionRow> commit_menu_rows(const collection_git::GitPanelState &git);

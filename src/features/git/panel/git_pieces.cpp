@@ -41,6 +41,7 @@ GitColors git_colors_of(const ThemeColors &t) {
   c.vcs_modified = theme_hsla(t.vcs_modified);
   c.vcs_deleted = theme_hsla(t.vcs_deleted);
   c.vcs_conflict = theme_hsla(t.vcs_conflict);
+  c.dark = t.appearance == ThemeAppearance::dark;
   return c;
 }
 
