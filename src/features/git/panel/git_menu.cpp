@@ -201,6 +201,8 @@ void add_rows(gui::Div &list, const std::vector<OptionRow> &rows, bool keep_open
       if (row.submenu_open) {
         auto sub_list =
             menu_list(row.id + "-submenu-list", false).w(row.submenu_width).overflow_scroll();
+        if (row.submenu_max_height)
+          sub_list.max_h(*row.submenu_max_height);
         // Choosing a row of a submenu closes every menu, whatever the card that holds it.
         add_rows(sub_list, row.submenu, false, c, update);
         r.child(gui::div()
@@ -552,13 +554,18 @@ std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
 }
 
 std::optional<gui::AnyElement> history_menu(const cg::GitPanelState &git, const GitColors &c,
-                                            const GitUpdate &update) {
+                                            const GitUpdate &update, float window_height) {
   const auto &target = git.commit_menu;
   if (!target)
     return std::nullopt;
-  return gui::anchored(
-      gui::Point{target->x, target->y},
-      option_menu(history_menu_rows(*target), false, "git-history-menu", c, update));
+  auto rows = history_menu_rows(*target);
+  // The submenu hangs beside its row, outside the card that limits the menu's own list.
+  if (window_height > 0)
+    for (auto &r : rows)
+      if (r.state == OptionRow::State::submenu)
+        r.submenu_max_height = 0.75f * window_height;
+  return gui::anchored(gui::Point{target->x, target->y},
+                       option_menu(rows, false, "git-history-menu", c, update));
 }
 
 std::vector<OptionRow> remote_menu_rows(bool has_remotes) {

@@ -41,6 +41,8 @@ struct OptionRow {
   // open state.
   std::vector<OptionRow> submenu;
   float submenu_width = 160;
+  // The tallest the submenu's list grows before it scrolls; none while unknown.
+  std::optional<float> submenu_max_height;
   bool submenu_open = false;
   std::function<void(SelvorApp &, bool)> on_submenu;
 };
@@ -79,8 +81,10 @@ std::optional<collection_git::ChangesMenuState> panel_menu_state(const SelvorApp
 
 // The menu of one commit, opened on a history row, a tag chip or a Git Graph row.
 std::vector<OptionRow> history_menu_rows(const collection_git::CommitMenu &target);
+// Its submenu stops at three quarters of `window_height`.
 std::optional<gui::AnyElement> history_menu(const collection_git::GitPanelState &git,
-                                            const GitColors &c, const GitUpdate &update);
+                                            const GitColors &c, const GitUpdate &update,
+                                            float window_height);
 
 // The remote button's menu and its second view that picks a remote.
 std::vector<OptionRow> remote_menu_rows(bool has_remotes);

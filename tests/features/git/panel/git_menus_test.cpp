@@ -400,6 +400,30 @@ TEST(GitMenus, ALongMenuScrollsAndADetailShowsBesideTheMenu) {
   EXPECT_LT(row->size.height, 30) << "one line: the description is not under the label";
 }
 
+// A submenu hangs outside the card that limits its menu: its own list stops at three quarters
+// of the window and scrolls.
+TEST(GitMenus, ALongSubmenuScrollsInsideTheWindow) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("First", 1700000000);
+  std::string tags = "true";
+  for (int i = 0; i < 60; ++i)
+    tags += " && git tag t" + std::to_string(i);
+  w.repo.run(tags);
+  w.link(w.repo.root);
+  w.window.click("git-tab-history");
+  w.refresh();
+  right_click(w, "git-commit-0");
+  w.window.click("git-history-menu-copy-tag");
+  ASSERT_TRUE(w.window.shown("git-history-menu-copy-tag-59"));
+  const auto card = w.window.window().find("git-history-menu-copy-tag-submenu-list");
+  const auto last = w.window.window().find("git-history-menu-copy-tag-59");
+  ASSERT_TRUE(card && last);
+  const float window_height = w.window.window().window().viewport_size().height;
+  EXPECT_LE(card->size.height, 0.75f * window_height + 0.5f);
+  EXPECT_GT(last->origin.y, card->origin.y + card->size.height) << "the rest waits below";
+}
+
 TEST(GitMenus, TheRemoteMenuPicksARemote) {
   EXPECT_FALSE(actions(gv::remote_menu_rows(false))[1].enabled);
   EXPECT_EQ(actions(gv::remote_menu_rows(true)),
