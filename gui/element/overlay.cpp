@@ -52,6 +52,10 @@ void Anchored::prepaint(Point parent_origin, Window &window) {
       at.y -= b.height;
     else if (corner_ == AnchorCorner::top_right)
       at.x -= b.width;
+    else if (corner_ == AnchorCorner::bottom_right) {
+      at.x -= b.width;
+      at.y -= b.height;
+    }
   }
   const float m = margin_;
   if (at.x + b.width > view.width - m)

@@ -23,7 +23,7 @@ inline Deferred deferred(AnyElement child, int priority = 0) {
 }
 
 // Which corner of the anchored child goes to its point.
-enum class AnchorCorner { top_left, bottom_left, top_right };
+enum class AnchorCorner { top_left, bottom_left, top_right, bottom_right };
 
 // Places its child at a point of the window (a context menu at the pointer), at the child's
 // own size, shifted left or up to stay inside the window. Drawn above everything else.

@@ -341,35 +341,57 @@ TEST(Overlay, AnchoredHereOpensUpwardFromItsPlaceAndKeepsItsMarginInsideTheWindo
   }
 }
 
+// Where a 100 x 60 card lands in a 300 x 200 window when anchored by `corner` to the point
+// `anchor_y` below the top-right corner of a 40 x 20 host, 8 px from every window edge.
+Bounds card_anchored_to_host_right(Point host_top_right, float anchor_y, AnchorCorner corner) {
+  TestApp t;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().child(
+        div()
+            .absolute()
+            .left(host_top_right.x - 40)
+            .top(host_top_right.y)
+            .w(40)
+            .h(20)
+            .child(div().absolute().top(anchor_y).right(0).size(0).child(
+                anchored_here({0, 0}, corner, 8, div().id("card").w(100).h(60)))));
+  });
+  auto w = t.open(view, {300, 200});
+  return *w.find("card");
+}
+
 TEST(Overlay, AnchoredHereByItsTopRightCornerOpensLeftwardInsideTheWindow) {
   struct Case {
     const char *name;
     float host_right;
     Bounds card;
   };
-  // A 100 x 60 card hangs from the host's bottom-right corner, 8 px from every window edge.
+  // The card hangs from the host's bottom-right corner.
   const Case cases[] = {
       {"room to the left", 250, {{150, 50}, {100, 60}}},
       {"near the left edge", 60, {{8, 50}, {100, 60}}},
       {"past the right edge", 400, {{192, 50}, {100, 60}}},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    TestApp t;
-    auto view = make_view(t, [&](Window &) -> AnyElement {
-      return div().size_full().child(
-          div()
-              .absolute()
-              .left(c.host_right - 40)
-              .top(30)
-              .w(40)
-              .h(20)
-              .child(div().absolute().top(20).right(0).size(0).child(anchored_here(
-                  {0, 0}, AnchorCorner::top_right, 8, div().id("card").w(100).h(60)))));
-    });
-    auto w = t.open(view, {300, 200});
-    EXPECT_EQ(*w.find("card"), c.card);
-  }
+  for (const auto &c : cases)
+    EXPECT_EQ(card_anchored_to_host_right({c.host_right, 30}, 20, AnchorCorner::top_right), c.card)
+        << c.name;
+}
+
+TEST(Overlay, AnchoredHereByItsBottomRightCornerOpensUpAndLeftInsideTheWindow) {
+  struct Case {
+    const char *name;
+    Point host_top_right;
+    Bounds card;
+  };
+  // The card stands on a point 4 px above the host's top-right corner.
+  const Case cases[] = {
+      {"room above and to the left", {250, 150}, {{150, 86}, {100, 60}}},
+      {"near the left edge", {60, 150}, {{8, 86}, {100, 60}}},
+      {"no room above", {250, 30}, {{150, 8}, {100, 60}}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(card_anchored_to_host_right(c.host_top_right, -4, AnchorCorner::bottom_right), c.card)
+        << c.name;
 }
 
 struct Label {

@@ -1,5 +1,6 @@
 #include "domain/text/unicode_case.h"
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 namespace selvor {
@@ -12,10 +13,11 @@ std::string unicode_lower(std::string_view text) {
   return out;
 }
 
+// The root locale: the same letters whatever the user's locale ("i" stays "I" in Turkish).
 std::string unicode_upper(std::string_view text) {
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toUpper()
+      .toUpper(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;
 }

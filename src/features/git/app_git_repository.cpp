@@ -8,6 +8,7 @@
 #include "features/git/git_operations.h"
 #include "features/git/git_refresh.h"
 #include "features/git/graph/git_graph.h"
+#include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
 #include "features/git/picker/git_picker.h"
 #include "gui/core/app.h"
@@ -97,19 +98,7 @@ void AppGitRepository::confirm_picker_selection(SelvorApp &app, bool ctrl) {
 
 void AppGitRepository::start_commit(SelvorApp &app) { collection_git::start_commit(app); }
 
-void AppGitRepository::create_branch(SelvorApp &app) {
-  auto &git = panel(app);
-  std::string name = app.shell.field_texts[FieldKind::GitBranchName];
-  if (name.empty())
-    name = git.branch_name_text;
-  name = git::trim_git_text(name);
-  if (name.empty())
-    return;
-  git.branch_name_text.clear();
-  app.shell.field_texts[FieldKind::GitBranchName].clear();
-  git.branch_input_open = false;
-  start_create_branch(app, name);
-}
+void AppGitRepository::create_branch(SelvorApp &app) { create_branch_from_input(app); }
 
 void AppGitRepository::run_stash_action(SelvorApp &app) {
   if (panel(app).stash_dialog != stash_dialog_closed)

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_log.h"
+#include "domain/git/git_runner.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/project_diff_load.h"
@@ -138,15 +139,40 @@ std::optional<std::string> commit_blocker(const SelvorApp &app) {
   return "No changes to commit";
 }
 
+namespace {
+
+// The row goes with its text; a focus left in the hidden field would take the keys.
+void close_new_branch_row(SelvorApp &app) {
+  auto &git = panel(app);
+  git.branch_name_text.clear();
+  app.shell.field_texts[FieldKind::GitBranchName].clear();
+  git.branch_input_open = false;
+  if (app.shell.focus.focused_field.kind == FieldKind::GitBranchName)
+    shell::drop_focus(app.shell);
+}
+
+} // namespace
+
 void create_branch_from_input(SelvorApp &app) {
   auto &git = panel(app);
-  const std::string name(trim_ascii(git.branch_name_text));
+  // The field holds what is typed; the panel's own text is what was set without typing.
+  const auto typed = app.shell.field_texts.find(FieldKind::GitBranchName);
+  const std::string name = git::trim_git_text(
+      typed != app.shell.field_texts.end() && !typed->second.empty() ? typed->second
+                                                                     : git.branch_name_text);
   if (name.empty())
     return;
-  git.branch_name_text.clear();
-  git.branch_input_open = false;
+  close_new_branch_row(app);
   start_create_branch(app, name);
 }
+
+void open_new_branch_row(SelvorApp &app) {
+  close_git_menus(panel(app));
+  panel(app).branch_input_open = true;
+  shell::focus_field(app.shell, FieldId::of(FieldKind::GitBranchName));
+}
+
+void cancel_new_branch_row(SelvorApp &app) { close_new_branch_row(app); }
 
 void open_commit_editor(SelvorApp &app) {
   close_git_menus(panel(app));
@@ -266,6 +292,15 @@ void open_entry_request(SelvorApp &app, const std::string &path) {
 void open_file_diff(SelvorApp &app, const std::string &path) {
   DiffTarget target;
   target.path = path;
+  open_diff_target(app, target);
+}
+
+void compare_with_default_branch(SelvorApp &app) {
+  const auto &base = panel(app).default_branch_base;
+  if (!base)
+    return post_error(app, "No default branch to compare with.");
+  DiffTarget target;
+  target.base = base;
   open_diff_target(app, target);
 }
 

@@ -31,8 +31,12 @@ void toggle_section_staging(SelvorApp &app, std::string_view section);
 // Why no commit can be made now, or none.
 std::optional<std::string> commit_blocker(const SelvorApp &app);
 
-// Creates the branch the branch-name field names.
+// Creates the branch the branch-name field names, closing the new-branch row.
 void create_branch_from_input(SelvorApp &app);
+// The commit editor's new-branch row: shown with the focus in its field, or closed with its
+// text emptied.
+void open_new_branch_row(SelvorApp &app);
+void cancel_new_branch_row(SelvorApp &app);
 
 void open_commit_editor(SelvorApp &app);
 void close_commit_editor(SelvorApp &app);
@@ -51,6 +55,9 @@ std::optional<std::string> find_request_for_path(const SelvorApp &app, const std
 void open_entry_request(SelvorApp &app, const std::string &path);
 // The diff of that one changed file.
 void open_file_diff(SelvorApp &app, const std::string &path);
+// The project diff of the work tree against the default branch; an error notice when no
+// default branch is known.
+void compare_with_default_branch(SelvorApp &app);
 // What a press on a changed file opens, by the entry click setting; `control` swaps the project
 // diff and the file's own diff.
 void open_entry_click_target(SelvorApp &app, const std::string &path, bool control);

@@ -28,6 +28,7 @@ namespace cg = collection_git;
 
 namespace {
 
+// The co-author picker's card.
 gui::Div menu_card(std::string id, const GitColors &c) {
   return gui::div()
       .id(std::move(id))
@@ -45,23 +46,110 @@ gui::Div menu_card(std::string id, const GitColors &c) {
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }
 
-gui::Div menu_row_frame(const std::string &id, bool live, const GitColors &c) {
+// The look of the option menus' cards.
+gui::Div git_menu_card_look(std::string id, const GitColors &c) {
   return gui::div()
-      .id(id)
+      .id(std::move(id))
       .relative()
-      .flex_row()
-      .items_center()
-      .gap(6)
-      .min_h(26)
-      .py(2)
-      .px(6)
-      .rounded(4)
-      .text_size(13)
-      .text_color(live ? c.text : c.text_disabled);
+      .flex_col()
+      .rounded(8)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface)
+      .text_size(14)
+      .line_height(gui::LineHeight::factor(1.618f))
+      .shadow({{0, 2}, 3, 0, gui::black().with_alpha(0.12f)})
+      .shadow({{0, 1}, 0, 0, gui::black().with_alpha(c.dark ? 0.06f : 0.03f)});
 }
 
-void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open,
-              const GitColors &c, const GitUpdate &update) {
+// The card of a menu: a press inside it goes no further.
+gui::Div git_menu_card(std::string id, const GitColors &c) {
+  auto stop = [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); };
+  return git_menu_card_look(std::move(id), c)
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left, stop)
+      .on_mouse_down(gui::MouseButton::right, stop);
+}
+
+// The entry as the menus' keyboard knows it, by its own id, around its row frame.
+gui::Div menu_entry(const std::string &id) { return gui::div().id(id).relative().w_full(); }
+
+gui::Div menu_item_frame(const std::string &id, bool enabled, bool highlighted,
+                         const GitColors &c) {
+  auto frame = gui::div()
+                   .id(id)
+                   .relative()
+                   .w_full()
+                   .min_h(22.652f)
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .px(6)
+                   .gap(4)
+                   .rounded(4);
+  if (highlighted)
+    frame.bg(c.element_selected);
+  if (enabled)
+    frame.cursor(gui::CursorStyle::pointing_hand).hover([h = c.element_hover](gui::Style &s) {
+      s.background = gui::Fill::solid(h);
+    });
+  return frame;
+}
+
+gui::Div menu_item_label(const std::string &text, gui::Hsla color) {
+  return gui::div()
+      .min_w(0)
+      .overflow_hidden()
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .text_size(14)
+      .text_color(color)
+      .child(gui::text(text));
+}
+
+gui::AnyElement menu_item_icon(const std::string &icon, gui::Hsla color) {
+  return gui::svg("icons/stock/" + icon).size(14).flex_none().color(color);
+}
+
+// The left part of a row: the check column or the icon, then the label.
+gui::Div menu_item_inner(const OptionRow &row, bool enabled, const GitColors &c) {
+  auto inner = gui::div()
+                   .id(row.id + "-inner")
+                   .grow()
+                   .min_w(0)
+                   .overflow_hidden()
+                   .flex_row()
+                   .items_center()
+                   .gap(6);
+  if (row.kind == OptionRow::Kind::check)
+    inner.child(gui::div().size(14).flex_none().child(
+        row.checked ? gui::AnyElement(gui::svg("icons/stock/check.svg")
+                                          .size(14)
+                                          .color(enabled ? c.text_accent : c.text_muted))
+                    : gui::AnyElement(gui::div())));
+  else if (row.icon)
+    inner.child(menu_item_icon(*row.icon, c.text_muted));
+  return inner.child(menu_item_label(row.label, enabled ? c.text : c.text_placeholder));
+}
+
+// Every menu is a list of at most three quarters of the window's height that scrolls, but one
+// with a detail card or a submenu: those are drawn beside the card, where a scrolling list
+// would clip them (the commit menu and the history menu, a few rows each).
+bool rows_draw_beside(const std::vector<OptionRow> &rows) {
+  return std::ranges::any_of(rows, [](const OptionRow &r) {
+    return r.description.has_value() || r.state == OptionRow::State::submenu;
+  });
+}
+
+gui::Div menu_list(std::string id, bool scrolls) {
+  auto list = gui::div().id(std::move(id)).flex_col().pt(4).pb(4).min_h(0).shrink();
+  if (scrolls)
+    list.overflow_y_scroll();
+  return list;
+}
+
+void add_rows(gui::Div &list, const std::vector<OptionRow> &rows, bool keep_open,
+              const GitColors &c, const GitUpdate &update, bool details_right = false) {
   // While a submenu of this card is open, the pointer on any other row closes it.
   std::function<void(SelvorApp &)> close_submenus;
   for (const auto &row : rows)
@@ -75,16 +163,19 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
     }
   for (const auto &row : rows) {
     if (row.state == OptionRow::State::separator) {
-      card.child(gui::div().h(1).w_full().mt(2).mb(2).bg(c.border_variant));
+      list.child(gui::div().h(1).w_full().flex_none().mt(6).mb(6).bg(c.border_variant));
       continue;
     }
     if (row.state == OptionRow::State::section) {
-      card.child(gui::div()
-                     .px(6)
-                     .py(2)
-                     .text_size(10.5f)
-                     .text_color(c.text_muted)
-                     .child(gui::text(row.label)));
+      list.child(gui::div().w_full().px(2).pb(4).child(gui::div()
+                                                           .h(20)
+                                                           .px(8)
+                                                           .flex_row()
+                                                           .items_center()
+                                                           .whitespace_nowrap()
+                                                           .text_size(12)
+                                                           .text_color(c.text_muted)
+                                                           .child(gui::text(row.label))));
       continue;
     }
     if (row.state == OptionRow::State::submenu) {
@@ -93,12 +184,11 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
           on(a, true);
       };
       cg::register_menu_nav_entry(row.id, open_it, true);
+      auto inner = menu_item_inner(row, true, c);
       auto r =
-          menu_row_frame(row.id, true, c)
-              .cursor(gui::CursorStyle::pointing_hand)
-              .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-              .child(gui::div().grow().whitespace_nowrap().child(gui::text(row.label)))
-              .child(gui::svg("icons/stock/chevron_right.svg").size(12).color(c.text_muted))
+          menu_item_frame(row.id + "-row", true, cg::is_menu_nav_highlighted(row.id), c)
+              .child(std::move(inner))
+              .child(menu_item_icon("chevron_right.svg", c.text_muted))
               .on_hover([update, open_it, open = row.submenu_open](bool hovered, gui::Window &) {
                 if (hovered && !open)
                   update(open_it);
@@ -108,19 +198,21 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
                                w.stop_propagation();
                                update(open_it);
                              });
-      if (cg::is_menu_nav_highlighted(row.id))
-        r.bg(c.element_hover);
       if (row.submenu_open) {
-        auto sub = menu_card(row.id + "-submenu", c).min_w(160).w(160);
+        auto sub_list =
+            menu_list(row.id + "-submenu-list", false).w(row.submenu_width).overflow_scroll();
+        if (row.submenu_max_height)
+          sub_list.max_h(*row.submenu_max_height);
         // Choosing a row of a submenu closes every menu, whatever the card that holds it.
-        add_rows(sub, row.submenu, false, c, update);
+        add_rows(sub_list, row.submenu, false, c, update);
         r.child(gui::div()
                     .absolute()
-                    .top(-5)
+                    .top(0)
                     .left(gui::layout::Length::percent(100))
-                    .child(std::move(sub)));
+                    .ml(-1)
+                    .child(git_menu_card(row.id + "-submenu", c).child(std::move(sub_list))));
       }
-      card.child(std::move(r));
+      list.child(menu_entry(row.id).child(std::move(r)));
       continue;
     }
     const bool live = row.state == OptionRow::State::enabled && row.handler;
@@ -128,61 +220,72 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
     if (live)
       cg::register_menu_nav_entry(row.id, row.handler, stays);
     const bool lit = live && cg::is_menu_nav_highlighted(row.id);
-    auto r = menu_row_frame(row.id, live, c);
-    if (row.kind == OptionRow::Kind::check)
-      r.child(gui::div().size(14).flex_none().child(
-          row.checked ? gui::AnyElement(gui::svg("icons/stock/check.svg").size(14).color(c.text))
-                      : gui::AnyElement(gui::div())));
-    else if (row.icon)
-      r.child(gui::svg("icons/stock/" + *row.icon).size(14).flex_none().color(c.text_muted));
-    // The label keeps its width: the card grows to hold it beside its key hints.
-    auto label = gui::div().flex_col().grow().child(
-        gui::div().whitespace_nowrap().child(gui::text(row.label)));
-    if (row.description)
-      label.child(gui::div()
-                      .text_size(11)
-                      .text_color(c.text_muted)
+    auto entry = menu_entry(row.id);
+    auto r = menu_item_frame(row.id + "-row", live, lit, c).child(menu_item_inner(row, live, c));
+    if (!row.key_hints.empty()) {
+      auto keys = gui::div()
+                      .flex_none()
+                      .flex_row()
+                      .items_center()
+                      .ml(16)
+                      .gap(4)
                       .whitespace_nowrap()
-                      .child(gui::text(*row.description)));
-    r.child(std::move(label));
-    // A hint never wraps: the card is as wide as its widest row needs.
-    for (const auto &k : row.key_hints)
-      r.child(gui::div()
-                  .flex_none()
-                  .whitespace_nowrap()
-                  .text_size(11)
-                  .text_color(c.text_muted)
-                  .child(gui::text(key_hint_text(k))));
-    if (lit)
-      r.bg(c.element_hover);
+                      .text_color(live ? c.text_muted : c.text_placeholder);
+      for (const auto &k : row.key_hints)
+        keys.child(gui::div().child(gui::text(key_hint_text(k))));
+      r.child(std::move(keys));
+    }
     if (live)
-      r.cursor(gui::CursorStyle::pointing_hand)
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-          .on_mouse_down(gui::MouseButton::left, [update, stays, handler = row.handler](
-                                                     const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            update([&](SelvorApp &a) {
-              if (!stays)
-                cg::close_menus_for_choice(a);
-              handler(a);
-            });
-          });
+      r.on_mouse_down(gui::MouseButton::left, [update, stays, handler = row.handler](
+                                                  const gui::MouseDownEvent &, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) {
+          if (!stays)
+            cg::close_menus_for_choice(a);
+          handler(a);
+        });
+      });
     if (close_submenus)
       r.on_hover([update, close_submenus](bool hovered, gui::Window &) {
         if (hovered)
           update(close_submenus);
       });
-    card.child(std::move(r));
+    entry.child(std::move(r));
+    if (row.description) {
+      const std::string group = row.id + "-group";
+      auto detail = gui::div().id(row.id + "-detail").absolute().top(0);
+      // Beside the entry on its left, or on its right where the window ends at the menu's left.
+      if (details_right)
+        detail.left(gui::layout::Length::percent(100)).pl(3);
+      else
+        detail.right(gui::layout::Length::percent(100)).pr(3);
+      detail.child(git_menu_card_look(row.id + "-detail-card", c)
+                       .p(8)
+                       .max_w(384)
+                       .whitespace_nowrap()
+                       .overflow_hidden()
+                       .text_size(14)
+                       .text_color(c.text)
+                       .child(gui::text(*row.description)));
+      if (!lit)
+        detail.invisible().group_hover(group, [](gui::Style &s) { s.visible = true; });
+      entry.group(group).child(std::move(detail));
+    }
+    list.child(std::move(entry));
   }
 }
 
 } // namespace
 
 gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
-                     const GitColors &c, const GitUpdate &update) {
-  auto card = menu_card(std::move(menu_id), c);
-  add_rows(card, rows, keep_open, c, update);
-  return card;
+                     const GitColors &c, const GitUpdate &update, bool details_right) {
+  const bool scrolls = !rows_draw_beside(rows);
+  auto list = menu_list(menu_id + "-list", scrolls).min_w(200).grow();
+  add_rows(list, rows, keep_open, c, update, details_right);
+  auto card = git_menu_card(std::move(menu_id), c).min_w(200);
+  if (scrolls)
+    card.max_h(gui::layout::Length::percent(75)).overflow_hidden();
+  return card.child(std::move(list));
 }
 
 std::vector<OptionRow> commit_menu_rows(const cg::GitPanelState &git) {
@@ -220,7 +323,8 @@ std::vector<OptionRow> commit_menu_rows(const cg::GitPanelState &git) {
 }
 
 gui::Div commit_menu(const cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
-  return option_menu(commit_menu_rows(git), false, "git-commit-menu-card", c, update);
+  return option_menu(commit_menu_rows(git), false, "git-commit-menu-card", c, update,
+                     git.prefs.dock == GitPanelDock::left);
 }
 
 namespace {
@@ -450,13 +554,18 @@ std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
 }
 
 std::optional<gui::AnyElement> history_menu(const cg::GitPanelState &git, const GitColors &c,
-                                            const GitUpdate &update) {
+                                            const GitUpdate &update, float window_height) {
   const auto &target = git.commit_menu;
   if (!target)
     return std::nullopt;
-  return gui::anchored(
-      gui::Point{target->x, target->y},
-      option_menu(history_menu_rows(*target), false, "git-history-menu", c, update));
+  auto rows = history_menu_rows(*target);
+  // The submenu hangs beside its row, outside the card that limits the menu's own list.
+  if (window_height > 0)
+    for (auto &r : rows)
+      if (r.state == OptionRow::State::submenu)
+        r.submenu_max_height = 0.75f * window_height;
+  return gui::anchored(gui::Point{target->x, target->y},
+                       option_menu(rows, false, "git-history-menu", c, update));
 }
 
 std::vector<OptionRow> remote_menu_rows(bool has_remotes) {
@@ -620,9 +729,10 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                    .bg(c.element_background)
                    .child(std::move(main))
                    .child(std::move(chevron));
+  // The card opens upward from the button's right end and stays inside the window.
   if (menu_above)
-    split.child(
-        gui::deferred(gui::div().absolute().bottom(24).right(0).child(std::move(*menu_above)), 1));
+    split.child(gui::div().absolute().top(-4).right(0).size(0).child(
+        gui::anchored_here({0, 0}, gui::AnchorCorner::bottom_right, 8, std::move(*menu_above))));
   return split;
 }
 

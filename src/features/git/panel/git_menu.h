@@ -40,15 +40,19 @@ struct OptionRow {
   // A submenu row: its rows, shown while `submenu_open`, and what records a press's new
   // open state.
   std::vector<OptionRow> submenu;
+  float submenu_width = 160;
+  // The tallest the submenu's list grows before it scrolls; none while unknown.
+  std::optional<float> submenu_max_height;
   bool submenu_open = false;
   std::function<void(SelvorApp &, bool)> on_submenu;
 };
 
 // The menu card with its rows; choosing an enabled row closes the git menus (unless the
 // menu keeps itself open) and then runs the row's handler. Enabled rows register with the
-// menus' keyboard; the highlighted one is lit.
+// menus' keyboard; the highlighted one is lit, and a row's description shows in a card beside
+// it (on its left, or its right with `details_right`) while it is lit or under the pointer.
 gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
-                     const GitColors &c, const GitUpdate &update);
+                     const GitColors &c, const GitUpdate &update, bool details_right = false);
 
 // The rows of the commit options menu: Amend (only with a last commit), Signoff, Skip Hooks.
 std::vector<OptionRow> commit_menu_rows(const collection_git::GitPanelState &git);
@@ -77,8 +81,10 @@ std::optional<collection_git::ChangesMenuState> panel_menu_state(const SelvorApp
 
 // The menu of one commit, opened on a history row, a tag chip or a Git Graph row.
 std::vector<OptionRow> history_menu_rows(const collection_git::CommitMenu &target);
+// Its submenu stops at three quarters of `window_height`.
 std::optional<gui::AnyElement> history_menu(const collection_git::GitPanelState &git,
-                                            const GitColors &c, const GitUpdate &update);
+                                            const GitColors &c, const GitUpdate &update,
+                                            float window_height);
 
 // The remote button's menu and its second view that picks a remote.
 std::vector<OptionRow> remote_menu_rows(bool has_remotes);

@@ -15,8 +15,10 @@
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel/remote_button.h"
+#include "features/git/panel_actions.h"
 #include "features/git/picker/git_picker_view.h"
 #include "features/request/request_views.h"
+#include "features/sync/sync_views.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
@@ -24,6 +26,7 @@
 #include "gui/window/window.h"
 #include "input/field_view.h"
 #include "shell/field_text.h"
+#include "shell/hosted_fields.h"
 #include "shell/panel_widths.h"
 #include "shell/shell_colors.h"
 #include "shell/view_update.h"
@@ -36,6 +39,51 @@ namespace selvor::ui::git {
 namespace cg = collection_git;
 
 namespace {
+
+// The name of the branch to create, while the new-branch mode is on; Enter in the field
+// creates it.
+gui::AnyElement new_branch_row(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
+                               const ShellColors &shell_colors, const GitUpdate &update) {
+  const FieldId id = field(FieldKind::GitBranchName);
+  const std::string text =
+      shell::field_model_text(app, id).value_or(cg::panel(app).branch_name_text);
+  // A branch created or a row cancelled empties the text under the input.
+  if (auto input = shell::hosted_field_input(app, cx, id))
+    (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+      if (t.text != text)
+        t.set_text(text, icx);
+    });
+  return gui::div()
+      .id("git-new-branch-row")
+      .w_full()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .py(6)
+      .px(8)
+      .gap(6)
+      .border(gui::layout::Edges{1, 0, 0, 0})
+      .border_color(c.border)
+      .child(gui::div().grow().min_w(0).child(
+          input_field_frame(app, cx, id, text, "New branch name", shell_colors)))
+      .child(
+          gui::div()
+              .id("git-new-branch-cancel")
+              .size(20)
+              .flex_none()
+              .flex_row()
+              .items_center()
+              .justify_center()
+              .rounded(4)
+              .cursor(gui::CursorStyle::pointing_hand)
+              .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+              .child(gui::svg("icons/stock/close.svg").size(12).color(c.text_muted))
+              .on_mouse_down(gui::MouseButton::left,
+                             [update](const gui::MouseDownEvent &, gui::Window &w) {
+                               w.stop_propagation();
+                               update([](SelvorApp &a) { cg::cancel_new_branch_row(a); });
+                             }));
+}
 
 gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
                               const ShellColors &shell_colors, const GitUpdate &update) {
@@ -87,6 +135,10 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
           .gap(2)
           .opacity(0.6f)
           .hover([](gui::Style &s) { s.opacity = 1; })
+          // Nothing else in the panel turns the new-branch row on: this button does.
+          .child(git_icon_button("git-new-branch", "git_branch_plus.svg", c,
+                                 act(update, [](SelvorApp &a) { cg::open_new_branch_row(a); }))
+                     .tooltip(text_tooltip(c, "New Branch")))
           .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
                                  act(update, [](SelvorApp &a) { cg::open_commit_modal(a); }))
                      .tooltip(text_tooltip(c, "Open Commit Modal")))
@@ -109,28 +161,31 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                  .child(std::move(footer));
   if (git.commit_editor_open)
     box.grow().min_h(0);
-  if (!too_long)
+  if (!too_long && !git.branch_input_open)
     return box;
   auto column = gui::div().flex_col().w_full();
   if (git.commit_editor_open)
     column.grow().min_h(0);
-  return column
-      .child(gui::div()
-                 .id("git-commit-title-warning")
-                 .w_full()
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .py(4)
-                 .px(8)
-                 .gap(4)
-                 .border(gui::layout::Edges{1, 0, 0, 0})
-                 .border_color(c.warning)
-                 .child(gui::svg("icons/stock/warning.svg").size(12).flex_none().color(c.warning))
-                 .child(gui::div().text_size(12).text_color(c.text).child(gui::text(
-                     "Commit message title exceeds " +
-                     std::to_string(git.prefs.commit_title_max_length) + "-character limit."))))
-      .child(std::move(box));
+  if (git.branch_input_open)
+    column.child(new_branch_row(app, cx, c, shell_colors, update));
+  if (too_long)
+    column.child(
+        gui::div()
+            .id("git-commit-title-warning")
+            .w_full()
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .py(4)
+            .px(8)
+            .gap(4)
+            .border(gui::layout::Edges{1, 0, 0, 0})
+            .border_color(c.warning)
+            .child(gui::svg("icons/stock/warning.svg").size(12).flex_none().color(c.warning))
+            .child(gui::div().text_size(12).text_color(c.text).child(gui::text(
+                "Commit message title exceeds " +
+                std::to_string(git.prefs.commit_title_max_length) + "-character limit."))));
+  return column.child(std::move(box));
 }
 
 // The panel's header: the collection it works on with the menu of the git-enabled ones, the
@@ -279,7 +334,8 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   panel.child(dock_resize_handle(dragging, git.panel_open && docked_right, c, update));
   if (auto menu = changes_context_menu(git, panel_menu_state(app), c, update))
     panel.child(std::move(*menu));
-  if (auto menu = history_menu(git, c, update); menu && !cg::graph_page_in_front(app))
+  if (auto menu = history_menu(git, c, update, window.viewport_size().height);
+      menu && !cg::graph_page_in_front(app))
     panel.child(std::move(*menu));
   return panel;
 }

@@ -151,13 +151,7 @@ gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const Gi
                             .child(gui::text(n.message)));
   if (n.view_branch_diff)
     col.child(git_button("git-view-branch-diff", "View Branch Diff", c,
-                         act(update,
-                             [](SelvorApp &a) {
-                               const auto &git = cg::panel(a);
-                               cg::DiffTarget t;
-                               t.base = git.default_branch_base;
-                               cg::open_diff_target(a, t);
-                             }))
+                         act(update, [](SelvorApp &a) { cg::compare_with_default_branch(a); }))
                   .tooltip(text_tooltip(c, "Compare this branch with the default branch")));
   if (n.initialize)
     col.child(git_button("git-init", "Initialize Repository", c,

@@ -1,6 +1,7 @@
 #include "features/git/panel/git_pieces.h"
 
 #include "components/modal_backdrop.h"
+#include "domain/text/unicode_case.h"
 #include "domain/themes/theme_colors.h"
 #include "features/git/git_modals.h"
 #include "features/themes/themes.h"
@@ -40,6 +41,7 @@ GitColors git_colors_of(const ThemeColors &t) {
   c.vcs_modified = theme_hsla(t.vcs_modified);
   c.vcs_deleted = theme_hsla(t.vcs_deleted);
   c.vcs_conflict = theme_hsla(t.vcs_conflict);
+  c.dark = t.appearance == ThemeAppearance::dark;
   return c;
 }
 
@@ -314,19 +316,13 @@ std::string key_display_name(std::string_view key) {
     return "PageDown";
   if (key == "pageup")
     return "PageUp";
-  std::string out(key);
-  if (out.empty())
-    return out;
-  const auto first = static_cast<unsigned char>(out[0]);
-  if (first < 0x80) {
-    if (first >= 'a' && first <= 'z')
-      out[0] = static_cast<char>(first - 'a' + 'A');
-    return out;
-  }
-  // "ß" is the one lower-case letter of the keys whose upper case is two letters.
-  if (out.starts_with("\xC3\x9F"))
-    return "SS" + out.substr(2);
-  return out;
+  if (key.empty())
+    return {};
+  // The first character's full upper-case mapping, which may be longer ("\u00DF" gives "SS").
+  std::size_t first = 1;
+  while (first < key.size() && (static_cast<unsigned char>(key[first]) & 0xC0U) == 0x80U)
+    ++first;
+  return unicode_upper(key.substr(0, first)) + std::string(key.substr(first));
 }
 
 std::string key_hint_text(std::string_view keystroke) {

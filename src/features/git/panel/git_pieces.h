@@ -29,6 +29,7 @@ struct GitColors {
   gui::Hsla element_background, element_hover, element_active, element_selected;
   gui::Hsla info, error, warning, created, shadow;
   gui::Hsla vcs_added, vcs_modified, vcs_deleted, vcs_conflict;
+  bool dark = false;
 };
 GitColors git_colors_of(const ThemeColors &theme);
 GitColors git_colors(const SelvorApp &app);

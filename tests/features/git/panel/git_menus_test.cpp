@@ -214,7 +214,8 @@ TEST(GitMenus, TheStageMenuCardHoldsItsWidestRow) {
     ASSERT_TRUE(r) << id;
     EXPECT_LE(r->origin.x + r->size.width, card->origin.x + card->size.width) << id;
     EXPECT_GE(r->origin.x, card->origin.x) << id;
-    EXPECT_EQ(r->size.height, 26) << id << ": one line, its hints unwrapped";
+    // One line at 1.618 times the 14 px text, on whole pixels: its hints unwrapped.
+    EXPECT_EQ(r->size.height, 23) << id << ": one line, its hints unwrapped";
   }
 }
 
@@ -362,6 +363,65 @@ TEST(GitMenus, TheFileCommitAndRemoteMenusAnswerTheKeys) {
   w.finish();
   EXPECT_FALSE(w.window.shown("git-entry-menu"));
   EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "a.yml\n");
+}
+
+// The menu card's own edges: a long list stops at three quarters of the window and scrolls,
+// and a row's description shows in a card beside the menu, not in the row (the panel is docked
+// on the left: on the menu's right).
+TEST(GitMenus, ALongMenuScrollsAndADetailShowsBesideTheMenu) {
+  GitPanelWindow w;
+  std::string remotes = "true";
+  for (int i = 0; i < 60; ++i)
+    remotes += " && git remote add r" + std::to_string(i) + " /nowhere/" + std::to_string(i);
+  w.link_after(remotes + " && echo b > a.yml");
+  w.window.click("git-remote-menu");
+  w.window.click("git-menu-fetch-from");
+  ASSERT_TRUE(w.window.shown("git-remote-pick-59"));
+  const auto card = w.window.window().find("git-remote-menu-card");
+  const auto last = w.window.window().find("git-remote-pick-59");
+  ASSERT_TRUE(card && last);
+  const float window_height = w.window.window().window().viewport_size().height;
+  EXPECT_LE(card->size.height, 0.75f * window_height + 0.5f);
+  EXPECT_GE(card->origin.y, 0);
+  EXPECT_GT(last->origin.y, card->origin.y + card->size.height) << "the rest waits below";
+  ASSERT_TRUE(w.window.window().keystrokes("escape"));
+  w.window.settle();
+
+  w.window.click("git-commit-menu");
+  ASSERT_TRUE(w.window.shown("git-commit-no-verify-detail"));
+  const auto menu = w.window.window().find("git-commit-menu-card");
+  const auto row = w.window.window().find("git-commit-no-verify");
+  const auto detail = w.window.window().find("git-commit-no-verify-detail-card");
+  ASSERT_TRUE(menu && row && detail);
+  EXPECT_GE(detail->origin.x, menu->origin.x + menu->size.width);
+  EXPECT_EQ(detail->origin.y, row->origin.y) << "tops aligned";
+  EXPECT_EQ(w.window.window().text_of("git-commit-no-verify-detail").value_or("<missing>"),
+            "git commit --no-verify");
+  EXPECT_LT(row->size.height, 30) << "one line: the description is not under the label";
+}
+
+// A submenu hangs outside the card that limits its menu: its own list stops at three quarters
+// of the window and scrolls.
+TEST(GitMenus, ALongSubmenuScrollsInsideTheWindow) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("First", 1700000000);
+  std::string tags = "true";
+  for (int i = 0; i < 60; ++i)
+    tags += " && git tag t" + std::to_string(i);
+  w.repo.run(tags);
+  w.link(w.repo.root);
+  w.window.click("git-tab-history");
+  w.refresh();
+  right_click(w, "git-commit-0");
+  w.window.click("git-history-menu-copy-tag");
+  ASSERT_TRUE(w.window.shown("git-history-menu-copy-tag-59"));
+  const auto card = w.window.window().find("git-history-menu-copy-tag-submenu-list");
+  const auto last = w.window.window().find("git-history-menu-copy-tag-59");
+  ASSERT_TRUE(card && last);
+  const float window_height = w.window.window().window().viewport_size().height;
+  EXPECT_LE(card->size.height, 0.75f * window_height + 0.5f);
+  EXPECT_GT(last->origin.y, card->origin.y + card->size.height) << "the rest waits below";
 }
 
 TEST(GitMenus, TheRemoteMenuPicksARemote) {

@@ -1,10 +1,12 @@
 #include "features/git/changes_list.h"
+#include "features/git/diff/project_diff.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_draft.h"
 #include "features/git/menu_nav.h"
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/history_rows.h"
+#include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
 #include "shell/focus.h"
 #include "support/process.h"
@@ -117,6 +119,37 @@ TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
   }
 }
 
+// A clean branch off main offers its comparison with main; the press opens it, and without a
+// default branch the same action says so and opens nothing.
+TEST(GitPanelView, ViewBranchDiffComparesWithTheDefaultBranch) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.run("git branch -M main && git checkout -qb topic");
+  w.repo.write("t.yml", "t\n");
+  w.repo.commit("two", 1700000100);
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  for (int i = 0; i < 200 && !git.default_branch_base; ++i) {
+    w.window.test().run_until_parked();
+    w.window.settle();
+  }
+  ASSERT_TRUE(shown(w, "git-view-branch-diff"));
+  w.window.click("git-view-branch-diff");
+  w.window.settle();
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(cg::project_diff_title(*git.project_diff), "Branch Diff against main");
+  EXPECT_FALSE(git.notice);
+
+  cg::close_project_diff_page(w.app());
+  git.default_branch_base.reset();
+  cg::compare_with_default_branch(w.app());
+  EXPECT_EQ(git.notice, "No default branch to compare with.");
+  EXPECT_TRUE(git.notice_is_error);
+  EXPECT_FALSE(git.project_diff);
+  EXPECT_FALSE(git.requested_diff_target);
+}
+
 // The History tab's body while it has no rows: before the first read, on a repository without
 // commits, and when git log fails while git status works (an unknown log.date).
 TEST(GitPanelView, TheHistoryTabSaysWhyItHasNoRows) {
@@ -219,6 +252,39 @@ TEST(GitPanelView, TheCommitEditorOpensTheModalAndWarnsOfALongTitle) {
   w.window.settle();
   EXPECT_EQ(text_of(w, "git-commit-title-warning"),
             "Commit message title exceeds 10-character limit.");
+}
+
+// The new-branch row: its button shows it with the focus in its field, Enter creates the typed
+// branch and closes it, and its cancel button empties and closes it.
+TEST(GitPanelView, TheNewBranchRowCreatesTheTypedBranch) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  auto &git = cg::panel(w.app());
+  EXPECT_FALSE(shown(w, "git-new-branch-row"));
+  w.window.click("git-new-branch");
+  ASSERT_TRUE(shown(w, "git-new-branch-row"));
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitBranchName));
+  EXPECT_EQ(text_of(w, "git-new-branch-row"), "New branch name");
+  w.window.type("topic");
+  w.window.settle();
+  EXPECT_EQ(text_of(w, "git-new-branch-row"), "topic");
+  ASSERT_TRUE(w.window.window().keystrokes("enter"));
+  w.finish();
+  EXPECT_EQ(git.notice, "Created topic");
+  EXPECT_EQ(w.repo.run("git symbolic-ref --short HEAD"), "topic\n");
+  EXPECT_FALSE(shown(w, "git-new-branch-row"));
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+
+  w.window.click("git-new-branch");
+  w.window.type("other");
+  w.window.settle();
+  w.window.click("git-new-branch-cancel");
+  EXPECT_FALSE(shown(w, "git-new-branch-row"));
+  EXPECT_FALSE(git.branch_input_open);
+  EXPECT_TRUE(w.app().shell.field_texts[FieldKind::GitBranchName].empty());
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+  w.window.click("git-new-branch");
+  EXPECT_EQ(text_of(w, "git-new-branch-row"), "New branch name") << "the old text is gone";
 }
 
 // The header's edges: no collection to work on, and a repository whose HEAD names no branch.
@@ -908,6 +974,9 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"ctrl--", "Ctrl--"},
       {"win-a", "A"},
       {"\xC3\x9F", "SS"},
+      // Any first letter takes its upper case; the rest stays as written.
+      {"alt-\xC3\xA9t\xC3\xA9", "Alt-\xC3\x89t\xC3\xA9"},
+      {"\xD0\xB4", "\xD0\x94"},
   };
   for (const auto &[in, out] : hints)
     EXPECT_EQ(gv::key_hint_text(in), out) << in;
