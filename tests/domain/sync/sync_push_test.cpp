@@ -1,6 +1,7 @@
 #include "domain/documents/profile.h"
 #include "domain/json/writer.h"
 #include "domain/sync/remote_branches.h"
+#include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 
@@ -9,6 +10,9 @@
 #include "support/process.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace selvor::sync {
 namespace {
@@ -172,6 +176,82 @@ TEST_F(SyncPush, TheBranchListNamesEachWorkspace) {
   std::sort(listed->branches.begin(), listed->branches.end());
   EXPECT_EQ(listed->branches, (std::vector<std::string>{"settings", "w1"}));
   EXPECT_EQ(listed->workspace_names, (std::map<std::string, std::string>{{"w1", "Team API"}}));
+}
+
+// Every file of a branch as last fetched, or of a folder but git's, by path, trimmed as git's
+// output is.
+std::map<std::string, std::string> branch_files(const fs::path &clone, const std::string &branch) {
+  std::map<std::string, std::string> out;
+  const std::string names =
+      run_sync_git(clone, {"ls-tree", "-r", "--name-only", "origin/" + branch}).value_or("");
+  std::string_view rest = names;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string name(rest.substr(0, end));
+    out[name] = run_sync_git(clone, {"show", "origin/" + branch + ":" + name}).value_or("?");
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return out;
+}
+
+std::map<std::string, std::string> folder_files(const fs::path &folder) {
+  std::map<std::string, std::string> out;
+  for (const auto &entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      out[entry.path().lexically_relative(folder).generic_string()] =
+          git::trim_git_text(support::read_text_file(entry.path()));
+  return out;
+}
+
+// Files changed by another program, or by this one without a word to the sync: each push
+// carries all of it, however the files' times read, the settings branch pushed in between or
+// not. The second push of each pair finds the clone as the first left it and checks nothing out.
+TEST_F(SyncPush, EachPushCarriesWhatChangedInTheProfileWhoeverChangedIt) {
+  const fs::path ws = dir_.path() / "a" / "profile" / "workspaces" / "work--w1";
+  const fs::path entry = ws / "history" / "h--1.json";
+  // The same length and time, as another program may leave it.
+  auto rewrite = [](const fs::path &file, const std::string &text) {
+    const auto time = fs::last_write_time(file);
+    support::write_text_file(file, text);
+    fs::last_write_time(file, time);
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> change;
+    bool settings;
+  } cases[] = {
+      {"an entry rewritten at its length and time", [&] { rewrite(entry, "A\n"); }, false},
+      {"a list added in a new folder",
+       [&] { write_file(ws / "favorites" / "f--1.yml", "id: f\n"); }, false},
+      {"an entry replaced through a rename",
+       [&] {
+         write_file(ws / "history" / "h--1.json.new", "B\n");
+         fs::rename(ws / "history" / "h--1.json.new", entry);
+       },
+       true},
+      {"an entry rewritten again", [&] { rewrite(entry, "C\n"); }, true},
+      {"a folder renamed", [&] { fs::rename(ws / "favorites", ws / "starred"); }, false},
+      {"an entry removed", [&] { fs::remove(entry); }, false},
+  };
+  ASSERT_TRUE(push("a", false));
+  const auto a = SyncPaths::of(dir_.path() / "a");
+  const SyncScope scope = remote_.scope;
+  int n = 0;
+  bool settings_last = false;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    GitTrace trace;
+    auto pushed = push("a", c.settings);
+    ASSERT_TRUE(pushed) << pushed.error();
+    if (!c.settings && !settings_last) {
+      EXPECT_EQ(trace.runs("checkout"), 0);
+    }
+    settings_last = c.settings;
+    const fs::path fresh = dir_.path() / ("fresh-" + std::to_string(n++));
+    ASSERT_TRUE(export_sync_tree(a.profile, fresh, scope, "work--w1", nullptr));
+    EXPECT_EQ(branch_files(a.clone, "w1"), folder_files(fresh));
+  }
 }
 
 } // namespace
