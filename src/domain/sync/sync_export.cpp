@@ -90,9 +90,12 @@ struct ExportedFile {
   platform::FileStamp target_stamp;
   // Both stamps are older than any write in the tick the export began: a later write shows.
   bool settled = false;
+  // Copied through a link, from where the profile watch does not look.
+  bool link = false;
 };
 struct ExportRecord {
-  std::unordered_map<std::string, ExportedFile> files;
+  // In path order, so that a folder's files lie together.
+  std::map<std::string, ExportedFile> files;
   // The profile watch's count the export began at.
   std::optional<std::uint64_t> watched_at;
   std::string state;
@@ -138,6 +141,12 @@ public:
     watched_at_ = watch.caught_up();
     if (watched_at_ && last_.watched_at)
       changed_ = watch.changed_since(*last_.watched_at);
+    if (changed_)
+      for (const auto &path : *changed_)
+        for (fs::path dir = fs::path(path).parent_path();
+             dir.native().size() > profile.native().size() && changed_dirs_.insert(dir).second;
+             dir = dir.parent_path()) {
+        }
     if (auto now = file_clock_at(target_))
       settled_before_ns_ = *now - in_place->settle.count();
   }
@@ -152,8 +161,8 @@ public:
       for (fs::path at = from; !dirty && at.has_relative_path(); at = at.parent_path())
         dirty = changed_->contains(at.native());
     }
-    return copy_entry(from, to, type == fs::file_type::directory, nullptr,
-                      dirty || type == fs::file_type::symlink);
+    return copy_entry(from, to, type == fs::file_type::directory, nullptr, dirty,
+                      type == fs::file_type::symlink);
   }
 
   // `in` holds the folders of both when the caller has them open.
@@ -162,9 +171,11 @@ public:
   };
   // `changed`: the watch may have seen `from` (or a folder it lies in) change, or cannot tell.
   Done copy_entry(const fs::path &from, const fs::path &to, bool real_folder, const Folders *in,
-                  bool changed) {
+                  bool changed, bool link) {
     if (real_folder)
       return copy_folder(from, to, changed);
+    // A link leads where the watch does not look.
+    changed = changed || link;
     if (!in_place_) {
       std::error_code ec;
       fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
@@ -199,11 +210,36 @@ public:
     auto text = read_text(from, ec);
     if (!text)
       return failed(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
-    return put(to, *text, from, source);
+    SELVOR_TRY(put(to, *text, from, source));
+    if (link)
+      if (auto at = now_.files.find(to.native()); at != now_.files.end())
+        at->second.link = true;
+    return {};
+  }
+
+  // Trusted on both sides, a folder with no change in or below it is taken whole, as the last
+  // export left it, without a look at its files.
+  bool take_unchanged_folder(const fs::path &from, const fs::path &to) {
+    if (!changed_ || !trust_target_ || changed_dirs_.contains(from))
+      return false;
+    const std::string prefix = to.native() + "/";
+    const std::string source_prefix = from.native() + "/";
+    const auto begin = last_.files.lower_bound(prefix);
+    auto end = begin;
+    for (; end != last_.files.end() && end->first.starts_with(prefix); ++end)
+      if (end->second.link || !end->second.source.starts_with(source_prefix))
+        return false;
+    if (begin == end)
+      return false;
+    for (auto at = begin; at != end;)
+      now_.files.insert(last_.files.extract(at++));
+    return true;
   }
 
   Done copy_folder(const fs::path &from, const fs::path &to, bool changed) {
     changed = changed || !changed_ || changed_->contains(from.native());
+    if (!changed && take_unchanged_folder(from, to))
+      return {};
     if (auto made = make_folders(to); !made)
       return made;
     std::error_code ec;
@@ -217,10 +253,9 @@ public:
       std::error_code type_ec;
       const bool link = it->is_symlink(type_ec);
       const bool real_folder = !link && it->is_directory(type_ec);
-      // A link leads where the watch does not look.
-      const bool entry_changed = changed || link || changed_->contains(it->path().native());
+      const bool entry_changed = changed || changed_->contains(it->path().native());
       if (auto copied = copy_entry(it->path(), to / it->path().filename(), real_folder, &folders,
-                                   entry_changed);
+                                   entry_changed, link);
           !copied)
         return copied;
     }
@@ -361,6 +396,8 @@ private:
   std::optional<std::uint64_t> watched_at_;
   // What the profile watch saw change since the last export; none: anything may have.
   std::optional<std::unordered_set<std::string>> changed_;
+  // The folders holding those changes, at any depth.
+  std::set<fs::path> changed_dirs_;
 };
 
 std::optional<std::string> environment_file_id(std::string_view text) {
