@@ -123,7 +123,6 @@ public:
     if (!in_place_)
       return;
     touched_ = in_place->touched;
-    state_ = std::move(in_place->target_state);
     record_ = {target_, std::move(in_place->record)};
     {
       auto &records = export_records();
@@ -135,7 +134,7 @@ public:
         records.by_target.erase(at);
       }
     }
-    trust_target_ = !state_.empty() && last_.state == state_;
+    trust_target_ = !in_place->target_state.empty() && last_.state == in_place->target_state;
     // Caught up before any file is read: a write after this shows at the next export.
     auto &watch = sync::ProfileWatch::of(profile);
     watched_at_ = watch.caught_up();
@@ -319,8 +318,9 @@ public:
     } else if (auto swept = sweep(target_, true); !swept) {
       return swept;
     }
+    // Its state is noted once the caller knows the target kept what it wrote (a commit that
+    // went through): a push that fails resets the work tree.
     now_.watched_at = watched_at_;
-    now_.state = std::move(state_);
     auto &records = export_records();
     std::lock_guard lock(records.mutex);
     records.by_target.insert_or_assign(record_, std::move(now_));
@@ -391,7 +391,6 @@ private:
   ExportRecord now_;
   std::vector<fs::path> *touched_ = nullptr;
   std::pair<fs::path, std::string> record_;
-  std::string state_;
   bool trust_target_ = false;
   std::optional<std::uint64_t> watched_at_;
   // What the profile watch saw change since the last export; none: anything may have.

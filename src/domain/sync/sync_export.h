@@ -35,7 +35,8 @@ struct InPlaceExport {
   std::vector<std::filesystem::path> *touched = nullptr;
 };
 
-// The state of the target that the last export in place into it under `record` left there.
+// The state of the target that the last export in place into it under `record` left there,
+// noted by the caller once it knows the target still holds what that export wrote.
 void note_export_state(const std::filesystem::path &target, const std::string &record,
                        std::string state);
 // Every export into `target` forgotten: it was made anew.

@@ -254,5 +254,58 @@ TEST_F(SyncPush, EachPushCarriesWhatChangedInTheProfileWhoeverChangedIt) {
   }
 }
 
+// A push the remote turns down (a hook here, a network down elsewhere) leaves nothing that
+// the next push would take for sent: the edit goes with the first push the remote takes.
+TEST_F(SyncPush, AnEditAFailedPushDidNotCarryGoesWithTheNext) {
+  ASSERT_TRUE(push("a", false));
+  const fs::path refuse = dir_.path() / "refuse";
+  const fs::path hook = peer_->bare() / "hooks" / "pre-receive";
+  write_file(hook, "#!/bin/sh\ntest ! -e '" + refuse.string() + "'\n");
+  fs::permissions(hook, fs::perms::owner_all, fs::perm_options::add);
+  const fs::path entry = dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "history" /
+                         "h--1.json";
+  const auto a = SyncPaths::of(dir_.path() / "a");
+  for (const char *text : {"edited", "edited again"}) {
+    SCOPED_TRACE(text);
+    write_file(refuse, "");
+    write_file(entry, std::string(text) + "\n");
+    EXPECT_FALSE(push("a", false));
+    EXPECT_FALSE(push("a", false));
+    fs::remove(refuse);
+    EXPECT_EQ(push("a", false).value(), "Pushed w1");
+    EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/w1:history/h--1.json"}).value(), text);
+  }
+}
+
+// Another machine's push pulled in between two of this one's: each push after it goes on top
+// of it and carries the profile as it is.
+TEST_F(SyncPush, APushAfterAPullCarriesTheProfileAsItIs) {
+  ASSERT_TRUE(push("a", false));
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  ASSERT_FALSE(push("b", false));
+  record_sync_base(b.bases, peer_->url(), "w1",
+                   run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+  write_file(dir_.path() / "b" / "profile" / "workspaces" / "work--w1" / "history" / "h--2.json",
+             "from b\n");
+  ASSERT_EQ(push("b", false).value(), "Pushed w1");
+  // The pull: the branch checked out at B's push, its files merged into A's profile.
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  ASSERT_TRUE(checkout_sync_branch(a.clone, "w1"));
+  record_sync_base(a.bases, peer_->url(), "w1",
+                   run_sync_git(a.clone, {"rev-parse", "HEAD"}).value(), {});
+  const fs::path history = dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "history";
+  write_file(history / "h--2.json", "from b\n");
+  write_file(history / "h--1.json", "merged\n");
+  for (const char *edit : {"", "edited after\n"}) {
+    SCOPED_TRACE(edit);
+    if (*edit)
+      write_file(history / "h--2.json", edit);
+    ASSERT_EQ(push("a", false).value(), "Pushed w1");
+    const fs::path fresh = dir_.path() / (std::string("fresh") + (*edit ? "-2" : "-1"));
+    ASSERT_TRUE(export_sync_tree(a.profile, fresh, remote_.scope, "work--w1", nullptr));
+    EXPECT_EQ(branch_files(a.clone, "w1"), folder_files(fresh));
+  }
+}
+
 } // namespace
 } // namespace selvor::sync
