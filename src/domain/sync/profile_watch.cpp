@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace selvor::sync {
 
@@ -27,6 +28,7 @@ struct ProfileWatch::State {
   std::uint64_t marks_sent = 0;
   std::uint64_t marks_back = 0;
   bool started = false;
+  bool rewatch = false;
   std::unordered_map<std::string, std::uint64_t> changed;
 };
 
@@ -78,6 +80,11 @@ struct Watches {
         continue;
       }
       state->changed.insert_or_assign(change.path.native(), ++state->count);
+      // The folder itself moved, went or changed: what is there now may not be watched.
+      if (change.path == state->profile) {
+        state->lost_at = state->count;
+        state->rewatch = true;
+      }
     }
   }
 
@@ -115,15 +122,20 @@ ProfileWatch &ProfileWatch::of(const fs::path &profile) {
   static auto *made = new std::map<fs::path, std::unique_ptr<ProfileWatch>>();
   std::lock_guard lock(mutex);
   auto &watch = (*made)[profile];
-  if (!watch)
-    watch.reset(new ProfileWatch(profile));
+  if (!watch) {
+    // Events name paths as the watch was given them: another spelling of the folder would
+    // share its kernel watch and take its events away, so only one spelling is watched.
+    std::error_code ec;
+    const bool canonical = fs::weakly_canonical(profile, ec) == profile && !ec;
+    watch.reset(new ProfileWatch(canonical ? profile : fs::path()));
+  }
   return *watch;
 }
 
 ProfileWatch::ProfileWatch(const fs::path &profile) : state_(std::make_unique<State>()) {
   state_->profile = profile;
   std::error_code ec;
-  if (!fs::is_directory(profile, ec))
+  if (profile.empty() || !fs::is_directory(profile, ec))
     return;
   const fs::path temp = profile.parent_path() / "local" / "tmp";
   fs::create_directories(temp, ec);
@@ -153,9 +165,20 @@ std::optional<std::uint64_t> ProfileWatch::caught_up() {
   if (watch_blind())
     return std::nullopt;
   std::uint64_t n = 0;
+  bool rewatch = false;
   {
     std::lock_guard lock(state_->mutex);
     n = ++state_->marks_sent;
+    rewatch = std::exchange(state_->rewatch, false);
+  }
+  if (rewatch) {
+    platform::FileWatcher *watcher = nullptr;
+    {
+      std::lock_guard lock(watches().mutex);
+      watcher = watches().watcher.get();
+    }
+    if (watcher)
+      watcher->watch(state_->profile, true);
   }
   // Its event comes after those of every write finished before it.
   const fs::path mark = *state_->marks / (std::string(mark_prefix) + std::to_string(n));

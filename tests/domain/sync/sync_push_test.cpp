@@ -231,6 +231,18 @@ TEST_F(SyncPush, EachPushCarriesWhatChangedInTheProfileWhoeverChangedIt) {
        true},
       {"an entry rewritten again", [&] { rewrite(entry, "C\n"); }, true},
       {"a folder renamed", [&] { fs::rename(ws / "favorites", ws / "starred"); }, false},
+      {"the profile folder replaced by an edited copy",
+       [&] {
+         const fs::path profile = dir_.path() / "a" / "profile";
+         fs::copy(profile, dir_.path() / "a" / "copy", fs::copy_options::recursive);
+         write_file(dir_.path() / "a" / "copy" / "workspaces" / "work--w1" / "history" /
+                        "h--1.json",
+                    "D\n");
+         fs::rename(profile, dir_.path() / "a" / "old");
+         fs::rename(dir_.path() / "a" / "copy", profile);
+       },
+       false},
+      {"an entry of the new folder rewritten", [&] { rewrite(entry, "E\n"); }, false},
       {"an entry removed", [&] { fs::remove(entry); }, false},
   };
   ASSERT_TRUE(push("a", false));
