@@ -9,6 +9,7 @@
 #include "support/git_peers.h"
 #include "support/process.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -188,7 +189,8 @@ std::map<std::string, std::string> branch_files(const fs::path &clone, const std
   while (!rest.empty()) {
     const auto end = rest.find('\n');
     const std::string name(rest.substr(0, end));
-    out[name] = run_sync_git(clone, {"show", "origin/" + branch + ":" + name}).value_or("?");
+    const std::string spec = fmt::format("origin/{}:{}", branch, name);
+    out[name] = run_sync_git(clone, {"show", spec}).value_or("?");
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   }
   return out;
@@ -274,8 +276,8 @@ TEST_F(SyncPush, AnEditAFailedPushDidNotCarryGoesWithTheNext) {
   const fs::path hook = peer_->bare() / "hooks" / "pre-receive";
   write_file(hook, "#!/bin/sh\ntest ! -e '" + refuse.string() + "'\n");
   fs::permissions(hook, fs::perms::owner_all, fs::perm_options::add);
-  const fs::path entry = dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "history" /
-                         "h--1.json";
+  const fs::path entry =
+      dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "history" / "h--1.json";
   const auto a = SyncPaths::of(dir_.path() / "a");
   for (const char *text : {"edited", "edited again"}) {
     SCOPED_TRACE(text);
