@@ -321,5 +321,43 @@ TEST_F(SyncPush, APushAfterAPullCarriesTheProfileAsItIs) {
   }
 }
 
+// A push that goes without a fetch first, the clone as its last push left it, while another
+// machine moved the branch since: the refused branch is fetched and goes again, so the
+// workspace asks for a pull and the settings go on top of the other machine's.
+TEST_F(SyncPush, APushWithoutAFetchFindsTheBranchAnotherMachineMoved) {
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  const PushItem workspace{"w1", "work--w1"}, settings{"settings", std::nullopt};
+  struct Case {
+    const char *name;
+    PushItem item;
+    fs::path file;
+    std::expected<std::string, Error> result;
+    const char *on_remote;
+  } cases[] = {
+      {"the workspace", workspace, fs::path("workspaces") / "work--w1" / "history" / "h--1.json",
+       std::unexpected(std::string(unpulled_changes_message)), "b"},
+      {"the settings", settings, "settings.json", "Pushed settings", "a2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(push_sync_items(remote_, nullptr, a, {c.item}));
+    // B's clone made: its push is refused until it has A's as its base.
+    (void)push_sync_items(remote_, nullptr, b, {workspace});
+    record_sync_base(b.bases, peer_->url(), "w1",
+                     run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+    write_file(dir_.path() / "b" / "profile" / c.file, "b\n");
+    ASSERT_EQ(push_sync_items(remote_, nullptr, b, {c.item}).value(), "Pushed " + c.item.branch);
+    write_file(dir_.path() / "a" / "profile" / c.file, "a2\n");
+    GitTrace trace;
+    EXPECT_EQ(push_sync_items(remote_, nullptr, a, {c.item}), c.result);
+    EXPECT_EQ(trace.runs("fetch"), 1);
+    ASSERT_TRUE(run_sync_git(b.clone, {"fetch", "origin"}));
+    const std::string spec =
+        fmt::format("origin/{}:{}", c.item.branch,
+                    c.item.workspace_folder ? "history/h--1.json" : "settings.json");
+    EXPECT_EQ(run_sync_git(b.clone, {"show", spec}).value(), c.on_remote);
+  }
+}
+
 } // namespace
 } // namespace selvor::sync
