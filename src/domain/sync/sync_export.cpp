@@ -11,6 +11,7 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/env_file.h"
 #include "domain/sync/key_file.h"
+#include "domain/sync/profile_watch.h"
 #include "domain/sync/sync_changes.h"
 #include "domain/sync/sync_git.h"
 #include "domain/yaml/yaml_parse.h"
@@ -29,6 +30,7 @@
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace selvor {
 namespace {
@@ -88,13 +90,23 @@ struct ExportedFile {
   platform::FileStamp target_stamp;
   // Both stamps are older than any write in the tick the export began: a later write shows.
   bool settled = false;
+  // Copied through a link, from where the profile watch does not look.
+  bool link = false;
 };
-using ExportRecord = std::unordered_map<std::string, ExportedFile>;
+struct ExportRecord {
+  // In path order, so that a folder's files lie together.
+  std::map<std::string, ExportedFile> files;
+  // The profile watch's count the export began at.
+  std::optional<std::uint64_t> watched_at;
+  std::string state;
+};
 
 // What the last export into each folder kept in place left there, for this process.
 struct ExportRecords {
   std::mutex mutex;
-  std::map<fs::path, ExportRecord> by_target;
+  // By target and record name.
+  std::map<std::pair<fs::path, std::string>, ExportRecord> by_target;
+  std::set<fs::path> clean;
 };
 ExportRecords &export_records() {
   static ExportRecords records;
@@ -106,34 +118,63 @@ ExportRecords &export_records() {
 // that git finds the unchanged files as it left them. Files no export wrote go afterwards.
 class TreeExport {
 public:
-  TreeExport(const fs::path &target, std::optional<InPlaceExport> in_place)
+  TreeExport(const fs::path &profile, const fs::path &target, std::optional<InPlaceExport> in_place)
       : target_(target), in_place_(in_place.has_value()) {
     if (!in_place_)
       return;
+    touched_ = in_place->touched;
+    record_ = {target_, std::move(in_place->record)};
+    {
+      auto &records = export_records();
+      std::lock_guard lock(records.mutex);
+      records.clean.erase(target_);
+      // Taken out: an export that fails leaves no record to trust.
+      if (auto at = records.by_target.find(record_); at != records.by_target.end()) {
+        last_ = std::move(at->second);
+        records.by_target.erase(at);
+      }
+    }
+    trust_target_ = !in_place->target_state.empty() && last_.state == in_place->target_state;
+    // Caught up before any file is read: a write after this shows at the next export.
+    auto &watch = sync::ProfileWatch::of(profile);
+    watched_at_ = watch.caught_up();
+    if (watched_at_ && last_.watched_at)
+      changed_ = watch.changed_since(*last_.watched_at);
+    if (changed_)
+      for (const auto &path : *changed_)
+        for (fs::path dir = fs::path(path).parent_path();
+             dir.native().size() > profile.native().size() && changed_dirs_.insert(dir).second;
+             dir = dir.parent_path()) {
+        }
     if (auto now = file_clock_at(target_))
       settled_before_ns_ = *now - in_place->settle.count();
-    auto &records = export_records();
-    std::lock_guard lock(records.mutex);
-    // Taken out: an export that fails leaves no record to trust.
-    if (auto at = records.by_target.find(target_); at != records.by_target.end()) {
-      last_ = std::move(at->second);
-      records.by_target.erase(at);
-    }
   }
 
   // A folder whole; anything else (a link included) as the file it leads to.
   Done copy_entry(const fs::path &from, const fs::path &to) {
-    return copy_entry(from, to, is_real_folder(from));
+    std::error_code ec;
+    const auto type = fs::symlink_status(from, ec).type();
+    bool dirty = true;
+    if (changed_) {
+      dirty = false;
+      for (fs::path at = from; !dirty && at.has_relative_path(); at = at.parent_path())
+        dirty = changed_->contains(at.native());
+    }
+    return copy_entry(from, to, type == fs::file_type::directory, nullptr, dirty,
+                      type == fs::file_type::symlink);
   }
 
   // `in` holds the folders of both when the caller has them open.
   struct Folders {
     const platform::OpenDirectory &from, &to;
   };
-  Done copy_entry(const fs::path &from, const fs::path &to, bool real_folder,
-                  const Folders *in = nullptr) {
+  // `changed`: the watch may have seen `from` (or a folder it lies in) change, or cannot tell.
+  Done copy_entry(const fs::path &from, const fs::path &to, bool real_folder, const Folders *in,
+                  bool changed, bool link) {
     if (real_folder)
-      return copy_folder(from, to);
+      return copy_folder(from, to, changed);
+    // A link leads where the watch does not look.
+    changed = changed || link;
     if (!in_place_) {
       std::error_code ec;
       fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
@@ -141,15 +182,26 @@ public:
         return failed(ec);
       return {};
     }
+    if (!changed)
+      if (auto at = last_.files.find(to.native()); at != last_.files.end()) {
+        const ExportedFile &was = at->second;
+        if (was.source == from.native() &&
+            (trust_target_ ||
+             (was.settled && (in ? in->to.stamp(from.filename().c_str(), false)
+                                 : platform::file_stamp(to, false)) == was.target_stamp))) {
+          now_.files.insert(last_.files.extract(at));
+          return {};
+        }
+      }
     const std::string name = from.filename().native();
     const auto source = in ? in->from.stamp(name.c_str(), true) : platform::file_stamp(from, true);
     if (source)
-      if (auto at = last_.find(to.native()); at != last_.end()) {
+      if (auto at = last_.files.find(to.native()); at != last_.files.end()) {
         const ExportedFile &was = at->second;
         if (was.settled && was.source == from.native() && was.source_stamp == *source &&
             (in ? in->to.stamp(name.c_str(), false) : platform::file_stamp(to, false)) ==
                 was.target_stamp) {
-          now_.insert(last_.extract(at));
+          now_.files.insert(last_.files.extract(at));
           return {};
         }
       }
@@ -157,10 +209,36 @@ public:
     auto text = read_text(from, ec);
     if (!text)
       return failed(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
-    return put(to, *text, from, source);
+    SELVOR_TRY(put(to, *text, from, source));
+    if (link)
+      if (auto at = now_.files.find(to.native()); at != now_.files.end())
+        at->second.link = true;
+    return {};
   }
 
-  Done copy_folder(const fs::path &from, const fs::path &to) {
+  // Trusted on both sides, a folder with no change in or below it is taken whole, as the last
+  // export left it, without a look at its files.
+  bool take_unchanged_folder(const fs::path &from, const fs::path &to) {
+    if (!changed_ || !trust_target_ || changed_dirs_.contains(from))
+      return false;
+    const std::string prefix = to.native() + "/";
+    const std::string source_prefix = from.native() + "/";
+    const auto begin = last_.files.lower_bound(prefix);
+    auto end = begin;
+    for (; end != last_.files.end() && end->first.starts_with(prefix); ++end)
+      if (end->second.link || !end->second.source.starts_with(source_prefix))
+        return false;
+    if (begin == end)
+      return false;
+    for (auto at = begin; at != end;)
+      now_.files.insert(last_.files.extract(at++));
+    return true;
+  }
+
+  Done copy_folder(const fs::path &from, const fs::path &to, bool changed) {
+    changed = changed || !changed_ || changed_->contains(from.native());
+    if (!changed && take_unchanged_folder(from, to))
+      return {};
     if (auto made = make_folders(to); !made)
       return made;
     std::error_code ec;
@@ -172,8 +250,11 @@ public:
     for (fs::directory_iterator end; it != end; it.increment(ec)) {
       // The type the listing gave: no look at each file for it.
       std::error_code type_ec;
-      const bool real_folder = !it->is_symlink(type_ec) && it->is_directory(type_ec);
-      if (auto copied = copy_entry(it->path(), to / it->path().filename(), real_folder, &folders);
+      const bool link = it->is_symlink(type_ec);
+      const bool real_folder = !link && it->is_directory(type_ec);
+      const bool entry_changed = changed || changed_->contains(it->path().native());
+      if (auto copied = copy_entry(it->path(), to / it->path().filename(), real_folder, &folders,
+                                   entry_changed, link);
           !copied)
         return copied;
     }
@@ -195,8 +276,12 @@ public:
       } else if (type != fs::file_type::not_found) {
         fs::remove_all(file, ec);
       }
-      if (!same)
+      if (!same) {
         SELVOR_TRY(write_text(file, text));
+        if (touched_)
+          touched_->push_back(file);
+      }
+      last_.files.erase(file.native());
       ExportedFile done;
       if (source_stamp)
         done.source = source.native();
@@ -207,7 +292,7 @@ public:
           done.settled = settled(*source_stamp) && settled(*stamp);
         }
       }
-      now_.insert_or_assign(file.native(), std::move(done));
+      now_.files.insert_or_assign(file.native(), std::move(done));
       return {};
     }
     return write_text(file, text);
@@ -218,11 +303,27 @@ public:
   Done finish() {
     if (!in_place_)
       return {};
-    if (auto swept = sweep(target_, true); !swept)
+    if (trust_target_) {
+      // The target holds only what the last export wrote: what this one did not write goes.
+      for (const auto &[path, file] : last_.files) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (touched_)
+          touched_->push_back(path);
+        for (fs::path dir = fs::path(path).parent_path();
+             dir != target_ && dir.native().starts_with(target_.native()) && fs::remove(dir, ec);
+             dir = dir.parent_path()) {
+        }
+      }
+    } else if (auto swept = sweep(target_, true); !swept) {
       return swept;
+    }
+    // Its state is noted once the caller knows the target kept what it wrote (a commit that
+    // went through): a push that fails resets the work tree.
+    now_.watched_at = watched_at_;
     auto &records = export_records();
     std::lock_guard lock(records.mutex);
-    records.by_target.insert_or_assign(target_, std::move(now_));
+    records.by_target.insert_or_assign(record_, std::move(now_));
     return {};
   }
 
@@ -269,8 +370,10 @@ private:
         SELVOR_TRY(sweep(path, false));
         if (fs::is_empty(path, entry_ec))
           fs::remove(path, entry_ec);
-      } else if (!now_.contains(path.native())) {
+      } else if (!now_.files.contains(path.native())) {
         fs::remove(path, entry_ec);
+        if (touched_)
+          touched_->push_back(path);
       }
       if (entry_ec)
         return failed(entry_ec);
@@ -286,6 +389,14 @@ private:
   std::int64_t settled_before_ns_ = std::numeric_limits<std::int64_t>::min();
   ExportRecord last_;
   ExportRecord now_;
+  std::vector<fs::path> *touched_ = nullptr;
+  std::pair<fs::path, std::string> record_;
+  bool trust_target_ = false;
+  std::optional<std::uint64_t> watched_at_;
+  // What the profile watch saw change since the last export; none: anything may have.
+  std::optional<std::unordered_set<std::string>> changed_;
+  // The folders holding those changes, at any depth.
+  std::set<fs::path> changed_dirs_;
 };
 
 std::optional<std::string> environment_file_id(std::string_view text) {
@@ -558,6 +669,35 @@ Done export_own_collections(const fs::path &target, const OwnCollections &own,
 
 } // namespace
 
+void note_export_state(const fs::path &target, const std::string &record, std::string state) {
+  auto &records = export_records();
+  std::lock_guard lock(records.mutex);
+  if (auto at = records.by_target.find({target, record}); at != records.by_target.end())
+    at->second.state = std::move(state);
+}
+
+void forget_exports(const fs::path &target) {
+  auto &records = export_records();
+  std::lock_guard lock(records.mutex);
+  std::erase_if(records.by_target, [&](const auto &entry) { return entry.first.first == target; });
+  records.clean.erase(target);
+}
+
+bool work_tree_clean(const fs::path &target) {
+  auto &records = export_records();
+  std::lock_guard lock(records.mutex);
+  return records.clean.contains(target);
+}
+
+void note_work_tree_clean(const fs::path &target, bool clean) {
+  auto &records = export_records();
+  std::lock_guard lock(records.mutex);
+  if (clean)
+    records.clean.insert(target);
+  else
+    records.clean.erase(target);
+}
+
 bool is_own_collection_folder(const fs::path &data_root, std::string_view folder) {
   if (folder.empty())
     return false;
@@ -576,7 +716,7 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
                                             const StoredEnvKey *key, const OwnCollections *own,
                                             std::optional<InPlaceExport> in_place) {
   SELVOR_TRY(make_folders(target));
-  TreeExport out(target, in_place);
+  TreeExport out(profile, target, std::move(in_place));
   std::error_code ec;
   fs::directory_iterator it(profile, ec);
   if (ec)
@@ -616,7 +756,7 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
 std::expected<CommitOutcome, Error>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
                  const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
-                 const OwnCollections *own) {
+                 const OwnCollections *own, std::string record, std::string target_state) {
   std::error_code ec;
   if (fs::symlink_status(profile / "selvor.json", ec).type() != fs::file_type::regular)
     return std::unexpected(std::string(profile_not_saved_message));
@@ -636,20 +776,20 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
     kept = keep_aside(work_tree, scope, chosen.has_value(), step);
   }
   if (step)
-    step = export_sync_tree(profile, work_tree, scope, workspace_folder,
-                            chosen ? &*chosen : nullptr, own, InPlaceExport{});
+    step = export_sync_tree(
+        profile, work_tree, scope, workspace_folder, chosen ? &*chosen : nullptr, own,
+        InPlaceExport{.record = std::move(record), .target_state = std::move(target_state)});
   SELVOR_TRY(put_back(kept));
   if (!step)
     return std::unexpected(step.error());
 
   auto git = [&](const sync::GitArgs &args) { return sync::run_sync_git(work_tree, args); };
   SELVOR_TRY(git({"add", "-A"}));
-  if (git({"diff", "--cached", "--quiet"}))
-    return CommitOutcome::nothing_to_commit;
-  auto email = git({"config", "user.email"});
-  const bool needs_identity = !email || email->empty();
   std::vector<SyncChange> changes;
   if (auto listed = git({"diff", "--cached", "--name-status", "-M"})) {
+    // Nothing staged: nothing to commit.
+    if (listed->empty())
+      return CommitOutcome::nothing_to_commit;
     std::string_view rest = *listed;
     while (!rest.empty()) {
       const auto end = rest.find('\n');
@@ -660,6 +800,8 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
   } else {
     return std::unexpected(listed.error());
   }
+  auto email = git({"config", "user.email"});
+  const bool needs_identity = !email || email->empty();
   sync::GitArgs args{"-c", "commit.gpgsign=false"};
   if (needs_identity)
     args.insert(args.end(),

@@ -25,7 +25,26 @@ using OwnCollections = std::vector<LibraryCollection>;
 // that export began (two writes in one tick of it leave the same stamp), by `settle` more.
 struct InPlaceExport {
   std::chrono::nanoseconds settle{0};
+  // The name the export is kept under, one of several into the same target (a branch).
+  std::string record{};
+  // What the caller knows of the target: the state noted for the last export under `record`
+  // (`note_export_state`) says that the target holds what that export wrote, and its copies
+  // are then taken as they are. Empty: not known.
+  std::string target_state{};
+  // Filled with the files of the target this export wrote or removed.
+  std::vector<std::filesystem::path> *touched = nullptr;
 };
+
+// The state of the target that the last export in place into it under `record` left there,
+// noted by the caller once it knows the target still holds what that export wrote.
+void note_export_state(const std::filesystem::path &target, const std::string &record,
+                       std::string state);
+// Every export into `target` forgotten: it was made anew.
+void forget_exports(const std::filesystem::path &target);
+// Whether git's work tree `target` holds what its HEAD does, as git left it (checked out or
+// committed) with no export into it since, as far as this process knows.
+bool work_tree_clean(const std::filesystem::path &target);
+void note_work_tree_clean(const std::filesystem::path &target, bool clean);
 
 // Writes one workspace of the profile folder into `target` in the layout of a workspace
 // branch, filtered by the scope, its environments sealed under `key`; without a workspace
@@ -45,11 +64,13 @@ enum class CommitOutcome { committed, nothing_to_commit };
 
 // Exports into the clone's work tree and commits it with a message naming what changed. What
 // this machine does not export (unticked lists; environments it cannot seal) is kept aside and
-// put back, so that another machine's data on the branch stays as it was.
+// put back, so that another machine's data on the branch stays as it was. `record` and
+// `target_state` as for an export in place.
 std::expected<CommitOutcome, Error>
 commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::path &profile,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
-                 const StoredEnvKey *key, const OwnCollections *own = nullptr);
+                 const StoredEnvKey *key, const OwnCollections *own = nullptr,
+                 std::string record = {}, std::string target_state = {});
 
 // The secret values of the given environments from "local/secrets/environments.json", with
 // `extra` (name to value) beside them; empty when there are none.

@@ -1,6 +1,7 @@
 #include "domain/sync/sync_git.h"
 
 #include "base/try.h"
+#include "domain/sync/sync_export.h"
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 
@@ -144,6 +145,8 @@ std::expected<std::filesystem::path, Error> ensure_sync_clone(const std::filesys
   } else {
     sweep_killed_run(clone);
   }
+  // A clone made anew holds none of what an export left.
+  forget_exports(clone);
   std::filesystem::create_directories(clone.parent_path(), ec);
   if (ec)
     return std::unexpected(ec.message());
@@ -181,6 +184,7 @@ bool remote_branch_exists(const std::filesystem::path &clone, std::string_view b
 }
 
 GitDone clear_work_tree(const std::filesystem::path &folder) {
+  note_work_tree_clean(folder, false);
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec)
@@ -202,11 +206,13 @@ GitDone clear_work_tree(const std::filesystem::path &folder) {
 
 GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_view branch) {
   const std::string name(branch);
+  note_work_tree_clean(clone, false);
   if (remote_branch_exists(clone, branch)) {
     // Files a killed run left changed are made again from the profile: they never block the
     // switch.
     SELVOR_TRY(run_sync_git(clone, {"checkout", "-q", "-f", "-B", name, "origin/" + name}));
     SELVOR_TRY(run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name}));
+    note_work_tree_clean(clone, true);
     return {};
   }
   // A local branch that never reached the remote (a push killed or refused) is scratch.
@@ -222,6 +228,7 @@ GitDone push_sync_branch(const std::filesystem::path &clone, std::string_view br
   auto pushed = run_sync_git(clone, {"push", "-u", "origin", "refs/heads/" + name}, bridge);
   if (pushed)
     return {};
+  note_work_tree_clean(clone, false);
   if (remote_branch_exists(clone, branch)) {
     (void)run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name});
   } else {

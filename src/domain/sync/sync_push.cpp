@@ -1,8 +1,11 @@
 #include "domain/sync/sync_push.h"
 
+#include "base/read_file.h"
 #include "base/try.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
+
+#include <utility>
 
 namespace selvor::sync {
 namespace {
@@ -23,25 +26,68 @@ std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, cons
   return std::nullopt;
 }
 
+// The state an export into the clone is noted in: the branch and the commit HEAD is at.
+std::string clone_state(const std::string &branch, std::string_view head) {
+  return branch + "@" + std::string(head);
+}
+
+// HEAD when the work tree holds the branch as origin has it, left so by the last push: no
+// checkout is needed then. Empty otherwise.
+std::string untouched_clone_head(const SyncPaths &paths, const std::string &branch) {
+  if (!work_tree_clean(paths.clone))
+    return {};
+  const auto head = whole_file_if_readable(paths.clone / ".git" / "HEAD");
+  if (!head || *head != "ref: refs/heads/" + branch + "\n")
+    return {};
+  auto shas = run_sync_git(paths.clone, {"rev-parse", "HEAD", "refs/remotes/origin/" + branch});
+  if (!shas)
+    return {};
+  const auto end = shas->find('\n');
+  if (end == std::string::npos || shas->substr(0, end) != shas->substr(end + 1))
+    return {};
+  return shas->substr(0, end);
+}
+
 // One branch exported, committed and pushed; its message.
+// `head`: what `untouched_clone_head` gave, when asked already.
 std::expected<std::string, Error> push_item(const SyncRemote &remote, const StoredEnvKey *key,
                                             const SyncPaths &paths, const PushItem &item,
-                                            const git::GitBridge *bridge) {
-  if (item.workspace_folder)
+                                            const git::GitBridge *bridge,
+                                            std::optional<std::string> untouched = std::nullopt) {
+  std::string head = untouched ? *untouched : untouched_clone_head(paths, item.branch);
+  // Left by this machine's last push at what origin has, the branch is unchanged when that is
+  // the recorded base.
+  const bool at_base = [&] {
+    if (head.empty())
+      return false;
+    auto base = find_sync_base(paths.bases, remote.url, item.branch);
+    return base && base->sha == head;
+  }();
+  if (item.workspace_folder && !at_base)
     if (auto refused = check_remote_unchanged(remote, paths, item.branch))
       return std::unexpected(*refused);
-  SELVOR_TRY(checkout_sync_branch(paths.clone, item.branch));
-  const auto committed =
-      SELVOR_TRY(commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
-                                  key, item.own_collections.get()));
+  if (head.empty()) {
+    SELVOR_TRY(checkout_sync_branch(paths.clone, item.branch));
+    head = run_sync_git(paths.clone, {"rev-parse", "--verify", "-q", "HEAD"}).value_or("");
+  }
+  // Checked out or left clean at the commit the last export here was noted at, the work tree
+  // holds what that export wrote.
+  std::string state = head.empty() ? std::string() : clone_state(item.branch, head);
+  const auto committed = SELVOR_TRY(commit_sync_tree(
+      paths.clone, paths.profile, remote.scope, item.workspace_folder, key,
+      item.own_collections.get(), item.branch, work_tree_clean(paths.clone) ? state : ""));
   std::string message = item.branch + " is already up to date";
   if (committed == CommitOutcome::committed) {
     SELVOR_TRY(push_sync_branch(paths.clone, item.branch, bridge));
     message = "Pushed " + item.branch;
   }
-  if (item.workspace_folder)
-    if (auto head = run_sync_git(paths.clone, {"rev-parse", "HEAD"}))
-      record_sync_base(paths.bases, remote.url, item.branch, *head, remote.scope);
+  if (auto now = run_sync_git(paths.clone, {"rev-parse", "HEAD"})) {
+    // The work tree is what was committed: the next push finds it as this export left it.
+    note_export_state(paths.clone, item.branch, clone_state(item.branch, *now));
+    note_work_tree_clean(paths.clone, true);
+    if (item.workspace_folder)
+      record_sync_base(paths.bases, remote.url, item.branch, *now, remote.scope);
+  }
   return message;
 }
 
@@ -58,10 +104,16 @@ std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, cons
                                                   SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
   SELVOR_TRY(ensure_sync_clone(paths.clone, remote.url, bridge, fetched));
-  bool fresh = SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge, fetched));
+  // One branch, left as this machine's last push made it: no fetch first. Should the remote
+  // have moved since, it refuses the push, and the branch goes again after a fetch below.
+  std::optional<std::string> untouched;
+  if (items.size() == 1)
+    if (auto head = untouched_clone_head(paths, items.front().branch); !head.empty())
+      untouched = std::move(head);
+  bool fresh = !untouched && SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge, fetched));
   std::string messages;
   for (const auto &item : items) {
-    auto message = push_item(remote, key, paths, item, bridge);
+    auto message = push_item(remote, key, paths, item, bridge, std::exchange(untouched, {}));
     if (!message && message.error() == remote_changed_message && !fresh) {
       // The remote moved after the fetch this sync began with: the branch goes again as if
       // the push had fetched first, so that another machine's push is pulled in, not refused.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -217,10 +218,37 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
         fs::remove(index, ignored);
     }
   } drop{c.index};
-  SELVOR_TRY(export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own,
-                              InPlaceExport{}));
+  // What the kept index was staged against: the branch as fetched, the scope and the key.
+  static std::map<fs::path, std::pair<std::string, std::string>> staged_against;
   auto git = [&](const GitArgs &args) { return run_index_git(clone, c.tree, c.index, args); };
-  const bool exists = remote_branch_exists(clone, branch);
+  const auto fetched = run_sync_git(
+      clone, {"rev-parse", "--verify", "-q", "refs/remotes/origin/" + branch + "^{tree}"});
+  const bool exists = fetched.has_value();
+  const std::string against =
+      fmt::format("{} {}{}{}{}{} {}", fetched.value_or(""), scope.history, scope.favorites,
+                  scope.collections, scope.environments, scope.settings, key.has_value());
+  std::vector<fs::path> touched;
+  // Only this preview's exports write into its tree: their copies are taken as they left them.
+  SELVOR_TRY(export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own,
+                              InPlaceExport{.target_state = "preview", .touched = &touched}));
+  note_export_state(c.tree, {}, "preview");
+  auto known = staged_against.find(*folder);
+  if (indexed && known != staged_against.end() && known->second.first == against &&
+      touched.size() <= 1000) {
+    // The kept index holds the last preview's tree: only the files this export changed are
+    // staged again.
+    GitArgs add{"add", "-A", "--"};
+    for (const auto &file : touched)
+      add.push_back(":(literal)" + file.lexically_relative(c.tree).generic_string());
+    if (touched.empty() || git(add)) {
+      auto diff = SELVOR_TRY(
+          git({"diff", "--cached", "--name-status", "-M", "--no-color", known->second.second}));
+      c.branch_exists = exists;
+      drop.done = true;
+      return entries_from_diff(diff, c);
+    }
+  }
+  staged_against.erase(*folder);
   // Read over the last preview's index, the files it hashed keep what git knows of them.
   SELVOR_TRY(git(!exists   ? GitArgs{"read-tree", "--empty"}
                  : indexed ? GitArgs{"read-tree", "--reset", "refs/remotes/origin/" + branch}
@@ -242,6 +270,7 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
       (void)git({"reset", "-q", base_tree, "--", kept});
   auto diff = SELVOR_TRY(git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree}));
   c.branch_exists = remote_branch_exists(clone, branch);
+  staged_against.insert_or_assign(*folder, std::pair{against, base_tree});
   drop.done = true;
   return entries_from_diff(diff, c);
 }

@@ -1,6 +1,7 @@
 #include "domain/documents/profile.h"
 #include "domain/json/writer.h"
 #include "domain/sync/remote_branches.h"
+#include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 
@@ -8,7 +9,11 @@
 #include "support/git_peers.h"
 #include "support/process.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace selvor::sync {
 namespace {
@@ -172,6 +177,186 @@ TEST_F(SyncPush, TheBranchListNamesEachWorkspace) {
   std::sort(listed->branches.begin(), listed->branches.end());
   EXPECT_EQ(listed->branches, (std::vector<std::string>{"settings", "w1"}));
   EXPECT_EQ(listed->workspace_names, (std::map<std::string, std::string>{{"w1", "Team API"}}));
+}
+
+// Every file of a branch as last fetched, or of a folder but git's, by path, trimmed as git's
+// output is.
+std::map<std::string, std::string> branch_files(const fs::path &clone, const std::string &branch) {
+  std::map<std::string, std::string> out;
+  const std::string names =
+      run_sync_git(clone, {"ls-tree", "-r", "--name-only", "origin/" + branch}).value_or("");
+  std::string_view rest = names;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string name(rest.substr(0, end));
+    const std::string spec = fmt::format("origin/{}:{}", branch, name);
+    out[name] = run_sync_git(clone, {"show", spec}).value_or("?");
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return out;
+}
+
+std::map<std::string, std::string> folder_files(const fs::path &folder) {
+  std::map<std::string, std::string> out;
+  for (const auto &entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      out[entry.path().lexically_relative(folder).generic_string()] =
+          git::trim_git_text(support::read_text_file(entry.path()));
+  return out;
+}
+
+// Files changed by another program, or by this one without a word to the sync: each push
+// carries all of it, however the files' times read, the settings branch pushed in between or
+// not. The second push of each pair finds the clone as the first left it and checks nothing out.
+TEST_F(SyncPush, EachPushCarriesWhatChangedInTheProfileWhoeverChangedIt) {
+  const fs::path ws = dir_.path() / "a" / "profile" / "workspaces" / "work--w1";
+  const fs::path entry = ws / "history" / "h--1.json";
+  // The same length and time, as another program may leave it.
+  auto rewrite = [](const fs::path &file, const std::string &text) {
+    const auto time = fs::last_write_time(file);
+    support::write_text_file(file, text);
+    fs::last_write_time(file, time);
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> change;
+    bool settings;
+  } cases[] = {
+      {"an entry rewritten at its length and time", [&] { rewrite(entry, "A\n"); }, false},
+      {"a list added in a new folder",
+       [&] { write_file(ws / "favorites" / "f--1.yml", "id: f\n"); }, false},
+      {"an entry replaced through a rename",
+       [&] {
+         write_file(ws / "history" / "h--1.json.new", "B\n");
+         fs::rename(ws / "history" / "h--1.json.new", entry);
+       },
+       true},
+      {"an entry rewritten again", [&] { rewrite(entry, "C\n"); }, true},
+      {"a folder renamed", [&] { fs::rename(ws / "favorites", ws / "starred"); }, false},
+      {"the profile folder replaced by an edited copy",
+       [&] {
+         const fs::path profile = dir_.path() / "a" / "profile";
+         fs::copy(profile, dir_.path() / "a" / "copy", fs::copy_options::recursive);
+         write_file(dir_.path() / "a" / "copy" / "workspaces" / "work--w1" / "history" /
+                        "h--1.json",
+                    "D\n");
+         fs::rename(profile, dir_.path() / "a" / "old");
+         fs::rename(dir_.path() / "a" / "copy", profile);
+       },
+       false},
+      {"an entry of the new folder rewritten", [&] { rewrite(entry, "E\n"); }, false},
+      {"an entry removed", [&] { fs::remove(entry); }, false},
+  };
+  ASSERT_TRUE(push("a", false));
+  const auto a = SyncPaths::of(dir_.path() / "a");
+  const SyncScope scope = remote_.scope;
+  int n = 0;
+  bool settings_last = false;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    GitTrace trace;
+    auto pushed = push("a", c.settings);
+    ASSERT_TRUE(pushed) << pushed.error();
+    if (!c.settings && !settings_last) {
+      EXPECT_EQ(trace.runs("checkout"), 0);
+    }
+    settings_last = c.settings;
+    const fs::path fresh = dir_.path() / ("fresh-" + std::to_string(n++));
+    ASSERT_TRUE(export_sync_tree(a.profile, fresh, scope, "work--w1", nullptr));
+    EXPECT_EQ(branch_files(a.clone, "w1"), folder_files(fresh));
+  }
+}
+
+// A push the remote turns down (a hook here, a network down elsewhere) leaves nothing that
+// the next push would take for sent: the edit goes with the first push the remote takes.
+TEST_F(SyncPush, AnEditAFailedPushDidNotCarryGoesWithTheNext) {
+  ASSERT_TRUE(push("a", false));
+  const fs::path refuse = dir_.path() / "refuse";
+  const fs::path hook = peer_->bare() / "hooks" / "pre-receive";
+  write_file(hook, "#!/bin/sh\ntest ! -e '" + refuse.string() + "'\n");
+  fs::permissions(hook, fs::perms::owner_all, fs::perm_options::add);
+  const fs::path entry =
+      dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "history" / "h--1.json";
+  const auto a = SyncPaths::of(dir_.path() / "a");
+  for (const char *text : {"edited", "edited again"}) {
+    SCOPED_TRACE(text);
+    write_file(refuse, "");
+    write_file(entry, std::string(text) + "\n");
+    EXPECT_FALSE(push("a", false));
+    EXPECT_FALSE(push("a", false));
+    fs::remove(refuse);
+    EXPECT_EQ(push("a", false).value(), "Pushed w1");
+    EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/w1:history/h--1.json"}).value(), text);
+  }
+}
+
+// Another machine's push pulled in between two of this one's: each push after it goes on top
+// of it and carries the profile as it is.
+TEST_F(SyncPush, APushAfterAPullCarriesTheProfileAsItIs) {
+  ASSERT_TRUE(push("a", false));
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  ASSERT_FALSE(push("b", false));
+  record_sync_base(b.bases, peer_->url(), "w1",
+                   run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+  write_file(dir_.path() / "b" / "profile" / "workspaces" / "work--w1" / "history" / "h--2.json",
+             "from b\n");
+  ASSERT_EQ(push("b", false).value(), "Pushed w1");
+  // The pull: the branch checked out at B's push, its files merged into A's profile.
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  ASSERT_TRUE(checkout_sync_branch(a.clone, "w1"));
+  record_sync_base(a.bases, peer_->url(), "w1",
+                   run_sync_git(a.clone, {"rev-parse", "HEAD"}).value(), {});
+  const fs::path history = dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "history";
+  write_file(history / "h--2.json", "from b\n");
+  write_file(history / "h--1.json", "merged\n");
+  for (const char *edit : {"", "edited after\n"}) {
+    SCOPED_TRACE(edit);
+    if (*edit)
+      write_file(history / "h--2.json", edit);
+    ASSERT_EQ(push("a", false).value(), "Pushed w1");
+    const fs::path fresh = dir_.path() / (std::string("fresh") + (*edit ? "-2" : "-1"));
+    ASSERT_TRUE(export_sync_tree(a.profile, fresh, remote_.scope, "work--w1", nullptr));
+    EXPECT_EQ(branch_files(a.clone, "w1"), folder_files(fresh));
+  }
+}
+
+// A push that goes without a fetch first, the clone as its last push left it, while another
+// machine moved the branch since: the refused branch is fetched and goes again, so the
+// workspace asks for a pull and the settings go on top of the other machine's.
+TEST_F(SyncPush, APushWithoutAFetchFindsTheBranchAnotherMachineMoved) {
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  const PushItem workspace{"w1", "work--w1"}, settings{"settings", std::nullopt};
+  struct Case {
+    const char *name;
+    PushItem item;
+    fs::path file;
+    std::expected<std::string, Error> result;
+    const char *on_remote;
+  } cases[] = {
+      {"the workspace", workspace, fs::path("workspaces") / "work--w1" / "history" / "h--1.json",
+       std::unexpected(std::string(unpulled_changes_message)), "b"},
+      {"the settings", settings, "settings.json", "Pushed settings", "a2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(push_sync_items(remote_, nullptr, a, {c.item}));
+    // B's clone made: its push is refused until it has A's as its base.
+    (void)push_sync_items(remote_, nullptr, b, {workspace});
+    record_sync_base(b.bases, peer_->url(), "w1",
+                     run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+    write_file(dir_.path() / "b" / "profile" / c.file, "b\n");
+    ASSERT_EQ(push_sync_items(remote_, nullptr, b, {c.item}).value(), "Pushed " + c.item.branch);
+    write_file(dir_.path() / "a" / "profile" / c.file, "a2\n");
+    GitTrace trace;
+    EXPECT_EQ(push_sync_items(remote_, nullptr, a, {c.item}), c.result);
+    EXPECT_EQ(trace.runs("fetch"), 1);
+    ASSERT_TRUE(run_sync_git(b.clone, {"fetch", "origin"}));
+    const std::string spec =
+        fmt::format("origin/{}:{}", c.item.branch,
+                    c.item.workspace_folder ? "history/h--1.json" : "settings.json");
+    EXPECT_EQ(run_sync_git(b.clone, {"show", spec}).value(), c.on_remote);
+  }
 }
 
 } // namespace

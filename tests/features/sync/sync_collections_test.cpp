@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -191,6 +193,100 @@ TEST(SyncCollections, AFolderOfTheUsersStaysOutOfTheSync) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(is_own_collection_folder(data, c.folder.string()), c.own) << c.folder;
+}
+
+// Edits the sync was not told of (another program's, at the file's length and time) are
+// listed all the same, and so are the file put back, the file removed and a folder added,
+// renamed or removed. Each preview lists what one made without the last one's index would.
+TEST(SyncPreview, AChangeMadeOutsideTheProgramIsListedWhateverTheFilesTimes) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  app.history.insert(app.history.begin(), sent_request("h-1", "http://127.0.0.1:9/one"));
+  app.services.storage->save_profile_tree(app);
+  w.flush();
+  connect_to(w, peer->url());
+  ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  const std::string branch = *app.active_workspace_id;
+  auto preview = [&] {
+    return preview_changes_job(w.data(), branch, "work--" + branch, SyncScope{}, std::nullopt);
+  };
+  // The kept indexes gone, a preview stages everything again.
+  auto preview_afresh = [&] {
+    std::error_code ec;
+    std::vector<fs::path> indexes;
+    for (const auto &e : fs::recursive_directory_iterator(w.data() / "local" / "tmp", ec))
+      if (e.path().filename() == "index" &&
+          e.path().parent_path().filename().string().starts_with("kept-preview-"))
+        indexes.push_back(e.path());
+    for (const auto &index : indexes)
+      fs::remove(index, ec);
+    return preview();
+  };
+  auto first = preview();
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first->empty()) << first->front().category;
+
+  const fs::path ws = w.data() / "profile" / "workspaces" / ("work--" + branch);
+  fs::path file;
+  for (const auto &e : fs::recursive_directory_iterator(ws / "history"))
+    if (e.path().stem() == "h-1")
+      file = e.path();
+  ASSERT_FALSE(file.empty());
+  const std::string was = support::read_text_file(file);
+  std::string edited = was;
+  const auto at = edited.find("/one");
+  ASSERT_NE(at, std::string::npos);
+  edited.replace(at, 4, "/two");
+  auto rewrite = [&](const std::string &text) {
+    const auto time = fs::last_write_time(file);
+    support::write_text_file(file, text);
+    fs::last_write_time(file, time);
+  };
+  const fs::path folder = ws / "collections" / "c--1" / "f";
+  auto add_folder = [&] {
+    fs::create_directories(folder);
+    support::write_text_file(folder / "a.yml", "name: a\n");
+    support::write_text_file(folder / "b.yml", "name: b\n");
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> change;
+    std::optional<EntryChange> history;
+    // Anything listed at all.
+    bool listed;
+  } cases[] = {
+      {"edited", [&] { rewrite(edited); }, EntryChange::changed, true},
+      {"put back", [&] { rewrite(was); }, std::nullopt, false},
+      {"a folder added", add_folder, std::nullopt, true},
+      {"the folder renamed", [&] { fs::rename(folder, folder.parent_path() / "g"); }, std::nullopt,
+       true},
+      {"a file of it removed", [&] { fs::remove(folder.parent_path() / "g" / "a.yml"); },
+       std::nullopt, true},
+      {"the folder removed", [&] { fs::remove_all(folder.parent_path()); }, std::nullopt, false},
+      {"removed", [&] { fs::remove(file); }, EntryChange::removed, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    auto entries = preview();
+    ASSERT_TRUE(entries) << entries.error();
+    auto afresh = preview_afresh();
+    ASSERT_TRUE(afresh) << afresh.error();
+    EXPECT_EQ(*entries, *afresh);
+    EXPECT_EQ(!entries->empty(), c.listed);
+    std::vector<SyncEntry> history;
+    std::copy_if(entries->begin(), entries->end(), std::back_inserter(history),
+                 [](const SyncEntry &e) { return e.category == "History"; });
+    if (!c.history) {
+      EXPECT_TRUE(history.empty());
+      continue;
+    }
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].id, "h-1");
+    EXPECT_EQ(history[0].change, *c.history);
+  }
 }
 
 TEST(SyncPreview, ListsWhatAPushWouldChange) {
