@@ -111,25 +111,8 @@ gui::AnyElement with_shimmer(gui::AnyElement row, const ResponseBodyRowInputs &i
 } // namespace
 
 gui::Hsla response_syntax_color(std::uint8_t kind, const ShellColors &c) {
-  // Key, string, number, keyword, punctuation, comment, tag, heading.
-  switch (kind) {
-  case 0:
-    return gui::rgb(0xe06c75);
-  case 1:
-    return gui::rgb(0x98c379);
-  case 2:
-    return gui::rgb(0xd19a66);
-  case 3:
-    return gui::rgb(0xc678dd);
-  case 4:
-    return c.text_muted;
-  case 5:
-    return c.text_placeholder;
-  case 6:
-    return gui::rgb(0xe06c75);
-  default:
-    return gui::rgb(0x61afef);
-  }
+  // Kinds past the seventh take the title colour.
+  return c.syntax[std::min<std::size_t>(kind, c.syntax.size() - 1)];
 }
 
 std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::size_t end,
@@ -198,8 +181,11 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                        .whitespace_nowrap()
                        .child(row_text_element(shown, a, in));
     if (folded)
-      content.child(
-          gui::div().text_color(c.text_placeholder).child(gui::text(fold_summary(*fold))));
+      content.child(gui::div()
+                        .flex_row()
+                        .items_center()
+                        .text_color(c.text_placeholder)
+                        .child(gui::text(fold_summary(*fold))));
     line.child(std::move(content));
     out.push_back(with_shimmer(std::move(line), in));
   }
