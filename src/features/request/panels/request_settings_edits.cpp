@@ -31,13 +31,7 @@ void changed(SelvorApp &app, std::string status) {
 } // namespace
 
 RequestState *editable_request(SelvorApp &app) {
-  if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell))
-    return &tab->request;
-  if (!app.shell.tabs.request_tabs.empty())
-    return nullptr;
-  shell::new_request_tab(app.shell);
-  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
-  return tab ? &tab->request : nullptr;
+  return &shell::active_request_tab_mut(app.shell)->request;
 }
 
 bool apply_settings_field_text(SelvorApp &app, FieldKind field, std::string_view text) {
