@@ -90,14 +90,6 @@ void set_auth_scheme(ShellState &s, std::uint8_t scheme) {
     focus_field(s, next);
 }
 
-void add_header_row(ShellState &s) {
-  RequestTab *tab = active_request_tab_mut(s);
-  if (!tab)
-    return;
-  tab->request.headers.push_back(KeyValue{});
-  focus_field(s, field(FieldKind::HeaderKey, tab->request.headers.size() - 1));
-}
-
 void toggle_secret_reveal(ShellState &s, FieldId f) {
   auto &shown = s.tabs.revealed_secret_fields;
   auto it = std::find(shown.begin(), shown.end(), f);

@@ -1,3 +1,4 @@
+#include "features/request/request.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/tabs.h"
@@ -165,7 +166,8 @@ TEST(RequestEdits, BadgesCountEnabledNamedRowsAndTheBlankTabCountsNothing) {
   auto &headers = active_request_tab_mut(f.s)->request.headers;
   headers = {{"A", "1", "", true}, {"B", "2", "", false}, {"", "3", "", true}};
   EXPECT_EQ(enabled_headers_count(f.s), 1u);
-  add_header_row(f.s);
+  // The Add header button's own operation.
+  panels::add_header_row(f.seams.app());
   EXPECT_EQ(f.s.focus.focused_field, field(FieldKind::HeaderKey, 3));
   EXPECT_EQ(enabled_headers_count(f.s), 1u);
 }
