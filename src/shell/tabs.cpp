@@ -141,7 +141,7 @@ RequestTab *active_request_tab_mut(ShellState &s) {
     new_request_tab(s);
   if (auto i = request_index(s, s.tabs.active_request_tab_id))
     return &s.tabs.request_tabs[*i];
-  return &s.tabs.request_tabs.front();
+  return nullptr;
 }
 
 void new_request_tab(ShellState &s) {

@@ -318,17 +318,16 @@ TEST(Tabs, ScrollingFollowsTheActiveTabUnlessTheUserScrolled) {
   EXPECT_EQ(f.s.tabs.tab_strip_scroll.take_pending_item(), std::optional<size_t>(0));
 }
 
-TEST(Tabs, SettersEditTheFirstTabWhenTheActiveIdNamesNoOpenTab) {
+TEST(Tabs, SettersEditNothingWhenTheActiveIdNamesNoOpenTab) {
   Fixture f;
   f.open(2);
   f.s.tabs.active_request_tab_id = "request-tab-9";
   set_request_method(f.s, "POST");
   panels::add_header_row(f.seams.app());
-  const auto &tabs = f.s.tabs.request_tabs;
-  EXPECT_EQ(tabs[0].request.method, "POST");
-  EXPECT_EQ(tabs[0].request.headers.size(), 1u);
-  EXPECT_EQ(tabs[1].request.method, "GET");
-  EXPECT_TRUE(tabs[1].request.headers.empty());
+  for (auto &t : f.s.tabs.request_tabs) {
+    EXPECT_EQ(t.request.method, "GET");
+    EXPECT_TRUE(t.request.headers.empty());
+  }
 }
 
 TEST(Tabs, ASetterWithNoTabOpenOpensABlankOne) {

@@ -337,7 +337,7 @@ std::string scripts_scope_key(const SelvorApp &app) {
 
 void toggle_shared_script_skip(SelvorApp &app, const std::optional<std::string> &folder_id,
                                ScriptKind kind) {
-  // A new tab when none is open; the first tab when the active id names none.
+  // A new tab when none is open; nothing when the active id names no tab.
   RequestState *request = panels::editable_request(app);
   if (!request)
     return;

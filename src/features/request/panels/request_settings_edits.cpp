@@ -31,7 +31,13 @@ void changed(SelvorApp &app, std::string status) {
 } // namespace
 
 RequestState *editable_request(SelvorApp &app) {
-  return &shell::active_request_tab_mut(app.shell)->request;
+  if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell))
+    return &tab->request;
+  if (!app.shell.tabs.request_tabs.empty())
+    return nullptr;
+  shell::new_request_tab(app.shell);
+  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
+  return tab ? &tab->request : nullptr;
 }
 
 bool apply_settings_field_text(SelvorApp &app, FieldKind field, std::string_view text) {

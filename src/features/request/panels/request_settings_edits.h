@@ -13,8 +13,8 @@ struct SelvorApp;
 
 namespace selvor::panels {
 
-// The active request as `shell::active_request_tab_mut` gives it: a new tab first when none
-// is open, the first tab when the active id names none.
+// The active request, opening a new tab first when none is open; none when the active id
+// names no open tab (nothing is edited then).
 RequestState *editable_request(SelvorApp &app);
 
 // Typed text of the Max redirects, Timeout and Proxy fields. A number that is not plain
