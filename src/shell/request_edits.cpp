@@ -44,11 +44,6 @@ FieldId first_auth_field(AuthKind kind) {
   return field(FieldKind::AuthEdgeGridAccessToken);
 }
 
-std::size_t count_enabled(const std::vector<KeyValue> &rows) {
-  return static_cast<std::size_t>(std::count_if(
-      rows.begin(), rows.end(), [](const KeyValue &r) { return r.enabled && !r.key.empty(); }));
-}
-
 } // namespace
 
 void set_request_method(ShellState &s, std::string_view method) {
@@ -97,14 +92,6 @@ void toggle_secret_reveal(ShellState &s, FieldId f) {
     shown.erase(it);
   else
     shown.push_back(f);
-}
-
-std::size_t enabled_params_count(const ShellState &s) {
-  return count_enabled(active_request_tab(s).request.params);
-}
-
-std::size_t enabled_headers_count(const ShellState &s) {
-  return count_enabled(active_request_tab(s).request.headers);
 }
 
 bool is_active_tab_sending(const ShellState &s) {

@@ -22,8 +22,6 @@
 #include "shell/focus.h"
 #include "shell/tabs.h"
 
-#include <cstdio>
-
 namespace selvor::send {
 
 namespace {
@@ -74,10 +72,9 @@ void save_send_cookie_jar(SelvorApp &app) {
   if (app.sends.cookie_jar_file.empty())
     return;
   // The writer thread replaces the file in order with the other saves; its failure reaches
-  // the status line.
-  if (!app.services.storage->queue_file_save(app.sends.cookie_jar_file,
-                                             cookie_jar_text(app.cookie_jar)))
-    std::fputs("Selvor storage writer stopped before accepting a save\n", stderr);
+  // the status line, and a writer that is gone says so on standard error itself.
+  (void)app.services.storage->queue_file_save(app.sends.cookie_jar_file,
+                                              cookie_jar_text(app.cookie_jar));
 }
 
 bool is_tab_sending(const SelvorApp &app, const std::string &tab_id) {
