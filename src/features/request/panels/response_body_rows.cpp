@@ -57,6 +57,8 @@ gui::AnyElement row_text_element(std::string_view line, std::size_t line_start,
       marks.push_back(
           {std::max(it->start, line_start) - line_start, std::min(it->end, line_end) - line_start});
   }
+  // A search step selects its match, so the selection is the current match; a dragged
+  // selection takes the same look, and it is drawn over the other matches.
   std::optional<TextMatch> sel;
   if (in.selection && in.selection->start < line_end && in.selection->end > line_start)
     sel = TextMatch{std::max(in.selection->start, line_start) - line_start,
