@@ -2,6 +2,8 @@
 
 #include "gui/geometry/color.h"
 
+#include <array>
+
 namespace selvor::components {
 
 // The colours of one frame, by the roles of the theme file's keys. The views fill it from the
@@ -31,7 +33,10 @@ struct ShellColors {
   gui::Hsla magenta;                     // terminal.ansi.magenta
   gui::Hsla created;                     // created
   gui::Hsla shadow;                      // the drop shadow's colour
-  bool dark = true;                      // the theme's appearance
+  // The highlighter's eight kinds: property, string, number, boolean, punctuation, comment,
+  // tag and title.
+  std::array<gui::Hsla, 8> syntax{};
+  bool dark = true; // the theme's appearance
 };
 
 } // namespace selvor::components

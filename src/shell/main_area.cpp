@@ -95,7 +95,7 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
     page = git_diff::render_project_diff_page(app, c, window, cx);
     break;
   case MainPage::git_graph:
-    page = render_git_graph_page(app, cx, c);
+    page = render_git_graph_page(app, cx, c, window.viewport_size().height);
     break;
   case MainPage::extensions:
     page = render_extensions_page(app, window, cx, c);

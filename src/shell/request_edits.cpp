@@ -44,11 +44,6 @@ FieldId first_auth_field(AuthKind kind) {
   return field(FieldKind::AuthEdgeGridAccessToken);
 }
 
-std::size_t count_enabled(const std::vector<KeyValue> &rows) {
-  return static_cast<std::size_t>(std::count_if(
-      rows.begin(), rows.end(), [](const KeyValue &r) { return r.enabled && !r.key.empty(); }));
-}
-
 } // namespace
 
 void set_request_method(ShellState &s, std::string_view method) {
@@ -90,14 +85,6 @@ void set_auth_scheme(ShellState &s, std::uint8_t scheme) {
     focus_field(s, next);
 }
 
-void add_header_row(ShellState &s) {
-  RequestTab *tab = active_request_tab_mut(s);
-  if (!tab)
-    return;
-  tab->request.headers.push_back(KeyValue{});
-  focus_field(s, field(FieldKind::HeaderKey, tab->request.headers.size() - 1));
-}
-
 void toggle_secret_reveal(ShellState &s, FieldId f) {
   auto &shown = s.tabs.revealed_secret_fields;
   auto it = std::find(shown.begin(), shown.end(), f);
@@ -105,14 +92,6 @@ void toggle_secret_reveal(ShellState &s, FieldId f) {
     shown.erase(it);
   else
     shown.push_back(f);
-}
-
-std::size_t enabled_params_count(const ShellState &s) {
-  return count_enabled(active_request_tab(s).request.params);
-}
-
-std::size_t enabled_headers_count(const ShellState &s) {
-  return count_enabled(active_request_tab(s).request.headers);
 }
 
 bool is_active_tab_sending(const ShellState &s) {

@@ -12,10 +12,7 @@ namespace selvor::shell {
 void set_request_method(ShellState &s, std::string_view method);
 // Scheme numbers follow the auth kinds: 0 none, 1 basic, ... 10 akamai_edgegrid.
 void set_auth_scheme(ShellState &s, std::uint8_t scheme);
-void add_header_row(ShellState &s);
 void toggle_secret_reveal(ShellState &s, FieldId field);
-std::size_t enabled_params_count(const ShellState &s);
-std::size_t enabled_headers_count(const ShellState &s);
 bool is_active_tab_sending(const ShellState &s);
 std::optional<gui::Instant> active_send_started_at(const ShellState &s);
 // Prepares the display of the active tab's last response once.

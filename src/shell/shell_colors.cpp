@@ -2,6 +2,7 @@
 
 #include "features/themes/themes.h"
 
+#include <array>
 #include <string_view>
 
 namespace selvor::ui {
@@ -37,6 +38,10 @@ ShellColors shell_colors_of(const ThemeColors &t) {
   c.magenta = theme_hsla(t.magenta);
   c.created = theme_hsla(t.created);
   c.shadow = theme_hsla(t.shadow);
+  const std::array syntax{t.syntax_property,    t.syntax_string,  t.syntax_number, t.syntax_keyword,
+                          t.syntax_punctuation, t.syntax_comment, t.syntax_type,   t.syntax_title};
+  for (std::size_t i = 0; i < syntax.size(); ++i)
+    c.syntax[i] = theme_hsla(syntax[i]);
   c.dark = t.appearance == ThemeAppearance::dark;
   return c;
 }

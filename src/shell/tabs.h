@@ -14,7 +14,8 @@ std::vector<TabKey> tab_strip_order(const ShellState &s);
 // The active request tab, or a shared blank tab when the active id names none.
 const RequestTab &active_request_tab(const ShellState &s);
 // The tab a per-request setter edits: a new blank tab when none is open, else the tab with
-// the active id. None when the active id names no open tab: nothing is edited then.
+// the active id. None when the active id names no open tab: nothing is edited then, since the
+// views show the blank tab and an edit of the first tab would change a request not on screen.
 RequestTab *active_request_tab_mut(ShellState &s);
 
 void new_request_tab(ShellState &s);

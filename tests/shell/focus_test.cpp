@@ -1,3 +1,5 @@
+#include "features/request/panels/request_badges.h"
+#include "features/request/request.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/tabs.h"
@@ -160,14 +162,19 @@ TEST(RequestEdits, SwitchingTheSchemeMovesTheFocusOnlyFromAuthFields) {
 
 TEST(RequestEdits, BadgesCountEnabledNamedRowsAndTheBlankTabCountsNothing) {
   Fixture f;
-  EXPECT_EQ(enabled_headers_count(f.s), 0u);
+  // The Headers badge the request view draws.
+  auto headers_badge = [&] {
+    return panels::request_panel_counts(active_request_tab(f.s).request, 0)[1];
+  };
+  EXPECT_EQ(headers_badge(), 0u);
   new_request_tab(f.s);
   auto &headers = active_request_tab_mut(f.s)->request.headers;
   headers = {{"A", "1", "", true}, {"B", "2", "", false}, {"", "3", "", true}};
-  EXPECT_EQ(enabled_headers_count(f.s), 1u);
-  add_header_row(f.s);
+  EXPECT_EQ(headers_badge(), 1u);
+  // The Add header button's own operation.
+  panels::add_header_row(f.seams.app());
   EXPECT_EQ(f.s.focus.focused_field, field(FieldKind::HeaderKey, 3));
-  EXPECT_EQ(enabled_headers_count(f.s), 1u);
+  EXPECT_EQ(headers_badge(), 1u);
 }
 
 TEST(RequestEdits, SendingStateFollowsTheActiveTab) {

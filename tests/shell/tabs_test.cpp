@@ -1,3 +1,4 @@
+#include "features/request/request.h"
 #include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/status_texts.h"
@@ -322,7 +323,7 @@ TEST(Tabs, SettersEditNothingWhenTheActiveIdNamesNoOpenTab) {
   f.open(2);
   f.s.tabs.active_request_tab_id = "request-tab-9";
   set_request_method(f.s, "POST");
-  add_header_row(f.s);
+  panels::add_header_row(f.seams.app());
   for (auto &t : f.s.tabs.request_tabs) {
     EXPECT_EQ(t.request.method, "GET");
     EXPECT_TRUE(t.request.headers.empty());

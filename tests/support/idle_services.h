@@ -79,6 +79,7 @@ public:
   void sync_linked_watcher(SelvorApp &) override {}
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override {}
+  bool queue_file_save(const std::filesystem::path &, std::string) override { return false; }
   bool reload_workspace(const std::string &, ProfileTree &, LoadProblems &) override {
     return false;
   }

@@ -50,14 +50,6 @@ LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uin
   return loaded;
 }
 
-std::expected<void, Error> save_cookie_jar(const std::filesystem::path &file,
-                                           const CookieList &cookies) {
-  if (auto written = platform::write_file_atomically(file, cookie_jar_text(cookies)); !written)
-    return std::unexpected(fmt::format("Couldn't save the cookie jar to {}: {}", file.string(),
-                                       written.error().message));
-  return {};
-}
-
 JarSnapshot attach_jar_cookies(const CookieList &jar, bool cookies_enabled,
                                bool request_has_cookie_header, std::uint64_t now) {
   JarSnapshot snapshot;

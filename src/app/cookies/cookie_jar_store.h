@@ -28,9 +28,6 @@ struct LoadedCookieJar {
 
 // The jar on disk without its expired cookies. A missing file is an empty jar.
 LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uint64_t now);
-// Replaces the file atomically (a temporary file beside it, then a rename).
-std::expected<void, Error> save_cookie_jar(const std::filesystem::path &file,
-                                           const CookieList &cookies);
 
 // What a send takes from the jar.
 struct JarSnapshot {

@@ -112,6 +112,10 @@ public:
   virtual void save_profile_tree(SelvorApp &app) = 0;
   // Blocks until every job queued before the call is written. Any thread.
   virtual void flush_storage_writer() = 0;
+  // Queues one machine-local file for the writer thread, which replaces it atomically in order
+  // with the other saves and reports a failure on the status line; false when the writer is
+  // gone and the bytes were dropped.
+  virtual bool queue_file_save(const std::filesystem::path &path, std::string bytes) = 0;
   // Reads one workspace's data (collections, environments, session) from the data folder for
   // a switch; false when it cannot be read at all. Any thread.
   virtual bool reload_workspace(const std::string &workspace_id, ProfileTree &out,

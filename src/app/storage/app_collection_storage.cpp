@@ -549,6 +549,10 @@ bool AppCollectionStorage::linked_watch_reliable() const {
 
 void AppCollectionStorage::flush_storage_writer() { writer().flush(); }
 
+bool AppCollectionStorage::queue_file_save(const fs::path &path, std::string bytes) {
+  return writer().queue_managed_file(path, std::move(bytes));
+}
+
 bool AppCollectionStorage::reload_workspace(const std::string &workspace_id, ProfileTree &out,
                                             LoadProblems &problems) {
   std::filesystem::path root;

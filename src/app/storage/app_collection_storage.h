@@ -67,6 +67,7 @@ public:
   std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override;
+  bool queue_file_save(const std::filesystem::path &path, std::string bytes) override;
   bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
                         LoadProblems &problems) override;
   void attach_main_thread(const RunOnApp &run) override;

@@ -1,5 +1,6 @@
 #include "app/cookies/cookie_jar_store.h"
 
+#include "app/storage/storage_writer.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,13 @@ TEST(CookieJarStore, LoadDropsExpiredAndKeepsABrokenFile) {
   support::TempDir dir;
   auto file = cookies_json_path(dir.path());
   EXPECT_TRUE(load_cookie_jar_file(file, now_ms).cookies.empty()); // no file yet
-  ASSERT_TRUE(save_cookie_jar(file, {cookie("gone", "x", now_ms - 1), cookie("session", "s"),
-                                     cookie("later", "l", now_ms + 1)}));
+  // The jar is saved as the storage writer's single-file job.
+  storage::StorageWriter writer;
+  auto save = [&](const CookieList &jar) {
+    ASSERT_TRUE(writer.queue_managed_file(file, cookie_jar_text(jar)));
+    writer.flush();
+  };
+  save({cookie("gone", "x", now_ms - 1), cookie("session", "s"), cookie("later", "l", now_ms + 1)});
   auto loaded = load_cookie_jar_file(file, now_ms);
   EXPECT_FALSE(loaded.problem);
   ASSERT_EQ(loaded.cookies.size(), 2u);
@@ -62,7 +68,8 @@ TEST(CookieJarStore, LoadDropsExpiredAndKeepsABrokenFile) {
   EXPECT_NE(broken.problem->find("it was kept as cookies.json.unreadable"), std::string::npos)
       << *broken.problem;
   // The next save leaves what the user had untouched.
-  ASSERT_TRUE(save_cookie_jar(file, {}));
+  save({});
+  EXPECT_EQ(support::read_text_file(file), "{\n  \"cookies\": []\n}\n");
   EXPECT_EQ(support::read_text_file(dir.path() / "local" / "cookies.json.unreadable"),
             "{\"cookies\": [oops");
 }

@@ -101,6 +101,7 @@ public:
     saved_libraries.push_back(app.collections());
   }
   void flush_storage_writer() override { record("flush_storage_writer"); }
+  bool queue_file_save(const std::filesystem::path &, std::string) override { return true; }
   // What a switch to each workspace reads; a workspace not listed cannot be read.
   std::map<std::string, ProfileTree> workspace_trees;
   bool reload_workspace(const std::string &id, ProfileTree &out, LoadProblems &) override {

@@ -334,10 +334,15 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   panel.child(dock_resize_handle(dragging, git.panel_open && docked_right, c, update));
   if (auto menu = changes_context_menu(git, panel_menu_state(app), c, update))
     panel.child(std::move(*menu));
-  if (auto menu = history_menu(git, c, update, window.viewport_size().height);
-      menu && !cg::graph_page_in_front(app))
+  if (auto menu = history_menu(git, c, update, window.viewport_size().height))
     panel.child(std::move(*menu));
   return panel;
+}
+
+std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app,
+                                                       gui::Context<SelvorApp> &cx,
+                                                       float window_height) {
+  return history_menu(cg::panel(app), git_colors(app), shell::view_update_of(cx), window_height);
 }
 
 } // namespace selvor::ui::git

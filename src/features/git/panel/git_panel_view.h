@@ -54,4 +54,9 @@ CommitButtonLook commit_button_look(const SelvorApp &app);
 // The whole git panel, "collection-git-panel".
 gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx);
 
+// The history menu while it is open: the git panel hosts it, the Git Graph page while the
+// panel is not shown.
+std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                                       float window_height);
+
 } // namespace selvor::ui::git

@@ -10,24 +10,11 @@
 
 namespace selvor::panels {
 
-namespace {
-
-// The scrollbar's strip on the right of a body that scrolls takes no selection.
-constexpr float scrollbar_strip = 20;
-
-} // namespace
-
 bool AppRequestPanels::point_in_response_body(const SelvorApp &app, gui::Point p) {
-  if (app.response_panel != ResponsePanelTab::body || !active_response(app) ||
-      active_response(app)->error)
-    return false;
-  const auto &scroll = app.panels.response_rows_scroll;
-  const gui::Bounds b = scroll.viewport();
-  if (b.size.width <= 0 || b.size.height <= 0)
-    return false;
-  if (p.x < b.left() || p.x >= b.right() || p.y < b.top() || p.y >= b.bottom())
-    return false;
-  return !(scroll.max_offset().height > 0 && p.x > b.right() - scrollbar_strip);
+  // A failed send draws its message, not rows: the rows' last bounds are stale.
+  const ResponseRecord *r = active_response(app);
+  return layout::response_body_hit(app.response_panel == ResponsePanelTab::body, r && !r->error,
+                                   app.panels.response_rows_scroll, p);
 }
 
 std::optional<std::size_t> AppRequestPanels::response_offset_at(SelvorApp &app, gui::Point point,
@@ -45,6 +32,7 @@ void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anch
 }
 
 bool AppRequestPanels::end_response_selection_drag(SelvorApp &app) {
+  app.panels.response_autoscroll.armed = false;
   if (!app.panels.response_drag_anchor)
     return false;
   app.panels.response_drag_anchor.reset();
@@ -104,21 +92,32 @@ void AppRequestPanels::extend_response_selection(SelvorApp &app, std::size_t off
 }
 
 bool AppRequestPanels::autoscroll_response_body(SelvorApp &app, gui::Point pointer) {
-  auto &scroll = app.panels.response_rows_scroll;
   app.panels.response_autoscroll.armed = true;
   app.panels.response_autoscroll.pointer = pointer;
-  if (!layout::response_body_autoscroll_step(app.panels.response_autoscroll, scroll,
-                                             response_selection_dragging(app)))
+  return step_response_autoscroll(app);
+}
+
+bool step_response_autoscroll(SelvorApp &app) {
+  auto &scroll = app.panels.response_rows_scroll;
+  if (!app.panels.response_autoscroll.armed)
     return false;
-  // The head follows the edge row under the pointer: its start above, its end below.
+  const gui::Point pointer = app.panels.response_autoscroll.pointer;
+  const bool moved = layout::response_body_autoscroll_step(
+      app.panels.response_autoscroll, scroll, app.panels.response_drag_anchor.has_value());
   const gui::Bounds b = scroll.viewport();
+  const bool beyond = pointer.y < b.top() || pointer.y > b.bottom();
+  if (!app.panels.response_drag_anchor || !beyond)
+    return moved;
+  // The head follows the edge row under the pointer, its start above and its end below, also
+  // when the body is already at its end.
+  const auto before = app.panels.response_selection;
   const float y = std::clamp(pointer.y, b.top(), b.bottom() - 1);
   if (auto at = response_body_scroll_metrics(app, {b.left(), y}))
     if (const ResponseRecord *r = active_response(app)) {
       auto [start, end] = shown_row_range(*r, at->first);
       drag_response_selection_to(app, pointer.y < b.top() ? start : end);
     }
-  return true;
+  return moved || app.panels.response_selection != before;
 }
 
 void drag_response_selection_to(SelvorApp &app, std::size_t head) {

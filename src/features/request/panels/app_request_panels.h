@@ -27,4 +27,8 @@ public:
 // they are equal.
 void drag_response_selection_to(SelvorApp &app, std::size_t head);
 
+// One auto-scroll step of the selection drag towards the pointer's last place, moving the
+// selection's head with it; true when the body or the selection changed.
+bool step_response_autoscroll(SelvorApp &app);
+
 } // namespace selvor::panels

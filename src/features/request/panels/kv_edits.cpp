@@ -6,6 +6,7 @@
 #include "domain/records/bulk_edit.h"
 #include "domain/response/json_pretty.h"
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "domain/url/request_url.h"
 #include "features/request/panels/request_settings_edits.h"
 #include "shell/animations.h"
@@ -249,6 +250,29 @@ void rebuild_url_query(SelvorApp &app) {
                                           : request_url_with_query(r);
 }
 
+void refresh_path_params(SelvorApp &app, shell::RequestTab &tab) {
+  auto &remembered = app.panels.remembered_path_params;
+  auto key = [&](const std::string &name) { return tab.id + "\n" + name; };
+  std::vector<KeyValue> &current = tab.request.path_params;
+  for (const KeyValue &p : current)
+    if (!is_blank(p.value))
+      remembered[key(p.key)] = p.value;
+  std::vector<KeyValue> rows = sync_path_params(tab.request.url, current);
+  for (KeyValue &p : rows)
+    if (p.value.empty())
+      if (auto it = remembered.find(key(p.key)); it != remembered.end())
+        p.value = it->second;
+  if (rows == current)
+    return;
+  // A path row's cell may be one that went.
+  const FieldKind focused = app.shell.focus.focused_field.kind;
+  if ((focused == FieldKind::PathParamValue || focused == FieldKind::PathParamDesc) &&
+      rows.size() != current.size())
+    shell::drop_focus(app.shell);
+  current = std::move(rows);
+  app.shell.code_copied = false;
+}
+
 void field_text_changed(SelvorApp &app, FieldId f) {
   // Typing on: the completion list takes over from the variable popup.
   if (app.panels.variable_suggestion && app.panels.variable_suggestion->field == f)
@@ -264,7 +288,7 @@ void field_text_changed(SelvorApp &app, FieldId f) {
       return;
     if (app.settings.show_full_url_params)
       reread_url_query(tab->request);
-    tab->request.path_params = sync_path_params(tab->request.url, tab->request.path_params);
+    refresh_path_params(app, *tab);
     return;
   case FieldKind::BulkEdit: {
     const input::BulkTable table = app.derived_texts.table;

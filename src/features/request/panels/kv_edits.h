@@ -11,6 +11,9 @@
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::shell {
+struct RequestTab;
+}
 
 namespace selvor::panels {
 
@@ -53,6 +56,10 @@ void format_graphql_variables(SelvorApp &app);
 
 // With "Show Full Params in URL" on, the URL's query becomes the enabled parameters.
 void rebuild_url_query(SelvorApp &app);
+
+// The path rows follow the URL's :name segments; a name typed again takes back the last value
+// it had in this tab.
+void refresh_path_params(SelvorApp &app, shell::RequestTab &tab);
 
 // What follows a typed change of a field's model text: the URL and the parameter rows follow
 // each other, the path rows follow the URL, a bulk-edit text replaces its table's rows.

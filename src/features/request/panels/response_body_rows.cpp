@@ -57,6 +57,8 @@ gui::AnyElement row_text_element(std::string_view line, std::size_t line_start,
       marks.push_back(
           {std::max(it->start, line_start) - line_start, std::min(it->end, line_end) - line_start});
   }
+  // A search step selects its match, so the selection is the current match; a dragged
+  // selection takes the same look, and it is drawn over the other matches.
   std::optional<TextMatch> sel;
   if (in.selection && in.selection->start < line_end && in.selection->end > line_start)
     sel = TextMatch{std::max(in.selection->start, line_start) - line_start,
@@ -111,25 +113,8 @@ gui::AnyElement with_shimmer(gui::AnyElement row, const ResponseBodyRowInputs &i
 } // namespace
 
 gui::Hsla response_syntax_color(std::uint8_t kind, const ShellColors &c) {
-  // Key, string, number, keyword, punctuation, comment, tag, heading.
-  switch (kind) {
-  case 0:
-    return gui::rgb(0xe06c75);
-  case 1:
-    return gui::rgb(0x98c379);
-  case 2:
-    return gui::rgb(0xd19a66);
-  case 3:
-    return gui::rgb(0xc678dd);
-  case 4:
-    return c.text_muted;
-  case 5:
-    return c.text_placeholder;
-  case 6:
-    return gui::rgb(0xe06c75);
-  default:
-    return gui::rgb(0x61afef);
-  }
+  // Kinds past the seventh take the title colour.
+  return c.syntax[std::min<std::size_t>(kind, c.syntax.size() - 1)];
 }
 
 std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::size_t end,
@@ -198,8 +183,11 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                        .whitespace_nowrap()
                        .child(row_text_element(shown, a, in));
     if (folded)
-      content.child(
-          gui::div().text_color(c.text_placeholder).child(gui::text(fold_summary(*fold))));
+      content.child(gui::div()
+                        .flex_row()
+                        .items_center()
+                        .text_color(c.text_placeholder)
+                        .child(gui::text(fold_summary(*fold))));
     line.child(std::move(content));
     out.push_back(with_shimmer(std::move(line), in));
   }

@@ -321,6 +321,15 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   const bool has_text = shown_response_size(*r) > 0;
   auto weak = cx.weak_self();
   auto &scroll = app.panels.response_rows_scroll;
+  // While a selection drag holds the pointer beyond the body, the body keeps scrolling frame
+  // by frame without pointer moves.
+  if (app.panels.response_autoscroll.armed)
+    window.on_next_frame([weak] {
+      (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &x) {
+        if (panels::step_response_autoscroll(a))
+          x.notify();
+      });
+    });
 
   auto root = body_root(c);
   if (app.panels.response_search_open) {

@@ -2,6 +2,7 @@
 
 #include "app/cookies/cookie_jar_store.h"
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
 #include "domain/body/request_body.h"
 #include "domain/exchange/variable_scopes_from_context.h"
 #include "domain/template/template.h"
@@ -70,8 +71,10 @@ void attach_send_road(gui::App &cx, const gui::Entity<SelvorApp> &entity,
 void save_send_cookie_jar(SelvorApp &app) {
   if (app.sends.cookie_jar_file.empty())
     return;
-  if (auto saved = save_cookie_jar(app.sends.cookie_jar_file, app.cookie_jar); !saved)
-    set_status(app, "Could not save the cookie jar: " + saved.error().message, true);
+  // The writer thread replaces the file in order with the other saves; its failure reaches
+  // the status line, and a writer that is gone says so on standard error itself.
+  (void)app.services.storage->queue_file_save(app.sends.cookie_jar_file,
+                                              cookie_jar_text(app.cookie_jar));
 }
 
 bool is_tab_sending(const SelvorApp &app, const std::string &tab_id) {

@@ -337,6 +337,47 @@ TEST(GitGraph, TheCommitMenuAndTheCommitPageReadTheHostOffTheMainThread) {
   }
 }
 
+// The history menu opened from a graph row shows once, whether the git panel (while it is
+// shown) or the page hosts it.
+TEST(GitGraph, TheHistoryMenuShowsOnThePageUnlessTheGitPanelHostsIt) {
+  GraphWindow w;
+  w.commits(2);
+  w.link(w.repo.root);
+  w.open_graph();
+  struct Case {
+    const char *name;
+    bool open;
+    GitPanelDock dock;
+    bool sidebar_collapsed;
+  };
+  const Case cases[] = {
+      {"panel closed", false, GitPanelDock::left, false},
+      {"docked right", true, GitPanelDock::right, true},
+      {"docked left, sidebar expanded", true, GitPanelDock::left, false},
+      {"docked left, sidebar collapsed", true, GitPanelDock::left, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    w.git().panel_open = c.open;
+    w.git().prefs.dock = c.dock;
+    w.app().layout.sidebar_collapsed = c.sidebar_collapsed;
+    cg::notify_git_panel(w.app());
+    w.window.settle();
+    auto win = w.window.window();
+    win.draw();
+    auto row = win.find("git-graph-row-0");
+    ASSERT_TRUE(row);
+    win.mouse_down(row->center(), gui::MouseButton::right);
+    win.mouse_up(row->center(), gui::MouseButton::right);
+    w.window.settle();
+    ASSERT_TRUE(w.git().commit_menu);
+    EXPECT_EQ(std::ranges::count_if(win.window().elements(),
+                                    [](const auto &e) { return e.id == "git-history-menu"; }),
+              1);
+    w.git().commit_menu.reset();
+  }
+}
+
 TEST(GitGraph, ColumnsDragsAndTheTargetSwitch) {
   cg::GitGraphState g;
   cg::toggle_graph_column(g, 2);

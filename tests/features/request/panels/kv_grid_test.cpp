@@ -90,6 +90,33 @@ TEST_F(KvGridTest, TypingInTheUrlFieldEditsTheUrl) {
   EXPECT_EQ(request().url, "https://one.test/items&c=3");
 }
 
+// The path rows follow the URL's segments; a segment typed again takes its value back in this
+// tab only.
+TEST_F(KvGridTest, APathSegmentTypedAgainTakesBackItsValue) {
+  click("url-field");
+  type("/:id");
+  ASSERT_EQ(request().path_params.size(), 1u);
+  request().path_params[0].value = "42";
+  auto url = f.input_of(field(FieldKind::Url));
+  (void)url.update([&](testing::TextInput &t, testing::TextInput::Cx &cx) {
+    t.replace_range_recorded(t.text.size() - 3, t.text.size(), "", cx);
+  });
+  f.test.run_until_parked();
+  EXPECT_EQ(request().url, "https://one.test/items/");
+  EXPECT_TRUE(request().path_params.empty());
+  type(":id");
+  ASSERT_EQ(request().path_params.size(), 1u);
+  EXPECT_EQ(request().path_params[0].value, "42");
+  // Another tab remembers its own values.
+  shell::new_request_tab(app().shell);
+  request().url = "https://two.test/";
+  redraw();
+  click("url-field");
+  type(":id");
+  ASSERT_EQ(request().path_params.size(), 1u);
+  EXPECT_EQ(request().path_params[0].value, "");
+}
+
 TEST_F(KvGridTest, AnEditOfTheRowElsewhereReachesItsCell) {
   click(id_of(FieldKind::ParamKey, 0));
   type("b");

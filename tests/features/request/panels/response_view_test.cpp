@@ -6,6 +6,8 @@
 #include "features/request/panels/response_save.h"
 #include "features/request/panels/response_view.h"
 #include "features/request/send/apply_response.h"
+#include "features/themes/themes.h"
+#include "gui/scene/scene.h"
 #include "gui/testing/headless_platform.h"
 #include "gui/testing/test_app.h"
 #include "gui/text/text_system.h"
@@ -265,6 +267,58 @@ TEST_F(ResponseViewTest, FoldTogglesHideRowsAndShowTheSummary) {
   // Revealing row 4 unfolds row 0, then row 2.
   panels::reveal_response_line(app(), 4);
   EXPECT_TRUE(app().shell.focus.collapsed_response_folds.empty());
+}
+
+// The row's runs take the theme's syntax colours by span kind.
+TEST_F(ResponseViewTest, RowsTakeTheThemesSyntaxColours) {
+  open_tab_with(json_response(seven_rows));
+  const ThemeColors &theme = theme_colors(app());
+  const gui::TextLayout *row = nullptr;
+  for (const auto *t : win().window().scene().all<gui::TextPrimitive>())
+    if (t->layout && t->layout->text() == "  \"a\": 1,")
+      row = t->layout.get();
+  ASSERT_TRUE(row);
+  auto colour_at = [&](std::size_t offset) {
+    std::size_t at = 0;
+    for (const auto &run : row->runs()) {
+      if (offset < at + run.len)
+        return run.color;
+      at += run.len;
+    }
+    return gui::Hsla{};
+  };
+  EXPECT_EQ(colour_at(2), theme_hsla(theme.syntax_property)) << "the key";
+  EXPECT_EQ(colour_at(7), theme_hsla(theme.syntax_number)) << "the number";
+}
+
+// A selection drag held below the body scrolls it frame by frame until its end, the selection
+// following to the end of the text; the release stops it.
+TEST_F(ResponseViewTest, ADragHeldBelowTheBodyScrollsFrameByFrame) {
+  std::string body = "[";
+  for (int i = 0; i < 200; ++i)
+    body += (i ? "," : "") + std::to_string(i);
+  open_tab_with(json_response(body + "]"));
+  const gui::Bounds view = app().panels.response_rows_scroll.viewport();
+  ASSERT_GT(app().panels.response_rows_scroll.max_offset().height, 0);
+  win().mouse_down({view.left() + 60, view.top() + 30});
+  ASSERT_TRUE(app().panels.response_drag_anchor);
+  win().mouse_move({view.left() + 60, view.bottom() + 40}, gui::MouseButton::left);
+  const float first = app().panels.response_rows_scroll.offset().y;
+  EXPECT_LT(first, 0);
+  // The pointer holds still: the frames step on.
+  win().draw();
+  EXPECT_LT(app().panels.response_rows_scroll.offset().y, first);
+  for (int i = 0; i < 1000 && app().panels.response_autoscroll.armed; ++i)
+    win().draw();
+  EXPECT_FALSE(app().panels.response_autoscroll.armed) << "the end disarms it";
+  EXPECT_EQ(app().panels.response_rows_scroll.offset().y,
+            -app().panels.response_rows_scroll.max_offset().height);
+  auto selection = panels::active_response_selection(app());
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(std::max(selection->first, selection->second),
+            shown_response_text(*panels::active_response(app())).size());
+  win().mouse_up({view.left() + 60, view.bottom() + 40});
+  EXPECT_FALSE(app().panels.response_drag_anchor);
 }
 
 TEST_F(ResponseViewTest, CopyVisibleWithoutAResponseClosesTheMenuOnly) {

@@ -1,5 +1,8 @@
 #include "tests/features/request/send/send_fixture.h"
 
+#include "app/cookies/cookie_jar_store.h"
+#include "app/storage/app_collection_storage.h"
+#include "app/storage/storage_writer.h"
 #include "domain/url/percent_encoding.h"
 #include "features/request/send/send_road.h"
 #include "features/request/send/streamed_send.h"
@@ -65,7 +68,16 @@ TEST_P(SendRoad, SendsTheActiveTabAndAppliesTheResponse) {
   }
 }
 
-TEST_P(SendRoad, CookiesOfTheAnswerReachTheJar) {
+TEST_P(SendRoad, CookiesOfTheAnswerReachTheJarAndItsFile) {
+  support::TempDir dir;
+  storage::StorageWriter writer;
+  // The writer goes with this test: the fixture's storage comes back before it does.
+  struct Restore {
+    SendFixture &f;
+    ~Restore() { f.app().services.storage = f.storage; }
+  } restore{f};
+  f.app().services.storage = std::make_shared<storage::AppCollectionStorage>(&writer);
+  f.app().sends.cookie_jar_file = cookies_json_path(dir.path());
   f.add_tab(url("/cookies/set?flavour=oat"));
   send();
   ASSERT_TRUE(f.run_until([&] { return settled(); }));
@@ -73,6 +85,9 @@ TEST_P(SendRoad, CookiesOfTheAnswerReachTheJar) {
   ASSERT_EQ(jar.size(), 1u);
   EXPECT_EQ(jar[0].name, "flavour");
   EXPECT_EQ(jar[0].value, "oat");
+  // The storage writer wrote the changed jar, in order with the other saves.
+  writer.flush();
+  EXPECT_EQ(load_cookie_jar_file(f.app().sends.cookie_jar_file, 0).cookies, jar);
   // The next send carries it.
   f.app().shell.tabs.request_tabs.back().request.url = url("/cookies");
   send();
