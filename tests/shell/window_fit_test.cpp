@@ -81,9 +81,9 @@ Frame settled_frame(const std::string &size, const std::vector<std::string> &cli
 // button on its tab, the delete button on its history row and the copy button in the body's
 // corner.
 bool is_overlay(const std::string &name) {
-  for (const char *part :
-       {"hover", "underline", "hairline", "resize", "divider-grab", "scrollbar", "drop-target",
-        "tab-close", "-pop", "history-item-delete", "response-copy-body", "tabs-more"})
+  for (const char *part : {"hover", "highlight", "underline", "hairline", "resize", "divider-grab",
+                           "scrollbar", "drop-target", "tab-close", "-pop", "history-item-delete",
+                           "response-copy-body", "tabs-more"})
     if (name.find(part) != std::string::npos)
       return true;
   return false;
