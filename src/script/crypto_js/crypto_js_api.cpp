@@ -46,7 +46,7 @@ Bytes bytes_of_text(std::string_view s) { return {s.begin(), s.end()}; }
 // A WordArray is its bytes; anything else the UTF-8 of its text.
 Bytes word_array_bytes(const Dynamic &v) {
   if (const WordArray *w = as_word_array(v))
-    return w->bytes;
+    return w->bytes();
   if (const CipherParams *p = as_cipher_params(v))
     return bytes_of_text(cipher_params_text(*p));
   return bytes_of_text(script_value_to_text(v));
@@ -630,64 +630,57 @@ NativeResult f_word_array(const CallContext &, CallArgs a) {
 }
 
 const WordArray &wa(CallArgs a, std::size_t i) { return *as_word_array(*a[i]); }
+// The receiver of a setter: handles share the word array, so any of them may change it.
+WordArray &wa_to_change(CallArgs a) { return *const_cast<WordArray *>(as_word_array(*a[0])); }
 const CipherParams &cp(CallArgs a) { return *as_cipher_params(*a[0]); }
 
 NativeResult w_sig_bytes(const CallContext &, CallArgs a) {
-  return Dynamic::from_int(static_cast<std::int64_t>(wa(a, 0).bytes.size()));
+  return Dynamic::from_int(static_cast<std::int64_t>(wa(a, 0).sig_bytes()));
 }
-NativeResult w_words(const CallContext &, CallArgs a) {
-  const Bytes &b = wa(a, 0).bytes;
-  scrivel::Array out;
-  for (std::size_t i = 0; i < b.size(); i += 4) {
-    std::uint32_t w = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-      w = w << 8 | (i + k < b.size() ? b[i + k] : 0);
-    out.push_back(Dynamic::from_int(static_cast<std::int32_t>(w)));
-  }
-  return Dynamic::from_array(std::move(out));
-}
+NativeResult w_words(const CallContext &, CallArgs a) { return wa(a, 0).words(); }
 NativeResult w_to_string(const CallContext &, CallArgs a) {
   return Dynamic::from_text(word_array_hex(wa(a, 0)));
 }
 NativeResult w_to_string_by(const CallContext &, CallArgs a) {
   // An encoder object of the CryptoJS value (toString(enc.Base64)) stands for its name.
-  auto t = encode(wa(a, 0).bytes, read_through(*a[1]).is(Kind::host) ? js_string_of(*a[1])
-                                                                     : script_value_to_text(*a[1]));
+  auto t =
+      encode(wa(a, 0).bytes(), read_through(*a[1]).is(Kind::host) ? js_string_of(*a[1])
+                                                                  : script_value_to_text(*a[1]));
   if (!t)
     return std::unexpected(fail(t.error().message));
   return Dynamic::from_text(*t);
 }
+// The receiver takes the other's bytes and is the result, so that calls chain.
 NativeResult w_concat(const CallContext &, CallArgs a) {
-  Dynamic &self = read_through(*a[0]).is(Kind::host) ? *a[0] : *a[0];
-  auto *w = static_cast<WordArray *>(&self.as_host());
-  const Bytes more = wa(a, 1).bytes;
-  w->bytes.insert(w->bytes.end(), more.begin(), more.end());
-  return word_array(w->bytes);
+  wa_to_change(a).concat(wa(a, 1));
+  return read_through(*a[0]).clone();
 }
-NativeResult w_clone(const CallContext &, CallArgs a) { return word_array(wa(a, 0).bytes); }
-// `sigBytes = n` keeps the first n bytes and adds zeros past the stored ones (a word array
-// holds only its significant bytes, so bytes cut off by an earlier write are gone).
+NativeResult w_clone(const CallContext &, CallArgs a) {
+  return Dynamic::from_host(std::make_unique<WordArray>(wa(a, 0).copy()));
+}
 NativeResult w_set_sig_bytes(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[1]);
   double n = v.is_int() ? static_cast<double>(v.as_int()) : v.is_float() ? v.as_float() : 0;
   n = std::isfinite(n) && n > 0 ? std::trunc(n) : 0;
   if (n > static_cast<double>(script_string_bytes))
     return std::unexpected(js_error("RangeError: Invalid array length"));
-  static_cast<WordArray *>(&a[0]->as_host())->bytes.resize(static_cast<std::size_t>(n), 0);
+  wa_to_change(a).set_sig_bytes(static_cast<std::size_t>(n));
   return Dynamic();
 }
-// `words = [...]` keeps sigBytes and takes its bytes from the new words.
+// `words = [...]` keeps sigBytes and takes the bytes from the new words.
 NativeResult w_set_words(const CallContext &, CallArgs a) {
-  bytes_from_words(static_cast<WordArray *>(&a[0]->as_host())->bytes, *a[1]);
+  wa_to_change(a).set_words(*a[1]);
   return Dynamic();
 }
-// Only the significant bytes are kept, so there is nothing past them to cut.
-NativeResult w_clamp(const CallContext &, CallArgs) { return Dynamic(); }
+NativeResult w_clamp(const CallContext &, CallArgs a) {
+  wa_to_change(a).clamp();
+  return Dynamic();
+}
 NativeResult w_equal(const CallContext &, CallArgs a) {
-  return Dynamic::from_bool(wa(a, 0).bytes == wa(a, 1).bytes);
+  return Dynamic::from_bool(wa(a, 0).bytes() == wa(a, 1).bytes());
 }
 NativeResult w_not_equal(const CallContext &, CallArgs a) {
-  return Dynamic::from_bool(wa(a, 0).bytes != wa(a, 1).bytes);
+  return Dynamic::from_bool(wa(a, 0).bytes() != wa(a, 1).bytes());
 }
 NativeResult w_text_plus(const CallContext &, CallArgs a) {
   return Dynamic::from_text(std::string(a[0]->as_string().view()) + word_array_hex(wa(a, 1)));
@@ -733,7 +726,7 @@ constexpr auto A = T::any;
 
 const scrivel::NativeFnDesc crypto_js_api_table[] = {
     {"get$sigBytes", w_sig_bytes, P, 1, {W}, T::integer},
-    {"get$words", w_words, P, 1, {W}, T::array},
+    {"get$words", w_words, P, 1, {W}},
     {"set$sigBytes", w_set_sig_bytes, M, 2, {W, A}},
     {"set$words", w_set_words, M, 2, {W, A}},
     {"to_string", w_to_string, P, 1, {W}, S},

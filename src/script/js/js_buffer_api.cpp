@@ -49,8 +49,10 @@ std::string bytes_of(const Dynamic &value) {
   const Dynamic &v = read_through(value);
   if (auto b = postman::buffer_bytes_of(v))
     return std::move(*b);
-  if (const WordArray *w = as_word_array(v))
-    return std::string(w->bytes.begin(), w->bytes.end());
+  if (const WordArray *w = as_word_array(v)) {
+    const WordArray::Bytes b = w->bytes();
+    return std::string(b.begin(), b.end());
+  }
   if (v.is(Kind::array)) {
     std::string out;
     for (const auto &e : v.as_array())

@@ -1,5 +1,6 @@
 // JavaScript's string, number, Math and array built-ins as the translation calls them.
 #include "base/try.h"
+#include "script/crypto_js/word_array.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -652,6 +653,15 @@ NativeResult f_concat(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, v, "concat"))
     return std::unexpected(std::move(e));
   const Array &items = read_through(*a[1]).as_array();
+  // A CryptoJS word array's own concat: it changes the receiver, which is the result.
+  if (const WordArray *w = as_word_array(v)) {
+    const WordArray *other = items.empty() ? nullptr : as_word_array(items[0]);
+    if (!other)
+      return std::unexpected(
+          js_error("TypeError: Cannot read properties of undefined (reading 'words')"));
+    const_cast<WordArray *>(w)->concat(*other);
+    return v.clone();
+  }
   if (v.is(Kind::array)) {
     Array out = copy_of(v.as_array());
     for (const auto &item : items) {

@@ -198,7 +198,7 @@ Dynamic js_length_of(const Dynamic &value) {
     return length ? length->clone() : Dynamic();
   }
   if (const WordArray *w = as_word_array(v))
-    return Dynamic::from_int(static_cast<std::int64_t>(w->bytes.size()));
+    return Dynamic::from_int(static_cast<std::int64_t>(w->sig_bytes()));
   return Dynamic();
 }
 

@@ -547,8 +547,10 @@ NativeResult buffer_from_value(const Dynamic &value, const Dynamic &encoding) {
     return new_buffer_value(std::move(*b));
   const Dynamic &v = read_through(value);
   // A CryptoJS word array is the bytes it holds, as the crypto functions give them.
-  if (const WordArray *w = as_word_array(v))
-    return new_buffer_value(std::string(w->bytes.begin(), w->bytes.end()));
+  if (const WordArray *w = as_word_array(v)) {
+    const WordArray::Bytes b = w->bytes();
+    return new_buffer_value(std::string(b.begin(), b.end()));
+  }
   if (v.is_string()) {
     const auto name = SELVOR_TRY(encoding_argument(encoding));
     return new_buffer_value(encode_text(v.as_string().view(), name));

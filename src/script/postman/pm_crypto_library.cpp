@@ -58,10 +58,11 @@ double crypto_number(const Dynamic &v) {
   return v.is_int() ? static_cast<double>(v.as_int()) : v.as_float();
 }
 
-// WordArray.create(words, sigBytes): the engine's word array of the significant bytes, most
+// WordArray.create(words, sigBytes): the engine's word array over the script's words, most
 // significant byte of each word first, so that hashes, encoders and ciphers read it.
 NativeResult crypto_create(const Args &a) {
-  const Dynamic &words = read_through(crypto_arg(a, 0));
+  const Dynamic &given = crypto_arg(a, 0);
+  const Dynamic &words = read_through(given);
   const Dynamic &sig = read_through(crypto_arg(a, 1));
   double n = words.is(Kind::array) ? static_cast<double>(words.as_array().size()) * 4 : 0;
   if (!sig.is_unit())
@@ -70,9 +71,10 @@ NativeResult crypto_create(const Args &a) {
             : 0;
   if (n > static_cast<double>(script_string_bytes))
     return std::unexpected(js_error("RangeError: Invalid array length"));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n), 0);
-  bytes_from_words(bytes, words);
-  return Dynamic::from_host(std::make_unique<WordArray>(std::move(bytes)));
+  const auto count = static_cast<std::size_t>(n);
+  if (!words.is(Kind::array))
+    return Dynamic::from_host(std::make_unique<WordArray>(Dynamic::from_array({}), count));
+  return Dynamic::from_host(std::make_unique<WordArray>(given, count));
 }
 
 class CryptoWordArrayClass final : public PmClass {

@@ -52,6 +52,19 @@ console.log(pm.environment.has("a"));)");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
 }
 
+// The legacy `_` is the lodash the old sandbox bundled; a script's own `_` is its own.
+TEST(PostmanLegacy, LodashGlobalNamesItsOlderVersion) {
+  const ScriptRun run = postman_run(R"(
+console.log(_.VERSION, typeof _.VERSION);
+function own() { const _ = { VERSION: "mine" }; return _.VERSION; }
+console.log(own());)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{
+                "[WARN] Using \"_\" is deprecated. Use \"require('lodash')\" instead.",
+                "3.10.2 string", "mine"}));
+}
+
 // Results come in the order tests finish; the index counts every test begun, finished or not.
 TEST(PmTests, ResultsComeAsTestsFinishAndTheIndexCountsEveryStart) {
   const ScriptRun run = postman_run(R"(

@@ -444,6 +444,10 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     if (path[0] == "Math" &&
         is_one_of(path[1], {"E", "PI", "LN2", "LN10", "LOG2E", "LOG10E", "SQRT2", "SQRT1_2"}))
       return "js_math_constant(" + quote_script_string(path[1]) + ")";
+    // The legacy sandbox's `_` is the older lodash it bundled, whatever require gives.
+    if (path[0] == "_" && path[1] == "VERSION" && ctx.postman_mode &&
+        !scope_declares_name(ctx, "_"))
+      return mark_legacy_global_use(ctx, "_", quote_script_string("3.10.2"));
     // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
