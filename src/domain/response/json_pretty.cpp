@@ -5,8 +5,10 @@
 #include "platform/process_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -470,6 +472,12 @@ void append_pretty_json_line(std::string &out, std::string_view text, std::size_
   });
 }
 
+namespace {
+// Below this a thread costs more than the pages it would back.
+constexpr std::size_t populate_from_bytes = std::size_t{8} << 20;
+constexpr std::size_t populate_step_bytes = std::size_t{4} << 20;
+} // namespace
+
 std::optional<std::string> pretty_print_json(std::string_view text) {
   Formatter formatter(text);
   // Most texts grow by less than their own size; pages of the result never written are never
@@ -483,7 +491,20 @@ std::optional<std::string> pretty_print_json(std::string_view text) {
       const std::size_t from = formatter.written();
       if (n - from >= (std::size_t{4} << 20))
         platform::prefer_huge_pages(p + from, n - from);
+      // The system clears each new page of the result before it is written: another thread
+      // has it done ahead of the writing, up to as much as the text is long (most results are
+      // longer), so that the room it backs is room that will be written.
+      std::atomic<bool> stop{false};
+      std::jthread ahead;
+      if (text.size() >= populate_from_bytes)
+        ahead = std::jthread([&, from, n] {
+          const std::size_t until = std::min(n, from + text.size());
+          for (std::size_t at = from; at < until && !stop.load(std::memory_order_relaxed);
+               at += populate_step_bytes)
+            platform::populate_pages(p + at, std::min(populate_step_bytes, until - at));
+        });
       step = formatter.run(p, n);
+      stop.store(true, std::memory_order_relaxed);
       return formatter.written();
     });
     if (step == Step::done)
