@@ -50,8 +50,9 @@ TEST(JsonPretty, WritesWhatJqWritesForDocumentsOfPlainNumbers) {
 // text is the same, whether the result outgrows that room, and a body that fails late is none.
 TEST(JsonPretty, LargeBodiesWriteWhatJqWrites) {
   support::TempDir dir;
-  const std::string item = R"({"id":12,"tags":["a\/b","\u00e9\ud83d\ude00 long enough to copy in runs"],)"
-                           R"("deep":{"list":[1,2,[3,{"x":null}]],"ok":true}})";
+  const std::string item =
+      R"({"id":12,"tags":["a\/b","\u00e9\ud83d\ude00 long enough to copy in runs"],)"
+      R"("deep":{"list":[1,2,[3,{"x":null}]],"ok":true}})";
   std::string text = "[";
   while (text.size() < (std::size_t{12} << 20))
     text.append(text.size() > 1 ? "," : "").append(item);
