@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Formats the same 100 MB JSON body with bench_json_format and with `jq .`, in alternating
-# rounds, and prints both medians and their ratio; the goal is at least 20x jq's pace (0.05x its
-# time). Measures a built tree, builds nothing: bench/json_format/compare_jq.sh [BUILD_DIR]
+# rounds, and prints both medians and their ratio; the goal is at least 40x jq's pace (0.025x its
+# time), and within 2x a `cp` of the body (3x with the row index). Measures a built tree, builds nothing: bench/json_format/compare_jq.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 command -v jq >/dev/null || { echo "jq is not installed" >&2; exit 1; }
@@ -29,4 +29,6 @@ PY
 export SELVOR_JSON_BENCH_FILE="$file"
 echo "body: $(( $(stat -c %s "$file") >> 20 )) MiB"
 "$root/bench/pairs.py" --build "${1:-}" \
-  "pretty-print the body|bench:json_format:BM_PrettyPrint/iterations:3|cmd:jq . '$file'|<= 0.05x"
+  "pretty-print the body|bench:json_format:BM_PrettyPrint/iterations:3|cmd:jq . '$file'|<= 0.025x" \
+  "pretty-print the body|bench:json_format:BM_PrettyPrint/iterations:3|cmd:cp '$file' '$work/copy.json'|<= 2x" \
+  "pretty-print and index the body|bench:json_format:BM_PrettyPrintAndIndex/iterations:3|cmd:cp '$file' '$work/copy.json'|<= 3x"

@@ -5,8 +5,11 @@
 #include "platform/process_memory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +53,9 @@ public:
     sink_ = sink;
     sink_context_ = context;
   }
+
+  // How far the writing has come is told to `progress` at each line break, for another thread.
+  void tell_progress(std::atomic<std::size_t> *progress) { progress_ = progress; }
 
   // Writes the line whose first token is at `source` (or at white space before it), indented
   // `depth` levels, into `o`, which has room for it and `step_room` more; the bytes written.
@@ -184,6 +190,8 @@ private:
     else
       std::memcpy(o, from, n);
     o += n;
+    if (progress_)
+      progress_->store(static_cast<std::size_t>(o - out), std::memory_order_relaxed);
     return true;
   }
 
@@ -438,6 +446,7 @@ private:
   char open_[max_json_depth];
   PrettyJsonLineSink sink_ = nullptr;
   void *sink_context_ = nullptr;
+  std::atomic<std::size_t> *progress_ = nullptr;
   std::size_t line_source_ = 0;
   int line_depth_ = 0;
 };
@@ -470,6 +479,13 @@ void append_pretty_json_line(std::string &out, std::string_view text, std::size_
   });
 }
 
+namespace {
+// Below this a thread costs more than the pages it would back.
+constexpr std::size_t populate_from_bytes = std::size_t{8} << 20;
+constexpr std::size_t populate_step_bytes = std::size_t{2} << 20;
+constexpr std::size_t populate_lead_bytes = std::size_t{16} << 20;
+} // namespace
+
 std::optional<std::string> pretty_print_json(std::string_view text) {
   Formatter formatter(text);
   // Most texts grow by less than their own size; pages of the result never written are never
@@ -483,7 +499,31 @@ std::optional<std::string> pretty_print_json(std::string_view text) {
       const std::size_t from = formatter.written();
       if (n - from >= (std::size_t{4} << 20))
         platform::prefer_huge_pages(p + from, n - from);
+      // The system clears each new page of the result before it is written: another thread
+      // has it done a little ahead of the writing, so that the room it backs beyond what is
+      // written in the end stays small.
+      std::atomic<bool> stop{false};
+      std::atomic<std::size_t> progress{from};
+      std::jthread ahead;
+      if (text.size() >= populate_from_bytes) {
+        formatter.tell_progress(&progress);
+        ahead = std::jthread([&, from, n] {
+          for (std::size_t at = from; at < n && !stop.load(std::memory_order_relaxed);) {
+            const std::size_t until =
+                std::min(n, progress.load(std::memory_order_relaxed) + populate_lead_bytes);
+            if (at >= until) {
+              std::this_thread::sleep_for(std::chrono::microseconds(200));
+              continue;
+            }
+            const std::size_t step_bytes = std::min(populate_step_bytes, until - at);
+            platform::populate_pages(p + at, step_bytes);
+            at += step_bytes;
+          }
+        });
+      }
       step = formatter.run(p, n);
+      formatter.tell_progress(nullptr);
+      stop.store(true, std::memory_order_relaxed);
       return formatter.written();
     });
     if (step == Step::done)

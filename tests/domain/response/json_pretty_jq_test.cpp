@@ -46,4 +46,24 @@ TEST(JsonPretty, WritesWhatJqWritesForDocumentsOfPlainNumbers) {
   EXPECT_GT(compared, 10u);
 }
 
+// Large bodies have their result's pages backed by another thread while they are written: the
+// text is the same, whether the result outgrows that room, and a body that fails late is none.
+TEST(JsonPretty, LargeBodiesWriteWhatJqWrites) {
+  support::TempDir dir;
+  const std::string item =
+      R"({"id":12,"tags":["a\/b","\u00e9\ud83d\ude00 long enough to copy in runs"],)"
+      R"("deep":{"list":[1,2,[3,{"x":null}]],"ok":true}})";
+  std::string text = "[";
+  while (text.size() < (std::size_t{12} << 20))
+    text.append(text.size() > 1 ? "," : "").append(item);
+  text += "]";
+  support::write_text_file(dir.path() / "large.json", text);
+  const auto ours = selvor::pretty_print_json(text);
+  ASSERT_TRUE(ours);
+  EXPECT_GT(ours->size(), text.size());
+  EXPECT_TRUE(*ours + "\n" == jq_output(dir.path() / "large.json", dir.path() / "jq.txt"));
+  text.pop_back();
+  EXPECT_FALSE(selvor::pretty_print_json(text));
+}
+
 } // namespace
