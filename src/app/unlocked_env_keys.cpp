@@ -143,8 +143,8 @@ void UnlockedEnvKeys::read_in_background(std::filesystem::path file, EnvKeysUnpr
 }
 
 void UnlockedEnvKeys::take(Map read) const {
-  for (auto &[workspace, key] : read)
-    keys_.try_emplace(workspace, std::move(key));
+  // A key unlocked while the read ran stays: merge leaves it and moves in only the others.
+  keys_.merge(read);
   read_.reset();
 }
 

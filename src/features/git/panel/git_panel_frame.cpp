@@ -339,8 +339,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   return panel;
 }
 
-std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app,
-                                                       gui::Context<SelvorApp> &cx,
+std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                                        float window_height) {
   return history_menu(cg::panel(app), git_colors(app), shell::view_update_of(cx), window_height);
 }
