@@ -152,9 +152,8 @@ gui::AnyElement scheme_selector(const rows::RowsState &rows, const AuthPanelInpu
           .text_color(open ? c.text_accent : c.text)
           .cursor_pointer()
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(update, [](SelvorApp &a, auto &, gui::Window &) {
-                           rows::toggle_auth_kind_menu(a);
-                         }))
+                         row_press(update, [](SelvorApp &a, auto &,
+                                              gui::Window &) { rows::toggle_auth_kind_menu(a); }))
           .child(gui::text(std::string(auth_scheme_label(kind))))
           .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
   if (!open)
@@ -180,8 +179,7 @@ gui::AnyElement scheme_selector(const rows::RowsState &rows, const AuthPanelInpu
               w.stop_propagation();
             });
     for (std::size_t k = 0; k < 11; ++k)
-      menu.child(
-          auth_type_option_row(rows, in.menu_kind, update, static_cast<AuthKind>(k), k, c));
+      menu.child(auth_type_option_row(rows, in.menu_kind, update, static_cast<AuthKind>(k), k, c));
     wrapper.child(gui::deferred(std::move(menu)));
   }
   return wrapper;
@@ -202,8 +200,8 @@ gui::AnyElement field_pair(gui::AnyElement left, gui::AnyElement right) {
       .child(cell(std::move(right)));
 }
 
-gui::Div segmented_choice(const shell::ViewUpdate &update, const char *id,
-                          rows::AuthChoice choice, const AuthState &auth, const ShellColors &c) {
+gui::Div segmented_choice(const shell::ViewUpdate &update, const char *id, rows::AuthChoice choice,
+                          const AuthState &auth, const ShellColors &c) {
   const auto labels = rows::auth_choice_labels(choice);
   const std::size_t selected = rows::auth_choice_selected(auth, choice);
   auto row = components::segmented_frame(c).flex_wrap();
@@ -215,8 +213,8 @@ gui::Div segmented_choice(const shell::ViewUpdate &update, const char *id,
 }
 
 // A switch of the header row: a short label, then its options.
-gui::AnyElement header_switch(const shell::ViewUpdate &update, const char *id,
-                              const char *label, rows::AuthChoice choice, const AuthState &auth,
+gui::AnyElement header_switch(const shell::ViewUpdate &update, const char *id, const char *label,
+                              rows::AuthChoice choice, const AuthState &auth,
                               const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -524,8 +522,8 @@ gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &i
   if (auth.kind == AuthKind::oauth1) {
     header.child(
         header_switch(update, "oauth1-placement", "Add to", AuthChoice::oauth1_placement, auth, c));
-    header.child(header_switch(update, "oauth1-body-hash", "Body hash", AuthChoice::oauth1_body_hash,
-                               auth, c));
+    header.child(header_switch(update, "oauth1-body-hash", "Body hash",
+                               AuthChoice::oauth1_body_hash, auth, c));
   }
   header.child(gui::div()
                    .grow()
@@ -564,8 +562,8 @@ gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &i
       panel.child(field_row(in, update, row.first, c));
       break;
     case AuthRow::Kind::pair:
-      panel.child(field_pair(field_row(in, update, row.first, c),
-                             field_row(in, update, row.second, c)));
+      panel.child(
+          field_pair(field_row(in, update, row.first, c), field_row(in, update, row.second, c)));
       break;
     case AuthRow::Kind::choice:
       panel.child(choice_row(update, row, auth, c));

@@ -47,8 +47,8 @@ bool has_content(const ScriptPanelInputs &in, std::size_t tab) {
   }
 }
 
-gui::AnyElement sub_tab(const shell::ViewUpdate &update, std::size_t i, bool selected,
-                        bool dot, const ShellColors &c) {
+gui::AnyElement sub_tab(const shell::ViewUpdate &update, std::size_t i, bool selected, bool dot,
+                        const ShellColors &c) {
   return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
       // The press goes on to the elements below, as the Vars tabs' does.
       .on_mouse_down(gui::MouseButton::left,
@@ -133,8 +133,7 @@ gui::AnyElement script_editor(const ScriptPanelInputs &in, const shell::ViewUpda
                                      "{} after this one.",
                                      more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
                                      more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
-  const auto warnings =
-      panels::script_warning_lines(r, *shell::script_kind_of(kind), in.syntax);
+  const auto warnings = panels::script_warning_lines(r, *shell::script_kind_of(kind), in.syntax);
   if (warnings.empty())
     return column;
   auto block = gui::div()

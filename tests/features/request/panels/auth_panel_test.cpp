@@ -421,8 +421,7 @@ TEST(AuthPanelView, DrawnFromItsInputsMasksMenusAndHandsPressesOn) {
   in.menu_kind = AuthKind::basic;
   {
     auto w = drawn(in);
-    EXPECT_EQ(w.window().text_of("auth-sends").value_or(""),
-              "SendsAuthorization: Basic ********");
+    EXPECT_EQ(w.window().text_of("auth-sends").value_or(""), "SendsAuthorization: Basic ********");
     EXPECT_FALSE(w.window().find("auth-type-menu").has_value());
     ASSERT_TRUE(w.window().click("auth-reveal-0"));
     EXPECT_EQ(changes, 1);
