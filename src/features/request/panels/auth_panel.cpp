@@ -1,6 +1,5 @@
 #include "features/request/panels/auth_panel.h"
 
-#include "app/selvor_app.h"
 #include "components/button.h"
 #include "components/icon_button.h"
 #include "components/segmented_control.h"
@@ -19,9 +18,6 @@
 #include "gui/element/text.h"
 #include "shell/dropdown.h"
 #include "shell/field_text.h"
-#include "shell/focus.h"
-#include "shell/request_edits.h"
-#include "shell/tabs.h"
 
 #include <algorithm>
 #include <array>
@@ -45,12 +41,6 @@ constexpr std::array<const char *, 11> descriptions = {
     "then the signed answer.",
     "Sends X-WSSE: UsernameToken with a password digest over a fresh nonce and timestamp.",
     "Signs the request with Akamai EG1-HMAC-SHA256 at send time."};
-
-const RequestState &auth_shown_request(const SelvorApp &app) {
-  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  static const RequestState defaults = default_request_state();
-  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
-}
 
 std::size_t reveal_number(FieldKind k) {
   using enum FieldKind;
@@ -82,8 +72,8 @@ std::size_t reveal_number(FieldKind k) {
   }
 }
 
-bool revealed(const SelvorApp &app, FieldKind k) {
-  const auto &shown = app.shell.tabs.revealed_secret_fields;
+bool revealed(const AuthPanelInputs &in, FieldKind k) {
+  const auto &shown = in.revealed;
   return std::find(shown.begin(), shown.end(), field(k)) != shown.end();
 }
 
@@ -103,22 +93,23 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
       .child(gui::text(text));
 }
 
-gui::AnyElement reveal_button(const gui::WeakEntity<SelvorApp> &weak, FieldKind k, bool shown,
+gui::AnyElement reveal_button(const shell::ViewUpdate &update, FieldKind k, bool shown,
                               const ShellColors &c) {
   return components::icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
                                  shown ? "icons/eye-off.svg" : "icons/eye.svg",
                                  shown ? c.text_accent : c.text_placeholder, c.element_hover,
                                  {32, 13, 6})
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [k](SelvorApp &a, auto &, gui::Window &) {
-                       shell::toggle_secret_reveal(a.shell, field(k));
+                     row_press(update, [k](SelvorApp &a, auto &, gui::Window &) {
+                       rows::toggle_auth_secret(a, k);
                      }));
 }
 
-gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
-                          const gui::WeakEntity<SelvorApp> &weak, const AuthFieldSpec &spec,
-                          const AuthState &auth, const ShellColors &c) {
-  const bool shown = revealed(app, spec.kind);
+gui::AnyElement field_row(const AuthPanelInputs &in, const shell::ViewUpdate &update,
+                          const AuthFieldSpec &spec, const ShellColors &c) {
+  const RowFields &fields = in.fields;
+  const AuthState &auth = *in.auth;
+  const bool shown = revealed(in, spec.kind);
   const bool focused = fields.focused == field(spec.kind);
   auto area =
       gui::div().relative().flex_row().items_center().gap(6).grow().min_w(0).max_w(520).child(
@@ -127,7 +118,7 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
                           .grow(),
                       focused, c));
   if (spec.secret)
-    area.child(reveal_button(weak, spec.kind, shown, c));
+    area.child(reveal_button(update, spec.kind, shown, c));
   return gui::div()
       .flex_row()
       .items_center()
@@ -137,9 +128,10 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
       .child(std::move(area));
 }
 
-gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                                AuthKind kind, const ShellColors &c) {
-  const bool open = app.shell.menus.auth_type_menu_open;
+gui::AnyElement scheme_selector(const rows::RowsState &rows, const AuthPanelInputs &in,
+                                const shell::ViewUpdate &update, const ShellColors &c) {
+  const AuthKind kind = in.auth->kind;
+  const bool open = in.menu_open;
   const gui::Hsla hover_border = c.border;
   auto button =
       gui::div()
@@ -159,10 +151,9 @@ gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<Selv
           .text_size(12.5f)
           .text_color(open ? c.text_accent : c.text)
           .cursor_pointer()
-          .on_mouse_down(gui::MouseButton::left, row_press(weak,
-                                                           [](SelvorApp &a, auto &, gui::Window &) {
-                                                             shell::toggle_auth_type_menu(a.shell);
-                                                           }))
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(update, [](SelvorApp &a, auto &,
+                                              gui::Window &) { rows::toggle_auth_kind_menu(a); }))
           .child(gui::text(std::string(auth_scheme_label(kind))))
           .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
   if (!open)
@@ -188,7 +179,7 @@ gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<Selv
               w.stop_propagation();
             });
     for (std::size_t k = 0; k < 11; ++k)
-      menu.child(auth_type_option_row(app, weak, static_cast<AuthKind>(k), k, c));
+      menu.child(auth_type_option_row(rows, in.menu_kind, update, static_cast<AuthKind>(k), k, c));
     wrapper.child(gui::deferred(std::move(menu)));
   }
   return wrapper;
@@ -209,21 +200,21 @@ gui::AnyElement field_pair(gui::AnyElement left, gui::AnyElement right) {
       .child(cell(std::move(right)));
 }
 
-gui::Div segmented_choice(const gui::WeakEntity<SelvorApp> &weak, const char *id,
-                          rows::AuthChoice choice, const AuthState &auth, const ShellColors &c) {
+gui::Div segmented_choice(const shell::ViewUpdate &update, const char *id, rows::AuthChoice choice,
+                          const AuthState &auth, const ShellColors &c) {
   const auto labels = rows::auth_choice_labels(choice);
   const std::size_t selected = rows::auth_choice_selected(auth, choice);
   auto row = components::segmented_frame(c).flex_wrap();
   for (std::size_t k = 0; k < labels.size(); ++k)
     row.child(segmented_option(
-        weak, id, labels[k], k == selected, k,
+        update, id, labels[k], k == selected, k,
         [choice](SelvorApp &a, std::size_t i) { rows::set_auth_choice(a, choice, i); }, c));
   return row;
 }
 
 // A switch of the header row: a short label, then its options.
-gui::AnyElement header_switch(const gui::WeakEntity<SelvorApp> &weak, const char *id,
-                              const char *label, rows::AuthChoice choice, const AuthState &auth,
+gui::AnyElement header_switch(const shell::ViewUpdate &update, const char *id, const char *label,
+                              rows::AuthChoice choice, const AuthState &auth,
                               const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -231,10 +222,10 @@ gui::AnyElement header_switch(const gui::WeakEntity<SelvorApp> &weak, const char
       .gap(6)
       .flex_none()
       .child(gui::div().text_size(12).text_color(c.text_placeholder).child(gui::text(label)))
-      .child(segmented_choice(weak, id, choice, auth, c));
+      .child(segmented_choice(update, id, choice, auth, c));
 }
 
-gui::AnyElement choice_row(const gui::WeakEntity<SelvorApp> &weak, const AuthRow &row,
+gui::AnyElement choice_row(const shell::ViewUpdate &update, const AuthRow &row,
                            const AuthState &auth, const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -242,10 +233,10 @@ gui::AnyElement choice_row(const gui::WeakEntity<SelvorApp> &weak, const AuthRow
       .gap(12)
       .flex_none()
       .child(field_label(row.label, c))
-      .child(segmented_choice(weak, row.id, row.choice, auth, c).min_w(0).shrink());
+      .child(segmented_choice(update, row.id, row.choice, auth, c).min_w(0).shrink());
 }
 
-gui::AnyElement action_button(const gui::WeakEntity<SelvorApp> &weak, gui::ElementId id,
+gui::AnyElement action_button(const shell::ViewUpdate &update, gui::ElementId id,
                               std::string_view label, RowAction act, const ShellColors &c) {
   const gui::Hsla pressed = c.element_selected;
   return components::button(std::move(id), std::string(label), components::outlined_look(c))
@@ -253,45 +244,45 @@ gui::AnyElement action_button(const gui::WeakEntity<SelvorApp> &weak, gui::Eleme
       .px(10)
       .text_size(11.5f)
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-      .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)));
+      .on_mouse_down(gui::MouseButton::left, row_press(update, std::move(act)));
 }
 
-gui::AnyElement token_section(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
-                              const OAuth2State &state, const ShellColors &c) {
-  const bool shown = revealed(app, FieldKind::AuthOAuthAccessToken);
-  const panels::OAuth2TokenSection section = panels::oauth2_token_section(
-      state, panels::active_tab_oauth2_phase(app), shown, send::unix_seconds_now());
+gui::AnyElement token_section(const AuthPanelInputs &in, const shell::ViewUpdate &update,
+                              const ShellColors &c) {
+  const bool shown = revealed(in, FieldKind::AuthOAuthAccessToken);
+  const panels::OAuth2TokenSection section =
+      panels::oauth2_token_section(in.auth->oauth2, in.oauth2_phase, shown, in.now_seconds);
   auto buttons = gui::div().flex_row().items_center().gap(6);
   for (const auto &b : section.buttons) {
     using enum panels::TokenButton;
     switch (b.button) {
     case cancel:
       buttons.child(action_button(
-          weak, "oauth2-cancel", b.label,
+          update, "oauth2-cancel", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::cancel_oauth2_run(a); }, c));
       break;
     case fetch:
       buttons.child(action_button(
-          weak, "oauth2-fetch-token", b.label,
+          update, "oauth2-fetch-token", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::fetch_oauth2_token(a); }, c));
       break;
     case get:
       buttons.child(action_button(
-          weak, "oauth2-get-token", b.label,
+          update, "oauth2-get-token", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::start_oauth2_browser_flow(a); }, c));
       break;
     case refresh:
       buttons.child(action_button(
-          weak, "oauth2-refresh", b.label,
+          update, "oauth2-refresh", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::refresh_oauth2_token(a); }, c));
       break;
     case clear:
       buttons.child(action_button(
-          weak, "oauth2-clear", b.label,
+          update, "oauth2-clear", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::clear_oauth2_token(a); }, c));
       break;
     case reveal:
-      buttons.child(reveal_button(weak, FieldKind::AuthOAuthAccessToken, shown, c));
+      buttons.child(reveal_button(update, FieldKind::AuthOAuthAccessToken, shown, c));
       break;
     }
   }
@@ -319,13 +310,13 @@ gui::AnyElement token_section(const SelvorApp &app, const gui::WeakEntity<Selvor
                             .child(gui::text(section.status))));
 }
 
-gui::AnyElement params_section(const gui::WeakEntity<SelvorApp> &weak, const RowFields &fields,
+gui::AnyElement params_section(const shell::ViewUpdate &update, const RowFields &fields,
                                const OAuth2State &state, const ShellColors &c) {
   auto list = gui::div().flex_col().grow().min_w(0).gap(6);
   for (std::size_t i = 0; i < state.params.size(); ++i)
-    list.child(oauth2_param_row(state.params[i], i, &fields, weak, c));
+    list.child(oauth2_param_row(state.params[i], i, &fields, update, c));
   list.child(gui::div().flex_row().child(action_button(
-      weak, "oauth2-param-add", "Add param",
+      update, "oauth2-param-add", "Add param",
       [](SelvorApp &a, auto &, gui::Window &) { send::add_oauth2_param(a); }, c)));
   return gui::div()
       .flex_row()
@@ -505,11 +496,9 @@ std::string auth_sends_preview(const AuthState &a, bool secret_revealed) {
   }
 }
 
-gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                  const ShellColors &c) {
-  const AuthState &auth = auth_shown_request(app).auth;
-  auto weak = cx.weak_self();
-  const RowFields fields = row_fields(app, cx);
+gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &in,
+                           const ShellColors &c, const shell::ViewUpdate &update) {
+  const AuthState &auth = *in.auth;
   const auto kind_index = std::min<std::size_t>(static_cast<std::size_t>(auth.kind), 10);
   auto header = gui::div()
                     .id("auth-header")
@@ -519,22 +508,22 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                     .gap(12)
                     .flex_none()
                     .child(field_label("Auth Type", c))
-                    .child(scheme_selector(app, weak, auth.kind, c));
+                    .child(scheme_selector(rows, in, update, c));
   using rows::AuthChoice;
   if (auth.kind == AuthKind::api_key)
     header.child(
-        header_switch(weak, "api-key-location", "Add to", AuthChoice::api_key_location, auth, c));
+        header_switch(update, "api-key-location", "Add to", AuthChoice::api_key_location, auth, c));
   if (auth.kind == AuthKind::oauth2) {
-    header.child(header_switch(weak, "oauth2-auto-fetch", "Auto fetch",
+    header.child(header_switch(update, "oauth2-auto-fetch", "Auto fetch",
                                AuthChoice::oauth2_auto_fetch, auth, c));
-    header.child(header_switch(weak, "oauth2-auto-refresh", "Auto refresh",
+    header.child(header_switch(update, "oauth2-auto-refresh", "Auto refresh",
                                AuthChoice::oauth2_auto_refresh, auth, c));
   }
   if (auth.kind == AuthKind::oauth1) {
     header.child(
-        header_switch(weak, "oauth1-placement", "Add to", AuthChoice::oauth1_placement, auth, c));
-    header.child(header_switch(weak, "oauth1-body-hash", "Body hash", AuthChoice::oauth1_body_hash,
-                               auth, c));
+        header_switch(update, "oauth1-placement", "Add to", AuthChoice::oauth1_placement, auth, c));
+    header.child(header_switch(update, "oauth1-body-hash", "Body hash",
+                               AuthChoice::oauth1_body_hash, auth, c));
   }
   header.child(gui::div()
                    .grow()
@@ -570,20 +559,20 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
   for (const AuthRow &row : auth_rows(auth)) {
     switch (row.kind) {
     case AuthRow::Kind::field:
-      panel.child(field_row(app, fields, weak, row.first, auth, c));
+      panel.child(field_row(in, update, row.first, c));
       break;
     case AuthRow::Kind::pair:
-      panel.child(field_pair(field_row(app, fields, weak, row.first, auth, c),
-                             field_row(app, fields, weak, row.second, auth, c)));
+      panel.child(
+          field_pair(field_row(in, update, row.first, c), field_row(in, update, row.second, c)));
       break;
     case AuthRow::Kind::choice:
-      panel.child(choice_row(weak, row, auth, c));
+      panel.child(choice_row(update, row, auth, c));
       break;
     case AuthRow::Kind::token:
-      panel.child(token_section(app, weak, auth.oauth2, c));
+      panel.child(token_section(in, update, c));
       break;
     case AuthRow::Kind::params:
-      panel.child(params_section(weak, fields, auth.oauth2, c));
+      panel.child(params_section(update, in.fields, auth.oauth2, c));
       break;
     }
   }
@@ -591,7 +580,7 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                      : auth.kind == AuthKind::api_key ? FieldKind::AuthApiKeyValue
                      : auth.kind == AuthKind::oauth2  ? FieldKind::AuthOAuthAccessToken
                                                       : FieldKind::AuthPassword;
-  const std::string preview = auth_sends_preview(auth, revealed(app, secret));
+  const std::string preview = auth_sends_preview(auth, revealed(in, secret));
   panel.child(gui::div()
                   .id("auth-sends")
                   .flex_row()

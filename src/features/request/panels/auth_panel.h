@@ -2,11 +2,17 @@
 
 #include "domain/records/auth.h"
 #include "features/request/rows/auth_edits.h"
+#include "features/request/rows/row_cells.h"
+#include "features/request/rows/rows_state.h"
+#include "features/request/send/send_state.h"
 #include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "input/field_id.h"
 #include "shell/shell_colors.h"
+#include "shell/view_update.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +22,26 @@ struct SelvorApp;
 
 namespace selvor::ui {
 
-// The Auth tab: the scheme selector and switches, the scheme's fields and what it sends.
+// What the Auth tab shows besides its request's auth, gathered by the caller.
+struct AuthPanelInputs {
+  // The shown request's auth; it outlives the frame's drawing.
+  const AuthState *auth = nullptr;
+  // The scheme the menu marks: the active tab's.
+  AuthKind menu_kind = AuthKind::none;
+  bool menu_open = false;
+  // The secret fields whose text is shown.
+  std::vector<FieldId> revealed;
+  // The OAuth 2.0 run of the active tab, if one is going.
+  std::optional<send::OAuth2RunPhase> oauth2_phase;
+  std::int64_t now_seconds = 0;
+  RowFields fields;
+};
+// The Auth tab drawn from its inputs: the scheme selector and switches, the scheme's fields
+// and what it sends.
+gui::AnyElement auth_panel(const rows::RowsState &rows, const AuthPanelInputs &in,
+                           const ShellColors &c, const shell::ViewUpdate &update);
+
+// The Auth tab of the window's active request.
 gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c);
 

@@ -132,6 +132,10 @@ void add_request_variable(SelvorApp &app) {
   saved(app);
 }
 
+void show_script_tab(SelvorApp &app, std::size_t tab) {
+  shell::set_script_tab(app.shell, static_cast<std::uint8_t>(tab));
+}
+
 void add_capture(SelvorApp &app) {
   RequestState *r = editable_request(app);
   if (!r)

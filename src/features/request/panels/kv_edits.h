@@ -47,6 +47,8 @@ void add_request_variable(SelvorApp &app);
 void add_capture(SelvorApp &app);
 // "Add assertion": a new row with the operator "eq", its expression focused.
 void add_assertion(SelvorApp &app);
+// The Script tab's sub-tab, 0 (Assert) to 4 (Shared).
+void show_script_tab(SelvorApp &app, std::size_t tab);
 
 // What the body would send, by mode: "nothing", a form text, part counts, a JSON size, a file.
 std::string body_summary(const RequestState &request);

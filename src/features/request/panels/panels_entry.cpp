@@ -4,17 +4,34 @@
 
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
+#include "features/request/panels/auth_panel.h"
 #include "features/request/panels/completion_popup.h"
 #include "features/request/panels/kv_grid.h"
+#include "features/request/panels/oauth2_token_view.h"
+#include "features/request/panels/script_panel.h"
 #include "features/request/panels/shared_scripts_tab.h"
 #include "features/request/rows/row_press.h"
+#include "features/request/send/oauth2_runs.h"
+#include "features/sidebar/sidebar.h"
 #include "shell/hosted_fields.h"
 #include "shell/tabs.h"
 #include "shell/view_update.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace selvor::ui {
+namespace {
+
+// The request the panels show: the active tab's, or a fresh one while no request tab is active.
+const RequestState &panels_shown_request(const SelvorApp &app) {
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  static const RequestState defaults = default_request_state();
+  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
+}
+
+} // namespace
 
 EditorHost editor_host(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id) {
   return {shell::hosted_field_input(app, cx, id), app.shell.focus.focused_field == id};
@@ -69,6 +86,39 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
   in.scopes = sidebar::shared_script_scopes(app);
   in.skips = shell::active_request_tab(app.shell).request.runtime.skip_inherited;
   return shared_scripts_tab(in, c, shell::view_update_of(cx));
+}
+
+gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                  const ShellColors &c) {
+  AuthPanelInputs in;
+  in.auth = &panels_shown_request(app).auth;
+  in.menu_kind = shell::active_request_tab(app.shell).request.auth.kind;
+  in.menu_open = app.shell.menus.auth_type_menu_open;
+  in.revealed = app.shell.tabs.revealed_secret_fields;
+  in.oauth2_phase = panels::active_tab_oauth2_phase(app);
+  in.now_seconds = send::unix_seconds_now();
+  in.fields = row_fields(app, cx);
+  return auth_panel(app.rows, in, c, row_update_of(cx.weak_self()));
+}
+
+gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                    const ShellColors &c) {
+  ScriptPanelInputs in;
+  in.request = &panels_shown_request(app);
+  in.selected = std::min<std::size_t>(app.shell.menus.script_tab, 4);
+  in.syntax = app.settings.script_syntax;
+  in.rows = {.focused = app.shell.focus.focused_field, .show_notes = app.settings.show_kv_notes};
+  in.fields = row_fields(app, cx);
+  in.shared.scopes = sidebar::shared_script_scopes(app);
+  in.shared.skips = shell::active_request_tab(app.shell).request.runtime.skip_inherited;
+  constexpr std::array<FieldKind, 3> editors = {
+      FieldKind::ScriptPreRequest, FieldKind::ScriptAfterResponse, FieldKind::ScriptTests};
+  if (in.selected >= 1 && in.selected <= 3) {
+    const FieldId id = field(editors[in.selected - 1]);
+    in.editor = editor_host(app, cx, id);
+    in.completions = caret_completions(app, cx.weak_self(), id, c);
+  }
+  return script_panel(in, c, shell::view_update_of(cx));
 }
 
 } // namespace selvor::ui

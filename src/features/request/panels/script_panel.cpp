@@ -1,22 +1,16 @@
 #include "features/request/panels/script_panel.h"
 
-#include "app/selvor_app.h"
 #include "components/sub_tab.h"
 #include "domain/text/blank.h"
-#include "features/request/panels/completion_popup.h"
-#include "features/request/panels/kv_grid.h"
-#include "features/request/panels/panels_entry.h"
+#include "features/request/panels/kv_edits.h"
 #include "features/request/panels/script_warnings.h"
 #include "features/request/rows/assertion_row.h"
-#include "features/request/rows/row_cells.h"
 #include "features/sidebar/sidebar.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
 #include "shell/field_text.h"
-#include "shell/focus.h"
-#include "shell/tabs.h"
 
 #include <fmt/format.h>
 
@@ -28,12 +22,6 @@ namespace {
 
 constexpr std::array<const char *, 5> sub_tab_labels = {"Assert", "Pre", "Post", "Tests", "Shared"};
 
-const RequestState &shown_request(const SelvorApp &app) {
-  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  static const RequestState defaults = default_request_state();
-  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
-}
-
 const RuntimeScript *first_script(const RequestState &r, ScriptKind kind) {
   for (const RuntimeScript &s : r.runtime.scripts)
     if (s.kind == kind && !is_blank(s.code))
@@ -41,7 +29,8 @@ const RuntimeScript *first_script(const RequestState &r, ScriptKind kind) {
   return nullptr;
 }
 
-bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
+bool has_content(const ScriptPanelInputs &in, std::size_t tab) {
+  const RequestState &r = *in.request;
   switch (tab) {
   case 0:
     return !r.runtime.assertions.empty();
@@ -52,22 +41,19 @@ bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
   case 3:
     return first_script(r, ScriptKind::tests) != nullptr;
   case 4:
-    return !sidebar::shared_script_scopes(app).empty();
+    return !in.shared.scopes.empty();
   default:
     return false;
   }
 }
 
-gui::AnyElement sub_tab(const gui::WeakEntity<SelvorApp> &weak, std::size_t i, bool selected,
-                        bool dot, const ShellColors &c) {
+gui::AnyElement sub_tab(const shell::ViewUpdate &update, std::size_t i, bool selected, bool dot,
+                        const ShellColors &c) {
   return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
       // The press goes on to the elements below, as the Vars tabs' does.
       .on_mouse_down(gui::MouseButton::left,
-                     [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
-                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                         shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
-                         cx.notify();
-                       });
+                     [update, i](const gui::MouseDownEvent &, gui::Window &w) {
+                       update([i](SelvorApp &a, auto &) { panels::show_script_tab(a, i); });
                        w.refresh();
                      });
 }
@@ -104,11 +90,11 @@ EditorTexts editor_texts(FieldKind kind) {
   }
 }
 
-gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind kind,
-                              const ShellColors &c) {
-  const RequestState &r = shown_request(app);
+gui::AnyElement script_editor(const ScriptPanelInputs &in, const shell::ViewUpdate &update,
+                              FieldKind kind, const ShellColors &c) {
+  const RequestState &r = *in.request;
   const RuntimeScript *script = first_script(r, *shell::script_kind_of(kind));
-  const ScriptSyntax syntax = script ? script->syntax : app.settings.script_syntax;
+  const ScriptSyntax syntax = script ? script->syntax : in.syntax;
   const EditorTexts texts = editor_texts(kind);
   const char *placeholder = syntax == ScriptSyntax::postman ? texts.postman
                             : syntax == ScriptSyntax::bruno ? texts.bruno
@@ -120,14 +106,14 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
       break;
     }
   const input::FieldTheme theme = editor_theme(c);
-  auto args = editor_args(app, cx, field(kind), code, theme);
+  auto args = editor_args(field(kind), in.editor, code, theme, update);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Script;
   auto column = gui::div().id("script-editor").flex_col().grow().min_h(0).gap(6);
   if (syntax == ScriptSyntax::scrivel)
     column.child(
         gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
-  args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
+  args.completions = in.completions;
   column.child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
                    .grow()
                    .min_w(0)
@@ -147,8 +133,7 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
                                      "{} after this one.",
                                      more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
                                      more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
-  const auto warnings =
-      panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
+  const auto warnings = panels::script_warning_lines(r, *shell::script_kind_of(kind), in.syntax);
   if (warnings.empty())
     return column;
   auto block = gui::div()
@@ -162,10 +147,9 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
   return column.child(std::move(block));
 }
 
-gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
-  const RequestState &r = shown_request(app);
-  auto weak = cx.weak_self();
-  const RowFields fields = row_fields(app, cx);
+gui::AnyElement assert_body(const ScriptPanelInputs &in, const shell::ViewUpdate &update,
+                            const ShellColors &c) {
+  const RequestState &r = *in.request;
   auto body = gui::div()
                   .id("assert-body")
                   .flex_col()
@@ -179,17 +163,15 @@ gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
   if (r.runtime.assertions.empty())
     return body.child(render_panel_hint("No assertions yet.", c));
   for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
-    body.child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
+    body.child(assertion_row(in.rows, update, i, r.runtime.assertions[i], c, &in.fields));
   return body;
 }
 
 } // namespace
 
-gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                    const ShellColors &c) {
-  const RequestState &r = shown_request(app);
-  const std::size_t selected = std::min<std::size_t>(app.shell.menus.script_tab, 4);
-  auto weak = cx.weak_self();
+gui::AnyElement script_panel(const ScriptPanelInputs &in, const ShellColors &c,
+                             const shell::ViewUpdate &update) {
+  const std::size_t selected = in.selected;
   auto tabs = gui::div()
                   .id("script-tabs")
                   .flex_row()
@@ -202,7 +184,7 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                   .border_color(c.border.with_alpha(0.6f))
                   .bg(c.element_background);
   for (std::size_t i = 0; i < sub_tab_labels.size(); ++i)
-    tabs.child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
+    tabs.child(sub_tab(update, i, i == selected, has_content(in, i), c));
   auto panel = gui::div()
                    .id("script-panel")
                    .flex_col()
@@ -217,15 +199,15 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                    .child(std::move(tabs));
   switch (selected) {
   case 0:
-    return panel.child(assert_body(app, cx, c));
+    return panel.child(assert_body(in, update, c));
   case 1:
-    return panel.child(script_editor(app, cx, FieldKind::ScriptPreRequest, c));
+    return panel.child(script_editor(in, update, FieldKind::ScriptPreRequest, c));
   case 2:
-    return panel.child(script_editor(app, cx, FieldKind::ScriptAfterResponse, c));
+    return panel.child(script_editor(in, update, FieldKind::ScriptAfterResponse, c));
   case 3:
-    return panel.child(script_editor(app, cx, FieldKind::ScriptTests, c));
+    return panel.child(script_editor(in, update, FieldKind::ScriptTests, c));
   default:
-    return panel.child(render_shared_scripts_tab(app, cx, c));
+    return panel.child(shared_scripts_tab(in.shared, c, update));
   }
 }
 

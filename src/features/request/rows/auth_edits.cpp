@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "features/request/panels/request_settings_edits.h"
+#include "shell/focus.h"
 #include "shell/request_edits.h"
 #include "shell/tabs.h"
 
@@ -29,6 +30,12 @@ template <class E> std::size_t index_of(E e) { return static_cast<std::size_t>(e
 std::size_t on_off_index(bool on) { return on ? 0 : 1; }
 
 } // namespace
+
+void toggle_auth_kind_menu(SelvorApp &app) { shell::toggle_auth_type_menu(app.shell); }
+
+void toggle_auth_secret(SelvorApp &app, FieldKind kind) {
+  shell::toggle_secret_reveal(app.shell, field(kind));
+}
 
 void select_auth_kind(SelvorApp &app, AuthKind kind) {
   shell::set_auth_scheme(app.shell, static_cast<std::uint8_t>(kind));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/records/auth.h"
+#include "input/field_id.h"
 
 #include <cstddef>
 #include <span>
@@ -16,6 +17,10 @@ namespace selvor::rows {
 // request could not name, masks every secret again, closes the menu and moves the focus from
 // an auth field to the new scheme's first field. Queues a save, as every row edit does.
 void select_auth_kind(SelvorApp &app, AuthKind kind);
+// Opens or closes the Auth scheme menu.
+void toggle_auth_kind_menu(SelvorApp &app);
+// Shows or masks again the text of a secret auth field.
+void toggle_auth_secret(SelvorApp &app, FieldKind kind);
 
 // The segmented choices of the Auth panel, each one setting of the request's AuthState.
 enum class AuthChoice : std::uint8_t {

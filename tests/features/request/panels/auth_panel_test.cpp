@@ -9,6 +9,7 @@
 #include "input/field_id.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
+#include "tests/components/component_window.h"
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,45 @@ TEST_F(AuthPanelTest, ChoicesSetTheRequestAndSwapTheirRows) {
   EXPECT_TRUE(request().auth.oauth1_private_key_is_file);
   EXPECT_FALSE(shown("auth-reveal-10"));
   EXPECT_EQ(f.window.text_of("auth-sends").value_or(""), "Sendsnothing");
+}
+
+// Drawn from its inputs with no application behind it: the revealed list unmasks the Sends
+// line, the menu follows its open flag and marks the active tab's scheme, and a press hands one
+// change to the update.
+TEST(AuthPanelView, DrawnFromItsInputsMasksMenusAndHandsPressesOn) {
+  const auto &c = ui::default_shell_colors();
+  rows::RowsState row_state;
+  AuthState auth;
+  auth.kind = AuthKind::basic;
+  auth.username = "u";
+  auth.password = "pw";
+  int changes = 0;
+  shell::ViewUpdate update = [&](const shell::AppChange &) { ++changes; };
+  auto drawn = [&](const ui::AuthPanelInputs &in) {
+    return testing::ComponentWindow([&] { return ui::auth_panel(row_state, in, c, update); },
+                                    {900, 600});
+  };
+  ui::AuthPanelInputs in;
+  in.auth = &auth;
+  in.menu_kind = AuthKind::basic;
+  {
+    auto w = drawn(in);
+    EXPECT_EQ(w.window().text_of("auth-sends").value_or(""), "SendsAuthorization: Basic ********");
+    EXPECT_FALSE(w.window().find("auth-type-menu").has_value());
+    ASSERT_TRUE(w.window().click("auth-reveal-0"));
+    EXPECT_EQ(changes, 1);
+  }
+  in.revealed = {field(FieldKind::AuthPassword)};
+  in.menu_open = true;
+  {
+    auto w = drawn(in);
+    EXPECT_EQ(w.window().text_of("auth-sends").value_or(""), "SendsAuthorization: Basic dTpwdw==");
+    EXPECT_TRUE(w.window().find("auth-type-menu").has_value());
+    EXPECT_TRUE(w.window().find("auth-type-option-10").has_value());
+    // The option marks the row under the pointer, then takes the press.
+    ASSERT_TRUE(w.window().click("auth-type-option-2"));
+    EXPECT_EQ(changes, 3);
+  }
 }
 
 TEST(AuthChoices, AnIndexOutsideTheOptionsChangesNothing) {
