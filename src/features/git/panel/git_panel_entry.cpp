@@ -165,6 +165,19 @@ void open_history_commit(SelvorApp &app, std::size_t index, const std::string &s
   open_project_diff(app, sha, subject);
 }
 
+void show_commit_scope(SelvorApp &app, const DiffCommitScope &scope, gui::Point at) {
+  if (app.services.git)
+    app.services.git->set_diff_commit(app, scope, at);
+}
+
+void show_graph_commit_scope(SelvorApp &app, std::size_t row, const DiffCommitScope &scope,
+                             gui::Point at) {
+  if (!app.services.git)
+    return;
+  app.services.git->select_graph_commit(app, row);
+  app.services.git->set_diff_commit(app, scope, at);
+}
+
 void redraw_app(const gui::WeakEntity<SelvorApp> &self) {
   (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
 }
