@@ -2,21 +2,29 @@
 // it. Then the actions its listeners call where a press changes more than the panel.
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
+#include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/git_menus.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/git_refresh.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_menu.h"
+#include "features/git/panel/git_panel_parts.h"
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "features/git/picker/git_picker_view.h"
+#include "features/sync/sync_views.h"
 #include "features/themes/themes.h"
+#include "gui/window/window.h"
+#include "shell/field_text.h"
 #include "shell/focus.h"
+#include "shell/hosted_fields.h"
 #include "shell/panel_widths.h"
 #include "shell/shell_colors.h"
 
@@ -51,6 +59,54 @@ std::optional<cg::ChangesMenuState> panel_menu_state(const SelvorApp &app) {
 std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
                                                     const GitUpdate &update) {
   return changes_context_menu(cg::panel(app), panel_menu_state(app), c, update);
+}
+
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &git = cg::panel(app);
+  const ShellColors sc = shell_colors_of(theme_colors(app));
+  GitPanelFrameInputs in;
+  in.width = app.layout.sidebar_width_px;
+  in.resizing =
+      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
+  in.changes_focused = app.shell.focus.focused_field.kind == FieldKind::GitChanges;
+  in.animations = app.settings.animations;
+  in.target = cg::current_git_target(app);
+  in.targets = app.services.git->list_git_targets(app);
+  in.header_target = app.services.git->current_git_target(app);
+  if (git.view.stage_menu_open)
+    in.stage_menu = cg::changes_menu_state(app, std::nullopt);
+  in.panel_menu = panel_menu_state(app);
+  // The commit area's field is hosted only while the area is shown.
+  if (git.status && !git.history_tab) {
+    in.changes_rows = cg::cached_changes_rows(app);
+    in.commit_look = commit_button_look(app);
+    const FieldId message = field(FieldKind::GitCommitMessage);
+    in.commit_message = shell::field_model_text(app, message).value_or(git.commit_message);
+    in.commit_input = shell::hosted_field_input(app, cx, message);
+    in.commit_focused = app.shell.focus.focused_field == message;
+  }
+  in.branch_name_field = [&app, &cx, sc] {
+    const FieldId id = field(FieldKind::GitBranchName);
+    const std::string text =
+        shell::field_model_text(app, id).value_or(cg::panel(app).branch_name_text);
+    // A branch created or a row cancelled empties the text under the input.
+    if (auto input = shell::hosted_field_input(app, cx, id))
+      (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+        if (t.text != text)
+          t.set_text(text, icx);
+      });
+    return gui::AnyElement(input_field_frame(app, cx, id, text, "New branch name", sc));
+  };
+  in.branch_button = [&app, &window, &cx](gui::AnyElement label) {
+    return ui::git_picker::panel_branch_button(app, std::move(label), window, cx);
+  };
+  return render_git_panel(git, in, git_colors(app), sc, shell::view_update_of(cx), window);
+}
+
+std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app,
+                                                       gui::Context<SelvorApp> &cx,
+                                                       float window_height) {
+  return history_menu(cg::panel(app), git_colors(app), shell::view_update_of(cx), window_height);
 }
 
 } // namespace selvor::ui::git
