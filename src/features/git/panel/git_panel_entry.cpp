@@ -1,16 +1,18 @@
-// The git panel's views read from the app: each gathers what its narrow view takes and calls
-// it. Then the actions its listeners call where a press changes more than the panel.
+// The git panel's views and modals read from the app: each gathers what its narrow view takes
+// and calls it. Then the actions its listeners call where a press changes more than the panel.
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/git_menus.h"
+#include "features/git/git_modals.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_menu.h"
+#include "features/git/panel/git_modals_view.h"
 #include "features/git/panel/git_panel_parts.h"
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/git_pieces.h"
@@ -234,8 +236,73 @@ void show_graph_commit_scope(SelvorApp &app, std::size_t row, const DiffCommitSc
   app.services.git->set_diff_commit(app, scope, at);
 }
 
+void commit_from_modal(SelvorApp &app) {
+  app.services.git->start_commit(app);
+  app.shell.overlays.commit_modal_open = false;
+}
+
 void redraw_app(const gui::WeakEntity<SelvorApp> &self) {
   (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
 }
 
 } // namespace selvor::collection_git
+
+namespace selvor::ui {
+
+GitModalsInputs git_modals_inputs(const SelvorApp &app) {
+  GitModalsInputs in;
+  in.view = app.services.git->git_modals_view(app);
+  in.colors = git::git_colors(app);
+  in.commit_message =
+      shell::field_model_text(app, field(FieldKind::GitCommitMessage)).value_or(std::string());
+  in.stash_message =
+      shell::field_model_text(app, field(FieldKind::GitStashMessage)).value_or(std::string());
+  if (const auto prompt = shell::git_prompt_label(in.view.prompt))
+    in.answer = shell::field_model_text(app, field(prompt->answer)).value_or(std::string());
+  return in;
+}
+
+gui::AnyElement modal_field(RootFrame &f, FieldId id, const std::string &placeholder, bool masked) {
+  if (!f.shell.app) {
+    // No app, no input: the empty box alone.
+    RootFrame bare = f;
+    bare.field_input = {};
+    return hosted_modal_field(bare, id, {}, placeholder, masked);
+  }
+  return hosted_modal_field(f, id, shell::field_model_text(*f.shell.app, id).value_or(""),
+                            placeholder, masked);
+}
+
+namespace {
+
+// Each git modal drawn from the app the frame's shell state points at; nothing once it is gone.
+template <gui::AnyElement (*Draw)(const GitModalsInputs &, RootFrame &)>
+gui::AnyElement from_app(RootFrame &f) {
+  if (!f.shell.app)
+    return {};
+  return Draw(git_modals_inputs(*f.shell.app), f);
+}
+
+} // namespace
+
+gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_commit_modal>(f);
+}
+
+gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_stash_modal>(f);
+}
+
+gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_remote_log>(f);
+}
+
+gui::AnyElement render_git_credential_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_credential_modal>(f);
+}
+
+gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_confirm_modal>(f);
+}
+
+} // namespace selvor::ui

@@ -34,6 +34,8 @@ void close_menus_for_choice(SelvorApp &app);
 void choose_co_author(SelvorApp &app, const git::CoAuthor &person);
 // The commit message in the modal, with the focus.
 void open_commit_modal(SelvorApp &app);
+// The commit modal's Commit: the commit starts and the modal closes.
+void commit_from_modal(SelvorApp &app);
 // The inline editor grows or shrinks back, keeping the focus.
 void toggle_commit_editor_size(SelvorApp &app);
 // The output log of the last remote operation, when there is one.
