@@ -140,16 +140,15 @@ std::vector<gui::AnyElement> graph_ref_chips(const git::GitUpdate &update, std::
   return out;
 }
 
-gui::Div::Listener<gui::MouseDownEvent> graph_file_row_press(const git::GitUpdate &update,
-                                                             std::size_t position,
-                                                             DiffCommitScope scope) {
-  return [update, position, scope = std::move(scope)](const gui::MouseDownEvent &e,
-                                                      gui::Window &w) {
-    w.stop_propagation();
-    update([&](SelvorApp &a) {
-      collection_git::show_graph_commit_scope(a, position, scope, e.position);
-    });
-  };
+gui::Div::Listener<gui::MouseDownEvent>
+graph_file_row_press(const git::GitUpdate &update, std::size_t position, DiffCommitScope scope) {
+  return
+      [update, position, scope = std::move(scope)](const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) {
+          collection_git::show_graph_commit_scope(a, position, scope, e.position);
+        });
+      };
 }
 
 gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesystem::path &path,
@@ -199,8 +198,8 @@ gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesyste
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .on_mouse_down(gui::MouseButton::left,
-                                [remove = std::move(remove),
-                                 index](const gui::MouseDownEvent &, gui::Window &w) {
+                                [remove = std::move(remove), index](const gui::MouseDownEvent &,
+                                                                    gui::Window &w) {
                                   w.stop_propagation();
                                   if (remove)
                                     remove(index);

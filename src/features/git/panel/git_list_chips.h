@@ -46,9 +46,8 @@ std::vector<gui::AnyElement> graph_ref_chips(const git::GitUpdate &update, std::
 
 // The press of a changed-file row in a Git Graph commit's detail: the row is selected and
 // the commit with that file (a list of one, or the single text) becomes the diff's scope.
-gui::Div::Listener<gui::MouseDownEvent> graph_file_row_press(const git::GitUpdate &update,
-                                                             std::size_t position,
-                                                             DiffCommitScope scope);
+gui::Div::Listener<gui::MouseDownEvent>
+graph_file_row_press(const git::GitUpdate &update, std::size_t position, DiffCommitScope scope);
 
 // One attached screenshot of the feedback form, id "feedback-screenshot-<index>", with its
 // remove button "feedback-screenshot-remove-<index>", whose press hands `remove` the index.

@@ -105,8 +105,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   return render_git_panel(git, in, git_colors(app), sc, shell::view_update_of(cx), window);
 }
 
-std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app,
-                                                       gui::Context<SelvorApp> &cx,
+std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                                        float window_height) {
   return history_menu(cg::panel(app), git_colors(app), shell::view_update_of(cx), window_height);
 }

@@ -75,8 +75,8 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
   const FieldId id = field(FieldKind::GitCommitMessage);
   const std::string &message = in.commit_message;
   const input::FieldTheme theme = editor_theme(shell_colors);
-  auto args = editor_args(id, EditorHost{in.commit_input, in.commit_focused}, message, theme,
-                          view_update);
+  auto args =
+      editor_args(id, EditorHost{in.commit_input, in.commit_focused}, message, theme, view_update);
   const std::string placeholder = git.status
                                       ? ::selvor::git::suggested_commit_message(git.status->entries)
                                       : std::string("Enter commit message");
@@ -175,9 +175,10 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
 
 // The panel's header: the collection it works on with the menu of the git-enabled ones, the
 // branch with the branch picker, and the remote status button.
-gui::AnyElement render_git_target_header(const cg::GitPanelState &git, const GitPanelFrameInputs &in,
-                                         bool top_border, const GitColors &c,
-                                         const ShellColors &sc, const GitUpdate &update) {
+gui::AnyElement render_git_target_header(const cg::GitPanelState &git,
+                                         const GitPanelFrameInputs &in, bool top_border,
+                                         const GitColors &c, const ShellColors &sc,
+                                         const GitUpdate &update) {
   const auto &targets = in.targets;
   const auto &current = in.header_target;
   std::optional<std::string> branch;

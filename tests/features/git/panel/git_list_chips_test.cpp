@@ -85,10 +85,9 @@ TEST(GitListChips, ChipsMakeTheirCommitTheDiffScope) {
     out.push_back(
         gui::div()
             .id("file-row")
-            .on_mouse_down(
-                gui::MouseButton::left,
-                graph_file_row_press(update, 2,
-                                     {"abc123", "Fix login", {"src/a.cpp"}, std::nullopt}))
+            .on_mouse_down(gui::MouseButton::left,
+                           graph_file_row_press(
+                               update, 2, {"abc123", "Fix login", {"src/a.cpp"}, std::nullopt}))
             .child(gui::text("src/a.cpp")));
     return out;
   });
