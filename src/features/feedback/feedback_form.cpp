@@ -251,7 +251,6 @@ gui::AnyElement render_feedback_overlay(RootFrame &f, gui::Window &) {
     in.message_input = f.field_input(field(FieldKind::FeedbackMessage));
     in.email_input = f.field_input(field(FieldKind::FeedbackEmail));
   }
-  in.self = f.shell.self;
   return render_feedback_form(app->feedback, in, fc, f.update);
 }
 

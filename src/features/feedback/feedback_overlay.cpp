@@ -158,7 +158,12 @@ gui::Div form(const feedback::FeedbackState &state, const FeedbackInputs &in,
 
   auto chips = gui::div().id("feedback-screenshots").flex_col().gap(6).min_w(0).shrink();
   for (std::size_t i = 0; i < state.screenshots.size(); ++i)
-    chips.child(feedback_screenshot_chip(in.self, i, state.screenshots[i], c));
+    chips.child(feedback_screenshot_chip(i, state.screenshots[i], c, [update](std::size_t index) {
+      update([index](shell::ShellState &s) {
+        if (s.app)
+          feedback::remove_screenshot(*s.app, index);
+      });
+    }));
   auto screenshots =
       gui::div()
           .flex_row()

@@ -36,8 +36,6 @@ struct FeedbackInputs {
   std::uint8_t first_invalid = 3;
   // The fields' hosted inputs; none where fields are not hosted.
   std::optional<gui::Entity<input::TextInput>> title_input, message_input, email_input;
-  // The root object, for the screenshot chips.
-  gui::WeakEntity<SelvorApp> self;
 };
 
 // The modal feedback form over the window, or its sent page.

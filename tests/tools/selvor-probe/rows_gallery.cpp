@@ -243,19 +243,19 @@ gui::AnyElement second_band(const SelvorApp &a, const gui::WeakEntity<SelvorApp>
 
   auto chips = section("HISTORY TAGS, GRAPH REFS (main checked out), SCREENSHOTS", c);
   const DiffCommitScope commit{"a1b2c3d", "", {"v1.2.0", "release"}, std::nullopt};
-  chips.child(gui::div().flex_row().gap(4).children(
-      ui::history_tag_chips(weak, 0, commit, [&c](const std::string &name) -> gui::AnyElement {
-        return ref_chip(name, false, c);
-      })));
+  chips.child(gui::div().flex_row().gap(4).children(ui::history_tag_chips(
+      update_of(weak), 0, commit,
+      [&c](const std::string &name) -> gui::AnyElement { return ref_chip(name, false, c); })));
   const std::vector<ui::GraphRef> refs = {{"main", ui::GraphRef::Kind::checked_out},
                                           {"origin/main", ui::GraphRef::Kind::remote},
                                           {"v1.2.0", ui::GraphRef::Kind::tag}};
-  chips.child(gui::div().flex_row().gap(4).children(ui::graph_ref_chips(
-      weak, 0, commit, refs, [&c](const std::string &name, bool checked_out, gui::ElementId id) {
-        return ref_chip(name, checked_out, c).id(std::move(id));
-      })));
+  chips.child(gui::div().flex_row().gap(4).children(
+      ui::graph_ref_chips(update_of(weak), 0, commit, refs,
+                          [&c](const std::string &name, bool checked_out, gui::ElementId id) {
+                            return ref_chip(name, checked_out, c).id(std::move(id));
+                          })));
   chips.child(gui::div().flex_row().gap(6).child(
-      ui::feedback_screenshot_chip(weak, 0, "/home/ada/Pictures/window.png", c)));
+      ui::feedback_screenshot_chip(0, "/home/ada/Pictures/window.png", c, {})));
 
   return gui::div()
       .flex_col()

@@ -1,8 +1,7 @@
 #include "features/git/panel/git_list_chips.h"
 
-#include "app/selvor_app.h"
-#include "app/services/updates_crash_services.h"
 #include "domain/text/path_names.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -36,13 +35,6 @@ std::string key_label(std::string_view key) {
   if (!out.empty() && static_cast<unsigned char>(out[0]) < 0x80)
     out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
   return out;
-}
-
-void with_app(const gui::WeakEntity<SelvorApp> &weak, const std::function<void(SelvorApp &)> &act) {
-  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-    act(a);
-    x.notify();
-  });
 }
 
 } // namespace
@@ -101,9 +93,8 @@ std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &ke
   return out;
 }
 
-std::vector<gui::AnyElement> history_tag_chips(const gui::WeakEntity<SelvorApp> &weak,
-                                               std::size_t row, const DiffCommitScope &commit,
-                                               const RefChip &chip) {
+std::vector<gui::AnyElement> history_tag_chips(const git::GitUpdate &update, std::size_t row,
+                                               const DiffCommitScope &commit, const RefChip &chip) {
   std::vector<gui::AnyElement> out;
   for (std::size_t k = 0; k < commit.names.size() && k < 3; ++k) {
     DiffCommitScope scope = commit;
@@ -113,11 +104,10 @@ std::vector<gui::AnyElement> history_tag_chips(const gui::WeakEntity<SelvorApp> 
             .id(gui::ElementId("git-commit-" + std::to_string(row) + "-tag-" + std::to_string(k)))
             .min_w(0)
             .on_mouse_down(gui::MouseButton::left,
-                           [weak, scope](const gui::MouseDownEvent &e, gui::Window &w) {
+                           [update, scope](const gui::MouseDownEvent &e, gui::Window &w) {
                              w.stop_propagation();
-                             with_app(weak, [&](SelvorApp &a) {
-                               if (a.services.git)
-                                 a.services.git->set_diff_commit(a, scope, e.position);
+                             update([&](SelvorApp &a) {
+                               collection_git::show_commit_scope(a, scope, e.position);
                              });
                            })
             .child(chip(commit.names[k])));
@@ -125,8 +115,8 @@ std::vector<gui::AnyElement> history_tag_chips(const gui::WeakEntity<SelvorApp> 
   return out;
 }
 
-std::vector<gui::AnyElement> graph_ref_chips(const gui::WeakEntity<SelvorApp> &weak,
-                                             std::size_t row, const DiffCommitScope &commit,
+std::vector<gui::AnyElement> graph_ref_chips(const git::GitUpdate &update, std::size_t row,
+                                             const DiffCommitScope &commit,
                                              const std::vector<GraphRef> &refs,
                                              const GraphChip &chip) {
   std::vector<gui::AnyElement> out;
@@ -141,34 +131,29 @@ std::vector<gui::AnyElement> graph_ref_chips(const gui::WeakEntity<SelvorApp> &w
     out.push_back(
         chip(ref.name, ref.kind == GraphRef::Kind::checked_out, std::move(id))
             .on_mouse_down(gui::MouseButton::left,
-                           [weak, row, scope](const gui::MouseDownEvent &e, gui::Window &) {
-                             with_app(weak, [&](SelvorApp &a) {
-                               if (!a.services.git)
-                                 return;
-                               a.services.git->select_graph_commit(a, row);
-                               a.services.git->set_diff_commit(a, scope, e.position);
+                           [update, row, scope](const gui::MouseDownEvent &e, gui::Window &) {
+                             update([&](SelvorApp &a) {
+                               collection_git::show_graph_commit_scope(a, row, scope, e.position);
                              });
                            }));
   }
   return out;
 }
 
-gui::Div::Listener<gui::MouseDownEvent> graph_file_row_press(const gui::WeakEntity<SelvorApp> &weak,
-                                                             std::size_t position,
-                                                             DiffCommitScope scope) {
-  return [weak, position, scope = std::move(scope)](const gui::MouseDownEvent &e, gui::Window &w) {
-    w.stop_propagation();
-    with_app(weak, [&](SelvorApp &a) {
-      if (!a.services.git)
-        return;
-      a.services.git->select_graph_commit(a, position);
-      a.services.git->set_diff_commit(a, scope, e.position);
-    });
-  };
+gui::Div::Listener<gui::MouseDownEvent>
+graph_file_row_press(const git::GitUpdate &update, std::size_t position, DiffCommitScope scope) {
+  return
+      [update, position, scope = std::move(scope)](const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) {
+          collection_git::show_graph_commit_scope(a, position, scope, e.position);
+        });
+      };
 }
 
-gui::AnyElement feedback_screenshot_chip(const gui::WeakEntity<SelvorApp> &weak, std::size_t index,
-                                         const std::filesystem::path &path, const ShellColors &c) {
+gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesystem::path &path,
+                                         const ShellColors &c,
+                                         std::function<void(std::size_t)> remove) {
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(gui::ElementId("feedback-screenshot", index))
@@ -213,13 +198,12 @@ gui::AnyElement feedback_screenshot_chip(const gui::WeakEntity<SelvorApp> &weak,
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .on_mouse_down(gui::MouseButton::left,
-                                [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
+                                [remove = std::move(remove), index](const gui::MouseDownEvent &,
+                                                                    gui::Window &w) {
                                   w.stop_propagation();
-                                  with_app(weak, [&](SelvorApp &a) {
-                                    if (a.services.updates_crash)
-                                      a.services.updates_crash->remove_feedback_screenshot(a,
-                                                                                           index);
-                                  });
+                                  if (remove)
+                                    remove(index);
+                                  w.refresh();
                                 })
                  .child(gui::svg("icons/x.svg").size(12).color(c.text_placeholder)));
 }

@@ -1,15 +1,14 @@
 #include "features/git/panel/git_modals_view.h"
 
-#include "app/selvor_app.h"
 #include "components/button.h"
 #include "features/git/git_modals.h"
 #include "features/git/panel/git_pieces.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "gui/element/child_view.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/modal_layer.h"
 
@@ -48,8 +47,6 @@ components::ButtonLook small_look(const ShellColors &c) {
           .hover_border = c.border};
 }
 
-GitModalsView view_of(const SelvorApp &app) { return app.services.git->git_modals_view(app); }
-
 // The git pieces act on the app; the shell's update hands it over while it is open.
 git::GitUpdate app_update(const ShellUpdate &update) {
   return [update](const std::function<void(SelvorApp &)> &fn) {
@@ -78,15 +75,14 @@ void stop(const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); }
 
 } // namespace
 
-gui::AnyElement modal_field(RootFrame &f, FieldId id, const std::string &placeholder, bool masked) {
+gui::AnyElement hosted_modal_field(RootFrame &f, FieldId id, const std::string &model,
+                                   const std::string &placeholder, bool masked) {
   auto box = gui::div().grow().shrink().basis(0).min_w(0).h_full().flex_row().items_center();
-  const SelvorApp *app = f.shell.app;
-  if (!app || !f.field_input)
+  if (!f.field_input)
     return box;
   auto input = f.field_input(id);
   if (!input)
     return box;
-  const std::string model = shell::field_model_text(*app, id).value_or(std::string());
   (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
     // The model is the truth: an answer taken out by its operation leaves the field empty.
     if (t.text != model)
@@ -110,14 +106,10 @@ gui::AnyElement modal_field(RootFrame &f, FieldId id, const std::string &placeho
   return box;
 }
 
-gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
+gui::AnyElement draw_git_commit_modal(const GitModalsInputs &in, RootFrame &f) {
   const ShellColors &c = f.colors;
-  const GitModalsView v = view_of(*app);
-  const std::string message =
-      shell::field_model_text(*app, field(FieldKind::GitCommitMessage)).value_or("");
+  const GitModalsView &v = in.view;
+  const std::string &message = in.commit_message;
   const bool too_long = shell::commit_title_too_long(message, v.commit_title_limit);
   const gui::Hsla hover = c.element_hover, active = c.element_active;
 
@@ -162,34 +154,33 @@ gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
           .child(components::button("git-modal-commit", "Commit", neutral_dialog_look(c))
                      .h(22)
                      .text_size(12)
-                     .on_mouse_down(gui::MouseButton::left, pressed(f.update, [](SelvorApp &a) {
-                                      a.services.git->start_commit(a);
-                                      a.shell.overlays.commit_modal_open = false;
-                                    }))));
-  auto editor = gui::div()
-                    .id("git-commit-modal-editor")
-                    .size_full()
-                    .min_h(438)
-                    .flex_col()
-                    .justify_between()
-                    .p(6)
-                    .gap(6)
-                    .rounded(8)
-                    .border(1)
-                    .border_color(too_long ? c.warning : c.border_variant)
-                    .bg(c.background)
-                    .overflow_hidden()
-                    .child(gui::div()
-                               .id("git-commit-modal-message")
-                               .grow()
-                               .shrink()
-                               .basis(0)
-                               .min_h(0)
-                               .flex_col()
-                               .text_size(13)
-                               .child(modal_field(f, field(FieldKind::GitCommitMessage),
-                                                  shell::commit_message_placeholder(v))))
-                    .child(std::move(footer));
+                     .on_mouse_down(gui::MouseButton::left,
+                                    pressed(f.update, collection_git::commit_from_modal))));
+  auto editor =
+      gui::div()
+          .id("git-commit-modal-editor")
+          .size_full()
+          .min_h(438)
+          .flex_col()
+          .justify_between()
+          .p(6)
+          .gap(6)
+          .rounded(8)
+          .border(1)
+          .border_color(too_long ? c.warning : c.border_variant)
+          .bg(c.background)
+          .overflow_hidden()
+          .child(gui::div()
+                     .id("git-commit-modal-message")
+                     .grow()
+                     .shrink()
+                     .basis(0)
+                     .min_h(0)
+                     .flex_col()
+                     .text_size(13)
+                     .child(hosted_modal_field(f, field(FieldKind::GitCommitMessage), message,
+                                               shell::commit_message_placeholder(v))))
+          .child(std::move(footer));
   auto card = gui::div()
                   .id("git-commit-modal-card")
                   .w(460)
@@ -209,37 +200,35 @@ gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
       .child(std::move(card));
 }
 
-gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const GitModalsView v = view_of(*app);
+gui::AnyElement draw_git_stash_modal(const GitModalsInputs &in, RootFrame &f) {
+  const GitModalsView &v = in.view;
   if (!v.stash_mode)
     return {};
   const ShellColors &c = f.colors;
-  const git::GitColors gc = git::git_colors(*app);
+  const git::GitColors &gc = in.colors;
   const bool focused = f.shell.focus.focused_field.kind == FieldKind::GitStashMessage;
   auto card =
       git::modal_card(gc, 400)
           .id("git-stash-modal-card")
           .child(git::modal_message_text(std::string(shell::stash_modal_title(*v.stash_mode)), gc)
                      .id("git-stash-modal-title"))
-          .child(gui::div()
-                     .id("git-stash-modal-field")
-                     .w_full()
-                     .min_w(0)
-                     .h(28)
-                     .px(8)
-                     .flex_row()
-                     .items_center()
-                     .rounded(6)
-                     .border(1)
-                     .border_color(focused ? c.border_focused : c.border)
-                     .bg(c.background)
-                     .font_family("JetBrains Mono")
-                     .text_size(12)
-                     .child(modal_field(f, field(FieldKind::GitStashMessage),
-                                        "Optionally provide a stash message")))
+          .child(
+              gui::div()
+                  .id("git-stash-modal-field")
+                  .w_full()
+                  .min_w(0)
+                  .h(28)
+                  .px(8)
+                  .flex_row()
+                  .items_center()
+                  .rounded(6)
+                  .border(1)
+                  .border_color(focused ? c.border_focused : c.border)
+                  .bg(c.background)
+                  .font_family("JetBrains Mono")
+                  .text_size(12)
+                  .child(hosted_modal_field(f, field(FieldKind::GitStashMessage), in.stash_message,
+                                            "Optionally provide a stash message")))
           .child(gui::div()
                      .flex_row()
                      .items_center()
@@ -255,13 +244,10 @@ gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
   return git::modal_backdrop("git-stash-modal", app_update(f.update)).child(std::move(card));
 }
 
-gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
+gui::AnyElement draw_git_remote_log(const GitModalsInputs &in, RootFrame &f) {
   const ShellColors &c = f.colors;
-  const git::GitColors gc = git::git_colors(*app);
-  const GitModalsView v = view_of(*app);
+  const git::GitColors &gc = in.colors;
+  const GitModalsView &v = in.view;
   auto lines = gui::div()
                    .id("git-remote-log-lines")
                    .flex_col()
@@ -294,11 +280,8 @@ gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
   return git::modal_backdrop("git-remote-log", app_update(f.update)).child(std::move(card));
 }
 
-gui::AnyElement render_git_credential_modal(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const auto prompt = shell::git_prompt_label(view_of(*app).prompt);
+gui::AnyElement draw_git_credential_modal(const GitModalsInputs &in, RootFrame &f) {
+  const auto prompt = shell::git_prompt_label(in.view.prompt);
   if (!prompt)
     return {};
   const ShellColors &c = f.colors;
@@ -349,7 +332,8 @@ gui::AnyElement render_git_credential_modal(RootFrame &f, gui::Window &) {
                              .flex_row()
                              .font_family("Inter")
                              .text_size(14)
-                             .child(modal_field(f, field(prompt->answer), "", prompt->secret)));
+                             .child(hosted_modal_field(f, field(prompt->answer), in.answer, "",
+                                                       prompt->secret)));
   auto card = gui::div()
                   .id("credential-modal-card")
                   .flex_col()
@@ -406,15 +390,12 @@ gui::AnyElement render_git_credential_modal(RootFrame &f, gui::Window &) {
       .child(std::move(card));
 }
 
-gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const auto confirmation = view_of(*app).confirmation;
+gui::AnyElement draw_git_confirm_modal(const GitModalsInputs &in, RootFrame &f) {
+  const auto &confirmation = in.view.confirmation;
   if (!confirmation)
     return {};
   const ShellColors &c = f.colors;
-  const git::GitColors gc = git::git_colors(*app);
+  const git::GitColors &gc = in.colors;
   auto card =
       git::modal_card(gc, 400)
           .id("git-confirm-modal-card")

@@ -1,22 +1,32 @@
-// The git panel's views read from the app: each gathers what its narrow view takes and calls
-// it. Then the actions its listeners call where a press changes more than the panel.
+// The git panel's views and modals read from the app: each gathers what its narrow view takes
+// and calls it. Then the actions its listeners call where a press changes more than the panel.
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
+#include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/git_menus.h"
+#include "features/git/git_modals.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/git_refresh.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_menu.h"
+#include "features/git/panel/git_modals_view.h"
+#include "features/git/panel/git_panel_parts.h"
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "features/git/picker/git_picker_view.h"
+#include "features/sync/sync_views.h"
 #include "features/themes/themes.h"
+#include "gui/window/window.h"
+#include "shell/field_text.h"
 #include "shell/focus.h"
+#include "shell/hosted_fields.h"
 #include "shell/panel_widths.h"
 #include "shell/shell_colors.h"
 
@@ -51,6 +61,53 @@ std::optional<cg::ChangesMenuState> panel_menu_state(const SelvorApp &app) {
 std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
                                                     const GitUpdate &update) {
   return changes_context_menu(cg::panel(app), panel_menu_state(app), c, update);
+}
+
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &git = cg::panel(app);
+  const ShellColors sc = shell_colors_of(theme_colors(app));
+  GitPanelFrameInputs in;
+  in.width = app.layout.sidebar_width_px;
+  in.resizing =
+      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
+  in.changes_focused = app.shell.focus.focused_field.kind == FieldKind::GitChanges;
+  in.animations = app.settings.animations;
+  in.target = cg::current_git_target(app);
+  in.targets = app.services.git->list_git_targets(app);
+  in.header_target = app.services.git->current_git_target(app);
+  if (git.view.stage_menu_open)
+    in.stage_menu = cg::changes_menu_state(app, std::nullopt);
+  in.panel_menu = panel_menu_state(app);
+  // The commit area's field is hosted only while the area is shown.
+  if (git.status && !git.history_tab) {
+    in.changes_rows = cg::cached_changes_rows(app);
+    in.commit_look = commit_button_look(app);
+    const FieldId message = field(FieldKind::GitCommitMessage);
+    in.commit_message = shell::field_model_text(app, message).value_or(git.commit_message);
+    in.commit_input = shell::hosted_field_input(app, cx, message);
+    in.commit_focused = app.shell.focus.focused_field == message;
+  }
+  in.branch_name_field = [&app, &cx, sc] {
+    const FieldId id = field(FieldKind::GitBranchName);
+    const std::string text =
+        shell::field_model_text(app, id).value_or(cg::panel(app).branch_name_text);
+    // A branch created or a row cancelled empties the text under the input.
+    if (auto input = shell::hosted_field_input(app, cx, id))
+      (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+        if (t.text != text)
+          t.set_text(text, icx);
+      });
+    return gui::AnyElement(input_field_frame(app, cx, id, text, "New branch name", sc));
+  };
+  in.branch_button = [&app, &window, &cx](gui::AnyElement label) {
+    return ui::git_picker::panel_branch_button(app, std::move(label), window, cx);
+  };
+  return render_git_panel(git, in, git_colors(app), sc, shell::view_update_of(cx), window);
+}
+
+std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                                       float window_height) {
+  return history_menu(cg::panel(app), git_colors(app), shell::view_update_of(cx), window_height);
 }
 
 } // namespace selvor::ui::git
@@ -165,8 +222,86 @@ void open_history_commit(SelvorApp &app, std::size_t index, const std::string &s
   open_project_diff(app, sha, subject);
 }
 
+void show_commit_scope(SelvorApp &app, const DiffCommitScope &scope, gui::Point at) {
+  if (app.services.git)
+    app.services.git->set_diff_commit(app, scope, at);
+}
+
+void show_graph_commit_scope(SelvorApp &app, std::size_t row, const DiffCommitScope &scope,
+                             gui::Point at) {
+  if (!app.services.git)
+    return;
+  app.services.git->select_graph_commit(app, row);
+  app.services.git->set_diff_commit(app, scope, at);
+}
+
+void commit_from_modal(SelvorApp &app) {
+  app.services.git->start_commit(app);
+  app.shell.overlays.commit_modal_open = false;
+}
+
 void redraw_app(const gui::WeakEntity<SelvorApp> &self) {
   (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
 }
 
 } // namespace selvor::collection_git
+
+namespace selvor::ui {
+
+GitModalsInputs git_modals_inputs(const SelvorApp &app) {
+  GitModalsInputs in;
+  in.view = app.services.git->git_modals_view(app);
+  in.colors = git::git_colors(app);
+  in.commit_message =
+      shell::field_model_text(app, field(FieldKind::GitCommitMessage)).value_or(std::string());
+  in.stash_message =
+      shell::field_model_text(app, field(FieldKind::GitStashMessage)).value_or(std::string());
+  if (const auto prompt = shell::git_prompt_label(in.view.prompt))
+    in.answer = shell::field_model_text(app, field(prompt->answer)).value_or(std::string());
+  return in;
+}
+
+gui::AnyElement modal_field(RootFrame &f, FieldId id, const std::string &placeholder, bool masked) {
+  if (!f.shell.app) {
+    // No app, no input: the empty box alone.
+    RootFrame bare = f;
+    bare.field_input = {};
+    return hosted_modal_field(bare, id, {}, placeholder, masked);
+  }
+  return hosted_modal_field(f, id, shell::field_model_text(*f.shell.app, id).value_or(""),
+                            placeholder, masked);
+}
+
+namespace {
+
+// Each git modal drawn from the app the frame's shell state points at; nothing once it is gone.
+template <gui::AnyElement (*Draw)(const GitModalsInputs &, RootFrame &)>
+gui::AnyElement from_app(RootFrame &f) {
+  if (!f.shell.app)
+    return {};
+  return Draw(git_modals_inputs(*f.shell.app), f);
+}
+
+} // namespace
+
+gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_commit_modal>(f);
+}
+
+gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_stash_modal>(f);
+}
+
+gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_remote_log>(f);
+}
+
+gui::AnyElement render_git_credential_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_credential_modal>(f);
+}
+
+gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
+  return from_app<draw_git_confirm_modal>(f);
+}
+
+} // namespace selvor::ui

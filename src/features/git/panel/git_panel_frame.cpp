@@ -1,6 +1,5 @@
-// The git panel's frame: what embeds widgets that still read the app (the commit message
-// field and the branch button) and the panel around the parts drawn from its state.
-#include "app/selvor_app.h"
+// The git panel's frame: the panel around the parts drawn from its state, the commit editor
+// and the header, from what its caller gathered.
 #include "domain/git/git_tools.h"
 #include "features/git/changes_list.h"
 #include "features/git/git_menus.h"
@@ -16,18 +15,13 @@
 #include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
-#include "features/git/picker/git_picker_view.h"
 #include "features/request/request_views.h"
-#include "features/sync/sync_views.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
-#include "shell/field_text.h"
-#include "shell/hosted_fields.h"
-#include "shell/panel_widths.h"
 #include "shell/shell_colors.h"
 #include "shell/view_update.h"
 
@@ -42,17 +36,8 @@ namespace {
 
 // The name of the branch to create, while the new-branch mode is on; Enter in the field
 // creates it.
-gui::AnyElement new_branch_row(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
-                               const ShellColors &shell_colors, const GitUpdate &update) {
-  const FieldId id = field(FieldKind::GitBranchName);
-  const std::string text =
-      shell::field_model_text(app, id).value_or(cg::panel(app).branch_name_text);
-  // A branch created or a row cancelled empties the text under the input.
-  if (auto input = shell::hosted_field_input(app, cx, id))
-    (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
-      if (t.text != text)
-        t.set_text(text, icx);
-    });
+gui::AnyElement new_branch_row(const GitPanelFrameInputs &in, const GitColors &c,
+                               const GitUpdate &update) {
   return gui::div()
       .id("git-new-branch-row")
       .w_full()
@@ -64,8 +49,7 @@ gui::AnyElement new_branch_row(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
       .gap(6)
       .border(gui::layout::Edges{1, 0, 0, 0})
       .border_color(c.border)
-      .child(gui::div().grow().min_w(0).child(
-          input_field_frame(app, cx, id, text, "New branch name", shell_colors)))
+      .child(gui::div().grow().min_w(0).child(in.branch_name_field()))
       .child(
           gui::div()
               .id("git-new-branch-cancel")
@@ -85,13 +69,14 @@ gui::AnyElement new_branch_row(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
                              }));
 }
 
-gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
-                              const ShellColors &shell_colors, const GitUpdate &update) {
-  auto &git = cg::panel(app);
+gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameInputs &in,
+                              const GitColors &c, const ShellColors &shell_colors,
+                              const shell::ViewUpdate &view_update, const GitUpdate &update) {
   const FieldId id = field(FieldKind::GitCommitMessage);
-  const std::string message = shell::field_model_text(app, id).value_or(git.commit_message);
+  const std::string &message = in.commit_message;
   const input::FieldTheme theme = editor_theme(shell_colors);
-  auto args = editor_args(app, cx, id, message, theme);
+  auto args =
+      editor_args(id, EditorHost{in.commit_input, in.commit_focused}, message, theme, view_update);
   const std::string placeholder = git.status
                                       ? ::selvor::git::suggested_commit_message(git.status->entries)
                                       : std::string("Enter commit message");
@@ -122,7 +107,7 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                     .border(gui::layout::Edges{1, 0, 0, 0})
                     .border_color(lines >= 7 ? c.border : gui::Hsla{})
                     .child(co_author_button(git, message, c, update))
-                    .child(commit_button(git, commit_button_look(app), c, update));
+                    .child(commit_button(git, in.commit_look, c, update));
   auto buttons =
       gui::div()
           .id("commit-editor-buttons")
@@ -167,7 +152,7 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
   if (git.commit_editor_open)
     column.grow().min_h(0);
   if (git.branch_input_open)
-    column.child(new_branch_row(app, cx, c, shell_colors, update));
+    column.child(new_branch_row(in, c, update));
   if (too_long)
     column.child(
         gui::div()
@@ -190,13 +175,12 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
 
 // The panel's header: the collection it works on with the menu of the git-enabled ones, the
 // branch with the branch picker, and the remote status button.
-gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const GitColors &c,
-                                         const ShellColors &sc, const GitUpdate &update,
-                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  auto &service = *app.services.git;
-  const auto targets = service.list_git_targets(app);
-  const auto current = service.current_git_target(app);
+gui::AnyElement render_git_target_header(const cg::GitPanelState &git,
+                                         const GitPanelFrameInputs &in, bool top_border,
+                                         const GitColors &c, const ShellColors &sc,
+                                         const GitUpdate &update) {
+  const auto &targets = in.targets;
+  const auto &current = in.header_target;
   std::optional<std::string> branch;
   if (git.status)
     branch = git.status->header.branch.value_or("(no branch)");
@@ -227,17 +211,15 @@ gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const 
                    .text_size(12)
                    .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.4f))
                    .child(gui::text("/")))
-        .child(ui::git_picker::panel_branch_button(app,
-                                                   gui::div()
-                                                       .id("git-branch-name")
-                                                       .min_w(0)
-                                                       .overflow_hidden()
-                                                       .whitespace_nowrap()
-                                                       .text_ellipsis()
-                                                       .text_size(12)
-                                                       .text_color(c.text)
-                                                       .child(gui::text(*branch)),
-                                                   window, cx));
+        .child(in.branch_button(gui::div()
+                                    .id("git-branch-name")
+                                    .min_w(0)
+                                    .overflow_hidden()
+                                    .whitespace_nowrap()
+                                    .text_ellipsis()
+                                    .text_size(12)
+                                    .text_color(c.text)
+                                    .child(gui::text(*branch))));
   auto row = gui::div()
                  .id("git-target-header")
                  .flex_row()
@@ -252,34 +234,33 @@ gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const 
   if (top_border)
     row.border(gui::layout::Edges{1, 0, 0, 0}).border_color(c.border.with_alpha(0.8f));
   if (branch)
-    row.child(render_remote_status_button(app, c, update));
+    row.child(render_remote_status_button(git, in.animations, sc, c, update));
   return row;
 }
 
-gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
-                       const ShellColors &sc, const GitUpdate &update, bool commit_area,
-                       gui::Window &window) {
-  auto &git = cg::panel(app);
+gui::AnyElement footer(const cg::GitPanelState &git, const GitPanelFrameInputs &in,
+                       const GitColors &c, const ShellColors &sc,
+                       const shell::ViewUpdate &view_update, const GitUpdate &update,
+                       bool commit_area) {
   auto col = gui::div().id("git-footer").flex_col().w_full().flex_none();
   if (git.commit_editor_open && commit_area)
     col.grow().min_h(0);
   add_footer_notices(col, git, c, update);
-  col.child(render_git_target_header(app, true, c, sc, update, window, cx));
+  col.child(render_git_target_header(git, in, true, c, sc, update));
   if (!commit_area)
     return col;
-  col.child(commit_editor(app, cx, c, sc, update));
-  add_last_commit_row(col, git, avatar_source(app), c, update);
+  col.child(commit_editor(git, in, c, sc, view_update, update));
+  add_last_commit_row(col, git, avatar_source(git), c, update);
   return col;
 }
 
 } // namespace
 
-gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
-  auto &git = cg::panel(app);
-  const GitColors c = git_colors(app);
-  const ShellColors sc = shell_colors_of(theme_colors(app));
-  const GitUpdate update = shell::view_update_of(cx);
-  const auto target = cg::current_git_target(app);
+gui::AnyElement render_git_panel(cg::GitPanelState &git, const GitPanelFrameInputs &in,
+                                 const GitColors &c, const ShellColors &sc,
+                                 const shell::ViewUpdate &view_update, gui::Window &window) {
+  const GitUpdate update = view_update;
+  const auto &target = in.target;
   const bool changes_tab = !git.history_tab;
   const bool compact = changes_tab && git.status && git.commit_editor_open;
   const bool docked_right = git.prefs.dock == GitPanelDock::right;
@@ -289,7 +270,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
                    .id("collection-git-panel")
                    .relative()
                    .flex_col()
-                   .w(app.layout.sidebar_width_px)
+                   .w(in.width)
                    .min_w(240)
                    .flex_none()
                    .h_full()
@@ -300,48 +281,35 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   if (!compact)
     panel.child(tab_row(git, c, update));
   if (git.status && changes_tab)
-    panel.child(summary_bar(git,
-                            git.view.stage_menu_open
-                                ? std::optional(cg::changes_menu_state(app, std::nullopt))
-                                : std::nullopt,
-                            c, update));
+    panel.child(summary_bar(git, in.stage_menu, c, update));
   if (!compact) {
-    PanelNoticeInputs in;
-    in.has_target = target.has_value();
-    in.git_available = ::selvor::git::git_cli_available();
-    in.not_a_repository = git.not_a_repository;
-    in.has_status = git.status.has_value();
-    in.entry_count = git.status ? git.status->entries.size() : 0;
-    in.operation_running = git.operation.has_value();
+    PanelNoticeInputs ni;
+    ni.has_target = target.has_value();
+    ni.git_available = ::selvor::git::git_cli_available();
+    ni.not_a_repository = git.not_a_repository;
+    ni.has_status = git.status.has_value();
+    ni.entry_count = git.status ? git.status->entries.size() : 0;
+    ni.operation_running = git.operation.has_value();
     if (git.status)
-      in.branch = git.status->header.branch;
-    if (git.default_branch_base && git.default_branch_base_key && in.branch &&
-        *git.default_branch_base_key == *in.branch)
-      in.default_branch_for_branch = git.default_branch_base->name;
-    const auto notice = panel_notice(in);
+      ni.branch = git.status->header.branch;
+    if (git.default_branch_base && git.default_branch_base_key && ni.branch &&
+        *git.default_branch_base_key == *ni.branch)
+      ni.default_branch_for_branch = git.default_branch_base->name;
+    const auto notice = panel_notice(ni);
     if (notice && (!target || !git.status || changes_tab))
       panel.child(notice_column(*notice, c, update));
     else if (!changes_tab)
       panel.child(history_body(git, c, update));
     else
-      panel.child(changes_list(git, cg::cached_changes_rows(app),
-                               app.shell.focus.focused_field.kind == FieldKind::GitChanges, c,
-                               update));
+      panel.child(changes_list(git, in.changes_rows, in.changes_focused, c, update));
   }
-  panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
-  const bool dragging =
-      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
-  panel.child(dock_resize_handle(dragging, git.panel_open && docked_right, c, update));
-  if (auto menu = changes_context_menu(git, panel_menu_state(app), c, update))
+  panel.child(footer(git, in, c, sc, view_update, update, git.status.has_value() && changes_tab));
+  panel.child(dock_resize_handle(in.resizing, git.panel_open && docked_right, c, update));
+  if (auto menu = changes_context_menu(git, in.panel_menu, c, update))
     panel.child(std::move(*menu));
   if (auto menu = history_menu(git, c, update, window.viewport_size().height))
     panel.child(std::move(*menu));
   return panel;
-}
-
-std::optional<gui::AnyElement> render_git_history_menu(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                                       float window_height) {
-  return history_menu(cg::panel(app), git_colors(app), shell::view_update_of(cx), window_height);
 }
 
 } // namespace selvor::ui::git

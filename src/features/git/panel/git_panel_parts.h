@@ -9,6 +9,8 @@
 #include "features/git/panel/git_pieces.h"
 #include "gui/element/div.h"
 #include "gui/element/element.h"
+#include "input/text_input.h"
+#include "shell/view_update.h"
 
 #include <functional>
 #include <memory>
@@ -78,5 +80,36 @@ void add_last_commit_row(gui::Div &col, const collection_git::GitPanelState &git
 // The handle over the panel's inner edge; the window shell runs the drag.
 gui::AnyElement dock_resize_handle(bool dragging, bool docked_right, const GitColors &c,
                                    const GitUpdate &update);
+
+// What the panel's frame reads of the window besides the panel's state, gathered by its caller.
+struct GitPanelFrameInputs {
+  float width = 240;
+  // The panel's edge is being dragged.
+  bool resizing = false;
+  // The changes list has the keyboard focus.
+  bool changes_focused = false;
+  bool animations = true;
+  // The collection the panel works on (for its notice, and as the header shows it) and the
+  // git-enabled ones of the header's menu.
+  std::optional<::selvor::git::GitTarget> target, header_target;
+  std::vector<::selvor::git::GitTarget> targets;
+  // The stage menu's and the panel menu's entries while each is open.
+  std::optional<collection_git::ChangesMenuState> stage_menu, panel_menu;
+  // The changes list's rows, while the changes tab has a status.
+  std::shared_ptr<const collection_git::ChangesRowList> changes_rows;
+  // The commit area, while it is shown: the button, the message and its hosted input.
+  CommitButtonLook commit_look;
+  std::string commit_message;
+  std::optional<gui::Entity<input::TextInput>> commit_input;
+  bool commit_focused = false;
+  // The new-branch row's field, and the branch button around its label with the picker it
+  // opens: built where they are placed, as they host a field and a popover of the window.
+  std::function<gui::AnyElement()> branch_name_field;
+  std::function<gui::AnyElement(gui::AnyElement label)> branch_button;
+};
+// The whole git panel, "collection-git-panel".
+gui::AnyElement render_git_panel(collection_git::GitPanelState &git, const GitPanelFrameInputs &in,
+                                 const GitColors &c, const components::ShellColors &sc,
+                                 const shell::ViewUpdate &update, gui::Window &window);
 
 } // namespace selvor::ui::git

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/git/co_authors.h"
+#include "features/git/git_repository_services.h"
 #include "gui/core/entity.h"
 #include "gui/geometry/geometry.h"
 
@@ -33,6 +34,8 @@ void close_menus_for_choice(SelvorApp &app);
 void choose_co_author(SelvorApp &app, const git::CoAuthor &person);
 // The commit message in the modal, with the focus.
 void open_commit_modal(SelvorApp &app);
+// The commit modal's Commit: the commit starts and the modal closes.
+void commit_from_modal(SelvorApp &app);
 // The inline editor grows or shrinks back, keeping the focus.
 void toggle_commit_editor_size(SelvorApp &app);
 // The output log of the last remote operation, when there is one.
@@ -46,6 +49,12 @@ void open_panel_menu(SelvorApp &app, std::optional<std::pair<std::string, std::s
 // A history row is chosen: it is selected, the focus leaves any field and its diff opens.
 void open_history_commit(SelvorApp &app, std::size_t index, const std::string &sha,
                          const std::string &subject);
+// A tag chip of a history row: the commit with that name becomes the project diff's scope.
+void show_commit_scope(SelvorApp &app, const DiffCommitScope &scope, gui::Point at);
+// A ref chip or a changed file of a Git Graph commit: its row is selected and the commit with
+// that ref or file becomes the project diff's scope.
+void show_graph_commit_scope(SelvorApp &app, std::size_t row, const DiffCommitScope &scope,
+                             gui::Point at);
 
 // A redraw once a background read has stored its result; nothing when the app is gone.
 void redraw_app(const gui::WeakEntity<SelvorApp> &self);

@@ -5,7 +5,6 @@
 #include "features/git/panel/git_list_chips.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "support/idle_services.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,16 @@ namespace selvor::ui {
 namespace {
 
 using testing::RowsWindow;
+
+// The git views' handle over the test window's root object.
+git::GitUpdate update_of(const gui::WeakEntity<SelvorApp> &weak) {
+  return [weak](const git::GitUpdate::AppOnly &fn) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      fn(a);
+      cx.notify();
+    });
+  };
+}
 
 TEST(KeystrokeLabels, ModifiersInTheirOrderAndTheKeyCapitalised) {
   struct Case {
@@ -69,15 +78,16 @@ TEST(GitListChips, ChipsMakeTheirCommitTheDiffScope) {
     return gui::div().id(std::move(id)).child(gui::text(checked_out ? "* " + name : name));
   };
   RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
-    auto out = history_tag_chips(weak, 4, commit, chip);
-    for (auto &e : graph_ref_chips(weak, 7, commit, refs, graph_chip))
+    const git::GitUpdate update = update_of(weak);
+    auto out = history_tag_chips(update, 4, commit, chip);
+    for (auto &e : graph_ref_chips(update, 7, commit, refs, graph_chip))
       out.push_back(std::move(e));
     out.push_back(
         gui::div()
             .id("file-row")
-            .on_mouse_down(
-                gui::MouseButton::left,
-                graph_file_row_press(weak, 2, {"abc123", "Fix login", {"src/a.cpp"}, std::nullopt}))
+            .on_mouse_down(gui::MouseButton::left,
+                           graph_file_row_press(
+                               update, 2, {"abc123", "Fix login", {"src/a.cpp"}, std::nullopt}))
             .child(gui::text("src/a.cpp")));
     return out;
   });
@@ -100,23 +110,17 @@ TEST(GitListChips, ChipsMakeTheirCommitTheDiffScope) {
   EXPECT_EQ(git->scopes[3].names, std::vector<std::string>{"src/a.cpp"});
 }
 
-TEST(FeedbackScreenshots, RemoveAsksForTheChipsOwnIndex) {
-  struct Updates : IdleUpdatesCrash {
-    std::vector<std::size_t> removed;
-    void remove_feedback_screenshot(SelvorApp &, std::size_t index) override {
-      removed.push_back(index);
-    }
-  };
-  auto updates = std::make_shared<Updates>();
+TEST(FeedbackScreenshots, RemoveHandsOverTheChipsOwnIndex) {
+  std::vector<std::size_t> removed;
   std::vector<std::filesystem::path> shots = {
       "/tmp/a.png", "/tmp/" + std::string(120, 'b') + ".png", "/tmp/c.png"};
-  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     std::vector<gui::AnyElement> out;
     for (std::size_t i = 0; i < shots.size(); ++i)
-      out.push_back(feedback_screenshot_chip(weak, i, shots[i], default_shell_colors()));
+      out.push_back(feedback_screenshot_chip(i, shots[i], default_shell_colors(),
+                                             [&](std::size_t index) { removed.push_back(index); }));
     return out;
   });
-  w.app().services.updates_crash = updates;
   // A long name is cut: the remove button stays inside the chip.
   auto chip = w.window().find("feedback-screenshot-1");
   auto remove = w.window().find("feedback-screenshot-remove-1");
@@ -127,7 +131,7 @@ TEST(FeedbackScreenshots, RemoveAsksForTheChipsOwnIndex) {
   w.redraw();
   w.press("feedback-screenshot-remove-1");
   EXPECT_FALSE(w.has("feedback-screenshot-2"));
-  EXPECT_EQ(updates->removed, (std::vector<std::size_t>{2, 1}));
+  EXPECT_EQ(removed, (std::vector<std::size_t>{2, 1}));
 }
 
 } // namespace
