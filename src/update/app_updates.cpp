@@ -221,10 +221,6 @@ void AppUpdates::submit_feedback(SelvorApp &app) { feedback::submit_feedback(app
 
 void AppUpdates::close_feedback_form(SelvorApp &app) { feedback::close_feedback(app); }
 
-void AppUpdates::remove_feedback_screenshot(SelvorApp &app, std::size_t index) {
-  feedback::remove_screenshot(app, index);
-}
-
 std::string AppUpdates::download_page_url(const SelvorApp &) { return std::string(download_page); }
 
 } // namespace selvor::update

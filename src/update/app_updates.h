@@ -24,7 +24,6 @@ public:
   void open_feedback_form(SelvorApp &app) override;
   void submit_feedback(SelvorApp &app) override;
   void close_feedback_form(SelvorApp &app) override;
-  void remove_feedback_screenshot(SelvorApp &app, std::size_t index) override;
 
   struct State;
 

@@ -114,7 +114,6 @@ public:
   void submit_feedback(SelvorApp &) override {}
   void check_for_updates_from_menu(SelvorApp &) override {}
   void open_feedback_form(SelvorApp &) override {}
-  void remove_feedback_screenshot(SelvorApp &, std::size_t) override {}
   UpdateStatus update_status(const SelvorApp &) override { return {}; }
   std::string download_page_url(const SelvorApp &) override { return {}; }
 };

@@ -28,9 +28,6 @@ public:
   virtual UpdateStatus update_status(const SelvorApp &app) = 0;
   // The product site's download page, for an update that must be fetched by hand.
   virtual std::string download_page_url(const SelvorApp &app) = 0;
-  // Drops the feedback form's screenshot at `index` (nothing past the end), clears the
-  // form's message and says "Removed <file name>".
-  virtual void remove_feedback_screenshot(SelvorApp &app, std::size_t index) = 0;
 };
 
 } // namespace selvor
