@@ -125,6 +125,30 @@ TEST(Display, ValuesAndTheirDebugText) {
   EXPECT_EQ(display_text(Dynamic()), "");
 }
 
+// Chars a reader cannot see or tell apart are escaped in a debug text; letters of any
+// script, symbols and marks that do not extend a grapheme are kept.
+TEST(Display, DebugTextsEscapeOnlyWhatCannotBeSeen) {
+  struct Case {
+    const char *text; // UTF-8
+    const char *debug;
+  };
+  const Case cases[] = {
+      {"\u00a0", "\\u{a0}"},           // no-break space
+      {"\u3000", "\\u{3000}"},         // ideographic space
+      {"\u2028\u2029", "\\u{2028}\\u{2029}"}, // line and paragraph separators
+      {"\u200b\u00ad", "\\u{200b}\\u{ad}"},   // format chars
+      {"\ue000", "\\u{e000}"},         // private use
+      {"\u0378", "\\u{378}"},          // unassigned
+      {"\u0085", "\\u{85}"},           // control
+      {"e\u0301", "e\\u{301}"},        // combining acute
+      {"\u05b0", "\\u{5b0}"},          // Hebrew point, a mark beyond the Latin blocks
+      {"h\u00e9 \u03a3 \u4e2d \u20ac", "h\u00e9 \u03a3 \u4e2d \u20ac"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(debug_text(Dynamic::from_text(c.text)), std::string("\"") + c.debug + "\"")
+        << c.debug;
+}
+
 TEST(Display, ASharedArrayHoldingItselfEnds) {
   Dynamic cell = Dynamic::make_shared(Dynamic::from_array({}));
   cell.as_shared().value.as_array().push_back(cell.clone());
