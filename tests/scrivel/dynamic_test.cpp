@@ -1,6 +1,8 @@
 #include "scrivel/api/json_text.h"
 #include "scrivel/func/builtin_ops.h"
 #include "scrivel/types/display.h"
+#include "scrivel/types/float_text.h"
+#include "scrivel/types/sized_number.h"
 #include "scrivel/types/dynamic.h"
 #include "scrivel/types/eval_error.h"
 #include "scrivel/types/fn_ptr.h"
@@ -87,10 +89,25 @@ TEST(Display, FloatsInBothForms) {
        {C{1.0, "1.0", "1.0"}, C{0.5, "0.5", "0.5"}, C{123456.0, "123456.0", "123456.0"},
         C{-0.0, "0.0", "-0.0"}, C{1e15, "1e15", "1000000000000000.0"}, C{1e16, "1e16", "1e16"},
         C{1e20, "1e20", "1e20"}, C{1e-14, "1e-14", "1e-14"}, C{0.00001, "0.00001", "1e-5"},
-        C{nan, "NaN", "NaN"}, C{inf, "inf", "inf"}, C{-3.25, "-3.25", "-3.25"}}) {
+        C{nan, "NaN", "NaN"}, C{inf, "inf", "inf"}, C{-3.25, "-3.25", "-3.25"},
+        // The print form's thresholds are the single-precision values nearest 1e13 and 1e-13.
+        C{9999999827968.0, "9999999827968.0", "9999999827968.0"},
+        C{1e13, "1e13", "10000000000000.0"}, C{1e-13, "0.0000000000001", "1e-13"},
+        C{9.9999998245167e-14, "0.000000000000099999998245167", "9.9999998245167e-14"},
+        C{9.9999998245166e-14, "9.9999998245166e-14", "9.9999998245166e-14"}}) {
     EXPECT_EQ(float_display_text(c.x), c.display) << c.x;
     EXPECT_EQ(float_debug_text(c.x), c.debug) << c.x;
   }
+  // An f32 at the threshold itself is not above it.
+  EXPECT_EQ(f32_display_text(1e13f), "10000000000000.0");
+  EXPECT_EQ(f32_display_text(1.1e13f), "1.1e13");
+  EXPECT_EQ(f32_display_text(0.1f), "0.1");
+  // Positional forms show the shortest digits, not the float's exact binary value.
+  EXPECT_EQ(f32_debug_text(1e15f), "1000000000000000.0");
+  EXPECT_EQ(f32_plain_text(1e20f), "100000000000000000000");
+  EXPECT_EQ(float_text(1e23, FloatTextForm::plain), "100000000000000000000000");
+  EXPECT_EQ(float_text(-1.5e-7, FloatTextForm::plain), "-0.00000015");
+  EXPECT_EQ(float_text(123.25, FloatTextForm::plain), "123.25");
 }
 
 TEST(Display, ValuesAndTheirDebugText) {
