@@ -1,14 +1,15 @@
+#include "scrivel/api/engine.h"
 #include "scrivel/api/json_text.h"
 #include "scrivel/func/builtin_ops.h"
 #include "scrivel/types/display.h"
-#include "scrivel/types/float_text.h"
-#include "scrivel/types/sized_number.h"
 #include "scrivel/types/dynamic.h"
 #include "scrivel/types/eval_error.h"
+#include "scrivel/types/float_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/scope.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,16 @@ TEST(Display, FloatsInBothForms) {
   EXPECT_EQ(f32_display_text(1e13f), "10000000000000.0");
   EXPECT_EQ(f32_display_text(1.1e13f), "1.1e13");
   EXPECT_EQ(f32_display_text(0.1f), "0.1");
+  // The display text of an f32 value is the plain number; print gives the print form.
+  EXPECT_EQ(display_text(dynamic_from_sized<float>(2.0f)), "2");
+  EXPECT_EQ(display_text(Dynamic::make_shared(dynamic_from_sized<float>(2.5f))), "2.5 (shared)");
+  EXPECT_EQ(debug_text(dynamic_from_sized<float>(2.0f)), "2.0");
+  Engine engine;
+  Scope scope;
+  scope.push("f", dynamic_from_sized<float>(2.0f));
+  auto printed = engine.eval("[to_string(f), `${f}`]", &scope);
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(debug_text(*printed), "[\"2.0\", \"2.0\"]");
   // Positional forms show the shortest digits, not the float's exact binary value.
   EXPECT_EQ(f32_debug_text(1e15f), "1000000000000000.0");
   EXPECT_EQ(f32_plain_text(1e20f), "100000000000000000000");
@@ -150,15 +161,15 @@ TEST(Display, DebugTextsEscapeOnlyWhatCannotBeSeen) {
     const char *debug;
   };
   const Case cases[] = {
-      {"\u00a0", "\\u{a0}"},           // no-break space
-      {"\u3000", "\\u{3000}"},         // ideographic space
+      {"\u00a0", "\\u{a0}"},                  // no-break space
+      {"\u3000", "\\u{3000}"},                // ideographic space
       {"\u2028\u2029", "\\u{2028}\\u{2029}"}, // line and paragraph separators
       {"\u200b\u00ad", "\\u{200b}\\u{ad}"},   // format chars
-      {"\ue000", "\\u{e000}"},         // private use
-      {"\u0378", "\\u{378}"},          // unassigned
-      {"\u0085", "\\u{85}"},           // control
-      {"e\u0301", "e\\u{301}"},        // combining acute
-      {"\u05b0", "\\u{5b0}"},          // Hebrew point, a mark beyond the Latin blocks
+      {"\ue000", "\\u{e000}"},                // private use
+      {"\u0378", "\\u{378}"},                 // unassigned
+      {"\u0085", "\\u{85}"},                  // control
+      {"e\u0301", "e\\u{301}"},               // combining acute
+      {"\u05b0", "\\u{5b0}"},                 // Hebrew point, a mark beyond the Latin blocks
       {"h\u00e9 \u03a3 \u4e2d \u20ac", "h\u00e9 \u03a3 \u4e2d \u20ac"},
   };
   for (const Case &c : cases)
