@@ -50,6 +50,8 @@ void json_string(std::string &out, std::string_view s) {
   out += '"';
 }
 
+// Always valid JSON, since scripts send this text as request bodies: a NaN or an infinity is
+// null, a char is a string, a control char takes JSON's four-digit escape.
 bool json_leaf(ValueWalk &walk, const Dynamic &v) {
   std::string &out = walk.out;
   switch (v.kind()) {

@@ -48,7 +48,8 @@ EvalErrorPtr zero_step() {
   return err_in_function_call("range", "", arithmetic_error("step value cannot be zero"), {});
 }
 
-// A first step that leaves the type still gives the start when it lies before the end.
+// A first step that leaves the type still gives the start when it lies before the end: the
+// range holds that value, and ending it early would silently drop it.
 template <class T> std::expected<StepRange<T>, EvalErrorPtr> step_range_new(T from, T to, T step) {
   StepRange<T> r{from, to, step, 0};
   T n{};
@@ -97,7 +98,8 @@ public:
     if (r_.dir == 0)
       return false;
     T v = r_.from, n{};
-    // The last value before the end is given even when the step after it leaves the type.
+    // The last value before the end is given even when the step after it leaves the type
+    // (range(250, 255, 3) over u8 holds 253); only the step after it ends the range.
     if (!step_add(r_.from, r_.step, n))
       r_.dir = 0;
     r_.from = n;

@@ -66,13 +66,24 @@ std::expected<Timestamp, EvalErrorPtr> shift_int(Timestamp t, std::int64_t n, bo
 
 std::expected<Timestamp, EvalErrorPtr> sub_secs(Timestamp t, double x);
 
+// Whole milliseconds of a non-negative x, saturating where the count leaves 64 bits (a plain
+// cast would be undefined there); NaN counts as none.
+std::uint64_t whole_millis(double x) {
+  double ms = x * 1000.0;
+  if (std::isnan(ms))
+    return 0;
+  if (ms >= 18446744073709551616.0)
+    return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(ms);
+}
+
 std::expected<Timestamp, EvalErrorPtr> add_secs(Timestamp t, double x) {
   if (x < 0)
     return sub_secs(t, -x);
   if (x > 9223372036854775808.0)
     return std::unexpected(
         arithmetic_error("Integer overflow for timestamp add: " + float_plain_text(x)));
-  std::uint64_t ms = std::isnan(x) ? 0 : static_cast<std::uint64_t>(x * 1000.0);
+  std::uint64_t ms = whole_millis(x);
   std::uint64_t s = t.seconds;
   std::uint64_t nanos = t.nanos + (ms % 1000) * 1'000'000;
   bool ok =
@@ -89,7 +100,7 @@ std::expected<Timestamp, EvalErrorPtr> sub_secs(Timestamp t, double x) {
   if (x > 9223372036854775808.0)
     return std::unexpected(
         arithmetic_error("Integer overflow for timestamp subtract: " + float_plain_text(x)));
-  std::uint64_t ms = std::isnan(x) ? 0 : static_cast<std::uint64_t>(x * 1000.0);
+  std::uint64_t ms = whole_millis(x);
   std::uint64_t s = t.seconds;
   std::int64_t nanos =
       static_cast<std::int64_t>(t.nanos) - static_cast<std::int64_t>((ms % 1000) * 1'000'000);

@@ -377,6 +377,8 @@ std::string token_display_text(const Token &token) {
     return c;
   }
   case TokenKind::StringConstant:
+    // Escaped on purpose: error messages are one line each, and a raw line break or quote
+    // inside the literal would split the message or end its quoting early.
     return quoted(token.text());
   case TokenKind::InterpolatedString:
     return "string";

@@ -15,21 +15,32 @@
 #include <cstdio>
 #include <limits>
 
+#include <unicode/uchar.h>
+
 namespace scrivel {
 
 namespace {
 
+// Control, format, surrogate, private-use and unassigned chars, the line and paragraph
+// separators, spaces other than U+0020 and marks that extend a grapheme are escaped.
 bool is_printable(char32_t c) {
-  if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+  if (c < 0x80)
+    return c >= 0x20 && c != 0x7f;
+  UChar32 u = static_cast<UChar32>(c);
+  switch (u_charType(u)) {
+  case U_CONTROL_CHAR:
+  case U_FORMAT_CHAR:
+  case U_SURROGATE:
+  case U_PRIVATE_USE_CHAR:
+  case U_UNASSIGNED:
+  case U_LINE_SEPARATOR:
+  case U_PARAGRAPH_SEPARATOR:
+  case U_SPACE_SEPARATOR:
     return false;
-  // Combining marks and a few invisible format characters are escaped.
-  if ((c >= 0x300 && c <= 0x36f) || (c >= 0x1ab0 && c <= 0x1aff) || (c >= 0x1dc0 && c <= 0x1dff) ||
-      (c >= 0x20d0 && c <= 0x20ff) || (c >= 0xfe20 && c <= 0xfe2f))
-    return false;
-  if ((c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) ||
-      (c >= 0x2060 && c <= 0x2064) || c == 0xfeff || c == 0xad)
-    return false;
-  return true;
+  default:
+    break;
+  }
+  return c < 0x300 || !u_hasBinaryProperty(u, UCHAR_GRAPHEME_EXTEND);
 }
 
 void escape_char(std::string &out, char32_t c, bool in_text) {

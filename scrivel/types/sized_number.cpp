@@ -73,7 +73,9 @@ bool sized_number_text(std::string &out, const HostValue &h, bool debug) {
   else if (id == type_ids::u128)
     out += uint128_text(as(UInt128{}));
   else if (id == type_ids::f32)
-    out += debug ? f32_debug_text(as(float{})) : f32_display_text(as(float{}));
+    // The display text is the plain number ("2", not "2.0"); print and to_string of an f32
+    // have their own registration with the print form.
+    out += debug ? f32_debug_text(as(float{})) : f32_plain_text(as(float{}));
   else
     return false;
   return true;

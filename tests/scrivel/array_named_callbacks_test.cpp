@@ -125,5 +125,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fn exit(x) { true } [1].all(\"exit\")", "1"},
         Case{"fn _x1(x) { true } [1].all(\"_x1\")", "true"}));
 
+// A callback reached by trying its argument forms fails in the name of the function that
+// called it ("find" searches as "index_of"); one whose definition takes exactly the arguments
+// it is given fails as itself.
+TEST(CallbackErrors, NameTheCallingFunctionOnlyWhenItsFormWasTried) {
+  struct Row {
+    const char *script;
+    const char *wrapped_in; // nullptr: the callback's own error
+    const char *caller;     // the function that must not wrap it
+  };
+  const Row rows[] = {
+      {"fn bad(x) { throw 1 } [1].filter(Fn(\"bad\"))", "filter", nullptr},
+      {"fn bad(x) { throw 1 } [1].find(Fn(\"bad\"))", "index_of", nullptr},
+      {"fn bad(x) { throw 1 } [1].map(\"bad\")", "map", nullptr},
+      {"fn bad(x) { throw 1 } [1].find_map(Fn(\"bad\"))", "find_map", nullptr},
+      {"fn bad() { throw 1 } [1].for_each(Fn(\"bad\"))", "for_each", nullptr},
+      {"fn bad(a, b) { throw 1 } [1].reduce(Fn(\"bad\"), 0)", "reduce", nullptr},
+      {"fn bad(a, b) { throw 1 } [1].zip([2], Fn(\"bad\"))", "zip", nullptr},
+      {"fn bad(k) { throw 1 } #{a: 1}.filter(Fn(\"bad\"))", "filter", nullptr},
+      {"[1].filter(|x| { throw 1 })", nullptr, "filter"},
+      {"[1].reduce(|a, b| { throw 1 }, 0)", nullptr, "reduce"},
+      {"#{a: 1}.retain(|k, v| { throw 1 })", nullptr, "retain"},
+  };
+  for (const Row &r : rows) {
+    const std::string got = run(r.script);
+    ASSERT_TRUE(got.starts_with("error: Runtime error: 1")) << got;
+    const std::string last_line = got.substr(got.rfind('\n') + 1);
+    if (r.wrapped_in)
+      EXPECT_TRUE(last_line.starts_with(std::string("in call to function '") + r.wrapped_in + "'"))
+          << got;
+    else
+      EXPECT_EQ(got.find(std::string("function '") + r.caller + "'"), std::string::npos) << got;
+  }
+}
+
 } // namespace
 } // namespace scrivel

@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let a = [1, 2, 3, 4, 5]; [a.drain(1, 2), a]", "[[2, 3], [1, 4, 5]]"},
         Case{"let a = [1, 2, 3, 4, 5]; [a.retain(1, 2), a]", "[[1, 4, 5], [2, 3]]"},
         Case{"let a = [1, 2, 3, 4, 5]; [a.retain(1, 0), a]", "[[], [1, 2, 3, 4, 5]]"},
+        // Unlike a blob's, an array's retain from past the end removes nothing.
+        Case{"let a = [1, 2, 3, 4, 5]; [a.retain(7, 2), a.retain(7..9), a]",
+             "[[], [], [1, 2, 3, 4, 5]]"},
         Case{"let a = [1, 2, 3, 4, 5]; [a.drain(1..=1), a.retain(0..2), a]",
              "[[2], [4, 5], [1, 3]]"}));
 

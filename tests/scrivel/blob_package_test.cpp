@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{B "let d = b.drain(1..3); [d.to_array(), b.to_array()]", "[[2, 3], [1, 4]]"},
         Case{B "b.splice(1, 2, blob(3, 9)); b.to_array()", "[1, 9, 9, 9, 4]"},
         Case{B "b.splice(9, 2, blob(1, 7)); b.to_array()", "[1, 2, 3, 4, 7]"},
+        // Unlike an array's, a blob's splice of nothing adds at the end, not at the start.
+        Case{B "b.splice(1, 0, blob(1, 7)); b.splice(2..2, blob(1, 8)); b.to_array()",
+             "[1, 2, 3, 4, 7, 8]"},
         Case{"let b = blob(); b.splice(0..1, blob(2, 7)); b.to_array()", "[7, 7]"}));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,12 +1,15 @@
+#include "scrivel/api/engine.h"
 #include "scrivel/api/json_text.h"
 #include "scrivel/func/builtin_ops.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/dynamic.h"
 #include "scrivel/types/eval_error.h"
+#include "scrivel/types/float_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/scope.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +90,35 @@ TEST(Display, FloatsInBothForms) {
        {C{1.0, "1.0", "1.0"}, C{0.5, "0.5", "0.5"}, C{123456.0, "123456.0", "123456.0"},
         C{-0.0, "0.0", "-0.0"}, C{1e15, "1e15", "1000000000000000.0"}, C{1e16, "1e16", "1e16"},
         C{1e20, "1e20", "1e20"}, C{1e-14, "1e-14", "1e-14"}, C{0.00001, "0.00001", "1e-5"},
-        C{nan, "NaN", "NaN"}, C{inf, "inf", "inf"}, C{-3.25, "-3.25", "-3.25"}}) {
+        C{nan, "NaN", "NaN"}, C{inf, "inf", "inf"}, C{-3.25, "-3.25", "-3.25"},
+        // The print form's thresholds are the single-precision values nearest 1e13 and 1e-13.
+        C{9999999827968.0, "9999999827968.0", "9999999827968.0"},
+        C{1e13, "1e13", "10000000000000.0"}, C{1e-13, "0.0000000000001", "1e-13"},
+        C{9.9999998245167e-14, "0.000000000000099999998245167", "9.9999998245167e-14"},
+        C{9.9999998245166e-14, "9.9999998245166e-14", "9.9999998245166e-14"}}) {
     EXPECT_EQ(float_display_text(c.x), c.display) << c.x;
     EXPECT_EQ(float_debug_text(c.x), c.debug) << c.x;
   }
+  // An f32 at the threshold itself is not above it.
+  EXPECT_EQ(f32_display_text(1e13f), "10000000000000.0");
+  EXPECT_EQ(f32_display_text(1.1e13f), "1.1e13");
+  EXPECT_EQ(f32_display_text(0.1f), "0.1");
+  // The display text of an f32 value is the plain number; print gives the print form.
+  EXPECT_EQ(display_text(dynamic_from_sized<float>(2.0f)), "2");
+  EXPECT_EQ(display_text(Dynamic::make_shared(dynamic_from_sized<float>(2.5f))), "2.5 (shared)");
+  EXPECT_EQ(debug_text(dynamic_from_sized<float>(2.0f)), "2.0");
+  Engine engine;
+  Scope scope;
+  scope.push("f", dynamic_from_sized<float>(2.0f));
+  auto printed = engine.eval("[to_string(f), `${f}`]", &scope);
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(debug_text(*printed), "[\"2.0\", \"2.0\"]");
+  // Positional forms show the shortest digits, not the float's exact binary value.
+  EXPECT_EQ(f32_debug_text(1e15f), "1000000000000000.0");
+  EXPECT_EQ(f32_plain_text(1e20f), "100000000000000000000");
+  EXPECT_EQ(float_text(1e23, FloatTextForm::plain), "100000000000000000000000");
+  EXPECT_EQ(float_text(-1.5e-7, FloatTextForm::plain), "-0.00000015");
+  EXPECT_EQ(float_text(123.25, FloatTextForm::plain), "123.25");
 }
 
 TEST(Display, ValuesAndTheirDebugText) {
@@ -123,6 +151,30 @@ TEST(Display, ValuesAndTheirDebugText) {
   EXPECT_EQ(display_text(dynamic_from_inclusive_range(1, 5)), "1..=5");
   EXPECT_EQ(debug_text(Dynamic()), "()");
   EXPECT_EQ(display_text(Dynamic()), "");
+}
+
+// Chars a reader cannot see or tell apart are escaped in a debug text; letters of any
+// script, symbols and marks that do not extend a grapheme are kept.
+TEST(Display, DebugTextsEscapeOnlyWhatCannotBeSeen) {
+  struct Case {
+    const char *text; // UTF-8
+    const char *debug;
+  };
+  const Case cases[] = {
+      {"\u00a0", "\\u{a0}"},                  // no-break space
+      {"\u3000", "\\u{3000}"},                // ideographic space
+      {"\u2028\u2029", "\\u{2028}\\u{2029}"}, // line and paragraph separators
+      {"\u200b\u00ad", "\\u{200b}\\u{ad}"},   // format chars
+      {"\ue000", "\\u{e000}"},                // private use
+      {"\u0378", "\\u{378}"},                 // unassigned
+      {"\u0085", "\\u{85}"},                  // control
+      {"e\u0301", "e\\u{301}"},               // combining acute
+      {"\u05b0", "\\u{5b0}"},                 // Hebrew point, a mark beyond the Latin blocks
+      {"h\u00e9 \u03a3 \u4e2d \u20ac", "h\u00e9 \u03a3 \u4e2d \u20ac"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(debug_text(Dynamic::from_text(c.text)), std::string("\"") + c.debug + "\"")
+        << c.debug;
 }
 
 TEST(Display, ASharedArrayHoldingItselfEnds) {

@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let t = timestamp(); let u = t - 2.5 + 2.5; [u == t, t + (-2.5) == t - 2.5]",
              "[true, true]"},
         Case{"let t = timestamp(); (t + parse_float(\"nan\")) == t", "true"},
+        // The millisecond count saturates: 1e18 seconds add 18446744073709551.615.
+        Case{"let t = timestamp(); [(t + 1.0e18) - t, t - (t + 1.0e18), (t + 1.2349) - t]",
+             "[1.844674407370955e16, -1.844674407370955e16, 1.234]"},
         Case{"timestamp() + parse_float(\"inf\")",
              "error: Integer overflow for timestamp add: inf"},
         Case{"timestamp() - 9223372036854775807",

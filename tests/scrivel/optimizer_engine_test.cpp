@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
 namespace scrivel {
 namespace {
 
@@ -79,6 +83,40 @@ TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
   auto value = engine.eval_program(**program, scope);
   ASSERT_TRUE(value);
   EXPECT_EQ(debug_text(*value), "5");
+}
+
+// Compile-time calls: a built-in that reads the clock, sleeps or ends the run is left for run
+// time; one that only computes may stand as its result.
+TEST(OptimizerWithEngine, VolatileBuiltInsAreNeverCalledAtCompileTime) {
+  Engine engine;
+  auto ints = [](std::initializer_list<std::int64_t> values) {
+    std::vector<Dynamic> out;
+    for (std::int64_t v : values)
+      out.push_back(Dynamic::from_int(v));
+    return out;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Dynamic> args;
+    const char *folded; // debug text, or nullptr when the call must stay
+  };
+  std::vector<Case> cases;
+  cases.push_back({"sleep", ints({1}), nullptr});
+  cases.push_back({"timestamp", {}, nullptr});
+  cases.push_back({"exit", ints({3}), nullptr});
+  cases.push_back({"get_fn_metadata_list", {}, nullptr});
+  cases.push_back({"max", ints({1, 2}), "2"});
+  cases.push_back({"abs", ints({-7}), "7"});
+  for (Case &c : cases) {
+    auto r = engine.call_pure_fn(c.name, c.args);
+    if (!c.folded) {
+      EXPECT_FALSE(r.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(r.has_value()) << c.name;
+    EXPECT_EQ(debug_text(*r), c.folded) << c.name;
+  }
+  EXPECT_EQ(run(engine, "let t = timestamp(); sleep(0); t.elapsed >= 0.0", 2), "true");
 }
 
 TEST(JsonMap, ObjectsBecomeMaps) {
