@@ -2,6 +2,9 @@
 #include "scrivel/parser/json_map.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/scope.h"
+#include "scrivel/types/script_map.h"
+
+#include "script_case.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,32 @@ TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
   auto value = engine.eval_program(**program, scope);
   ASSERT_TRUE(value);
   EXPECT_EQ(debug_text(*value), "5");
+}
+
+// A subject the optimizer knows as a value (here the caller's constant array) still meets the
+// case that holds it, its guard and the default, as the run without optimizing does.
+TEST(OptimizerWithEngine, AConstantSwitchSubjectFindsItsArm) {
+  Engine engine;
+  Scope scope;
+  ScriptMap map;
+  map.get_or_insert("list") = *engine.eval("[1, 2]");
+  scope.push_constant("config", Dynamic::from_map(std::move(map)));
+  const script_test::Case cases[] = {
+      {"switch config.list { [1, 2] => \"hit\", _ => \"default\" }", "\"hit\""},
+      {"switch config.list { [3] => \"other\", _ => \"default\" }", "\"default\""},
+      {"switch config.list { [3] => \"other\" }", "()"},
+      {"let k = 1; switch config.list { [1, 2] if k > 0 => \"guarded\", _ => \"default\" }",
+       "\"guarded\""},
+      {"let k = 0; switch config.list { [1, 2] if k > 0 => \"guarded\", _ => \"default\" }",
+       "\"default\""},
+      {"let k = 0; switch config.list { [1, 2] if k > 0 => \"first\", [1, 2] => \"second\" }",
+       "\"second\""},
+      {"switch config.list { [1, 2] if false => \"never\", [1, 2] => \"second\" }",
+       "\"second\""},
+  };
+  for (const script_test::Case &c : cases)
+    for (unsigned level : {0u, 1u, 2u})
+      EXPECT_EQ(run(engine, c.script, level, &scope), c.expected) << c.script << " at " << level;
 }
 
 TEST(JsonMap, ObjectsBecomeMaps) {
