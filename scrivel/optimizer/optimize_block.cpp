@@ -42,9 +42,7 @@ void optimize_nested_block(StmtBlock &block, Context &ctx, bool keep_value) {
   optimize_stmt_block(block.statements, ctx, keep_value, true, false);
 }
 
-bool is_false_constant(const Expr &e) {
-  return e.is(ExprKind::BooleanConstant) && !e.bool_value();
-}
+bool is_false_constant(const Expr &e) { return e.is(ExprKind::BooleanConstant) && !e.bool_value(); }
 bool is_true_constant(const Expr &e) { return e.is(ExprKind::BooleanConstant) && e.bool_value(); }
 
 // The default arm's value as a statement, or nothing.

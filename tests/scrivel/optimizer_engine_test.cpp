@@ -102,8 +102,7 @@ TEST(OptimizerWithEngine, AConstantSwitchSubjectFindsItsArm) {
        "\"default\""},
       {"let k = 0; switch config.list { [1, 2] if k > 0 => \"first\", [1, 2] => \"second\" }",
        "\"second\""},
-      {"switch config.list { [1, 2] if false => \"never\", [1, 2] => \"second\" }",
-       "\"second\""},
+      {"switch config.list { [1, 2] if false => \"never\", [1, 2] => \"second\" }", "\"second\""},
   };
   for (const script_test::Case &c : cases)
     for (unsigned level : {0u, 1u, 2u})
