@@ -330,6 +330,9 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
       auto call = std::make_unique<FnCallExpr>(std::move(e.call()));
       stmt = Stmt::fn_call(std::move(call), pos);
       ctx.changed = true;
+      // The parser writes every call statement this way, so the call is looked at in this
+      // pass too: an "eval" must stop the substitution of the statements after it.
+      optimize_stmt(stmt, ctx, keep_value);
       return;
     }
     optimize_expr(e, ctx);

@@ -38,6 +38,8 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "[10, 20, 30][-1] + if \"hello\"[1] == 'e' { 1 } else { 2 }",
       "let a = (); a ?? 5",
       "9223372036854775807 + 1",
+      "const x = 1; eval(\"let x = 9\"); x",
+      "const x = 1; { eval(\"let x = 9\"); x }",
   };
   for (const char *script : scripts) {
     const std::string plain = run(engine, script, 0);
