@@ -40,6 +40,7 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "9223372036854775807 + 1",
       "const x = 1; eval(\"let x = 9\"); x",
       "const x = 1; { eval(\"let x = 9\"); x }",
+      "fn to_string(x) { \"T\" } const a = 1; let b = 2; [`${1}${a}`, `${()}${b}${\"s\"}`]",
   };
   for (const char *script : scripts) {
     const std::string plain = run(engine, script, 0);
