@@ -132,7 +132,9 @@ void optimize_switch(Stmt &stmt, Context &ctx) {
       arms.erase(first_true + 1, arms.end());
     if (arms.size() != before)
       ctx.changed = true;
-    if (arms.empty())
+    // A value whose arms are all refused still takes the default at run time, never a range
+    // that holds it too: its entry stays while there are ranges.
+    if (arms.empty() && c.ranges.empty())
       it = c.cases.erase(it);
     else
       ++it;
