@@ -457,6 +457,8 @@ void optimize_expr(Expr &e, Context &ctx) {
   case ExprKind::InterpolatedString:
     optimize_interpolated(e, ctx);
     return;
+  // Constant array and map literals stay literals rather than value constants: the index and
+  // property folds read their items, and the run builds the same value from them.
   case ExprKind::Array:
     for (Expr &item : e.list_mut())
       optimize_expr(item, ctx);
