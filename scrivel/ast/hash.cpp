@@ -2,6 +2,7 @@
 #include "scrivel/ast/nodes.h"
 #include "scrivel/ast/script_fn_def.h"
 #include "scrivel/types/keyed_hasher.h"
+#include "scrivel/types/value_hash.h"
 
 #include <cstring>
 
@@ -88,6 +89,17 @@ void hash_float(double v, KeyedHasher &h) {
   h.write_bytes(std::string_view(bytes, 8));
 }
 
+// A constant or a syntax's state by its value, so that the same text compiled twice names its
+// anonymous functions alike; a value that cannot be hashed falls back to its identity.
+void hash_constant(const std::shared_ptr<const Dynamic> &value, KeyedHasher &h) {
+  if (!value)
+    dynamic_hash(Dynamic(), h);
+  else if (dynamic_can_hash(*value))
+    dynamic_hash(*value, h);
+  else
+    h.update(reinterpret_cast<std::uintptr_t>(value.get()));
+}
+
 } // namespace
 
 void hash_expr_tree(const Expr &e, KeyedHasher &h) {
@@ -100,8 +112,7 @@ void hash_expr_tree(const Expr &e, KeyedHasher &h) {
       h.write_text(def->name);
       h.update(0);
     } else {
-      // The value's own hash is the evaluator's; its identity stands in for it here.
-      h.update(reinterpret_cast<std::uintptr_t>(e.constant_value().get()));
+      hash_constant(e.constant_value(), h);
     }
     break;
   case ExprKind::BooleanConstant:
@@ -176,7 +187,7 @@ void hash_expr_tree(const Expr &e, KeyedHasher &h) {
     h.update(c.tokens.size());
     for (const ImmutableString &t : c.tokens)
       h.write_text(t);
-    h.update(reinterpret_cast<std::uintptr_t>(c.state.get()));
+    hash_constant(c.state, h);
     h.update(c.scope_may_be_changed);
     h.update(c.self_terminated);
     break;

@@ -258,7 +258,8 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
       source = std::move(saved_source);
       return f;
     }
-    if (args.size() == 1 && !is_method) {
+    // `x.type_of()` is the keyword too: its one argument is the object.
+    if (args.size() == 1) {
       if (name == "type_of") {
         out = Dynamic::from_string(engine.interner.intern(type_name_of(*args[0])));
         return Flow::normal;

@@ -1,5 +1,7 @@
 #include "scrivel/optimizer/optimizer_impl.h"
 #include "scrivel/types/dynamic.h"
+#include "scrivel/types/keyed_hasher.h"
+#include "scrivel/types/value_hash.h"
 
 #include <algorithm>
 #include <ranges>
@@ -40,7 +42,10 @@ void optimize_nested_block(StmtBlock &block, Context &ctx, bool keep_value) {
   optimize_stmt_block(block.statements, ctx, keep_value, true, false);
 }
 
-// The statement a constant switch subject selects: the default arm, or nothing.
+bool is_false_constant(const Expr &e) { return e.is(ExprKind::BooleanConstant) && !e.bool_value(); }
+bool is_true_constant(const Expr &e) { return e.is(ExprKind::BooleanConstant) && e.bool_value(); }
+
+// The default arm's value as a statement, or nothing.
 void fold_switch_to_default(Stmt &stmt, Context &ctx) {
   SwitchStmt &sw = stmt.switch_stmt();
   const Position pos = stmt.pos();
@@ -55,20 +60,60 @@ void fold_switch_to_default(Stmt &stmt, Context &ctx) {
   optimize_stmt(stmt, ctx, true);
 }
 
+// The statement a constant subject selects by its case table; false when several arms hold the
+// value and the first that may hold is guarded, which only the run can decide. A value
+// constant is never a number, so no range can hold it.
+bool fold_constant_switch(Stmt &stmt, Context &ctx) {
+  SwitchStmt &sw = stmt.switch_stmt();
+  SwitchCasesCollection &c = sw.cases;
+  std::vector<std::size_t> arms;
+  if (const std::shared_ptr<const Dynamic> &value = sw.subject.constant_value()) {
+    KeyedHasher h;
+    dynamic_hash(*value, h);
+    if (const auto entry = c.cases.find(h.finish()); entry != c.cases.end())
+      arms = entry->second;
+  }
+  std::erase_if(arms, [&](std::size_t i) { return is_false_constant(c.expressions[i].lhs); });
+  if (arms.empty()) {
+    fold_switch_to_default(stmt, ctx);
+    return true;
+  }
+  const std::size_t arm = arms.front();
+  if (arms.size() > 1 && !is_true_constant(c.expressions[arm].lhs))
+    return false;
+  const Position at = expr_start_position(sw.subject);
+  Expr condition = std::move(c.expressions[arm].lhs);
+  Expr value = std::move(c.expressions[arm].rhs);
+  if (is_true_constant(condition)) {
+    stmt = Stmt::expr(std::move(value));
+    optimize_stmt(stmt, ctx, true);
+    return true;
+  }
+  optimize_expr(condition, ctx);
+  auto flow = std::make_unique<FlowControl>();
+  flow->expr = std::move(condition);
+  flow->body = stmt_into_block(Stmt::expr(std::move(value)));
+  if (c.has_def_case) {
+    Stmt def = Stmt::expr(std::move(c.expressions[c.def_case].rhs));
+    optimize_stmt(def, ctx, true);
+    flow->branch = stmt_into_block(std::move(def));
+  }
+  stmt = Stmt::flow(StmtKind::If, std::move(flow), 0, at);
+  return true;
+}
+
 void optimize_switch(Stmt &stmt, Context &ctx) {
   SwitchStmt &sw = stmt.switch_stmt();
-  // A value constant is never a literal kind (the optimizer writes those as literals), and
-  // case values and ranges are literals: no arm can match, so the default decides.
   if (sw.subject.is(ExprKind::ValueConstant) &&
-      (sw.subject.constant_fn_def() || dynamic_can_hash(*sw.subject.constant_value()))) {
-    fold_switch_to_default(stmt, ctx);
+      (sw.subject.constant_fn_def() || dynamic_can_hash(*sw.subject.constant_value())) &&
+      fold_constant_switch(stmt, ctx)) {
     ctx.changed = true;
     return;
   }
   SwitchCasesCollection &c = sw.cases;
   optimize_expr(sw.subject, ctx);
-  auto is_false = [](const Expr &e) { return e.is(ExprKind::BooleanConstant) && !e.bool_value(); };
-  auto is_true = [](const Expr &e) { return e.is(ExprKind::BooleanConstant) && e.bool_value(); };
+  const auto is_false = is_false_constant;
+  const auto is_true = is_true_constant;
   for (BinaryExpr &arm : c.expressions) {
     optimize_expr(arm.lhs, ctx);
     optimize_expr(arm.rhs, ctx);
@@ -87,7 +132,9 @@ void optimize_switch(Stmt &stmt, Context &ctx) {
       arms.erase(first_true + 1, arms.end());
     if (arms.size() != before)
       ctx.changed = true;
-    if (arms.empty())
+    // A value whose arms are all refused still takes the default at run time, never a range
+    // that holds it too: its entry stays while there are ranges.
+    if (arms.empty() && c.ranges.empty())
       it = c.cases.erase(it);
     else
       ++it;
@@ -285,6 +332,9 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
       auto call = std::make_unique<FnCallExpr>(std::move(e.call()));
       stmt = Stmt::fn_call(std::move(call), pos);
       ctx.changed = true;
+      // The parser writes every call statement this way, so the call is looked at in this
+      // pass too: an "eval" must stop the substitution of the statements after it.
+      optimize_stmt(stmt, ctx, keep_value);
       return;
     }
     optimize_expr(e, ctx);

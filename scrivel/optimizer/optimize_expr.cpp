@@ -86,8 +86,12 @@ void optimize_interpolated(Expr &e, Context &ctx) {
     ctx.changed = true;
     return;
   }
-  if (std::ranges::all_of(e.list(),
-                          [](const Expr &p) { return literal_display_text(p).has_value(); })) {
+  // A script's own to_string writes every part that is not a string, unit included, when the
+  // script runs; only the parts that are strings can then be joined here.
+  const bool script_texts = ctx.lib_has_script_fn("to_string", 1);
+  if (std::ranges::all_of(e.list(), [&](const Expr &p) {
+        return script_texts ? p.is(ExprKind::StringConstant) : literal_display_text(p).has_value();
+      })) {
     std::string text;
     for (const Expr &p : e.list())
       text += *literal_display_text(p);
@@ -108,9 +112,9 @@ void optimize_interpolated(Expr &e, Context &ctx) {
     if (c.is(ExprKind::StringConstant) && n.is(ExprKind::StringConstant)) {
       c = Expr::string(ImmutableString(c.string_value().str() + n.string_value().str()), c.pos());
       parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    } else if (n.is(ExprKind::Unit) || is_empty_string(n)) {
+    } else if ((n.is(ExprKind::Unit) && !script_texts) || is_empty_string(n)) {
       parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    } else if (c.is(ExprKind::Unit) || is_empty_string(c)) {
+    } else if ((c.is(ExprKind::Unit) && !script_texts) || is_empty_string(c)) {
       parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -453,6 +457,8 @@ void optimize_expr(Expr &e, Context &ctx) {
   case ExprKind::InterpolatedString:
     optimize_interpolated(e, ctx);
     return;
+  // Constant array and map literals stay literals rather than value constants: the index and
+  // property folds read their items, and the run builds the same value from them.
   case ExprKind::Array:
     for (Expr &item : e.list_mut())
       optimize_expr(item, ctx);

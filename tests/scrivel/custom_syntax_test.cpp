@@ -110,6 +110,33 @@ TEST(CustomSyntax, RawCharactersAndScope) {
   EXPECT_TRUE(c.scope_may_be_changed);
 }
 
+// An anonymous function is named after its text: a syntax state made afresh by each parse
+// still gives the same name, and another state value another one.
+TEST(CustomSyntax, AStateInAnAnonymousFunctionNamesItByItsValue) {
+  std::int64_t state_value = 7;
+  Syntaxes s;
+  CustomSyntaxEntry e;
+  e.step = [&state_value](const std::vector<std::string> &, std::string_view,
+                          std::shared_ptr<const Dynamic> &state) {
+    state = std::make_shared<const Dynamic>(Dynamic::from_int(state_value));
+    CustomSyntaxStep step;
+    step.done = true;
+    return step;
+  };
+  s.set.syntaxes["mark"] = e;
+  auto anon_name = [&] {
+    auto parsed = parse_script("let f = |x| mark;", s.options);
+    EXPECT_TRUE(parsed) << parsed.error().message_with_position();
+    return parsed && parsed->functions.size() == 1 ? parsed->functions[0]->name.str()
+                                                   : std::string();
+  };
+  const std::string first = anon_name();
+  EXPECT_EQ(first.substr(0, 5), "anon$");
+  EXPECT_EQ(anon_name(), first);
+  state_value = 8;
+  EXPECT_NE(anon_name(), first);
+}
+
 TEST(JsonExpression, ObjectsAndRefusals) {
   auto ok = parse_json_expression(R"({"a": 1, "b": [true, null, -2.5], "c": {}})");
   ASSERT_TRUE(ok) << ok.error().message_with_position();

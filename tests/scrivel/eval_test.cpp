@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fn double() { this * 2 } let x = 21; x.double()", "42"},
         Case{"let m = #{n: 1, inc: |d| this.n += d}; m.inc(4); m.n", "5"},
         Case{"type_of(1)", "\"i64\""}, Case{"type_of(\"x\")", "\"string\""},
+        Case{"let a = [1]; [a.type_of(), a.is_shared()]", "[\"array\", false]"},
         Case{"is_def_fn(\"f\", 1)", "false"}, Case{"fn f(x) {} is_def_fn(\"f\", 1)", "true"},
         Case{"let x = 1; is_def_var(\"x\")", "true"}, Case{"eval(\"let q = 7;\"); q", "7"},
         // Called in the caller's scope: what the body defines stays, the

@@ -2,6 +2,9 @@
 #include "scrivel/parser/json_map.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/scope.h"
+#include "scrivel/types/script_map.h"
+
+#include "script_case.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +39,13 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "fn sq(x) { return x * x; } sq(7)",
       "let x = 1; x = x + 41; x",
       "switch 3 { 1 => \"a\", 2..=4 => \"b\", _ => \"c\" }",
+      "let k = 3; switch k { 3 if false => \"v\", 1..5 => \"r\", _ => \"d\" }",
       "[10, 20, 30][-1] + if \"hello\"[1] == 'e' { 1 } else { 2 }",
       "let a = (); a ?? 5",
       "9223372036854775807 + 1",
+      "const x = 1; eval(\"let x = 9\"); x",
+      "const x = 1; { eval(\"let x = 9\"); x }",
+      "fn to_string(x) { \"T\" } const a = 1; let b = 2; [`${1}${a}`, `${()}${b}${\"s\"}`]",
   };
   for (const char *script : scripts) {
     const std::string plain = run(engine, script, 0);
@@ -117,6 +124,31 @@ TEST(OptimizerWithEngine, VolatileBuiltInsAreNeverCalledAtCompileTime) {
     EXPECT_EQ(debug_text(*r), c.folded) << c.name;
   }
   EXPECT_EQ(run(engine, "let t = timestamp(); sleep(0); t.elapsed >= 0.0", 2), "true");
+}
+
+// A subject the optimizer knows as a value (here the caller's constant array) still meets the
+// case that holds it, its guard and the default, as the run without optimizing does.
+TEST(OptimizerWithEngine, AConstantSwitchSubjectFindsItsArm) {
+  Engine engine;
+  Scope scope;
+  ScriptMap map;
+  map.get_or_insert("list") = *engine.eval("[1, 2]");
+  scope.push_constant("config", Dynamic::from_map(std::move(map)));
+  const script_test::Case cases[] = {
+      {"switch config.list { [1, 2] => \"hit\", _ => \"default\" }", "\"hit\""},
+      {"switch config.list { [3] => \"other\", _ => \"default\" }", "\"default\""},
+      {"switch config.list { [3] => \"other\" }", "()"},
+      {"let k = 1; switch config.list { [1, 2] if k > 0 => \"guarded\", _ => \"default\" }",
+       "\"guarded\""},
+      {"let k = 0; switch config.list { [1, 2] if k > 0 => \"guarded\", _ => \"default\" }",
+       "\"default\""},
+      {"let k = 0; switch config.list { [1, 2] if k > 0 => \"first\", [1, 2] => \"second\" }",
+       "\"second\""},
+      {"switch config.list { [1, 2] if false => \"never\", [1, 2] => \"second\" }", "\"second\""},
+  };
+  for (const script_test::Case &c : cases)
+    for (unsigned level : {0u, 1u, 2u})
+      EXPECT_EQ(run(engine, c.script, level, &scope), c.expected) << c.script << " at " << level;
 }
 
 TEST(JsonMap, ObjectsBecomeMaps) {
