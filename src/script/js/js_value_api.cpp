@@ -210,7 +210,9 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
         text.remove_prefix(mark.size());
         break;
       }
-  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words.
+  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words;
+  // under Postman too, since JSON.parse is translated to this (pm.response.json() throws the
+  // JSONError).
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
     return std::unexpected(js_error("SyntaxError: " + v.error().message));
