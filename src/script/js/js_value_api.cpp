@@ -72,6 +72,8 @@ NativeResult f_length(const CallContext &ctx, CallArgs a) {
   return js_length_of(v);
 }
 
+// Number(x) as the translation emits it: undefined is NaN and a length read of undefined
+// throws, as in JavaScript, rather than 0.
 NativeResult f_number(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (const auto *s = string_of(v)) {
