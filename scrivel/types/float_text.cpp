@@ -27,13 +27,36 @@ std::string tidy_exponent(std::string s) {
   return s.substr(0, e) + "e" + (neg ? "-" : "") + exp;
 }
 
+// Plain decimal from the shortest digits, zeros filling out the exponent: 1e23 is
+// "100000000000000000000000", not the exact value's "99999999999999991611392", which fixed
+// notation gives since it is as short.
+template <class F> std::string plain_text(F x) {
+  std::string s = shortest(x, std::chars_format::scientific);
+  std::string sign;
+  if (s[0] == '-') {
+    sign = "-";
+    s.erase(0, 1);
+  }
+  const std::size_t e = s.find('e');
+  const int point = std::stoi(s.substr(e + 1)) + 1;
+  std::string digits = s.substr(0, e);
+  if (digits.size() > 1)
+    digits.erase(1, 1);
+  if (point <= 0)
+    return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  const auto whole = static_cast<std::size_t>(point);
+  if (whole >= digits.size())
+    return sign + digits + std::string(whole - digits.size(), '0');
+  return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
 template <class F> std::string text_of(F x, FloatTextForm form) {
   if (std::isnan(x))
     return "NaN";
   if (std::isinf(x))
     return x < 0 ? "-inf" : "inf";
   if (form == FloatTextForm::plain)
-    return shortest(x, std::chars_format::fixed);
+    return plain_text(x);
   F a = std::fabs(x);
   bool scientific;
   if (form == FloatTextForm::display) {
