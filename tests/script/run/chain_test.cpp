@@ -78,7 +78,9 @@ TEST(ScriptChains, HeaderObjectsAndClearHeadersRecordTheirRows) {
           set_header_object(5);)",
        {{"A", "1"}, {"B", "true"}, {"X", "2"}, {"C", "3"}},
        {}},
-      {R"(set_header_object(#{A: 1}); clear_headers(#{headers: #{M: "1", N: "2"}});)", {}, {"M", "N"}},
+      {R"(set_header_object(#{A: 1}); clear_headers(#{headers: #{M: "1", N: "2"}});)",
+       {},
+       {"M", "N"}},
       {R"(set_header_object(#{A: 1});
           clear_headers(#{headers: [#{key: "H1", value: "a"}, #{name: "H2", value: "b"}]});
           set_header_object(#{D: "4"});)",
