@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[to_int(2.9), to_int(-2.9), to_int('A'), to_int(7), to_float(3), to_float(2.5)]",
              "[2, -2, 65, 7, 3.0, 2.5]"},
         Case{"to_int(1e19)", "error: Integer overflow: to_int(10000000000000000000)"},
+        // The shortest digits, not the exact value's (99999999999999991611392).
+        Case{"to_int(-1e23)", "error: Integer overflow: to_int(-100000000000000000000000)"},
         Case{"[to_int(9223372036854775808.0), to_int(parse_float(\"nan\"))]",
              "[9223372036854775807, 0]"},
         Case{"[2.5.round, (-2.5).round(), (-1.25).fraction, 2.7.floor, 2.1.ceiling, (-2.7).int]",

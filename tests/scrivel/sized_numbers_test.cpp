@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[max(nan, f), max(3, 2.5), min(f, 2.0), max(2, f), max(1, 2), min(1, 2), "
              "max(1.5, 2.5), min(2, 1.5)]",
              "[1.5, 3.0, 1.5, 2.0, 2, 1, 2.5, 1.5]"},
+        // A failed test gives the second operand, two equal ones give the first.
+        Case{"[max(f, nan), min(f, nan), max(fnz, fz), min(fz, fnz)]", "[NaN, NaN, -0.0, 0.0]"},
         Case{"[!true, !false]", "[false, true]"}));
 
 INSTANTIATE_TEST_SUITE_P(

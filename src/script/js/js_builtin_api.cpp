@@ -682,7 +682,8 @@ NativeResult f_concat(const CallContext &ctx, CallArgs a) {
 
 NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
-  if (v.is(Kind::array) || v.is_string() || map_of(v)) {
+  // A Postman list (request headers, cookies) gives its items.
+  if (v.is(Kind::array) || v.is_string() || map_of(v) || postman::as_pm_object(v)) {
     // An object that is not iterable is read as array-like: its length, then each index.
     if (map_of(v) && !map_of(v)->find("__js_iterator") && !map_of(v)->find("__js_generator")) {
       const Dynamic *length = map_of(v)->find("length");

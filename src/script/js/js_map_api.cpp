@@ -1,5 +1,7 @@
 // Map objects: arrays of [key, value] entries marked with js_map_tag. get and set are
 // registered on arrays over the array package's own, which an array that is no Map keeps.
+// Not a script map of texts: a Map's keys keep their type (get(1) after set(1) finds it and
+// "1" is another key), and an item that is no entry throws as JavaScript's Map does.
 #include "script/js/js_map.h"
 
 #include "base/try.h"

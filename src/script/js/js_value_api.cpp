@@ -72,6 +72,8 @@ NativeResult f_length(const CallContext &ctx, CallArgs a) {
   return js_length_of(v);
 }
 
+// Number(x) as the translation emits it: undefined is NaN and a length read of undefined
+// throws, as in JavaScript, rather than 0.
 NativeResult f_number(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (const auto *s = string_of(v)) {
@@ -210,7 +212,9 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
         text.remove_prefix(mark.size());
         break;
       }
-  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words.
+  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words;
+  // under Postman too, since JSON.parse is translated to this (pm.response.json() throws the
+  // JSONError).
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
     return std::unexpected(js_error("SyntaxError: " + v.error().message));

@@ -145,6 +145,8 @@ bool is_nan_value(const Dynamic &value) noexcept {
   return v.is_float() && std::isnan(v.as_float());
 }
 
+// The translation emits this for JavaScript's typeof, so it answers JavaScript's names (a
+// character "string", a Date "object"), not the native type word with "array" as "object".
 std::string_view js_typeof(const Dynamic &value) noexcept {
   const Dynamic &v = read_through(value);
   switch (v.kind()) {

@@ -138,6 +138,7 @@ NativeResult f_regex_replace(const CallContext &, CallArgs a) {
 }
 
 const scrivel::NativeFnDesc text_table[] = {
+    // Not also as "type_of": the engine answers every one-argument call of that name itself.
     {"typeof", f_native_type_of, P, 1, {T::any}, T::string},
     {"json_path", f_json_path, P, 2, {T::any, T::string}},
     {"matches", f_matches, P, 2, {T::string, T::string}, T::boolean},

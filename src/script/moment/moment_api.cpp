@@ -491,9 +491,17 @@ NativeResult f_parse_date(const CallContext &, CallArgs a) {
   return t == invalid_instant ? Dynamic::from_float(NAN) : integer(t);
 }
 // A text that names no date is the Invalid Date, as new Date(text) gives, not an error.
+// Date reads null, undefined and booleans as the numbers 0, NaN and 0 or 1; moment reads
+// null as invalid and undefined as now, so parse_date_input keeps moment's reading.
 NativeResult f_js_date_value(const CallContext &, CallArgs a) {
   const Dynamic &v = arg(a, 0);
-  if (v.is_int() || v.is_float() || v.is_unit())
+  if (is_js_null(v))
+    return integer(0);
+  if (v.is_unit())
+    return integer(invalid_instant);
+  if (v.is_bool())
+    return integer(v.as_bool() ? 1 : 0);
+  if (v.is_int() || v.is_float())
     return integer(dates::parse_date_input(v));
   return integer(dates::parse_date_text(script_value_to_text(v)));
 }

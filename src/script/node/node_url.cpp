@@ -367,6 +367,7 @@ NativeResult f_qs_escape(const CallContext &, CallArgs a) {
   return Dynamic::from_text(encode_uri_component(script_value_to_text(read_through(*a[0]))));
 }
 
+// As Node's querystring.unescape: "%+f" is kept as written, not read as the byte 15.
 NativeResult f_qs_unescape(const CallContext &, CallArgs a) {
   return Dynamic::from_text(percent_decode_lossy(a[0]->as_string().view()));
 }

@@ -204,6 +204,8 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"pm_require_module", f_require_module, V, 1, {T::string}},
     {"btoa", f_btoa, P, 1, {T::string}, T::string},
     {"atob", f_atob, P, 1, {T::string}, T::string},
+    // The translation writes atob and btoa as these two, and imported scripts are stored
+    // translated: they keep atob's and btoa's reading (one byte per unit, errors thrown).
     {"base64_encode", f_btoa, P, 1, {T::string}, T::string},
     {"base64_decode", f_atob, P, 1, {T::string}, T::string},
     {"uuid", f_uuid, V, 0, {}, T::string},

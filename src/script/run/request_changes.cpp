@@ -64,10 +64,17 @@ std::vector<std::string> request_header_names(const Dynamic &request) {
   const Dynamic *headers = r.as_map().find("headers");
   if (!headers)
     return names;
+  // A map of name to value, or a list of key/value rows.
   const Dynamic &h = read_through(*headers);
   if (h.is(Kind::map))
     for (const auto &e : h.as_map().entries())
       names.push_back(e.key.str());
+  if (h.is(Kind::array)) {
+    NamePairs rows;
+    header_pairs_of(h, rows);
+    for (auto &row : rows)
+      names.push_back(std::move(row.first));
+  }
   return names;
 }
 
@@ -103,7 +110,8 @@ NativeResult set_headers(const CallContext &ctx, CallArgs a) {
       p.header_sets.push_back(std::move(r));
   });
 }
-// A time-out in milliseconds; the request takes it in whole seconds, rounded up.
+// A time-out in milliseconds; the request takes it in whole seconds, rounded up. Applied, not
+// ignored: a script that sets one must not be told it did when the send keeps its own.
 NativeResult set_timeout(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   std::optional<std::int64_t> ms;

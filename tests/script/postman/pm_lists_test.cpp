@@ -123,6 +123,15 @@ console.log(JSON.stringify(t.toObject()), JSON.stringify(t.toObject(false, true)
           R"x({"a":["x  continued","y"]} {"A":"x  continued","a":"y"})x"}));
 }
 
+// Array.from reads the sandbox's iterable objects as their items, as it reads any iterable.
+TEST(PmObjects, ArrayFromAnIterableObjectGivesItsItems) {
+  EXPECT_EQ(console_of(R"js(
+const b = Buffer.from("hi");
+console.log(JSON.stringify(Array.from(b)), Array.from(b).length, Array.from(b, (x) => x + 1).join(","));
+)js"),
+            (std::vector<std::string>{"[104,105] 2 105,106"}));
+}
+
 // Where newman 6.2.2 differs: idx truncates a fractional position, insert and insertAfter find
 // their reference by deep equality, reduce needs a function, callbacks get copies of the items,
 // a callback cannot change the list whose method called it (a TypeError, not a stop), and a

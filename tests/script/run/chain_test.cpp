@@ -2,6 +2,7 @@
 #include "script/run/script_chain.h"
 
 #include "domain/url/request_url.h"
+#include "script/run_script.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,36 @@ TEST(ScriptChains, BeforeRequestScopesRunOutermostFirstAndChangeTheRequest) {
   EXPECT_TRUE(request.headers[0].enabled);
   ASSERT_EQ(request.params.size(), 1u);
   EXPECT_EQ(*chain.store->snapshot()->environment.find("id"), "5");
+}
+
+// Header objects give rows in order; clear_headers drops the rows set so far and removes each
+// header the request holds, whether it holds them as a map or as key/value rows.
+TEST(ScriptChains, HeaderObjectsAndClearHeadersRecordTheirRows) {
+  struct Case {
+    const char *script;
+    NamePairs sets;
+    std::vector<std::string> removals;
+  };
+  const Case cases[] = {
+      {R"(set_header_object(#{A: 1, B: true}); set_header_object([#{key: "X", value: 2}, #{C: 3}]);
+          set_header_object(5);)",
+       {{"A", "1"}, {"B", "true"}, {"X", "2"}, {"C", "3"}},
+       {}},
+      {R"(set_header_object(#{A: 1}); clear_headers(#{headers: #{M: "1", N: "2"}});)",
+       {},
+       {"M", "N"}},
+      {R"(set_header_object(#{A: 1});
+          clear_headers(#{headers: [#{key: "H1", value: "a"}, #{name: "H2", value: "b"}]});
+          set_header_object(#{D: "4"});)",
+       {{"D", "4"}},
+       {"H1", "H2"}},
+  };
+  for (const Case &c : cases) {
+    const auto run = run_script(c.script);
+    EXPECT_EQ(first_error(run), "") << c.script;
+    EXPECT_EQ(run.pending.header_sets, c.sets) << c.script;
+    EXPECT_EQ(run.pending.header_removals, c.removals) << c.script;
+  }
 }
 
 // set_url keeps the query rows; a URL given to the request object carries its own query.

@@ -68,6 +68,13 @@ TEST(ScriptEventLoop, PromisesAndTimersRunInJavaScriptOrder) {
        R"(fn none() { log("none"); } fn one(v) { log(`one ${v}`); }
           js_set_timeout(Fn("none"), 0, [1, 2]); js_set_timeout(Fn("one"), 1, [3, 4]);)",
        "none|one 3"},
+      {"empty and non-array inputs",
+       R"(js_promise_then(js_promise_all(5), |v| log(v)); js_promise_then(js_promise_all_settled([]), |v| log(v));
+          js_promise_catch(js_promise_any([]), |e| log(e.name + " " + e.errors));)",
+       "[]|[]|AggregateError []"},
+      {"await of a promise nothing can settle",
+       R"(try { js_await(js_promise_race([])); } catch (e) { log(e); })",
+       "await: the promise never settles (nothing is left to run)"},
       {"async runs at once",
        R"(let p = js_async(|| { log("body"); 4 }); log("next"); log(js_await(p));)", "body|next|4"},
   };
