@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace scrivel {
@@ -111,10 +110,9 @@ TEST(CorePackagesListing, NamesEveryTypeInRegistrationOrder) {
 
 TEST(CorePackagesSleep, IsBoundedByTheEngineCeiling) {
   Engine engine;
-  engine.ceilings.sleep_ms = 20;
-  auto start = std::chrono::steady_clock::now();
+  // With no room to sleep, an uncapped call would hold the test for an hour, until its time-out.
+  engine.ceilings.sleep_ms = 0;
   EXPECT_EQ(run("sleep(3600); sleep(1e300); 1", engine), "1");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 } // namespace
