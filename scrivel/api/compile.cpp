@@ -91,6 +91,7 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
       return &scope->value(*i);
     };
     hooks.type_display_name = [this](std::string_view t) { return type_display_name(t); };
+    hooks.string_size_limit = limits.string_size_limit;
     optimize_script(*parsed, level, hooks);
   }
   LoweredScript lowered = lower_script(parsed->statements, parsed->functions);

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "scrivel/api/engine.h"
+#include "scrivel/types/utf8.h"
 
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,8 @@ compile_script_file(Engine &engine, const std::filesystem::path &path) {
   }
   std::ostringstream buf;
   buf << in.rdbuf();
-  if (in.bad()) {
+  // Text that is not UTF-8 cannot be read: its lossy reading would differ from it.
+  if (in.bad() || utf8_lossy(buf.view()) != buf.view()) {
     auto e = EvalError::make(ErrorKind::ErrorSystem);
     e->text = "Cannot read script file '" + path.string() + "'";
     return std::unexpected(std::move(e));

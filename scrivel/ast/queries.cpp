@@ -164,8 +164,10 @@ bool stmt_is_pure(const Stmt &stmt) {
     return cond.is(ExprKind::BooleanConstant) && cond.bool_value() == until &&
            all_pure(stmt.flow().body);
   }
+  // Never pure, even with a pure iterable and body: the value may not be iterable, and a
+  // long loop counts operations, so dropping it would hide what the run reports.
   case StmtKind::For:
-    return expr_is_pure(stmt.for_loop().flow.expr) && all_pure(stmt.for_loop().flow.body);
+    return false;
   case StmtKind::Block:
     return all_pure(stmt.block());
   case StmtKind::TryCatch: {

@@ -371,9 +371,11 @@ ImmutableString Interp::value_to_text(std::string_view fn, const Dynamic &v, Pos
 
 Flow Interp::eval_interpolated(const ListNode *l, Dynamic &out) {
   ImmutableString text;
-  for (const NodeP &part : l->items) {
+  for (std::size_t i = 0; i < l->items.size(); ++i) {
+    const Node *part = l->items[i].get();
+    const Position at = l->part_pos[i];
     Dynamic v;
-    TRY_FLOW(expr(part.get(), v));
+    TRY_FLOW(expr(part, v));
     v = std::move(v).flatten();
     const Dynamic *s = v.is_shared() ? v.peek_shared() : &v;
     if (s && s->is_string()) {
@@ -387,11 +389,11 @@ Flow Interp::eval_interpolated(const ListNode *l, Dynamic &out) {
         fmt_display_dynamic(t, v);
         text.append(t);
       } else {
-        text.append(value_to_text("to_string", v, part->pos).view());
+        text.append(value_to_text("to_string", v, at).view());
       }
     }
     if (bounds.string_bytes && text.size() > bounds.string_bytes)
-      return fail_at(err_data_too_large("Length of string"), part->pos);
+      return fail_at(err_data_too_large("Length of string"), at);
   }
   out = Dynamic::from_string(std::move(text));
   return Flow::normal;

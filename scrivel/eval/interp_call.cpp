@@ -75,6 +75,8 @@ Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
       buf.ptr(0) = slot;
       first_by_ref = true;
     } else if (slot) {
+      // A constant goes in as a read-write copy: host functions called by name on the host's
+      // constant objects rely on it, and the constant itself never changes.
       buf.slot(0) = slot->clone();
       buf.ptr(0) = &buf.slot(0);
     } else if (c->args[0]->kind == NodeKind::Local) {

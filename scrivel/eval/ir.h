@@ -155,6 +155,8 @@ struct QualifiedNode : Node {
 
 struct ListNode : Node {
   NodeList items;
+  // Interpolated: where each part reports a text too long and calls to_string (its ${ brace).
+  std::vector<Position> part_pos;
   ListNode(NodeKind k, Position p) : Node(k, p) {}
 };
 

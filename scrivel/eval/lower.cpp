@@ -194,7 +194,19 @@ public:
       return std::make_unique<ConstNode>(Dynamic::from_string(e.string_value()), pos);
     case ExprKind::Unit:
       return std::make_unique<ConstNode>(Dynamic(), pos);
-    case ExprKind::InterpolatedString:
+    case ExprKind::InterpolatedString: {
+      auto node = std::make_unique<ListNode>(NodeKind::Interpolated, pos);
+      for (const Expr &part : e.list()) {
+        node->part_pos.push_back(expr_position(part));
+        // A ${...} that holds one expression runs as that expression; its brace stays the
+        // part's position.
+        const bool lone = part.is(ExprKind::Stmt) && part.block().size() == 1 &&
+                          part.block().statements[0].is(StmtKind::Expr) &&
+                          !stmt_is_block_dependent(part.block().statements[0]);
+        node->items.push_back(expr(lone ? part.block().statements[0].expr() : part));
+      }
+      return node;
+    }
     case ExprKind::Array: {
       auto node = std::make_unique<ListNode>(
           e.kind() == ExprKind::Array ? NodeKind::ArrayLit : NodeKind::Interpolated, pos);

@@ -66,6 +66,7 @@ ModuleResult FileModuleResolver::resolve(Interp &interp, std::string_view import
   }
   auto program = compile_script_file(interp.engine, file);
   if (!program) {
+    // Only the file's own opening and reading fail with ErrorSystem.
     if (program.error()->kind == ErrorKind::ErrorSystem)
       return not_found();
     return std::unexpected(err_in_module(std::string(path), std::move(program.error()), pos));

@@ -572,7 +572,7 @@ std::optional<Expr> Context::find_constant(std::string_view name) const {
 }
 
 const Dynamic *Context::outer_value(std::string_view name) const {
-  if (!hooks.outer_value ||
+  if (!reads_outer || !hooks.outer_value ||
       std::ranges::any_of(known, [&](const Known &k) { return k.name == name; }))
     return nullptr;
   return hooks.outer_value(name);

@@ -80,6 +80,33 @@ bool all_values_pure(const MapLiteral &map) {
   return std::ranges::all_of(map.entries, [](const auto &e) { return expr_is_pure(e.second); });
 }
 
+// A part written as ${...} reports a text too long, and calls to_string, at its brace at every
+// level: its expression is optimized inside the block, and only a value that cannot fail
+// itself takes the block's place, at that brace.
+void optimize_interpolated_part(Expr &part, Context &ctx) {
+  if (!part.is(ExprKind::Stmt) || part.block().empty()) {
+    optimize_expr(part, ctx);
+    return;
+  }
+  StmtBlock &b = part.block();
+  const Position brace = b.span.start;
+  if (b.size() != 1 || !b.statements[0].is(StmtKind::Expr)) {
+    optimize_stmt_block(b.statements, ctx, true, true, false);
+    if (b.empty()) {
+      part = Expr::unit(brace);
+      ctx.changed = true;
+    }
+    return;
+  }
+  Expr &inner = b.statements[0].expr();
+  optimize_expr(inner, ctx);
+  if (is_literal(inner) || inner.is(ExprKind::ValueConstant)) {
+    Expr value = std::move(inner);
+    part = constant_at(std::move(value), brace);
+    ctx.changed = true;
+  }
+}
+
 void optimize_interpolated(Expr &e, Context &ctx) {
   if (e.list().empty()) {
     e = Expr::string(ImmutableString(), e.pos());
@@ -95,13 +122,30 @@ void optimize_interpolated(Expr &e, Context &ctx) {
     std::string text;
     for (const Expr &p : e.list())
       text += *literal_display_text(p);
-    e = Expr::string(ImmutableString(text), e.pos());
-    ctx.changed = true;
-    return;
+    const std::uint64_t limit = ctx.hooks.string_size_limit;
+    if (!limit || text.size() <= limit) {
+      e = Expr::string(ImmutableString(text), e.pos());
+      ctx.changed = true;
+      return;
+    }
   }
   ExprList &parts = e.list_mut();
   for (Expr &p : parts)
-    optimize_expr(p, ctx);
+    optimize_interpolated_part(p, ctx);
+  // Under a limit, two texts are joined only when every part up to them is a known text and
+  // the whole stays within the limit; otherwise the run may stop between them.
+  auto may_join = [&](std::size_t i) {
+    const std::uint64_t limit = ctx.hooks.string_size_limit;
+    if (!limit)
+      return true;
+    std::uint64_t size = 0;
+    for (std::size_t j = 0; j <= i + 1; ++j) {
+      if (!parts[j].is(ExprKind::StringConstant))
+        return false;
+      size += parts[j].string_value().size();
+    }
+    return size <= limit;
+  };
   std::size_t i = 0;
   while (i + 1 < parts.size()) {
     Expr &c = parts[i];
@@ -109,7 +153,7 @@ void optimize_interpolated(Expr &e, Context &ctx) {
     auto is_empty_string = [](const Expr &x) {
       return x.is(ExprKind::StringConstant) && x.string_value().empty();
     };
-    if (c.is(ExprKind::StringConstant) && n.is(ExprKind::StringConstant)) {
+    if (c.is(ExprKind::StringConstant) && n.is(ExprKind::StringConstant) && may_join(i)) {
       c = Expr::string(ImmutableString(c.string_value().str() + n.string_value().str()), c.pos());
       parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     } else if ((n.is(ExprKind::Unit) && !script_texts) || is_empty_string(n)) {
@@ -547,8 +591,11 @@ void optimize_script(ParsedScript &script, unsigned level, const OptimizerHooks 
     return;
   // Bodies are rewritten in place, so closures that hold their definition run the optimized
   // body too. The parser made every definition and nothing else holds them yet.
+  // A body sees its parameters and the modules, never the caller's scope: a run gives each
+  // call a fresh one, so folding the scope's constants into a body would compute what the
+  // run cannot.
   for (const ScriptFnDefPtr &fn : script.functions) {
-    optimizer::Context ctx{hooks, script.functions, level, {}, false, true};
+    optimizer::Context ctx{hooks, script.functions, level, {}, false, true, false};
     // Parameters (captured names too) hide the caller's values of the same name.
     for (const auto &param : fn->params)
       ctx.known.push_back(optimizer::Known{param, std::nullopt});

@@ -32,6 +32,9 @@ struct OptimizerHooks {
   std::function<const Dynamic *(std::string_view name)> outer_value;
   // The name of a type as messages show it ("i64" may be shown as "int").
   std::function<std::string(std::string_view type_name)> type_display_name;
+  // The run's string size limit (0: none). Constant texts are joined here only where the run
+  // would not stop at the limit, so a too long text fails at the same part as unoptimized.
+  std::uint64_t string_size_limit = 0;
 };
 
 // The literal expression of a unit, bool, integer, float, character or string value; none for

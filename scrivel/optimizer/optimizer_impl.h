@@ -24,6 +24,8 @@ struct Context {
   std::vector<Known> known;
   bool changed = false;
   bool substitute = true;
+  // A function body runs in a fresh scope, so the caller's values are not its to read.
+  bool reads_outer = true;
 
   // The constant known for a name: a clone of its literal, or none.
   std::optional<Expr> find_constant(std::string_view name) const;

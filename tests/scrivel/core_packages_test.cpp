@@ -30,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let x = 5; let y = take(x); [x, y]", "[(), 5]"},
         Case{"let x = [1]; let y = x.take(); [x, y]", "[(), [1]]"},
         Case{"const X = 5; X.take()", "error: Non-pure method 'take' cannot be called on constant"},
+        // Called by name, a constant goes in as a copy: the constant keeps its value.
+        Case{"const X = [5]; let y = take(X); [X, y]", "[[5], [5]]"},
+        // A function pointer's debug text by name is its name alone, curried values or not.
+        Case{"let f = Fn(\"abs\").curry(1); [f.to_debug(), to_debug([f])]",
+             "[\"Fn(abs)\", \"[Fn(abs)]\"]"},
         Case{"let x = 1; x.tag = 2147483647; [x.tag, x.tag(), tag(x)]",
              "[2147483647, 2147483647, 2147483647]"},
         Case{"let x = 1; x.set_tag(-2147483648); x.tag", "-2147483648"},

@@ -320,7 +320,7 @@ TEST(ArrayLoops, CountTheSameOperations) {
   };
   for (const auto &[script, count] : {
            std::pair{"let x = [1, 2, 3, 4]; let s = 0; for v in x { s += v } s", 24u},
-           std::pair{"let x = [1, 2, 3, 4]; for (v, i) in x { } x", 8u},
+           std::pair{"let x = [1, 2, 3, 4]; for (v, i) in x { } x", 14u},
        }) {
     ops = 0;
     ASSERT_TRUE(engine.eval(script).has_value()) << script;

@@ -69,10 +69,17 @@ TEST_F(Modules, MissingFilesAndBrokenModules) {
   auto resolver = std::make_unique<FileModuleResolver>();
   resolver->set_base_directory(root_ / "collection");
   engine.set_import_resolver(std::move(resolver));
-  auto missing = engine.eval("import \"nothing\" as x;");
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error()->kind, ErrorKind::ErrorModuleNotFound);
-  EXPECT_EQ(missing.error()->text, "nothing");
+  // A file that is not UTF-8 text cannot be read, as one that is not there.
+  write("collection/latin1.scrivel", "export const v = \"caf\xe9\";");
+  write("collection/surrogate.scrivel", "export const v = \"\xed\xa0\x80\";");
+  for (const char *path : {"nothing", "latin1", "surrogate"}) {
+    auto missing = engine.eval(std::string("import \"") + path + "\" as x;");
+    ASSERT_FALSE(missing.has_value()) << path;
+    EXPECT_EQ(missing.error()->kind, ErrorKind::ErrorModuleNotFound) << path;
+    EXPECT_EQ(missing.error()->text, path);
+  }
+  write("collection/utf8.scrivel", "export const v = \"caf\xc3\xa9 \xf0\x9f\x98\x80\";");
+  EXPECT_EQ(run(engine, "import \"utf8\" as u; u::v.len()"), "6");
   for (const char *path : {"broken", "fails"}) {
     auto r = engine.eval(std::string("import \"") + path + "\" as x;");
     ASSERT_FALSE(r.has_value()) << path;

@@ -53,6 +53,44 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
     EXPECT_EQ(run(engine, script, 1), plain) << script;
     EXPECT_EQ(run(engine, script, 2), plain) << script;
   }
+
+  // With the host's constants in scope and a 6-byte string limit: a failure keeps its kind and
+  // its position at every level.
+  Engine limited;
+  limited.limits.string_size_limit = 6;
+  const struct {
+    const char *script;
+    const char *fails_with; // a text of the error every level gives, or nullptr
+  } hosted[] = {
+      {"let m = #{a: 1}; for x in m {}", "For loop expects iterable type (line 1, position 27)"},
+      {"let t = 0; for x in 0..3 {} for c in \"ab\" {} t", nullptr},
+      {"fn f() { cfg.n } f()", "Variable not found: cfg (line 1, position 10)"},
+      {"fn f() { lim } f()", "Variable not found: lim"},
+      {"let g = |x| x + cfg.n + lim; g.call(1)", nullptr},
+      {"let s = \"aaa\"; `x${s}${s}`", "Length of string too large (line 1, position 23)"},
+      {"let s = \"aaa\"; `x${s}${ s + \"b\" }`", "(line 1, position 23)"},
+      {"`x${\"aaa\"}${\"aaa\"}`", "Length of string too large (line 1, position 12)"},
+      {"let s = \"a\"; `${s}${\"aa\"}${\"aaaa\"}`", "(line 1, position 27)"},
+      {"`${\"aa\"}${\"aa\"}${\"aaa\"}`", "(line 1, position 17)"},
+      {"let s = \"a\"; [`${\"ab\"}${s}${\"c\"}`, `${1}${\"b\"}`]", nullptr},
+  };
+  for (const auto &row : hosted) {
+    auto in_host = [&](unsigned level) {
+      Scope scope;
+      ScriptMap cfg;
+      cfg.get_or_insert("n") = Dynamic::from_int(3);
+      scope.push_constant("cfg", Dynamic::from_map(std::move(cfg)));
+      scope.push_constant("lim", Dynamic::from_int(10));
+      return run(limited, row.script, level, &scope);
+    };
+    const std::string plain = in_host(0);
+    if (row.fails_with)
+      EXPECT_NE(plain.find(row.fails_with), std::string::npos) << row.script << ": " << plain;
+    else
+      EXPECT_EQ(plain.find("error"), std::string::npos) << row.script << ": " << plain;
+    EXPECT_EQ(in_host(1), plain) << row.script;
+    EXPECT_EQ(in_host(2), plain) << row.script;
+  }
 }
 
 TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
