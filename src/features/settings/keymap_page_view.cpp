@@ -209,8 +209,7 @@ gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapR
     bool first = true;
     for (auto &cap : keystroke_key_caps(row.binding)) {
       if (!std::exchange(first, false))
-        caps.child(
-            gui::div().text_size(9.5f).text_color(c.text_placeholder).child(gui::text("+")));
+        caps.child(gui::div().text_size(9.5f).text_color(c.text_placeholder).child(gui::text("+")));
       caps.child(key_cap(std::move(cap), c));
     }
     right.child(std::move(caps));
