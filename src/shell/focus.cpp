@@ -144,7 +144,6 @@ void drop_focus(ShellState &s) {
     return;
   s.focus.focused_input_selection = {};
   s.focus.focused_field = FieldId::none();
-  s.focus.pointer_selection_field = FieldId::none();
   for (auto &t : s.focus.pending_edit_texts)
     t.reset();
 }

@@ -23,7 +23,6 @@ struct FocusState {
   FieldId focused_field = FieldId::none();
   InputSelection focused_input_selection;
   std::size_t focused_input_cursor = 0;
-  FieldId pointer_selection_field = FieldId::none();
   // The focused field's unfinished edit.
   std::array<std::optional<std::string>, 3> pending_edit_texts;
   std::set<std::uint64_t> collapsed_response_folds;

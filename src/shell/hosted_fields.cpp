@@ -328,7 +328,6 @@ bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId
   if (focus.focused_field.is_none() || focus.focused_field != field)
     focus_field(app.shell, field);
   app.shell.code_copied = false;
-  focus.pointer_selection_field = FieldId::none();
   (void)input->update([&](TextInput &t, TextInput::Cx &icx) {
     t.pending_click = std::make_pair(position, click_count);
     icx.notify();
@@ -411,7 +410,6 @@ void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
     if (focused_here)
       break;
     focus_field(app.shell, field);
-    focus.pointer_selection_field = FieldId::none();
     sync_input_selection(app, key, entry->input.read());
     entry->focused = true;
     cx.notify();

@@ -124,11 +124,8 @@ void cancel_encryption_dialog(SelvorApp &app) {
 } // namespace
 
 void create_workspace(SelvorApp &app, const std::string &name) {
-  if (app.workspace_switching) {
-    set_status(app, std::string(still_loading));
-    return;
-  }
-  if (app.collections_loading) {
+  // A switch in progress is loading the next workspace's collections: the same answer.
+  if (app.workspace_switching || app.collections_loading) {
     set_status(app, std::string(collections_loading));
     return;
   }

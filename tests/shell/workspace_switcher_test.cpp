@@ -108,12 +108,13 @@ TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
   create_workspace(f.app(), "Prod");
   EXPECT_EQ(f.app().workspaces.size(), 3u);
   EXPECT_EQ(f.app().status_message, "Collections are still loading — try again in a moment");
-  // During a switch it is the workspace that loads.
+  // During a switch the next workspace's collections are loading: the same refusal.
   f.app().collections_loading = false;
+  f.app().status_message.clear();
   f.app().workspace_switching = true;
   create_workspace(f.app(), "Prod");
   EXPECT_EQ(f.app().workspaces.size(), 3u);
-  EXPECT_EQ(f.app().status_message, "A workspace is still loading — try again in a moment");
+  EXPECT_EQ(f.app().status_message, "Collections are still loading — try again in a moment");
   f.app().workspace_switching = false;
   create_workspace(f.app(), "prod");
   ASSERT_EQ(f.app().workspaces.size(), 4u);

@@ -41,10 +41,7 @@ bool root_left_release(SelvorApp &app) {
     app.services.storage->save_profile_tree(app);
     return true;
   }
-  if (!app.shell.focus.pointer_selection_field.is_none()) {
-    app.shell.focus.pointer_selection_field = FieldId::none();
-    return true;
-  }
+  // A text field's own drag selection ends in the field, which hears the release itself.
   return app.services.panels->end_response_selection_drag(app);
 }
 
@@ -55,7 +52,6 @@ bool root_left_press(SelvorApp &app, gui::Point point, gui::Window &window) {
   if (panels.point_in_response_body(app, point))
     if (auto offset = panels.response_offset_at(app, point, window)) {
       shell::drop_focus(app.shell);
-      app.shell.focus.pointer_selection_field = FieldId::none();
       panels.start_response_selection(app, *offset, window);
       return true;
     }

@@ -503,7 +503,6 @@ void AppTextInput::close_completion(SelvorApp &, int popup) {
 void AppTextInput::blur_focused_input(SelvorApp &app) {
   app.shell.focus.focused_input_selection = {};
   app.shell.focus.focused_field = FieldId::none();
-  app.shell.focus.pointer_selection_field = FieldId::none();
   templates.close();
   scripts.close();
 }

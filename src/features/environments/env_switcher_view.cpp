@@ -1,10 +1,10 @@
 #include "features/environments/env_switcher_view.h"
 
 #include "components/delete_button.h"
+#include "components/icon_slot.h"
 #include "domain/text/ascii.h"
 #include "features/environments/environment_actions.h"
 #include "gui/element/div.h"
-#include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/focus.h"
@@ -75,10 +75,7 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
     icon = "icons/check.svg";
   else if (entry.kind == K::create)
     icon = "icons/plus.svg";
-  auto slot = gui::div().size(12).flex_none().flex_row().items_center().justify_center();
-  if (icon)
-    slot.child(gui::svg(icon).size(12).color(c.text_accent));
-  row.child(std::move(slot));
+  row.child(components::icon_slot(icon, c));
 
   std::string label = entry.kind == K::none   ? "No Environment"
                       : entry.kind == K::name ? entry.name

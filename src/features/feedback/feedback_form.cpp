@@ -227,6 +227,7 @@ void remove_screenshot(SelvorApp &app, std::size_t index) {
   const std::string name = shots[index].filename().string();
   shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(index));
   app.feedback.error.reset();
+  app.shell.code_copied = false;
   set_status(app, "Removed " + name);
 }
 

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace selvor::ui {
 namespace {
 
@@ -100,18 +102,23 @@ gui::AnyElement preset_selector(const KeymapPageInputs &in, const ShellColors &c
           .on_mouse_down(gui::MouseButton::left,
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   for (std::size_t i = 0; i < std::size(presets); ++i) {
-    const bool lit = presets[i] == in.preset || in.hovered_preset == std::optional(i);
+    const bool current = presets[i] == in.preset;
+    const bool lit = current || in.hovered_preset == std::optional(i);
+    const gui::Hsla hover = c.element_hover;
     auto option =
         gui::div()
             .id(gui::ElementId("keymap-preset-option", i))
-            .h(26)
-            .px(8)
-            .rounded(4)
+            .h(30)
+            .px(9)
+            .rounded(5)
             .flex_row()
             .items_center()
             .cursor_pointer()
+            .font_family("JetBrains Mono")
+            .font_weight(gui::FontWeight::semibold)
             .text_size(12.5f)
-            .text_color(lit ? c.text : c.text_muted)
+            .text_color(lit ? c.text_accent : c.text_muted)
+            .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
             .on_hover([update, i](bool over, gui::Window &w) {
               update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                 settings::hover_preset_option(a, i, over);
@@ -124,7 +131,7 @@ gui::AnyElement preset_selector(const KeymapPageInputs &in, const ShellColors &c
                                             settings::choose_page_keymap_preset(a, p);
                                           }))
             .child(gui::text(std::string(settings::keymap_preset_display_name(presets[i]))));
-    if (lit)
+    if (current)
       option.bg(c.element_selected);
     menu.child(std::move(option));
   }
@@ -199,8 +206,12 @@ gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapR
     right.child(key_cap(std::string(tab_group_label), c));
   } else {
     auto caps = gui::div().flex_row().items_center().gap(3);
-    for (auto &cap : keystroke_key_caps(row.binding))
+    bool first = true;
+    for (auto &cap : keystroke_key_caps(row.binding)) {
+      if (!std::exchange(first, false))
+        caps.child(gui::div().text_size(9.5f).text_color(c.text_placeholder).child(gui::text("+")));
       caps.child(key_cap(std::move(cap), c));
+    }
     right.child(std::move(caps));
   }
   if (row.recently_rebound)

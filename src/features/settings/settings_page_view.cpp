@@ -127,14 +127,16 @@ gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &upda
 
 gui::Hsla accent_tint(const ShellColors &c) { return c.background.towards(c.text_accent, 0.1f); }
 
-gui::Div settings_choice(gui::ElementId id, std::string label, bool on, const ShellColors &c) {
+gui::Div settings_choice(gui::ElementId id, std::string label, bool on, const ShellColors &c,
+                         bool dimmed) {
   return components::chip(std::move(id), std::move(label),
-                          {.height = 26,
-                           .radius = 6,
-                           .text_size = 12.5f,
-                           .border = 1,
-                           .border_color = on ? c.text_accent.with_alpha(0.32f) : c.border_variant,
-                           .text = on ? c.text_accent : c.text_muted,
+                          {.height = 24,
+                           .padding_x = 10,
+                           .radius = 4,
+                           .text_size = 12,
+                           .text = on       ? c.text_accent
+                                   : dimmed ? c.text_placeholder
+                                            : c.text_muted,
                            .fill = on ? std::optional(accent_tint(c)) : std::nullopt,
                            .hover_fill = c.element_hover});
 }

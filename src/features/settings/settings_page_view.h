@@ -66,7 +66,9 @@ gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob
 gui::AnyElement settings_block_header(std::string_view title, std::string description,
                                       const ShellColors &c);
 // A pill of a row of choices; `on` draws it chosen.
-gui::Div settings_choice(gui::ElementId id, std::string label, bool on, const ShellColors &c);
+// A pill of a one-of-a-few choice; `dimmed` draws the others in the placeholder colour.
+gui::Div settings_choice(gui::ElementId id, std::string label, bool on, const ShellColors &c,
+                         bool dimmed = false);
 // The editor background moved 10 % toward the accent: a chosen pill's fill.
 gui::Hsla accent_tint(const ShellColors &c);
 

@@ -164,11 +164,14 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
     auto line = gui::div()
                     .id(id + "-row")
                     .flex_row()
-                    .items_center()
+                    .items_start()
                     .gap(10)
+                    .py(6)
                     .child(checkbox(id, ticked, enabled, c))
                     .child(gui::div()
                                .flex_col()
+                               .gap(1)
+                               .pt(1)
                                .min_w(0)
                                .child(gui::div()
                                           .text_size(13)
@@ -223,7 +226,7 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
     choices.child(
         settings_choice(gui::ElementId("settings-git-sync-interval", i),
                         minutes == 60 ? std::string("1 hour") : std::to_string(minutes) + " min",
-                        scheduled && in.interval_minutes == minutes, c)
+                        scheduled && in.interval_minutes == minutes, c, !scheduled)
             .on_mouse_down(gui::MouseButton::left,
                            settings_press(f.update, [minutes](SelvorApp &a, auto &) {
                              shell::choose_sync_interval(a, minutes);

@@ -125,8 +125,7 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                   .text_size(14)
                   .border(0)
                   .bg(gui::Hsla{}));
-  gui::Hsla group_border = c.border;
-  group_border.a *= 0.6f;
+  const gui::Hsla group_border = c.border.with_alpha(0.6f);
   auto chips = gui::div()
                    .id("extensions-filters")
                    .flex_row()

@@ -97,8 +97,12 @@ TEST(FeedbackForm, AttachingReportsWhatItTookAndSkipped) {
   app.status_message = "before";
   remove_screenshot(app, 5);
   EXPECT_EQ(app.status_message, "before") << "an index past the end changes nothing";
+  app.feedback.error = "old";
+  app.shell.code_copied = true;
   remove_screenshot(app, 0);
   EXPECT_EQ(app.status_message, "Removed a.png");
+  EXPECT_FALSE(app.feedback.error);
+  EXPECT_FALSE(app.shell.code_copied);
   EXPECT_EQ(app.feedback.screenshots.front(), fs::path("/s/b.jpg")) << "the later ones move up";
   EXPECT_EQ(attachment_count_text(0), "");
   EXPECT_EQ(attachment_count_text(1), "1 attachment");

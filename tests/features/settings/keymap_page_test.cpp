@@ -119,6 +119,8 @@ TEST(KeymapPage, RecordingRefusesThenBindsAndKeepsTheUsersComment) {
   EXPECT_TRUE(f.has("reset-row-1"));
   EXPECT_TRUE(f.has("keymap-reset-all-btn"));
   EXPECT_NE(f.text("keybinding-row-closeAllTabs").find("modified"), std::string::npos);
+  EXPECT_NE(f.text("keybinding-row-closeAllTabs").find("Ctrl+K"), std::string::npos)
+      << "a \"+\" between the key caps";
   const std::string file = f.file();
   EXPECT_NE(file.find("// my own note"), std::string::npos) << file;
   EXPECT_NE(file.find("ctrl-alt-q"), std::string::npos) << file;
@@ -152,6 +154,7 @@ TEST(KeymapPage, PresetsAndResetAll) {
   f.app().status_message.clear();
   f.click("keymap-preset-selector");
   ASSERT_TRUE(f.has("keymap-preset-option-3"));
+  EXPECT_EQ(f.window.find("keymap-preset-option-3")->size.height, 30) << "an option's height";
   f.click("keymap-preset-option-0");
   EXPECT_FALSE(f.has("keymap-preset-option-0")) << "choosing the active preset closes the menu";
   EXPECT_TRUE(f.has("keymap-reset-all-btn")) << "and keeps the overrides";

@@ -141,6 +141,8 @@ TEST(SettingsPage, SyncSectionWithoutARepo) {
   // The schedule works without a repo: choosing an interval turns it on.
   f.window.scroll(f.window.find("settings-page")->center(), {0, -800});
   f.redraw();
+  ASSERT_TRUE(f.has("settings-git-sync-interval-1"));
+  EXPECT_EQ(f.window.find("settings-git-sync-interval-1")->size.height, 24) << "the chip's height";
   f.click("settings-git-sync-interval-1");
   EXPECT_EQ(f.app().git_sync_interval_minutes, 5u);
   EXPECT_EQ(f.app().status_message, "Sync every 5 minutes when something changed");
@@ -171,10 +173,15 @@ TEST(SettingsPage, SyncSectionConnected) {
   f.click("settings-sync-now");
   EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"scope 2", "settings from sync now",
                                                      "workspace from sync now"}));
+  // The button sits below the scope rows: scrolled into view first.
+  f.window.scroll(f.window.find("settings-page")->center(), {0, -800});
+  f.redraw();
   f.click("settings-sync-encryption-configure");
   EXPECT_EQ(f.app().shell.settings_subform, 0);
   f.click("settings-sync-encryption-back");
   EXPECT_FALSE(f.app().shell.settings_subform);
+  f.window.scroll(f.window.find("settings-page")->center(), {0, 800});
+  f.redraw();
 
   // While a sync runs the buttons wait.
   v.state = 4;

@@ -47,9 +47,9 @@ gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &upda
       (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) && f.row == i;
   bool file = row.kind == MultipartKind::file;
   const gui::Hsla hover = c.element_hover, hover_text = c.text;
-  auto frame = panel_row_frame(
-      gui::ElementId("multipart-row", i), focused,
-      !file && cell_expands(fields, field(FieldKind::MultipartValue, i), row.value), c);
+  auto frame =
+      panel_row_frame(gui::ElementId("multipart-row", i), focused,
+                      cell_expands(fields, field(FieldKind::MultipartValue, i), row.value), c);
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   auto kinds = gui::div().flex_row().flex_none().items_center().gap(2);

@@ -20,7 +20,8 @@ RequestState *request_for_edit(SelvorApp &app) {
   return tab ? &tab->request : nullptr;
 }
 
-// Runs `edit` on the list's row `i` of the active request; false when there is none.
+// Runs `edit` on the list's row `i` of the active request; false when there is none. Form and
+// multipart row edits queue a save too, so that a removed or switched row outlives a crash.
 template <class List, class F>
 bool edit_row(SelvorApp &app, List RequestState::*list, std::size_t i, F edit) {
   auto *request = request_for_edit(app);
@@ -235,6 +236,8 @@ void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_
   multipart_file_pick_task(cx.weak_self(), tab->id, i, std::move(asked)).detach();
 }
 
+// The answer goes to the tab and row of the press, not to whatever tab is active when it
+// comes: another request's row of the same index would get a file the user never chose for it.
 void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t i,
                           const std::string &path) {
   const std::string name = file_name_of(path);

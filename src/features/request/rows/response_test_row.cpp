@@ -5,6 +5,7 @@
 
 namespace selvor::ui {
 
+// A skipped test neither passed nor failed: it says so, where "PASS" or "FAIL" would claim a run.
 std::string_view test_result_badge(const TestResult &result) {
   if (result.skipped)
     return "SKIP";

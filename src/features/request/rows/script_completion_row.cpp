@@ -61,6 +61,7 @@ gui::AnyElement script_completion_row(const shell::ViewUpdate &update, std::size
                      .rounded(4)
                      .cursor_pointer()
                      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                     // Stops here: the popup sits inside its field, which would take the press too.
                      .on_mouse_down(gui::MouseButton::left,
                                     row_press(update,
                                               [position](SelvorApp &a, auto &, gui::Window &) {

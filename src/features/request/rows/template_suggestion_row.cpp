@@ -28,6 +28,8 @@ gui::AnyElement template_suggestion_row(const shell::ViewUpdate &update,
                 [&](gui::Div &d) {
                   d.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
                 })
+          // The press stops here: the popup sits inside its field, which would otherwise take
+          // the press and move the caret off the inserted name.
           .on_mouse_down(gui::MouseButton::left,
                          row_press(update,
                                    [index = row.index](SelvorApp &a, auto &, gui::Window &) {

@@ -21,6 +21,7 @@ gui::AnyElement var_suggestion_row(const shell::ViewUpdate &update, std::size_t 
                  .text_color(c.text)
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 // Stops here: the popup sits inside its field, which would take the press too.
                  .on_mouse_down(gui::MouseButton::left,
                                 row_press(update,
                                           [target, name](SelvorApp &a, auto &, gui::Window &) {
