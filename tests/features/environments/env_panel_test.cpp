@@ -65,6 +65,15 @@ TEST(EnvPanel, CollectionVariablesAreAddedTypedToggledAndRemoved) {
   w.click(fmt::format("env-var-secret-{}", row));
   EXPECT_TRUE(app.collections()[0].variables[row].secret);
   EXPECT_TRUE(on_screen(w, fmt::format("env-var-masked-{}", row)));
+  // Entered, a secret is still obscured while it is typed.
+  w.click(fmt::format("env-var-masked-{}", row));
+  EXPECT_EQ(app.shell.focus.focused_field, field(FieldKind::EnvVarValue, row));
+  w.window().type_text("s3cret");
+  w.settle();
+  EXPECT_EQ(app.collections()[0].variables[row].value, "s3cret");
+  const std::string shown = text_of(w, fmt::format("env-var-row-{}", row));
+  EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("******"), std::string::npos) << shown;
   // The collection's own variables live in no environment: nothing to keep local.
   EXPECT_FALSE(on_screen(w, fmt::format("env-var-local-{}", row)));
 
