@@ -249,8 +249,24 @@ gui::AnyElement name_field(const EnvScopePanelInputs &in, const std::string &nam
               .child(input::single_line_field(args).w_full().min_w(0).min_h(26).text_size(12.5f)));
 }
 
+// A value that is not secret: the window's template field, which colours its placeholders and
+// hangs the completion list below it while focused.
+gui::AnyElement template_value_cell(const RowFields &fields, const EnvVar &v, FieldId f,
+                                    const ShellColors &c) {
+  return row_field(&fields, f, v.value, "value", {c.text, false}, c)
+      .w_full()
+      .min_w(0)
+      .min_h(26)
+      .px(8)
+      .rounded(13)
+      .bg(components::field_fill(c))
+      .font_family("JetBrains Mono")
+      .text_size(12);
+}
+
 gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, FieldId focused_field,
-                             bool linked, const ShellColors &c, const shell::ViewUpdate &update) {
+                             bool linked, const RowFields *fields, const ShellColors &c,
+                             const shell::ViewUpdate &update) {
   const EnvVar &v = r.var;
   FieldId key_field = field(FieldKind::EnvVarKey, i);
   FieldId value_field = field(FieldKind::EnvVarValue, i);
@@ -305,8 +321,10 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
                      .relative()
                      .grow()
                      .min_w(0)
-                     .child(row_cell(r.value, value_field, focused_field == value_field, v.secret,
-                                     expanded, c, update))
+                     .child(fields && !v.secret
+                                ? template_value_cell(*fields, v, value_field, c)
+                                : row_cell(r.value, value_field, focused_field == value_field,
+                                           v.secret, expanded, c, update))
                      .child(cell_width_probe(update, value_field, r.value_width)))
           .child(components::icon_button(fmt::format("env-var-secret-{}", i),
                                          v.secret ? "icons/eye-off.svg" : "icons/eye.svg",
@@ -375,7 +393,7 @@ gui::AnyElement variables_editor(const EnvScopePanelInputs &in, const ShellColor
                    .text_color(c.text_placeholder)
                    .child(gui::text("No variables yet")));
   for (std::size_t i = 0; i < in.rows->size(); ++i)
-    list.child(variable_row((*in.rows)[i], i, in.focused, in.linked, c, update));
+    list.child(variable_row((*in.rows)[i], i, in.focused, in.linked, in.fields, c, update));
   list.child(render_add_row_button("env-add-variable", "Add variable",
                                    sidebar::add_env_variable_row, c, update));
   return gui::div().flex_col().grow().min_h(0).bg(c.background).child(std::move(list));
