@@ -162,7 +162,8 @@ std::function<void(const FieldId &)> focus_env_field_through(const shell::ViewUp
 gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, bool masked,
                          bool expanded, const ShellColors &c, const shell::ViewUpdate &update) {
   if (masked && !focused) {
-    // A secret value shows as dots until its field is entered.
+    // A secret at rest shows eight dots whatever its length, so that its length is not shown
+    // either; entered, its field stays masked.
     return gui::div()
         .id(fmt::format("env-var-masked-{}", f.row))
         .grow()

@@ -411,6 +411,7 @@ void edit_collection_variables(SelvorApp &app, const std::string &collection_id)
         target = e.id;
   const std::string name = c->name;
   set_env_editing_id(app, target);
+  // Named after the collection, as the panel's picker is, also when an environment is edited.
   set_status(app, "Collection variables: " + name);
 }
 
