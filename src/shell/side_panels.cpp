@@ -309,7 +309,8 @@ gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &window,
 
 gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &window,
                                           gui::Context<SelvorApp> &cx, const ShellColors &c) {
-  // The side panels share one width, so the env panel's resize serves this one too.
+  // The side panels share one width, so the env panel's resize serves this one too; it keeps
+  // the env panel's minimum, the one the layout fits the window with.
   return components::side_panel_frame("scripts-side-panel", app.layout.env_panel_width_px,
                                       layout::env_panel_min_width, c.panel_background, c.border)
       .child(render_scripts_panel_content(app, window, cx, c))

@@ -288,18 +288,10 @@ void set_env_editing_id(SelvorApp &app, const std::string &id) {
 }
 
 void toggle_env_panel_collection_picker(SelvorApp &app) {
-  auto &m = app.shell.menus;
-  const bool open = !m.env_collection_picker_open;
-  shell::dismiss_overlays(app.shell);
-  m.env_collection_picker_open = open;
+  shell::toggle_env_collection_picker(app.shell);
 }
 
-void toggle_env_panel_folder_picker(SelvorApp &app) {
-  auto &m = app.shell.menus;
-  const bool open = !m.env_folder_picker_open;
-  shell::dismiss_overlays(app.shell);
-  m.env_folder_picker_open = open;
-}
+void toggle_env_panel_folder_picker(SelvorApp &app) { shell::toggle_env_folder_picker(app.shell); }
 
 void pick_env_panel_collection(SelvorApp &app, const std::string &collection_id) {
   edit_collection_variables(app, collection_id);

@@ -1,5 +1,7 @@
 #include "features/environments/env_panel.h"
 
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "components/icon_button.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
@@ -20,11 +22,6 @@
 namespace selvor::ui {
 
 namespace {
-
-gui::Hsla mix(gui::Hsla a, gui::Hsla b, float t) {
-  return {a.h + (b.h - a.h) * t, a.s + (b.s - a.s) * t, a.l + (b.l - a.l) * t,
-          a.a + (b.a - a.a) * t};
-}
 
 std::size_t char_count(const std::string &s) {
   std::size_t n = 0;
@@ -165,7 +162,8 @@ std::function<void(const FieldId &)> focus_env_field_through(const shell::ViewUp
 gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, bool masked,
                          bool expanded, const ShellColors &c, const shell::ViewUpdate &update) {
   if (masked && !focused) {
-    // A secret value shows as dots until its field is entered.
+    // A secret at rest shows eight dots whatever its length, so that its length is not shown
+    // either; entered, its field stays masked.
     return gui::div()
         .id(fmt::format("env-var-masked-{}", f.row))
         .grow()
@@ -175,7 +173,7 @@ gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, boo
         .flex_row()
         .items_center()
         .rounded(13)
-        .bg(mix(c.background, c.text, 0.08f))
+        .bg(components::field_fill(c))
         .font_family("JetBrains Mono")
         .text_size(12)
         .text_color(c.text_muted)
@@ -192,9 +190,11 @@ gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, boo
     (void)args.input->update(
         [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(cell.text, icx); });
   const auto mode = expanded ? input::InputMode::auto_height : input::InputMode::single_line;
-  if (args.input && args.input->read().mode != mode)
+  if (args.input && (args.input->read().mode != mode || args.input->read().masked != masked))
     (void)args.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
       t.mode = mode;
+      // A secret stays obscured while it is edited; a row's input serves its later rows too.
+      t.masked = masked;
       icx.notify();
     });
   args.focused = focused;
@@ -204,7 +204,7 @@ gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, boo
       .min_w(0)
       .min_h(26)
       .rounded(13)
-      .bg(mix(c.background, c.text, 0.08f))
+      .bg(components::field_fill(c))
       .font_family("JetBrains Mono")
       .text_size(12);
 }
@@ -250,8 +250,24 @@ gui::AnyElement name_field(const EnvScopePanelInputs &in, const std::string &nam
               .child(input::single_line_field(args).w_full().min_w(0).min_h(26).text_size(12.5f)));
 }
 
+// A value that is not secret: the window's template field, which colours its placeholders and
+// hangs the completion list below it while focused.
+gui::AnyElement template_value_cell(const RowFields &fields, const EnvVar &v, FieldId f,
+                                    const ShellColors &c) {
+  return row_field(&fields, f, v.value, "value", {c.text, false}, c)
+      .w_full()
+      .min_w(0)
+      .min_h(26)
+      .px(8)
+      .rounded(13)
+      .bg(components::field_fill(c))
+      .font_family("JetBrains Mono")
+      .text_size(12);
+}
+
 gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, FieldId focused_field,
-                             bool linked, const ShellColors &c, const shell::ViewUpdate &update) {
+                             bool linked, const RowFields *fields, const ShellColors &c,
+                             const shell::ViewUpdate &update) {
   const EnvVar &v = r.var;
   FieldId key_field = field(FieldKind::EnvVarKey, i);
   FieldId value_field = field(FieldKind::EnvVarValue, i);
@@ -280,7 +296,7 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
         .bg(c.text_accent)
         .child(gui::svg("icons/check.svg").size(11).color(c.background));
   else
-    enabled_box.border_color(c.border).bg(mix(c.background, c.text, 0.08f));
+    enabled_box.border_color(c.border).bg(components::field_fill(c));
 
   auto row =
       gui::div()
@@ -306,8 +322,10 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
                      .relative()
                      .grow()
                      .min_w(0)
-                     .child(row_cell(r.value, value_field, focused_field == value_field, v.secret,
-                                     expanded, c, update))
+                     .child(fields && !v.secret
+                                ? template_value_cell(*fields, v, value_field, c)
+                                : row_cell(r.value, value_field, focused_field == value_field,
+                                           v.secret, expanded, c, update))
                      .child(cell_width_probe(update, value_field, r.value_width)))
           .child(components::icon_button(fmt::format("env-var-secret-{}", i),
                                          v.secret ? "icons/eye-off.svg" : "icons/eye.svg",
@@ -324,59 +342,29 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
                                       {20, 13, 4})
                   .tooltip([tip, c](gui::Window &) -> gui::AnyElement {
                     return gui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(6)
                         .px(8)
                         .py(4)
                         .rounded(6)
                         .bg(c.elevated_surface_background)
                         .text_size(12)
                         .text_color(c.text)
+                        .child(gui::svg("icons/hard-drive.svg").size(13).color(c.text_accent))
                         .child(gui::text(tip));
                   })
                   .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
                                    sidebar::toggle_env_variable_local(a, i);
                                  })));
   }
-  gui::Hsla error_tint = c.error.with_alpha(0.1f);
-  row.child(gui::div()
-                .id(fmt::format("env-var-delete-{}", i))
-                .group("kv-delete")
-                .size(26)
-                .flex_none()
-                .rounded(999)
-                .flex_row()
-                .items_center()
-                .justify_center()
-                .cursor_pointer()
-                .hover([=](gui::Style &s) { s.background = gui::Fill::solid(error_tint); })
-                .child(gui::svg("icons/x.svg").size(13).color(c.text_placeholder))
+  row.child(components::row_delete_button(gui::ElementId(fmt::format("env-var-delete-{}", i)), c)
                 .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
                                  sidebar::delete_env_variable_row(a, i);
                                })));
   if (!v.enabled && !focused)
     row.opacity(0.45f);
   return row;
-}
-
-gui::AnyElement add_variable_button(const ShellColors &c, const shell::ViewUpdate &update) {
-  gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id("env-add-variable")
-      .flex_row()
-      .items_center()
-      .gap(6)
-      .h(28)
-      .px(10)
-      .rounded(6)
-      .flex_none()
-      .self_start()
-      .text_size(12.5f)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .child(gui::svg("icons/plus.svg").size(13).color(c.text_muted))
-      .child(gui::text("Add variable"))
-      .on_mouse_down(gui::MouseButton::left,
-                     env_press(update, [](SelvorApp &a) { sidebar::add_env_variable_row(a); }));
 }
 
 gui::AnyElement variables_editor(const EnvScopePanelInputs &in, const ShellColors &c,
@@ -406,8 +394,9 @@ gui::AnyElement variables_editor(const EnvScopePanelInputs &in, const ShellColor
                    .text_color(c.text_placeholder)
                    .child(gui::text("No variables yet")));
   for (std::size_t i = 0; i < in.rows->size(); ++i)
-    list.child(variable_row((*in.rows)[i], i, in.focused, in.linked, c, update));
-  list.child(add_variable_button(c, update));
+    list.child(variable_row((*in.rows)[i], i, in.focused, in.linked, in.fields, c, update));
+  list.child(render_add_row_button("env-add-variable", "Add variable",
+                                   sidebar::add_env_variable_row, c, update));
   return gui::div().flex_col().grow().min_h(0).bg(c.background).child(std::move(list));
 }
 

@@ -26,6 +26,8 @@ struct SelvorApp;
 
 namespace selvor::ui {
 
+struct RowFields;
+
 // The tab the panel shows, and by tab (Folder, Collection, Global) whether the tier holds
 // variables in force.
 struct EnvTierTabsInputs {
@@ -88,6 +90,9 @@ struct EnvScopePanelInputs {
   std::optional<std::vector<EnvVariableRowInputs>> rows;
   // The edited list is an environment of a collection linked to a folder.
   bool linked = false;
+  // The template fields of the window for the values that are not secret (their placeholders
+  // coloured, the completion list below the focused one); none draws them as plain fields.
+  const RowFields *fields = nullptr;
 };
 
 // The panel's body: the collection or folder picker of the tier, the name of the edited

@@ -154,6 +154,8 @@ bool paste_env_rows(SelvorApp &app, std::string_view text) {
   auto *rows = editing_variables_mut(app);
   if (!rows)
     return false;
+  // Pasted env-file lines are often secrets: in a linked collection they stay in its
+  // .local.yml, out of the files that git shares, and the status says so.
   const bool local = editing_linked_environment(app);
   std::size_t next = 0;
   std::size_t last = 0;

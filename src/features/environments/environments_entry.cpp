@@ -219,6 +219,8 @@ gui::AnyElement render_env_scope_panel(SelvorApp &app, gui::Window &window,
       out.push_back(std::move(row));
     }
   }
+  const RowFields fields = row_fields(app, cx);
+  in.fields = &fields;
   return env_scope_panel_view(in, c, shell::view_update_of(cx));
 }
 

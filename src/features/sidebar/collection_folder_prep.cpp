@@ -67,6 +67,8 @@ std::string folder_display_name(const fs::path &path) {
   return name;
 }
 
+// Through the YAML writer, which escapes more than a backslash and a quote: a folder name
+// with a line break or a tab reads back as itself.
 std::string minimal_manifest_text(const std::string &name) {
   yaml::YamlWriter w;
   bool ok = w.begin_mapping() && w.scalar("opencollection") &&
@@ -138,7 +140,7 @@ prepare_collection_folder(const fs::path &folder, std::vector<UnreadableFile> *u
   } else {
     return std::unexpected(contents.error());
   }
-  assign_collection_id(collection, uuid_v7(), absolute.string());
+  assign_collection_id(collection, uuid_v4(), absolute.string());
   return collection;
 }
 

@@ -260,6 +260,7 @@ void apply_prepare_result(SelvorApp &app, std::uint64_t generation, PrepareOutco
   if (!result)
     return end_flow(app, fmt::format("Open failed: {}", result.error()), true);
   flow.phase = OpenPhase::adding;
+  sync_open_collection_overlays(app);
   if (gui::App *gui_app = app.sidebar.gui_app)
     gui_app->foreground()
         .spawn(insert_task(app.sidebar.self,

@@ -127,19 +127,21 @@ gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
   std::string root_label = sel->root.filename().string();
   if (root_label.empty())
     root_label = sel->root.string();
-  auto header = gui::div()
-                    .h(38)
-                    .flex_none()
-                    .flex_row()
-                    .items_center()
-                    .pl(10)
-                    .pr(4)
-                    .child(input::single_line_field(args).grow().h_full().text_size(14).border(0))
-                    .child(gui::div()
-                               .text_size(11)
-                               .text_color(c.text_placeholder)
-                               .pr(6)
-                               .child(gui::text(root_label)));
+  auto header =
+      gui::div()
+          .h(38)
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .pl(10)
+          .pr(4)
+          .child(input::single_line_field(args).grow().h_full().text_size(14).border(0).bg(
+              gui::Hsla{}))
+          .child(gui::div()
+                     .text_size(11)
+                     .text_color(c.text_placeholder)
+                     .pr(6)
+                     .child(gui::text(root_label)));
 
   gui::AnyElement body;
   if (visible.empty()) {
@@ -215,6 +217,8 @@ gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
               return out;
             })
             .track_scroll(sel->scroll)
+            // A virtual list has no height of its own: in a card as high as its content a
+            // growing list would get none, so it takes its rows' height, at most eight.
             .h(std::min(40.f * static_cast<float>(visible.size()), 320.f) + 8)
             .flex_none()
             .py(4);

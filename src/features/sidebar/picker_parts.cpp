@@ -18,7 +18,7 @@ gui::Div picker_card(std::string id, const ShellColors &c) {
       .border(1)
       .border_color(c.border_variant)
       .bg(c.elevated_surface_background)
-      .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+      .shadow({{0, 10}, 30, 0, c.shadow})
       .occlude()
       .on_mouse_down(gui::MouseButton::left,
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });

@@ -7,6 +7,7 @@
 #include "features/request/request.h"
 #include "shell/animations.h"
 #include "shell/focus.h"
+#include "shell/panel_widths.h"
 #include "shell/scrollbar_fade.h"
 #include "shell/tab_edits.h"
 #include "shell/tabs.h"
@@ -124,11 +125,18 @@ bool show_sidebar_scrollbar(SelvorApp &app, bool inside, gui::Instant now, bool 
                                        animations);
 }
 
+void start_sidebar_resize(SelvorApp &app, float x) {
+  layout::start_panel_drag(app.layout, layout::PanelDragKind::sidebar, x);
+  app.layout.panel_drag->mirrored = false;
+  app.layout.sidebar_collapsed = false;
+}
+
 void open_collections_area_menu(SelvorApp &app, gui::Point at) {
   app.shell.overlays.collections_menu_open = true;
   app.shell.overlays.collections_menu_position = at;
   app.shell.menus.collection_context_menu.reset();
   app.shell.menus.folder_context_menu.reset();
+  app.shell.menus.request_context_menu.reset();
   app.shell.menus.menu_highlight = 0;
 }
 

@@ -36,6 +36,8 @@ void select_sidebar_view(SelvorApp &app, int view);
 void hover_sidebar_row(SelvorApp &app, const std::string &id, bool over, gui::Instant now);
 // The pointer entered or left the list: its scrollbar fades in or out; true when that changed.
 bool show_sidebar_scrollbar(SelvorApp &app, bool inside, gui::Instant now, bool animations);
+// A press on the sidebar's resize handle at pointer x: the drag starts and a hidden sidebar shows.
+void start_sidebar_resize(SelvorApp &app, float x);
 // A right press on the empty part of the Collections list: its menu at `at`.
 void open_collections_area_menu(SelvorApp &app, gui::Point at);
 // A press in one of the sidebar's text fields.

@@ -10,6 +10,7 @@
 #include "features/sidebar/request_labels.h"
 #include "features/sidebar/sidebar_rows.h"
 #include "features/sidebar/tree_edits.h"
+#include "gui/element/animation.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 
 namespace selvor::ui {
 
@@ -193,6 +195,8 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
     row.child(cx.rename_field());
   else
     row.child(name_text(f.name));
+  // A press in the rename field reaches the row too: while renaming the folder does not fold,
+  // or each press that places the caret would fold or unfold it.
   return row
       .on_mouse_down(
           gui::MouseButton::left,
@@ -248,23 +252,24 @@ gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollect
 gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
   const ShellColors &p = cx.colors;
   static constexpr float widths[] = {132, 96, 118};
-  float opacity = 1;
-  if (cx.in.animations) {
-    using namespace std::chrono;
-    double t =
-        std::fmod(duration<double>(steady_clock::now().time_since_epoch()).count(), 1.2) / 1.2;
-    opacity = static_cast<float>(0.45 + 0.55 * (0.5 + 0.5 * std::sin(2 * M_PI * t)));
-  }
-  return gui::div()
-      .id(fmt::format("collections-skeleton-{}", n))
-      .flex_row()
-      .items_center()
-      .gap(8)
-      .py(6)
-      .px(8)
-      .opacity(opacity)
-      .child(gui::div().size(14).rounded(3).bg(p.text_muted.with_alpha(0.18f)))
-      .child(gui::div().h(12).w(widths[n % 3]).rounded(4).bg(p.text_muted.with_alpha(0.22f)));
+  gui::AnyElement row =
+      gui::div()
+          .id(fmt::format("collections-skeleton-{}", n))
+          .flex_row()
+          .items_center()
+          .gap(8)
+          .py(6)
+          .px(8)
+          .child(gui::div().size(14).rounded(3).bg(p.text_muted.with_alpha(0.18f)))
+          .child(gui::div().h(12).w(widths[n % 3]).rounded(4).bg(p.text_muted.with_alpha(0.22f)));
+  if (!cx.in.animations)
+    return row;
+  return gui::with_animation(
+      std::move(row), gui::ElementId("collections-skeleton", n),
+      gui::Animation{std::chrono::milliseconds(1200)}.repeating(),
+      [](gui::AnimatedStyle &s, float t, std::size_t) {
+        s.opacity = 0.45f + 0.55f * (0.5f + 0.5f * std::sin(2 * std::numbers::pi_v<float> * t));
+      });
 }
 
 // Guide lines of the nesting levels over the row's height.

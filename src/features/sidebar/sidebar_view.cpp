@@ -173,20 +173,22 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
                      })
                .grow()
                .min_h(0);
-    if (in.rows.view == SidebarView::collections)
-      list = gui::div()
-                 .id("collections-list-area")
-                 .flex_col()
-                 .grow()
-                 .min_h(0)
-                 .child(std::move(list))
-                 .on_mouse_down(gui::MouseButton::right,
-                                [update](const gui::MouseDownEvent &e, gui::Window &w) {
-                                  w.stop_propagation();
+    // The list's menu belongs to the Collections view; a right press stops here in either.
+    const bool menu = in.rows.view == SidebarView::collections;
+    list = gui::div()
+               .id("collections-list-area")
+               .flex_col()
+               .grow()
+               .min_h(0)
+               .child(std::move(list))
+               .on_mouse_down(gui::MouseButton::right,
+                              [update, menu](const gui::MouseDownEvent &e, gui::Window &w) {
+                                w.stop_propagation();
+                                if (menu)
                                   update([&](SelvorApp &a, auto &) {
                                     sidebar::open_collections_area_menu(a, e.position);
                                   });
-                                });
+                              });
   }
 
   components::ScrollbarProps bar;
@@ -244,12 +246,20 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
                  .child(components::scrollbar(std::move(bar))))
       .child(gui::div()
                  .id("sidebar-resize")
+                 .group("sidebar-resize")
                  .absolute()
                  .top(0)
                  .bottom(0)
                  .right(-4)
                  .w(8)
-                 .cursor(gui::CursorStyle::column_resize))
+                 .cursor(gui::CursorStyle::column_resize)
+                 .on_mouse_down(gui::MouseButton::left,
+                                [update](const gui::MouseDownEvent &e, gui::Window &w) {
+                                  w.stop_propagation();
+                                  update([&](SelvorApp &a, auto &) {
+                                    sidebar::start_sidebar_resize(a, e.position.x);
+                                  });
+                                }))
       .child(render_request_hover_card(state, in.rows, in.hovered, c, overflow, window.now()));
 }
 

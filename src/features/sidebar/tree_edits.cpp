@@ -279,6 +279,8 @@ void run_collection(SelvorApp &app, const std::string &collection_id) {
 
 void create_folder(SelvorApp &app, const std::string &collection_id,
                    const std::optional<std::string> &parent_id, const std::string &name) {
+  // The menu that asked closes even when its collection or folder went meanwhile.
+  close_other_menus(app);
   std::string trimmed(trim_ascii(name));
   if (trimmed.empty() || !collection_of(app, collection_id))
     return;
@@ -409,6 +411,7 @@ void edit_collection_variables(SelvorApp &app, const std::string &collection_id)
         target = e.id;
   const std::string name = c->name;
   set_env_editing_id(app, target);
+  // Named after the collection, as the panel's picker is, also when an environment is edited.
   set_status(app, "Collection variables: " + name);
 }
 

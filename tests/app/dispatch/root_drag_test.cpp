@@ -1,6 +1,7 @@
 // The root's pointer move while a drag is in progress.
 #include "app/dispatch/app_window.h"
 #include "app/dispatch/root_drag.h"
+#include "features/sidebar/request_actions.h"
 #include "shell/panel_widths.h"
 #include "support/idle_services.h"
 
@@ -52,6 +53,31 @@ TEST(RootDrag, TheWindowFollowsADragThatLeavesIt) {
   w.window().mouse_up({1200, 300});
   w.window().run_until_parked();
   EXPECT_FALSE(app.layout.panel_drag);
+}
+
+TEST(RootDrag, TheSidebarsEdgeResizesItAndShowsAHiddenOne) {
+  testing::AppWindow w;
+  auto &app = w.app();
+  w.window().draw();
+  auto edge = w.window().find("sidebar-resize");
+  ASSERT_TRUE(edge) << edge.error().message;
+  const float before = app.layout.sidebar_width_px;
+  const gui::Point at = edge->center();
+  w.window().mouse_down(at);
+  w.window().run_until_parked();
+  ASSERT_TRUE(app.layout.panel_drag);
+  EXPECT_EQ(app.layout.panel_drag->kind, layout::PanelDragKind::sidebar);
+  EXPECT_FALSE(app.layout.panel_drag->mirrored);
+  w.window().mouse_move({at.x + 60, at.y}, gui::MouseButton::left);
+  w.window().run_until_parked();
+  w.window().mouse_up({at.x + 60, at.y});
+  w.window().run_until_parked();
+  EXPECT_FALSE(app.layout.panel_drag);
+  EXPECT_FLOAT_EQ(app.layout.sidebar_width_px, before + 60);
+
+  app.layout.sidebar_collapsed = true;
+  sidebar::start_sidebar_resize(app, at.x);
+  EXPECT_FALSE(app.layout.sidebar_collapsed);
 }
 
 } // namespace

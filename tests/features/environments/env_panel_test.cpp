@@ -65,6 +65,15 @@ TEST(EnvPanel, CollectionVariablesAreAddedTypedToggledAndRemoved) {
   w.click(fmt::format("env-var-secret-{}", row));
   EXPECT_TRUE(app.collections()[0].variables[row].secret);
   EXPECT_TRUE(on_screen(w, fmt::format("env-var-masked-{}", row)));
+  // Entered, a secret is still obscured while it is typed.
+  w.click(fmt::format("env-var-masked-{}", row));
+  EXPECT_EQ(app.shell.focus.focused_field, field(FieldKind::EnvVarValue, row));
+  w.window().type_text("s3cret");
+  w.settle();
+  EXPECT_EQ(app.collections()[0].variables[row].value, "s3cret");
+  const std::string shown = text_of(w, fmt::format("env-var-row-{}", row));
+  EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("******"), std::string::npos) << shown;
   // The collection's own variables live in no environment: nothing to keep local.
   EXPECT_FALSE(on_screen(w, fmt::format("env-var-local-{}", row)));
 
@@ -111,6 +120,36 @@ TEST(EnvPanel, TiersShowTheirPickersAndEmptyStates) {
   EXPECT_EQ(app.env_panel_tab, EnvPanelTab::folder);
   EXPECT_EQ(text_of(w, "env-folder-picker"), name);
   EXPECT_EQ(app.status_message, "Folder variables: " + name);
+}
+
+// A value is a template field as the request's cells are: a press on a placeholder that
+// resolves nowhere offers the places to add it.
+TEST(EnvPanel, APressOnAnUndefinedPlaceholderInAValueOffersPlacesToAddIt) {
+  SidebarWindow w;
+  w.open(w.fixture_copy("usebruno__bruno"));
+  auto &app = w.app();
+  const std::string cid = app.collections()[0].id;
+  EnvVar row;
+  row.key = "base";
+  row.value = "{{missing}}/x";
+  auto &rows = collections_mut(app)[0].variables;
+  rows.push_back(row);
+  const std::size_t i = rows.size() - 1;
+  sidebar::edit_collection_variables(app, cid);
+  sidebar::set_env_editing_id(app, cid);
+  w.window().window().refresh();
+  w.settle();
+  ASSERT_TRUE(app.layout.env_panel_open);
+  const gui::ElementId id = field_element_id(field(FieldKind::EnvVarValue, i));
+  auto b = w.window().find(fmt::format("{}-{}", id.name, id.index.value_or(0)));
+  ASSERT_TRUE(b) << b.error().message;
+  const gui::Point p{b->origin.x + 30, b->origin.y + b->size.height / 2};
+  w.window().mouse_down(p);
+  w.window().mouse_up(p);
+  w.settle();
+  EXPECT_EQ(app.shell.focus.focused_field, field(FieldKind::EnvVarValue, i));
+  ASSERT_TRUE(app.panels.variable_suggestion);
+  EXPECT_EQ(app.panels.variable_suggestion->name, "missing");
 }
 
 // Drawn from plain inputs with no application behind them: the chosen tier tab is lit; each tier

@@ -52,6 +52,8 @@ TEST(PrepareCollectionFolder, WritesTheManifestOnlyWhereNoneIs) {
   EXPECT_TRUE(c->items.empty());
   EXPECT_EQ(c->linked_path, odd.string());
   EXPECT_EQ(c->id.size(), 36u);
+  // A random id (version 4), not one that tells when the folder was opened.
+  EXPECT_EQ(c->id[14], '4') << c->id;
 
   // An ordinary name keeps the three plain lines, byte for byte.
   auto plain = dir.path() / "orders";

@@ -152,15 +152,21 @@ TEST(OpenCollectionFlow, CancelInEveryPhaseLeavesTheLibraryAlone) {
     SidebarWindow w;
     auto &app = w.app();
     auto folder = w.fixture_copy("usebruno__bruno");
-    w.test().platform().answer_next_open_dialog(std::vector<std::string>{folder.string()});
-    (void)w.app().services.sidebar;
-    sidebar::open_collection_folder(app);
-    // Step the flow by hand until it reaches the phase, then cancel.
-    for (int i = 0; i < 200 && !(app.sidebar.open_collection_flow &&
-                                 app.sidebar.open_collection_flow->phase == phase);
+    // Step the flow by hand into the phase, then cancel: the scan is queued, not run, after
+    // the start; its result applied here reads the folder next; the read's end adds.
+    sidebar::begin_open_collection(app, folder);
+    if (phase == sidebar::OpenPhase::preparing)
+      sidebar::apply_scan_result(app, app.sidebar.open_collection_generation,
+                                 sidebar::scan_folder_task(folder, nullptr));
+    for (int i = 0;
+         i < 200 && phase == sidebar::OpenPhase::adding &&
+         !(app.sidebar.open_collection_flow && app.sidebar.open_collection_flow->phase == phase);
          ++i)
       w.test().run_until_parked();
     ASSERT_TRUE(app.sidebar.open_collection_flow) << static_cast<int>(phase);
+    ASSERT_EQ(app.sidebar.open_collection_flow->phase, phase);
+    ASSERT_TRUE(app.shell.overlays.open_collection_flow);
+    EXPECT_EQ(app.shell.overlays.open_collection_flow->stage, static_cast<std::uint8_t>(phase));
     EXPECT_TRUE(shown(w, "open-collection-overlay"));
     EXPECT_TRUE(shown(w, "open-collection-window"));
     w.click("open-collection-cancel");

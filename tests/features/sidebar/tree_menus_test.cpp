@@ -304,3 +304,26 @@ TEST(SidebarMenus, KeysActOnTheOpenMenusNode) {
 
 } // namespace
 } // namespace selvor
+
+namespace selvor {
+namespace {
+
+// While collections load, their placeholders pulse: the window keeps drawing frames for them
+// with animations on, and stays still with animations off.
+TEST(SidebarTree, LoadingPlaceholdersPulseOnlyWithAnimationsOn) {
+  for (bool animations : {true, false}) {
+    testing::SidebarWindow w;
+    auto &app = w.app();
+    app.sidebar_view = SidebarView::collections;
+    app.collections_loading = true;
+    app.settings.animations = animations;
+    w.window().window().refresh();
+    w.settle();
+    ASSERT_TRUE(w.window().find("collections-skeleton-0")) << animations;
+    w.test().run_until_parked();
+    EXPECT_EQ(w.window().window().frame_requested(), animations) << animations;
+  }
+}
+
+} // namespace
+} // namespace selvor

@@ -110,6 +110,7 @@ void apply_variable_suggestion(SelvorApp &app, const VariableSuggestion &target,
   sidebar::set_env_editing_id(app, editing_id);
   std::vector<EnvVar> *rows = sidebar::editing_variables_mut(app);
   if (!rows) {
+    // Said rather than nothing at all: the press the user made had no effect.
     set_status(app, "That variable list no longer exists", true);
     return;
   }
