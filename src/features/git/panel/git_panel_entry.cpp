@@ -1,9 +1,10 @@
-// The git panel's views and modals read from the app: each gathers what its narrow view takes
+// The git panel's views, modals and pages read from the app: each gathers what its narrow view takes
 // and calls it. Then the actions its listeners call where a press changes more than the panel.
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
+#include "features/git/diff/project_diff_page.h"
 #include "features/git/git_menus.h"
 #include "features/git/git_modals.h"
 #include "features/git/git_panel_state.h"
@@ -305,3 +306,18 @@ gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
 }
 
 } // namespace selvor::ui
+
+namespace selvor::ui::git_diff {
+
+gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shell,
+                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &git = collection_git::panel(app);
+  ProjectDiffPageInputs in;
+  in.colors = std::make_shared<const DiffColors>(diff_colors(app));
+  in.animations = app.settings.animations;
+  if (!git.panel_open)
+    in.panel_menu = git::panel_menu_state(app);
+  return project_diff_page_view(git, in, shell, window, shell::view_update_of(cx));
+}
+
+} // namespace selvor::ui::git_diff
