@@ -11,6 +11,7 @@
 #include "features/git/git_refresh.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
+#include "features/git/graph/git_graph_page.h"
 #include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_menu.h"
 #include "features/git/panel/git_modals_view.h"
@@ -321,3 +322,21 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
 }
 
 } // namespace selvor::ui::git_diff
+
+namespace selvor::ui::git_graph {
+
+gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &sc) {
+  collection_git::follow_graph_search_field(app);
+  const ThemeColors &theme = theme_colors(app);
+  GitGraphPageInputs in;
+  in.colors = git::git_colors_of(theme);
+  in.accents = std::make_shared<const LaneAccents>(lane_accents_of(theme));
+  in.animations = app.settings.animations;
+  const FieldId search = field(FieldKind::GitGraphSearch);
+  in.search_text = app.shell.field_texts[FieldKind::GitGraphSearch];
+  in.search_field = template_field_inputs(app);
+  host_template_field(app, cx, search, in.search_field);
+  return git_graph_page_view(collection_git::panel(app), in, sc, shell::view_update_of(cx));
+}
+
+} // namespace selvor::ui::git_graph
