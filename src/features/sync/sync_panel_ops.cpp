@@ -11,6 +11,7 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
+#include "domain/text/ascii.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/pull_apply.h"
@@ -379,6 +380,41 @@ void copy_repo_url(SelvorApp &app, const std::string &url) {
   if (app.shell.gui_app)
     app.shell.gui_app->platform().write_to_clipboard(url);
   set_status(app, "Copied repo URL");
+}
+
+void show_panel_tab(SelvorApp &app, SyncPanelTab tab) {
+  shell::dismiss_overlays(app.shell);
+  app.services.sync_panel->sync_panel_state(app).tab = tab;
+}
+
+void toggle_view_options_menu(SelvorApp &app) {
+  const bool was = app.shell.menus.sync_view_options_open;
+  shell::dismiss_overlays(app.shell);
+  app.shell.menus.sync_view_options_open = !was;
+}
+
+void prompt_for_url(SelvorApp &app) {
+  app.services.sync_panel->sync_panel_state(app).url_prompt = true;
+  shell::focus_field(app.shell, field(FieldKind::SyncRemoteUrl));
+}
+
+void set_connect_mode(SelvorApp &app, SyncConnectMode mode) {
+  app.services.sync_panel->sync_panel_state(app).connect_mode = mode;
+}
+
+void close_connect_form(SelvorApp &app) {
+  app.services.sync_panel->sync_panel_state(app).connect_form_open = false;
+}
+
+void submit_connect_form(SelvorApp &app, bool create) {
+  if (trim_ascii(app.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
+    prompt_for_url(app);
+    return;
+  }
+  if (create)
+    app.services.sync_panel->create_sync_repo(app);
+  else
+    app.services.git_sync->submit_sync_remote(app);
 }
 
 } // namespace selvor::sync
