@@ -106,10 +106,8 @@ gui::AnyElement url_box(const Frame &f) {
     return box.child(f.in.url_field(example_remote).grow().shrink().basis(0).min_w(0));
   const std::string shown = std::string(trim_ascii(text));
   return box
-      .on_mouse_down(gui::MouseButton::left, press(f,
-                                                   [](SelvorApp &a, auto &, gui::Window &) {
-                                                     sync::prompt_for_url(a);
-                                                   }))
+      .on_mouse_down(gui::MouseButton::left,
+                     press(f, [](SelvorApp &a, auto &, gui::Window &) { sync::prompt_for_url(a); }))
       .child(cut_text(shown.empty() ? example_remote : shown, 12,
                       shown.empty() ? c.text_placeholder : c.text)
                  .font_family("JetBrains Mono"));
@@ -150,20 +148,18 @@ gui::AnyElement hints(const Frame &f) {
           .items_center()
           .gap(4)
           .child(components::hint_text("Need a repo? Create one at", c.text_placeholder))
-          .child(gui::div()
-                     .id("sync-open-github-new")
-                     .font_family("JetBrains Mono")
-                     .text_size(11)
-                     .text_color(c.text_accent)
-                     .cursor_pointer()
-                     .hover([=](gui::Style &s) { s.text.color = link_hover; })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    press(f,
-                                          [page](SelvorApp &a, auto &cx, gui::Window &) {
-                                            cx.app().platform().open_url(page);
-                                            set_status(a, "Opened " + page);
-                                          }))
-                     .child(gui::text(page.substr(page.find("//") + 2))))
+          .child(
+              gui::div()
+                  .id("sync-open-github-new")
+                  .font_family("JetBrains Mono")
+                  .text_size(11)
+                  .text_color(c.text_accent)
+                  .cursor_pointer()
+                  .hover([=](gui::Style &s) { s.text.color = link_hover; })
+                  .on_mouse_down(gui::MouseButton::left,
+                                 press(f, [page](SelvorApp &a, auto &cx,
+                                                 gui::Window &) { sync::open_page(a, cx, page); }))
+                  .child(gui::text(page.substr(page.find("//") + 2))))
           .child(components::hint_text("— keep it Private.", c.text_placeholder)));
 }
 
@@ -225,28 +221,25 @@ gui::AnyElement connect_form(const Frame &f) {
                                     })));
   const bool create = f.v.state.connect_mode == SyncConnectMode::create;
   const gui::Hsla hover = accent_hover(c);
-  auto submit =
-      gui::div()
-          .id(create ? "sync-create-remote" : "sync-add-remote")
-          .h(24)
-          .px(8)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(5)
-          .bg(c.text_accent)
-          .text_size(11.5f)
-          .font_weight(gui::FontWeight::medium)
-          .text_color(c.background)
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(
-              gui::MouseButton::left,
-              press(f,
-                    [create](SelvorApp &a, auto &, gui::Window &) {
-                      sync::submit_connect_form(a, create);
-                    }))
-          .child(gui::text(create ? "Create & Push" : "Connect"));
+  auto submit = gui::div()
+                    .id(create ? "sync-create-remote" : "sync-add-remote")
+                    .h(24)
+                    .px(8)
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(5)
+                    .bg(c.text_accent)
+                    .text_size(11.5f)
+                    .font_weight(gui::FontWeight::medium)
+                    .text_color(c.background)
+                    .cursor_pointer()
+                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                    .on_mouse_down(
+                        gui::MouseButton::left,
+                        press(f, [create](SelvorApp &a, auto &,
+                                          gui::Window &) { sync::submit_connect_form(a, create); }))
+                    .child(gui::text(create ? "Create & Push" : "Connect"));
   return gui::div()
       .id("sync-connect-form")
       .flex_col()

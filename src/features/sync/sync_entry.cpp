@@ -1,9 +1,9 @@
 // What the sync views are given, gathered from the app for the callers that hold it.
 #include "app/selvor_app.h"
 #include "domain/sync/sync_export.h"
+#include "features/request/request_views.h"
 #include "features/settings/settings.h"
 #include "features/settings/settings_views.h"
-#include "features/request/request_views.h"
 #include "features/sync/input_field_frame.h"
 #include "features/sync/settings_sync_view.h"
 #include "features/sync/sync_panel_parts.h"

@@ -99,6 +99,8 @@ void pull_settings_now(SelvorApp &app);
 void refresh_branches(SelvorApp &app);
 void disconnect(SelvorApp &app);
 void copy_repo_url(SelvorApp &app, const std::string &url);
+// `url` in the browser, said in the status bar.
+void open_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const std::string &url);
 // A tab of the panel shows; every overlay closes.
 void show_panel_tab(SelvorApp &app, SyncPanelTab tab);
 // The scope's view options menu opens, or closes when it was open.

@@ -18,6 +18,8 @@
 #include "features/sync/sync_create.h"
 #include "features/sync/sync_entry_labels.h"
 #include "features/sync/sync_panel_frame.h"
+#include "features/sync/sync_panel_parts.h"
+#include "gui/platform/platform.h"
 #include "platform/atomic_file.h"
 #include "shell/focus.h"
 #include "shell/workspace_switcher.h"
@@ -382,6 +384,11 @@ void copy_repo_url(SelvorApp &app, const std::string &url) {
   set_status(app, "Copied repo URL");
 }
 
+void open_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const std::string &url) {
+  cx.app().platform().open_url(url);
+  set_status(app, "Opened " + url);
+}
+
 void show_panel_tab(SelvorApp &app, SyncPanelTab tab) {
   shell::dismiss_overlays(app.shell);
   app.services.sync_panel->sync_panel_state(app).tab = tab;
@@ -418,3 +425,10 @@ void submit_connect_form(SelvorApp &app, bool create) {
 }
 
 } // namespace selvor::sync
+
+namespace selvor::ui::sync_panel {
+
+GitSyncServices &sync(SelvorApp &a) { return *a.services.git_sync; }
+SyncPanelServices &ops(SelvorApp &a) { return *a.services.sync_panel; }
+
+} // namespace selvor::ui::sync_panel

@@ -36,8 +36,8 @@ struct Frame {
 };
 
 // The sync's operations and the panel's own, on the live root object.
-inline GitSyncServices &sync(SelvorApp &a) { return *a.services.git_sync; }
-inline SyncPanelServices &ops(SelvorApp &a) { return *a.services.sync_panel; }
+GitSyncServices &sync(SelvorApp &a);
+SyncPanelServices &ops(SelvorApp &a);
 
 template <class F> auto press(const Frame &f, F fn) { return press(f.p, std::move(fn)); }
 

@@ -65,8 +65,7 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                    .flex_row()
                    .items_center()
                    .gap(8)
-                   .child(components::spinner_icon("sync-connecting-spinner",
-                                                   f.p.animations, c))
+                   .child(components::spinner_icon("sync-connecting-spinner", f.p.animations, c))
                    .child(components::muted_note_text("Connecting with your git credentials…", c)))
         .child(button_row().child(cancel_button(f, "Cancel")));
   case sync_step::other:

@@ -116,10 +116,8 @@ gui::AnyElement tab(const Frame &f, const char *id, const char *label, std::opti
                .border_color(selected ? c.border : c.border.with_alpha(0.6f))
                .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                .on_mouse_down(gui::MouseButton::left,
-                              press(f,
-                                    [value](SelvorApp &a, auto &, gui::Window &) {
-                                      sync::show_panel_tab(a, value);
-                                    }))
+                              press(f, [value](SelvorApp &a, auto &,
+                                               gui::Window &) { sync::show_panel_tab(a, value); }))
                .child(gui::div()
                           .text_size(12)
                           .text_color(selected ? c.text : c.text_placeholder)
@@ -173,23 +171,22 @@ gui::AnyElement scope_header(const Frame &f) {
                                        }))
                   .child(components::svg_icon("icons/refresh-sync.svg", c.text_placeholder, 12))
                   .child(cut_text(shown, 11.5f, c.text_muted));
-  auto options = gui::div()
-                     .id("sync-view-options")
-                     .size(22)
-                     .flex_none()
-                     .relative()
-                     .flex_row()
-                     .items_center()
-                     .justify_center()
-                     .rounded(4)
-                     .cursor_pointer()
-                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    press(f,
-                                          [](SelvorApp &a, auto &, gui::Window &) {
-                                            sync::toggle_view_options_menu(a);
-                                          }))
-                     .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
+  auto options =
+      gui::div()
+          .id("sync-view-options")
+          .size(22)
+          .flex_none()
+          .relative()
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded(4)
+          .cursor_pointer()
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .on_mouse_down(gui::MouseButton::left,
+                         press(f, [](SelvorApp &a, auto &,
+                                     gui::Window &) { sync::toggle_view_options_menu(a); }))
+          .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
   if (open)
     options.bg(c.element_hover).child(gui::deferred(view_options_menu(f.p), 1));
   return gui::div()

@@ -1,9 +1,9 @@
 #include "features/themes/extensions_page.h"
 
 #include "domain/text/blank.h"
-#include "features/themes/app_themes.h"
 #include "features/request/request_views.h"
 #include "features/settings/settings_views.h"
+#include "features/themes/app_themes.h"
 #include "features/themes/extension_card.h"
 #include "features/themes/theme_services.h"
 #include "gui/element/div.h"
@@ -113,14 +113,13 @@ gui::AnyElement extensions_page_view(const ExtensionsPageInputs &in, const Shell
           .border_color(c.border)
           .child(
               gui::svg("icons/stock/magnifying_glass.svg").size(16).flex_none().color(c.text_muted))
-          .child(
-              render_template_field(in.search_field, update, search, search_text,
-                                    "Search all extensions…", {}, c)
-                  .grow()
-                  .h_full()
-                  .text_size(14)
-                  .border(0)
-                  .bg(gui::Hsla{}));
+          .child(render_template_field(in.search_field, update, search, search_text,
+                                       "Search all extensions…", {}, c)
+                     .grow()
+                     .h_full()
+                     .text_size(14)
+                     .border(0)
+                     .bg(gui::Hsla{}));
   gui::Hsla group_border = c.border;
   group_border.a *= 0.6f;
   auto chips = gui::div()
@@ -131,8 +130,7 @@ gui::AnyElement extensions_page_view(const ExtensionsPageInputs &in, const Shell
                    .overflow_hidden()
                    .border(1)
                    .border_color(group_border);
-  for (auto &segment :
-       extensions_filter_tabs(filter, 2, group_border, in.dark, c, update))
+  for (auto &segment : extensions_filter_tabs(filter, 2, group_border, in.dark, c, update))
     chips.child(std::move(segment));
 
   auto header =
@@ -179,30 +177,30 @@ gui::AnyElement extensions_page_view(const ExtensionsPageInputs &in, const Shell
 
   auto body = gui::div().flex_col().grow().shrink(1).basis(0.f).min_h(0).overflow_hidden().px(16);
   if (in.count > 0) {
-    body.child(gui::uniform_list(
-                   "extensions-cards", in.count,
-                   [cards_now = in.cards, update, c](std::size_t start, std::size_t end,
-                                                     gui::Window &) {
-                     std::vector<gui::AnyElement> rows;
-                     auto cards = cards_now ? cards_now() : std::optional<ExtensionCards>();
-                     if (!cards)
-                       return rows;
-                     for (std::size_t i = start; i < end && i < cards->rows.size(); ++i)
-                       rows.push_back(gui::div()
-                                          .id(gui::ElementId("extension-row", i))
-                                          .w_full()
-                                          .h(row_height)
-                                          .pt(16)
-                                          .child(render_extension_card(cards->installing, i,
-                                                                       std::move(cards->rows[i]),
-                                                                       c, update)));
-                     return rows;
-                   })
-                   .item_height(row_height)
-                   .track_scroll(in.scroll)
-                   .grow()
-                   .min_h(0)
-                   .pb(16));
+    body.child(
+        gui::uniform_list(
+            "extensions-cards", in.count,
+            [cards_now = in.cards, update, c](std::size_t start, std::size_t end, gui::Window &) {
+              std::vector<gui::AnyElement> rows;
+              auto cards = cards_now ? cards_now() : std::optional<ExtensionCards>();
+              if (!cards)
+                return rows;
+              for (std::size_t i = start; i < end && i < cards->rows.size(); ++i)
+                rows.push_back(
+                    gui::div()
+                        .id(gui::ElementId("extension-row", i))
+                        .w_full()
+                        .h(row_height)
+                        .pt(16)
+                        .child(render_extension_card(cards->installing, i,
+                                                     std::move(cards->rows[i]), c, update)));
+              return rows;
+            })
+            .item_height(row_height)
+            .track_scroll(in.scroll)
+            .grow()
+            .min_h(0)
+            .pb(16));
   } else {
     const GalleryLoad load = in.load;
     const bool failed = filter != ExtensionsFilter::installed && load == GalleryLoad::failed;

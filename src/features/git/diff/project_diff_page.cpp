@@ -5,9 +5,9 @@
 #include "components/spinner_icon.h"
 #include "domain/git/commit_text.h"
 #include "features/git/diff/commit_diff_load.h"
-#include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/diff_rows.h"
 #include "features/git/diff/diff_toolbar.h"
+#include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/graph/git_graph.h"
@@ -133,8 +133,7 @@ gui::AnyElement commit_header(cg::GitPanelState &git, const cg::ProjectDiffPage 
     name_row.child(components::icon_button("git-commit-header-fold",
                                            expanded ? "icons/stock/fold_vertical.svg"
                                                     : "icons/stock/expand_vertical.svg",
-                                           c.git.text_placeholder, c.git.element_hover,
-                                           {22, 14, 4})
+                                           c.git.text_placeholder, c.git.element_hover, {22, 14, 4})
                        .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
                                                                   : "Expand Commit Description"))
                        .on_mouse_down(gui::MouseButton::left,
@@ -235,9 +234,9 @@ gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
                                     .hover_fill = c.git.element_hover,
                                     .hover_border = c.git.border};
   return components::button(std::move(id), label, look)
-      .on_mouse_down(
-          gui::MouseButton::left,
-          left_press(update, [action](SelvorApp &a) { cg::act_on_viewed_stash(a, action); }));
+      .on_mouse_down(gui::MouseButton::left, left_press(update, [action](SelvorApp &a) {
+                       cg::act_on_viewed_stash(a, action);
+                     }));
 }
 
 gui::AnyElement stash_bar(const DiffColors &c, const shell::ViewUpdate &update) {

@@ -59,40 +59,38 @@ gui::Div search_bar(const cg::GitPanelState &git, const GitGraphPageInputs &in,
   options.layout = TemplateFieldLayout::Standalone;
   if (search_found_nothing(g))
     options.text_color = c.error;
-  auto box =
-      gui::div()
-          .id("git-graph-search-box")
-          .flex_row()
-          .items_center()
-          .grow()
-          .basis(0)
-          .min_w(0)
-          .h(32)
-          .px(6)
-          .gap(4)
-          .rounded(6)
-          .border(1)
-          .border_color(focused ? c.border_focused : c.border_variant)
-          .bg(c.panel_background)
-          .child(render_template_field(in.search_field, update, search, in.search_text,
-                                       "Search commits\u2026", options, sc)
-                     .grow()
-                     .min_w(0)
-                     .h_full()
-                     .text_size(14)
-                     .border(0)
-                     .bg(gui::Hsla{}));
+  auto box = gui::div()
+                 .id("git-graph-search-box")
+                 .flex_row()
+                 .items_center()
+                 .grow()
+                 .basis(0)
+                 .min_w(0)
+                 .h(32)
+                 .px(6)
+                 .gap(4)
+                 .rounded(6)
+                 .border(1)
+                 .border_color(focused ? c.border_focused : c.border_variant)
+                 .bg(c.panel_background)
+                 .child(render_template_field(in.search_field, update, search, in.search_text,
+                                              "Search commits\u2026", options, sc)
+                            .grow()
+                            .min_w(0)
+                            .h_full()
+                            .text_size(14)
+                            .border(0)
+                            .bg(gui::Hsla{}));
   const bool case_on = g.match_case;
-  auto case_button = graph_icon_button("git-graph-search-case", "case_sensitive.svg",
-                                       case_on ? c.text : c.text_placeholder, true, c)
-                         .tooltip(git::text_tooltip(c, "Match Case Sensitivity"))
-                         .on_mouse_down(gui::MouseButton::left,
-                                        [update](const gui::MouseDownEvent &, gui::Window &w) {
-                                          w.stop_propagation();
-                                          update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                            cg::toggle_graph_match_case(a);
-                                          });
-                                        });
+  auto case_button =
+      graph_icon_button("git-graph-search-case", "case_sensitive.svg",
+                        case_on ? c.text : c.text_placeholder, true, c)
+          .tooltip(git::text_tooltip(c, "Match Case Sensitivity"))
+          .on_mouse_down(gui::MouseButton::left, [update](const gui::MouseDownEvent &,
+                                                          gui::Window &w) {
+            w.stop_propagation();
+            update([](SelvorApp &a, gui::Context<SelvorApp> &) { cg::toggle_graph_match_case(a); });
+          });
   if (case_on)
     case_button.bg(c.element_selected);
   box.child(std::move(case_button));
@@ -130,10 +128,9 @@ gui::Div search_bar(const cg::GitPanelState &git, const GitGraphPageInputs &in,
   nav.child(std::move(count));
   if (g.search_running && g.search_query == std::string(trim_ascii(g.search_text)) &&
       g.search_match_case == g.match_case)
-    nav.child(
-        gui::div()
-            .id("git-graph-search-pending")
-            .child(components::spinner_icon("git-graph-search-spin", in.animations, sc)));
+    nav.child(gui::div()
+                  .id("git-graph-search-pending")
+                  .child(components::spinner_icon("git-graph-search-spin", in.animations, sc)));
   return gui::div()
       .id("git-graph-search")
       .flex_row()

@@ -1,5 +1,6 @@
-// The git panel's views, modals and pages read from the app: each gathers what its narrow view takes
-// and calls it. Then the actions its listeners call where a press changes more than the panel.
+// The git panel's views, modals and pages read from the app: each gathers what its narrow view
+// takes and calls it. Then the actions its listeners call where a press changes more than the
+// panel.
 #include "app/dispatch/root_listeners.h"
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"

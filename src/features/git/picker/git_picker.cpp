@@ -112,6 +112,8 @@ void focus_picker_query(SelvorApp &app) {
     shell::focus_field(app.shell, query);
 }
 
+void focus_picker_field(SelvorApp &app, FieldId field) { shell::focus_field(app.shell, field); }
+
 void toggle_panel_branch_picker(SelvorApp &app) {
   if (panel(app).picker_open) {
     dismiss_git_picker(app);

@@ -2,6 +2,7 @@
 
 #include "domain/git/picker_rows.h"
 #include "gui/window/input_event.h"
+#include "input/field_id.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,8 @@ void dismiss_git_picker(SelvorApp &app);
 void toggle_panel_branch_picker(SelvorApp &app);
 // A press on the picker's card: the query field takes the keyboard.
 void focus_picker_query(SelvorApp &app);
+// The query field asks for the focus.
+void focus_picker_field(SelvorApp &app, FieldId field);
 // Every frame: a new query keeps the place, a refresh keeps the selected row.
 void update_picker_query(SelvorApp &app, bool force_held);
 void switch_picker_tab(SelvorApp &app, std::size_t tab);

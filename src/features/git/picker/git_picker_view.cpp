@@ -196,7 +196,7 @@ void stashes_tab(cg::GitPanelState &git, const PickerInputs &in, gui::Div &card)
 
 // The Branches list's rows for this frame; its scroll state starts at the top when they change.
 std::shared_ptr<const BranchListData> branch_list_data(cg::GitPanelState &git,
-                                                      const PickerInputs &in) {
+                                                       const PickerInputs &in) {
   auto data = std::make_shared<BranchListData>();
   data->rows = in.branch_rows;
   if (data->rows->empty())
@@ -205,8 +205,8 @@ std::shared_ptr<const BranchListData> branch_list_data(cg::GitPanelState &git,
   data->remotes = git.remote_icons;
   std::string inputs = std::to_string(git.branches_generation) + '\x1f' +
                        std::to_string(git.branches.size()) + '\x1f' +
-                       std::to_string(git.picker_branch_filter) + '\x1f' +
-                       in.query + '\x1f' + (git.pending_remote_url ? "1" + *git.pending_remote_url : "0") + '\x1f' +
+                       std::to_string(git.picker_branch_filter) + '\x1f' + in.query + '\x1f' +
+                       (git.pending_remote_url ? "1" + *git.pending_remote_url : "0") + '\x1f' +
                        std::to_string(data->entries.size());
   reset_picker_list(git, 0, siphash13(inputs), data->entries.size());
   return data;

@@ -43,7 +43,7 @@ gui::AnyElement query_field(const PickerQueryInputs &query, const char *placehol
       window.refresh();
   }
   args.focus_field = [update = cx.update](const FieldId &f) {
-    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { shell::focus_field(a.shell, f); });
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { cg::focus_picker_field(a, f); });
   };
   // A plain field, not a template one: branch and stash names take no placeholders. Its 10 px
   // padding is the template field's own.
