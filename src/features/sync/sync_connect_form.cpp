@@ -220,26 +220,12 @@ gui::AnyElement connect_form(const Frame &f) {
                                       sync::close_connect_form(a);
                                     })));
   const bool create = f.v.state.connect_mode == SyncConnectMode::create;
-  const gui::Hsla hover = accent_hover(c);
-  auto submit = gui::div()
-                    .id(create ? "sync-create-remote" : "sync-add-remote")
-                    .h(24)
-                    .px(8)
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .rounded(5)
-                    .bg(c.text_accent)
-                    .text_size(11.5f)
-                    .font_weight(gui::FontWeight::medium)
-                    .text_color(c.background)
-                    .cursor_pointer()
-                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                    .on_mouse_down(
-                        gui::MouseButton::left,
-                        press(f, [create](SelvorApp &a, auto &,
-                                          gui::Window &) { sync::submit_connect_form(a, create); }))
-                    .child(gui::text(create ? "Create & Push" : "Connect"));
+  auto submit = primary_button(create ? "sync-create-remote" : "sync-add-remote",
+                               create ? "Create & Push" : "Connect", c)
+                    .on_mouse_down(gui::MouseButton::left,
+                                   press(f, [create](SelvorApp &a, auto &, gui::Window &) {
+                                     sync::submit_connect_form(a, create);
+                                   }));
   return gui::div()
       .id("sync-connect-form")
       .flex_col()

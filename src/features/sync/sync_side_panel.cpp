@@ -1,5 +1,6 @@
 #include "features/sync/sync_side_panel.h"
 
+#include "components/icon_button.h"
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
 #include "features/git/git.h"
@@ -172,21 +173,12 @@ gui::AnyElement scope_header(const Frame &f) {
                   .child(components::svg_icon("icons/refresh-sync.svg", c.text_placeholder, 12))
                   .child(cut_text(shown, 11.5f, c.text_muted));
   auto options =
-      gui::div()
-          .id("sync-view-options")
-          .size(22)
-          .flex_none()
+      components::icon_button("sync-view-options", "icons/sliders.svg", c.text_placeholder, hover,
+                              {22, 14, 4})
           .relative()
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(4)
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(gui::MouseButton::left,
-                         press(f, [](SelvorApp &a, auto &,
-                                     gui::Window &) { sync::toggle_view_options_menu(a); }))
-          .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
+          .on_mouse_down(gui::MouseButton::left, press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                           sync::toggle_view_options_menu(a);
+                         }));
   if (open)
     options.bg(c.element_hover).child(gui::deferred(view_options_menu(f.p), 1));
   return gui::div()
