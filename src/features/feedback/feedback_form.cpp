@@ -5,7 +5,6 @@
 #include "domain/text/blank.h"
 #include "features/feedback/feedback_overlay.h"
 #include "features/feedback/send_feedback.h"
-#include "features/themes/themes.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
@@ -232,27 +231,3 @@ void remove_screenshot(SelvorApp &app, std::size_t index) {
 }
 
 } // namespace selvor::feedback
-
-namespace selvor::ui {
-
-gui::AnyElement render_feedback_overlay(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const ThemeColors &t = theme_colors(*app);
-  const FeedbackColors fc{f.colors, theme_hsla(t.accent), theme_hsla(t.accent_text),
-                          theme_hsla(t.accent_selection), theme_hsla(t.shadow)};
-  FeedbackInputs in;
-  in.focused = f.shell.focus.focused_field;
-  if (app->feedback.show_errors)
-    in.first_invalid = feedback::first_invalid_field(*app);
-  // Made on first use: only the form, not its sent page, asks for them.
-  if (f.field_input && !app->feedback.sent_reference) {
-    in.title_input = f.field_input(field(FieldKind::FeedbackTitle));
-    in.message_input = f.field_input(field(FieldKind::FeedbackMessage));
-    in.email_input = f.field_input(field(FieldKind::FeedbackEmail));
-  }
-  return render_feedback_form(app->feedback, in, fc, f.update);
-}
-
-} // namespace selvor::ui

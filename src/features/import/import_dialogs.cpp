@@ -111,32 +111,3 @@ void confirm_yaak_key_prompt(SelvorApp &app) {
 }
 
 } // namespace selvor::shell
-
-namespace selvor::ui {
-
-gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  const auto report = app->services.onboarding->import_report(*app);
-  if (!report)
-    return {};
-  shell::ViewUpdate tab_update = [weak = f.shell.self](const shell::AppChange &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-      attach_shell(a, cx);
-      fn(a, cx);
-      cx.notify();
-    });
-  };
-  return render_import_report_card(*report, f.shell.import_report_filter, f.colors, f.update,
-                                   tab_update);
-}
-
-gui::AnyElement render_yaak_key_prompt(RootFrame &f, gui::Window &) {
-  const SelvorApp *app = f.shell.app;
-  if (!app)
-    return {};
-  return render_yaak_key_card(f, app->services.onboarding->yaak_import_choice(*app));
-}
-
-} // namespace selvor::ui

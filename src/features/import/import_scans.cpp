@@ -117,29 +117,3 @@ void toggle_group_fold(SelvorApp &app, std::uint8_t source, std::uint8_t kind) {
 }
 
 } // namespace selvor::import_page
-
-namespace selvor::ui {
-
-gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
-  ImportSourcesInputs in{.shown = app.shell.settings_import_source.value_or(0),
-                         .scans = app.import_scans,
-                         .page = import_page_state(app),
-                         .operation_pending = false,
-                         .importable_bruno = {},
-                         .bruno_linked = {}};
-  const std::uint8_t shown = in.shown < 4 ? in.shown : 0;
-  if (in.page && shown != 0)
-    in.operation_pending = collection_operation_pending(app);
-  if (in.page && shown == 1) {
-    in.importable_bruno = selectable_bruno_indices(app, 4);
-    const auto &entries = app.import_scans.bruno.entries;
-    in.bruno_linked.resize(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      in.bruno_linked[i] =
-          entries[i].kind <= 1 && app.services.onboarding &&
-          app.services.onboarding->library_has_collection_path(app, entries[i].path);
-  }
-  return render_import_sources(in, f.colors, f.update);
-}
-
-} // namespace selvor::ui

@@ -3,7 +3,6 @@
 #include "components/segmented_control.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
-#include "features/request/request_views.h"
 #include "features/sync/sync_panel_parts.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -50,29 +49,21 @@ namespace {
 constexpr const char *new_repo_page = "https://github.com/new";
 constexpr const char *example_remote = "git@github.com:you/selvor-sync.git";
 
-void focus_url(SelvorApp &a) { shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl)); }
-
 gui::AnyElement mode_switch(const Frame &f) {
   const gui::Instant now = f.window.now();
   const SyncModeHighlight &h = f.v.state.mode_highlight;
-  const bool animate = f.app.settings.animations;
+  const bool animate = f.p.animations;
   const SyncModePlace at = animate ? sync_mode_highlight_place(h, now) : h.to;
   if (animate && h.start && now - *h.start < sync_mode_slide)
     f.window.request_animation_frame();
-  const AppHandle weak = f.weak;
   const SyncConnectMode chosen = f.v.state.connect_mode;
   components::SegmentedSwitchMotion motion;
   // Only the chosen segment's place matters: the highlight aims there.
-  motion.report_option = [weak, chosen](std::size_t index, float left, float width,
-                                        gui::Window &w) {
-    bool changed = false;
-    if (index != std::size_t(chosen))
-      return changed;
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-      changed = aim_sync_mode_highlight(ops(a).sync_panel_state(a).mode_highlight, chosen,
-                                        {left, 0, width}, w.now(), a.settings.animations);
-    });
-    return changed;
+  motion.report_option = [aim = f.in.aim_mode_highlight, chosen](std::size_t index, float left,
+                                                                 float width, gui::Window &w) {
+    if (index != std::size_t(chosen) || !aim)
+      return false;
+    return aim(chosen, {left, 0, width}, w.now());
   };
   if (h.set)
     motion.highlight = std::array<float, 3>{at.x, at.width, 1};
@@ -82,10 +73,11 @@ gui::AnyElement mode_switch(const Frame &f) {
                                                             {SyncConnectMode::create, "Create"}};
   for (const auto &[mode, label] : modes)
     options.push_back({gui::ElementId("sync-form-mode", std::size_t(mode)), label, nullptr,
-                       chosen == mode, [weak, mode](gui::Window &w) {
-                         with_app(weak, w, [mode](SelvorApp &a, auto &) {
-                           ops(a).sync_panel_state(a).connect_mode = mode;
+                       chosen == mode, [update = f.p.update, mode](gui::Window &w) {
+                         update([mode](SelvorApp &a, gui::Context<SelvorApp> &) {
+                           sync::set_connect_mode(a, mode);
                          });
+                         w.refresh();
                        }});
   return components::render_segmented_switch("sync-form-mode", {180.f, 3, 22, 11}, motion,
                                              std::move(options), f.c);
@@ -93,10 +85,9 @@ gui::AnyElement mode_switch(const Frame &f) {
 
 gui::AnyElement url_box(const Frame &f) {
   const ShellColors &c = f.c;
-  const FieldId id = field(FieldKind::SyncRemoteUrl);
-  const std::string &text = f.app.shell.field_texts[FieldKind::SyncRemoteUrl];
+  const std::string &text = f.in.url_text;
   const gui::Hsla focused_border = c.border_focused;
-  const bool focused = f.app.shell.focus.focused_field == id;
+  const bool focused = f.in.url_focused;
   auto box = gui::div()
                  .id("sync-url-field")
                  .w_full()
@@ -111,19 +102,12 @@ gui::AnyElement url_box(const Frame &f) {
                  .bg(c.background)
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.border_color = focused_border; });
-  if (focused)
-    return box.child(render_template_field(f.app, f.cx, id, text, example_remote, {}, c)
-                         .grow()
-                         .shrink()
-                         .basis(0)
-                         .min_w(0));
+  if (focused && f.in.url_field)
+    return box.child(f.in.url_field(example_remote).grow().shrink().basis(0).min_w(0));
   const std::string shown = std::string(trim_ascii(text));
   return box
-      .on_mouse_down(gui::MouseButton::left, press(f,
-                                                   [](SelvorApp &a, auto &, gui::Window &) {
-                                                     ops(a).sync_panel_state(a).url_prompt = true;
-                                                     focus_url(a);
-                                                   }))
+      .on_mouse_down(gui::MouseButton::left,
+                     press(f, [](SelvorApp &a, auto &, gui::Window &) { sync::prompt_for_url(a); }))
       .child(cut_text(shown.empty() ? example_remote : shown, 12,
                       shown.empty() ? c.text_placeholder : c.text)
                  .font_family("JetBrains Mono"));
@@ -164,20 +148,18 @@ gui::AnyElement hints(const Frame &f) {
           .items_center()
           .gap(4)
           .child(components::hint_text("Need a repo? Create one at", c.text_placeholder))
-          .child(gui::div()
-                     .id("sync-open-github-new")
-                     .font_family("JetBrains Mono")
-                     .text_size(11)
-                     .text_color(c.text_accent)
-                     .cursor_pointer()
-                     .hover([=](gui::Style &s) { s.text.color = link_hover; })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    press(f,
-                                          [page](SelvorApp &a, auto &cx, gui::Window &) {
-                                            cx.app().platform().open_url(page);
-                                            set_status(a, "Opened " + page);
-                                          }))
-                     .child(gui::text(page.substr(page.find("//") + 2))))
+          .child(
+              gui::div()
+                  .id("sync-open-github-new")
+                  .font_family("JetBrains Mono")
+                  .text_size(11)
+                  .text_color(c.text_accent)
+                  .cursor_pointer()
+                  .hover([=](gui::Style &s) { s.text.color = link_hover; })
+                  .on_mouse_down(gui::MouseButton::left,
+                                 press(f, [page](SelvorApp &a, auto &cx,
+                                                 gui::Window &) { sync::open_page(a, cx, page); }))
+                  .child(gui::text(page.substr(page.find("//") + 2))))
           .child(components::hint_text("— keep it Private.", c.text_placeholder)));
 }
 
@@ -235,41 +217,15 @@ gui::AnyElement connect_form(const Frame &f) {
                      .tooltip(tip("Close", c))
                      .on_mouse_down(gui::MouseButton::left,
                                     press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                      ops(a).sync_panel_state(a).connect_form_open = false;
+                                      sync::close_connect_form(a);
                                     })));
   const bool create = f.v.state.connect_mode == SyncConnectMode::create;
-  const gui::Hsla hover = accent_hover(c);
-  auto submit =
-      gui::div()
-          .id(create ? "sync-create-remote" : "sync-add-remote")
-          .h(24)
-          .px(8)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(5)
-          .bg(c.text_accent)
-          .text_size(11.5f)
-          .font_weight(gui::FontWeight::medium)
-          .text_color(c.background)
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(
-              gui::MouseButton::left,
-              press(f,
-                    [create](SelvorApp &a, auto &, gui::Window &) {
-                      // An empty URL only asks for one.
-                      if (trim_ascii(a.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
-                        ops(a).sync_panel_state(a).url_prompt = true;
-                        focus_url(a);
-                        return;
-                      }
-                      if (create)
-                        ops(a).create_sync_repo(a);
-                      else
-                        sync(a).submit_sync_remote(a);
-                    }))
-          .child(gui::text(create ? "Create & Push" : "Connect"));
+  auto submit = primary_button(create ? "sync-create-remote" : "sync-add-remote",
+                               create ? "Create & Push" : "Connect", c)
+                    .on_mouse_down(gui::MouseButton::left,
+                                   press(f, [create](SelvorApp &a, auto &, gui::Window &) {
+                                     sync::submit_connect_form(a, create);
+                                   }));
   return gui::div()
       .id("sync-connect-form")
       .flex_col()

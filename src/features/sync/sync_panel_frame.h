@@ -22,6 +22,7 @@ struct PanelFrame {
   // The menus of the repository bar.
   bool workspace_menu_open = false;
   bool push_menu_open = false;
+  bool view_options_open = false;
 };
 
 // A press listener: stops the press, runs `fn(app, cx, window)` through the update and redraws.
@@ -98,5 +99,17 @@ void pull_settings_now(SelvorApp &app);
 void refresh_branches(SelvorApp &app);
 void disconnect(SelvorApp &app);
 void copy_repo_url(SelvorApp &app, const std::string &url);
+// `url` in the browser, said in the status bar.
+void open_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const std::string &url);
+// A tab of the panel shows; every overlay closes.
+void show_panel_tab(SelvorApp &app, SyncPanelTab tab);
+// The scope's view options menu opens, or closes when it was open.
+void toggle_view_options_menu(SelvorApp &app);
+// The form's URL field takes the focus and asks for a URL.
+void prompt_for_url(SelvorApp &app);
+void set_connect_mode(SelvorApp &app, SyncConnectMode mode);
+void close_connect_form(SelvorApp &app);
+// The form's Connect or Create & Push; an empty URL only asks for one.
+void submit_connect_form(SelvorApp &app, bool create);
 
 } // namespace selvor::sync

@@ -11,12 +11,15 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
+#include "domain/text/ascii.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/pull_apply.h"
 #include "features/sync/sync_create.h"
 #include "features/sync/sync_entry_labels.h"
 #include "features/sync/sync_panel_frame.h"
+#include "features/sync/sync_panel_parts.h"
+#include "gui/platform/platform.h"
 #include "platform/atomic_file.h"
 #include "shell/focus.h"
 #include "shell/workspace_switcher.h"
@@ -381,4 +384,51 @@ void copy_repo_url(SelvorApp &app, const std::string &url) {
   set_status(app, "Copied repo URL");
 }
 
+void open_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const std::string &url) {
+  cx.app().platform().open_url(url);
+  set_status(app, "Opened " + url);
+}
+
+void show_panel_tab(SelvorApp &app, SyncPanelTab tab) {
+  shell::dismiss_overlays(app.shell);
+  app.services.sync_panel->sync_panel_state(app).tab = tab;
+}
+
+void toggle_view_options_menu(SelvorApp &app) {
+  const bool was = app.shell.menus.sync_view_options_open;
+  shell::dismiss_overlays(app.shell);
+  app.shell.menus.sync_view_options_open = !was;
+}
+
+void prompt_for_url(SelvorApp &app) {
+  app.services.sync_panel->sync_panel_state(app).url_prompt = true;
+  shell::focus_field(app.shell, field(FieldKind::SyncRemoteUrl));
+}
+
+void set_connect_mode(SelvorApp &app, SyncConnectMode mode) {
+  app.services.sync_panel->sync_panel_state(app).connect_mode = mode;
+}
+
+void close_connect_form(SelvorApp &app) {
+  app.services.sync_panel->sync_panel_state(app).connect_form_open = false;
+}
+
+void submit_connect_form(SelvorApp &app, bool create) {
+  if (trim_ascii(app.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
+    prompt_for_url(app);
+    return;
+  }
+  if (create)
+    app.services.sync_panel->create_sync_repo(app);
+  else
+    app.services.git_sync->submit_sync_remote(app);
+}
+
 } // namespace selvor::sync
+
+namespace selvor::ui::sync_panel {
+
+GitSyncServices &sync(SelvorApp &a) { return *a.services.git_sync; }
+SyncPanelServices &ops(SelvorApp &a) { return *a.services.sync_panel; }
+
+} // namespace selvor::ui::sync_panel

@@ -2,7 +2,6 @@
 // two choices and the missing repository.
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
-#include "features/sync/input_field_frame.h"
 #include "features/sync/sync_panel_parts.h"
 #include "gui/element/text.h"
 
@@ -66,8 +65,7 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                    .flex_row()
                    .items_center()
                    .gap(8)
-                   .child(components::spinner_icon("sync-connecting-spinner",
-                                                   f.app.settings.animations, c))
+                   .child(components::spinner_icon("sync-connecting-spinner", f.p.animations, c))
                    .child(components::muted_note_text("Connecting with your git credentials…", c)))
         .child(button_row().child(cancel_button(f, "Cancel")));
   case sync_step::other:
@@ -79,8 +77,7 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                    .text_size(11.5f)
                    .text_color(c.text)
                    .child(gui::text(f.v.step_payload)))
-        .child(input_field_frame(f.app, f.cx, field(FieldKind::SyncSecret),
-                                 f.app.shell.field_texts[FieldKind::SyncSecret], "answer", c))
+        .child(f.in.secret_field ? f.in.secret_field("answer") : gui::div())
         .child(button_row()
                    .child(primary_button("sync-secret-answer", "Answer", c)
                               .on_mouse_down(

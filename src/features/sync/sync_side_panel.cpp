@@ -1,5 +1,6 @@
 #include "features/sync/sync_side_panel.h"
 
+#include "components/icon_button.h"
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
 #include "features/git/git.h"
@@ -116,11 +117,8 @@ gui::AnyElement tab(const Frame &f, const char *id, const char *label, std::opti
                .border_color(selected ? c.border : c.border.with_alpha(0.6f))
                .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                .on_mouse_down(gui::MouseButton::left,
-                              press(f,
-                                    [value](SelvorApp &a, auto &, gui::Window &) {
-                                      shell::dismiss_overlays(a.shell);
-                                      ops(a).sync_panel_state(a).tab = value;
-                                    }))
+                              press(f, [value](SelvorApp &a, auto &,
+                                               gui::Window &) { sync::show_panel_tab(a, value); }))
                .child(gui::div()
                           .text_size(12)
                           .text_color(selected ? c.text : c.text_placeholder)
@@ -153,7 +151,7 @@ gui::AnyElement scope_header(const Frame &f) {
   const std::string tooltip = branch.empty()
                                   ? std::string("This workspace's branch in the sync repo")
                                   : "Branch `" + branch + "` — click to copy";
-  const bool open = f.app.shell.menus.sync_view_options_open;
+  const bool open = f.p.view_options_open;
   const gui::Hsla hover = c.element_hover;
   auto chip = gui::div()
                   .id("sync-branch-name")
@@ -174,25 +172,13 @@ gui::AnyElement scope_header(const Frame &f) {
                                        }))
                   .child(components::svg_icon("icons/refresh-sync.svg", c.text_placeholder, 12))
                   .child(cut_text(shown, 11.5f, c.text_muted));
-  auto options = gui::div()
-                     .id("sync-view-options")
-                     .size(22)
-                     .flex_none()
-                     .relative()
-                     .flex_row()
-                     .items_center()
-                     .justify_center()
-                     .rounded(4)
-                     .cursor_pointer()
-                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    press(f,
-                                          [](SelvorApp &a, auto &, gui::Window &) {
-                                            const bool was = a.shell.menus.sync_view_options_open;
-                                            shell::dismiss_overlays(a.shell);
-                                            a.shell.menus.sync_view_options_open = !was;
-                                          }))
-                     .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
+  auto options =
+      components::icon_button("sync-view-options", "icons/sliders.svg", c.text_placeholder, hover,
+                              {22, 14, 4})
+          .relative()
+          .on_mouse_down(gui::MouseButton::left, press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                           sync::toggle_view_options_menu(a);
+                         }));
   if (open)
     options.bg(c.element_hover).child(gui::deferred(view_options_menu(f.p), 1));
   return gui::div()
@@ -224,22 +210,12 @@ std::string sync_repository_name(std::string_view url) {
   return std::string(url.substr(cut + 1));
 }
 
-std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
-                                                       gui::Context<SelvorApp> &cx,
-                                                       const ShellColors &c) {
-  if (!app.services.sync_panel)
-    return std::nullopt;
-  const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
-  const sync_panel::Frame f{app,
-                            window,
-                            cx,
-                            v,
-                            c,
-                            cx.weak_self(),
-                            {v, c, shell::view_update_of(cx), app.settings.animations,
-                             app.shell.menus.sync_workspace_menu_open,
-                             app.shell.menus.sync_push_menu_open}};
-  auto card = sync_panel::prompt_card(f);
+namespace sync_panel {
+
+std::optional<gui::AnyElement> prompt_card_view(const Frame &f) {
+  const ShellColors &c = f.c;
+  const SyncPanelView &v = f.v;
+  auto card = prompt_card(f);
   if (!v.state.connect_form_open && !card)
     return std::nullopt;
   // A column, so that a card is as wide as the page and its text wraps.
@@ -258,35 +234,24 @@ std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Wind
   auto col = gui::div().flex_col().w_full();
   // Connect… and Change URL open the form here: the side panel may not be shown at all.
   if (v.state.connect_form_open)
-    col.child(box("settings-sync-connect").child(sync_panel::connect_form(f)));
+    col.child(box("settings-sync-connect").child(connect_form(f)));
   if (card)
     col.child(box("settings-sync-banner").child(std::move(*card)));
   return col;
 }
 
-gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
-                                       gui::Context<SelvorApp> &cx, const ShellColors &c) {
-  using namespace sync_panel;
-  if (!app.services.sync_panel)
-    return gui::div().id("sync-side-panel");
-  const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
-  const Frame f{app,
-                window,
-                cx,
-                v,
-                c,
-                cx.weak_self(),
-                {v, c, shell::view_update_of(cx), app.settings.animations,
-                 app.shell.menus.sync_workspace_menu_open, app.shell.menus.sync_push_menu_open}};
+gui::AnyElement side_panel_view(const Frame &f, const SidePanelInputs &in) {
+  const ShellColors &c = f.c;
+  const SyncPanelView &v = f.v;
   // The open menu's entries register anew below, for Up, Down, Home, End and Enter.
-  if (app.services.git_sync && app.services.git_sync->sync_panel_has_open_selector(app))
+  if (in.selector_open)
     collection_git::begin_menu_nav_frame(true);
   auto root = gui::div()
                   .id("sync-side-panel")
                   .flex_col()
                   .relative()
                   .h_full()
-                  .w(app.layout.sync_panel_width_px)
+                  .w(in.width)
                   .min_w(layout::sync_panel_min_width)
                   .min_h(0)
                   // Shrinks down to its minimum when the window narrows after a wide drag.
@@ -320,7 +285,7 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
   if (auto card = prompt_card(f))
     root.child(std::move(*card));
   // The dialog shows the message itself while it is drawn over the window.
-  if (v.message && !shell::env_encryption_dialog_shown(app))
+  if (v.message && !in.dialog_shown)
     root.child(gui::div()
                    .id("sync-status-line")
                    .w_full()
@@ -336,12 +301,14 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
   root.child(repository_bar(f.p));
   // Under the settings page, which draws the form itself, the panel leaves it out: one field
   // takes the typing.
-  if ((!v.remote || v.state.connect_form_open) && !app.shell.overlays.settings_open)
+  if ((!v.remote || v.state.connect_form_open) && !in.settings_open)
     root.child(connect_form(f));
   else
     root.child(connected_row(f.p));
-  root.child(resize_handle("sync-panel-resize", layout::PanelDragKind::sync_panel, app, f.weak, c));
+  if (in.resize_handle)
+    root.child(in.resize_handle());
   return root;
 }
 
+} // namespace sync_panel
 } // namespace selvor::ui

@@ -1,6 +1,5 @@
 #include "features/themes/extensions_page.h"
 
-#include "app/selvor_app.h"
 #include "domain/text/blank.h"
 #include "features/request/request_views.h"
 #include "features/settings/settings_views.h"
@@ -11,8 +10,6 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/element/uniform_list.h"
-#include "shell/app_handle.h"
-#include "shell/field_text.h"
 #include "shell/onboarding.h"
 
 #include <array>
@@ -92,13 +89,11 @@ std::string extensions_empty_message(ExtensionsFilter filter, GalleryLoad load, 
   return "No not installed extensions" + match;
 }
 
-gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx,
-                                       const ShellColors &c) {
-  const AppHandle weak = cx.weak_self();
-  const shell::ViewUpdate update = shell::view_update_of(cx);
-  const ExtensionsFilter filter = app.layout.extensions_filter;
+gui::AnyElement extensions_page_view(const ExtensionsPageInputs &in, const ShellColors &c,
+                                     const shell::ViewUpdate &update) {
+  const ExtensionsFilter filter = in.filter;
   const FieldId search = field(FieldKind::ThemeGallerySearch);
-  const std::string search_text = shell::field_model_text(app, search).value_or("");
+  const std::string &search_text = in.search_text;
 
   auto box =
       gui::div()
@@ -118,13 +113,13 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
           .border_color(c.border)
           .child(
               gui::svg("icons/stock/magnifying_glass.svg").size(16).flex_none().color(c.text_muted))
-          .child(
-              render_template_field(app, cx, search, search_text, "Search all extensions…", {}, c)
-                  .grow()
-                  .h_full()
-                  .text_size(14)
-                  .border(0)
-                  .bg(gui::Hsla{}));
+          .child(render_template_field(in.search_field, update, search, search_text,
+                                       "Search all extensions…", {}, c)
+                     .grow()
+                     .h_full()
+                     .text_size(14)
+                     .border(0)
+                     .bg(gui::Hsla{}));
   const gui::Hsla group_border = c.border.with_alpha(0.6f);
   auto chips = gui::div()
                    .id("extensions-filters")
@@ -134,8 +129,7 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                    .overflow_hidden()
                    .border(1)
                    .border_color(group_border);
-  for (auto &segment :
-       extensions_filter_tabs(filter, 2, group_border, !theme_is_light(app), c, update))
+  for (auto &segment : extensions_filter_tabs(filter, 2, group_border, in.dark, c, update))
     chips.child(std::move(segment));
 
   auto header =
@@ -180,44 +174,34 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                                    .text_color(c.text_accent)
                                    .child(gui::text("Themes")));
 
-  // The registry's rows; another theme service shows no cards.
-  const auto rows_of = [](const SelvorApp &a) {
-    auto *registry = dynamic_cast<AppThemes *>(a.services.themes.get());
-    return registry ? registry->extension_rows(a) : std::vector<ExtensionRow>{};
-  };
-  const std::size_t count = rows_of(app).size();
   auto body = gui::div().flex_col().grow().shrink(1).basis(0.f).min_h(0).overflow_hidden().px(16);
-  if (count > 0) {
-    body.child(gui::uniform_list(
-                   "extensions-cards", count,
-                   [weak, update, c, rows_of](std::size_t start, std::size_t end, gui::Window &) {
-                     std::vector<gui::AnyElement> rows;
-                     auto entity = weak.upgrade();
-                     if (!entity)
-                       return rows;
-                     const SelvorApp &a = entity->read();
-                     auto cards = rows_of(a);
-                     std::set<std::string> installing;
-                     for (const ExtensionRow &row : cards)
-                       if (a.services.themes->extension_operation_running(a, row.id))
-                         installing.insert(row.id);
-                     for (std::size_t i = start; i < end && i < cards.size(); ++i)
-                       rows.push_back(gui::div()
-                                          .id(gui::ElementId("extension-row", i))
-                                          .w_full()
-                                          .h(row_height)
-                                          .pt(16)
-                                          .child(render_extension_card(
-                                              installing, i, std::move(cards[i]), c, update)));
-                     return rows;
-                   })
-                   .item_height(row_height)
-                   .track_scroll(app.layout.extension_cards_scroll)
-                   .grow()
-                   .min_h(0)
-                   .pb(16));
+  if (in.count > 0) {
+    body.child(
+        gui::uniform_list(
+            "extensions-cards", in.count,
+            [cards_now = in.cards, update, c](std::size_t start, std::size_t end, gui::Window &) {
+              std::vector<gui::AnyElement> rows;
+              auto cards = cards_now ? cards_now() : std::optional<ExtensionCards>();
+              if (!cards)
+                return rows;
+              for (std::size_t i = start; i < end && i < cards->rows.size(); ++i)
+                rows.push_back(
+                    gui::div()
+                        .id(gui::ElementId("extension-row", i))
+                        .w_full()
+                        .h(row_height)
+                        .pt(16)
+                        .child(render_extension_card(cards->installing, i,
+                                                     std::move(cards->rows[i]), c, update)));
+              return rows;
+            })
+            .item_height(row_height)
+            .track_scroll(in.scroll)
+            .grow()
+            .min_h(0)
+            .pb(16));
   } else {
-    const GalleryLoad load = app.services.themes->gallery_load(app);
+    const GalleryLoad load = in.load;
     const bool failed = filter != ExtensionsFilter::installed && load == GalleryLoad::failed;
     body.child(message_line(
         extensions_empty_message(filter, load, !trim_unicode(search_text).empty()), failed, c));

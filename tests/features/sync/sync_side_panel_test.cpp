@@ -2,7 +2,9 @@
 
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
+#include "features/sync/sync_panel_parts.h"
 #include "features/sync/sync_side_panel.h"
+#include "gui/testing/test_app.h"
 #include "shell/app_menu_rows.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +373,63 @@ TEST(SyncSidePanel, TheSettingsPageShowsTheSameCardsWithThePanelHidden) {
       continue;
     w.press(c.button);
     EXPECT_EQ(w.take_calls(), std::vector<std::string>{c.call}) << int(c.step);
+  }
+}
+
+// Drawn from its frame with no application behind it: the URL and answer fields are built only
+// where the panel places them (a field built and not placed would still take a place in the
+// window's Tab order), and a press hands one change to the update.
+TEST(SyncSidePanel, DrawnFromItsFrameBuildsEachFieldOnlyWhereItIsPlaced) {
+  struct Case {
+    const char *name;
+    bool connected, url_focused, settings_open;
+    std::uint8_t step;
+    bool url_built, secret_built;
+  };
+  const Case cases[] = {
+      {"form, URL not focused", false, false, false, sync_step::idle, false, false},
+      {"form, URL focused", false, true, false, sync_step::idle, true, false},
+      {"form under the settings page", false, true, true, sync_step::idle, false, false},
+      {"git's question", true, false, false, sync_step::other, false, true},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    SyncPanelView v = k.connected ? connected_view() : SyncPanelView{};
+    v.step = k.step;
+    v.step_payload = "Password for git@host:";
+    bool url_built = false, secret_built = false;
+    int changes = 0;
+    sync_panel::SyncFormInputs in;
+    in.url_focused = k.url_focused;
+    in.url_field = [&](std::string_view) {
+      url_built = true;
+      return gui::div().id("test-url-input");
+    };
+    in.secret_field = [&](std::string_view) {
+      secret_built = true;
+      return gui::div().id("test-secret-input");
+    };
+    sync_panel::SidePanelInputs side;
+    side.width = 320;
+    side.settings_open = k.settings_open;
+    struct View {
+      std::function<gui::AnyElement(gui::Window &)> build;
+      gui::AnyElement render(gui::Window &w, gui::Context<View> &) { return build(w); }
+    };
+    const ShellColors &c = default_shell_colors();
+    gui::TestApp test;
+    auto view = test.app().create<View>(View{[&](gui::Window &w) {
+      sync_panel::PanelFrame p{v, c, [&](const shell::AppChange &) { ++changes; }};
+      return sync_panel::side_panel_view({w, v, c, in, std::move(p)}, side);
+    }});
+    auto window = test.open(view, {320, 700});
+    window.draw();
+    EXPECT_EQ(url_built, k.url_built);
+    EXPECT_EQ(secret_built, k.secret_built);
+    EXPECT_EQ(window.find("test-url-input").has_value(), k.url_built);
+    EXPECT_EQ(window.find("test-secret-input").has_value(), k.secret_built);
+    ASSERT_TRUE(window.click("sync-tab-branches"));
+    EXPECT_EQ(changes, 1);
   }
 }
 

@@ -188,4 +188,13 @@ void set_diff_split(SelvorApp &app, bool split) {
   app.services.storage->save_profile_tree(app);
 }
 
+void toggle_commit_description(SelvorApp &app) {
+  if (auto &p = panel(app).project_diff)
+    p->description_expanded = !p->description_expanded;
+}
+
+void note_copied_text(SelvorApp &app, const std::string &text) {
+  panel(app).diff_view.clipboard_text = text;
+}
+
 } // namespace selvor::collection_git

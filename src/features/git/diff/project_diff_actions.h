@@ -37,5 +37,9 @@ std::optional<std::string_view> handle_project_diff_key(SelvorApp &app, const gu
 void toggle_file_fold(SelvorApp &app, const std::string &path);
 // Unified (false) or split (true) rows; kept as the panel's preference.
 void set_diff_split(SelvorApp &app, bool split);
+// The commit header's description shows whole or folds to its first line.
+void toggle_commit_description(SelvorApp &app);
+// What this window just wrote to the clipboard, for the Copy SHA button's check mark.
+void note_copied_text(SelvorApp &app, const std::string &text);
 
 } // namespace selvor::collection_git

@@ -1,11 +1,13 @@
 #include "features/git/diff/project_diff_page.h"
 
-#include "app/selvor_app.h"
+#include "components/button.h"
+#include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "domain/git/commit_text.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/diff_rows.h"
 #include "features/git/diff/diff_toolbar.h"
+#include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/graph/git_graph.h"
@@ -61,9 +63,9 @@ std::string empty_message(const cg::ProjectDiffPage &page) {
   return "No uncommitted changes";
 }
 
-gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &page,
-                            const DiffColors &c, const shell::ViewUpdate &update) {
-  const auto &git = cg::panel(app);
+gui::AnyElement empty_state(const cg::GitPanelState &git, const ProjectDiffPageInputs &in,
+                            const cg::ProjectDiffPage &page, const DiffColors &c,
+                            const ShellColors &shell, const shell::ViewUpdate &update) {
   auto column = gui::div()
                     .id("git-diff-empty")
                     .flex_col()
@@ -77,7 +79,8 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
                                .text_color(c.git.text)
                                .child(gui::text(empty_message(page))));
   if (!git.remotes.empty())
-    column.child(git::render_remote_status_button(app, c.git, git::panel_update_of(update)));
+    column.child(git::render_remote_status_button(git, in.animations, shell, c.git,
+                                                  git::panel_update_of(update)));
   else
     // Without a remote there is nothing to be up to date with.
     column.child(gui::div()
@@ -104,8 +107,8 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
 // The clipboard is read only when the Copy SHA button shows and when the window comes back to
 // the front; in between, what this window wrote is what it holds. A read asks the clipboard's
 // owner and may wait.
-const std::optional<std::string> &known_clipboard(SelvorApp &app, gui::Window &window) {
-  auto &view = cg::panel(app).diff_view;
+const std::optional<std::string> &known_clipboard(cg::GitPanelState &git, gui::Window &window) {
+  auto &view = git.diff_view;
   const bool active = window.is_active();
   if (active && !view.window_active) {
     if (auto item = window.app().platform().read_from_clipboard())
@@ -117,8 +120,8 @@ const std::optional<std::string> &known_clipboard(SelvorApp &app, gui::Window &w
   return view.clipboard_text;
 }
 
-gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, const DiffColors &c,
-                              const ShellColors &shell, gui::Window &window,
+gui::AnyElement commit_header(cg::GitPanelState &git, const cg::ProjectDiffPage &page,
+                              const DiffColors &c, const ShellColors &shell, gui::Window &window,
                               const shell::ViewUpdate &update) {
   const auto &detail = *page.commit_header;
   const auto [subject, body] = ::selvor::git::split_commit_message(detail.message);
@@ -127,21 +130,14 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
   auto name_row = gui::div().flex_row().items_center().gap(4).child(
       gui::div().text_size(14).text_color(c.git.text).child(gui::text(detail.author_name)));
   if (!body.empty())
-    name_row.child(hover_button("git-commit-header-fold", c)
-                       .size(22)
+    name_row.child(components::icon_button("git-commit-header-fold",
+                                           expanded ? "icons/stock/fold_vertical.svg"
+                                                    : "icons/stock/expand_vertical.svg",
+                                           c.git.text_placeholder, c.git.element_hover, {22, 14, 4})
                        .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
                                                                   : "Expand Commit Description"))
                        .on_mouse_down(gui::MouseButton::left,
-                                      left_press(update,
-                                                 [](SelvorApp &a) {
-                                                   if (auto &p = cg::panel(a).project_diff)
-                                                     p->description_expanded =
-                                                         !p->description_expanded;
-                                                 }))
-                       .child(gui::svg(expanded ? "icons/stock/fold_vertical.svg"
-                                                : "icons/stock/expand_vertical.svg")
-                                  .size(14)
-                                  .color(c.git.text_placeholder)));
+                                      left_press(update, cg::toggle_commit_description)));
   auto meta = gui::div().flex_row().items_center().gap(6).min_w(0).child(
       commit_meta_text(::selvor::git::local_short_date_text(detail.time), c.git.text_placeholder)
           .id("git-commit-header-date")
@@ -161,13 +157,13 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
           .items_center()
           .min_w(0)
           .child(gui::div().w(94).flex_none().flex_row().justify_center().child(
-              git::render_commit_avatar("git-commit-header-avatar", 40, git::avatar_source(app),
+              git::render_commit_avatar("git-commit-header-avatar", 40, git::avatar_source(git),
                                         detail.sha, detail.author_email, c.git)))
           .child(gui::div().flex_col().min_w(0).child(std::move(name_row)).child(std::move(meta)));
   auto top =
       gui::div().flex_row().w_full().items_center().justify_between().pr(10).child(std::move(left));
   if (!page.stash) {
-    const bool copied = known_clipboard(app, window) == detail.sha;
+    const bool copied = known_clipboard(git, window) == detail.sha;
     top.child(
         hover_button("git-commit-header-copy-sha", c)
             .h(22)
@@ -179,7 +175,7 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
                              w.stop_propagation();
                              w.app().platform().write_to_clipboard(sha);
                              update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                               cg::panel(a).diff_view.clipboard_text = sha;
+                               cg::note_copied_text(a, sha);
                              });
                            })
             .child(gui::svg(copied ? "icons/stock/check.svg" : "icons/stock/copy.svg")
@@ -227,29 +223,20 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
 
 gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
                       const shell::ViewUpdate &update, cg::StashAction action) {
-  return gui::div()
-      .id(std::move(id))
-      .flex_row()
-      .flex_none()
-      .items_center()
-      .justify_center()
-      .h(22)
-      .px(4)
-      .rounded(4)
-      .border(1)
-      .border_color(c.git.border_variant)
-      .bg(c.git.element_background)
-      .text_size(12)
-      .text_color(c.git.text)
-      .cursor(gui::CursorStyle::pointing_hand)
-      .hover([h = c.git.element_hover, b = c.git.border](gui::Style &s) {
-        s.background = gui::Fill::solid(h);
-        s.border_color = b;
-      })
-      .on_mouse_down(
-          gui::MouseButton::left,
-          left_press(update, [action](SelvorApp &a) { cg::act_on_viewed_stash(a, action); }))
-      .child(gui::text(label));
+  const components::ButtonLook look{.height = 22,
+                                    .padding_x = 4,
+                                    .border = 1,
+                                    .border_color = c.git.border_variant,
+                                    .fill = c.git.element_background,
+                                    .text = c.git.text,
+                                    .text_size = 12,
+                                    .centred = true,
+                                    .hover_fill = c.git.element_hover,
+                                    .hover_border = c.git.border};
+  return components::button(std::move(id), label, look)
+      .on_mouse_down(gui::MouseButton::left, left_press(update, [action](SelvorApp &a) {
+                       cg::act_on_viewed_stash(a, action);
+                     }));
 }
 
 gui::AnyElement stash_bar(const DiffColors &c, const shell::ViewUpdate &update) {
@@ -288,17 +275,16 @@ void sync_list(cg::ProjectDiffPage &page) {
 
 } // namespace
 
-gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shell,
-                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
-  auto &git = cg::panel(app);
+gui::AnyElement project_diff_page_view(cg::GitPanelState &git, const ProjectDiffPageInputs &in,
+                                       const ShellColors &shell, gui::Window &window,
+                                       const shell::ViewUpdate &update) {
   if (!git.project_diff)
     return gui::div();
   // The open panel starts the menus' keyboard frame; without it the page does.
   if (!git.panel_open)
     cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
   auto &page = *git.project_diff;
-  DiffRowContext rows_cx{&git, std::make_shared<const DiffColors>(diff_colors(app)),
-                         shell::view_update_of(cx)};
+  DiffRowContext rows_cx{&git, in.colors, update};
   const DiffColors &c = *rows_cx.colors;
   std::uint64_t added = 0, removed = 0;
   if (page.files)
@@ -317,7 +303,7 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
                   .bg(c.git.editor_background)
                   .child(render_project_diff_toolbar(rows_cx, added, removed));
   if (page.commit_header && !page.commit_header->sha.empty())
-    root.child(commit_header(app, page, c, shell, window, rows_cx.update));
+    root.child(commit_header(git, page, c, shell, window, rows_cx.update));
   if (!page.commit_header || page.stash)
     // The Copy SHA button reads the clipboard once when it shows again.
     git.diff_view.window_active = false;
@@ -335,9 +321,9 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
                    .child(gui::text(*page.load_error)));
   } else if (!page.files) {
     root.child(gui::div().flex_row().grow().items_center().justify_center().gap(6).child(
-        components::spinner_icon("git-diff-loading", app.settings.animations, shell)));
+        components::spinner_icon("git-diff-loading", in.animations, shell)));
   } else if (page.files->empty()) {
-    root.child(empty_state(app, page, c, rows_cx.update));
+    root.child(empty_state(git, in, page, c, shell, rows_cx.update));
   } else {
     sync_list(page);
     root.child(
@@ -352,7 +338,8 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
   }
   // A file header's menu is the panel's; the page draws it while the panel is closed.
   if (!git.panel_open)
-    if (auto menu = git::changes_context_menu(app, c.git, git::panel_update_of(rows_cx.update)))
+    if (auto menu = git::changes_context_menu(git, in.panel_menu, c.git,
+                                              git::panel_update_of(rows_cx.update)))
       root.child(std::move(*menu));
   return root;
 }

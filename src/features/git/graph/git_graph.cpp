@@ -415,6 +415,28 @@ void close_graph_search(SelvorApp &app) {
     shell::drop_focus(app.shell);
 }
 
+void toggle_graph_match_case(SelvorApp &app) {
+  auto &g = panel(app).graph;
+  g.match_case = !g.match_case;
+}
+
+void open_graph_columns_menu(SelvorApp &app) {
+  shell::dismiss_overlays(app.shell);
+  panel(app).graph.view_menu_open = true;
+}
+
+void choose_graph_column(SelvorApp &app, std::size_t column) {
+  toggle_graph_column(panel(app).graph, column);
+  shell::dismiss_overlays(app.shell);
+  panel(app).graph.view_menu_open = false;
+}
+
+void start_graph_column_drag(SelvorApp &app, std::size_t column, std::size_t next, float x) {
+  auto &g = panel(app).graph;
+  g.drag = {GraphDrag::Kind::column, column, next};
+  g.drag_x = x;
+}
+
 void toggle_graph_column(GitGraphState &graph, std::size_t column) {
   if (column >= graph_column_count)
     return;

@@ -63,6 +63,12 @@ void select_search_match(SelvorApp &app, bool forward);
 void close_graph_search(SelvorApp &app);
 
 void toggle_graph_column(GitGraphState &graph, std::size_t column);
+// The page's listeners: the search's case toggle, the header's columns menu (opened over the
+// other popovers, a choice closes it), and a column divider taken at `x`.
+void toggle_graph_match_case(SelvorApp &app);
+void open_graph_columns_menu(SelvorApp &app);
+void choose_graph_column(SelvorApp &app, std::size_t column);
+void start_graph_column_drag(SelvorApp &app, std::size_t column, std::size_t next, float x);
 void drag_graph_divider(GitGraphState &graph, float x);
 void toggle_detail_folder(GitGraphState &graph, const std::string &folder);
 void open_commit_on_host(SelvorApp &app, const std::string &sha);

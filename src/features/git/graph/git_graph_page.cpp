@@ -1,6 +1,5 @@
 #include "features/git/graph/git_graph_page.h"
 
-#include "app/selvor_app.h"
 #include "components/menu_card.h"
 #include "components/spinner_icon.h"
 #include "domain/text/ascii.h"
@@ -32,16 +31,6 @@ constexpr std::array<const char *, 5> column_ids{"git-graph-col-graph", "git-gra
                                                  "git-graph-col-date", "git-graph-col-author",
                                                  "git-graph-col-commit"};
 
-LaneAccents accents_of(const ThemeColors &t) {
-  LaneAccents out;
-  const std::size_t n = std::min<std::size_t>(t.accent_count, t.accents.size());
-  for (std::size_t i = 0; i < n; ++i)
-    out.push_back(theme_hsla(t.accents[i]));
-  if (out.empty())
-    out.push_back(theme_hsla(t.accent));
-  return out;
-}
-
 gui::Div placeholder(const git::GitColors &c, std::string text, bool loading, bool animate,
                      const ShellColors &sc) {
   auto box = gui::div()
@@ -60,52 +49,48 @@ gui::Div placeholder(const git::GitColors &c, std::string text, bool loading, bo
   return box;
 }
 
-gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &sc,
-                    const git::GitColors &c, const std::vector<std::size_t> &matches,
-                    const shell::ViewUpdate &update) {
-  const auto &git = cg::panel(app);
+gui::Div search_bar(const cg::GitPanelState &git, const GitGraphPageInputs &in,
+                    const ShellColors &sc, const git::GitColors &c,
+                    const std::vector<std::size_t> &matches, const shell::ViewUpdate &update) {
   const auto &g = git.graph;
   const FieldId search = field(FieldKind::GitGraphSearch);
-  const bool focused = app.shell.focus.focused_field == search;
+  const bool focused = in.search_field.focused == search;
   TemplateFieldOptions options;
   options.layout = TemplateFieldLayout::Standalone;
   if (search_found_nothing(g))
     options.text_color = c.error;
-  const std::string text = app.shell.field_texts[FieldKind::GitGraphSearch];
-  auto box =
-      gui::div()
-          .id("git-graph-search-box")
-          .flex_row()
-          .items_center()
-          .grow()
-          .basis(0)
-          .min_w(0)
-          .h(32)
-          .px(6)
-          .gap(4)
-          .rounded(6)
-          .border(1)
-          .border_color(focused ? c.border_focused : c.border_variant)
-          .bg(c.panel_background)
-          .child(render_template_field(app, cx, search, text, "Search commits\u2026", options, sc)
-                     .grow()
-                     .min_w(0)
-                     .h_full()
-                     .text_size(14)
-                     .border(0)
-                     .bg(gui::Hsla{}));
+  auto box = gui::div()
+                 .id("git-graph-search-box")
+                 .flex_row()
+                 .items_center()
+                 .grow()
+                 .basis(0)
+                 .min_w(0)
+                 .h(32)
+                 .px(6)
+                 .gap(4)
+                 .rounded(6)
+                 .border(1)
+                 .border_color(focused ? c.border_focused : c.border_variant)
+                 .bg(c.panel_background)
+                 .child(render_template_field(in.search_field, update, search, in.search_text,
+                                              "Search commits\u2026", options, sc)
+                            .grow()
+                            .min_w(0)
+                            .h_full()
+                            .text_size(14)
+                            .border(0)
+                            .bg(gui::Hsla{}));
   const bool case_on = g.match_case;
-  auto case_button = graph_icon_button("git-graph-search-case", "case_sensitive.svg",
-                                       case_on ? c.text : c.text_placeholder, true, c)
-                         .tooltip(git::text_tooltip(c, "Match Case Sensitivity"))
-                         .on_mouse_down(gui::MouseButton::left,
-                                        [update](const gui::MouseDownEvent &, gui::Window &w) {
-                                          w.stop_propagation();
-                                          update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                            auto &t = cg::panel(a).graph;
-                                            t.match_case = !t.match_case;
-                                          });
-                                        });
+  auto case_button =
+      graph_icon_button("git-graph-search-case", "case_sensitive.svg",
+                        case_on ? c.text : c.text_placeholder, true, c)
+          .tooltip(git::text_tooltip(c, "Match Case Sensitivity"))
+          .on_mouse_down(gui::MouseButton::left, [update](const gui::MouseDownEvent &,
+                                                          gui::Window &w) {
+            w.stop_propagation();
+            update([](SelvorApp &a, gui::Context<SelvorApp> &) { cg::toggle_graph_match_case(a); });
+          });
   if (case_on)
     case_button.bg(c.element_selected);
   box.child(std::move(case_button));
@@ -143,10 +128,9 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
   nav.child(std::move(count));
   if (g.search_running && g.search_query == std::string(trim_ascii(g.search_text)) &&
       g.search_match_case == g.match_case)
-    nav.child(
-        gui::div()
-            .id("git-graph-search-pending")
-            .child(components::spinner_icon("git-graph-search-spin", app.settings.animations, sc)));
+    nav.child(gui::div()
+                  .id("git-graph-search-pending")
+                  .child(components::spinner_icon("git-graph-search-spin", in.animations, sc)));
   return gui::div()
       .id("git-graph-search")
       .flex_row()
@@ -180,8 +164,7 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
                                    [update](const gui::MouseDownEvent &, gui::Window &w) {
                                      w.stop_propagation();
                                      update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                       shell::dismiss_overlays(a.shell);
-                                       cg::panel(a).graph.view_menu_open = true;
+                                       cg::open_graph_columns_menu(a);
                                      });
                                    })
                     .child(gui::canvas(
@@ -225,9 +208,7 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
                              [update, i, j = *j](const gui::MouseDownEvent &e, gui::Window &w) {
                                w.stop_propagation();
                                update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                 auto &t = cg::panel(a).graph;
-                                 t.drag = {cg::GraphDrag::Kind::column, i, j};
-                                 t.drag_x = e.position.x;
+                                 cg::start_graph_column_drag(a, i, j, e.position.x);
                                });
                              }));
     header.child(std::move(cell));
@@ -272,9 +253,7 @@ gui::Div columns_menu(const cg::GitGraphState &g, const ShellColors &sc, const g
                                     [update, i](const gui::MouseDownEvent &, gui::Window &w) {
                                       w.stop_propagation();
                                       update([i](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                        cg::toggle_graph_column(cg::panel(a).graph, i);
-                                        shell::dismiss_overlays(a.shell);
-                                        cg::panel(a).graph.view_menu_open = false;
+                                        cg::choose_graph_column(a, i);
                                       });
                                     })
                      .child(std::move(mark))
@@ -354,13 +333,20 @@ bool search_found_nothing(const cg::GitGraphState &g) {
          g.search_match_case == g.match_case && g.search_match_rows.empty();
 }
 
-gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &sc) {
-  cg::follow_graph_search_field(app);
-  auto &git = cg::panel(app);
+LaneAccents lane_accents_of(const ThemeColors &t) {
+  LaneAccents out;
+  const std::size_t n = std::min<std::size_t>(t.accent_count, t.accents.size());
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(theme_hsla(t.accents[i]));
+  if (out.empty())
+    out.push_back(theme_hsla(t.accent));
+  return out;
+}
+
+gui::Div git_graph_page_view(cg::GitPanelState &git, const GitGraphPageInputs &in,
+                             const ShellColors &sc, const shell::ViewUpdate &update) {
   auto &g = git.graph;
-  const ThemeColors &theme = theme_colors(app);
-  const git::GitColors c = git::git_colors_of(theme);
-  const shell::ViewUpdate update = shell::view_update_of(cx);
+  const git::GitColors &c = in.colors;
   const auto matches = cg::graph_search_matches(g);
   // The open panel starts the menus' keyboard frame; without it the page does.
   if (!git.panel_open)
@@ -371,14 +357,14 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
                   .size_full()
                   .min_w(0)
                   .min_h(0)
-                  .child(search_bar(app, cx, sc, c, matches, update));
+                  .child(search_bar(git, in, sc, c, matches, update));
   if (g.graph_error)
     return page.child(placeholder(c, "Error loading: " + *g.graph_error, false, false, sc));
   // The rows are read beside the status and may come first.
   if (!git.status && !git.graph_loaded)
     return page.child(placeholder(c, "No commits found", false, false, sc));
   if (!git.graph_loaded)
-    return page.child(placeholder(c, "Loading", true, app.settings.animations, sc));
+    return page.child(placeholder(c, "Loading", true, in.animations, sc));
   if (git.graph_rows.empty())
     return page.child(placeholder(c, "No commits found", false, false, sc));
 
@@ -396,12 +382,12 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   rc.match_case = g.match_case;
   rc.layout = layout;
   rc.colors = c;
-  rc.accents = std::make_shared<const LaneAccents>(accents_of(theme));
+  rc.accents = in.accents;
   rc.matches = std::make_shared<const std::vector<std::size_t>>(matches);
   rc.selected = git.graph_selected;
   if (git.commit_menu)
     rc.menu_sha = git.commit_menu->sha;
-  rc.text_focused = !app.shell.focus.focused_field.is_none();
+  rc.text_focused = !in.search_field.focused.is_none();
   rc.update = update;
 
   const cg::GitPanelState *state = &git;
@@ -426,7 +412,7 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   if (g.view_menu_open)
     column.child(columns_menu(g, sc, c, update));
   auto content = gui::div().flex_row().grow().min_h(0).min_w(0).child(std::move(column));
-  if (auto detail = render_commit_detail(git, git::avatar_source(app), c, sc, *rc.accents, update))
+  if (auto detail = render_commit_detail(git, git::avatar_source(git), c, sc, *rc.accents, update))
     content.child(std::move(*detail));
   return page.child(std::move(content));
 }

@@ -1,15 +1,20 @@
-// The git panel's views and modals read from the app: each gathers what its narrow view takes
-// and calls it. Then the actions its listeners call where a press changes more than the panel.
+// The git panel's views, modals and pages read from the app: each gathers what its narrow view
+// takes and calls it. Then the actions its listeners call where a press changes more than the
+// panel.
+#include "app/dispatch/root_listeners.h"
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
+#include "domain/git/branch_rules.h"
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
+#include "features/git/diff/project_diff_page.h"
 #include "features/git/git_menus.h"
 #include "features/git/git_modals.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
 #include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
+#include "features/git/graph/git_graph_page.h"
 #include "features/git/panel/commit_avatar.h"
 #include "features/git/panel/git_menu.h"
 #include "features/git/panel/git_modals_view.h"
@@ -20,6 +25,7 @@
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "features/git/picker/git_picker.h"
 #include "features/git/picker/git_picker_view.h"
 #include "features/sync/sync_views.h"
 #include "features/themes/themes.h"
@@ -305,3 +311,110 @@ gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
 }
 
 } // namespace selvor::ui
+
+namespace selvor::ui::git_diff {
+
+gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shell,
+                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto &git = collection_git::panel(app);
+  ProjectDiffPageInputs in;
+  in.colors = std::make_shared<const DiffColors>(diff_colors(app));
+  in.animations = app.settings.animations;
+  if (!git.panel_open)
+    in.panel_menu = git::panel_menu_state(app);
+  return project_diff_page_view(git, in, shell, window, shell::view_update_of(cx));
+}
+
+} // namespace selvor::ui::git_diff
+
+namespace selvor::ui::git_graph {
+
+gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &sc) {
+  collection_git::follow_graph_search_field(app);
+  const ThemeColors &theme = theme_colors(app);
+  GitGraphPageInputs in;
+  in.colors = git::git_colors_of(theme);
+  in.accents = std::make_shared<const LaneAccents>(lane_accents_of(theme));
+  in.animations = app.settings.animations;
+  const FieldId search = field(FieldKind::GitGraphSearch);
+  in.search_text = app.shell.field_texts[FieldKind::GitGraphSearch];
+  in.search_field = template_field_inputs(app);
+  host_template_field(app, cx, search, in.search_field);
+  return git_graph_page_view(collection_git::panel(app), in, sc, shell::view_update_of(cx));
+}
+
+} // namespace selvor::ui::git_graph
+
+namespace selvor::ui::git_picker {
+namespace {
+
+namespace cg = collection_git;
+
+// The query may have changed since the last frame: the rows and selection follow it first,
+// then what the picker reads is gathered; `stashes` for the Stashes tab's rows.
+PickerInputs picker_inputs(SelvorApp &app, gui::Context<SelvorApp> &cx, bool stashes) {
+  cg::update_picker_query(app, cg::panel(app).picker_force_held);
+  const auto &git = cg::panel(app);
+  PickerInputs in;
+  PickerContext &p = in.context;
+  p.colors = ui::git::git_colors(app);
+  p.dark = theme_colors(app).appearance == ThemeAppearance::dark;
+  p.hovered_delete = git.picker_hovered_delete;
+  p.default_branch = cg::picker_default_branch(git);
+  for (const auto &b : cg::picker_branch_source(git))
+    if (b.is_current && !b.is_remote) {
+      p.current_branch = b.name;
+      break;
+    }
+  p.now = std::chrono::duration_cast<std::chrono::seconds>(
+              std::chrono::system_clock::now().time_since_epoch())
+              .count();
+  p.twelve_hour = ::selvor::git::uses_12_hour_clock();
+  p.alt_held = git.picker_force_held;
+  p.selected = cg::picker_selected_index(app);
+  p.update = shell::view_update_of(cx);
+  in.query = app.shell.field_texts[FieldKind::GitPickerQuery];
+  if (stashes)
+    in.stashes = cg::matched_stashes(app);
+  else
+    in.branch_rows = cg::matched_branch_rows(app);
+  const FieldId id = field(FieldKind::GitPickerQuery);
+  in.query_field.input = shell::hosted_field_input(app, cx, id);
+  in.query_field.focused = app.shell.focus.focused_field == id;
+  if (in.query_field.input)
+    in.query_field.model = shell::field_model_text(app, id).value_or(std::string());
+  return in;
+}
+
+} // namespace
+
+gui::AnyElement branch_picker_popover(SelvorApp &app, bool in_panel, gui::Window &window,
+                                      gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  if (!git.picker_open || git.picker_modal || git.picker_popover_in_panel != in_panel)
+    return {};
+  PickerInputs in = picker_inputs(app, cx, false);
+  in.key_listeners = [&app, &cx](gui::Div card) {
+    return with_root_key_listeners(std::move(card), app, cx);
+  };
+  return branch_picker_popover_view(cg::panel(app), in, window);
+}
+
+gui::AnyElement panel_branch_button(SelvorApp &app, gui::AnyElement label, gui::Window &window,
+                                    gui::Context<SelvorApp> &cx) {
+  std::optional<gui::AnyElement> popover;
+  if (auto p = branch_picker_popover(app, true, window, cx))
+    popover = std::move(p);
+  return panel_branch_button_view(ui::git::git_colors(app), shell::view_update_of(cx),
+                                  std::move(label), std::move(popover));
+}
+
+gui::AnyElement render_git_picker_modal(SelvorApp &app, gui::Window &window,
+                                        gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  if (!git.picker_open || !git.picker_modal)
+    return {};
+  return git_picker_modal_view(cg::panel(app), picker_inputs(app, cx, git.picker_tab == 1), window);
+}
+
+} // namespace selvor::ui::git_picker

@@ -112,6 +112,17 @@ void focus_picker_query(SelvorApp &app) {
     shell::focus_field(app.shell, query);
 }
 
+void focus_picker_field(SelvorApp &app, FieldId field) { shell::focus_field(app.shell, field); }
+
+void toggle_panel_branch_picker(SelvorApp &app) {
+  if (panel(app).picker_open) {
+    dismiss_git_picker(app);
+    return;
+  }
+  open_git_picker(app, 0, false);
+  panel(app).picker_popover_in_panel = true;
+}
+
 void dismiss_git_picker(SelvorApp &app) {
   auto &git = panel(app);
   git.picker_open = false;

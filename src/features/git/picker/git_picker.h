@@ -2,6 +2,7 @@
 
 #include "domain/git/picker_rows.h"
 #include "gui/window/input_event.h"
+#include "input/field_id.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,12 @@ void open_git_picker(SelvorApp &app, std::size_t tab, bool modal);
 // Gives the focus back to the field that had it when the picker opened.
 void close_git_picker(SelvorApp &app);
 void dismiss_git_picker(SelvorApp &app);
+// The git panel's branch button: the picker opens as its popover, or closes.
+void toggle_panel_branch_picker(SelvorApp &app);
 // A press on the picker's card: the query field takes the keyboard.
 void focus_picker_query(SelvorApp &app);
+// The query field asks for the focus.
+void focus_picker_field(SelvorApp &app, FieldId field);
 // Every frame: a new query keeps the place, a refresh keeps the selected row.
 void update_picker_query(SelvorApp &app, bool force_held);
 void switch_picker_tab(SelvorApp &app, std::size_t tab);

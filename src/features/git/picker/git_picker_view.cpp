@@ -1,7 +1,5 @@
 #include "features/git/picker/git_picker_view.h"
 
-#include "app/dispatch/root_listeners.h"
-#include "app/selvor_app.h"
 #include "domain/git/branch_rules.h"
 #include "domain/response/stored_body.h"
 #include "features/git/git_operations.h"
@@ -9,7 +7,6 @@
 #include "features/git/picker/git_picker.h"
 #include "features/git/picker/picker_query_bar.h"
 #include "features/git/picker/picker_rows.h"
-#include "features/themes/themes.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/overlay.h"
@@ -87,12 +84,13 @@ gui::AnyElement tab_row(const PickerContext &cx, std::size_t current) {
                             hint(false, true, false, "2"), "Toggle Stash Picker")));
 }
 
-std::optional<gui::AnyElement> branches_footer(SelvorApp &app, const PickerContext &cx) {
-  const auto &git = cg::panel(app);
+std::optional<gui::AnyElement> branches_footer(const cg::GitPanelState &git,
+                                               const PickerInputs &in) {
+  const PickerContext &cx = in.context;
   const GitColors &c = cx.colors;
   auto buttons = gui::div().flex_row().items_center().gap(4);
-  const auto rows = cg::matched_branch_rows(app);
-  const std::size_t at = cg::picker_selected_index(app);
+  const auto &rows = in.branch_rows;
+  const std::size_t at = cx.selected;
   const dg::PickerRow *selected = at < rows->size() ? &(*rows)[at] : nullptr;
   const auto create_buttons = [&] {
     if (cx.default_branch)
@@ -159,12 +157,11 @@ gui::AnyElement stashes_footer(const PickerContext &cx) {
           [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update));
 }
 
-void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {
-  auto &git = cg::panel(app);
-  const auto matches = cg::matched_stashes(app);
+void stashes_tab(cg::GitPanelState &git, const PickerInputs &in, gui::Div &card) {
+  const PickerContext &cx = in.context;
+  const auto &matches = in.stashes;
   const std::string inputs = std::to_string(git.stashes_generation) + '\x1f' +
-                             std::to_string(git.stashes.size()) + '\x1f' +
-                             app.shell.field_texts[FieldKind::GitPickerQuery] + '\x1f' +
+                             std::to_string(git.stashes.size()) + '\x1f' + in.query + '\x1f' +
                              std::to_string(matches->size());
   // Taken even for an empty list, so that coming back to the branches starts them at the top.
   reset_picker_list(git, 1, siphash13(inputs), matches->size());
@@ -198,78 +195,46 @@ void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {
 }
 
 // The Branches list's rows for this frame; its scroll state starts at the top when they change.
-std::shared_ptr<const BranchListData> branch_list_data(SelvorApp &app) {
-  auto &git = cg::panel(app);
+std::shared_ptr<const BranchListData> branch_list_data(cg::GitPanelState &git,
+                                                       const PickerInputs &in) {
   auto data = std::make_shared<BranchListData>();
-  data->rows = cg::matched_branch_rows(app);
+  data->rows = in.branch_rows;
   if (data->rows->empty())
     return data;
   data->entries = dg::picker_list_items(*data->rows, git.picker_branch_filter != 0);
   data->remotes = git.remote_icons;
   std::string inputs = std::to_string(git.branches_generation) + '\x1f' +
                        std::to_string(git.branches.size()) + '\x1f' +
-                       std::to_string(git.picker_branch_filter) + '\x1f' +
-                       app.shell.field_texts[FieldKind::GitPickerQuery] + '\x1f' +
+                       std::to_string(git.picker_branch_filter) + '\x1f' + in.query + '\x1f' +
                        (git.pending_remote_url ? "1" + *git.pending_remote_url : "0") + '\x1f' +
                        std::to_string(data->entries.size());
   reset_picker_list(git, 0, siphash13(inputs), data->entries.size());
   return data;
 }
 
-// The query may have changed since the last frame; the rows and selection follow it.
-void follow_query(SelvorApp &app) {
-  cg::update_picker_query(app, cg::panel(app).picker_force_held);
-}
-
-// What the rows read of the application, gathered once a frame.
-PickerContext build_picker_context(SelvorApp &app, gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  PickerContext p;
-  p.colors = ui::git::git_colors(app);
-  p.dark = theme_colors(app).appearance == ThemeAppearance::dark;
-  p.hovered_delete = git.picker_hovered_delete;
-  p.default_branch = cg::picker_default_branch(git);
-  for (const auto &b : cg::picker_branch_source(git))
-    if (b.is_current && !b.is_remote) {
-      p.current_branch = b.name;
-      break;
-    }
-  p.now = std::chrono::duration_cast<std::chrono::seconds>(
-              std::chrono::system_clock::now().time_since_epoch())
-              .count();
-  p.twelve_hour = ::selvor::git::uses_12_hour_clock();
-  p.alt_held = git.picker_force_held;
-  p.selected = cg::picker_selected_index(app);
-  p.update = shell::view_update_of(cx);
-  return p;
-}
-
 } // namespace
 
-gui::AnyElement branch_picker_popover(SelvorApp &app, bool in_panel, gui::Window &window,
-                                      gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  if (!git.picker_open || git.picker_modal || git.picker_popover_in_panel != in_panel)
-    return {};
-  follow_query(app);
-  const PickerContext pc = build_picker_context(app, cx);
+gui::AnyElement branch_picker_popover_view(cg::GitPanelState &git, const PickerInputs &in,
+                                           gui::Window &window) {
+  const PickerContext &pc = in.context;
   auto card = picker_card(pc, 320);
-  if (auto rows = render_branch_picker_rows(git, pc, branch_list_data(app)))
+  if (auto rows = render_branch_picker_rows(git, pc, branch_list_data(git, in)))
     card.child(std::move(*rows));
   card.child(divider(pc.colors));
-  card.child(render_picker_query_bar(app, false, pc, window, cx));
+  card.child(picker_query_bar(git, false, pc, in.query_field, window));
   // Drawn outside the root view, the card carries the root's key listeners itself: without
   // them Enter and the arrows in its query field reach nothing.
-  card = with_root_key_listeners(std::move(card), app, cx);
+  if (in.key_listeners)
+    card = in.key_listeners(std::move(card));
   // Opens upward: the card's bottom-left corner 4 px above the host's top-left one, moved back
   // inside a window too small for it.
   return gui::div().absolute().top(0).left(0).size(0).child(
       gui::anchored_here({0, -4}, gui::AnchorCorner::bottom_left, 8, std::move(card)));
 }
 
-gui::AnyElement panel_branch_button(SelvorApp &app, gui::AnyElement label, gui::Window &window,
-                                    gui::Context<SelvorApp> &cx) {
-  const GitColors c = ui::git::git_colors(app);
+gui::AnyElement panel_branch_button_view(const GitColors &c, const shell::ViewUpdate &update,
+                                         gui::AnyElement label,
+                                         std::optional<gui::AnyElement> popover) {
   auto button =
       gui::div()
           .id("git-branch")
@@ -283,44 +248,34 @@ gui::AnyElement panel_branch_button(SelvorApp &app, gui::AnyElement label, gui::
           .cursor_pointer()
           .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
           .tooltip(ui::git::text_tooltip(c, "Switch Branch"))
-          .on_mouse_down(
-              gui::MouseButton::left,
-              [update = shell::view_update_of(cx)](const gui::MouseDownEvent &, gui::Window &w) {
-                w.stop_propagation();
-                update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-                  if (cg::panel(a).picker_open) {
-                    cg::dismiss_git_picker(a);
-                    return;
-                  }
-                  cg::open_git_picker(a, 0, false);
-                  cg::panel(a).picker_popover_in_panel = true;
-                });
-                w.refresh();
-              })
+          .on_mouse_down(gui::MouseButton::left,
+                         [update](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                             cg::toggle_panel_branch_picker(a);
+                           });
+                           w.refresh();
+                         })
           .child(std::move(label));
-  if (auto popover = branch_picker_popover(app, true, window, cx))
-    button.child(std::move(popover));
+  if (popover)
+    button.child(std::move(*popover));
   return button;
 }
 
-gui::AnyElement render_git_picker_modal(SelvorApp &app, gui::Window &window,
-                                        gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  if (!git.picker_open || !git.picker_modal)
-    return {};
-  follow_query(app);
-  const PickerContext pc = build_picker_context(app, cx);
+gui::AnyElement git_picker_modal_view(cg::GitPanelState &git, const PickerInputs &in,
+                                      gui::Window &window) {
+  const PickerContext &pc = in.context;
   const std::size_t tab = git.picker_tab;
   auto card = picker_card(pc, 544);
   card.child(tab_row(pc, tab));
-  card.child(render_picker_query_bar(app, tab == 1, pc, window, cx));
+  card.child(picker_query_bar(git, tab == 1, pc, in.query_field, window));
   card.child(divider(pc.colors));
   if (tab == 1) {
-    stashes_tab(app, pc, card);
+    stashes_tab(git, in, card);
   } else {
-    if (auto rows = render_branch_picker_rows(git, pc, branch_list_data(app)))
+    if (auto rows = render_branch_picker_rows(git, pc, branch_list_data(git, in)))
       card.child(std::move(*rows));
-    if (auto footer = branches_footer(app, pc))
+    if (auto footer = branches_footer(git, in))
       card.child(std::move(*footer));
   }
   return gui::div()

@@ -1,6 +1,5 @@
 #include "features/git/picker/picker_query_bar.h"
 
-#include "app/selvor_app.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/picker/git_picker.h"
 #include "gui/element/media.h"
@@ -8,9 +7,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
-#include "shell/field_text.h"
 #include "shell/focus.h"
-#include "shell/hosted_fields.h"
 
 #include <array>
 
@@ -28,29 +25,25 @@ const char *placeholder_of(const cg::GitPanelState &git, bool stashes_tab) {
   return "Switch or type to create a branch\u2026";
 }
 
-gui::AnyElement query_field(SelvorApp &app, const char *placeholder, gui::Window &window,
-                            gui::Context<SelvorApp> &gcx) {
+gui::AnyElement query_field(const PickerQueryInputs &query, const char *placeholder,
+                            const PickerContext &cx, gui::Window &window) {
   const FieldId id = field(FieldKind::GitPickerQuery);
   input::FieldViewArgs args;
   args.field = id;
-  args.input = shell::hosted_field_input(app, gcx, id);
-  args.focused = app.shell.focus.focused_field == id;
+  args.input = query.input;
+  args.focused = query.focused;
   if (args.input) {
-    const std::string model = shell::field_model_text(app, id).value_or(std::string());
     (void)args.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
       // A tab switch or a reopening changes the query under the input.
-      if (t.text != model)
-        t.set_text(model, icx);
+      if (t.text != query.model)
+        t.set_text(query.model, icx);
       t.set_placeholder(placeholder, icx);
     });
     if (args.focused && !args.input->read().is_focused(window))
       window.refresh();
   }
-  args.focus_field = [weak = gcx.weak_self()](const FieldId &f) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      shell::focus_field(a.shell, f);
-      c.notify();
-    });
+  args.focus_field = [update = cx.update](const FieldId &f) {
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { cg::focus_picker_field(a, f); });
   };
   // A plain field, not a template one: branch and stash names take no placeholders. Its 10 px
   // padding is the template field's own.
@@ -179,9 +172,9 @@ gui::AnyElement filter_button(const cg::GitPanelState &git, const PickerContext 
 
 } // namespace
 
-gui::AnyElement render_picker_query_bar(SelvorApp &app, bool stashes_tab, const PickerContext &cx,
-                                        gui::Window &window, gui::Context<SelvorApp> &gcx) {
-  const auto &git = cg::panel(app);
+gui::AnyElement picker_query_bar(const cg::GitPanelState &git, bool stashes_tab,
+                                 const PickerContext &cx, const PickerQueryInputs &query,
+                                 gui::Window &window) {
   auto bar = gui::div()
                  .id("git-picker-query-bar")
                  .w_full()
@@ -192,7 +185,7 @@ gui::AnyElement render_picker_query_bar(SelvorApp &app, bool stashes_tab, const 
                  .justify_between()
                  .pr(10)
                  .gap(4)
-                 .child(query_field(app, placeholder_of(git, stashes_tab), window, gcx));
+                 .child(query_field(query, placeholder_of(git, stashes_tab), cx, window));
   if (!stashes_tab)
     bar.child(filter_button(git, cx));
   return bar;
