@@ -211,29 +211,22 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
   const char *response_icon =
       hidden ? "icons/threads_sidebar_left_closed.svg" : "icons/threads_sidebar_left_open.svg";
   gui::Hsla response_color = hidden ? c.text_accent : c.text_muted;
+  // The panel icon turned a quarter: its strip reads as the bottom panel.
+  auto turned = gui::svg(response_icon)
+                    .size(12)
+                    .color(response_color)
+                    .transform(gui::Transform::scale(1, -1).then(
+                        gui::Transform::rotate(-std::numbers::pi_v<float> / 2)));
   group.child(
-      gui::div()
-          .id("response-panel-toggle-button")
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .size(20)
-          .flex_none()
-          .rounded(4)
-          .cursor_pointer()
-          .text_color(response_color)
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      components::icon_button("response-panel-toggle-button", std::move(turned), c.element_hover,
+                              components::bar_icon_button)
           .tooltip(bar_tooltip(response_icon,
                                hidden ? "Show Response Panel" : "Hide Response Panel",
                                shortcut(app, "selvor::ChangeLayout"), c))
           .on_mouse_down(
               gui::MouseButton::left,
               on_left_press(weak, [](SelvorApp &a, auto &,
-                                     gui::Window &) { layout::toggle_response_hidden(a); }))
-          .child(gui::svg(response_icon)
-                     .size(12)
-                     .transform(gui::Transform::scale(1, -1).then(
-                         gui::Transform::rotate(-std::numbers::pi_v<float> / 2)))));
+                                     gui::Window &) { layout::toggle_response_hidden(a); })));
   group.child(divider(c));
 
   const bool code_open = app.layout.code_panel_open;

@@ -1,5 +1,6 @@
 #include "shell/title_bar.h"
 
+#include "components/icon_button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -161,18 +162,11 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
           .border(gui::layout::Edges{0, 0, 0, 1})
           .border_color(c.border)
           .child(
-              div()
-                  .id("request-tab-add-button")
+              // The icon takes the box's text colour, which the group's hover lights.
+              components::icon_button("request-tab-add-button", gui::svg("icons/plus.svg").size(14),
+                                      hover_bg, components::IconButtonSize{24, 14, 999})
                   .group("request-tab-add")
-                  .size(24)
-                  .rounded(999)
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .flex_none()
-                  .cursor_pointer()
                   .text_color(c.text_placeholder)
-                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover_bg); })
                   .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed_bg); })
                   .group_hover("request-tab-add", [=](gui::Style &s) { s.text.color = icon_lit; })
                   .on_mouse_down(gui::MouseButton::left,
@@ -180,8 +174,7 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
                                    w.stop_propagation();
                                    update([](shell::ShellState &s) { shell::new_request_tab(s); });
                                    w.refresh();
-                                 })
-                  .child(gui::svg("icons/plus.svg").size(14))));
+                                 })));
 
   // A restored window's tab area stops at its maximum; the controls still stand at the right.
   if (normal)

@@ -1,6 +1,7 @@
 #include "features/settings/keymap_page_view.h"
 
 #include "app/keymap_runtime.h"
+#include "components/icon_button.h"
 #include "features/settings/keymap_page.h"
 #include "features/settings/settings_page_view.h"
 #include "gui/element/child_view.h"
@@ -206,21 +207,14 @@ gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapR
   if (row.recently_rebound)
     right.child(gui::svg("icons/check.svg").size(13).color(c.success));
   if (row.modified && !row.recording)
-    right.child(gui::div()
-                    .id(gui::ElementId("reset-row", row.action))
-                    .size(20)
-                    .rounded(4)
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .cursor_pointer()
-                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+    right.child(components::icon_button(gui::ElementId("reset-row", row.action),
+                                        "icons/refresh-sync.svg", c.text_placeholder, hover,
+                                        components::bar_icon_button)
                     .on_mouse_down(gui::MouseButton::left,
                                    settings_press(update,
                                                   [a = row.action](SelvorApp &s, gui::Window &) {
                                                     settings::reset_shortcut_row(s, a);
-                                                  }))
-                    .child(gui::svg("icons/refresh-sync.svg").size(12).color(c.text_placeholder)));
+                                                  })));
   return out.child(std::move(left)).child(std::move(right));
 }
 

@@ -1,6 +1,7 @@
 #include "features/settings/settings_page_view.h"
 
 #include "components/chip.h"
+#include "components/icon_button.h"
 #include "components/switch_track.h"
 #include "features/settings/keymap_page_view.h"
 #include "features/settings/settings_pages.h"
@@ -104,23 +105,14 @@ gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &
 }
 
 gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &update) {
-  const gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id("settings-close")
+  return components::icon_button("settings-close", "icons/x.svg", c.text_placeholder,
+                                 c.element_hover, components::IconButtonSize{24, 14, 6})
       .absolute()
       .top(12)
       .right(12)
-      .size(24)
-      .rounded(6)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(
           gui::MouseButton::left,
-          settings_press(update, [](SelvorApp &a, auto &) { shell::close_settings_overlay(a); }))
-      .child(gui::svg("icons/x.svg").size(14).color(c.text_placeholder));
+          settings_press(update, [](SelvorApp &a, auto &) { shell::close_settings_overlay(a); }));
 }
 
 } // namespace

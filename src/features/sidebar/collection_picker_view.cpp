@@ -1,5 +1,6 @@
 #include "features/sidebar/collection_picker_view.h"
 
+#include "components/icon_button.h"
 #include "features/sidebar/collection_picker.h"
 #include "features/sidebar/picker_parts.h"
 #include "features/sidebar/request_actions.h"
@@ -101,16 +102,10 @@ gui::AnyElement render_option(const CollectionPickerInputs &in, std::size_t i,
         .child(count_text(row.request_count, c));
     if (row.has_folders) {
       gui::Hsla hover = c.element_selected;
-      option.child(gui::div()
-                       .id(fmt::format("collection-menu-toggle-{}", row.collection_index))
-                       .size(20)
-                       .flex_none()
-                       .rounded(4)
-                       .flex_row()
-                       .items_center()
-                       .justify_center()
-                       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                       .child(chevron_down_icon(row.expanded, c.text_placeholder))
+      option.child(components::icon_button(
+                       fmt::format("collection-menu-toggle-{}", row.collection_index),
+                       chevron_down_icon(row.expanded, c.text_placeholder), hover,
+                       components::bar_icon_button)
                        .on_mouse_down(gui::MouseButton::left,
                                       picker_press(update, [id = target->id](SelvorApp &a) {
                                         sidebar::toggle_collection_menu_expanded(a, id);

@@ -1,5 +1,6 @@
 #include "features/sidebar/sidebar_rows_view.h"
 
+#include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
@@ -149,15 +150,8 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
             cx.in.animations, p)));
   } else {
     header.child(
-        gui::div()
-            .id("run-collection-" + c.id)
-            .size(22)
-            .flex_none()
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .rounded(6)
-            .cursor_pointer()
+        components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
+                                std::nullopt, components::IconButtonSize{22, 13, 6})
             .opacity(0)
             .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
             .on_mouse_down(
@@ -165,8 +159,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
                 [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
                   w.stop_propagation();
                   update([&](SelvorApp &a, auto &) { sidebar::run_collection(a, id); });
-                })
-            .child(gui::svg("icons/play.svg").size(13).color(p.text_muted)));
+                }));
   }
   return header
       .on_mouse_down(
