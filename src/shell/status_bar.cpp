@@ -4,6 +4,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "domain/body/request_body.h"
 #include "domain/records/library_tree.h"
@@ -322,20 +323,15 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
       const bool edits =
           app.services.window_shell->tab_is_modified(app, app.shell.tabs.active_request_tab_id);
       std::string tab_id = app.shell.tabs.active_request_tab_id;
-      gui::Hsla hover = c.element_hover;
+      const components::ButtonLook look{.height = 20,
+                                        .padding_x = 4,
+                                        .gap = 4,
+                                        .text = edits ? c.text_accent : c.text_muted,
+                                        .icon = "icons/save.svg",
+                                        .icon_size = 11,
+                                        .hover_fill = c.element_hover};
       left.child(
-          gui::div()
-              .id("project-save-button")
-              .flex_row()
-              .items_center()
-              .flex_none()
-              .h(20)
-              .px(4)
-              .gap(4)
-              .rounded(4)
-              .cursor_pointer()
-              .text_color(edits ? c.text_accent : c.text_muted)
-              .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          components::button("project-save-button", edits ? "Unsaved" : "Saved", look)
               .tooltip(bar_tooltip("icons/save.svg", edits ? "Save to Collection" : "Saved",
                                    shortcut(app, "selvor::Save"), c))
               .on_mouse_down(gui::MouseButton::left,
@@ -343,9 +339,7 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
                                            [tab_id](SelvorApp &a, auto &, gui::Window &) {
                                              a.services.window_shell->save_request_to_collection(
                                                  a, tab_id);
-                                           }))
-              .child(gui::svg("icons/save.svg").size(11).flex_none())
-              .child(gui::text(edits ? "Unsaved" : "Saved")));
+                                           })));
     } else {
       left.child(gui::div().flex_none().text_color(c.border).child(gui::text("·")));
     }

@@ -1,5 +1,6 @@
 #include "shell/title_bar.h"
 
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -18,33 +19,27 @@ using gui::div;
 
 gui::AnyElement segment_button(std::string id, std::string label, const ShellColors &c,
                                std::function<void(gui::Window &)> on_click) {
-  gui::Hsla hover_bg = c.element_hover, hover_text = c.text;
-  return div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
-      .h(26)
-      .px(8)
+  const components::ButtonLook look{.height = 26,
+                                    .padding_x = 8,
+                                    .radius = 6,
+                                    .text = c.text_muted,
+                                    .text_size = 12.5f,
+                                    .fixed = false,
+                                    .hover_fill = c.element_hover,
+                                    .hover_text = c.text};
+  // A long workspace or collection name is cut at 180 px.
+  return components::button(std::move(id), std::move(label), look)
       .max_w(180)
-      .rounded(6)
-      .text_size(12.5f)
       .whitespace_nowrap()
       .text_ellipsis()
       .overflow_hidden()
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover_bg);
-        s.text.color = hover_text;
-      })
       .on_mouse_down(gui::MouseButton::left,
                      [on_click = std::move(on_click)](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        if (on_click)
                          on_click(w);
                        w.refresh();
-                     })
-      .child(gui::text(std::move(label)));
+                     });
 }
 
 } // namespace
@@ -84,32 +79,25 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
   const bool menu_open = f.shell.menus.app_menu_open;
   gui::Hsla hover_bg = c.element_hover, hover_text = c.text;
   auto brand_button =
-      div()
-          .id("titlebar-brand")
-          .flex_row()
-          .items_center()
-          .h(26)
-          .px(8)
-          .rounded(6)
+      components::button("titlebar-brand", "Selvor",
+                         {.height = 26,
+                          .padding_x = 8,
+                          .radius = 6,
+                          .fill = menu_open ? std::optional(c.element_selected) : std::nullopt,
+                          .text = menu_open ? c.text : c.text_muted,
+                          .text_size = 13,
+                          .weight = gui::FontWeight::semibold,
+                          .fixed = false,
+                          .hover_fill = hover_bg,
+                          .hover_text = hover_text})
           .ml(fullscreen ? 0 : 8)
-          .text_size(13)
-          .font_weight(gui::FontWeight::semibold)
           .whitespace_nowrap()
-          .cursor_pointer()
-          .text_color(menu_open ? c.text : c.text_muted)
-          .hover([=](gui::Style &s) {
-            s.background = gui::Fill::solid(hover_bg);
-            s.text.color = hover_text;
-          })
           .on_mouse_down(gui::MouseButton::left,
                          [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();
                            update([](shell::ShellState &s) { shell::toggle_app_menu(s); });
                            w.refresh();
-                         })
-          .child(gui::text("Selvor"));
-  if (menu_open)
-    brand_button.bg(c.element_selected);
+                         });
   auto brand = div().flex_row().items_center().flex_none().overflow_hidden();
   if (!collapsed)
     brand.w(brand_width);

@@ -1,5 +1,6 @@
 #include "features/environments/env_panel.h"
 
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
@@ -358,23 +359,18 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
 }
 
 gui::AnyElement add_variable_button(const ShellColors &c, const shell::ViewUpdate &update) {
-  gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id("env-add-variable")
-      .flex_row()
-      .items_center()
-      .gap(6)
-      .h(28)
-      .px(10)
-      .rounded(6)
-      .flex_none()
+  const components::ButtonLook look{.height = 28,
+                                    .padding_x = 10,
+                                    .gap = 6,
+                                    .radius = 6,
+                                    .text = c.text_muted,
+                                    .text_size = 12.5f,
+                                    .icon = "icons/plus.svg",
+                                    .icon_size = 13,
+                                    .icon_color = c.text_muted,
+                                    .hover_fill = c.element_hover};
+  return components::button("env-add-variable", "Add variable", look)
       .self_start()
-      .text_size(12.5f)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .child(gui::svg("icons/plus.svg").size(13).color(c.text_muted))
-      .child(gui::text("Add variable"))
       .on_mouse_down(gui::MouseButton::left,
                      env_press(update, [](SelvorApp &a) { sidebar::add_env_variable_row(a); }));
 }

@@ -1,6 +1,7 @@
 #include "features/settings/keymap_page_view.h"
 
 #include "app/keymap_runtime.h"
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "features/settings/keymap_page.h"
 #include "features/settings/settings_page_view.h"
@@ -229,31 +230,25 @@ gui::AnyElement render_keymap_page(const KeymapPageInputs &in, const ShellColors
       preset_selector(in, c, update)));
   page.child(divider(c));
   if (in.overridden) {
-    const gui::Hsla hover = c.element_hover;
-    const gui::Hsla hover_border = c.border;
-    auto reset =
-        gui::div()
-            .id("keymap-reset-all-btn")
-            .h(26)
-            .px(10)
-            .gap(5)
-            .rounded(6)
-            .border(1)
-            .border_color(c.border_variant)
-            .bg(c.element_background)
-            .flex_row()
-            .items_center()
-            .cursor_pointer()
-            .hover([=](gui::Style &s) {
-              s.background = gui::Fill::solid(hover);
-              s.border_color = hover_border;
-            })
-            .on_mouse_down(
-                gui::MouseButton::left,
-                settings_press(
-                    update, [](SelvorApp &a, gui::Window &) { settings::reset_all_shortcuts(a); }))
-            .child(gui::svg("icons/refresh-sync.svg").size(12).color(c.text_placeholder))
-            .child(gui::div().text_size(12).text_color(c.text).child(gui::text("Reset Defaults")));
+    components::ButtonLook look{.height = 26,
+                                .padding_x = 10,
+                                .gap = 5,
+                                .radius = 6,
+                                .border = 1,
+                                .border_color = c.border_variant,
+                                .fill = c.element_background,
+                                .text = c.text,
+                                .text_size = 12,
+                                .icon = "icons/refresh-sync.svg",
+                                .icon_color = c.text_placeholder,
+                                .fixed = false,
+                                .hover_fill = c.element_hover,
+                                .hover_border = c.border};
+    auto reset = components::button("keymap-reset-all-btn", "Reset Defaults", look)
+                     .on_mouse_down(gui::MouseButton::left,
+                                    settings_press(update, [](SelvorApp &a, gui::Window &) {
+                                      settings::reset_all_shortcuts(a);
+                                    }));
     page.child(
         card_row("settings-keymap-reset",
                  settings_block_header("Reset Keybindings",
