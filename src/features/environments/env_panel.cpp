@@ -338,18 +338,10 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
                                  })));
   }
   gui::Hsla error_tint = c.error.with_alpha(0.1f);
-  row.child(gui::div()
-                .id(fmt::format("env-var-delete-{}", i))
+  row.child(components::icon_button(fmt::format("env-var-delete-{}", i), "icons/x.svg",
+                                    c.text_placeholder, error_tint,
+                                    components::IconButtonSize{26, 13, 999})
                 .group("kv-delete")
-                .size(26)
-                .flex_none()
-                .rounded(999)
-                .flex_row()
-                .items_center()
-                .justify_center()
-                .cursor_pointer()
-                .hover([=](gui::Style &s) { s.background = gui::Fill::solid(error_tint); })
-                .child(gui::svg("icons/x.svg").size(13).color(c.text_placeholder))
                 .on_mouse_down(gui::MouseButton::left, env_press(update, [i](SelvorApp &a) {
                                  sidebar::delete_env_variable_row(a, i);
                                })));

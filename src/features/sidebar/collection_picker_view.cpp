@@ -236,15 +236,10 @@ gui::AnyElement collection_button_view(const CollectionPickerInputs &in, const S
   const bool open = in.open;
   gui::Hsla hover = c.element_hover;
   auto button =
-      gui::div()
-          .id("request-collection-button")
-          .size(32)
-          .rounded(16)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
+      // No colour of its own: the icon takes the button's text colour, lit on hover.
+      components::icon_button("request-collection-button",
+                              gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15),
+                              std::nullopt, components::IconButtonSize{32, 15, 16})
           .text_color(open ? c.text : c.text_placeholder)
           .hover([=, text = c.text](gui::Style &s) {
             s.background = gui::Fill::solid(hover);
@@ -252,9 +247,7 @@ gui::AnyElement collection_button_view(const CollectionPickerInputs &in, const S
           })
           .on_mouse_down(
               gui::MouseButton::left,
-              picker_press(update, [](SelvorApp &a) { sidebar::toggle_collection_picker(a); }))
-          // No colour of its own: it takes the button's text colour, lit on hover.
-          .child(gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15));
+              picker_press(update, [](SelvorApp &a) { sidebar::toggle_collection_picker(a); }));
   if (open)
     button.bg(c.element_hover);
   auto box = gui::div().relative().flex_none().child(std::move(button));
