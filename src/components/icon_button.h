@@ -25,8 +25,7 @@ inline constexpr IconButtonSize toolbar_icon_button{24, 14, 4};
 // fill). A button that cannot act is drawn at 40% and takes neither the pointer's hand nor the
 // hover fill.
 gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color,
-                     std::optional<gui::Hsla> hover, IconButtonSize size = {},
-                     bool enabled = true);
+                     std::optional<gui::Hsla> hover, IconButtonSize size = {}, bool enabled = true);
 
 // The same square holding an icon the caller made (turned, or coloured by a group's hover);
 // `size.icon` is not used.

@@ -326,8 +326,8 @@ gui::Div nav_button(const char *id, const char *label, bool primary, const Shell
                               .text_size = 13,
                               .fixed = false,
                               .centred = true,
-                              .hover_fill = primary ? c.text_accent.towards(c.text, 0.15f)
-                                                    : c.element_hover};
+                              .hover_fill =
+                                  primary ? c.text_accent.towards(c.text, 0.15f) : c.element_hover};
   if (primary) {
     look.fill = c.text_accent;
   } else {

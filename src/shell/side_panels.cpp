@@ -79,10 +79,9 @@ gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
                                     .hover_text = c.text};
   return components::button("copy-code-button", copied ? "Copied" : "Copy", look)
       .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak,
-                                   [](SelvorApp &a, auto &cx, gui::Window &) {
-                                     a.services.window_shell->copy_generated_code(a, cx.app());
-                                   }));
+                     on_left_press(weak, [](SelvorApp &a, auto &cx, gui::Window &) {
+                       a.services.window_shell->copy_generated_code(a, cx.app());
+                     }));
 }
 
 // The code shown, in the editor that a click turns into a hand edit.

@@ -218,16 +218,15 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
                     .color(response_color)
                     .transform(gui::Transform::scale(1, -1).then(
                         gui::Transform::rotate(-std::numbers::pi_v<float> / 2)));
-  group.child(
-      components::icon_button("response-panel-toggle-button", std::move(turned), c.element_hover,
-                              components::bar_icon_button)
-          .tooltip(bar_tooltip(response_icon,
-                               hidden ? "Show Response Panel" : "Hide Response Panel",
-                               shortcut(app, "selvor::ChangeLayout"), c))
-          .on_mouse_down(
-              gui::MouseButton::left,
-              on_left_press(weak, [](SelvorApp &a, auto &,
-                                     gui::Window &) { layout::toggle_response_hidden(a); })));
+  group.child(components::icon_button("response-panel-toggle-button", std::move(turned),
+                                      c.element_hover, components::bar_icon_button)
+                  .tooltip(bar_tooltip(response_icon,
+                                       hidden ? "Show Response Panel" : "Hide Response Panel",
+                                       shortcut(app, "selvor::ChangeLayout"), c))
+                  .on_mouse_down(gui::MouseButton::left,
+                                 on_left_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                                   layout::toggle_response_hidden(a);
+                                 })));
   group.child(divider(c));
 
   const bool code_open = app.layout.code_panel_open;
@@ -335,11 +334,9 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
               .tooltip(bar_tooltip("icons/save.svg", edits ? "Save to Collection" : "Saved",
                                    shortcut(app, "selvor::Save"), c))
               .on_mouse_down(gui::MouseButton::left,
-                             on_left_press(weak,
-                                           [tab_id](SelvorApp &a, auto &, gui::Window &) {
-                                             a.services.window_shell->save_request_to_collection(
-                                                 a, tab_id);
-                                           })));
+                             on_left_press(weak, [tab_id](SelvorApp &a, auto &, gui::Window &) {
+                               a.services.window_shell->save_request_to_collection(a, tab_id);
+                             })));
     } else {
       left.child(gui::div().flex_none().text_color(c.border).child(gui::text("·")));
     }

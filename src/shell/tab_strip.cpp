@@ -99,13 +99,13 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
   gui::Hsla placeholder = c.text_placeholder;
   // The icon lights up while the pointer is over the button's group, not only over the icon.
   auto close =
-      components::icon_button("tab-close",
-                              gui::div()
-                                  .text_color(placeholder)
-                                  .group_hover(close_group,
-                                               [=](gui::Style &s) { s.text.color = text; })
-                                  .child(gui::svg("icons/x.svg").size(14)),
-                              std::nullopt, components::IconButtonSize{20, 14, 10})
+      components::icon_button(
+          "tab-close",
+          gui::div()
+              .text_color(placeholder)
+              .group_hover(close_group, [=](gui::Style &s) { s.text.color = text; })
+              .child(gui::svg("icons/x.svg").size(14)),
+          std::nullopt, components::IconButtonSize{20, 14, 10})
           .group(close_group)
           .absolute()
           .top(6)
@@ -118,8 +118,9 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
             s.background = gui::Fill::solid(hover);
           })
           .on_mouse_down(gui::MouseButton::left,
-                         on_left_press(app, [a = t.close](SelvorApp &s, auto &cx,
-                                                          gui::Window &w) { a(s, cx, w); }));
+                         on_left_press(app, [a = t.close](SelvorApp &s, auto &cx, gui::Window &w) {
+                           a(s, cx, w);
+                         }));
   tab.child(std::move(close));
 
   using namespace std::chrono_literals;

@@ -75,7 +75,8 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
   const components::ButtonLook look{.height = 30,
                                     .gap = 6,
                                     .radius = 6,
-                                    .fill = enabled && !running ? c.text_accent : c.text_placeholder,
+                                    .fill =
+                                        enabled && !running ? c.text_accent : c.text_placeholder,
                                     .text = c.background,
                                     .text_size = 12.5f,
                                     .weight = gui::FontWeight::semibold,
@@ -86,8 +87,8 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
   auto b = components::button(std::move(id), std::move(label), look, enabled).w(78);
   if (!enabled)
     return b;
-  return b.on_mouse_down(
-      gui::MouseButton::left, runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
+  return b.on_mouse_down(gui::MouseButton::left,
+                         runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
 }
 
 gui::AnyElement divider(const ShellColors &c) {
@@ -162,16 +163,13 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
     row.child(toolbar_button("runner-iterations-up", "+", c, update,
                              [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
     row.child(divider(c));
-    row.child(components::button("runner-data-file", "Data file…",
-                                 {.height = 24,
-                                  .padding_x = 8,
-                                  .fixed = false,
-                                  .hover_fill = c.element_hover})
+    row.child(components::button(
+                  "runner-data-file", "Data file…",
+                  {.height = 24, .padding_x = 8, .fixed = false, .hover_fill = c.element_hover})
                   .on_mouse_down(gui::MouseButton::left,
-                                 runner::on_press(update,
-                                                  [](SelvorApp &a, auto &cx) {
-                                                    runner::pick_runner_data_file(a, cx);
-                                                  })));
+                                 runner::on_press(update, [](SelvorApp &a, auto &cx) {
+                                   runner::pick_runner_data_file(a, cx);
+                                 })));
     return row;
   }
   row.child(figure(std::to_string(tab.data_rows.size())));

@@ -208,14 +208,13 @@ gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapR
   if (row.recently_rebound)
     right.child(gui::svg("icons/check.svg").size(13).color(c.success));
   if (row.modified && !row.recording)
-    right.child(components::icon_button(gui::ElementId("reset-row", row.action),
-                                        "icons/refresh-sync.svg", c.text_placeholder, hover,
-                                        components::bar_icon_button)
-                    .on_mouse_down(gui::MouseButton::left,
-                                   settings_press(update,
-                                                  [a = row.action](SelvorApp &s, gui::Window &) {
-                                                    settings::reset_shortcut_row(s, a);
-                                                  })));
+    right.child(
+        components::icon_button(gui::ElementId("reset-row", row.action), "icons/refresh-sync.svg",
+                                c.text_placeholder, hover, components::bar_icon_button)
+            .on_mouse_down(gui::MouseButton::left,
+                           settings_press(update, [a = row.action](SelvorApp &s, gui::Window &) {
+                             settings::reset_shortcut_row(s, a);
+                           })));
   return out.child(std::move(left)).child(std::move(right));
 }
 

@@ -105,9 +105,9 @@ gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &upda
       .absolute()
       .top(12)
       .right(12)
-      .on_mouse_down(
-          gui::MouseButton::left,
-          settings_press(update, [](SelvorApp &a, auto &) { shell::close_settings_overlay(a); }));
+      .on_mouse_down(gui::MouseButton::left, settings_press(update, [](SelvorApp &a, auto &) {
+                       shell::close_settings_overlay(a);
+                     }));
 }
 
 } // namespace

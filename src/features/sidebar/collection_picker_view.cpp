@@ -102,14 +102,14 @@ gui::AnyElement render_option(const CollectionPickerInputs &in, std::size_t i,
         .child(count_text(row.request_count, c));
     if (row.has_folders) {
       gui::Hsla hover = c.element_selected;
-      option.child(components::icon_button(
-                       fmt::format("collection-menu-toggle-{}", row.collection_index),
-                       chevron_down_icon(row.expanded, c.text_placeholder), hover,
-                       components::bar_icon_button)
-                       .on_mouse_down(gui::MouseButton::left,
-                                      picker_press(update, [id = target->id](SelvorApp &a) {
-                                        sidebar::toggle_collection_menu_expanded(a, id);
-                                      })));
+      option.child(
+          components::icon_button(fmt::format("collection-menu-toggle-{}", row.collection_index),
+                                  chevron_down_icon(row.expanded, c.text_placeholder), hover,
+                                  components::bar_icon_button)
+              .on_mouse_down(gui::MouseButton::left,
+                             picker_press(update, [id = target->id](SelvorApp &a) {
+                               sidebar::toggle_collection_menu_expanded(a, id);
+                             })));
     }
   }
   return wrapper.child(gui::div()
@@ -237,17 +237,18 @@ gui::AnyElement collection_button_view(const CollectionPickerInputs &in, const S
   gui::Hsla hover = c.element_hover;
   auto button =
       // No colour of its own: the icon takes the button's text colour, lit on hover.
-      components::icon_button("request-collection-button",
-                              gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15),
-                              std::nullopt, components::IconButtonSize{32, 15, 16})
+      components::icon_button(
+          "request-collection-button",
+          gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15), std::nullopt,
+          components::IconButtonSize{32, 15, 16})
           .text_color(open ? c.text : c.text_placeholder)
           .hover([=, text = c.text](gui::Style &s) {
             s.background = gui::Fill::solid(hover);
             s.text.color = text;
           })
-          .on_mouse_down(
-              gui::MouseButton::left,
-              picker_press(update, [](SelvorApp &a) { sidebar::toggle_collection_picker(a); }));
+          .on_mouse_down(gui::MouseButton::left, picker_press(update, [](SelvorApp &a) {
+                           sidebar::toggle_collection_picker(a);
+                         }));
   if (open)
     button.bg(c.element_hover);
   auto box = gui::div().relative().flex_none().child(std::move(button));

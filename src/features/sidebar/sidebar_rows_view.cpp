@@ -149,17 +149,16 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
             gui::ElementId("collection-items-loading", std::hash<std::string>{}(c.id)),
             cx.in.animations, p)));
   } else {
-    header.child(
-        components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
-                                std::nullopt, components::IconButtonSize{22, 13, 6})
-            .opacity(0)
-            .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
-            .on_mouse_down(
-                gui::MouseButton::left,
-                [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
-                  w.stop_propagation();
-                  update([&](SelvorApp &a, auto &) { sidebar::run_collection(a, id); });
-                }));
+    header.child(components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
+                                         std::nullopt, components::IconButtonSize{22, 13, 6})
+                     .opacity(0)
+                     .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
+                     .on_mouse_down(gui::MouseButton::left, [update = cx.update,
+                                                             id = c.id](const gui::MouseDownEvent &,
+                                                                        gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a, auto &) { sidebar::run_collection(a, id); });
+                     }));
   }
   return header
       .on_mouse_down(

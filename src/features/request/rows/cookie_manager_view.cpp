@@ -77,20 +77,19 @@ gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counte
                      .text_size(12)
                      .text_color(c.text)
                      .child(gui::text(domain)))
-          .child(components::button(gui::ElementId("cookie-clear-domain", counter_at_start),
-                                    "Clear",
-                                    {.padding_x = 6,
-                                     .padding_y = 2,
-                                     .text = c.text_placeholder,
-                                     .text_size = 11,
-                                     .fixed = false,
-                                     .hover_fill = hover,
-                                     .hover_text = hover_text})
-                     .on_mouse_down(gui::MouseButton::left,
-                                    row_press(update,
-                                              [domain](SelvorApp &a, auto &, gui::Window &) {
-                                                rows::clear_domain_cookies(a, domain);
-                                              }))));
+          .child(
+              components::button(gui::ElementId("cookie-clear-domain", counter_at_start), "Clear",
+                                 {.padding_x = 6,
+                                  .padding_y = 2,
+                                  .text = c.text_placeholder,
+                                  .text_size = 11,
+                                  .fixed = false,
+                                  .hover_fill = hover,
+                                  .hover_text = hover_text})
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(update, [domain](SelvorApp &a, auto &, gui::Window &) {
+                                   rows::clear_domain_cookies(a, domain);
+                                 }))));
   std::size_t k = counter_at_start;
   for (const Cookie *cookie : cookies)
     element.child(cookie_row(*cookie, ++k, now_ms, c, update));

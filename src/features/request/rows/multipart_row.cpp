@@ -69,12 +69,12 @@ gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &upda
   if (file)
     frame.child(row_slot(30).child(
         components::button(gui::ElementId("multipart-pick-file", i), "Choose\u2026", pick_look)
-            .on_mouse_down(gui::MouseButton::left,
-                           row_press(update,
-                                     [i](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-                                       rows::dismiss_menus(a);
-                                       rows::pick_multipart_file(a, cx, i);
-                                     }))));
+            .on_mouse_down(
+                gui::MouseButton::left,
+                row_press(update, [i](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+                  rows::dismiss_menus(a);
+                  rows::pick_multipart_file(a, cx, i);
+                }))));
   if (in.show_notes)
     frame.child(row_slot(30).child(
         note_field(fields, field(FieldKind::MultipartDesc, i), row.description, c)));
