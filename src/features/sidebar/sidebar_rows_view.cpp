@@ -1,6 +1,7 @@
 #include "features/sidebar/sidebar_rows_view.h"
 
 #include "components/icon_button.h"
+#include "components/icon_slot.h"
 #include "components/spinner_icon.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
@@ -144,10 +145,12 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
             .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
             .child(gui::text(std::to_string(it->second.size()))));
   if (cx.in.collections_loading) {
-    header.child(gui::div().size(22).flex_none().flex_row().items_center().justify_center().child(
+    // In the run button's place, so that the header keeps its layout.
+    header.child(components::icon_slot(
         components::spinner_icon(
             gui::ElementId("collection-items-loading", std::hash<std::string>{}(c.id)),
-            cx.in.animations, p)));
+            cx.in.animations, p),
+        22));
   } else {
     header.child(components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
                                          std::nullopt, components::IconButtonSize{22, 13, 6})
