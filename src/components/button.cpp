@@ -1,5 +1,6 @@
 #include "components/button.h"
 
+#include "gui/element/media.h"
 #include "gui/element/text.h"
 
 #include <utility>
@@ -12,6 +13,7 @@ gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bo
                .flex_row()
                .items_center()
                .px(look.padding_x)
+               .when(look.padding_y > 0, [&](gui::Div &d) { d.py(look.padding_y); })
                .gap(look.gap)
                .rounded(look.radius)
                .border(look.border)
@@ -22,8 +24,14 @@ gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bo
                .when_some(look.fill, [](gui::Div &d, gui::Hsla f) { d.bg(f); })
                .when_some(look.text, [](gui::Div &d, gui::Hsla t) { d.text_color(t); })
                .when_some(look.text_size, [](gui::Div &d, float s) { d.text_size(s); })
-               .when_some(look.weight, [](gui::Div &d, gui::FontWeight w) { d.font_weight(w); })
-               .child(gui::text(std::move(label)));
+               .when_some(look.weight, [](gui::Div &d, gui::FontWeight w) { d.font_weight(w); });
+  if (look.icon != nullptr) {
+    auto icon = gui::svg(look.icon).size(look.icon_size).flex_none();
+    if (look.icon_color)
+      icon.color(*look.icon_color);
+    b.child(std::move(icon));
+  }
+  b.child(gui::text(std::move(label)));
   const bool hovers = look.hover_fill || look.hover_text || look.hover_border;
   if (live)
     b.cursor_pointer().when(hovers, [fill = look.hover_fill, text = look.hover_text,

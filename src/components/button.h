@@ -16,6 +16,7 @@ namespace selvor::components {
 struct ButtonLook {
   std::optional<float> height = {}; // none: the caller's padding sizes it
   float padding_x = 0;
+  float padding_y = 0;
   float gap = 0;
   float radius = 4;
   float border = 0;
@@ -24,6 +25,10 @@ struct ButtonLook {
   std::optional<gui::Hsla> text = {};
   std::optional<float> text_size = {};
   std::optional<gui::FontWeight> weight = {};
+  // An icon before the label, `icon_size` square; without a colour it takes the text's.
+  const char *icon = nullptr;
+  float icon_size = 12;
+  std::optional<gui::Hsla> icon_color = {};
   bool fixed = true;    // keeps its size in a crowded row
   bool centred = false; // the label centred in a box wider than it
   // While the pointer is over it (a live button only).

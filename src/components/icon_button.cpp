@@ -6,7 +6,7 @@
 
 namespace selvor::components {
 
-gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color, gui::Hsla hover,
+gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui::Hsla> hover,
                      IconButtonSize size, bool enabled) {
   auto b = gui::div()
                .id(std::move(id))
@@ -16,12 +16,21 @@ gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color, gui::
                .items_center()
                .justify_center()
                .rounded(size.radius)
-               .child(gui::svg(icon).size(size.icon).color(color));
-  if (enabled)
-    b.cursor_pointer().hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
-  else
+               .child(std::move(icon));
+  if (!enabled) {
     b.opacity(0.4f);
+    return b;
+  }
+  b.cursor_pointer();
+  if (hover)
+    b.hover([fill = *hover](gui::Style &s) { s.background = gui::Fill::solid(fill); });
   return b;
+}
+
+gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color,
+                     std::optional<gui::Hsla> hover, IconButtonSize size, bool enabled) {
+  return icon_button(std::move(id), gui::svg(icon).size(size.icon).color(color), hover, size,
+                     enabled);
 }
 
 } // namespace selvor::components

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "gui/element/div.h"
+#include "gui/element/element.h"
 #include "gui/element/element_id.h"
 #include "gui/geometry/color.h"
+
+#include <optional>
 
 namespace selvor::components {
 
@@ -18,9 +21,15 @@ inline constexpr IconButtonSize bar_icon_button{20, 12, 4};
 // The diff toolbar's 24 px button.
 inline constexpr IconButtonSize toolbar_icon_button{24, 14, 4};
 
-// A square button with a centred icon in `color`, filled with `hover` under the pointer. A button
-// that cannot act is drawn at 40% and takes neither the pointer's hand nor the hover fill.
-gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color, gui::Hsla hover,
+// A square button with a centred icon in `color`, filled with `hover` under the pointer (none: no
+// fill). A button that cannot act is drawn at 40% and takes neither the pointer's hand nor the
+// hover fill.
+gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color,
+                     std::optional<gui::Hsla> hover, IconButtonSize size = {}, bool enabled = true);
+
+// The same square holding an icon the caller made (turned, or coloured by a group's hover);
+// `size.icon` is not used.
+gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui::Hsla> hover,
                      IconButtonSize size = {}, bool enabled = true);
 
 } // namespace selvor::components

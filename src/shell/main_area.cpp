@@ -2,6 +2,7 @@
 
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
+#include "components/button.h"
 #include "features/git/git.h"
 #include "features/git/git_views.h"
 #include "features/request/request_views.h"
@@ -21,30 +22,23 @@ using PressFn = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::
 
 gui::AnyElement canvas_button(const char *id, const char *icon, const char *label,
                               const ShellColors &c, const AppHandle &app, PressFn fn) {
-  gui::Hsla hover = c.element_hover, hover_text = c.text;
-  return gui::div()
-      .id(id)
-      .flex_row()
-      .items_center()
-      .py(8)
-      .px(12)
-      .gap(8)
+  const components::ButtonLook look{.height = 36,
+                                    .padding_x = 12,
+                                    .padding_y = 8,
+                                    .gap = 8,
+                                    .radius = 8,
+                                    .border = 1,
+                                    .border_color = c.border,
+                                    .text = c.text_muted,
+                                    .text_size = 12.5f,
+                                    .icon = icon,
+                                    .icon_size = 15,
+                                    .icon_color = c.text_placeholder,
+                                    .hover_fill = c.element_hover,
+                                    .hover_text = c.text};
+  return components::button(id, label, look)
       .w(200)
-      .h(36)
-      .flex_none()
-      .border(1)
-      .border_color(c.border)
-      .rounded(8)
-      .text_size(12.5f)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.text.color = hover_text;
-      })
-      .on_mouse_down(gui::MouseButton::left, on_left_press(app, std::move(fn)))
-      .child(gui::svg(icon).size(15).flex_none().color(c.text_placeholder))
-      .child(gui::text(label));
+      .on_mouse_down(gui::MouseButton::left, on_left_press(app, std::move(fn)));
 }
 
 gui::AnyElement empty_canvas(const ShellColors &c, const AppHandle &app) {

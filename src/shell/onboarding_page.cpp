@@ -2,6 +2,7 @@
 
 #include "app/services/onboarding_services.h"
 #include "app/startup/logo_image.h"
+#include "components/button.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "shell/app_handle.h"
@@ -318,24 +319,22 @@ gui::AnyElement import_page(const SelvorApp &app, const ShellColors &c, const Ap
 }
 
 gui::Div nav_button(const char *id, const char *label, bool primary, const ShellColors &c) {
-  const gui::Hsla hover = primary ? c.text_accent.towards(c.text, 0.15f) : c.element_hover;
-  auto b = gui::div()
-               .id(id)
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .h(30)
-               .px(14)
-               .rounded(6)
-               .text_size(13)
-               .cursor_pointer()
-               .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-               .child(gui::text(label));
-  if (primary)
-    b.bg(c.text_accent).text_color(c.background);
-  else
-    b.border(1).border_color(c.border).text_color(c.text);
-  return b;
+  components::ButtonLook look{.height = 30,
+                              .padding_x = 14,
+                              .radius = 6,
+                              .text = primary ? c.background : c.text,
+                              .text_size = 13,
+                              .fixed = false,
+                              .centred = true,
+                              .hover_fill =
+                                  primary ? c.text_accent.towards(c.text, 0.15f) : c.element_hover};
+  if (primary) {
+    look.fill = c.text_accent;
+  } else {
+    look.border = 1;
+    look.border_color = c.border;
+  }
+  return components::button(id, label, look);
 }
 
 } // namespace

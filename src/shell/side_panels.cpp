@@ -3,6 +3,7 @@
 #include "features/environments/environments.h"
 
 #include "app/services/window_shell_services.h"
+#include "components/button.h"
 #include "components/panel_frame.h"
 #include "components/scrollbars/scrollbar.h"
 #include "features/environments/environments_views.h"
@@ -65,32 +66,22 @@ namespace {
 gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
                                  const ShellColors &c) {
   const bool copied = app.shell.code_copied;
-  gui::Hsla hover = c.element_hover, text = c.text;
-  return gui::div()
-      .id("copy-code-button")
-      .flex_row()
-      .flex_none()
-      .items_center()
-      .justify_center()
-      .h(30)
-      .px(10)
-      .gap(5)
-      .rounded(6)
-      .border(1)
-      .border_color(copied ? accent_tint(c) : c.border)
-      .text_color(copied ? c.text_accent : c.text_muted)
-      .text_size(12)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.text.color = text;
-      })
+  const components::ButtonLook look{.height = 30,
+                                    .padding_x = 10,
+                                    .gap = 5,
+                                    .radius = 6,
+                                    .border = 1,
+                                    .border_color = copied ? accent_tint(c) : c.border,
+                                    .text = copied ? c.text_accent : c.text_muted,
+                                    .text_size = 12,
+                                    .centred = true,
+                                    .hover_fill = c.element_hover,
+                                    .hover_text = c.text};
+  return components::button("copy-code-button", copied ? "Copied" : "Copy", look)
       .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak,
-                                   [](SelvorApp &a, auto &cx, gui::Window &) {
-                                     a.services.window_shell->copy_generated_code(a, cx.app());
-                                   }))
-      .child(gui::text(copied ? "Copied" : "Copy"));
+                     on_left_press(weak, [](SelvorApp &a, auto &cx, gui::Window &) {
+                       a.services.window_shell->copy_generated_code(a, cx.app());
+                     }));
 }
 
 // The code shown, in the editor that a click turns into a hand edit.

@@ -4,6 +4,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "domain/body/request_body.h"
 #include "domain/records/library_tree.h"
@@ -211,29 +212,21 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
   const char *response_icon =
       hidden ? "icons/threads_sidebar_left_closed.svg" : "icons/threads_sidebar_left_open.svg";
   gui::Hsla response_color = hidden ? c.text_accent : c.text_muted;
-  group.child(
-      gui::div()
-          .id("response-panel-toggle-button")
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .size(20)
-          .flex_none()
-          .rounded(4)
-          .cursor_pointer()
-          .text_color(response_color)
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-          .tooltip(bar_tooltip(response_icon,
-                               hidden ? "Show Response Panel" : "Hide Response Panel",
-                               shortcut(app, "selvor::ChangeLayout"), c))
-          .on_mouse_down(
-              gui::MouseButton::left,
-              on_left_press(weak, [](SelvorApp &a, auto &,
-                                     gui::Window &) { layout::toggle_response_hidden(a); }))
-          .child(gui::svg(response_icon)
-                     .size(12)
-                     .transform(gui::Transform::scale(1, -1).then(
-                         gui::Transform::rotate(-std::numbers::pi_v<float> / 2)))));
+  // The panel icon turned a quarter: its strip reads as the bottom panel.
+  auto turned = gui::svg(response_icon)
+                    .size(12)
+                    .color(response_color)
+                    .transform(gui::Transform::scale(1, -1).then(
+                        gui::Transform::rotate(-std::numbers::pi_v<float> / 2)));
+  group.child(components::icon_button("response-panel-toggle-button", std::move(turned),
+                                      c.element_hover, components::bar_icon_button)
+                  .tooltip(bar_tooltip(response_icon,
+                                       hidden ? "Show Response Panel" : "Hide Response Panel",
+                                       shortcut(app, "selvor::ChangeLayout"), c))
+                  .on_mouse_down(gui::MouseButton::left,
+                                 on_left_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                                   layout::toggle_response_hidden(a);
+                                 })));
   group.child(divider(c));
 
   const bool code_open = app.layout.code_panel_open;
@@ -329,30 +322,21 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
       const bool edits =
           app.services.window_shell->tab_is_modified(app, app.shell.tabs.active_request_tab_id);
       std::string tab_id = app.shell.tabs.active_request_tab_id;
-      gui::Hsla hover = c.element_hover;
+      const components::ButtonLook look{.height = 20,
+                                        .padding_x = 4,
+                                        .gap = 4,
+                                        .text = edits ? c.text_accent : c.text_muted,
+                                        .icon = "icons/save.svg",
+                                        .icon_size = 11,
+                                        .hover_fill = c.element_hover};
       left.child(
-          gui::div()
-              .id("project-save-button")
-              .flex_row()
-              .items_center()
-              .flex_none()
-              .h(20)
-              .px(4)
-              .gap(4)
-              .rounded(4)
-              .cursor_pointer()
-              .text_color(edits ? c.text_accent : c.text_muted)
-              .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          components::button("project-save-button", edits ? "Unsaved" : "Saved", look)
               .tooltip(bar_tooltip("icons/save.svg", edits ? "Save to Collection" : "Saved",
                                    shortcut(app, "selvor::Save"), c))
               .on_mouse_down(gui::MouseButton::left,
-                             on_left_press(weak,
-                                           [tab_id](SelvorApp &a, auto &, gui::Window &) {
-                                             a.services.window_shell->save_request_to_collection(
-                                                 a, tab_id);
-                                           }))
-              .child(gui::svg("icons/save.svg").size(11).flex_none())
-              .child(gui::text(edits ? "Unsaved" : "Saved")));
+                             on_left_press(weak, [tab_id](SelvorApp &a, auto &, gui::Window &) {
+                               a.services.window_shell->save_request_to_collection(a, tab_id);
+                             })));
     } else {
       left.child(gui::div().flex_none().text_color(c.border).child(gui::text("·")));
     }

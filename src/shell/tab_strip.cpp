@@ -1,5 +1,6 @@
 #include "shell/tab_strip.h"
 
+#include "components/icon_button.h"
 #include "features/git/git.h"
 #include "features/runner/runner.h"
 #include "gui/element/animation.h"
@@ -96,32 +97,30 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
   tab.child(std::move(body));
   std::string close_group = t.group + "-close";
   gui::Hsla placeholder = c.text_placeholder;
+  // The icon lights up while the pointer is over the button's group, not only over the icon.
   auto close =
-      gui::div()
-          .id("tab-close")
+      components::icon_button(
+          "tab-close",
+          gui::div()
+              .text_color(placeholder)
+              .group_hover(close_group, [=](gui::Style &s) { s.text.color = text; })
+              .child(gui::svg("icons/x.svg").size(14)),
+          std::nullopt, components::IconButtonSize{20, 14, 10})
           .group(close_group)
           .absolute()
           .top(6)
           .right(6)
-          .size(20)
-          .rounded(10)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
           .opacity(active ? 1.f : 0.f)
           .group_hover(t.group, [](gui::Style &s) { s.opacity = 1; })
+          // Shown under the pointer even on a tab that is not current.
           .hover([=](gui::Style &s) {
             s.opacity = 1;
             s.background = gui::Fill::solid(hover);
           })
           .on_mouse_down(gui::MouseButton::left,
-                         on_left_press(app, [a = t.close](SelvorApp &s, auto &cx,
-                                                          gui::Window &w) { a(s, cx, w); }))
-          .child(gui::div()
-                     .text_color(placeholder)
-                     .group_hover(close_group, [=](gui::Style &s) { s.text.color = text; })
-                     .child(gui::svg("icons/x.svg").size(14)));
+                         on_left_press(app, [a = t.close](SelvorApp &s, auto &cx, gui::Window &w) {
+                           a(s, cx, w);
+                         }));
   tab.child(std::move(close));
 
   using namespace std::chrono_literals;

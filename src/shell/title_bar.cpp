@@ -1,5 +1,7 @@
 #include "shell/title_bar.h"
 
+#include "components/button.h"
+#include "components/icon_button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -17,33 +19,27 @@ using gui::div;
 
 gui::AnyElement segment_button(std::string id, std::string label, const ShellColors &c,
                                std::function<void(gui::Window &)> on_click) {
-  gui::Hsla hover_bg = c.element_hover, hover_text = c.text;
-  return div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
-      .h(26)
-      .px(8)
+  const components::ButtonLook look{.height = 26,
+                                    .padding_x = 8,
+                                    .radius = 6,
+                                    .text = c.text_muted,
+                                    .text_size = 12.5f,
+                                    .fixed = false,
+                                    .hover_fill = c.element_hover,
+                                    .hover_text = c.text};
+  // A long workspace or collection name is cut at 180 px.
+  return components::button(std::move(id), std::move(label), look)
       .max_w(180)
-      .rounded(6)
-      .text_size(12.5f)
       .whitespace_nowrap()
       .text_ellipsis()
       .overflow_hidden()
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover_bg);
-        s.text.color = hover_text;
-      })
       .on_mouse_down(gui::MouseButton::left,
                      [on_click = std::move(on_click)](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        if (on_click)
                          on_click(w);
                        w.refresh();
-                     })
-      .child(gui::text(std::move(label)));
+                     });
 }
 
 } // namespace
@@ -83,32 +79,25 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
   const bool menu_open = f.shell.menus.app_menu_open;
   gui::Hsla hover_bg = c.element_hover, hover_text = c.text;
   auto brand_button =
-      div()
-          .id("titlebar-brand")
-          .flex_row()
-          .items_center()
-          .h(26)
-          .px(8)
-          .rounded(6)
+      components::button("titlebar-brand", "Selvor",
+                         {.height = 26,
+                          .padding_x = 8,
+                          .radius = 6,
+                          .fill = menu_open ? std::optional(c.element_selected) : std::nullopt,
+                          .text = menu_open ? c.text : c.text_muted,
+                          .text_size = 13,
+                          .weight = gui::FontWeight::semibold,
+                          .fixed = false,
+                          .hover_fill = hover_bg,
+                          .hover_text = hover_text})
           .ml(fullscreen ? 0 : 8)
-          .text_size(13)
-          .font_weight(gui::FontWeight::semibold)
           .whitespace_nowrap()
-          .cursor_pointer()
-          .text_color(menu_open ? c.text : c.text_muted)
-          .hover([=](gui::Style &s) {
-            s.background = gui::Fill::solid(hover_bg);
-            s.text.color = hover_text;
-          })
           .on_mouse_down(gui::MouseButton::left,
                          [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();
                            update([](shell::ShellState &s) { shell::toggle_app_menu(s); });
                            w.refresh();
-                         })
-          .child(gui::text("Selvor"));
-  if (menu_open)
-    brand_button.bg(c.element_selected);
+                         });
   auto brand = div().flex_row().items_center().flex_none().overflow_hidden();
   if (!collapsed)
     brand.w(brand_width);
@@ -161,18 +150,11 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
           .border(gui::layout::Edges{0, 0, 0, 1})
           .border_color(c.border)
           .child(
-              div()
-                  .id("request-tab-add-button")
+              // The icon takes the box's text colour, which the group's hover lights.
+              components::icon_button("request-tab-add-button", gui::svg("icons/plus.svg").size(14),
+                                      hover_bg, components::IconButtonSize{24, 14, 999})
                   .group("request-tab-add")
-                  .size(24)
-                  .rounded(999)
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .flex_none()
-                  .cursor_pointer()
                   .text_color(c.text_placeholder)
-                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover_bg); })
                   .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed_bg); })
                   .group_hover("request-tab-add", [=](gui::Style &s) { s.text.color = icon_lit; })
                   .on_mouse_down(gui::MouseButton::left,
@@ -180,8 +162,7 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
                                    w.stop_propagation();
                                    update([](shell::ShellState &s) { shell::new_request_tab(s); });
                                    w.refresh();
-                                 })
-                  .child(gui::svg("icons/plus.svg").size(14))));
+                                 })));
 
   // A restored window's tab area stops at its maximum; the controls still stand at the right.
   if (normal)

@@ -72,5 +72,38 @@ TEST(Button, DrawsItsLookAndHoversOnlyWhileLive) {
   }
 }
 
+// An icon goes before the label in its own colour, or the text's; the vertical padding adds to
+// the height the label gives.
+TEST(Button, AnIconBeforeTheLabelAndAVerticalPadding) {
+  const gui::Hsla tint = gui::Hsla::from_rgba(0x3080ffff);
+  auto height = [](const ButtonLook &look) {
+    ComponentWindow w([&] { return button("b", "Save", look); });
+    return w.bounds("b").size.height;
+  };
+  const ButtonLook plain{.padding_x = 8, .text = ink};
+  ButtonLook padded = plain;
+  padded.padding_y = 3;
+  EXPECT_EQ(height(padded), height(plain) + 6);
+
+  struct Case {
+    std::optional<gui::Hsla> icon_color;
+    gui::Hsla painted;
+  };
+  for (const Case &k : {Case{tint, tint}, Case{std::nullopt, ink}}) {
+    ButtonLook look{.padding_x = 8, .gap = 6, .text = ink};
+    look.icon = "icons/plus.svg";
+    look.icon_size = 13;
+    look.icon_color = k.icon_color;
+    ComponentWindow w([&] { return button("b", "Save", look); });
+    const gui::Bounds b = w.bounds("b");
+    const auto svgs = w.window().window().scene().all<gui::SvgPrimitive>();
+    ASSERT_EQ(svgs.size(), 1u);
+    EXPECT_EQ(svgs[0]->bounds.size, (gui::Size{13, 13}));
+    EXPECT_EQ(svgs[0]->bounds.origin.x, b.origin.x + 8); // first, inside the padding
+    EXPECT_EQ(svgs[0]->color, k.painted);
+    EXPECT_EQ(w.window().text_of("b").value_or(""), "Save");
+  }
+}
+
 } // namespace
 } // namespace selvor::components

@@ -49,26 +49,16 @@ Counts count_results(const runner::RunnerRun &run) {
 
 gui::AnyElement toolbar_button(std::string id, std::string label, const ShellColors &c,
                                const shell::ViewUpdate &update, const PressFn &fn) {
-  const gui::Hsla hover = c.element_hover;
-  const gui::Hsla hover_text = c.text;
-  return gui::div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
-      .py(2)
-      .px(8)
-      .rounded(5)
-      .flex_none()
-      .text_size(12)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.text.color = hover_text;
-      })
+  const components::ButtonLook look{.padding_x = 8,
+                                    .padding_y = 2,
+                                    .radius = 5,
+                                    .text = c.text_muted,
+                                    .text_size = 12,
+                                    .hover_fill = c.element_hover,
+                                    .hover_text = c.text};
+  return components::button(std::move(id), std::move(label), look)
       .on_mouse_down(gui::MouseButton::left,
-                     runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }))
-      .child(gui::text(std::move(label)));
+                     runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
 }
 
 // Run, Rerun, or Stop while the run is in progress.
@@ -82,27 +72,23 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
     enabled = true;
     icon = false;
   }
-  auto b = gui::div()
-               .id(std::move(id))
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .gap(6)
-               .w(78)
-               .h(30)
-               .rounded(6)
-               .flex_none()
-               .text_size(12.5f)
-               .font_weight(gui::FontWeight::semibold)
-               .bg(enabled && !running ? c.text_accent : c.text_placeholder)
-               .text_color(c.background);
-  if (icon)
-    b.child(gui::svg("icons/play.svg").size(14).color(c.background));
-  b.child(gui::text(std::move(label)));
+  const components::ButtonLook look{.height = 30,
+                                    .gap = 6,
+                                    .radius = 6,
+                                    .fill =
+                                        enabled && !running ? c.text_accent : c.text_placeholder,
+                                    .text = c.background,
+                                    .text_size = 12.5f,
+                                    .weight = gui::FontWeight::semibold,
+                                    .icon = icon ? "icons/play.svg" : nullptr,
+                                    .icon_size = 14,
+                                    .icon_color = c.background,
+                                    .centred = true};
+  auto b = components::button(std::move(id), std::move(label), look, enabled).w(78);
   if (!enabled)
     return b;
-  return b.cursor_pointer().on_mouse_down(
-      gui::MouseButton::left, runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
+  return b.on_mouse_down(gui::MouseButton::left,
+                         runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
 }
 
 gui::AnyElement divider(const ShellColors &c) {
@@ -177,23 +163,13 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
     row.child(toolbar_button("runner-iterations-up", "+", c, update,
                              [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
     row.child(divider(c));
-    row.child(gui::div()
-                  .id("runner-data-file")
-                  .flex_row()
-                  .items_center()
-                  .h(24)
-                  .px(8)
-                  .rounded(4)
-                  .cursor_pointer()
-                  .hover([hover = c.element_hover](gui::Style &s) {
-                    s.background = gui::Fill::solid(hover);
-                  })
+    row.child(components::button(
+                  "runner-data-file", "Data file…",
+                  {.height = 24, .padding_x = 8, .fixed = false, .hover_fill = c.element_hover})
                   .on_mouse_down(gui::MouseButton::left,
-                                 runner::on_press(update,
-                                                  [](SelvorApp &a, auto &cx) {
-                                                    runner::pick_runner_data_file(a, cx);
-                                                  }))
-                  .child(gui::text("Data file…")));
+                                 runner::on_press(update, [](SelvorApp &a, auto &cx) {
+                                   runner::pick_runner_data_file(a, cx);
+                                 })));
     return row;
   }
   row.child(figure(std::to_string(tab.data_rows.size())));

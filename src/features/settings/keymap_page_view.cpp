@@ -1,6 +1,8 @@
 #include "features/settings/keymap_page_view.h"
 
 #include "app/keymap_runtime.h"
+#include "components/button.h"
+#include "components/icon_button.h"
 #include "features/settings/keymap_page.h"
 #include "features/settings/settings_page_view.h"
 #include "gui/element/child_view.h"
@@ -217,21 +219,13 @@ gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapR
   if (row.recently_rebound)
     right.child(gui::svg("icons/check.svg").size(13).color(c.success));
   if (row.modified && !row.recording)
-    right.child(gui::div()
-                    .id(gui::ElementId("reset-row", row.action))
-                    .size(20)
-                    .rounded(4)
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .cursor_pointer()
-                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                    .on_mouse_down(gui::MouseButton::left,
-                                   settings_press(update,
-                                                  [a = row.action](SelvorApp &s, gui::Window &) {
-                                                    settings::reset_shortcut_row(s, a);
-                                                  }))
-                    .child(gui::svg("icons/refresh-sync.svg").size(12).color(c.text_placeholder)));
+    right.child(
+        components::icon_button(gui::ElementId("reset-row", row.action), "icons/refresh-sync.svg",
+                                c.text_placeholder, hover, components::bar_icon_button)
+            .on_mouse_down(gui::MouseButton::left,
+                           settings_press(update, [a = row.action](SelvorApp &s, gui::Window &) {
+                             settings::reset_shortcut_row(s, a);
+                           })));
   return out.child(std::move(left)).child(std::move(right));
 }
 
@@ -246,31 +240,25 @@ gui::AnyElement render_keymap_page(const KeymapPageInputs &in, const ShellColors
       preset_selector(in, c, update)));
   page.child(divider(c));
   if (in.overridden) {
-    const gui::Hsla hover = c.element_hover;
-    const gui::Hsla hover_border = c.border;
-    auto reset =
-        gui::div()
-            .id("keymap-reset-all-btn")
-            .h(26)
-            .px(10)
-            .gap(5)
-            .rounded(6)
-            .border(1)
-            .border_color(c.border_variant)
-            .bg(c.element_background)
-            .flex_row()
-            .items_center()
-            .cursor_pointer()
-            .hover([=](gui::Style &s) {
-              s.background = gui::Fill::solid(hover);
-              s.border_color = hover_border;
-            })
-            .on_mouse_down(
-                gui::MouseButton::left,
-                settings_press(
-                    update, [](SelvorApp &a, gui::Window &) { settings::reset_all_shortcuts(a); }))
-            .child(gui::svg("icons/refresh-sync.svg").size(12).color(c.text_placeholder))
-            .child(gui::div().text_size(12).text_color(c.text).child(gui::text("Reset Defaults")));
+    components::ButtonLook look{.height = 26,
+                                .padding_x = 10,
+                                .gap = 5,
+                                .radius = 6,
+                                .border = 1,
+                                .border_color = c.border_variant,
+                                .fill = c.element_background,
+                                .text = c.text,
+                                .text_size = 12,
+                                .icon = "icons/refresh-sync.svg",
+                                .icon_color = c.text_placeholder,
+                                .fixed = false,
+                                .hover_fill = c.element_hover,
+                                .hover_border = c.border};
+    auto reset = components::button("keymap-reset-all-btn", "Reset Defaults", look)
+                     .on_mouse_down(gui::MouseButton::left,
+                                    settings_press(update, [](SelvorApp &a, gui::Window &) {
+                                      settings::reset_all_shortcuts(a);
+                                    }));
     page.child(
         card_row("settings-keymap-reset",
                  settings_block_header("Reset Keybindings",

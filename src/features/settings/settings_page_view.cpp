@@ -1,6 +1,8 @@
 #include "features/settings/settings_page_view.h"
 
+#include "components/button.h"
 #include "components/chip.h"
+#include "components/icon_button.h"
 #include "components/switch_track.h"
 #include "features/settings/keymap_page_view.h"
 #include "features/settings/settings_pages.h"
@@ -50,31 +52,25 @@ gui::AnyElement script_syntax_block(ScriptSyntax chosen, const ShellColors &c,
 
 gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &c,
                                   const shell::ViewUpdate &update) {
-  const gui::Hsla hover = c.element_hover;
-  auto open = gui::div()
-                  .id("settings-data-open-folder")
-                  .flex_none()
-                  .h(28)
-                  .px(10)
-                  .gap(6)
-                  .flex_row()
-                  .items_center()
+  const components::ButtonLook look{.height = 28,
+                                    .padding_x = 10,
+                                    .gap = 6,
+                                    .radius = 6,
+                                    .border = 1,
+                                    .border_color = c.border,
+                                    .text = c.text,
+                                    .text_size = 12.5f,
+                                    .icon = "icons/folder_open.svg",
+                                    .icon_size = 14,
+                                    .icon_color = c.text_muted,
+                                    .hover_fill = c.element_hover};
+  auto open = components::button("settings-data-open-folder", "Open Folder", look)
                   .self_start()
-                  .rounded(6)
-                  .border(1)
-                  .border_color(c.border)
-                  .cursor_pointer()
-                  .text_size(12.5f)
-                  .text_color(c.text)
-                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                   .on_mouse_down(gui::MouseButton::left,
-                                 settings_press(update,
-                                                [](SelvorApp &a, gui::Window &w) {
-                                                  if (auto address = shell::prepare_data_folder(a))
-                                                    w.app().platform().open_url(*address);
-                                                }))
-                  .child(gui::svg("icons/folder_open.svg").size(14).flex_none().color(c.text_muted))
-                  .child(gui::text("Open Folder"));
+                                 settings_press(update, [](SelvorApp &a, gui::Window &w) {
+                                   if (auto address = shell::prepare_data_folder(a))
+                                     w.app().platform().open_url(*address);
+                                 }));
   return gui::div()
       .id("settings-data-folder")
       .flex_col()
@@ -104,23 +100,14 @@ gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &
 }
 
 gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &update) {
-  const gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id("settings-close")
+  return components::icon_button("settings-close", "icons/x.svg", c.text_placeholder,
+                                 c.element_hover, components::IconButtonSize{24, 14, 6})
       .absolute()
       .top(12)
       .right(12)
-      .size(24)
-      .rounded(6)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(
-          gui::MouseButton::left,
-          settings_press(update, [](SelvorApp &a, auto &) { shell::close_settings_overlay(a); }))
-      .child(gui::svg("icons/x.svg").size(14).color(c.text_placeholder));
+      .on_mouse_down(gui::MouseButton::left, settings_press(update, [](SelvorApp &a, auto &) {
+                       shell::close_settings_overlay(a);
+                     }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/sidebar/collection_picker_view.h"
 
+#include "components/icon_button.h"
 #include "features/sidebar/collection_picker.h"
 #include "features/sidebar/picker_parts.h"
 #include "features/sidebar/request_actions.h"
@@ -101,20 +102,14 @@ gui::AnyElement render_option(const CollectionPickerInputs &in, std::size_t i,
         .child(count_text(row.request_count, c));
     if (row.has_folders) {
       gui::Hsla hover = c.element_selected;
-      option.child(gui::div()
-                       .id(fmt::format("collection-menu-toggle-{}", row.collection_index))
-                       .size(20)
-                       .flex_none()
-                       .rounded(4)
-                       .flex_row()
-                       .items_center()
-                       .justify_center()
-                       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                       .child(chevron_down_icon(row.expanded, c.text_placeholder))
-                       .on_mouse_down(gui::MouseButton::left,
-                                      picker_press(update, [id = target->id](SelvorApp &a) {
-                                        sidebar::toggle_collection_menu_expanded(a, id);
-                                      })));
+      option.child(
+          components::icon_button(fmt::format("collection-menu-toggle-{}", row.collection_index),
+                                  chevron_down_icon(row.expanded, c.text_placeholder), hover,
+                                  components::bar_icon_button)
+              .on_mouse_down(gui::MouseButton::left,
+                             picker_press(update, [id = target->id](SelvorApp &a) {
+                               sidebar::toggle_collection_menu_expanded(a, id);
+                             })));
     }
   }
   return wrapper.child(gui::div()
@@ -241,25 +236,19 @@ gui::AnyElement collection_button_view(const CollectionPickerInputs &in, const S
   const bool open = in.open;
   gui::Hsla hover = c.element_hover;
   auto button =
-      gui::div()
-          .id("request-collection-button")
-          .size(32)
-          .rounded(16)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
+      // No colour of its own: the icon takes the button's text colour, lit on hover.
+      components::icon_button(
+          "request-collection-button",
+          gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15), std::nullopt,
+          components::IconButtonSize{32, 15, 16})
           .text_color(open ? c.text : c.text_placeholder)
           .hover([=, text = c.text](gui::Style &s) {
             s.background = gui::Fill::solid(hover);
             s.text.color = text;
           })
-          .on_mouse_down(
-              gui::MouseButton::left,
-              picker_press(update, [](SelvorApp &a) { sidebar::toggle_collection_picker(a); }))
-          // No colour of its own: it takes the button's text colour, lit on hover.
-          .child(gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15));
+          .on_mouse_down(gui::MouseButton::left, picker_press(update, [](SelvorApp &a) {
+                           sidebar::toggle_collection_picker(a);
+                         }));
   if (open)
     button.bg(c.element_hover);
   auto box = gui::div().relative().flex_none().child(std::move(button));

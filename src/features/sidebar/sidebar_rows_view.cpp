@@ -1,5 +1,7 @@
 #include "features/sidebar/sidebar_rows_view.h"
 
+#include "components/icon_button.h"
+#include "components/icon_slot.h"
 #include "components/spinner_icon.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
@@ -145,30 +147,23 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
             .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
             .child(gui::text(std::to_string(it->second.size()))));
   if (cx.in.collections_loading) {
-    header.child(gui::div().size(22).flex_none().flex_row().items_center().justify_center().child(
+    // In the run button's place, so that the header keeps its layout.
+    header.child(components::icon_slot(
         components::spinner_icon(
             gui::ElementId("collection-items-loading", std::hash<std::string>{}(c.id)),
-            cx.in.animations, p)));
+            cx.in.animations, p),
+        22));
   } else {
-    header.child(
-        gui::div()
-            .id("run-collection-" + c.id)
-            .size(22)
-            .flex_none()
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .rounded(6)
-            .cursor_pointer()
-            .opacity(0)
-            .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
-            .on_mouse_down(
-                gui::MouseButton::left,
-                [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
-                  w.stop_propagation();
-                  update([&](SelvorApp &a, auto &) { sidebar::run_collection(a, id); });
-                })
-            .child(gui::svg("icons/play.svg").size(13).color(p.text_muted)));
+    header.child(components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
+                                         std::nullopt, components::IconButtonSize{22, 13, 6})
+                     .opacity(0)
+                     .group_hover("collection-header", [](gui::Style &s) { s.opacity = 1; })
+                     .on_mouse_down(gui::MouseButton::left, [update = cx.update,
+                                                             id = c.id](const gui::MouseDownEvent &,
+                                                                        gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a, auto &) { sidebar::run_collection(a, id); });
+                     }));
   }
   return header
       .on_mouse_down(

@@ -1,5 +1,6 @@
 #include "features/request/rows/cookie_manager_view.h"
 
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "features/request/rows/cookie_rows.h"
 #include "features/request/rows/row_press.h"
@@ -76,24 +77,19 @@ gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counte
                      .text_size(12)
                      .text_color(c.text)
                      .child(gui::text(domain)))
-          .child(gui::div()
-                     .id(gui::ElementId("cookie-clear-domain", counter_at_start))
-                     .py(2)
-                     .px(6)
-                     .rounded(4)
-                     .text_size(11)
-                     .text_color(c.text_placeholder)
-                     .cursor_pointer()
-                     .hover([=](gui::Style &s) {
-                       s.background = gui::Fill::solid(hover);
-                       s.text.color = hover_text;
-                     })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    row_press(update,
-                                              [domain](SelvorApp &a, auto &, gui::Window &) {
-                                                rows::clear_domain_cookies(a, domain);
-                                              }))
-                     .child(gui::text("Clear"))));
+          .child(
+              components::button(gui::ElementId("cookie-clear-domain", counter_at_start), "Clear",
+                                 {.padding_x = 6,
+                                  .padding_y = 2,
+                                  .text = c.text_placeholder,
+                                  .text_size = 11,
+                                  .fixed = false,
+                                  .hover_fill = hover,
+                                  .hover_text = hover_text})
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(update, [domain](SelvorApp &a, auto &, gui::Window &) {
+                                   rows::clear_domain_cookies(a, domain);
+                                 }))));
   std::size_t k = counter_at_start;
   for (const Cookie *cookie : cookies)
     element.child(cookie_row(*cookie, ++k, now_ms, c, update));

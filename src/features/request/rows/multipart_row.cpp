@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "components/button.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
 #include "features/request/rows/request_row_edits.h"
@@ -15,28 +16,22 @@ gui::AnyElement multipart_kind_option(const shell::ViewUpdate &update, std::size
                                       MultipartKind current, const ShellColors &c) {
   const MultipartKind kind = k == 0 ? MultipartKind::text : MultipartKind::file;
   bool selected = kind == current;
-  const gui::Hsla hover = c.element_hover;
-  auto option = gui::div()
-                    .id(gui::ElementId("multipart-kind", 2 * i + k))
-                    .h(24)
-                    .px(8)
-                    .rounded(4)
-                    .text_size(11)
-                    .flex_row()
-                    .items_center()
-                    .cursor_pointer()
-                    .bg(selected ? c.elevated_surface_background : c.element_background)
-                    .text_color(selected ? c.text_accent : c.text_placeholder)
-                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                    .on_mouse_down(gui::MouseButton::left,
-                                   row_press(update,
-                                             [i, kind](SelvorApp &a, auto &, gui::Window &) {
-                                               rows::set_multipart_kind(a, i, kind);
-                                             }))
-                    .child(gui::text(k == 0 ? "Text" : "File"));
-  if (selected)
-    option.border(1).border_color(c.border_variant);
-  return option;
+  const components::ButtonLook look{
+      .height = 24,
+      .padding_x = 8,
+      .border = selected ? 1.f : 0.f,
+      .border_color = selected ? c.border_variant : gui::transparent_black(),
+      .fill = selected ? c.elevated_surface_background : c.element_background,
+      .text = selected ? c.text_accent : c.text_placeholder,
+      .text_size = 11,
+      .fixed = false,
+      .hover_fill = c.element_hover};
+  return components::button(gui::ElementId("multipart-kind", 2 * i + k), k == 0 ? "Text" : "File",
+                            look)
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(update, [i, kind](SelvorApp &a, auto &, gui::Window &) {
+                       rows::set_multipart_kind(a, i, kind);
+                     }));
 }
 
 gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
@@ -46,7 +41,11 @@ gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &upda
   bool focused =
       (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) && f.row == i;
   bool file = row.kind == MultipartKind::file;
-  const gui::Hsla hover = c.element_hover, hover_text = c.text;
+  components::ButtonLook pick_look = components::outlined_look(c);
+  pick_look.height = 24;
+  pick_look.padding_x = 9;
+  pick_look.text_size = 11;
+  pick_look.fixed = false;
   auto frame =
       panel_row_frame(gui::ElementId("multipart-row", i), focused,
                       cell_expands(fields, field(FieldKind::MultipartValue, i), row.value), c);
@@ -69,30 +68,13 @@ gui::AnyElement multipart_row(const RowInputs &in, const shell::ViewUpdate &upda
                          file ? "no file selected" : "value", c));
   if (file)
     frame.child(row_slot(30).child(
-        gui::div()
-            .id(gui::ElementId("multipart-pick-file", i))
-            .h(24)
-            .px(9)
-            .rounded(6)
-            .border(1)
-            .border_color(c.border_variant)
-            .bg(c.element_background)
-            .text_size(11)
-            .text_color(c.text_muted)
-            .flex_row()
-            .items_center()
-            .cursor_pointer()
-            .hover([=](gui::Style &s) {
-              s.background = gui::Fill::solid(hover);
-              s.text.color = hover_text;
-            })
-            .on_mouse_down(gui::MouseButton::left,
-                           row_press(update,
-                                     [i](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-                                       rows::dismiss_menus(a);
-                                       rows::pick_multipart_file(a, cx, i);
-                                     }))
-            .child(gui::text("Choose\u2026"))));
+        components::button(gui::ElementId("multipart-pick-file", i), "Choose\u2026", pick_look)
+            .on_mouse_down(
+                gui::MouseButton::left,
+                row_press(update, [i](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+                  rows::dismiss_menus(a);
+                  rows::pick_multipart_file(a, cx, i);
+                }))));
   if (in.show_notes)
     frame.child(row_slot(30).child(
         note_field(fields, field(FieldKind::MultipartDesc, i), row.description, c)));
