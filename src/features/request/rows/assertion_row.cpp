@@ -44,7 +44,8 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
   if (row.disabled)
     frame.opacity(0.45f);
   frame.child(
-      components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true, 12)
+      components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true, 12,
+                            true)
           .ml(6)
           .mr(4)
           .on_mouse_down(gui::MouseButton::left,
