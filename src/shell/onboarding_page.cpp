@@ -244,8 +244,7 @@ gui::AnyElement import_row(const SelvorApp &app, shell::ImportSource source, con
                  .border(1)
                  .rounded(4)
                  .cursor_pointer()
-                 .on_mouse_down(gui::MouseButton::left,
-                                on_press(weak, [source](SelvorApp &a) {
+                 .on_mouse_down(gui::MouseButton::left, on_press(weak, [source](SelvorApp &a) {
                                   shell::open_import_source(a, source);
                                 }));
   if (imported)
