@@ -9,8 +9,10 @@ namespace selvor::components {
 
 gui::Hsla field_fill(const ShellColors &c) { return c.background.towards(c.text, 0.08f); }
 
-gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always,
-                   float tick) {
+gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always, float tick,
+                   bool tick_on_fill) {
+  const gui::Hsla tick_color = tick_on_fill ? field_fill(c) : c.background;
+  // Themes carry no check box colours of their own: the hover border is the accent tint.
   const gui::Hsla accent_hover = c.text_accent.with_alpha(0.32f);
   const float p = std::clamp(on, 0.f, 1.f);
   return gui::div()
@@ -27,7 +29,7 @@ gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_
       .cursor_pointer()
       .hover([=](gui::Style &s) { s.border_color = accent_hover; })
       .when(p > 0 || icon_always, [&](gui::Div &d) {
-        d.child(gui::svg("icons/check.svg").size(tick).color(c.background).opacity(p));
+        d.child(gui::svg("icons/check.svg").size(tick).color(tick_color).opacity(p));
       });
 }
 

@@ -10,8 +10,9 @@ namespace selvor::components {
 gui::Hsla field_fill(const ShellColors &c);
 
 // The 16 px check box of a row: accent when on (1), blended while `on` is between 0 and 1;
-// `icon_always` keeps the tick in the layout at opacity 0 when off; `tick` is its size.
+// `icon_always` keeps the tick in the layout at opacity 0 when off; `tick` is its size;
+// `tick_on_fill` draws the tick in the unticked fill instead of the background.
 gui::Div check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always = false,
-                   float tick = 11);
+                   float tick = 11, bool tick_on_fill = false);
 
 } // namespace selvor::components

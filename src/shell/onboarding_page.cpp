@@ -33,6 +33,14 @@ gui::AnyElement welcome_logo(const ShellColors &c) {
 using gui::layout::Length;
 
 // A completed press and release on the element; the onboarding's choices all act on click.
+// Acts as the left button goes down, and stops there.
+template <class F> auto on_press(AppHandle weak, F fn) {
+  return [weak = std::move(weak), fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    with_app(weak, w, [&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
+  };
+}
+
 template <class F> auto on_click(AppHandle weak, F fn) {
   return [weak = std::move(weak), fn = std::move(fn)](const gui::MouseUpEvent &, gui::Window &w) {
     w.stop_propagation();
@@ -237,8 +245,9 @@ gui::AnyElement import_row(const SelvorApp &app, shell::ImportSource source, con
                  .border(1)
                  .rounded(4)
                  .cursor_pointer()
-                 .on_click(on_click(
-                     weak, [source](SelvorApp &a) { shell::open_import_source(a, source); }));
+                 .on_mouse_down(gui::MouseButton::left, on_press(weak, [source](SelvorApp &a) {
+                                  shell::open_import_source(a, source);
+                                }));
   if (imported)
     row.bg(selected_fill)
         .border_color(c.text_accent.with_alpha(0.32f))

@@ -22,6 +22,7 @@ std::optional<gui::ResizeEdge> resize_edge(gui::Point p, gui::Size window, float
   const bool corner_top = p.y < corner, corner_bottom = p.y >= window.height - corner;
   if (!(corner_left || corner_right || corner_top || corner_bottom))
     return std::nullopt;
+  // A corner also needs its left or right side free: resizing from it would move a docked side.
   if (corner_top && corner_left && !tiling.top && !tiling.left)
     return gui::ResizeEdge::top_left;
   if (corner_top && corner_right && !tiling.top && !tiling.right)

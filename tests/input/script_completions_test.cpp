@@ -245,6 +245,9 @@ TEST(ScriptCompletions, ProbeCalls) {
             "http(\"x\");");
   EXPECT_EQ(availability_probe({"f", "f({a: 1}, null)", "", HelpKind::Function}),
             "f({key: \"x\", value: \"x\"}, null);");
+  // Spaces around a parameter are trimmed; a blank one is skipped.
+  EXPECT_EQ(availability_probe({"g", "g(cb => 1,  ,  null , key )", "", HelpKind::Function}),
+            "g(() => {}, null, \"x\");");
   EXPECT_EQ(availability_probe({"res.status", "res.status", "", HelpKind::Value}), "res.status;");
 }
 

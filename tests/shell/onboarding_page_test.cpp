@@ -217,8 +217,15 @@ TEST(OnboardingPage, AnImportRowOpensTheSettingsAtItsSourceAndScansOnlyWhenNeede
   f.scans->scans[3].scanned = true;
   f.app().shell.onboarding_page = 1;
   f.redraw();
-  f.click("onboarding-import-1");
+  // The row acts as the left button goes down; another button does nothing.
+  ASSERT_TRUE(f.w.window().click("onboarding-import-1", gui::MouseButton::right));
+  f.redraw();
+  EXPECT_FALSE(f.app().shell.overlays.settings_open);
+  const gui::Point row = f.w.window().find("onboarding-import-1")->center();
+  f.w.window().mouse_down(row);
+  f.redraw();
   EXPECT_TRUE(f.app().shell.overlays.settings_open);
+  f.w.window().mouse_up(row);
   EXPECT_EQ(f.app().shell.settings_section, 9u);
   EXPECT_EQ(f.app().shell.settings_import_source, 1);
   EXPECT_TRUE(f.scans->started.empty());

@@ -245,6 +245,8 @@ TEST(WindowBackdrop, APressInTheBandResizesFromThatEdge) {
   // A tiled edge never resizes, its corners neither.
   EXPECT_EQ(resize_edge({3, 3}, {1040, 720}, 10, {.top = true}), ResizeEdge::left);
   EXPECT_EQ(resize_edge({500, 4}, {1040, 720}, 10, {.top = true}), std::nullopt);
+  EXPECT_EQ(resize_edge({3, 3}, {1040, 720}, 10, {.left = true}), ResizeEdge::top);
+  EXPECT_EQ(resize_edge({1037, 717}, {1040, 720}, 10, {.right = true}), ResizeEdge::bottom);
   // Corners reach 1.5 borders in, edges one; an edge's inner line is no edge.
   const std::pair<gui::Point, std::optional<ResizeEdge>> reach[] = {
       {{14, 2}, ResizeEdge::top_left},       {{15, 2}, ResizeEdge::top},

@@ -133,6 +133,8 @@ std::string copy_visible_text(std::string_view text, const std::vector<std::uint
     const std::size_t row = visible.row_at(k);
     if (row >= starts.size())
       continue;
+    // Joined after every row but the first, not only after non-empty text: leading empty rows
+    // are shown, so they are copied too.
     if (!first)
       out += '\n';
     first = false;

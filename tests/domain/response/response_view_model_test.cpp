@@ -198,6 +198,7 @@ TEST(VisibleRows, RowTextsAndCopyVisible) {
       {"a\nb\nc", {"a", "b", "c"}},
       {"a\nb\n", {"a", "b", ""}},
       {"", {""}},
+      {"\n\nabc", {"", "", "abc"}}, // leading empty rows are copied as shown
   };
   for (const Case &c : cases) {
     BodyIndex index = index_body_text(c.text);

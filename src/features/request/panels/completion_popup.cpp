@@ -28,7 +28,7 @@ gui::Div popup_frame(const ShellColors &c) {
       .border(1)
       .border_color(c.border_variant)
       .bg(c.elevated_surface_background)
-      .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
+      .shadow(gui::BoxShadow{{0, 10}, 30, 0, c.shadow})
       .occlude()
       .on_mouse_down(gui::MouseButton::left,
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });

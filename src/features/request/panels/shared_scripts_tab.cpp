@@ -69,7 +69,7 @@ gui::AnyElement script_entry(const shell::ViewUpdate &update, const sidebar::Scr
                  .items_center()
                  .gap(6)
                  .child(components::check_box(gui::ElementId("shared-script-enabled", number), on,
-                                              c, true, 12)
+                                              c, true, 12, true)
                             .on_mouse_down(
                                 gui::MouseButton::left,
                                 scope_press(update,

@@ -43,14 +43,14 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
   auto frame = panel_row_frame(gui::ElementId("assertion-row", i), focused, expanded, c);
   if (row.disabled)
     frame.opacity(0.45f);
-  frame.child(
-      components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true, 12)
-          .ml(6)
-          .mr(4)
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
-                           rows::toggle_assertion_enabled(a, i);
-                         })));
+  frame.child(components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true,
+                                    12, true)
+                  .ml(6)
+                  .mr(4)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(update, [i](SelvorApp &a, auto &, gui::Window &) {
+                                   rows::toggle_assertion_enabled(a, i);
+                                 })));
   // Each fixed cell sits in a wrapper of the row's own id; the field inside is the cell's.
   auto cell = [&](const char *id, FieldKind kind, std::string_view text,
                   std::string_view placeholder, gui::Hsla color) {

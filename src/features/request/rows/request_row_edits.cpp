@@ -144,6 +144,8 @@ void remove_multipart_param(SelvorApp &app, std::size_t i) {
     shell::drop_focus(app.shell);
 }
 
+// Both assertion edits save: nothing else saves before the window closes, so the change would be
+// lost.
 void toggle_assertion_enabled(SelvorApp &app, std::size_t i) {
   auto *request = request_for_edit(app);
   if (!request || i >= request->runtime.assertions.size())

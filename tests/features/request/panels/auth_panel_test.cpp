@@ -524,6 +524,13 @@ TEST_F(AuthPanelTest, TypingBracesOpensTheCompletionListUnderTheField) {
   const std::string &picked = request().auth.username;
   EXPECT_TRUE(picked.starts_with("{{") && picked.ends_with("host}}")) << picked;
   EXPECT_FALSE(shown("template-completions"));
+  // A press on another row than the selected one inserts that row's candidate.
+  type("{{");
+  ASSERT_TRUE(shown("template-suggestion-1"));
+  const std::string second = f.window.text_of("template-suggestion-name-1").value_or("");
+  ASSERT_FALSE(second.empty());
+  click("template-suggestion-1");
+  EXPECT_TRUE(request().auth.username.ends_with(second)) << request().auth.username;
 }
 
 TEST_F(AuthPanelTest, TheTokenButtonsRunAgainstAnAuthorizationServer) {

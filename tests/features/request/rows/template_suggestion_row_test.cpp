@@ -14,7 +14,7 @@ using testing::RowsWindow;
 TEST(TemplateSuggestions, RowsCarryTheirFullListIndexAndMaskSecrets) {
   // The second page: its first row is candidate 12.
   std::vector<input::TemplateCompletionRow> page = {
-      {"{{token}}", "collection", "abc", 12, true, false},
+      {"{{token}}", "collection", "\xc3\xa9z", 12, true, false}, // two characters, three bytes
       {"{{host}}", "environment", "api.test", 13, false, true},
       {"{{empty}}", "global", "", 14, true, false},
   };
