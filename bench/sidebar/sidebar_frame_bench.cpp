@@ -21,8 +21,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -206,11 +210,11 @@ struct StartedApp {
   gui::WindowId window_id{};
   std::optional<gui::Entity<SelvorApp>> entity;
 
-  StartedApp() {
+  explicit StartedApp(std::optional<std::filesystem::path> data = std::nullopt) {
     register_selvor_actions();
     StartupOptions options;
     options.services = default_app_services();
-    options.data_folder = dir.path() / "data";
+    options.data_folder = data ? *data : dir.path() / "data";
     options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
       window_id = id;
       entity = e;
@@ -320,6 +324,182 @@ void BM_CtrlSUntilTheEditedFileIsWritten(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
+// A data folder whose workspace links a copy of the 10,000-request collection, made once per
+// process by the program itself (Ctrl+O, then its save).
+const std::filesystem::path &data_folder_with_linked_collection() {
+  static const support::TempDir base;
+  static const std::filesystem::path data = [] {
+    const auto folder = copy_of_generated(base.path() / "linked" / "bench", -1);
+    StartedApp w(base.path() / "selvor-qarn");
+    w.test.platform().answer_next_open_dialog(std::vector<std::string>{folder.string()});
+    (void)w.entity->update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+      a.services.sidebar->open_collection_folder(a);
+    });
+    for (int k = 0; k < 1000 && w.state().collections().empty(); ++k)
+      w.settle();
+    w.state().services.storage->flush_storage_writer();
+    return base.path() / "selvor-qarn";
+  }();
+  return data;
+}
+
+// The milliseconds of each step in a start-up trace file, by the step's name.
+std::map<std::string, double> startup_trace_steps(const std::filesystem::path &file) {
+  std::map<std::string, double> steps;
+  std::istringstream in(text_of(file));
+  for (std::string line; std::getline(in, line);) {
+    // "[startup] " + the name padded to 24 + " " + the milliseconds + " ms"
+    const auto ms = line.rfind(" ms");
+    const auto number = line.rfind(' ', ms - 1);
+    if (!line.starts_with("[startup] ") || ms == std::string::npos || number == std::string::npos)
+      continue;
+    std::string name = line.substr(10, number - 10);
+    name.erase(name.find_last_not_of(' ') + 1);
+    steps.insert_or_assign(name, std::stod(line.substr(number + 1, ms - number - 1)));
+  }
+  return steps;
+}
+
+// The program started on a data folder that links the 10,000-request collection, from the
+// launch until the collection is installed in the sidebar (its full read, not only its
+// header), timed by the program's own start-up trace; with the resident memory then (counter
+// `rss_installed_mib`, the largest round's; the process holds the benchmark's own copy of the
+// collection too) and what the start added to it (`rss_growth_mib`), and the trace's steps
+// before it: the window opened (`window_ms`) and the collection read (`read_ms`).
+void BM_StartWithTheLinkedCollectionUntilInstalled(benchmark::State &state) {
+  const auto &data = data_folder_with_linked_collection();
+  const support::TempDir trace_dir;
+  const auto trace = trace_dir.path() / "trace.txt";
+  setenv("SELVOR_STARTUP_TRACE", trace.c_str(), 1);
+  double installed_rss = 0, growth = 0, window_ms = 0, read_ms = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(trace);
+    const double before = resident_mib();
+    gui::TestApp test;
+    std::optional<gui::Entity<SelvorApp>> entity;
+    gui::WindowId window_id{};
+    StartupOptions options;
+    options.services = default_app_services();
+    options.data_folder = data;
+    options.on_window_opened = [&](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
+      window_id = id;
+      entity = e;
+    };
+    on_app_launched(test.app(), std::move(options));
+    auto installed = [&] {
+      if (!entity || entity->read().collections_loading)
+        return false;
+      const auto &lib = entity->read().collections();
+      return !lib.empty() && !lib[0].header_only && !lib[0].items.empty();
+    };
+    for (int k = 0; k < 100000 && !installed(); ++k)
+      test.run_until_parked();
+    if (!installed()) {
+      state.SkipWithError("the linked collection was not installed");
+      break;
+    }
+    installed_rss = std::max(installed_rss, resident_mib());
+    growth = std::max(growth, resident_mib() - before);
+    auto steps = startup_trace_steps(trace);
+    if (!steps.contains("qarn run") || !steps.contains("collections installed")) {
+      state.SkipWithError("the start-up trace has no launch or install step");
+      break;
+    }
+    const double launched = steps["qarn run"];
+    state.SetIterationTime((steps["collections installed"] - launched) / 1000);
+    window_ms = steps["window opened"] - launched;
+    read_ms = steps["collections loaded"] - launched;
+    // The next round starts as the program does after this one quit.
+    entity->read().services.storage->flush_storage_writer();
+    gui::TestWindow(test, window_id).platform_window().close();
+    test.run_until_parked();
+  }
+  unsetenv("SELVOR_STARTUP_TRACE");
+  state.counters["rss_installed_mib"] = installed_rss;
+  state.counters["rss_growth_mib"] = growth;
+  state.counters["window_ms"] = window_ms;
+  state.counters["read_ms"] = read_ms;
+}
+// The resident and the largest resident size of a process, in MiB, from /proc.
+std::pair<double, double> process_rss_mib(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  double rss = 0, peak = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmRSS:"))
+      rss = std::stod(line.substr(6)) / 1024;
+    else if (line.starts_with("VmHWM:"))
+      peak = std::stod(line.substr(6)) / 1024;
+  }
+  return {rss, peak};
+}
+
+// The same start in the real window: selvor, built beside this program, launched on the data
+// folder (run under an X server, e.g. xvfb-run), from the launch until its start-up trace says
+// the collection is installed; with its resident memory then (`rss_installed_mib`, the largest
+// round's), its peak so far (`rss_peak_mib`) and the trace's own milliseconds from main: to
+// the install (`trace_installed_ms`), the first frame and the end of the read. Each round's
+// program is ended once it has said so.
+void BM_RealWindowStartWithTheLinkedCollection(benchmark::State &state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X server: run under xvfb-run");
+    return;
+  }
+  const auto &data = data_folder_with_linked_collection();
+  // A copy of this program named bench_sidebar_before runs selvor_before beside it: the build
+  // before a change, timed beside the build after it.
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string name = self.filename().string();
+  const std::string suffix =
+      name.starts_with("bench_sidebar") ? name.substr(std::string("bench_sidebar").size()) : "";
+  const auto program = self.parent_path() / ("selvor" + suffix);
+  const support::TempDir trace_dir;
+  const auto trace = trace_dir.path() / "trace.txt";
+  setenv("SELVOR_STARTUP_TRACE", trace.c_str(), 1);
+  setenv("XDG_DATA_HOME", data.parent_path().c_str(), 1);
+  double installed_rss = 0, peak_rss = 0, trace_ms = 0, first_frame_ms = 0, read_ms = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(trace);
+    const auto start = std::chrono::steady_clock::now();
+    auto child = support::ChildProcess::spawn({program.string()}, trace_dir.path() / "log.txt");
+    std::map<std::string, double> steps;
+    while (child.running() && !steps.contains("collections installed") &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      steps = startup_trace_steps(trace);
+    }
+    const auto seen = std::chrono::steady_clock::now();
+    if (!steps.contains("collections installed")) {
+      state.SkipWithError("selvor did not install the collection (see its log)");
+      break;
+    }
+    const auto [rss, peak] = process_rss_mib(child.pid());
+    installed_rss = std::max(installed_rss, rss);
+    peak_rss = std::max(peak_rss, peak);
+    trace_ms = steps["collections installed"];
+    first_frame_ms = steps["first frame"];
+    read_ms = steps["collections loaded"];
+    state.SetIterationTime(std::chrono::duration<double>(seen - start).count());
+    child.stop();
+  }
+  unsetenv("SELVOR_STARTUP_TRACE");
+  unsetenv("XDG_DATA_HOME");
+  state.counters["rss_installed_mib"] = installed_rss;
+  state.counters["rss_peak_mib"] = peak_rss;
+  state.counters["trace_installed_ms"] = trace_ms;
+  state.counters["trace_first_frame_ms"] = first_frame_ms;
+  state.counters["trace_read_ms"] = read_ms;
+}
+BENCHMARK(BM_RealWindowStartWithTheLinkedCollection)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+
+BENCHMARK(BM_StartWithTheLinkedCollectionUntilInstalled)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+
 BENCHMARK(BM_CtrlSUntilTheEditedFileIsWritten)
     ->Arg(0)
     ->Arg(1)

@@ -6,5 +6,5 @@
 anchor="bench:storage:BM_OneFileReplaced/min_time:1.000/real_time"
 exec "$(dirname "$0")/../pairs.py" --build "${1:-}" \
   "save after one edit, 10,000 requests|bench:storage:BM_SaveAfterOneEdit/min_time:2.000/real_time|$anchor|<= 50 ms" \
-  "its planning alone|bench:storage:BM_PlanAfterOneEdit/1/min_time:2.000/real_time|$anchor|<= 50 ms" \
+  "its planning alone|bench:storage:BM_PlanAfterOneEdit/1/min_time:2.000/real_time|$anchor|<= 2 ms" \
   "its planning, the edit not told|bench:storage:BM_PlanAfterOneEdit/0/min_time:2.000/real_time|$anchor|<= 50 ms"

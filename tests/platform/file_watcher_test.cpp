@@ -52,6 +52,30 @@ TEST(FileWatcher, ReportsChangesAtAnyDepthIncludingNewFolders) {
   EXPECT_FALSE(seen.wait_for(dir.path() / "a" / "three.yml", 200ms));
 }
 
+// Folders already there when the watch starts are watched at every depth, beside plenty of
+// files; a link to a folder elsewhere is not followed.
+TEST(FileWatcher, FoldersThereAtTheStartAreWatchedAtEveryDepthButNotThroughALink) {
+  support::TempDir dir, elsewhere;
+  const fs::path deep = dir.path() / "a" / "b" / "c";
+  fs::create_directories(deep);
+  for (const fs::path &folder : {dir.path(), dir.path() / "a", deep})
+    for (int i = 0; i < 40; ++i)
+      support::write_text_file(folder / ("request-" + std::to_string(i) + ".yml"), "x");
+  fs::create_directory_symlink(elsewhere.path(), dir.path() / "a" / "link");
+  Seen seen;
+  auto watcher = FileWatcher::create([&](const auto &c) { seen.add(c); });
+  ASSERT_TRUE(watcher);
+  (*watcher)->watch(dir.path(), true);
+  EXPECT_FALSE((*watcher)->polling());
+  support::write_text_file(elsewhere.path() / "outside.yml", "y");
+  support::write_text_file(deep / "request-3.yml", "y");
+  EXPECT_TRUE(seen.wait_for(deep / "request-3.yml"));
+  support::write_text_file(dir.path() / "a" / "b" / "new.yml", "z");
+  EXPECT_TRUE(seen.wait_for(dir.path() / "a" / "b" / "new.yml"));
+  std::lock_guard lock(seen.mutex);
+  EXPECT_FALSE(seen.paths.contains(dir.path() / "a" / "link" / "outside.yml"));
+}
+
 TEST(FileWatcher, AFolderGoneBeforeItIsWatchedLeavesTheKernelWatch) {
   support::TempDir dir;
   Seen seen;

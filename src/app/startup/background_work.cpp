@@ -168,6 +168,11 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
                                 const LoadProblems &problems) {
   // 1. Loaded collections replace their headers; collections made meanwhile stay. A header
   // whose full read failed stays visible, still marked, so no save writes it over the files.
+  // The linked folders this read took, not the collections moved to folders below.
+  std::unordered_set<std::string> read_linked;
+  for (const auto &c : collections)
+    if (!c.linked_path.empty() && !c.placeholder && !c.header_only)
+      read_linked.insert(c.id);
   {
     auto &library = collections_mut(app);
     std::unordered_set<std::string> loaded;
@@ -231,6 +236,12 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
     migrated = app.services.storage->migrate_to_linked_folder(app, id) || migrated;
   // Linked folders are watched from here on, for the outside edits that come after the read.
   app.services.storage->sync_linked_watcher(app);
+  // The writer takes the linked collections read as what their files were made from, where the
+  // library keeps them: a copy of 10,000 requests held the start up.
+  for (const auto &c : *app.library)
+    if (read_linked.contains(c.id))
+      app.services.storage->note_linked_collection_read(
+          std::shared_ptr<const LibraryCollection>(app.library, &c));
   if (migrated)
     app.save_needed = true;
   // 10.

@@ -96,11 +96,13 @@ bool register_embedded_fonts(gui::App &app) {
 
 void on_app_launched(gui::App &app, StartupOptions options) {
   startup_trace_mark("qarn run");
-  if (!register_embedded_fonts(app))
-    fatal("failed to register embedded fonts");
+  // The data folder is read while the fonts are registered: the window waits for both.
   auto shared = std::make_shared<StartupOptions>(std::move(options));
   auto loads = app.background().spawn(
       [shared] { return load_essentials(shared->services, shared->data_folder); });
+  if (!register_embedded_fonts(app))
+    fatal("failed to register embedded fonts");
+  startup_trace_mark("fonts registered");
   run_startup(std::move(loads), app, shared).detach();
 }
 

@@ -130,6 +130,24 @@ void AppCollectionStorage::remember_linked_folder(const fs::path &folder, bool a
     baseline_->pending.insert(folder);
 }
 
+void AppCollectionStorage::retake_linked_baseline_soon(const fs::path &folder, bool sweep) {
+  {
+    std::lock_guard lock(baseline_->mutex);
+    baseline_->pending.insert(folder);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    sweep = sweep && swept_.insert(folder).second;
+  }
+  // Reading every file of a large folder again took as long as its parse, off the start's
+  // path on the writer: soon, and before any save queued after this.
+  (void)writer().queue_task([baseline = baseline_, folder, sweep] {
+    if (sweep)
+      platform::remove_stale_temp_files(folder, true);
+    take_pending_baselines(*baseline);
+  });
+}
+
 void AppCollectionStorage::seed_render_keys(const LibraryCollection &read,
                                             std::uint64_t read_after) {
   fs::path root;
@@ -257,15 +275,12 @@ AppCollectionStorage::load_linked_collections(const std::filesystem::path &works
                                               const SecretOverlays &overlays,
                                               LoadProblems &problems) {
   const std::size_t before = problems.size();
-  const std::uint64_t read_after = writer().trees_written();
   auto out = storage::load_linked_collections(workspace_folder, overlays, problems);
+  // The render keys come once the collections are installed (`note_linked_collection_read`),
+  // from the library itself rather than a copy.
   for (const auto &c : out)
-    if (!c.placeholder && !c.linked_path.empty()) {
-      remember_linked_folder(c.linked_path);
-      seed_render_keys(c, read_after);
-      if (!locked_out())
-        sweep_temp_files(c.linked_path);
-    }
+    if (!c.placeholder && !c.linked_path.empty())
+      retake_linked_baseline_soon(c.linked_path, !locked_out());
   // A refused workspace.json loses the links: its bytes are kept aside before a save.
   for (std::size_t i = before; i < problems.size(); ++i)
     if (fs::path(problems[i].path) == workspace_folder / "workspace.json")

@@ -83,6 +83,10 @@ private:
   // Takes what is on disk in a linked folder as what this program knows of it: once, or
   // `again` after the folder was read back.
   void remember_linked_folder(const std::filesystem::path &folder, bool again = true);
+  // Takes a linked folder just read (again) as what this program knows of it, on the writer
+  // thread, ahead of any save queued after this; with `sweep`, first its stale temporary files
+  // (once per folder).
+  void retake_linked_baseline_soon(const std::filesystem::path &folder, bool sweep);
   // The writer takes a linked collection just read as what its request files were made from.
   void seed_render_keys(const LibraryCollection &read, std::uint64_t read_after);
   StorageWriter &writer();

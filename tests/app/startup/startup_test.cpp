@@ -111,6 +111,7 @@ TEST_F(StartupTest, TraceLabelsComeInOrderAndTheWindowShowsTheRoot) {
   for (size_t i = 1; i < main_road.size(); ++i)
     EXPECT_LT(pos(main_road[i - 1]), pos(main_road[i])) << main_road[i];
   EXPECT_LT(pos("side files ready"), pos("themes ready"));
+  EXPECT_LT(pos("fonts registered"), pos("window opened"));
   EXPECT_LT(pos("collection headers loaded"), pos("collection headers installed"));
   EXPECT_LT(pos("collection headers installed"), pos("collections installed"));
   EXPECT_LT(pos("collections loaded"), pos("collections installed"));

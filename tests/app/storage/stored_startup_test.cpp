@@ -720,6 +720,37 @@ TEST_F(StoredStartup, ALinkedCollectionWithNoRequestsLeftReadsBack) {
   EXPECT_TRUE(fs::exists(linked / "environments" / "staging.yml"));
 }
 
+// The files of a linked folder read at the start are this program's own before any save: the
+// same bytes written again are no outside change, other bytes are, and a temporary file a killed
+// writer left there is gone.
+TEST_F(StoredStartup, ALinkedFolderReadAtTheStartIsKnownAndSweptBeforeAnySave) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  const fs::path ping = linked / "ping.yml";
+  const std::string bytes = "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n"
+                            "  url: http://127.0.0.1:9/ping\n";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(ping, bytes);
+  auto ended = support::ChildProcess::spawn({"true"}, dir_.path() / "true.log");
+  const int ended_pid = ended.pid();
+  ended.wait();
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  const fs::path stale =
+      linked / (".ping.yml.tmp-" + std::to_string(ended_pid) + "-" + std::to_string(nanos) + "-1");
+  put(stale, "half a save");
+  link_folder(linked);
+  start();
+  ASSERT_EQ(collection("lnk").items.size(), 1u);
+  app().services.storage->flush_storage_writer();
+  EXPECT_FALSE(fs::exists(stale));
+  put(ping, bytes);
+  EXPECT_FALSE(app().services.storage->linked_file_changed(ping));
+  put(ping, bytes + "  body:\n    type: none\n");
+  EXPECT_TRUE(app().services.storage->linked_file_changed(ping));
+}
+
 // A folder of a linked collection renamed in the window moves on disk: its files are written
 // under the new name and the old ones the program wrote go; a file of the user's stays.
 TEST_F(StoredStartup, RenamingALinkedFolderMovesItsFiles) {
