@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/text_input_services.h"
 #include "domain/body/request_body.h"
 #include "domain/records/bulk_edit.h"
 #include "domain/response/json_pretty.h"
@@ -130,6 +131,10 @@ void add_request_variable(SelvorApp &app) {
   r->vars.pre_request.push_back({});
   shell::focus_field(app.shell, field(FieldKind::RequestVarKey, r->vars.pre_request.size() - 1));
   saved(app);
+}
+
+void step_body_search(SelvorApp &app, bool backwards) {
+  app.services.text_input->search_request_body(app, backwards);
 }
 
 void show_script_tab(SelvorApp &app, std::size_t tab) {

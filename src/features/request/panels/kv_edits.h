@@ -55,6 +55,8 @@ std::string body_summary(const RequestState &request);
 // Indents the GraphQL variables as JSON: "Variables formatted", or "Variables aren't valid
 // JSON" with the error mark and the text left as it was. Blank variables change nothing.
 void format_graphql_variables(SelvorApp &app);
+// A step of the raw body's search to the next match, or the previous one.
+void step_body_search(SelvorApp &app, bool backwards);
 
 // With "Show Full Params in URL" on, the URL's query becomes the enabled parameters.
 void rebuild_url_query(SelvorApp &app);

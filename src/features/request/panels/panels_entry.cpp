@@ -5,6 +5,7 @@
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
 #include "features/request/panels/auth_panel.h"
+#include "features/request/panels/body_panel.h"
 #include "features/request/panels/completion_popup.h"
 #include "features/request/panels/kv_grid.h"
 #include "features/request/panels/oauth2_token_view.h"
@@ -13,6 +14,7 @@
 #include "features/request/rows/row_press.h"
 #include "features/request/send/oauth2_runs.h"
 #include "features/sidebar/sidebar.h"
+#include "shell/field_text.h"
 #include "shell/hosted_fields.h"
 #include "shell/tabs.h"
 #include "shell/view_update.h"
@@ -119,6 +121,50 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
     in.completions = caret_completions(app, cx.weak_self(), id, c);
   }
   return script_panel(in, c, shell::view_update_of(cx));
+}
+
+gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                  const ShellColors &c) {
+  BodyPanelInputs in;
+  const RequestState &r = panels_shown_request(app);
+  in.request = &r;
+  // The selector marks the active tab's mode, as its menu edits that tab.
+  const RequestState &active = shell::active_request_tab(app.shell).request;
+  in.mode = {active.body_mode, active.raw_format, app.shell.menus.body_mode_menu_open};
+  in.rows = {.focused = app.shell.focus.focused_field, .show_notes = app.settings.show_kv_notes};
+  in.bulk_table = app.derived_texts.table;
+  // Each editor's input is made in the order the panel draws it.
+  const auto hosted = [&](FieldKind kind) {
+    const FieldId id = field(kind);
+    BodyEditor editor{editor_host(app, cx, id), {}};
+    editor.completions = caret_completions(app, cx.weak_self(), id, c);
+    return editor;
+  };
+  switch (r.body_mode) {
+  case BodyMode::form_url_encoded:
+    if (in.bulk_table == input::BulkTable::form_fields) {
+      in.bulk_text = app.derived_texts.bulk_text;
+      in.bulk_editor = editor_host(app, cx, field(FieldKind::BulkEdit));
+    }
+    break;
+  case BodyMode::graph_ql:
+    in.query = hosted(FieldKind::GraphQlQuery);
+    in.variables = hosted(FieldKind::GraphQlVariables);
+    break;
+  case BodyMode::multipart_form:
+  case BodyMode::binary_file:
+    break;
+  default:
+    in.body = hosted(FieldKind::Body);
+    if (const AppTextInput *text = app_text_input(app); text && text->body_search_open) {
+      in.search_open = true;
+      in.search_query = shell::field_model_text(app, field(FieldKind::BodySearch)).value_or("");
+      in.search_current = text->body_search_current;
+    }
+    break;
+  }
+  in.fields = row_fields(app, cx);
+  return body_panel(app.rows, in, c, shell::view_update_of(cx));
 }
 
 } // namespace selvor::ui
