@@ -133,6 +133,25 @@ void add_request_variable(SelvorApp &app) {
   saved(app);
 }
 
+void delete_kv_row(SelvorApp &app, bool params, std::size_t i) {
+  shell::dismiss_overlays(app.shell);
+  if (params)
+    delete_param_row(app, i);
+  else
+    delete_header_row(app, i);
+}
+
+void set_kv_row_height(SelvorApp &app, bool params, std::size_t i, float height) {
+  auto &heights = (params ? app.panels.param_grid : app.panels.header_grid).heights;
+  if (i < heights.size())
+    heights[i] = height;
+}
+
+void focus_editor(SelvorApp &app, FieldId field) {
+  if (app.shell.focus.focused_field != field)
+    shell::focus_field(app.shell, field);
+}
+
 void step_body_search(SelvorApp &app, bool backwards) {
   app.services.text_input->search_request_body(app, backwards);
 }

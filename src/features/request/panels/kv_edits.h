@@ -37,6 +37,12 @@ float kv_enabled_progress(const PanelsState &panels, std::string_view tab_id, bo
 // Deleting a row moves the focus to the URL field: the focused cell may be the one removed.
 void delete_param_row(SelvorApp &app, std::size_t i);
 void delete_header_row(SelvorApp &app, std::size_t i);
+// A row's delete button: the overlays close, then the parameter or header row goes.
+void delete_kv_row(SelvorApp &app, bool params, std::size_t i);
+// The height row i of the parameter or header grid was drawn at; nothing for a row beyond it.
+void set_kv_row_height(SelvorApp &app, bool params, std::size_t i, float height);
+// A press in an editor gives it the focus unless it has it already.
+void focus_editor(SelvorApp &app, FieldId field);
 
 // Body rows: an enabled form field, an enabled text part; the new row's key takes the focus.
 void add_form_param(SelvorApp &app);
