@@ -55,6 +55,20 @@ void add_capture(SelvorApp &app);
 void add_assertion(SelvorApp &app);
 // The Script tab's sub-tab, 0 (Assert) to 4 (Shared).
 void show_script_tab(SelvorApp &app, std::size_t tab);
+// The Vars tab's sub-tab, 0 (Pre) or 1 (Post), and its add button's row.
+void show_vars_tab(SelvorApp &app, std::size_t tab);
+void add_vars_row(SelvorApp &app);
+
+// The request's tab bar: a press selects a panel; the hover pill follows the pointer to a tab
+// whose place is known and fades out when it leaves the strip.
+void select_request_tab(SelvorApp &app, std::size_t index);
+void hover_request_tab(SelvorApp &app, std::size_t index, gui::Instant now);
+void leave_request_tabs(SelvorApp &app, gui::Instant now);
+// Where the tab row starts and where tab `index` is drawn in it (`left` in the window, less the
+// strip's scroll); true when either moved by half a pixel or more.
+bool record_request_tab_row(SelvorApp &app, float left);
+bool record_request_tab_slot(SelvorApp &app, std::size_t index, float left, float width,
+                             float scroll_x);
 
 // What the body would send, by mode: "nothing", a form text, part counts, a JSON size, a file.
 std::string body_summary(const RequestState &request);
