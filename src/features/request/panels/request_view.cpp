@@ -1,5 +1,6 @@
 #include "features/request/panels/request_view.h"
 
+#include "components/button.h"
 #include "components/scrollbars/scrollbar.h"
 #include "components/sub_tab.h"
 #include "components/tab_marks.h"
@@ -113,27 +114,17 @@ gui::AnyElement tab_button(const RequestViewInputs &in, std::size_t index, std::
   return b;
 }
 
-gui::Div text_button(const char *id, const char *label, const ShellColors &c,
+// A 24 px text button of the tab bar's action area; a press stops here.
+gui::Div text_button(const char *id, const char *label, components::ButtonLook look,
                      const shell::ViewUpdate &update, void (*handler)(SelvorApp &, gui::Window &)) {
-  return gui::div()
-      .id(id)
-      .h(24)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .border(1)
-      .border_color(c.border_variant)
-      .rounded(6)
-      .bg(c.element_background)
-      .cursor_pointer()
-      .hover([hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+  look.height = 24;
+  look.centred = true;
+  return components::button(id, label, look)
       .on_mouse_down(gui::MouseButton::left,
                      [update, handler](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        update_app(update, w, [&](SelvorApp &a) { handler(a, w); });
-                     })
-      .child(gui::text(label));
+                     });
 }
 
 gui::AnyElement add_button(const char *id, const char *label, const ShellColors &c,
@@ -209,25 +200,28 @@ std::optional<gui::AnyElement> action_area(const RequestViewInputs &in, float pa
   case shell::request_panel_settings:
     if (panels::changed_settings_count(r.settings) == 0)
       return std::nullopt;
-    return text_button(
-               "reset-request-settings", "Reset to defaults", c, update,
-               [](SelvorApp &a, gui::Window &w) { panels::reset_request_settings(a, w.now()); })
-        .px(9)
-        .text_size(11)
-        .text_color(c.text_muted)
-        .hover([line = c.border, text = c.text, fill = c.element_hover](gui::Style &s) {
-          s.background = gui::Fill::solid(fill);
-          s.border_color = line;
-          s.text.color = text;
-        });
+    {
+      components::ButtonLook look = components::outlined_look(c);
+      look.padding_x = 9;
+      look.text_size = 11;
+      look.hover_border = c.border;
+      return text_button(
+          "reset-request-settings", "Reset to defaults", look, update,
+          [](SelvorApp &a, gui::Window &w) { panels::reset_request_settings(a, w.now()); });
+    }
   case shell::request_panel_cookies:
     if (in.cookies->empty())
       return std::nullopt;
-    return text_button("clear-all-cookies", "Clear all cookies", c, update,
-                       [](SelvorApp &a, gui::Window &) { panels::clear_all_cookies(a); })
-        .px(10)
-        .text_size(11.5f)
-        .text_color(c.error);
+    return text_button("clear-all-cookies", "Clear all cookies",
+                       {.padding_x = 10,
+                        .radius = 6,
+                        .border = 1,
+                        .border_color = c.border_variant,
+                        .fill = c.element_background,
+                        .text = c.error,
+                        .text_size = 11.5f,
+                        .hover_fill = c.element_hover},
+                       update, [](SelvorApp &a, gui::Window &) { panels::clear_all_cookies(a); });
   default:
     return std::nullopt;
   }
