@@ -25,6 +25,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace selvor::ui {
 
@@ -37,6 +39,24 @@ constexpr std::array<const char *, 8> panel_ids{
     "request-tab-script", "request-tab-vars",    "request-tab-settings", "request-tab-cookies"};
 // Below this the tab bar hides the add buttons and the panels show them.
 constexpr float compact_width = 720;
+
+// A probe over its parent that hands the parent's bounds to `record` each frame and redraws
+// when `record` says they moved.
+gui::AnyElement bounds_probe(const shell::ViewUpdate &measure,
+                             std::function<bool(SelvorApp &, gui::Bounds)> record) {
+  return gui::canvas(
+             [measure, record = std::move(record)](gui::Bounds b, gui::Window &w) {
+               bool moved = false;
+               measure([&](SelvorApp &a, gui::Context<SelvorApp> &) { moved = record(a, b); });
+               if (moved)
+                 w.refresh();
+             },
+             {})
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full();
+}
 
 template <class F> void update_app(const shell::ViewUpdate &update, gui::Window &w, F fn) {
   update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
@@ -91,21 +111,11 @@ gui::AnyElement tab_button(const RequestViewInputs &in, std::size_t index, std::
                            update_app(update, w,
                                       [&](SelvorApp &a) { panels::select_request_tab(a, index); });
                          })
-          .child(gui::canvas(
-                     [measure = in.measure, index, scroll](gui::Bounds bounds, gui::Window &w) {
-                       bool moved = false;
-                       measure([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                         moved = panels::record_request_tab_slot(
-                             a, index, bounds.left(), bounds.size.width, scroll.offset().x);
-                       });
-                       if (moved)
-                         w.refresh();
-                     },
-                     {})
-                     .absolute()
-                     .top(0)
-                     .left(0)
-                     .size_full())
+          .child(bounds_probe(in.measure,
+                              [index, scroll](SelvorApp &a, gui::Bounds bounds) {
+                                return panels::record_request_tab_slot(
+                                    a, index, bounds.left(), bounds.size.width, scroll.offset().x);
+                              }))
           .child(gui::text(panel_labels[index]));
   if (count != 0)
     b.child(badge(count, selected, c));
@@ -268,20 +278,10 @@ gui::AnyElement tab_bar(const panels::PanelsState &panels, const RequestViewInpu
                      .items_center()
                      .grow()
                      .min_w(0)
-                     .child(gui::canvas(
-                                [measure = in.measure](gui::Bounds b, gui::Window &w) {
-                                  bool moved = false;
-                                  measure([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                    moved = panels::record_request_tab_row(a, b.left());
-                                  });
-                                  if (moved)
-                                    w.refresh();
-                                },
-                                {})
-                                .absolute()
-                                .top(0)
-                                .left(0)
-                                .size_full())
+                     .child(bounds_probe(in.measure,
+                                         [](SelvorApp &a, gui::Bounds b) {
+                                           return panels::record_request_tab_row(a, b.left());
+                                         }))
                      .child(std::move(strip));
   // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
   for (auto &hint :
