@@ -11,9 +11,9 @@ namespace {
 
 using testing::ComponentWindow;
 
-const gui::Hsla fill = gui::Hsla::from_rgba(0x203040ff);
-const gui::Hsla hover = gui::Hsla::from_rgba(0x404040ff);
-const gui::Hsla ink = gui::Hsla::from_rgba(0xe0e0e0ff);
+const gui::Hsla chip_fill = gui::Hsla::from_rgba(0x203040ff);
+const gui::Hsla chip_hover = gui::Hsla::from_rgba(0x404040ff);
+const gui::Hsla chip_ink = gui::Hsla::from_rgba(0xe0e0e0ff);
 
 // A chosen chip keeps its fill under the pointer; one that is not shows the hover fill; a chip
 // that only shows a state has neither the hover nor the pointing hand.
@@ -26,16 +26,20 @@ TEST(Chip, ChosenKeepsItsFillOthersHover) {
   };
   const Case cases[] = {
       {"chosen",
-       {.text = ink, .fill = fill, .hover_fill = hover},
-       fill,
-       fill,
+       {.text = chip_ink, .fill = chip_fill, .hover_fill = chip_hover},
+       chip_fill,
+       chip_fill,
        gui::CursorStyle::pointing_hand},
       {"not chosen",
-       {.text = ink, .hover_fill = hover},
+       {.text = chip_ink, .hover_fill = chip_hover},
        std::nullopt,
-       hover,
+       chip_hover,
        gui::CursorStyle::pointing_hand},
-      {"a state", {.text = ink, .fill = fill, .live = false}, fill, fill, gui::CursorStyle::arrow},
+      {"a state",
+       {.text = chip_ink, .fill = chip_fill, .live = false},
+       chip_fill,
+       chip_fill,
+       gui::CursorStyle::arrow},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);

@@ -1,41 +1,26 @@
 #include "features/request/panels/body_panel.h"
 
-#include "app/selvor_app.h"
-#include "app/services/text_input_services.h"
-#include "app/text_input/app_text_input.h"
 #include "components/button.h"
 #include "components/search_bar.h"
 #include "components/segmented_control.h"
 #include "domain/body/request_body.h"
-#include "features/request/panels/completion_popup.h"
 #include "features/request/panels/kv_edits.h"
-#include "features/request/panels/kv_grid.h"
 #include "features/request/rows/multipart_row.h"
-#include "features/request/rows/option_rows.h"
 #include "features/request/rows/request_row_edits.h"
-#include "features/request/rows/row_cells.h"
 #include "features/request/rows/row_press.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "input/body_search.h"
 #include "input/field_view.h"
-#include "shell/field_text.h"
-#include "shell/tabs.h"
-#include "shell/view_update.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace selvor::ui {
 namespace {
-
-const RequestState &body_shown_request(const SelvorApp &app) {
-  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  static const RequestState defaults = default_request_state();
-  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
-}
 
 gui::AnyElement panel_note(std::string_view text, const ShellColors &c) {
   return gui::div()
@@ -90,14 +75,14 @@ gui::AnyElement summary_line(const RequestState &r, const ShellColors &c) {
                  .child(gui::text(summary)));
 }
 
-gui::AnyElement format_button(const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
+gui::AnyElement format_button(const shell::ViewUpdate &update, const ShellColors &c) {
   return components::button("format-graphql-button", "Format", components::outlined_look(c))
       .h(28)
       .px(9)
       .text_size(12)
       .font_weight(gui::FontWeight::semibold)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(update, [](SelvorApp &a, auto &, gui::Window &) {
                        panels::format_graphql_variables(a);
                      }));
 }
@@ -106,18 +91,18 @@ gui::Div mode_column(const char *id) {
   return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full().overflow_y_scroll();
 }
 
-gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind kind,
+gui::AnyElement editor(const BodyEditor &host, const shell::ViewUpdate &update, FieldKind kind,
                        const std::string &text, std::string_view placeholder,
                        const ShellColors &c) {
   const input::FieldTheme theme = editor_theme(c);
-  auto args = editor_args(app, cx, field(kind), text, theme);
+  auto args = editor_args(field(kind), host.host, text, theme, update);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Json;
-  args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
+  args.completions = host.completions;
   return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
 }
 
-gui::AnyElement search_step_button(const gui::WeakEntity<SelvorApp> &weak, const char *id,
+gui::AnyElement search_step_button(const shell::ViewUpdate &update, const char *id,
                                    const char *icon, bool backwards, bool live,
                                    const ShellColors &c) {
   auto button = gui::div()
@@ -135,16 +120,17 @@ gui::AnyElement search_step_button(const gui::WeakEntity<SelvorApp> &weak, const
   return button.cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [backwards](SelvorApp &a, auto &, gui::Window &) {
-                       a.services.text_input->search_request_body(a, backwards);
+                     row_press(update, [backwards](SelvorApp &a, auto &, gui::Window &) {
+                       panels::step_body_search(a, backwards);
                      }));
 }
 
 // The search bar over the raw body: the query, the steps and "i/n".
-gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                const std::string &query, std::size_t count,
-                                std::optional<std::size_t> current, const ShellColors &c) {
-  const RowFields fields = row_fields(app, cx);
+gui::AnyElement body_search_bar(const BodyPanelInputs &in, const shell::ViewUpdate &update,
+                                std::size_t count, const ShellColors &c) {
+  const RowFields &fields = in.fields;
+  const std::string &query = in.search_query;
+  const std::optional<std::size_t> current = in.search_current;
   const FieldId search = field(FieldKind::BodySearch);
   std::string counter = "0/0";
   gui::Hsla tone = query.empty() ? c.text_placeholder : c.error;
@@ -153,7 +139,6 @@ gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
               std::to_string(count);
     tone = c.text_muted;
   }
-  auto weak = cx.weak_self();
   return components::search_bar_frame("body-search-bar", c)
       .child(row_field(&fields, search, query, "Search body...", {c.text}, c)
                  .w(260)
@@ -171,10 +156,10 @@ gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
                  .pl(8)
                  .border(gui::layout::Edges{0, 0, 0, 1})
                  .border_color(c.border_variant)
-                 .child(search_step_button(weak, "body-search-prev", "icons/arrow-up.svg", true,
+                 .child(search_step_button(update, "body-search-prev", "icons/arrow-up.svg", true,
                                            count > 0, c))
-                 .child(search_step_button(weak, "body-search-next", "icons/arrow-down.svg", false,
-                                           count > 0, c))
+                 .child(search_step_button(update, "body-search-next", "icons/arrow-down.svg",
+                                           false, count > 0, c))
                  .child(gui::div()
                             .id("body-search-counter")
                             .min_w(40)
@@ -183,23 +168,22 @@ gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
                             .child(gui::text(std::move(counter)))));
 }
 
-gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+gui::AnyElement raw_panel(const BodyPanelInputs &in, const shell::ViewUpdate &update,
                           const ShellColors &c) {
+  const RequestState &r = *in.request;
   auto deco_language =
       r.raw_format == RawFormat::json ? input::HighlightLanguage::Json : plain_language;
   const input::FieldTheme theme = editor_theme(c);
-  auto args = editor_args(app, cx, field(FieldKind::Body), r.body, theme);
-  args.completions = caret_completions(app, cx.weak_self(), field(FieldKind::Body), c);
+  auto args = editor_args(field(FieldKind::Body), in.body.host, r.body, theme, update);
+  args.completions = in.body.completions;
   input::EditorDecorations deco;
   deco.language = deco_language;
   auto panel = gui::div().id("raw-body-panel").flex_col().grow().min_h(0).w_full();
-  if (const AppTextInput *text = app_text_input(app); text && text->body_search_open) {
-    const std::string query =
-        shell::field_model_text(app, field(FieldKind::BodySearch)).value_or("");
-    deco.matches = input::body_search_matches(r.body, query);
-    if (!deco.matches.empty() && text->body_search_current)
-      deco.current_match = std::min(*text->body_search_current, deco.matches.size() - 1);
-    panel.child(body_search_bar(app, cx, query, deco.matches.size(), text->body_search_current, c));
+  if (in.search_open) {
+    deco.matches = input::body_search_matches(r.body, in.search_query);
+    if (!deco.matches.empty() && in.search_current)
+      deco.current_match = std::min(*in.search_current, deco.matches.size() - 1);
+    panel.child(body_search_bar(in, update, deco.matches.size(), c));
   }
   return panel.child(gui::div().flex_col().mb(6).child(panel_note(raw_note(r.raw_format), c)))
       .child(
@@ -208,36 +192,31 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
               .min_h(0));
 }
 
-gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+gui::AnyElement form_panel(const BodyPanelInputs &in, const shell::ViewUpdate &update,
                            const ShellColors &c) {
-  auto weak = cx.weak_self();
-  const shell::ViewUpdate update = shell::view_update_of(cx);
-  const RowFields fields = row_fields(app, cx);
+  const RequestState &r = *in.request;
   auto p = mode_column("form-body-panel")
                .child(panel_note("Pairs are percent-encoded and sent as "
                                  "application/x-www-form-urlencoded.",
                                  c))
-               .child(render_kv_section_header(app.derived_texts.table, "Fields",
+               .child(render_kv_section_header(in.bulk_table, "Fields",
                                                input::BulkTable::form_fields, c, update));
-  if (app.derived_texts.table == input::BulkTable::form_fields)
-    return p
-        .child(render_bulk_edit_area(editor_host(app, cx, field(FieldKind::BulkEdit)),
-                                     app.derived_texts.bulk_text, c, update))
+  if (in.bulk_table == input::BulkTable::form_fields)
+    return p.child(render_bulk_edit_area(in.bulk_editor, in.bulk_text, c, update))
         .child(summary_line(r, c));
   if (r.form_params.empty())
     p.child(render_panel_hint("No form fields yet.", c));
   for (std::size_t i = 0; i < r.form_params.size(); ++i)
-    p.child(form_row(app, weak, i, r.form_params[i], c, &fields));
+    p.child(form_row(in.rows, update, i, r.form_params[i], c, &in.fields));
   return p
       .child(render_add_row_button("add-form-param-button", "Add field", panels::add_form_param, c,
                                    update))
       .child(summary_line(r, c));
 }
 
-gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+gui::AnyElement multipart_panel(const BodyPanelInputs &in, const shell::ViewUpdate &update,
                                 const ShellColors &c) {
-  auto weak = cx.weak_self();
-  const RowFields fields = row_fields(app, cx);
+  const RequestState &r = *in.request;
   auto p = mode_column("multipart-body-panel")
                .child(panel_note("Each part is a text field or a file, sent as "
                                  "multipart/form-data. Files are read from disk when the "
@@ -246,10 +225,10 @@ gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, con
   if (r.multipart_params.empty())
     p.child(render_panel_hint("No parts yet.", c));
   for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
-    p.child(multipart_row(app, weak, i, r.multipart_params[i], c, &fields));
+    p.child(multipart_row(in.rows, update, i, r.multipart_params[i], c, &in.fields));
   return p
       .child(render_add_row_button("add-multipart-param-button", "Add part",
-                                   panels::add_multipart_param, c, shell::view_update_of(cx)))
+                                   panels::add_multipart_param, c, update))
       .child(summary_line(r, c));
 }
 
@@ -261,8 +240,9 @@ gui::AnyElement graphql_error(const Error &error, const ShellColors &c) {
       .child(gui::text(error.message));
 }
 
-gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+gui::AnyElement graphql_panel(const BodyPanelInputs &in, const shell::ViewUpdate &update,
                               const ShellColors &c) {
+  const RequestState &r = *in.request;
   auto json = graphql_body_json(r);
   return mode_column("graphql-body-panel")
       .child(panel_note("Sent as {\"query\": \u2026, \"variables\": \u2026} with Content-Type "
@@ -270,7 +250,7 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                         c))
       .child(section_label("Query", c))
       .child(gui::div().h(200).flex_col().flex_none().child(
-          editor(app, cx, FieldKind::GraphQlQuery, r.graphql.query,
+          editor(in.query, update, FieldKind::GraphQlQuery, r.graphql.query,
                  "query Users($first: Int) {\n  users(first: $first) {\n    id\n  }\n}", c)))
       .child(gui::div()
                  .flex_row()
@@ -278,27 +258,28 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                  .justify_between()
                  .w_full()
                  .child(section_label("Variables", c))
-                 .child(format_button(cx.weak_self(), c)))
-      .child(gui::div().h(140).flex_col().flex_none().child(editor(
-          app, cx, FieldKind::GraphQlVariables, r.graphql.variables, "{\n  \"first\": 10\n}", c)))
+                 .child(format_button(update, c)))
+      .child(gui::div().h(140).flex_col().flex_none().child(
+          editor(in.variables, update, FieldKind::GraphQlVariables, r.graphql.variables,
+                 "{\n  \"first\": 10\n}", c)))
       .when(!json, [&](gui::Div &d) { d.child(graphql_error(json.error(), c)); })
       .child(summary_line(r, c));
 }
 
-gui::AnyElement choose_button(const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
+gui::AnyElement choose_button(const shell::ViewUpdate &update, const ShellColors &c) {
   return components::button("binary-pick-file", "Choose\u2026", components::outlined_look(c))
       .h(32)
       .px(12)
       .text_size(11.5f)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-                       rows::pick_binary_file(a, cx);
-                     }));
+                     row_press(update, [](SelvorApp &a, gui::Context<SelvorApp> &cx,
+                                          gui::Window &) { rows::pick_binary_file(a, cx); }));
 }
 
-gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+gui::AnyElement binary_panel(const BodyPanelInputs &in, const shell::ViewUpdate &update,
                              const ShellColors &c) {
-  const RowFields fields = row_fields(app, cx);
+  const RequestState &r = *in.request;
+  const RowFields &fields = in.fields;
   const bool focused = fields.focused == field(FieldKind::BinaryFilePath);
   return mode_column("binary-body-panel")
       .child(panel_note("The file's bytes are sent as the body, with no encoding. It is read "
@@ -313,20 +294,19 @@ gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const 
                                               r.binary_file, "no file selected", {c.text}, c)
                                         .grow(),
                                     focused, c))
-                 .child(choose_button(cx.weak_self(), c)))
+                 .child(choose_button(update, c)))
       .child(summary_line(r, c));
 }
 
 } // namespace
 
-gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                  const ShellColors &c) {
-  const RequestState &r = body_shown_request(app);
-  auto weak = cx.weak_self();
+gui::AnyElement body_panel(const rows::RowsState &rows, const BodyPanelInputs &in,
+                           const ShellColors &c, const shell::ViewUpdate &update) {
+  const RequestState &r = *in.request;
   auto options =
       components::segmented_frame(c).id("body-mode-selector").shrink().min_w(0).flex_wrap();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
-    options.child(body_mode_option(app, weak, k, c));
+    options.child(body_mode_option(rows, in.mode, update, k, c));
   // The root fills the Body column rather than following its content: the mode panels scroll
   // inside it and the raw editor grows into it, which a content-high root would leave cut off.
   auto root = gui::div()
@@ -347,15 +327,15 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                              .child(std::move(options)));
   switch (r.body_mode) {
   case BodyMode::form_url_encoded:
-    return root.child(form_panel(app, cx, r, c));
+    return root.child(form_panel(in, update, c));
   case BodyMode::multipart_form:
-    return root.child(multipart_panel(app, cx, r, c));
+    return root.child(multipart_panel(in, update, c));
   case BodyMode::graph_ql:
-    return root.child(graphql_panel(app, cx, r, c));
+    return root.child(graphql_panel(in, update, c));
   case BodyMode::binary_file:
-    return root.child(binary_panel(app, cx, r, c));
+    return root.child(binary_panel(in, update, c));
   default:
-    return root.child(raw_panel(app, cx, r, c));
+    return root.child(raw_panel(in, update, c));
   }
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 
-#include "app/selvor_app.h"
+#include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "shell/shell_colors.h"
 
 #include <cstdint>
+
+namespace gui {
+class Window;
+}
+
+namespace selvor {
+struct SelvorApp;
+}
 
 namespace selvor::ui {
 

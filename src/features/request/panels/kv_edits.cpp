@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/text_input_services.h"
 #include "domain/body/request_body.h"
 #include "domain/records/bulk_edit.h"
 #include "domain/response/json_pretty.h"
@@ -9,13 +10,18 @@
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
 #include "features/request/panels/request_settings_edits.h"
+#include "features/request/panels/tab_hover.h"
 #include "shell/animations.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
+#include "shell/tab_metrics.h"
 #include "shell/tabs.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <chrono>
+#include <cmath>
 
 namespace selvor::panels {
 namespace {
@@ -132,8 +138,75 @@ void add_request_variable(SelvorApp &app) {
   saved(app);
 }
 
+void delete_kv_row(SelvorApp &app, bool params, std::size_t i) {
+  shell::dismiss_overlays(app.shell);
+  if (params)
+    delete_param_row(app, i);
+  else
+    delete_header_row(app, i);
+}
+
+void set_kv_row_height(SelvorApp &app, bool params, std::size_t i, float height) {
+  auto &heights = (params ? app.panels.param_grid : app.panels.header_grid).heights;
+  if (i < heights.size())
+    heights[i] = height;
+}
+
+void focus_editor(SelvorApp &app, FieldId field) {
+  if (app.shell.focus.focused_field != field)
+    shell::focus_field(app.shell, field);
+}
+
+void step_body_search(SelvorApp &app, bool backwards) {
+  app.services.text_input->search_request_body(app, backwards);
+}
+
 void show_script_tab(SelvorApp &app, std::size_t tab) {
   shell::set_script_tab(app.shell, static_cast<std::uint8_t>(tab));
+}
+
+void show_vars_tab(SelvorApp &app, std::size_t tab) {
+  shell::set_vars_tab(app.shell, static_cast<std::uint8_t>(tab));
+}
+
+void add_vars_row(SelvorApp &app) {
+  if (app.shell.menus.vars_tab == 1)
+    add_capture(app);
+  else
+    add_request_variable(app);
+}
+
+void select_request_tab(SelvorApp &app, std::size_t index) {
+  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  shell::select_request_panel(app.shell, static_cast<std::uint8_t>(index), now_ms);
+}
+
+void hover_request_tab(SelvorApp &app, std::size_t index, gui::Instant now) {
+  const auto &slot = app.shell.tab_metrics.request[index];
+  if (slot.set)
+    hover_tab(app.panels.request_tab_hover, {slot.offset, slot.width, 1}, now);
+}
+
+void leave_request_tabs(SelvorApp &app, gui::Instant now) {
+  leave_tab_strip(app.panels.request_tab_hover, now);
+}
+
+bool record_request_tab_row(SelvorApp &app, float left) {
+  return shell::record_tab_row_x(app.shell, shell::PanelKind::request, left);
+}
+
+bool record_request_tab_slot(SelvorApp &app, std::size_t index, float left, float width,
+                             float scroll_x) {
+  auto &m = app.shell.tab_metrics;
+  // Relative to the scrolled content, where the highlight lives.
+  const float offset = left - m.request_row_x - scroll_x;
+  shell::MeasuredSlot &slot = m.request[index];
+  if (slot.set && std::abs(slot.offset - offset) < 0.5f && std::abs(slot.width - width) < 0.5f)
+    return false;
+  slot = {true, offset, width};
+  return true;
 }
 
 void add_capture(SelvorApp &app) {

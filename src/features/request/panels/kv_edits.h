@@ -37,6 +37,12 @@ float kv_enabled_progress(const PanelsState &panels, std::string_view tab_id, bo
 // Deleting a row moves the focus to the URL field: the focused cell may be the one removed.
 void delete_param_row(SelvorApp &app, std::size_t i);
 void delete_header_row(SelvorApp &app, std::size_t i);
+// A row's delete button: the overlays close, then the parameter or header row goes.
+void delete_kv_row(SelvorApp &app, bool params, std::size_t i);
+// The height row i of the parameter or header grid was drawn at; nothing for a row beyond it.
+void set_kv_row_height(SelvorApp &app, bool params, std::size_t i, float height);
+// A press in an editor gives it the focus unless it has it already.
+void focus_editor(SelvorApp &app, FieldId field);
 
 // Body rows: an enabled form field, an enabled text part; the new row's key takes the focus.
 void add_form_param(SelvorApp &app);
@@ -49,12 +55,28 @@ void add_capture(SelvorApp &app);
 void add_assertion(SelvorApp &app);
 // The Script tab's sub-tab, 0 (Assert) to 4 (Shared).
 void show_script_tab(SelvorApp &app, std::size_t tab);
+// The Vars tab's sub-tab, 0 (Pre) or 1 (Post), and its add button's row.
+void show_vars_tab(SelvorApp &app, std::size_t tab);
+void add_vars_row(SelvorApp &app);
+
+// The request's tab bar: a press selects a panel; the hover pill follows the pointer to a tab
+// whose place is known and fades out when it leaves the strip.
+void select_request_tab(SelvorApp &app, std::size_t index);
+void hover_request_tab(SelvorApp &app, std::size_t index, gui::Instant now);
+void leave_request_tabs(SelvorApp &app, gui::Instant now);
+// Where the tab row starts and where tab `index` is drawn in it (`left` in the window, less the
+// strip's scroll); true when either moved by half a pixel or more.
+bool record_request_tab_row(SelvorApp &app, float left);
+bool record_request_tab_slot(SelvorApp &app, std::size_t index, float left, float width,
+                             float scroll_x);
 
 // What the body would send, by mode: "nothing", a form text, part counts, a JSON size, a file.
 std::string body_summary(const RequestState &request);
 // Indents the GraphQL variables as JSON: "Variables formatted", or "Variables aren't valid
 // JSON" with the error mark and the text left as it was. Blank variables change nothing.
 void format_graphql_variables(SelvorApp &app);
+// A step of the raw body's search to the next match, or the previous one.
+void step_body_search(SelvorApp &app, bool backwards);
 
 // With "Show Full Params in URL" on, the URL's query becomes the enabled parameters.
 void rebuild_url_query(SelvorApp &app);

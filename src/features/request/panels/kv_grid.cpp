@@ -1,7 +1,7 @@
 #include "features/request/panels/kv_grid.h"
 
-#include "app/selvor_app.h"
 #include "app/text_input/derived_inputs.h"
+#include "components/button.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
 #include "features/request/panels/kv_edits.h"
@@ -12,7 +12,6 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
-#include "shell/focus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,10 +65,7 @@ input::FieldViewArgs editor_args(FieldId id, const EditorHost &host, const std::
   args.focused = host.focused;
   args.theme = &theme;
   args.focus_field = [update](const FieldId &f) {
-    update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-      if (a.shell.focus.focused_field != f)
-        shell::focus_field(a.shell, f);
-    });
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { panels::focus_editor(a, f); });
   };
   // The model is the owner of the text: edits made elsewhere reach the editor.
   if (args.input && !args.focused && args.input->read().text != text)
@@ -81,34 +77,23 @@ input::FieldViewArgs editor_args(FieldId id, const EditorHost &host, const std::
 gui::AnyElement render_bulk_edit_toggle(input::BulkTable edited, input::BulkTable table,
                                         const ShellColors &c, const shell::ViewUpdate &update) {
   const bool bulk = edited == table;
-  const gui::Hsla hover_fill = c.element_hover, hover_border = c.border, hover_text = c.text;
-  auto toggle = gui::div()
-                    .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
-                    .h(24)
-                    .px(9)
-                    .rounded(6)
-                    .border(1)
-                    .border_color(c.border_variant)
-                    .flex_row()
-                    .items_center()
-                    .flex_none()
-                    .text_size(11)
-                    .cursor_pointer()
-                    .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
-                    .text_color(bulk ? c.text_accent : c.text_muted)
-                    .hover([=](gui::Style &s) {
-                      s.border_color = hover_border;
-                      s.text.color = hover_text;
-                      if (!bulk)
-                        s.background = gui::Fill::solid(hover_fill);
-                    })
-                    .on_mouse_down(gui::MouseButton::left,
-                                   kv_press(update,
-                                            [table](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                              toggle_bulk_edit(a, table);
-                                            }))
-                    .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
-  return toggle;
+  components::ButtonLook look = components::outlined_look(c);
+  look.height = 24;
+  look.padding_x = 9;
+  look.text_size = 11;
+  look.hover_border = c.border;
+  // The table edited as text keeps its accent fill under the pointer.
+  if (bulk) {
+    look.fill = c.text_accent.with_alpha(0.14f);
+    look.text = c.text_accent;
+    look.hover_fill.reset();
+  }
+  return components::button(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)),
+                            bulk ? "Key-Value Edit" : "Bulk Edit", look)
+      .on_mouse_down(gui::MouseButton::left,
+                     kv_press(update, [table](SelvorApp &a, gui::Context<SelvorApp> &) {
+                       toggle_bulk_edit(a, table);
+                     }));
 }
 
 gui::AnyElement render_kv_section_header(input::BulkTable edited,
@@ -225,11 +210,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
       components::row_delete_button(gui::ElementId("kv-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
                          kv_press(update, [i, params](SelvorApp &a, gui::Context<SelvorApp> &) {
-                           shell::dismiss_overlays(a.shell);
-                           if (params)
-                             panels::delete_param_row(a, i);
-                           else
-                             panels::delete_header_row(a, i);
+                           panels::delete_kv_row(a, params, i);
                          })));
   return frame;
 }
@@ -274,10 +255,7 @@ gui::AnyElement render_kv_rows(const panels::PanelsState &panels, const KvRowsIn
                              return;
                            const float height = b.size.height;
                            update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                             auto &heights =
-                                 (params ? a.panels.param_grid : a.panels.header_grid).heights;
-                             if (i < heights.size())
-                               heights[i] = height;
+                             panels::set_kv_row_height(a, params, i, height);
                            });
                            w.refresh();
                          },

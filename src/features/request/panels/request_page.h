@@ -1,8 +1,16 @@
 #pragma once
 
-#include "app/selvor_app.h"
+#include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "shell/shell_colors.h"
+
+namespace gui {
+class Window;
+}
+
+namespace selvor {
+struct SelvorApp;
+}
 
 namespace selvor::ui {
 
