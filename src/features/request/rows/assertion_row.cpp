@@ -19,6 +19,8 @@ float characters(std::string_view text) {
   return static_cast<float>(n);
 }
 
+constexpr std::string_view expression_placeholder = "res.status";
+
 } // namespace
 
 float assertion_operator_width(std::string_view text) {
@@ -27,6 +29,12 @@ float assertion_operator_width(std::string_view text) {
 
 float assertion_description_width(std::string_view text) {
   return std::clamp((7.2f * characters(text) + 22) / 0.95f, 120.0f, 280.0f);
+}
+
+// An empty expression is measured by its placeholder: at the key pill's 96 px minimum the
+// "res.status" hint showed cut off as "res.statu".
+float assertion_expression_width(std::string_view text) {
+  return key_cell_width(text.empty() ? std::string_view(expression_placeholder) : text);
 }
 
 gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &update, std::size_t i,
@@ -66,8 +74,8 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
         .child(row_field(fields, field(kind, i), text, placeholder, {color}, c).w_full());
   };
   frame.child(cell("assertion-expression", FieldKind::AssertExpression, row.expression,
-                   "res.status", c.text_accent)
-                  .w(key_cell_width(row.expression))
+                   expression_placeholder, c.text_accent)
+                  .w(assertion_expression_width(row.expression))
                   .bg(components::field_fill(c))
                   .font_family("JetBrains Mono")
                   .text_size(12.5f));

@@ -16,9 +16,10 @@ struct SelvorApp;
 namespace selvor::ui {
 
 // Widths that follow their text in characters: the operator pill 56 to 120 px, the
-// description 120 to 280 px.
+// description 120 to 280 px, the expression as a key pill (its placeholder while empty).
 float assertion_operator_width(std::string_view text);
 float assertion_description_width(std::string_view text);
+float assertion_expression_width(std::string_view text);
 
 // One declarative assertion of the Assert sub-tab: on/off box, expression, operator, expected
 // value, description and delete button. With `fields` the four cells take typing; without it

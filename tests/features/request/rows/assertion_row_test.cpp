@@ -34,6 +34,9 @@ TEST(AssertionRows, OperatorAndDescriptionWidthsFollowCharacters) {
     EXPECT_FLOAT_EQ(assertion_description_width(c.text), c.description) << c.text;
   }
   EXPECT_NEAR(assertion_description_width(std::string(30, 'd')), 250.53f, 0.01f); // "250.5" rounded
+  // An empty expression leaves room for its whole "res.status" hint.
+  EXPECT_FLOAT_EQ(assertion_expression_width(""), (7.5f * 10 + 22) / 0.95f);
+  EXPECT_FLOAT_EQ(assertion_expression_width("ok"), 96);
 }
 
 std::vector<gui::AnyElement> asserts(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak) {
