@@ -11,6 +11,8 @@ namespace scrivel {
 // released reservations for the next stacks, so that a stack made and dropped without a push
 // (a folding run, say) costs no system call.
 void *stable_stack_reserve(std::size_t bytes);
+// What a released stack keeps committed: a reused reservation starts with these pages.
+inline constexpr std::size_t stable_stack_kept_bytes = std::size_t{64} << 10;
 void stable_stack_release(void *p, std::size_t bytes, bool touched) noexcept;
 
 // A stack whose elements never move: references into it stay valid while other elements are
