@@ -48,8 +48,8 @@ void stable_stack_release(void *p, std::size_t bytes, std::size_t touched) noexc
   // request) neither unmaps them nor faults them in again.
   const std::size_t kept = bytes < stable_stack_kept_bytes ? bytes : stable_stack_kept_bytes;
   const std::size_t used = touched < bytes ? touched : bytes;
-  if (!closed && (used <= kept ||
-                  ::madvise(static_cast<char *>(p) + kept, used - kept, MADV_DONTNEED) == 0))
+  if (!closed &&
+      (used <= kept || ::madvise(static_cast<char *>(p) + kept, used - kept, MADV_DONTNEED) == 0))
     for (Entry &e : entries)
       if (!e.p) {
         e = {p, bytes};
