@@ -42,9 +42,14 @@ void *stable_stack_reserve(std::size_t bytes) {
   return p;
 }
 
-void stable_stack_release(void *p, std::size_t bytes, bool touched) noexcept {
-  // The pages a stack used go back to the system; the address space may serve again.
-  if (!closed && (!touched || ::madvise(p, bytes, MADV_DONTNEED) == 0))
+void stable_stack_release(void *p, std::size_t bytes, std::size_t touched) noexcept {
+  // The pages a stack used beyond its first few go back to the system; the address space may
+  // serve again. The first pages stay, so that the thread's next script (a runner's next
+  // request) neither unmaps them nor faults them in again.
+  const std::size_t kept = bytes < stable_stack_kept_bytes ? bytes : stable_stack_kept_bytes;
+  const std::size_t used = touched < bytes ? touched : bytes;
+  if (!closed &&
+      (used <= kept || ::madvise(static_cast<char *>(p) + kept, used - kept, MADV_DONTNEED) == 0))
     for (Entry &e : entries)
       if (!e.p) {
         e = {p, bytes};

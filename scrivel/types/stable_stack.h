@@ -11,7 +11,10 @@ namespace scrivel {
 // released reservations for the next stacks, so that a stack made and dropped without a push
 // (a folding run, say) costs no system call.
 void *stable_stack_reserve(std::size_t bytes);
-void stable_stack_release(void *p, std::size_t bytes, bool touched) noexcept;
+// What a released stack keeps committed: a reused reservation starts with these pages.
+inline constexpr std::size_t stable_stack_kept_bytes = std::size_t{64} << 10;
+// `touched` bytes from the start were ever written.
+void stable_stack_release(void *p, std::size_t bytes, std::size_t touched) noexcept;
 
 // A stack whose elements never move: references into it stay valid while other elements are
 // pushed (a native function may hold a variable while a callback pushes a function frame),
@@ -21,15 +24,18 @@ public:
   StableStack() = default;
   StableStack(const StableStack &) = delete;
   StableStack &operator=(const StableStack &) = delete;
-  StableStack(StableStack &&other) noexcept : data_(other.data_), size_(other.size_) {
+  StableStack(StableStack &&other) noexcept
+      : data_(other.data_), size_(other.size_), reached_(other.reached_) {
     other.data_ = nullptr;
     other.size_ = 0;
+    other.reached_ = 0;
   }
   StableStack &operator=(StableStack &&other) noexcept {
     if (this != &other) {
       free_storage();
       data_ = std::exchange(other.data_, nullptr);
       size_ = std::exchange(other.size_, 0);
+      reached_ = std::exchange(other.reached_, 0);
     }
     return *this;
   }
@@ -54,7 +60,7 @@ public:
       throw std::bad_alloc();
     T *p = new (data_ + size_) T(v);
     ++size_;
-    touched_ = true;
+    reached_ = size_ > reached_ ? size_ : reached_;
     return *p;
   }
   T &push_back_reserved(T &&v) {
@@ -62,7 +68,7 @@ public:
       throw std::bad_alloc();
     T *p = new (data_ + size_) T(std::move(v));
     ++size_;
-    touched_ = true;
+    reached_ = size_ > reached_ ? size_ : reached_;
     return *p;
   }
   // n elements made at once, make(p, i) constructing element i at p: one bound check for
@@ -74,7 +80,7 @@ public:
     for (std::size_t i = 0; i < n; ++i)
       make(p + i, i);
     size_ += n;
-    touched_ = true;
+    reached_ = size_ > reached_ ? size_ : reached_;
     return p;
   }
   T &push_back(const T &v) {
@@ -82,7 +88,7 @@ public:
       grow();
     T *p = new (data_ + size_) T(v);
     ++size_;
-    touched_ = true;
+    reached_ = size_ > reached_ ? size_ : reached_;
     return *p;
   }
   T &push_back(T &&v) {
@@ -90,7 +96,7 @@ public:
       grow();
     T *p = new (data_ + size_) T(std::move(v));
     ++size_;
-    touched_ = true;
+    reached_ = size_ > reached_ ? size_ : reached_;
     return *p;
   }
   [[gnu::always_inline]] void pop_back() noexcept {
@@ -122,15 +128,15 @@ private:
   void free_storage() noexcept {
     clear();
     if (data_)
-      stable_stack_release(data_, MaxElements * sizeof(T), touched_);
+      stable_stack_release(data_, MaxElements * sizeof(T), reached_ * sizeof(T));
     data_ = nullptr;
-    touched_ = false;
+    reached_ = 0;
   }
 
   T *data_ = nullptr;
   std::size_t size_ = 0;
-  // Something was ever stored: the pages go back to the system on release.
-  bool touched_ = false;
+  // The most elements ever stored: the pages they touched go back to the system on release.
+  std::size_t reached_ = 0;
 };
 
 } // namespace scrivel

@@ -300,9 +300,18 @@ Dynamic variable_scope_from(const Dynamic &argument) {
 } // namespace
 
 std::string new_uuid() {
+  // Every pm object has an id and a script run builds several: the system's random bytes are
+  // drawn for many ids at once, not with a call per id.
+  thread_local std::array<std::uint8_t, 16 * 32> pool{};
+  thread_local std::size_t used = pool.size();
+  if (used == pool.size()) {
+    if (!system_random_fill(pool))
+      return {};
+    used = 0;
+  }
   std::array<std::uint8_t, 16> b{};
-  if (!system_random_fill(b))
-    return {};
+  std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(used), b.size(), b.begin());
+  used += b.size();
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
   std::string out;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 namespace {
 
 using selvor::ScriptKind;
@@ -74,6 +77,18 @@ try { sdk.Url(); } catch (e) { console.log(String(e)); }
             (std::vector<std::string>{
                 "TypeError: Item is not a constructor", "TypeError: Cookie is not a constructor",
                 "TypeError: Url.isRequest is not a function", "TypeError: Url is not a function"}));
+}
+
+// Ids drawn well past one batch of the system's random bytes: each a version 4 UUID, none
+// repeated.
+TEST(PostmanSdk, CollectionIdsAreDistinctVersionFourUuids) {
+  const auto lines =
+      sdk_console_of("for (let i = 0; i < 100; i++) console.log(new sdk.Collection({}).id);");
+  ASSERT_EQ(lines.size(), 100u);
+  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  for (const auto &id : lines)
+    EXPECT_TRUE(std::regex_match(id, uuid)) << id;
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "platform/thread_stack.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace selvor::send {
@@ -14,6 +16,11 @@ namespace {
 
 // Idle threads kept for the next sends; more end when their send is done.
 constexpr std::size_t kept_idle = 4;
+
+// How long a thread whose send is done looks for the next before it sleeps: a run's next
+// request comes as soon as the main thread has recorded the answer, and waking a sleeping
+// thread costs each request more than this look does.
+constexpr auto next_send_look = std::chrono::microseconds(200);
 
 } // namespace
 
@@ -26,6 +33,8 @@ struct TransferThreads::Pool {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::move_only_function<void()>> jobs;
+  // jobs.size(), read without the lock by a thread looking for its next send.
+  std::atomic<std::size_t> queued = 0;
   std::vector<Worker> workers;
   std::size_t idle = 0;
   std::size_t busy = 0;
@@ -39,6 +48,7 @@ struct TransferThreads::Pool {
       if (!jobs.empty()) {
         auto job = std::move(jobs.front());
         jobs.pop_front();
+        queued.store(jobs.size(), std::memory_order_relaxed);
         ++busy;
         lock.unlock();
         job();
@@ -51,6 +61,13 @@ struct TransferThreads::Pool {
       if (closing || idle >= kept_idle)
         break;
       ++idle;
+      // Counted idle while it looks: a send posted now is left for it, not a new thread.
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + next_send_look;
+      while (queued.load(std::memory_order_relaxed) == 0 &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+      lock.lock();
       wake.wait(lock, [&] { return !jobs.empty() || closing; });
       --idle;
     }
@@ -73,10 +90,13 @@ TransferThreads::~TransferThreads() { join_all(); }
 
 void TransferThreads::post(std::move_only_function<void()> job) {
   Pool &p = *pool_;
-  std::lock_guard lock(p.mutex);
+  std::unique_lock lock(p.mutex);
   p.reap_locked();
   p.jobs.push_back(std::move(job));
+  p.queued.store(p.jobs.size(), std::memory_order_relaxed);
   if (p.jobs.size() <= p.idle + p.finishing) {
+    // Woken after the lock is let go, the thread does not wait for it at once.
+    lock.unlock();
     p.wake.notify_one();
     return;
   }

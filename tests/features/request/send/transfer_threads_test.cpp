@@ -37,6 +37,23 @@ TEST(TransferThreads, AThreadThatFinishedTakesTheNextSend) {
   }
 }
 
+// Sends made one after another, each as soon as the last answered (a run's requests): the
+// thread that looks for its next send takes each, no other thread starts.
+TEST(TransferThreads, BackToBackSendsKeepOneThread) {
+  TransferThreads threads;
+  const auto first = thread_of_send(threads);
+  for (int i = 0; i < 20; ++i) {
+    // Done once the thread has handed its send back; no pause after.
+    while (threads.running() != 0)
+      std::this_thread::yield();
+    EXPECT_EQ(thread_of_send(threads), first) << "send " << i + 2;
+  }
+  ASSERT_TRUE(settles(threads));
+  // Long past its look for a next send: the thread sleeps and is woken.
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(thread_of_send(threads), first) << "the send after the thread slept";
+}
+
 // A slow transfer holds its thread; the next send gets another at once.
 TEST(TransferThreads, ASendNeverWaitsBehindOneInFlight) {
   TransferThreads threads;
