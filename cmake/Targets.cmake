@@ -87,8 +87,14 @@ function(selvor_batch target)
     # g++ takes the sources a batch includes for headers and warns of a coroutine frame that
     # holds a lambda or a type of an anonymous namespace; they are no headers, no other unit
     # sees them.
-    target_compile_options(${target} PRIVATE --param=ggc-min-expand=30 --param=ggc-min-heapsize=32768
-                                             -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # A batch that reads the application's headers from its precompiled header keeps them out of
+    # the collected heap: with g++'s own collection schedule it is no bigger than the others
+    # with the early one, and a quarter faster.
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    if(NOT pch MATCHES "app/selvor_app\\.h")
+      target_compile_options(${target} PRIVATE --param=ggc-min-expand=30 --param=ggc-min-heapsize=32768)
+    endif()
   endif()
 endfunction()
 
