@@ -59,8 +59,8 @@ gui::Div description_lines(std::string_view text) {
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r'))
       line.remove_suffix(1);
-    col.child(gui::div().min_w(0).child(gui::text(line.empty() ? std::string(" ")
-                                                                : std::string(line))));
+    col.child(
+        gui::div().min_w(0).child(gui::text(line.empty() ? std::string(" ") : std::string(line))));
     if (end == std::string_view::npos)
       break;
     text.remove_prefix(end + 1);
