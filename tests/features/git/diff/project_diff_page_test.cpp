@@ -362,6 +362,33 @@ TEST(ProjectDiffPage, CommitHeaderAndTheClipboardItKnows) {
   EXPECT_EQ(view.clipboard_text, "elsewhere");
 }
 
+// The description keeps its line breaks: each line, a blank one too, takes a line of its own
+// instead of running into the next.
+TEST(ProjectDiffPage, CommitDescriptionKeepsItsLines) {
+  struct Case {
+    const char *body;
+    int lines;
+  };
+  for (const Case &c : {Case{"wait here\nuntil", 2}, Case{"first\n\nsecond\nthird", 4}}) {
+    SCOPED_TRACE(c.body);
+    DiffPageWindow w;
+    w.repo.write("a.yml", "a\n");
+    w.repo.commit(std::string("Subject line\n\n") + c.body, 1'704'412'800);
+    w.link(w.repo.root);
+    const std::string sha = w.repo.run("git rev-parse HEAD").substr(0, 40);
+    cg::open_project_diff(w.app(), sha, "Subject line");
+    w.window.settle();
+    ASSERT_TRUE(w.page().commit_header);
+    w.window.click("git-commit-header-fold");
+    w.window.window().draw();
+    const auto body = w.window.window().find("git-commit-header-body");
+    ASSERT_TRUE(body);
+    // Each line at least as high as the 14 px text, at most the header's 25.888 px line.
+    EXPECT_GE(body->size.height, c.lines * 14.0f);
+    EXPECT_LE(body->size.height, c.lines * 25.888f);
+  }
+}
+
 std::size_t stashes(DiffPageWindow &w) {
   const std::string list = w.repo.run("git stash list");
   return static_cast<std::size_t>(std::ranges::count(list, '\n'));
