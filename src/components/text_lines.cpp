@@ -41,6 +41,22 @@ gui::Div text_lines(std::string_view text) {
   return col;
 }
 
+gui::Div message_lines(std::string_view text) {
+  auto col = gui::div().flex_col().min_w(0);
+  while (true) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    col.child(
+        gui::div().min_w(0).child(gui::text(line.empty() ? std::string(" ") : std::string(line))));
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+  return col;
+}
+
 gui::Div separator_bullet(gui::Hsla color) {
   return gui::div()
       .flex_none()

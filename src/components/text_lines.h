@@ -18,6 +18,9 @@ gui::Div muted_note_text(std::string text, const ShellColors &c);
 // The lines of a text such as git's output, one under the other: a text element draws a line
 // feed as nothing. Blank lines are left out.
 gui::Div text_lines(std::string_view text);
+// The lines of a message such as a commit's description, blank lines kept at one line's
+// height so that its paragraphs stay apart.
+gui::Div message_lines(std::string_view text);
 // A full-width caption line at 11 px, inset 10 px left and 4 px above.
 gui::Div caption_row(std::string text, gui::Hsla color);
 // A hint line at 11 px with no place of its own: the caller indents it.

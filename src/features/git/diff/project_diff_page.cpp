@@ -3,6 +3,7 @@
 #include "components/button.h"
 #include "components/icon_button.h"
 #include "components/spinner_icon.h"
+#include "components/text_lines.h"
 #include "domain/git/commit_text.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/diff_rows.h"
@@ -48,24 +49,6 @@ gui::Div hover_button(std::string id, const DiffColors &c) {
       .rounded(4)
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
-}
-
-// A text element draws a line feed as nothing, so a commit description gets one element per
-// line; a blank line keeps its height so paragraphs stay apart.
-gui::Div description_lines(std::string_view text) {
-  auto col = gui::div().flex_col().min_w(0);
-  while (true) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r'))
-      line.remove_suffix(1);
-    col.child(
-        gui::div().min_w(0).child(gui::text(line.empty() ? std::string(" ") : std::string(line))));
-    if (end == std::string_view::npos)
-      break;
-    text.remove_prefix(end + 1);
-  }
-  return col;
 }
 
 std::string empty_message(const cg::ProjectDiffPage &page) {
@@ -229,7 +212,7 @@ gui::AnyElement commit_header(cg::GitPanelState &git, const cg::ProjectDiffPage 
     else
       block.max_h(310.656f).overflow_y_scroll();
     if (expanded && !body.empty())
-      block.child(description_lines(body).id("git-commit-header-body").mt(8));
+      block.child(components::message_lines(body).id("git-commit-header-body").mt(8));
     header.child(gui::div()
                      .flex_row()
                      .w_full()

@@ -1,5 +1,6 @@
 #include "features/git/graph/commit_detail.h"
 
+#include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/git_panel_state.h"
@@ -306,7 +307,7 @@ std::optional<gui::AnyElement> render_commit_detail(const cg::GitPanelState &git
                       .id("git-graph-detail-body")
                       .mt(4)
                       .text_color(c.text_muted)
-                      .child(gui::text(std::string(trimmed))));
+                      .child(components::message_lines(trimmed)));
 
   const bool tree = g.files_as_tree;
   auto count_row =

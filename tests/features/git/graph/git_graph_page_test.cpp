@@ -204,7 +204,7 @@ TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   w.repo.commit("first", 1'700'000'000);
   w.repo.write("dir/one.txt", "1\nTWO\n3\n");
   w.repo.write("top.txt", "t\n");
-  w.repo.commit("second\n\nThe body.", 1'700'000'100);
+  w.repo.commit("second\n\nThe body.\nIts second line.", 1'700'000'100);
   w.repo.run("git tag v1 && git branch topic HEAD~1");
   w.link(w.repo.root);
   w.open_page();
@@ -236,7 +236,9 @@ TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   const std::string totals = w.text("git-graph-detail-totals");
   EXPECT_NE(totals.find('3'), std::string::npos) << totals;
   EXPECT_NE(totals.find('1'), std::string::npos) << totals;
-  EXPECT_EQ(w.text("git-graph-detail-message"), "secondThe body.");
+  EXPECT_EQ(w.text("git-graph-detail-message"), "secondThe body.Its second line.");
+  // A text element draws a line feed as nothing: the body keeps one element per line.
+  EXPECT_GE(w.win().find("git-graph-detail-body")->size.height, 2 * 14.0f);
   EXPECT_EQ(w.text("git-graph-detail-copy-email"), "ada@example.com");
   EXPECT_EQ(w.text("git-graph-detail-copy-sha"), sha);
   EXPECT_FALSE(w.shown("git-graph-detail-host")) << "no remote, no host button";
