@@ -68,10 +68,11 @@ gui::AnyElement assertion_row(const RowInputs &in, const shell::ViewUpdate &upda
         .items_center()
         .flex_none()
         .min_h(30)
-        .px(10)
         .rounded(999)
         .overflow_hidden()
-        .child(row_field(fields, field(kind, i), text, placeholder, {color}, c).w_full());
+        // The pill's 10 px inset is the field's own, as a key pill's is: a second one around it
+        // left the text 20 px less than its width was measured for.
+        .child(row_field(fields, field(kind, i), text, placeholder, {color}, c).w_full().px(10));
   };
   frame.child(cell("assertion-expression", FieldKind::AssertExpression, row.expression,
                    expression_placeholder, c.text_accent)
