@@ -1,18 +1,16 @@
 #include "features/request/panels/response_view.h"
 
-#include "app/selvor_app.h"
-#include "app/services/collection_storage_services.h"
 #include "components/chip.h"
 #include "components/scrollbars/scrollbar.h"
 #include "components/tab_marks.h"
 #include "domain/response/response_size.h"
 #include "domain/response/visualizer_model.h"
+#include "features/request/panels/panels_state.h"
 #include "features/request/panels/response_body_ops.h"
-#include "features/request/panels/response_body_view.h"
+#include "features/request/panels/response_view_edits.h"
 #include "features/request/panels/tab_hover.h"
-#include "features/request/panels/tab_row_probe.h"
-#include "features/request/rows/response_example_row.h"
 #include "features/request/rows/response_test_row.h"
+#include "features/request/send/send_state.h"
 #include "features/sidebar/sidebar_views.h"
 #include "gui/element/animation.h"
 #include "gui/element/div.h"
@@ -23,8 +21,8 @@
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
 #include "gui/scene/image_data.h"
+#include "gui/window/window.h"
 #include "shell/animations.h"
-#include "shell/tabs.h"
 
 #include <array>
 #include <chrono>
@@ -60,23 +58,23 @@ VisualizerCache &visualizer_cache() {
   return cache;
 }
 
-gui::Task<void> finish_image_decode(gui::WeakEntity<SelvorApp> weak, std::uint64_t generation,
+gui::Task<void> finish_image_decode(shell::ViewUpdate quiet, std::uint64_t generation,
                                     gui::Task<std::shared_ptr<gui::ImageData>> work) {
   auto image = co_await work;
   VisualizerCache &cache = visualizer_cache();
   if (cache.generation != generation)
     co_return;
   cache.image = std::move(image);
-  (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+  quiet([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
 }
 
-const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord *r,
-                                      gui::Context<SelvorApp> &cx) {
+const VisualizerCache &visualizer_for(const ResponseViewInputs &in, gui::App &app) {
   static const VisualizerCache none{{}, 0, std::make_shared<const VisualizerModel>(), nullptr, 0};
+  const ResponseRecord *r = in.response;
   if (!r)
     return none;
   VisualizerCache &cache = visualizer_cache();
-  const std::string &tab = app.shell.tabs.active_request_tab_id;
+  const std::string &tab = in.tab_id;
   if (cache.model && cache.tab_id == tab && cache.version == r->version && r->version != 0)
     return cache;
   const std::string_view bytes = r->raw ? r->raw->view() : r->body.view();
@@ -87,31 +85,38 @@ const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord
   if (decode) {
     // The platform's decoder only touches the image it is given (Qt's QImage is not bound to
     // the GUI thread), and nothing else holds this one yet.
-    gui::Platform *platform = &cx.app().platform();
-    auto work = cx.app().background().spawn([platform, bytes = std::string(bytes)]() mutable {
+    gui::Platform *platform = &app.platform();
+    auto work = app.background().spawn([platform, bytes = std::string(bytes)]() mutable {
       auto image = gui::ImageData::from_bytes(std::move(bytes));
       platform->decode(*image);
       return image;
     });
-    finish_image_decode(cx.weak_self(), cache.generation, std::move(work)).detach();
+    finish_image_decode(in.quiet, cache.generation, std::move(work)).detach();
   }
   return cache;
 }
 
-bool record_slot(shell::MeasuredSlot &slot, float offset, float width) {
-  if (slot.set && std::abs(slot.offset - offset) < 0.5f && std::abs(slot.width - width) < 0.5f)
-    return false;
-  slot = {true, offset, width};
-  return true;
-}
-
-// Updates the root object from a listener and redraws.
-template <class F> void update_app(const gui::WeakEntity<SelvorApp> &weak, gui::Window &w, F fn) {
-  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+// Changes the app from a listener, notifying it only when `fn` changed something, and redraws
+// the window.
+template <class F> void update_app(const shell::ViewUpdate &quiet, gui::Window &w, F fn) {
+  quiet([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
     if (fn(a))
       x.notify();
   });
   w.refresh();
+}
+
+// A canvas handing its bounds to `record` each frame; the window redraws when `record` says
+// they moved.
+template <class F> gui::Canvas bounds_canvas(const shell::ViewUpdate &quiet, F record) {
+  return gui::canvas(
+      [quiet, record](gui::Bounds b, gui::Window &w) {
+        bool moved = false;
+        quiet([&](SelvorApp &a, gui::Context<SelvorApp> &) { moved = record(a, b); });
+        if (moved)
+          w.refresh();
+      },
+      {});
 }
 
 gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
@@ -122,9 +127,9 @@ gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
       [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = 1 - (1 - t) * (1 - t); });
 }
 
-gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const ShellColors &c,
-                                    const gui::WeakEntity<SelvorApp> &weak) {
-  const bool selected = static_cast<std::size_t>(app.response_panel) == index;
+gui::AnyElement response_tab(const ResponseViewInputs &in, std::size_t index, const ShellColors &c,
+                             const shell::ViewUpdate &update) {
+  const bool selected = static_cast<std::size_t>(in.tab) == index;
   auto tab = gui::div()
                  .id(tab_ids[index])
                  .relative()
@@ -140,35 +145,24 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
                  .whitespace_nowrap()
                  .text_color(selected ? c.text_accent : c.text_muted)
                  .on_mouse_down(gui::MouseButton::left,
-                                [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
-                                  update_app(weak, w, [&](SelvorApp &a) {
-                                    a.response_panel = static_cast<ResponsePanelTab>(index);
-                                    a.panels.response_tab_scroll.scroll_to_item(index + 3);
-                                    a.services.storage->save_profile_tree(a);
-                                    return true;
+                                [update, index](const gui::MouseDownEvent &, gui::Window &w) {
+                                  update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                    panels::select_response_tab(a, index);
                                   });
+                                  w.refresh();
                                 })
-                 .on_hover([weak, index](bool hovered, gui::Window &w) {
+                 .on_hover([quiet = in.quiet, index](bool hovered, gui::Window &w) {
                    if (!hovered)
                      return;
-                   update_app(weak, w, [&](SelvorApp &a) {
-                     const auto &slot = a.shell.tab_metrics.response[index];
-                     if (!slot.set)
-                       return false;
-                     return panels::hover_tab(a.panels.response_tab_hover,
-                                              {slot.offset, slot.width, 1}, w.now());
+                   update_app(quiet, w, [&](SelvorApp &a) {
+                     return panels::hover_response_tab(a, index, w.now());
                    });
                  })
-                 .child(gui::canvas(
-                            [weak, index](gui::Bounds b, gui::Window &w) {
-                              (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                auto &m = a.shell.tab_metrics;
-                                if (record_slot(m.response[index], b.left() - m.response_row_x,
-                                                b.size.width))
-                                  w.refresh();
-                              });
-                            },
-                            {})
+                 .child(bounds_canvas(in.quiet,
+                                      [index](SelvorApp &a, gui::Bounds b) {
+                                        return panels::record_response_tab_slot(a, index, b.left(),
+                                                                                b.size.width);
+                                      })
                             .absolute()
                             .top(0)
                             .left(0)
@@ -179,13 +173,14 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
   return tab;
 }
 
-gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors &c,
-                          const gui::WeakEntity<SelvorApp> &weak) {
+gui::AnyElement tab_strip(const panels::PanelsState &panels, const ResponseViewInputs &in,
+                          gui::Window &window, const ShellColors &c,
+                          const shell::ViewUpdate &update) {
   const gui::Instant now = window.now();
-  const auto hover = panels::tab_hover_value(app.panels.response_tab_hover, now);
-  const auto &ind = app.shell.animations.response_tab_indicator;
+  const auto hover = panels::tab_hover_value(panels.response_tab_hover, now);
+  const auto &ind = *in.tab_indicator;
   const auto under = shell::eased_record_value(ind, now, shell::indicator_duration);
-  if (panels::tab_hover_running(app.panels.response_tab_hover, now))
+  if (panels::tab_hover_running(panels.response_tab_hover, now))
     window.request_animation_frame();
   auto strip =
       gui::div()
@@ -194,39 +189,46 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
           .items_center()
           .min_w(0)
           .overflow_x_scroll()
-          .track_scroll(app.panels.response_tab_scroll)
+          .track_scroll(panels.response_tab_scroll)
           .relative()
-          .on_hover([weak](bool hovered, gui::Window &w) {
+          .on_hover([quiet = in.quiet](bool hovered, gui::Window &w) {
             if (hovered)
               return;
-            update_app(weak, w, [&](SelvorApp &a) {
-              return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
-            });
+            update_app(quiet, w,
+                       [&](SelvorApp &a) { return panels::leave_response_tabs(a, w.now()); });
           })
-          .child(tab_row_probe(weak, shell::PanelKind::response).absolute().top(0).left(0).size(0))
+          // The row's left edge, reported before the headers are measured against it.
+          .child(bounds_canvas(in.quiet,
+                               [](SelvorApp &a, gui::Bounds b) {
+                                 return panels::record_response_tab_row(a, b.left());
+                               })
+                     .absolute()
+                     .top(0)
+                     .left(0)
+                     .size(0))
           .child(components::tab_hover_pill(
               "response-tab-hover",
-              {hover[0], hover[1], app.panels.response_tab_hover.set ? hover[2] : 0},
-              c.element_hover))
+              {hover[0], hover[1], panels.response_tab_hover.set ? hover[2] : 0}, c.element_hover))
           .child(components::tab_underline("response-tab-underline",
                                            {under[0], under[1], ind.set ? under[2] : 0},
                                            c.text_accent));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
-    strip.child(render_response_tab(app, i, c, weak));
+    strip.child(response_tab(in, i, c, update));
   // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
   auto box = gui::div().relative().flex_row().min_w(0).child(std::move(strip));
-  for (auto &hint : components::scroll_edge_hints(
-           "response-tabs-more", app.panels.response_tab_scroll, c.background, c.text_muted))
+  for (auto &hint : components::scroll_edge_hints("response-tabs-more", panels.response_tab_scroll,
+                                                  c.background, c.text_muted))
     box.child(std::move(hint));
   return box;
 }
 
 constexpr float narrow_response_view_below = 460;
 
-gui::AnyElement status_area(SelvorApp &app, const ShellColors &c, gui::Instant now) {
-  const ResponseRecord *r = panels::active_response(app);
-  const bool sending = panels::active_tab_sending(app);
-  const bool animate = app.settings.animations;
+gui::AnyElement status_area(const panels::PanelsState &panels, const ResponseViewInputs &in,
+                            const ShellColors &c, gui::Instant now) {
+  const ResponseRecord *r = in.response;
+  const bool sending = in.sending;
+  const bool animate = in.animate;
   auto meta = gui::div()
                   .flex_row()
                   .items_center()
@@ -236,8 +238,8 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c, gui::Instant n
                   .text_color(c.text_muted);
   // In a narrow pane the time, size and test count give their room to the tabs; the status
   // pill stays.
-  const bool narrow = app.panels.response_view_bounds &&
-                      app.panels.response_view_bounds->size.width < narrow_response_view_below;
+  const bool narrow = panels.response_view_bounds &&
+                      panels.response_view_bounds->size.width < narrow_response_view_below;
   if (!sending && r && !narrow) {
     meta.child(fade_in(
         gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
@@ -269,7 +271,7 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c, gui::Instant n
                                    .fixed = true}));
     }
   }
-  StatusPill pill = response_status_pill(app, c);
+  StatusPill pill = response_status_pill(r, sending, in.started_at.has_value(), c);
   auto pill_box = gui::div()
                       .id("response-pill")
                       .flex_row()
@@ -295,9 +297,8 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c, gui::Instant n
     pill_box.child(std::move(label));
   }
   // The in-flight content leaves the pill for 220 ms after the response arrived.
-  if (animate && !sending && app.sends.pulse &&
-      app.sends.pulse->tab_id == app.shell.tabs.active_request_tab_id) {
-    const send::ResponsePulse &pulse = *app.sends.pulse;
+  if (animate && !sending && in.pulse) {
+    const send::ResponsePulse &pulse = *in.pulse;
     const auto since = now < pulse.arrived_at ? gui::Duration{} : now - pulse.arrived_at;
     if (since < 220ms) {
       auto leaving = gui::div().flex_row().items_center().gap(5);
@@ -326,7 +327,7 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c, gui::Instant n
     }
   }
   if (sending) {
-    const bool down = panels::active_response_started_at(app).has_value();
+    const bool down = in.started_at.has_value();
     gui::AnyElement icon = gui::svg(down ? "icons/arrow-down.svg" : "icons/arrow-up.svg")
                                .size(12)
                                .flex_none()
@@ -368,8 +369,7 @@ gui::AnyElement empty_state(const char *text, const ShellColors &c) {
       .child(gui::text(text));
 }
 
-gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
-  const ResponseRecord *r = panels::active_response(app);
+gui::AnyElement tests_panel(const ResponseRecord *r, const ShellColors &c) {
   auto panel = list_panel("response-tests-panel");
   if (!r || r->test_results.empty())
     return panel.child(empty_state("No assertions or tests on this request.", c));
@@ -378,20 +378,21 @@ gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
   return panel;
 }
 
-gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
-                               const gui::WeakEntity<SelvorApp> &weak, gui::Instant now) {
-  const auto &examples = shell::active_request_tab(app.shell).request.examples;
+gui::AnyElement examples_panel(const panels::PanelsState &panels, const ResponseViewInputs &in,
+                               const ShellColors &c, const shell::ViewUpdate &update,
+                               gui::Instant now) {
+  const auto &examples = *in.examples;
   auto panel = list_panel("response-examples-panel");
   if (examples.empty())
     return panel.child(empty_state("No saved response examples on this request.", c));
   for (std::size_t i = 0; i < examples.size(); ++i)
-    panel.child(response_example_row(app, weak, i, examples[i], examples.size() == 1,
-                                     app.panels.copied_example, now, c, copy_response_example));
+    panel.child(response_example_row(*in.rows, update, i, examples[i], examples.size() == 1,
+                                     panels.copied_example, now, c, copy_response_example));
   return panel;
 }
 
-gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
-  const VisualizerCache &v = visualizer_for(app, panels::active_response(app), cx);
+gui::AnyElement visualizer(const ResponseViewInputs &in, gui::App &app, const ShellColors &c) {
+  const VisualizerCache &v = visualizer_for(in, app);
   auto root =
       gui::div().id("response-visualizer").flex_col().grow().min_h(0).size_full().bg(c.background);
   auto message = [&](const char *text) { return root.child(empty_state(text, c)); };
@@ -468,11 +469,10 @@ gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
 
 } // namespace
 
-StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c) {
-  const bool sending = panels::active_tab_sending(app);
-  const ResponseRecord *r = panels::active_response(app);
+StatusPill response_status_pill(const ResponseRecord *r, bool sending, bool arriving,
+                                const ShellColors &c) {
   if (sending) {
-    if (!panels::active_response_started_at(app))
+    if (!arriving)
       return {"", "", c.text_muted, c.elevated_surface_background};
     return {response_size_text(r ? r->size_bytes : 0), "response-pill-size", c.text_muted,
             c.elevated_surface_background};
@@ -493,37 +493,23 @@ StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c) {
   return {text, "response-pill-status", c.error, c.error.with_alpha(0.1f)};
 }
 
-void copy_response_example(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window,
-                           std::size_t index, const std::string &body) {
-  cx.app().platform().write_to_clipboard(body);
-  set_status(app, "Copied example response");
-  const gui::Instant now = window.now();
-  app.panels.copied_example = std::pair{index, now};
-  cx.app().foreground().post_at(now + 2050ms, [weak = cx.weak_self()] {
-    (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &x) { x.notify(); });
-  });
-  cx.notify();
-  window.refresh();
-}
-
-gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
-                                     gui::Context<SelvorApp> &cx, const ShellColors &c,
-                                     gui::layout::Length panel_size) {
-  auto weak = cx.weak_self();
+gui::AnyElement response_view(const panels::PanelsState &panels, const ResponseViewInputs &in,
+                              gui::Window &window, const ShellColors &c,
+                              const shell::ViewUpdate &update, gui::layout::Length panel_size) {
   gui::AnyElement content;
-  switch (app.response_panel) {
+  switch (in.tab) {
   case ResponsePanelTab::body:
   case ResponsePanelTab::headers:
-    content = render_response_body(app, window, cx, c);
+    content = response_body(panels, in.body, window, c, update);
     break;
   case ResponsePanelTab::tests:
-    content = tests_panel(app, c);
+    content = tests_panel(in.response, c);
     break;
   case ResponsePanelTab::visualizer:
-    content = visualizer(app, cx, c);
+    content = visualizer(in, window.app(), c);
     break;
   case ResponsePanelTab::examples:
-    content = examples_panel(app, c, weak, window.now());
+    content = examples_panel(panels, in, c, update, window.now());
     break;
   }
   return gui::div()
@@ -535,16 +521,7 @@ gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
       .overflow_hidden()
       .relative()
       .bg(c.background)
-      .child(gui::canvas(
-                 [weak](gui::Bounds b, gui::Window &w) {
-                   (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                     if (a.panels.response_view_bounds != b) {
-                       a.panels.response_view_bounds = b;
-                       w.refresh();
-                     }
-                   });
-                 },
-                 {})
+      .child(bounds_canvas(in.quiet, panels::record_response_view_bounds)
                  .absolute()
                  .top(0)
                  .left(0)
@@ -558,8 +535,8 @@ gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
                  .border(gui::layout::Edges{0, 0, 1, 0})
                  .border_color(c.border_variant)
                  .bg(c.background)
-                 .child(tab_strip(app, window, c, weak))
-                 .child(status_area(app, c, window.now())))
+                 .child(tab_strip(panels, in, window, c, update))
+                 .child(status_area(panels, in, c, window.now())))
       .child(std::move(content));
 }
 

@@ -58,6 +58,12 @@ struct ResponseViewTest : ::testing::Test {
   }
   bool shown(std::string_view id) { return win().find(id).has_value(); }
   std::string text(std::string_view id) { return win().text_of(id).value_or("(none)"); }
+  // The pill of the active tab, from what the window gathers for it.
+  ui::StatusPill pill(const ui::ShellColors &c) {
+    return ui::response_status_pill(panels::active_response(app()),
+                                    panels::active_tab_sending(app()),
+                                    panels::active_response_started_at(app()).has_value(), c);
+  }
 };
 
 TEST_F(ResponseViewTest, ShowsTheBodyRowsWithNumbersAndTheMeta) {
@@ -95,20 +101,20 @@ TEST_F(ResponseViewTest, StatusPillByStateAndCode) {
     if (k.error)
       r.error = "refused";
     open_tab_with(r);
-    ui::StatusPill pill = ui::response_status_pill(app(), c);
-    EXPECT_EQ(pill.text, k.text);
-    EXPECT_EQ(pill.id, "response-pill-status");
-    EXPECT_EQ(pill.color, k.color) << k.text;
+    ui::StatusPill shown_pill = pill(c);
+    EXPECT_EQ(shown_pill.text, k.text);
+    EXPECT_EQ(shown_pill.id, "response-pill-status");
+    EXPECT_EQ(shown_pill.color, k.color) << k.text;
   }
   // No response, then sending before and after the response starts to arrive.
   open_tab_with(std::nullopt);
-  EXPECT_EQ(ui::response_status_pill(app(), c).text, "-");
+  EXPECT_EQ(pill(c).text, "-");
   const std::string id = app().shell.tabs.active_request_tab_id;
   app().sends.sending[id] = 1;
-  EXPECT_EQ(ui::response_status_pill(app(), c).id, "");
+  EXPECT_EQ(pill(c).id, "");
   app().sends.started_at[id] = win().window().now();
-  EXPECT_EQ(ui::response_status_pill(app(), c).text, "0 B");
-  EXPECT_EQ(ui::response_status_pill(app(), c).id, "response-pill-size");
+  EXPECT_EQ(pill(c).text, "0 B");
+  EXPECT_EQ(pill(c).id, "response-pill-size");
   redraw();
   // While sending only the pill shows.
   EXPECT_FALSE(shown("response-meta-time"));

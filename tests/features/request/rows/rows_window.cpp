@@ -11,13 +11,13 @@
 namespace selvor::testing {
 namespace {
 
-struct CountingStorage : IdleCollectionStorage {
-  explicit CountingStorage(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
+struct RowsCountingStorage : IdleCollectionStorage {
+  explicit RowsCountingStorage(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
   std::shared_ptr<RowsRecorder> rec;
   void save_profile_tree(SelvorApp &) override { ++rec->saves; }
 };
-struct CountingRequests : IdleRequestExecution {
-  explicit CountingRequests(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
+struct RowsCountingRequests : IdleRequestExecution {
+  explicit RowsCountingRequests(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
   std::shared_ptr<RowsRecorder> rec;
   void save_cookie_jar(SelvorApp &) override { ++rec->jar_writes; }
 };
@@ -38,8 +38,8 @@ RowsWindow::RowsWindow(Build build, gui::Size size) {
   register_selvor_actions();
   SelvorApp built;
   built.services = default_app_services();
-  built.services.storage = std::make_shared<CountingStorage>(recorder);
-  built.services.requests = std::make_shared<CountingRequests>(recorder);
+  built.services.storage = std::make_shared<RowsCountingStorage>(recorder);
+  built.services.requests = std::make_shared<RowsCountingRequests>(recorder);
   entity_ = test_.app().create<SelvorApp>(std::move(built));
   (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
   auto host = test_.app().create<RowsHost>(RowsHost{*entity_, std::move(build)});
