@@ -5,6 +5,7 @@
 #include "gui/testing/test_app.h"
 #include "shell/menu_state.h"
 #include "shell/shell_colors.h"
+#include "support/drawn_window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,6 @@
 
 namespace selvor {
 namespace {
-
-// A window whose root draws what `build` makes of the window.
-class DrawnWindow {
-public:
-  explicit DrawnWindow(std::function<gui::AnyElement(gui::Window &)> build, gui::Size size)
-      : view_(test_.app().create<View>(View{std::move(build)})), window_(test_.open(view_, size)) {}
-  gui::TestWindow &window() { return window_; }
-
-private:
-  struct View {
-    std::function<gui::AnyElement(gui::Window &)> build;
-    gui::AnyElement render(gui::Window &w, gui::Context<View> &) { return build(w); }
-  };
-  gui::TestApp test_;
-  gui::Entity<View> view_;
-  gui::TestWindow window_;
-};
 
 // The request editor drawn with no app: the tab bar and the panel come from its inputs, and
 // what it places (the collection button, an embedded panel, the settings switches) from the
@@ -54,15 +38,15 @@ protected:
           .child(gui::text("S"));
     };
   }
-  DrawnWindow drawn() {
-    return DrawnWindow(
+  support::DrawnWindow drawn() {
+    return support::DrawnWindow(
         [this](gui::Window &w) {
           return gui::div().size_full().flex_col().child(
               ui::request_view(panels, in, w, c, update));
         },
         {1000, 600});
   }
-  bool shows(DrawnWindow &w, const char *id) { return w.window().find(id).has_value(); }
+  bool shows(support::DrawnWindow &w, const char *id) { return w.window().find(id).has_value(); }
 
   const ui::ShellColors &c = ui::default_shell_colors();
   panels::PanelsState panels;

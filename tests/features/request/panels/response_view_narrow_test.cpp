@@ -7,6 +7,7 @@
 #include "gui/element/div.h"
 #include "gui/testing/test_app.h"
 #include "shell/shell_colors.h"
+#include "support/drawn_window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@
 
 namespace selvor {
 namespace {
-
-// A window whose root draws what `build` makes of the window.
-class ResponseDrawnWindow {
-public:
-  explicit ResponseDrawnWindow(std::function<gui::AnyElement(gui::Window &)> build)
-      : view_(test_.app().create<View>(View{std::move(build)})),
-        window_(test_.open(view_, {1000, 600})) {}
-  gui::TestWindow &window() { return window_; }
-
-private:
-  struct View {
-    std::function<gui::AnyElement(gui::Window &)> build;
-    gui::AnyElement render(gui::Window &w, gui::Context<View> &) { return build(w); }
-  };
-  gui::TestApp test_;
-  gui::Entity<View> view_;
-  gui::TestWindow window_;
-};
 
 class ResponseViewNarrow : public ::testing::Test {
 protected:
@@ -84,13 +67,15 @@ protected:
       return true;
     };
   }
-  ResponseDrawnWindow drawn() {
-    return ResponseDrawnWindow([this](gui::Window &w) {
-      return gui::div().size_full().flex_col().child(
-          ui::response_view(panels, in, w, c, update, gui::layout::Length::percent(100)));
-    });
+  support::DrawnWindow drawn() {
+    return support::DrawnWindow(
+        [this](gui::Window &w) {
+          return gui::div().size_full().flex_col().child(
+              ui::response_view(panels, in, w, c, update, gui::layout::Length::percent(100)));
+        },
+        {1000, 600});
   }
-  static std::string text(ResponseDrawnWindow &w, std::string_view id) {
+  static std::string text(support::DrawnWindow &w, std::string_view id) {
     return w.window().text_of(id).value_or("(none)");
   }
 
