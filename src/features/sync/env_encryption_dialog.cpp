@@ -2,16 +2,11 @@
 // and handing every press to the sync's operations.
 #include "features/sync/env_encryption_dialog.h"
 
-#include "app/services/app_services.h"
 #include "components/spinner_icon.h"
 #include "features/sync/env_dialog.h"
-#include "features/sync/git_sync_services.h"
-#include "features/sync/input_field_frame.h"
 #include "features/sync/sync_panel_parts.h"
-#include "features/sync/sync_panel_services.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "shell/app_handle.h"
 
 #include <vector>
 
@@ -20,6 +15,16 @@ namespace {
 
 using sync_panel::primary_button;
 using sync_panel::secondary_button;
+
+// A left-press listener that stops the press there and hands `fn` to the update.
+template <class F>
+gui::Div::Listener<gui::MouseDownEvent> dialog_press(const shell::ViewUpdate &update, F fn) {
+  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) { fn(a, cx); });
+    w.refresh();
+  };
+}
 
 namespace step {
 constexpr std::uint8_t set_up = 7, unlock = 8, working = 9, recovery_key = 10, change_password = 11,
@@ -100,9 +105,9 @@ struct Parts {
 };
 
 // The step's title, message, body and buttons, shared by the dialog and the settings form.
-Parts step_parts(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx, const ShellColors &c,
-                 const SyncSettingsView &v) {
-  const AppHandle weak = cx.weak_self();
+Parts step_parts(const EnvEncryptionInputs &in) {
+  const ShellColors &c = in.c;
+  const SyncSettingsView &v = in.v;
   const StepLook look = look_of(v.state);
   Parts p{gui::div()
               .id("sync-env-modal-title")
@@ -133,24 +138,21 @@ Parts step_parts(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx, con
   auto content = gui::div().id("sync-env-modal-body").flex_col().gap(4).pr(12).pb(8).pl(12);
   bool has_body = false;
   for (const auto &fl : look.fields) {
-    const FieldId id = field(fl.kind);
-    content.child(
-        input_field_frame(app, cx, id, app.shell.field_texts[fl.kind], fl.placeholder, c));
+    content.child(in.secret_field(fl.kind, fl.placeholder, 12));
     has_body = true;
   }
   if (v.state == step::working) {
-    content.child(
-        gui::div()
-            .flex_row()
-            .items_center()
-            .gap(8)
-            .child(components::spinner_icon("sync-env-spinner", app.settings.animations, c))
-            .child(gui::div()
-                       .id("sync-env-working")
-                       .text_size(14)
-                       .line_height(gui::LineHeight::px(20))
-                       .text_color(c.text_muted)
-                       .child(gui::text(v.step_text.value_or(std::string())))));
+    content.child(gui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(8)
+                      .child(components::spinner_icon("sync-env-spinner", in.animations, c))
+                      .child(gui::div()
+                                 .id("sync-env-working")
+                                 .text_size(14)
+                                 .line_height(gui::LineHeight::px(20))
+                                 .text_color(c.text_muted)
+                                 .child(gui::text(v.step_text.value_or(std::string())))));
     has_body = true;
   }
   const std::string key =
@@ -184,9 +186,8 @@ Parts step_parts(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx, con
 
   auto cancel = [&] {
     return secondary_button("sync-cancel", "Cancel", c)
-        .on_mouse_down(gui::MouseButton::left,
-                       on_left_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
-                         a.services.git_sync->cancel_sync_operation(a);
+        .on_mouse_down(gui::MouseButton::left, dialog_press(in.update, [](SelvorApp &a, auto &) {
+                         sync_panel::sync(a).cancel_sync_operation(a);
                        }));
   };
   if (v.state == step::unlock)
@@ -194,51 +195,39 @@ Parts step_parts(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx, con
         secondary_button("sync-env-unlock-reset", "Reset Encryption…", c)
             .style([](gui::Style &s) { s.layout.margin.right = gui::layout::Length::automatic(); })
             .on_mouse_down(gui::MouseButton::left,
-                           on_left_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
-                             a.services.git_sync->cancel_sync_operation(a);
-                             a.services.git_sync->open_reset_encryption_dialog(a);
+                           dialog_press(in.update, [](SelvorApp &a, auto &) {
+                             sync_panel::sync(a).cancel_sync_operation(a);
+                             sync_panel::sync(a).open_reset_encryption_dialog(a);
                            })));
   if (v.state == step::recovery_key)
-    p.footer.child(
-        secondary_button("sync-env-copy-key", "Copy", c)
-            .on_mouse_down(gui::MouseButton::left,
-                           on_left_press(weak, [key](SelvorApp &a, auto &cx, gui::Window &) {
-                             cx.app().platform().write_to_clipboard(key);
-                             if (a.services.sync_panel)
-                               a.services.sync_panel->show_sync_message(a,
-                                                                        "Copied the recovery key");
-                           })));
+    p.footer.child(secondary_button("sync-env-copy-key", "Copy", c)
+                       .on_mouse_down(gui::MouseButton::left,
+                                      dialog_press(in.update, [key](SelvorApp &a, auto &cx) {
+                                        sync::copy_recovery_key(a, cx, key);
+                                      })));
   else
     p.footer.child(cancel());
   // Done puts the key away; every other primary button is the step's Enter.
   const bool done = v.state == step::recovery_key;
   if (look.primary_id)
-    p.footer.child(
-        primary_button(look.primary_id, look.primary_label, c)
-            .on_mouse_down(gui::MouseButton::left,
-                           on_left_press(weak, [done](SelvorApp &a, auto &, gui::Window &) {
-                             if (done)
-                               a.services.git_sync->dismiss_recovery_key(a);
-                             else
-                               a.services.git_sync->confirm_sync_dialog(a);
-                           })));
+    p.footer.child(primary_button(look.primary_id, look.primary_label, c)
+                       .on_mouse_down(gui::MouseButton::left,
+                                      dialog_press(in.update, [done](SelvorApp &a, auto &) {
+                                        if (done)
+                                          sync_panel::sync(a).dismiss_recovery_key(a);
+                                        else
+                                          sync_panel::sync(a).confirm_sync_dialog(a);
+                                      })));
   return p;
-}
-
-SyncSettingsView view_of(const SelvorApp &app) {
-  return app.services.git_sync ? app.services.git_sync->sync_settings_view(app)
-                               : SyncSettingsView{};
 }
 
 } // namespace
 
-gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &window,
-                                             gui::Context<SelvorApp> &cx, const ShellColors &c) {
-  const SyncSettingsView v = view_of(app);
-  if (v.state < step::set_up || v.state > step::turn_off)
+gui::AnyElement env_encryption_dialog_view(const EnvEncryptionInputs &in) {
+  const ShellColors &c = in.c;
+  if (in.v.state < step::set_up || in.v.state > step::turn_off)
     return gui::div();
-  const AppHandle weak = cx.weak_self();
-  Parts p = step_parts(app, window, cx, c, v);
+  Parts p = step_parts(in);
   const bool dark = c.dark;
   auto title_row =
       gui::div()
@@ -259,9 +248,10 @@ gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &window
                      .hover([hover = c.element_hover](gui::Style &s) {
                        s.background = gui::Fill::solid(hover);
                      })
-                     .on_click([weak](const gui::MouseUpEvent &, gui::Window &w) {
+                     .on_click([update = in.update](const gui::MouseUpEvent &, gui::Window &w) {
                        w.stop_propagation();
-                       with_app(weak, w, [](SelvorApp &a, auto &) { sync::dismiss_env_dialog(a); });
+                       update([](SelvorApp &a, auto &) { sync::dismiss_env_dialog(a); });
+                       w.refresh();
                      })
                      .child(gui::svg("icons/stock/close.svg").size(14).color(c.text_muted)));
   auto header =
@@ -300,9 +290,9 @@ gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &window
       .items_center()
       .pt(80)
       .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak, [](SelvorApp &a, auto &,
-                                            gui::Window &) { sync::dismiss_env_dialog(a); }))
+      .on_mouse_down(
+          gui::MouseButton::left,
+          dialog_press(in.update, [](SelvorApp &a, auto &) { sync::dismiss_env_dialog(a); }))
       .child(std::move(card));
 }
 

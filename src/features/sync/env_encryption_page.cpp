@@ -1,16 +1,12 @@
 // The settings page's Environment Encryption sub-page: the key's card, and the forms of the
 // key steps drawn inline; every press goes to the sync's operations.
-#include "app/services/app_services.h"
 #include "components/spinner_icon.h"
 #include "features/settings/settings.h"
+#include "features/sync/env_dialog.h"
 #include "features/sync/env_encryption_dialog.h"
-#include "features/sync/git_sync_services.h"
-#include "features/sync/input_field_frame.h"
 #include "features/sync/sync_panel_parts.h"
-#include "features/sync/sync_panel_services.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "shell/app_handle.h"
 
 #include <optional>
 #include <string>
@@ -23,11 +19,9 @@ using sync_panel::primary_button;
 using sync_panel::secondary_button;
 
 struct Page {
-  SelvorApp &app;
-  gui::Context<SelvorApp> &cx;
+  const EnvEncryptionInputs &in;
   const ShellColors &c;
   const SyncSettingsView &v;
-  AppHandle weak;
 };
 
 struct SecretField {
@@ -81,11 +75,13 @@ FormLook form_look(std::uint8_t state) {
   }
 }
 
-template <class F> auto press(const Page &p, F fn) {
-  return on_left_press(p.weak, [fn = std::move(fn)](SelvorApp &a, auto &cx, gui::Window &w) {
-    fn(a, cx);
+// A left-press listener that stops the press there and hands `fn` to the update.
+template <class F> gui::Div::Listener<gui::MouseDownEvent> press(const Page &p, F fn) {
+  return [update = p.in.update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) { fn(a, cx); });
     w.refresh();
-  });
+  };
 }
 
 gui::Div muted(std::string text, float size, const ShellColors &c) {
@@ -145,11 +141,8 @@ gui::Div recovery_key_box(const std::string &key, const ShellColors &c) {
 }
 
 gui::Div copy_key_button(const Page &p, const std::string &key) {
-  return card_button(p, "sync-env-copy-key", "Copy", true, [key](SelvorApp &a, auto &cx) {
-    cx.app().platform().write_to_clipboard(key);
-    if (a.services.sync_panel)
-      a.services.sync_panel->show_sync_message(a, "Copied the recovery key");
-  });
+  return card_button(p, "sync-env-copy-key", "Copy", true,
+                     [key](SelvorApp &a, auto &cx) { sync::copy_recovery_key(a, cx, key); });
 }
 
 gui::Div cancel_button(const Page &p) {
@@ -177,8 +170,7 @@ gui::Div secret_field_row(const Page &p, const SecretField &f) {
                             .child(gui::div().ml(8).text_size(12).text_color(c.error).child(
                                 gui::text("*"))))
                  .child(muted(f.hint, 12, c)))
-      .child(gui::div().w(260).flex_none().child(input_field_frame(
-          p.app, p.cx, field(f.kind), p.app.shell.field_texts[f.kind], f.placeholder, c, 14)));
+      .child(gui::div().w(260).flex_none().child(p.in.secret_field(f.kind, f.placeholder, 14)));
 }
 
 gui::AnyElement encryption_card(const Page &p) {
@@ -226,12 +218,11 @@ gui::AnyElement encryption_card(const Page &p) {
   col.child(icon_heading("icons/eye.svg", "Recovery Key", c));
   const bool shown = v.state == 10;
   auto key_button =
-      shown
-          ? card_button(p, "sync-env-key-done", "Hide", true,
-                        [](SelvorApp &a, auto &) { a.services.git_sync->dismiss_recovery_key(a); })
-          : card_button(p, "settings-sync-show-key", "Show", idle, [](SelvorApp &a, auto &) {
-              a.services.git_sync->show_env_recovery_key(a);
-            });
+      shown ? card_button(p, "sync-env-key-done", "Hide", true,
+                          [](SelvorApp &a, auto &) { sync_panel::sync(a).dismiss_recovery_key(a); })
+            : card_button(p, "settings-sync-show-key", "Show", idle, [](SelvorApp &a, auto &) {
+                sync_panel::sync(a).show_env_recovery_key(a);
+              });
   col.child(card_row("Recovery Key",
                      "With it, or your password, the environments unlock on another machine. "
                      "Keep it somewhere safe.",
@@ -259,12 +250,12 @@ gui::AnyElement encryption_card(const Page &p) {
     off.child(primary_button("sync-env-disable", "Turn Off", c)
                   .h(22)
                   .on_mouse_down(gui::MouseButton::left, press(p, [](SelvorApp &a, auto &) {
-                                   a.services.git_sync->confirm_sync_dialog(a);
+                                   sync_panel::sync(a).confirm_sync_dialog(a);
                                  })));
   } else {
     off.child(card_button(
         p, "settings-sync-disable-encryption", "Turn Off", idle,
-        [](SelvorApp &a, auto &) { a.services.git_sync->open_turn_off_encryption_dialog(a); }));
+        [](SelvorApp &a, auto &) { sync_panel::sync(a).open_turn_off_encryption_dialog(a); }));
   }
   col.child(card_row("Stop Syncing Environments",
                      "The next sync removes the encrypted environments from the repo. They stay "
@@ -325,9 +316,9 @@ std::optional<gui::Div> encryption_footer(const Page &p) {
         .h(22)
         .on_mouse_down(gui::MouseButton::left, press(p, [state = v.state](SelvorApp &a, auto &) {
                          if (state == 10)
-                           a.services.git_sync->dismiss_recovery_key(a);
+                           sync_panel::sync(a).dismiss_recovery_key(a);
                          else
-                           a.services.git_sync->confirm_sync_dialog(a);
+                           sync_panel::sync(a).confirm_sync_dialog(a);
                        }));
   };
   switch (v.state) {
@@ -346,19 +337,19 @@ std::optional<gui::Div> encryption_footer(const Page &p) {
     break;
   case 9:
     buttons
-        .child(
-            gui::div()
-                .flex_row()
-                .items_center()
-                .gap(8)
-                .style(
-                    [](gui::Style &s) { s.layout.margin.right = gui::layout::Length::automatic(); })
-                .child(components::spinner_icon("sync-env-spinner", p.app.settings.animations, c))
-                .child(gui::div()
-                           .id("sync-env-working")
-                           .text_size(12)
-                           .text_color(c.text_muted)
-                           .child(gui::text(v.step_text.value_or(std::string())))))
+        .child(gui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(8)
+                   .style([](gui::Style &s) {
+                     s.layout.margin.right = gui::layout::Length::automatic();
+                   })
+                   .child(components::spinner_icon("sync-env-spinner", p.in.animations, c))
+                   .child(gui::div()
+                              .id("sync-env-working")
+                              .text_size(12)
+                              .text_color(c.text_muted)
+                              .child(gui::text(v.step_text.value_or(std::string())))))
         .child(cancel_button(p));
     break;
   case 10:
@@ -388,13 +379,10 @@ std::string breadcrumb(std::uint8_t subform, std::uint8_t state) {
 
 } // namespace
 
-gui::AnyElement render_env_encryption_form(SelvorApp &app, std::uint8_t subform,
-                                           gui::Window &window, gui::Context<SelvorApp> &cx,
-                                           const ShellColors &c) {
-  (void)window;
-  const SyncSettingsView v =
-      app.services.git_sync ? app.services.git_sync->sync_settings_view(app) : SyncSettingsView{};
-  const Page p{app, cx, c, v, cx.weak_self()};
+gui::AnyElement env_encryption_form_view(const EnvEncryptionInputs &in, std::uint8_t subform) {
+  const ShellColors &c = in.c;
+  const SyncSettingsView &v = in.v;
+  const Page p{in, c, v};
   auto back =
       gui::div()
           .id("settings-sync-encryption-back")

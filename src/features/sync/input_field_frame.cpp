@@ -1,15 +1,11 @@
 #include "features/sync/input_field_frame.h"
 
-#include "features/request/request_views.h"
-
 namespace selvor::ui {
 
-gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
-                           std::string_view text, std::string_view placeholder,
-                           const ShellColors &c, float text_size) {
-  const bool focused = app.shell.focus.focused_field == field;
+gui::Div input_field_frame(gui::Div field, FieldKind kind, bool focused, const ShellColors &c,
+                           float text_size) {
   return gui::div()
-      .id(gui::ElementId("field-frame", std::uint64_t(field.kind)))
+      .id(gui::ElementId("field-frame", std::uint64_t(kind)))
       .w_full()
       .h(28)
       .min_w(0)
@@ -19,7 +15,7 @@ gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId 
       .rounded(6)
       .bg(c.background)
       .border_color(focused ? c.border_focused : c.border)
-      .child(render_template_field(app, cx, field, text, placeholder, {}, c)
+      .child(std::move(field)
                  .grow()
                  .shrink()
                  .basis(0)

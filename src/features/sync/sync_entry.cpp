@@ -4,6 +4,7 @@
 #include "features/request/request_views.h"
 #include "features/settings/settings.h"
 #include "features/settings/settings_views.h"
+#include "features/sync/env_encryption_dialog.h"
 #include "features/sync/input_field_frame.h"
 #include "features/sync/settings_sync_view.h"
 #include "features/sync/sync_panel_parts.h"
@@ -14,6 +15,14 @@
 #include <algorithm>
 
 namespace selvor::ui {
+
+gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
+                           std::string_view text, std::string_view placeholder,
+                           const ShellColors &c, float text_size) {
+  const bool focused = app.shell.focus.focused_field == field;
+  return input_field_frame(render_template_field(app, cx, field, text, placeholder, {}, c),
+                           field.kind, focused, c, text_size);
+}
 
 gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
   const SelvorApp &app = *f.shell.app;
@@ -72,7 +81,33 @@ sync_panel::PanelFrame panel_frame(const SelvorApp &app, const SyncPanelView &v,
           app.shell.menus.sync_view_options_open};
 }
 
+SyncSettingsView sync_settings_view_of(SelvorApp &app) {
+  return app.services.git_sync ? app.services.git_sync->sync_settings_view(app)
+                               : SyncSettingsView{};
+}
+
+EnvEncryptionInputs env_encryption_inputs(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                          const SyncSettingsView &v, const ShellColors &c) {
+  return {v, c, shell::view_update_of(cx), app.settings.animations,
+          [&app, &cx, &c](FieldKind kind, std::string_view placeholder, float text_size) {
+            return input_field_frame(app, cx, field(kind), app.shell.field_texts[kind], placeholder,
+                                     c, text_size);
+          }};
+}
+
 } // namespace
+
+gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &,
+                                             gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const SyncSettingsView v = sync_settings_view_of(app);
+  return env_encryption_dialog_view(env_encryption_inputs(app, cx, v, c));
+}
+
+gui::AnyElement render_env_encryption_form(SelvorApp &app, std::uint8_t subform, gui::Window &,
+                                           gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const SyncSettingsView v = sync_settings_view_of(app);
+  return env_encryption_form_view(env_encryption_inputs(app, cx, v, c), subform);
+}
 
 std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
                                                        gui::Context<SelvorApp> &cx,
