@@ -11,8 +11,8 @@
 namespace selvor::testing {
 namespace {
 
-struct CountingStorage : IdleCollectionStorage {
-  explicit CountingStorage(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
+struct RowsCountingStorage : IdleCollectionStorage {
+  explicit RowsCountingStorage(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
   std::shared_ptr<RowsRecorder> rec;
   void save_profile_tree(SelvorApp &) override { ++rec->saves; }
 };
@@ -38,7 +38,7 @@ RowsWindow::RowsWindow(Build build, gui::Size size) {
   register_selvor_actions();
   SelvorApp built;
   built.services = default_app_services();
-  built.services.storage = std::make_shared<CountingStorage>(recorder);
+  built.services.storage = std::make_shared<RowsCountingStorage>(recorder);
   built.services.requests = std::make_shared<CountingRequests>(recorder);
   entity_ = test_.app().create<SelvorApp>(std::move(built));
   (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
