@@ -41,4 +41,8 @@ bool follow_panel_drag(SelvorApp &app, float x, float y) {
   return true;
 }
 
+bool record_tab_row(SelvorApp &app, shell::PanelKind panel, float left) {
+  return shell::record_tab_row_x(app.shell, panel, left);
+}
+
 } // namespace selvor::panels

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/tab_metrics.h"
+
 namespace selvor {
 struct SelvorApp;
 }
@@ -19,5 +21,7 @@ void press_response_split(SelvorApp &app, bool double_press, float y);
 bool fit_body_row(SelvorApp &app, float width);
 // A panel divider drag in progress follows the pointer; false when none is in progress.
 bool follow_panel_drag(SelvorApp &app, float x, float y);
+// Where `panel`'s tab row starts in the window; true when it moved.
+bool record_tab_row(SelvorApp &app, shell::PanelKind panel, float left);
 
 } // namespace selvor::panels

@@ -8,6 +8,7 @@
 #include "features/request/panels/request_page.h"
 #include "features/request/panels/request_view.h"
 #include "features/request/panels/response_view.h"
+#include "features/request/panels/tab_row_probe.h"
 #include "gui/window/window.h"
 #include "shell/main_area.h"
 #include "shell/panel_widths.h"
@@ -21,13 +22,17 @@ namespace selvor::ui {
 namespace {
 
 // A handle that runs a change on the live app without a redraw, for what a frame measures.
-shell::ViewUpdate page_measure_of(gui::Context<SelvorApp> &cx) {
-  return [weak = cx.weak_self()](const shell::AppChange &fn) {
+shell::ViewUpdate page_measure_of(const gui::WeakEntity<SelvorApp> &weak) {
+  return [weak](const shell::AppChange &fn) {
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) { fn(a, x); });
   };
 }
 
 } // namespace
+
+gui::Canvas tab_row_probe(const gui::WeakEntity<SelvorApp> &weak, shell::PanelKind panel) {
+  return tab_row_probe(page_measure_of(weak), panel);
+}
 
 gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
                                     gui::Context<SelvorApp> &cx, const ShellColors &c) {
@@ -50,7 +55,7 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
   in.response_view = [&](float height) {
     return render_response_view(app, window, cx, c, gui::layout::Length::px(height));
   };
-  in.measure = page_measure_of(cx);
+  in.measure = page_measure_of(cx.weak_self());
   return request_page(app.rows, in, c, shell::view_update_of(cx));
 }
 
@@ -73,7 +78,7 @@ gui::AnyElement render_body_row(SelvorApp &app, gui::Window &window, gui::Contex
   in.sync_panel = [&] { return render_sync_panel_slot(app, window, cx, c); };
   in.env_panel = [&] { return render_env_side_panel(app, window, cx, c); };
   in.scripts_panel = [&] { return render_scripts_panel_slot(app, window, cx, c); };
-  return body_row(in, page_measure_of(cx));
+  return body_row(in, page_measure_of(cx.weak_self()));
 }
 
 } // namespace selvor::ui
