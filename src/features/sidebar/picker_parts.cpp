@@ -3,7 +3,6 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "shell/app_handle.h"
 #include "shell/dropdown.h"
 
 namespace selvor::ui {
@@ -103,14 +102,6 @@ gui::Div picker_button_pressed(const char *id, bool open, const std::string &lab
 }
 
 } // namespace
-
-gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
-                       const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
-                       void (*toggle)(SelvorApp &)) {
-  return picker_button_pressed(
-      id, open, label, icon, c,
-      on_left_press(weak, [toggle](SelvorApp &a, auto &, gui::Window &) { toggle(a); }));
-}
 
 gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
                        const ShellColors &c, const shell::ViewUpdate &update,

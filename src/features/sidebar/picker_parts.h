@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gui/core/entity.h"
 #include "gui/element/div.h"
 #include "shell/shell_colors.h"
 #include "shell/view_update.h"
@@ -25,9 +24,6 @@ gui::Div picker_row(const ShellColors &c);
 // padding, and one 1 px guide line per level at 21 × level − 7 px from the row's edge.
 gui::Div picker_tree_row(gui::Div row, std::size_t depth, gui::Div content, const ShellColors &c);
 // The button that opens a picker: folder icon, label, chevron; a left press runs `toggle`.
-gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
-                       const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
-                       void (*toggle)(SelvorApp &));
 gui::Div picker_button(const char *id, bool open, const std::string &label, gui::Hsla icon,
                        const ShellColors &c, const shell::ViewUpdate &update,
                        void (*toggle)(SelvorApp &));
