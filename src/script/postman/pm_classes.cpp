@@ -249,7 +249,7 @@ public:
     url_ = pm_value(new_url_from_text(map_text(req, "url")));
     method_ = Dynamic::from_text(map_text(req, "method"));
     for (const auto &[k, v] : rows_of(req, "headerRows"))
-      headers_->add(make_key_value_item(k, v));
+      headers_->append_item(make_key_value_item(k, v));
     if (const std::string body = map_text(req, "body"); !body.empty())
       body_ = pm_value(new_request_body(nullptr, Dynamic::from_text(body)));
     initial_url_ = js_string_of(url_);
@@ -580,8 +580,9 @@ public:
                             : 0;
     data_.headers = rows_of(res, "headerRows");
     headers_ = std::make_shared<PmList>(PmListKind::header);
+    // Each row is already a header item: no second conversion.
     for (const auto &[k, v] : data_.headers)
-      headers_->add(make_key_value_item(k, v));
+      headers_->append_item(make_key_value_item(k, v));
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
   }
