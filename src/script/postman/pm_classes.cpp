@@ -1288,8 +1288,8 @@ PmHandle new_cookie_jar() { return std::make_shared<PmCookieJar>(); }
 class Postman final : public PmClass {
 public:
   std::string_view class_name() const override { return "Postman"; }
-  PmHandle environment, globals, collection, variables, iteration_data, response, execution,
-      info, cookies, vault, visualizer;
+  PmHandle environment, globals, collection, variables, iteration_data, response, execution, info,
+      cookies, vault, visualizer;
   // pm.request is made when a script first reads it, then kept: most scripts never do, and it
   // costs a URL parse and a header list. It is made from what the run began with.
   PmHandle request;

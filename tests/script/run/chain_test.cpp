@@ -291,10 +291,9 @@ TEST(ScriptChains, ThePostmanRequestIsTheOneTheEarlierScriptsLeft) {
                                   R"(pm.request.url = "http://h/changed?q=1";
                                      pm.request.headers.add({key: "X-A", value: "a"});)")};
   ScriptScopeRecord own;
-  own.scripts = {
-      postman(ScriptKind::before_request, R"(pm.environment.set("untouched", "1");)"),
-      postman(ScriptKind::before_request,
-              R"(const r = pm.request;
+  own.scripts = {postman(ScriptKind::before_request, R"(pm.environment.set("untouched", "1");)"),
+                 postman(ScriptKind::before_request,
+                         R"(const r = pm.request;
                  r.method = "PUT";
                  console.log(r === pm.request, pm.request.method, pm.request.url.toString(),
                              pm.request.headers.get("X-A"), Object.keys(pm).includes("request"),
