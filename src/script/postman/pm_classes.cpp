@@ -249,7 +249,7 @@ public:
     url_ = pm_value(new_url_from_text(map_text(req, "url")));
     method_ = Dynamic::from_text(map_text(req, "method"));
     for (const auto &[k, v] : rows_of(req, "headerRows"))
-      headers_->add(make_key_value_item(k, v));
+      headers_->append_item(make_key_value_item(k, v));
     if (const std::string body = map_text(req, "body"); !body.empty())
       body_ = pm_value(new_request_body(nullptr, Dynamic::from_text(body)));
     initial_url_ = js_string_of(url_);
@@ -260,8 +260,7 @@ public:
   std::string_view class_name() const override { return "Request"; }
   bool detached() const { return detached_; }
   // The body of the mode the request sends: a request keeps every mode's body side by side.
-  void start_body(const RequestState &state) {
-    const Dynamic spec = body_spec_of(state);
+  void start_body(const Dynamic &spec) {
     body_ = spec.is_unit() ? Dynamic() : pm_value(new_request_body(nullptr, spec));
     initial_body_ = body_text();
   }
@@ -581,8 +580,9 @@ public:
                             : 0;
     data_.headers = rows_of(res, "headerRows");
     headers_ = std::make_shared<PmList>(PmListKind::header);
+    // Each row is already a header item: no second conversion.
     for (const auto &[k, v] : data_.headers)
-      headers_->add(make_key_value_item(k, v));
+      headers_->append_item(make_key_value_item(k, v));
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
   }
@@ -1288,8 +1288,25 @@ PmHandle new_cookie_jar() { return std::make_shared<PmCookieJar>(); }
 class Postman final : public PmClass {
 public:
   std::string_view class_name() const override { return "Postman"; }
-  PmHandle environment, globals, collection, variables, iteration_data, request, response,
-      execution, info, cookies, vault, visualizer;
+  PmHandle environment, globals, collection, variables, iteration_data, response, execution, info,
+      cookies, vault, visualizer;
+  // pm.request is made when a script first reads it, then kept: most scripts never do, and it
+  // costs a URL parse and a header list. It is made from what the run began with.
+  PmHandle request;
+  Dynamic request_source;
+  std::optional<Dynamic> request_body_spec;
+
+  const PmHandle &request_object() {
+    if (!request && !request_source.is_unit()) {
+      auto made = std::make_shared<Request>(request_source);
+      if (request_body_spec)
+        made->start_body(*request_body_spec);
+      request = std::move(made);
+      request_source = Dynamic();
+      request_body_spec.reset();
+    }
+    return request;
+  }
   // The run's package library: without one pm.require is undefined.
   std::shared_ptr<const ScriptPackages> packages;
   PackageLoads package_loads;
@@ -1302,13 +1319,14 @@ public:
         {"collectionVariables", &collection},
         {"variables", &variables},
         {"iterationData", &iteration_data},
-        {"request", &request},
         {"response", &response},
         {"execution", &execution},
         {"info", &info},
         {"cookies", &cookies},
         {"vault", &vault},
         {"visualizer", &visualizer}};
+    if (name == "request")
+      return request_object() ? pm_value(request) : Dynamic();
     for (const auto &[n, m] : members)
       if (name == n)
         return *m ? pm_value(*m) : Dynamic();
@@ -1386,7 +1404,7 @@ void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending
     r->record_changes(pending);
 }
 
-Dynamic build_pm_root(const PmRunInput &input) {
+Dynamic build_pm_root(PmRunInput input) {
   auto root = std::make_shared<Postman>();
   root->environment = std::make_shared<VariableScope>(
       TierFunctions{"get_env_var", "set_env_var", "env_has", "unset_env_var", "clear_env_vars",
@@ -1403,20 +1421,20 @@ Dynamic build_pm_root(const PmRunInput &input) {
                     "request_local_vars_object"});
   root->iteration_data = std::make_shared<VariableScope>(
       TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
-  const Dynamic none;
-  auto request = std::make_shared<Request>(input.req ? *input.req : none);
+  root->request_source =
+      input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
   if (input.state)
-    request->start_body(*input.state);
-  root->request = request;
+    root->request_body_spec = body_spec_of(*input.state);
   if (input.res)
-    root->response = std::make_shared<Response>(*input.res, input.json_body);
-  root->execution = std::make_shared<Execution>(input.location, input.location_current);
+    root->response = std::make_shared<Response>(*input.res, std::move(input.json_body));
+  root->execution =
+      std::make_shared<Execution>(std::move(input.location), std::move(input.location_current));
   root->cookies = std::make_shared<CookieList>();
   root->vault = new_pm_vault();
   root->visualizer = new_pm_visualizer();
   if (input.info)
     root->info = std::make_shared<Info>(input.info->clone());
-  root->packages = input.packages;
+  root->packages = std::move(input.packages);
   return pm_value(root);
 }
 

@@ -65,7 +65,8 @@ PmHandle new_pm_header_list(const HeaderRows &rows);
 
 // The request and response a run's `pm` shows, taken from the plain req and res maps.
 struct PmRunInput {
-  const Dynamic *req = nullptr;
+  // The plain req map, which the root keeps until pm.request is first read; none: empty.
+  Dynamic req = Dynamic();
   const Dynamic *res = nullptr;
   const Dynamic *info = nullptr;
   bool before_request = true;
@@ -99,7 +100,7 @@ inline constexpr std::string_view scope_listing_names[] = {"toJSON", "syncVariab
                                                            "syncVariablesFrom", "variables"};
 
 // The root object `pm` of one script run.
-Dynamic build_pm_root(const PmRunInput &input);
+Dynamic build_pm_root(PmRunInput input);
 
 // pm.cookies of a root object made by build_pm_root.
 Dynamic pm_root_cookies(const Dynamic &root);

@@ -385,12 +385,35 @@ void PmList::add(const Dynamic &value, const Dynamic *second) {
 
 std::optional<std::size_t> PmList::find_key(const Dynamic &key) const {
   const Dynamic &k = read_through(key);
-  std::string text = k.is_unit() ? "undefined" : js_string_of(k);
-  if (folds_case())
-    text = unicode_lower(text);
-  for (std::size_t i = items_.size(); i-- > 0;)
-    if (item_key(items_[i]) == text)
+  const std::string text = k.is_unit() ? "undefined" : js_string_of(k);
+  const std::string field = key_field();
+  // Names are looked up on every get: two ASCII names fold alike in every locale and are
+  // compared in place; any other pair is folded as a whole.
+  auto ascii = [](std::string_view t) {
+    return std::ranges::all_of(t, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  const bool text_ascii = ascii(text);
+  std::optional<std::string> folded;
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    const Dynamic *f = item_field(items_[i], field);
+    if (!f || !js_truthy_value(*f))
+      continue;
+    const std::string name = js_string_of(*f);
+    if (!folds_case()) {
+      if (name == text)
+        return i;
+      continue;
+    }
+    if (text_ascii && ascii(name)) {
+      if (iequals_ascii(name, text))
+        return i;
+      continue;
+    }
+    if (!folded)
+      folded = unicode_lower(text);
+    if (unicode_lower(name) == *folded)
       return i;
+  }
   return std::nullopt;
 }
 

@@ -188,9 +188,11 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
              std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
   Dynamic req = build_req_object(request);
+  const Dynamic *req_url = req.as_map().find("url");
+  Dynamic url = req_url ? req_url->clone() : Dynamic();
   Dynamic info = build_info_object(setup.info);
   postman::PmRunInput input;
-  input.req = &req;
+  input.req = std::move(req);
   input.state = &request;
   input.res = res_object;
   input.info = &info;
@@ -205,7 +207,7 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
     input.environment_name = setup.info.environment_name;
   input.packages = setup.packages;
   input.json_body = run.response_json;
-  Dynamic pm = postman::build_pm_root(input);
+  Dynamic pm = postman::build_pm_root(std::move(input));
   run.pm = pm.clone();
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));
@@ -215,10 +217,8 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
     run.scope.push("pm", std::move(pm));
     return;
   }
-  const Dynamic *url = req.as_map().find("url");
   for (auto &[name, value] : postman::legacy_object_globals(
-           pm, res_object != nullptr,
-           postman::legacy_request_map(request, setup.info, url ? url->clone() : Dynamic()),
+           pm, res_object != nullptr, postman::legacy_request_map(request, setup.info, url),
            postman::pm_root_cookies(pm)))
     run.scope.push(name, std::move(value));
   run.scope.push("pm", std::move(pm));

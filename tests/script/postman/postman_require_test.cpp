@@ -169,12 +169,11 @@ TEST(PostmanRequire, WithoutALibraryPmHasNoRequire) {
 }
 
 TEST(PostmanRequire, RequireIsAKeyOfPmOnlyWithALibrary) {
-  const Dynamic none;
   for (bool with : {false, true}) {
-    postman::PmRunInput input{&none, nullptr, nullptr, true};
+    postman::PmRunInput input;
     if (with)
       input.packages = library();
-    const auto keys = postman::as_pm_object(postman::build_pm_root(input))->own_keys();
+    const auto keys = postman::as_pm_object(postman::build_pm_root(std::move(input)))->own_keys();
     const auto at = std::find(keys.begin(), keys.end(), "require");
     ASSERT_EQ(at != keys.end(), with);
     if (with) {

@@ -278,6 +278,51 @@ TEST(ScriptChains, ABodySetThroughResIsTheBodyOfTheLaterScripts) {
   EXPECT_FALSE(result.new_body);
 }
 
+// pm.request is made on a script's first read: a script sees the request as the scripts
+// before it left it, one that never reads it changes nothing, and each read is one object.
+TEST(ScriptChains, ThePostmanRequestIsTheOneTheEarlierScriptsLeft) {
+  auto postman = [](ScriptKind kind, std::string code) {
+    return RuntimeScript{kind, std::move(code), ScriptSyntax::postman};
+  };
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  std::vector<ScriptScopeRecord> inherited(1);
+  inherited[0].scripts = {postman(ScriptKind::before_request,
+                                  R"(pm.request.url = "http://h/changed?q=1";
+                                     pm.request.headers.add({key: "X-A", value: "a"});)")};
+  ScriptScopeRecord own;
+  own.scripts = {postman(ScriptKind::before_request, R"(pm.environment.set("untouched", "1");)"),
+                 postman(ScriptKind::before_request,
+                         R"(const r = pm.request;
+                 r.method = "PUT";
+                 console.log(r === pm.request, pm.request.method, pm.request.url.toString(),
+                             pm.request.headers.get("X-A"), Object.keys(pm).includes("request"),
+                             typeof pm.response);)")};
+  selvor::RequestState request;
+  request.url = "http://h/old";
+  request.body = "kept";
+  auto result = run_pre_request_chain(inherited, own, request, chain);
+  ASSERT_TRUE(result) << result.error();
+  const std::vector<std::string> seen = {"true PUT http://h/changed?q=1 a true undefined"};
+  EXPECT_EQ(result->console_lines, seen);
+  EXPECT_EQ(selvor::request_url_with_query(request), "http://h/changed?q=1");
+  EXPECT_EQ(request.method, "PUT");
+  EXPECT_EQ(request.body, "kept");
+  ASSERT_EQ(request.headers.size(), 1u);
+  EXPECT_EQ(request.headers[0].key, "X-A");
+  EXPECT_EQ(request.headers[0].value, "a");
+
+  // The response, read twice, is one object over one body.
+  ChainContext after;
+  own.scripts = {postman(ScriptKind::tests,
+                         R"(const r = pm.response;
+                            console.log(r === pm.response, pm.response.json().token,
+                                        r.json().token, pm.response.headers.get("content-type"));)")};
+  auto tests = run_post_response_chain({}, own, ok_response(), request, after);
+  const std::vector<std::string> read = {"true t1 t1 application/json"};
+  EXPECT_EQ(tests.console_lines, read);
+}
+
 TEST(ScriptChains, AFailedExchangeRunsNoAfterResponseScripts) {
   ChainContext chain;
   auto r = ok_response();
