@@ -13,6 +13,7 @@
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "platform/process_memory.h"
+#include "real_window_open.h"
 #include "support/generated_collection.h"
 #include "support/idle_services.h"
 #include "support/process.h"
@@ -153,6 +154,11 @@ double cpu_ms() {
          (static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000);
 }
 
+std::string text_of(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Ctrl+O's road once the folder is chosen: the scan, the read and the insert of the
 // 10,000-request collection until the sidebar has drawn it (the background steps run on this
 // thread here), with the memory it adds; then the window left alone for five seconds, which
@@ -201,6 +207,62 @@ BENCHMARK(BM_OpenWithCtrlOUntilTheSidebarShowsIt)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// The number after `key=` in a line of `key=value` words, or none.
+std::optional<double> value_after(const std::string &line, const std::string &key) {
+  const auto at = line.find(" " + key + "=");
+  if (at == std::string::npos)
+    return std::nullopt;
+  return std::stod(line.substr(at + key.size() + 2));
+}
+
+// The same Ctrl+O in the real window: this program run again as selvor's window on the Qt
+// platform (under an X server, e.g. xvfb-run), on a fresh data folder, the folder dialog
+// answered at once; timed from the key to the first frame that shows a folder row, by the
+// frames themselves. Counters: the longest frame (`longest_frame_ms`) and the longest time the
+// main thread was busy (`longest_stall_ms`) from the key until the open has settled, the
+// resident memory before and after it and its peak, and the frames and processor time of the
+// five seconds at rest that follow. Each counter keeps the worst round's.
+void BM_RealWindowOpenWithCtrlO(benchmark::State &state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X server: run under xvfb-run");
+    return;
+  }
+  const auto &folder = support::generated_collection();
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::map<std::string, double> worst;
+  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib", "rss_after_mib",
+                        "rss_peak_mib",     "rest_frames_5s",   "rest_cpu_ms_5s"};
+  for (auto _ : state) {
+    const support::TempDir dir;
+    const auto log = dir.path() / "log.txt";
+    auto child = support::ChildProcess::spawn(
+        {self.string(), std::string(bench::real_window_open_flag), folder.string(),
+         (dir.path() / "data").string()},
+        log);
+    const int status = child.wait();
+    std::string line;
+    std::istringstream in(text_of(log));
+    for (std::string l; std::getline(in, l);)
+      if (l.starts_with("real-window-open "))
+        line = l;
+    const auto first_row = value_after(line, "first_row_ms");
+    if (status != 0 || !first_row) {
+      state.SkipWithError(("the real window did not open the folder: " + text_of(log)).c_str());
+      return;
+    }
+    state.SetIterationTime(*first_row / 1000);
+    for (const char *key : keys)
+      worst[key] = std::max(worst[key], value_after(line, key).value_or(0));
+  }
+  for (const auto &[key, value] : worst)
+    state.counters[key] = value;
+}
+BENCHMARK(BM_RealWindowOpenWithCtrlO)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // The program started on a data folder of its own with its real storage, on the headless
 // platform: what it saves is written to files by the storage writer.
@@ -260,11 +322,6 @@ std::filesystem::path copy_of_generated(const std::filesystem::path &to, int req
     fs::copy(from / "folder-000" / name, to / "folder-000" / name);
   }
   return to;
-}
-
-std::string text_of(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // One request of a linked collection edited in its tab and saved with Ctrl+S, until the storage
@@ -509,4 +566,13 @@ BENCHMARK(BM_CtrlSUntilTheEditedFileIsWritten)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  if (argc > 1 && argv[1] == selvor::bench::real_window_open_flag)
+    return selvor::bench::run_real_window_open(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
