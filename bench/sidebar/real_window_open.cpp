@@ -47,7 +47,8 @@ double process_cpu_ms() {
 // What the frames of the window did, as its platform window saw them.
 struct FrameLog {
   bool measuring = false;
-  double longest_ms = 0;
+  Clock::time_point pressed;
+  double longest_ms = 0, longest_at_ms = 0;
   std::function<void(Clock::time_point)> after_frame;
 };
 
@@ -64,8 +65,10 @@ public:
       if (draw)
         draw();
       const auto end = Clock::now();
-      if (log->measuring)
-        log->longest_ms = std::max(log->longest_ms, ms_between(start, end));
+      if (log->measuring && ms_between(start, end) > log->longest_ms) {
+        log->longest_ms = ms_between(start, end);
+        log->longest_at_ms = ms_between(log->pressed, start);
+      }
       if (log->after_frame)
         log->after_frame(end);
     };
@@ -214,6 +217,7 @@ struct Round {
     };
     log->measuring = true;
     pressed = Clock::now();
+    log->pressed = pressed;
     for (auto &k : *keys)
       w->dispatch(gui::KeyDownEvent{k, false});
     w->refresh();
@@ -249,10 +253,10 @@ struct Round {
       auto *w = win();
       if (!w)
         return fail("the window is gone");
-      std::printf("real-window-open first_row_ms=%.2f longest_frame_ms=%.2f "
+      std::printf("real-window-open first_row_ms=%.2f longest_frame_ms=%.2f longest_frame_at_ms=%.1f "
                   "longest_stall_ms=%.2f rss_before_mib=%.1f rss_after_mib=%.1f "
                   "rss_peak_mib=%.1f rest_frames_5s=%llu rest_cpu_ms_5s=%.1f\n",
-                  *first_row_ms, log->longest_ms, longest_stall_ms, rss_before, rss_after,
+                  *first_row_ms, log->longest_ms, log->longest_at_ms, longest_stall_ms, rss_before, rss_after,
                   rss_peak, static_cast<unsigned long long>(w->frame_count() - frames),
                   process_cpu_ms() - cpu);
       std::fflush(stdout);

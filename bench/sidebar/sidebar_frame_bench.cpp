@@ -232,8 +232,9 @@ void BM_RealWindowOpenWithCtrlO(benchmark::State &state) {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::map<std::string, double> worst;
-  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib", "rss_after_mib",
-                        "rss_peak_mib",     "rest_frames_5s",   "rest_cpu_ms_5s"};
+  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib",
+                        "rss_after_mib",    "rss_peak_mib",     "rest_frames_5s",
+                        "rest_cpu_ms_5s"};
   for (auto _ : state) {
     const support::TempDir dir;
     const auto log = dir.path() / "log.txt";
@@ -255,6 +256,9 @@ void BM_RealWindowOpenWithCtrlO(benchmark::State &state) {
     state.SetIterationTime(*first_row / 1000);
     for (const char *key : keys)
       worst[key] = std::max(worst[key], value_after(line, key).value_or(0));
+    // When the worst frame came, from the key: its round's.
+    if (value_after(line, "longest_frame_ms").value_or(0) >= worst["longest_frame_ms"])
+      worst["longest_frame_at_ms"] = value_after(line, "longest_frame_at_ms").value_or(0);
   }
   for (const auto &[key, value] : worst)
     state.counters[key] = value;
