@@ -49,6 +49,7 @@ struct FrameLog {
   bool measuring = false;
   Clock::time_point pressed;
   double longest_ms = 0, longest_at_ms = 0;
+  Clock::time_point last_end;
   std::function<void(Clock::time_point)> after_frame;
 };
 
@@ -65,6 +66,7 @@ public:
       if (draw)
         draw();
       const auto end = Clock::now();
+      log->last_end = end;
       if (log->measuring && ms_between(start, end) > log->longest_ms) {
         log->longest_ms = ms_between(start, end);
         log->longest_at_ms = ms_between(log->pressed, start);
@@ -221,22 +223,22 @@ struct Round {
     for (auto &k : *keys)
       w->dispatch(gui::KeyDownEvent{k, false});
     w->refresh();
-    watch(Clock::now(), std::nullopt);
+    watch(Clock::now());
   }
 
   // A tick a millisecond apart: how late it comes is how long the main thread was busy.
-  void watch(Clock::time_point due, std::optional<Clock::time_point> settled) {
+  void watch(Clock::time_point due) {
     const auto now = Clock::now();
     longest_stall_ms = std::max(longest_stall_ms, ms_between(due, now));
     if (ms_between(pressed, now) > 30'000)
       return fail("the folder did not open within 30 s");
-    if (first_row_ms && opened() && !settled)
-      settled = now;
-    // The frames right after the install belong to the open.
-    if (settled && now - *settled > 250ms)
+    // The frames of the transitions the install starts belong to the open: the rest begins
+    // once the window has drawn nothing for half a second.
+    auto *w = win();
+    if (first_row_ms && opened() && w && !w->frame_requested() && now - log->last_end > 500ms)
       return rest();
     const auto next = Clock::now() + 1ms;
-    after(1ms, [this, settled, next] { watch(next, settled); });
+    after(1ms, [this, next] { watch(next); });
   }
 
   void rest() {

@@ -161,11 +161,12 @@ std::string text_of(const std::filesystem::path &file) {
 
 // Ctrl+O's road once the folder is chosen: the scan, the read and the insert of the
 // 10,000-request collection until the sidebar has drawn it (the background steps run on this
-// thread here), with the memory it adds; then the window left alone for five seconds, which
-// should draw no frame and take no CPU.
+// thread here), with the memory it adds; then the frames of the transitions it starts
+// (`settle_frames`) and the window left alone for five seconds, which should draw no frame
+// and take no CPU.
 void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
   // The memory counters keep the largest round's: later rounds reuse what the first one freed.
-  double growth = 0, open_rss = 0, rest_frames = 0, rest_cpu = 0;
+  double growth = 0, open_rss = 0, settle_frames = 0, rest_frames = 0, rest_cpu = 0;
   // Written once per process: the first round would otherwise time the writing of its files.
   (void)support::generated_collection();
   for (auto _ : state) {
@@ -190,6 +191,13 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
     const double after = resident_mib();
     open_rss = std::max(open_rss, after);
     growth = std::max(growth, after - before);
+    // The transitions the install starts are the open's: the test clock draws them a frame
+    // per step of its own, far above a display's rate, so they are counted apart.
+    const auto drawn = w.window->window().frame_count();
+    for (int i = 0; i < 1000 && w.window->window().frame_requested(); ++i)
+      w.test.advance_clock(std::chrono::milliseconds(16));
+    settle_frames = std::max(settle_frames,
+                             static_cast<double>(w.window->window().frame_count() - drawn));
     const auto frames = w.window->window().frame_count();
     const double cpu = cpu_ms();
     for (int i = 0; i < 5000 / 16; ++i)
@@ -200,6 +208,7 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
   }
   state.counters["rss_growth_mib"] = growth;
   state.counters["rss_open_mib"] = open_rss;
+  state.counters["settle_frames"] = settle_frames;
   state.counters["rest_frames_5s"] = rest_frames;
   state.counters["rest_cpu_ms_5s"] = rest_cpu;
 }
