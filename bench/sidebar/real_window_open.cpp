@@ -255,12 +255,13 @@ struct Round {
       auto *w = win();
       if (!w)
         return fail("the window is gone");
-      std::printf("real-window-open first_row_ms=%.2f longest_frame_ms=%.2f longest_frame_at_ms=%.1f "
-                  "longest_stall_ms=%.2f rss_before_mib=%.1f rss_after_mib=%.1f "
-                  "rss_peak_mib=%.1f rest_frames_5s=%llu rest_cpu_ms_5s=%.1f\n",
-                  *first_row_ms, log->longest_ms, log->longest_at_ms, longest_stall_ms, rss_before, rss_after,
-                  rss_peak, static_cast<unsigned long long>(w->frame_count() - frames),
-                  process_cpu_ms() - cpu);
+      std::printf(
+          "real-window-open first_row_ms=%.2f longest_frame_ms=%.2f longest_frame_at_ms=%.1f "
+          "longest_stall_ms=%.2f rss_before_mib=%.1f rss_after_mib=%.1f "
+          "rss_peak_mib=%.1f rest_frames_5s=%llu rest_cpu_ms_5s=%.1f\n",
+          *first_row_ms, log->longest_ms, log->longest_at_ms, longest_stall_ms, rss_before,
+          rss_after, rss_peak, static_cast<unsigned long long>(w->frame_count() - frames),
+          process_cpu_ms() - cpu);
       std::fflush(stdout);
       status = 0;
       app.quit();

@@ -196,8 +196,8 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
     const auto drawn = w.window->window().frame_count();
     for (int i = 0; i < 1000 && w.window->window().frame_requested(); ++i)
       w.test.advance_clock(std::chrono::milliseconds(16));
-    settle_frames = std::max(settle_frames,
-                             static_cast<double>(w.window->window().frame_count() - drawn));
+    settle_frames =
+        std::max(settle_frames, static_cast<double>(w.window->window().frame_count() - drawn));
     const auto frames = w.window->window().frame_count();
     const double cpu = cpu_ms();
     for (int i = 0; i < 5000 / 16; ++i)
@@ -241,16 +241,15 @@ void BM_RealWindowOpenWithCtrlO(benchmark::State &state) {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::map<std::string, double> worst;
-  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib",
-                        "rss_after_mib",    "rss_peak_mib",     "rest_frames_5s",
-                        "rest_cpu_ms_5s"};
+  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib", "rss_after_mib",
+                        "rss_peak_mib",     "rest_frames_5s",   "rest_cpu_ms_5s"};
   for (auto _ : state) {
     const support::TempDir dir;
     const auto log = dir.path() / "log.txt";
-    auto child = support::ChildProcess::spawn(
-        {self.string(), std::string(bench::real_window_open_flag), folder.string(),
-         (dir.path() / "data").string()},
-        log);
+    auto child =
+        support::ChildProcess::spawn({self.string(), std::string(bench::real_window_open_flag),
+                                      folder.string(), (dir.path() / "data").string()},
+                                     log);
     const int status = child.wait();
     std::string line;
     std::istringstream in(text_of(log));

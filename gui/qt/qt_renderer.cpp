@@ -112,9 +112,8 @@ void box_blur_alpha(QImage &img, int radius) {
   for (int y = 0; y < h; ++y) {
     auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
     for (int x = 0; x < w; ++x)
-      row[x] = qRgba(0, 0, 0,
-                     alpha[static_cast<size_t>(y) * static_cast<size_t>(w) +
-                           static_cast<size_t>(x)]);
+      row[x] = qRgba(
+          0, 0, 0, alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
   }
 }
 

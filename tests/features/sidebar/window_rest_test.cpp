@@ -34,8 +34,8 @@ TEST(SidebarRest, TheWindowRestsAfterTheStartCtrlOASendAndTheSettingsPage) {
   w.test().platform().answer_next_open_dialog(
       std::vector<std::string>{w.copy_of_fixture("DerfingTest__TestCollection").string()});
   ASSERT_TRUE(w.window().keystrokes("ctrl-o"));
-  for (int i = 0; i < 100 && (w.app().collections().empty() || w.app().sidebar.open_collection_flow);
-       ++i)
+  for (int i = 0;
+       i < 100 && (w.app().collections().empty() || w.app().sidebar.open_collection_flow); ++i)
     w.settle();
   ASSERT_FALSE(w.app().collections().empty());
   ASSERT_TRUE(w.shown("collections-list"));
