@@ -13,6 +13,7 @@
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "platform/process_memory.h"
+#include "real_window_open.h"
 #include "support/generated_collection.h"
 #include "support/idle_services.h"
 #include "support/process.h"
@@ -153,13 +154,19 @@ double cpu_ms() {
          (static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000);
 }
 
+std::string text_of(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Ctrl+O's road once the folder is chosen: the scan, the read and the insert of the
 // 10,000-request collection until the sidebar has drawn it (the background steps run on this
-// thread here), with the memory it adds; then the window left alone for five seconds, which
-// should draw no frame and take no CPU.
+// thread here), with the memory it adds; then the frames of the transitions it starts
+// (`settle_frames`) and the window left alone for five seconds, which should draw no frame
+// and take no CPU.
 void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
   // The memory counters keep the largest round's: later rounds reuse what the first one freed.
-  double growth = 0, open_rss = 0, rest_frames = 0, rest_cpu = 0;
+  double growth = 0, open_rss = 0, settle_frames = 0, rest_frames = 0, rest_cpu = 0;
   // Written once per process: the first round would otherwise time the writing of its files.
   (void)support::generated_collection();
   for (auto _ : state) {
@@ -184,6 +191,13 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
     const double after = resident_mib();
     open_rss = std::max(open_rss, after);
     growth = std::max(growth, after - before);
+    // The transitions the install starts are the open's: the test clock draws them a frame
+    // per step of its own, far above a display's rate, so they are counted apart.
+    const auto drawn = w.window->window().frame_count();
+    for (int i = 0; i < 1000 && w.window->window().frame_requested(); ++i)
+      w.test.advance_clock(std::chrono::milliseconds(16));
+    settle_frames =
+        std::max(settle_frames, static_cast<double>(w.window->window().frame_count() - drawn));
     const auto frames = w.window->window().frame_count();
     const double cpu = cpu_ms();
     for (int i = 0; i < 5000 / 16; ++i)
@@ -194,6 +208,7 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
   }
   state.counters["rss_growth_mib"] = growth;
   state.counters["rss_open_mib"] = open_rss;
+  state.counters["settle_frames"] = settle_frames;
   state.counters["rest_frames_5s"] = rest_frames;
   state.counters["rest_cpu_ms_5s"] = rest_cpu;
 }
@@ -201,6 +216,65 @@ BENCHMARK(BM_OpenWithCtrlOUntilTheSidebarShowsIt)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// The number after `key=` in a line of `key=value` words, or none.
+std::optional<double> value_after(const std::string &line, const std::string &key) {
+  const auto at = line.find(" " + key + "=");
+  if (at == std::string::npos)
+    return std::nullopt;
+  return std::stod(line.substr(at + key.size() + 2));
+}
+
+// The same Ctrl+O in the real window: this program run again as selvor's window on the Qt
+// platform (under an X server, e.g. xvfb-run), on a fresh data folder, the folder dialog
+// answered at once; timed from the key to the first frame that shows a folder row, by the
+// frames themselves. Counters: the longest frame (`longest_frame_ms`) and the longest time the
+// main thread was busy (`longest_stall_ms`) from the key until the open has settled, the
+// resident memory before and after it and its peak, and the frames and processor time of the
+// five seconds at rest that follow. Each counter keeps the worst round's.
+void BM_RealWindowOpenWithCtrlO(benchmark::State &state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X server: run under xvfb-run");
+    return;
+  }
+  const auto &folder = support::generated_collection();
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::map<std::string, double> worst;
+  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib", "rss_after_mib",
+                        "rss_peak_mib",     "rest_frames_5s",   "rest_cpu_ms_5s"};
+  for (auto _ : state) {
+    const support::TempDir dir;
+    const auto log = dir.path() / "log.txt";
+    auto child =
+        support::ChildProcess::spawn({self.string(), std::string(bench::real_window_open_flag),
+                                      folder.string(), (dir.path() / "data").string()},
+                                     log);
+    const int status = child.wait();
+    std::string line;
+    std::istringstream in(text_of(log));
+    for (std::string l; std::getline(in, l);)
+      if (l.starts_with("real-window-open "))
+        line = l;
+    const auto first_row = value_after(line, "first_row_ms");
+    if (status != 0 || !first_row) {
+      state.SkipWithError(("the real window did not open the folder: " + text_of(log)).c_str());
+      return;
+    }
+    state.SetIterationTime(*first_row / 1000);
+    for (const char *key : keys)
+      worst[key] = std::max(worst[key], value_after(line, key).value_or(0));
+    // When the worst frame came, from the key: its round's.
+    if (value_after(line, "longest_frame_ms").value_or(0) >= worst["longest_frame_ms"])
+      worst["longest_frame_at_ms"] = value_after(line, "longest_frame_at_ms").value_or(0);
+  }
+  for (const auto &[key, value] : worst)
+    state.counters[key] = value;
+}
+BENCHMARK(BM_RealWindowOpenWithCtrlO)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // The program started on a data folder of its own with its real storage, on the headless
 // platform: what it saves is written to files by the storage writer.
@@ -260,11 +334,6 @@ std::filesystem::path copy_of_generated(const std::filesystem::path &to, int req
     fs::copy(from / "folder-000" / name, to / "folder-000" / name);
   }
   return to;
-}
-
-std::string text_of(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // One request of a linked collection edited in its tab and saved with Ctrl+S, until the storage
@@ -509,4 +578,13 @@ BENCHMARK(BM_CtrlSUntilTheEditedFileIsWritten)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  if (argc > 1 && argv[1] == selvor::bench::real_window_open_flag)
+    return selvor::bench::run_real_window_open(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

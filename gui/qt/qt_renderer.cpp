@@ -69,27 +69,35 @@ QBrush fill_brush(const Fill &f, QRectF r) {
   return QBrush(g);
 }
 
+// On a copy of the alpha channel: reaching each pixel through the image's own row lookup (which
+// checks for a shared copy each time) made a modal's first shadow a frame of its own.
 void box_blur_alpha(QImage &img, int radius) {
   if (radius < 1)
     return;
-  int w = img.width(), h = img.height();
+  const int w = img.width(), h = img.height();
+  std::vector<int> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          qAlpha(row[x]);
+  }
   std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+  const int n = 2 * radius + 1;
   auto pass = [&](bool horizontal) {
-    int outer = horizontal ? h : w, inner = horizontal ? w : h;
+    const int outer = horizontal ? h : w, inner = horizontal ? w : h;
+    const size_t step = horizontal ? 1 : static_cast<size_t>(w);
     for (int o = 0; o < outer; ++o) {
-      auto px = [&](int i) -> QRgb * {
-        int x = horizontal ? i : o, y = horizontal ? o : i;
-        return reinterpret_cast<QRgb *>(img.scanLine(y)) + x;
-      };
+      int *first = alpha.data() + (horizontal ? static_cast<size_t>(o) * static_cast<size_t>(w)
+                                              : static_cast<size_t>(o));
       for (int i = 0; i < inner; ++i)
-        line[static_cast<size_t>(i)] = qAlpha(*px(i));
-      int sum = 0, n = 2 * radius + 1;
-      for (int i = -radius; i <= radius; ++i)
-        sum += line[static_cast<size_t>(std::clamp(i, 0, inner - 1))] * (i >= 0 && i < inner);
+        line[static_cast<size_t>(i)] = first[static_cast<size_t>(i) * step];
+      int sum = 0;
+      for (int i = 0; i <= std::min(radius, inner - 1); ++i)
+        sum += line[static_cast<size_t>(i)];
       for (int i = 0; i < inner; ++i) {
-        int a = sum / n;
-        *px(i) = qRgba(0, 0, 0, a);
-        int add = i + radius + 1, drop = i - radius;
+        first[static_cast<size_t>(i) * step] = sum / n;
+        const int add = i + radius + 1, drop = i - radius;
         if (add < inner)
           sum += line[static_cast<size_t>(add)];
         if (drop >= 0)
@@ -100,6 +108,12 @@ void box_blur_alpha(QImage &img, int radius) {
   for (int k = 0; k < 3; ++k) {
     pass(true);
     pass(false);
+  }
+  for (int y = 0; y < h; ++y) {
+    auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+    for (int x = 0; x < w; ++x)
+      row[x] = qRgba(
+          0, 0, 0, alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
   }
 }
 
@@ -182,11 +196,12 @@ struct QtRenderer::Impl {
     }
     // Three box passes approximate a Gaussian with sigma = blur / 2.
     box_blur_alpha(img, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
-    QColor col = qcolor(s.shadow.color);
+    const QColor col = qcolor(s.shadow.color);
+    const int red = col.red(), green = col.green(), blue = col.blue(), alpha = col.alpha();
     for (int y = 0; y < img.height(); ++y) {
       auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
       for (int x = 0; x < img.width(); ++x)
-        line[x] = qRgba(col.red(), col.green(), col.blue(), qAlpha(line[x]) * col.alpha() / 255);
+        line[x] = qRgba(red, green, blue, qAlpha(line[x]) * alpha / 255);
     }
     // Kept in the painter's own format: drawn every frame, it is then blended without a
     // conversion of each pixel.
