@@ -22,14 +22,6 @@ void after_interval(gui::Context<BlinkManager> &cx,
 void BlinkManager::blink(uint64_t e, gui::Context<BlinkManager> &cx) {
   if (e != epoch || paused || !enabled)
     return;
-  if (++blinks > blink_for / interval) {
-    // The last state is shown; the next caret move starts the blinking again.
-    if (!visible) {
-      visible = true;
-      cx.notify();
-    }
-    return;
-  }
   visible = !visible;
   cx.notify();
   after_interval(cx, [e](BlinkManager &m, gui::Context<BlinkManager> &c) { m.blink(e, c); });
@@ -38,7 +30,6 @@ void BlinkManager::blink(uint64_t e, gui::Context<BlinkManager> &cx) {
 void BlinkManager::pause_blinking(gui::Context<BlinkManager> &cx) {
   visible = true;
   paused = true;
-  blinks = 0;
   cx.notify();
   uint64_t e = ++epoch;
   after_interval(cx, [e](BlinkManager &m, gui::Context<BlinkManager> &c) {

@@ -9,18 +9,15 @@ namespace selvor::input {
 
 // Whether the caret of a field is drawn now. Blinking shows it 500 ms and hides it 500 ms;
 // every caret move holds it shown for 500 ms. Older timers are cancelled by the epoch: a
-// timer acts only while the epoch it started with is current. A caret left alone stops
-// blinking, shown, after `blink_for`: a window at rest draws nothing.
+// timer acts only while the epoch it started with is current.
 class BlinkManager {
 public:
   static constexpr std::chrono::milliseconds interval{500};
-  static constexpr std::chrono::seconds blink_for{10};
 
   uint64_t epoch = 0;
   bool paused = false;
   bool enabled = false; // the field has focus
   bool visible = false;
-  int blinks = 0; // since the caret last moved
 
   bool caret_shown() const { return enabled && visible; }
 

@@ -154,17 +154,6 @@ TEST(TextInputBlink, CaretBlinksOnTheFakeClockAndHoldsWhileTyping) {
   }
   fw.t.advance_clock(200ms);
   EXPECT_FALSE(visible());
-  // Left alone, it stops blinking shown and draws nothing more, until the next key.
-  fw.t.advance_clock(BlinkManager::blink_for);
-  fw.t.run_until_parked();
-  EXPECT_TRUE(visible());
-  const auto frames = fw.w->window().frame_count();
-  fw.t.advance_clock(5s);
-  EXPECT_TRUE(visible());
-  EXPECT_EQ(fw.w->window().frame_count(), frames);
-  fw.keys("a");
-  fw.t.advance_clock(500ms);
-  EXPECT_FALSE(visible());
   // Losing focus hides it at once and no later tick shows it.
   fw.w->window().blur();
   fw.t.run_until_parked();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace selvor::testing {
@@ -12,18 +13,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Once what an action set off has ended (a transition, a delayed fade, the open's own work, a
-// focused field's caret blinking), a window left alone draws no frame and asks for none:
-// frames counted over five seconds.
-void expect_rest(StartedWindow &w, const std::string &after) {
-  w.test().advance_clock(input::BlinkManager::blink_for + 1s);
+constexpr auto rest = 5s;
+// A focused field's caret blinks: one frame per toggle is all it may draw.
+constexpr auto caret_frames = static_cast<size_t>(rest / input::BlinkManager::interval);
+
+// Once what an action set off has ended (a transition, a delayed fade, the open's own work), a
+// window left alone draws no frame beyond `allowed` and asks for none: frames counted over
+// five seconds.
+void expect_rest(StartedWindow &w, const std::string &after, size_t allowed = 0) {
+  w.test().advance_clock(1s);
   w.test().run_until_parked();
   const auto frames = w.window().window().frame_count();
-  for (int i = 0; i < 5; ++i) {
+  for (auto t = 0s; t < rest; t += 1s) {
     w.test().advance_clock(1s);
     w.test().run_until_parked();
   }
-  EXPECT_EQ(w.window().window().frame_count() - frames, 0u) << "at rest after " << after;
+  EXPECT_LE(w.window().window().frame_count() - frames, allowed) << "at rest after " << after;
   EXPECT_FALSE(w.window().window().frame_requested()) << "at rest after " << after;
 }
 
@@ -49,12 +54,12 @@ TEST(SidebarRest, TheWindowRestsAfterTheStartCtrlOASendAndTheSettingsPage) {
   for (int i = 0; i < 100 && !w.app().shell.sending_tabs.empty(); ++i)
     w.settle();
   ASSERT_TRUE(w.app().shell.sending_tabs.empty());
-  expect_rest(w, "a send");
+  expect_rest(w, "a send", caret_frames);
 
   ASSERT_TRUE(w.window().keystrokes("ctrl-,"));
   w.settle();
   ASSERT_TRUE(w.shown("settings-window"));
-  expect_rest(w, "opening the settings page");
+  expect_rest(w, "opening the settings page", caret_frames);
 }
 
 } // namespace
