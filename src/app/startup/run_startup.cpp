@@ -91,7 +91,7 @@ bool register_embedded_fonts(gui::App &app) {
       return false;
     fonts.push_back(file->bytes);
   }
-  return app.text_system().add_fonts(fonts).has_value();
+  return app.text_system().add_lasting_fonts(fonts).has_value();
 }
 
 void on_app_launched(gui::App &app, StartupOptions options) {
