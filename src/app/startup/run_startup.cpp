@@ -46,7 +46,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
       main_window_options(app.platform().primary_display_bounds(), release_channel());
   auto held = std::make_shared<StartupEssentials>(std::move(essentials));
   std::optional<gui::Entity<SelvorApp>> built;
-  auto opened = app.open_window(window_options, [&](gui::Window &) {
+  auto opened = app.open_window(window_options, [&](gui::Window &window) {
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
     auto entity = app.create<SelvorApp>(std::move(root));
@@ -55,6 +55,11 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
     attach_git_panel(app, entity);
     register_app_lifecycle_hooks(app, entity);
     start_background_work(app, entity, options->data_folder);
+    // Posted from the first frame's start, the probes run once it is on the screen: the two
+    // programs they start would take the processor from it.
+    window.on_next_frame([&app, sync = options->services.git_sync] {
+      app.foreground().post([&app, sync] { warm_up_tool_probes(app, sync); });
+    });
     bool upload = false;
     (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       upload = a.settings.telemetry_diagnostics;
