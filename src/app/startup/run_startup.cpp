@@ -7,6 +7,7 @@
 #include "app/services/updates_crash_services.h"
 #include "app/startup/background_work.h"
 #include "app/startup/load_essentials.h"
+#include "app/startup/logo_image.h"
 #include "app/startup/startup_trace.h"
 #include "app/startup/window_options.h"
 #include "assets/embedded_files.h"
@@ -16,6 +17,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
+#include "gui/scene/image_data.h"
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
 
@@ -103,8 +105,17 @@ void on_app_launched(gui::App &app, StartupOptions options) {
   startup_trace_mark("qarn run");
   // The data folder is read while the fonts are registered: the window waits for both.
   auto shared = std::make_shared<StartupOptions>(std::move(options));
-  auto loads = app.background().spawn(
-      [shared] { return load_essentials(shared->services, shared->data_folder); });
+  auto loads = app.background().spawn([shared, &app] {
+    auto essentials = load_essentials(shared->services, shared->data_folder);
+    // The welcome page's logo is decoded here, beside the fonts, rather than in the first
+    // frame's layout on the main thread.
+    if (!essentials.profile.settings.onboarding_done)
+      if (auto logo = embedded_logo_image()) {
+        app.platform().decode(*logo);
+        startup_trace_mark("logo decoded");
+      }
+    return essentials;
+  });
   if (!register_embedded_fonts(app))
     fatal("failed to register embedded fonts");
   startup_trace_mark("fonts registered");
