@@ -3,6 +3,7 @@
 #include "gui/platform/asset_source.h"
 #include "gui/scene/scene.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace gui {
@@ -405,6 +407,23 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
   }
 }
 
+namespace {
+// A reader that may guess the format asks every image plugin whether it knows the bytes,
+// loading each with its libraries, even when told the format; the common formats say so in
+// their first bytes. Bytes that are not what they claim still go to the guessing reader.
+const char *image_format_of(std::string_view bytes) {
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+    return "png";
+  if (bytes.starts_with("\xff\xd8\xff"))
+    return "jpeg";
+  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a"))
+    return "gif";
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP")
+    return "webp";
+  return nullptr;
+}
+} // namespace
+
 void qt_decode_image(ImageData &image) {
   // A small file can claim a huge picture: above 128 MB of pixels the reader refuses it.
   [[maybe_unused]] static const bool limited = [] {
@@ -415,8 +434,16 @@ void qt_decode_image(ImageData &image) {
     return;
   image.decoded = true;
   auto img = std::make_shared<QImage>();
-  if (img->loadFromData(reinterpret_cast<const uchar *>(image.bytes().data()),
-                        static_cast<int>(image.bytes().size())) &&
+  const auto &bytes = image.bytes();
+  if (const char *format = image_format_of(bytes)) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    *img = reader.read();
+  }
+  if ((!img->isNull() || img->loadFromData(reinterpret_cast<const uchar *>(bytes.data()),
+                                           static_cast<int>(bytes.size()))) &&
       !img->isNull()) {
     image.decodable = true;
     image.size = {static_cast<float>(img->width()), static_cast<float>(img->height())};

@@ -248,10 +248,23 @@ QtTextSystem::~QtTextSystem() {
 }
 
 std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string_view> &fonts) {
+  return add_font_data(fonts, true);
+}
+
+// Qt keeps each font's bytes for as long as the font is registered: lasting bytes are kept
+// where they lie, with no copy of megabytes on the heap.
+std::expected<void, Error>
+QtTextSystem::add_lasting_fonts(const std::vector<std::string_view> &fonts) {
+  return add_font_data(fonts, false);
+}
+
+std::expected<void, Error> QtTextSystem::add_font_data(const std::vector<std::string_view> &fonts,
+                                                       bool copy) {
   std::vector<int> ids;
   for (auto bytes : fonts) {
+    const auto size = static_cast<qsizetype>(bytes.size());
     int id = QFontDatabase::addApplicationFontFromData(
-        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        copy ? QByteArray(bytes.data(), size) : QByteArray::fromRawData(bytes.data(), size));
     if (id < 0) {
       for (int added : ids)
         QFontDatabase::removeApplicationFont(added);

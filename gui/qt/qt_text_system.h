@@ -12,6 +12,7 @@ public:
   QtTextSystem();
   ~QtTextSystem() override;
   std::expected<void, Error> add_fonts(const std::vector<std::string_view> &fonts) override;
+  std::expected<void, Error> add_lasting_fonts(const std::vector<std::string_view> &fonts) override;
   std::vector<std::string> font_families() const override;
   std::shared_ptr<const TextLayout> layout(std::string_view text, const std::vector<TextRun> &runs,
                                            const TextParams &params) override;
@@ -21,6 +22,7 @@ public:
   static constexpr std::size_t kept_layouts = 4096;
 
 private:
+  std::expected<void, Error> add_font_data(const std::vector<std::string_view> &fonts, bool copy);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

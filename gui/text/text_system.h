@@ -27,6 +27,11 @@ public:
   virtual ~TextSystem() = default;
   // Registers fonts from memory; all or nothing.
   virtual std::expected<void, Error> add_fonts(const std::vector<std::string_view> &fonts) = 0;
+  // The same for bytes that live as long as the process (files built into the program), which
+  // a text system may then use where they lie instead of keeping a copy.
+  virtual std::expected<void, Error> add_lasting_fonts(const std::vector<std::string_view> &fonts) {
+    return add_fonts(fonts);
+  }
   virtual std::vector<std::string> font_families() const = 0;
   // Lays out one logical line; runs must cover the text (missing bytes use the last run).
   virtual std::shared_ptr<const TextLayout>

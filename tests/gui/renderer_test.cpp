@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 using namespace gui;
 
@@ -194,6 +196,37 @@ TEST(Renderer, DecodedImageIsDrawnToFitItsBox) {
   // Contained: 80 wide, 40 high, centred vertically in the 80 x 80 box.
   EXPECT_EQ(out.pixel(40, 40), 0xff00ff00u);
   EXPECT_EQ(out.pixel(40, 10), 0x00000000u);
+}
+
+bool image_plugin_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/imageformats/") != std::string::npos)
+      return true;
+  return false;
+}
+
+// Exits 0 when the bytes were read as a 512 x 512 picture and no image plugin was loaded.
+[[noreturn]] void decode_and_exit(const std::string &png) {
+  ensure_qt_application();
+  auto data = ImageData::from_bytes(png);
+  qt_decode_image(*data);
+  const bool read = data->decodable && data->size == Size{512, 512};
+  std::_Exit(!read ? 1 : image_plugin_loaded() ? 2 : 0);
+}
+
+// A PNG is read by the built-in reader alone, without loading every image plugin (and their
+// libraries) to ask which knows it; bytes that only start like one still fail as undecodable.
+// In a process of its own: other cases load the plugins.
+TEST(Renderer, AnImageThatSaysItsFormatIsReadWithoutTheImagePlugins) {
+  std::ifstream f(SELVOR_SOURCE_DIR "/assets/logo/selvor-logo.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_TRUE(png.starts_with("\x89PNG"));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(decode_and_exit(png), testing::ExitedWithCode(0), "");
+  auto posing = ImageData::from_bytes(png.substr(0, 8) + "not the rest of a picture");
+  qt_decode_image(*posing);
+  EXPECT_FALSE(posing->decodable);
 }
 
 } // namespace

@@ -355,9 +355,7 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
   merge_themes_task(weak, std::move(rebuilt)).detach();
   // 3. Theme watch.
   start_theme_folder_watch(app, entity, themes, folders);
-  // 4. Tool probes.
-  warm_up_tool_probes(app, services.git_sync);
-  // 5 to 7.
+  // 4 to 6.
   (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
     // The sync's loops need the entity and the main loop before the first frame attaches them.
     attach_shell(a, cx);

@@ -12,13 +12,12 @@
 namespace selvor {
 
 // Everything the first frame does not need, started once while the window is built: the
-// collection loads, the playground, the theme rebuild, the tool probes, the update check and
-// the sync loops.
+// collection loads, the playground, the theme rebuild, the update check and the sync loops.
 void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
                            const std::filesystem::path &data_folder);
 
 // Asks once, off the main thread, whether git and the GitHub tool run, so that their first use
-// finds the answer ready.
+// finds the answer ready. The start asks after its first frame: each probe starts a program.
 void warm_up_tool_probes(gui::App &app, const std::shared_ptr<GitSyncServices> &sync);
 
 // Ascending order number, then id byte by byte; stable.

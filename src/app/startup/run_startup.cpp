@@ -7,6 +7,7 @@
 #include "app/services/updates_crash_services.h"
 #include "app/startup/background_work.h"
 #include "app/startup/load_essentials.h"
+#include "app/startup/logo_image.h"
 #include "app/startup/startup_trace.h"
 #include "app/startup/window_options.h"
 #include "assets/embedded_files.h"
@@ -16,6 +17,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
+#include "gui/scene/image_data.h"
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
 
@@ -46,7 +48,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
       main_window_options(app.platform().primary_display_bounds(), release_channel());
   auto held = std::make_shared<StartupEssentials>(std::move(essentials));
   std::optional<gui::Entity<SelvorApp>> built;
-  auto opened = app.open_window(window_options, [&](gui::Window &) {
+  auto opened = app.open_window(window_options, [&](gui::Window &window) {
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
     auto entity = app.create<SelvorApp>(std::move(root));
@@ -55,6 +57,11 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
     attach_git_panel(app, entity);
     register_app_lifecycle_hooks(app, entity);
     start_background_work(app, entity, options->data_folder);
+    // Posted from the first frame's start, the probes run once it is on the screen: the two
+    // programs they start would take the processor from it.
+    window.on_next_frame([&app, sync = options->services.git_sync] {
+      app.foreground().post([&app, sync] { warm_up_tool_probes(app, sync); });
+    });
     bool upload = false;
     (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       upload = a.settings.telemetry_diagnostics;
@@ -91,15 +98,24 @@ bool register_embedded_fonts(gui::App &app) {
       return false;
     fonts.push_back(file->bytes);
   }
-  return app.text_system().add_fonts(fonts).has_value();
+  return app.text_system().add_lasting_fonts(fonts).has_value();
 }
 
 void on_app_launched(gui::App &app, StartupOptions options) {
   startup_trace_mark("qarn run");
   // The data folder is read while the fonts are registered: the window waits for both.
   auto shared = std::make_shared<StartupOptions>(std::move(options));
-  auto loads = app.background().spawn(
-      [shared] { return load_essentials(shared->services, shared->data_folder); });
+  auto loads = app.background().spawn([shared, &app] {
+    auto essentials = load_essentials(shared->services, shared->data_folder);
+    // The welcome page's logo is decoded here, beside the fonts, rather than in the first
+    // frame's layout on the main thread.
+    if (!essentials.profile.settings.onboarding_done)
+      if (auto logo = embedded_logo_image()) {
+        app.platform().decode(*logo);
+        startup_trace_mark("logo decoded");
+      }
+    return essentials;
+  });
   if (!register_embedded_fonts(app))
     fatal("failed to register embedded fonts");
   startup_trace_mark("fonts registered");

@@ -6,12 +6,14 @@
 #include "app/startup/run_startup.h"
 #include "app/startup/startup_trace.h"
 #include "app/startup/window_options.h"
+#include "features/sync/app_git_sync.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +72,8 @@ protected:
     StartupOptions options;
     options.services = default_app_services();
     options.services.storage = storage_;
+    if (git_sync_)
+      options.services.git_sync = git_sync_;
     options.data_folder = dir_.path() / "data";
     std::filesystem::create_directories(options.data_folder);
     options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
@@ -89,6 +93,7 @@ protected:
   support::TempDir dir_;
   std::filesystem::path trace_;
   std::shared_ptr<RecordingStorage> storage_ = std::make_shared<RecordingStorage>();
+  std::shared_ptr<GitSyncServices> git_sync_;
   gui::TestApp test_;
   std::optional<gui::Entity<SelvorApp>> entity_;
   gui::WindowId window_ = 0;
@@ -112,6 +117,8 @@ TEST_F(StartupTest, TraceLabelsComeInOrderAndTheWindowShowsTheRoot) {
     EXPECT_LT(pos(main_road[i - 1]), pos(main_road[i])) << main_road[i];
   EXPECT_LT(pos("side files ready"), pos("themes ready"));
   EXPECT_LT(pos("fonts registered"), pos("window opened"));
+  // A new user's first frame is the welcome page; its logo is decoded beside the fonts.
+  EXPECT_LT(pos("logo decoded"), pos("essential loaded"));
   EXPECT_LT(pos("collection headers loaded"), pos("collection headers installed"));
   EXPECT_LT(pos("collection headers installed"), pos("collections installed"));
   EXPECT_LT(pos("collections loaded"), pos("collections installed"));
@@ -124,6 +131,29 @@ TEST_F(StartupTest, TraceLabelsComeInOrderAndTheWindowShowsTheRoot) {
   ASSERT_EQ(app().collections().size(), 2u);
   EXPECT_EQ(app().collections()[0].id, "a"); // equal order: by id
   EXPECT_FALSE(app().collections()[0].items.empty());
+}
+
+// Each tool probe starts a program, which would take the processor from the first frame.
+TEST_F(StartupTest, TheToolProbesWaitForTheFirstFrame) {
+  struct Probes : sync::AppGitSync {
+    std::filesystem::path trace;
+    std::atomic<int> asked{0};
+    std::atomic<int> before_the_frame{0};
+    bool git_cli_available() override { return note(); }
+    bool github_cli_available() override { return note(); }
+    bool note() {
+      ++asked;
+      if (support::read_text_file(trace).find("first frame") == std::string::npos)
+        ++before_the_frame;
+      return false;
+    }
+  };
+  auto probes = std::make_shared<Probes>();
+  probes->trace = trace_;
+  git_sync_ = probes;
+  start();
+  EXPECT_EQ(probes->asked, 2);
+  EXPECT_EQ(probes->before_the_frame, 0);
 }
 
 TEST(CollectionInstall, HeadersFirstThenFullCollectionsAndOneMadeMeanwhileIsKept) {
