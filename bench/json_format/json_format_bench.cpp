@@ -72,6 +72,20 @@ void BM_PrettyPrintAndIndex(benchmark::State &state) {
 }
 BENCHMARK(BM_PrettyPrintAndIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The window's formatting of a large body: its lines kept as where they come from in the body,
+// with the row index and the folds (what the view swaps in after the last byte).
+void BM_FormatLinesForTheView(benchmark::State &state) {
+  const std::string &text = body();
+  for (auto _ : state) {
+    auto formatted = selvor::format_large_json(text);
+    if (!formatted)
+      state.SkipWithError("the body is not JSON");
+    benchmark::DoNotOptimize(formatted);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FormatLinesForTheView)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A 1 GiB body (ten copies of the body in one array): the memory formatting adds at its peak
 // and what the result holds, as multiples of the body (the body itself is not counted).
 void BM_PrettyPrintOneGiB(benchmark::State &state) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 namespace selvor {
 
@@ -161,14 +162,12 @@ struct RunIndex {
   bool keeps_outer = false;
 };
 
-// Settles row `r` of a run: an item or a close of the fold open, or a fold it opens.
-void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
+// Settles row `r` of a run from its ends: an item or a close of the fold open, or a fold it
+// opens.
+void fold_row_ends(RunIndex &run, std::uint32_t r, const RowEnds *ends) {
   // A fold takes its place when it opens, so the list comes out in the order of its first rows.
   auto &stack = run.open;
   auto &folds = run.folds;
-  const auto ends = row_ends(row);
-  if (!ends)
-    return;
   if (ends->front == '}' || ends->front == ']') {
     if (stack.empty()) {
       if (run.keeps_outer)
@@ -188,6 +187,11 @@ void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
     stack.push_back({folds.size(), ends->indent});
     folds.push_back({r, unclosed, 0, ends->back});
   }
+}
+
+void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
+  if (const auto ends = row_ends(row))
+    fold_row_ends(run, r, &*ends);
 }
 
 void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
@@ -404,6 +408,18 @@ bool take_line(void *context, std::size_t source, int depth, std::string_view li
     x.too_long = true;
     return false;
   }
+  const auto indent = 2 * static_cast<std::size_t>(depth);
+  if (line.size() <= max_row_bytes && indent < line.size()) {
+    // Most lines are one row whose ends the formatting knows: its indentation, then a token's
+    // first byte, and a token's last byte at the end, all ASCII.
+    x.row_starts.push_back(static_cast<std::uint32_t>(x.at));
+    x.sources.push_back(static_cast<std::uint32_t>(source));
+    x.depths.push_back(static_cast<std::uint8_t>(depth));
+    const RowEnds ends{indent, line[indent], line.back()};
+    fold_row_ends(x.run, x.run.row_count++, &ends);
+    x.at += line.size() + 1;
+    return true;
+  }
   for_each_row(line, 0, line.size() + 1, [&](std::size_t start, std::size_t end) {
     x.row_starts.push_back(static_cast<std::uint32_t>(x.at + start));
     x.sources.push_back(static_cast<std::uint32_t>(source));
@@ -455,6 +471,22 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
   lines.depths.reserve(rows);
   prefer_huge_pages(index.row_starts);
   prefer_huge_pages(lines.sources);
+  {
+    // The joined lists' pages are backed on a few threads at once, before the copies fill
+    // them: one fault at a time would take longer than the copies.
+    std::vector<std::jthread> pool;
+    const auto populate = [&](auto &list) {
+      using T = std::remove_reference_t<decltype(list[0])>;
+      const std::size_t share = rows / parts.size() + 1;
+      for (std::size_t from = 0; from < rows; from += share)
+        pool.emplace_back([data = list.data(), from, n = std::min(share, rows - from)] {
+          platform::populate_pages(data + from, n * sizeof(T));
+        });
+    };
+    populate(index.row_starts);
+    populate(lines.sources);
+    populate(lines.depths);
+  }
   std::size_t at = 0;
   for (LineIndex &part : parts) {
     for (const std::uint32_t start : part.row_starts)
