@@ -12,7 +12,6 @@
 #include <limits>
 #include <optional>
 #include <thread>
-#include <type_traits>
 
 namespace selvor {
 
@@ -231,7 +230,7 @@ template <typename RunAt> std::vector<BodyFold> joined_folds(std::size_t count, 
         fold.end_row += first_row;
       folds.push_back(fold);
     }
-    run.folds = {};
+    std::vector<BodyFold>().swap(run.folds); // clearing would keep its room
     for (const auto &open : run.open)
       stack.push_back({first_fold + open.fold, open.indent});
   }
@@ -445,8 +444,8 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
     for (std::size_t k = 0; k < parts.size(); ++k) {
       const std::size_t from = k == 0 ? 0 : cuts[k - 1].at;
       const std::size_t to = k < cuts.size() ? cuts[k].at : body.size();
-      // The first part's folds become the result's: it has room for all.
-      parts[k].reserve(to - from, k == 0 ? body.size() : to - from);
+      // The first part's lists become the result's: they have room for all.
+      parts[k].reserve(k == 0 ? body.size() : to - from, k == 0 ? body.size() : to - from);
       parts[k].run.keeps_outer = k > 0;
     }
     const auto format_part = [&](std::size_t k) {
@@ -456,48 +455,31 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
       pool.emplace_back(format_part, k);
     format_part(0);
   }
-  std::size_t rows = 0, size = 0;
+  std::size_t size = 0;
   for (std::size_t k = 0; k < parts.size(); ++k) {
     if (!ok[k])
       return std::nullopt;
-    rows += parts[k].row_starts.size();
     size += parts[k].at;
   }
   if (size - 1 > std::numeric_limits<std::uint32_t>::max())
     return std::nullopt;
+  // The later parts' rows are appended to the first's, each part's going as soon as it is in.
   BodyIndex index;
-  index.row_starts.reserve(rows);
-  lines.sources.reserve(rows);
-  lines.depths.reserve(rows);
-  prefer_huge_pages(index.row_starts);
-  prefer_huge_pages(lines.sources);
-  {
-    // The joined lists' pages are backed on a few threads at once, before the copies fill
-    // them: one fault at a time would take longer than the copies.
-    std::vector<std::jthread> pool;
-    const auto populate = [&](auto &list) {
-      using T = std::remove_reference_t<decltype(list[0])>;
-      const std::size_t share = rows / parts.size() + 1;
-      for (std::size_t from = 0; from < rows; from += share)
-        pool.emplace_back([data = list.data(), from, n = std::min(share, rows - from)] {
-          platform::populate_pages(data + from, n * sizeof(T));
-        });
-    };
-    populate(index.row_starts);
-    populate(lines.sources);
-    populate(lines.depths);
-  }
-  std::size_t at = 0;
-  for (LineIndex &part : parts) {
+  index.row_starts = std::move(parts[0].row_starts);
+  lines.sources = std::move(parts[0].sources);
+  lines.depths = std::move(parts[0].depths);
+  std::size_t at = parts[0].at;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    LineIndex &part = parts[k];
     for (const std::uint32_t start : part.row_starts)
       index.row_starts.push_back(static_cast<std::uint32_t>(at + start));
     lines.sources.insert(lines.sources.end(), part.sources.begin(), part.sources.end());
     lines.depths.insert(lines.depths.end(), part.depths.begin(), part.depths.end());
     at += part.at;
-    // Each part's rows go as soon as they are joined: the two never all stand at once.
-    part.row_starts = {};
-    part.sources = {};
-    part.depths = {};
+    // Each part's lists go as soon as they are in (swapped out: clearing keeps their room).
+    std::vector<std::uint32_t>().swap(part.row_starts);
+    std::vector<std::uint32_t>().swap(part.sources);
+    std::vector<std::uint8_t>().swap(part.depths);
   }
   lines.size = size - 1;
   index.folds =
