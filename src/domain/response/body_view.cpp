@@ -476,10 +476,12 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
     lines.sources.insert(lines.sources.end(), part.sources.begin(), part.sources.end());
     lines.depths.insert(lines.depths.end(), part.depths.begin(), part.depths.end());
     at += part.at;
-    // Each part's lists go as soon as they are in (swapped out: clearing keeps their room).
+    // Each part's lists go back to the system as soon as they are in (swapped out: clearing
+    // keeps their room; freed into a worker's pool they would stay resident).
     std::vector<std::uint32_t>().swap(part.row_starts);
     std::vector<std::uint32_t>().swap(part.sources);
     std::vector<std::uint8_t>().swap(part.depths);
+    platform::return_free_memory();
   }
   lines.size = size - 1;
   index.folds =
