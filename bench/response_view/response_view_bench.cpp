@@ -473,8 +473,8 @@ std::pair<double, double> process_resident_bytes(int pid) {
 // quits); none when it failed.
 std::optional<std::pair<double, double>> real_window_get(const std::string &path) {
   std::error_code ec;
-  const auto probe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() /
-                     "selvor-probe";
+  const auto probe =
+      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "selvor-probe";
   const support::TempDir dir;
   std::ofstream(dir.path() / "get.yml")
       << "info:\n  name: get\n  type: http\n  seq: 1\nhttp:\n  method: GET\n  url: \""

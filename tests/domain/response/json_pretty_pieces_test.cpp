@@ -92,7 +92,8 @@ TEST(JsonPrettyPieces, WritesTheOneThreadTextWhateverTheCuts) {
       for (std::size_t part = 0; part <= cuts.size(); ++part)
         ASSERT_TRUE(selvor::for_each_pretty_json_line_of_part(text, cuts, part, count_line, &lines))
             << part << " of " << text.substr(0, 120);
-      EXPECT_EQ(lines, static_cast<std::size_t>(std::count(whole->begin(), whole->end(), '\n')) + 1);
+      EXPECT_EQ(lines,
+                static_cast<std::size_t>(std::count(whole->begin(), whole->end(), '\n')) + 1);
     }
     for (const std::size_t pieces : {2, 3, 7, 16, 200}) {
       const auto cut = selvor::pretty_print_json_in_pieces(text, pieces);
