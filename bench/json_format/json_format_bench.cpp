@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -71,6 +72,28 @@ void BM_PrettyPrintAndIndex(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_PrettyPrintAndIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The window's formatting of a large body: its lines kept as where they come from in the body,
+// with the row index and the folds (what the view swaps in after the last byte). Arg: at most
+// so many parts on as many threads, 0 for as many as the machine and the body call for; the
+// counter: the most memory it adds at its peak, as a multiple of the body.
+void BM_FormatLinesForTheView(benchmark::State &state) {
+  const std::string &text = body();
+  double peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = selvor::platform::resident_set_bytes();
+    support::reset_peak_resident();
+    auto formatted = selvor::format_large_json(text, static_cast<std::size_t>(state.range(0)));
+    if (!formatted)
+      state.SkipWithError("the body is not JSON");
+    benchmark::DoNotOptimize(formatted);
+    peak = std::max(peak, static_cast<double>(support::peak_resident_bytes() - before) /
+                              static_cast<double>(text.size()));
+  }
+  state.counters["peak_x_body"] = peak;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FormatLinesForTheView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 1 GiB body (ten copies of the body in one array): the memory formatting adds at its peak
 // and what the result holds, as multiples of the body (the body itself is not counted).

@@ -21,14 +21,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -449,6 +453,98 @@ void BM_CurlGetLargeJson(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CurlGetLargeJson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The resident size of a process and its largest so far, in bytes, from /proc.
+std::pair<double, double> process_resident_bytes(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  double rss = 0, peak = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmRSS:"))
+      rss = std::stod(line.substr(6)) * 1024;
+    else if (line.starts_with("VmHWM:"))
+      peak = std::stod(line.substr(6)) * 1024;
+  }
+  return {rss, peak};
+}
+
+// One GET in the real window: the probe built beside this program opens a request tab for
+// `path` on nginx, clicks Send and watches the frames until the formatted text's first fold
+// shows. The milliseconds from the click, and the probe's largest resident size (polled until it
+// quits); none when it failed.
+std::optional<std::pair<double, double>> real_window_get(const std::string &path) {
+  std::error_code ec;
+  const auto probe =
+      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "selvor-probe";
+  const support::TempDir dir;
+  std::ofstream(dir.path() / "get.yml")
+      << "info:\n  name: get\n  type: http\n  seq: 1\nhttp:\n  method: GET\n  url: \""
+      << nginx().http_url(path) << "\"\n";
+  auto child = support::ChildProcess::spawn(
+      {probe.string(), "window", "elements", "--size", "1200x800", "--data",
+       (dir.path() / "data").string(), "--onboarded", "--request",
+       (dir.path() / "get.yml").string(), "--click", "send-button", "--until", "response-fold-0"},
+      dir.path() / "log.txt");
+  double peak = 0;
+  while (child.running()) {
+    peak = std::max(peak, process_resident_bytes(child.pid()).second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (child.wait() != 0)
+    return std::nullopt;
+  std::ifstream log(dir.path() / "log.txt");
+  for (std::string line; std::getline(log, line);)
+    if (const auto at = line.find("\"element_ms\": "); at != std::string::npos)
+      return std::pair{std::stod(line.substr(at + 14)), peak};
+  return std::nullopt;
+}
+
+// The GET of the body as a user sees it, in the real window (run under an X server, e.g.
+// xvfb-run): each round's time is the window's, from the click on Send to the first frame of the
+// pretty text, less curl's GET of the same body in the same round: what the window spends after
+// the last byte. Counters: the two times of the median round (`window_ms`, `curl_ms`), and the
+// probe's largest peak resident size beyond its peak on a two-value body, as a multiple of the
+// body (`rss_peak_x_body`).
+void BM_RealWindowPrettyTextAfterTheLastByte(benchmark::State &state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X server: run under xvfb-run");
+    return;
+  }
+  std::ofstream(nginx().www() / "small.json") << "[1,2]";
+  const auto small = real_window_get("/small.json");
+  if (!small) {
+    state.SkipWithError("the probe failed on the small body (is selvor-probe built?)");
+    return;
+  }
+  const std::string curl = "curl -s -o /dev/null '" + nginx().http_url("/body.json") + "'";
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::array<double, 3>> rounds;
+  double peak = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (std::system(curl.c_str()) != 0) {
+      state.SkipWithError("curl failed");
+      return;
+    }
+    const double curl_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto got = real_window_get("/body.json");
+    if (!got) {
+      state.SkipWithError("the probe did not show the formatted body");
+      return;
+    }
+    state.SetIterationTime((got->first - curl_ms) / 1000);
+    rounds.push_back({got->first - curl_ms, got->first, curl_ms});
+    peak = std::max(peak, (got->second - small->second) / static_cast<double>(body().size()));
+  }
+  std::sort(rounds.begin(), rounds.end());
+  const auto &median = rounds[rounds.size() / 2];
+  state.counters["window_ms"] = median[1];
+  state.counters["curl_ms"] = median[2];
+  state.counters["rss_peak_x_body"] = peak;
+}
+BENCHMARK(BM_RealWindowPrettyTextAfterTheLastByte)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 void BM_FoldToggleFrame(benchmark::State &state) {
   Bench &b = bench();

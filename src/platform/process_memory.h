@@ -16,6 +16,10 @@ void prefer_huge_pages(void *data, std::size_t bytes);
 // backed when first written, as always.
 void populate_pages(void *data, std::size_t bytes);
 
+// Gives the whole pages inside a buffer's unused room back to the system: they read as zeros
+// if written again.
+void release_pages(void *data, std::size_t bytes);
+
 // Hands the memory the allocator holds free back to the system. Memory freed after work spread
 // over many threads otherwise stays resident in each thread's pool.
 void return_free_memory();

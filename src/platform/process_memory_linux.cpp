@@ -50,6 +50,11 @@ void populate_pages(void *data, std::size_t bytes) {
               [](char *begin, std::size_t n) { (void)madvise(begin, n, MADV_POPULATE_WRITE); });
 }
 
+void release_pages(void *data, std::size_t bytes) {
+  whole_pages(data, bytes,
+              [](char *begin, std::size_t n) { (void)madvise(begin, n, MADV_DONTNEED); });
+}
+
 void return_free_memory() { (void)malloc_trim(0); }
 
 } // namespace selvor::platform

@@ -161,14 +161,12 @@ struct RunIndex {
   bool keeps_outer = false;
 };
 
-// Settles row `r` of a run: an item or a close of the fold open, or a fold it opens.
-void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
+// Settles row `r` of a run from its ends: an item or a close of the fold open, or a fold it
+// opens.
+void fold_row_ends(RunIndex &run, std::uint32_t r, const RowEnds *ends) {
   // A fold takes its place when it opens, so the list comes out in the order of its first rows.
   auto &stack = run.open;
   auto &folds = run.folds;
-  const auto ends = row_ends(row);
-  if (!ends)
-    return;
   if (ends->front == '}' || ends->front == ']') {
     if (stack.empty()) {
       if (run.keeps_outer)
@@ -190,6 +188,11 @@ void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
   }
 }
 
+void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
+  if (const auto ends = row_ends(row))
+    fold_row_ends(run, r, &*ends);
+}
+
 void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
   for_each_row(text, from, limit, [&](std::size_t start, std::size_t end) {
     const std::uint32_t r = run.row_count++;
@@ -199,6 +202,41 @@ void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIn
       run.rows[r] = static_cast<std::uint32_t>(start);
     fold_row(run, r, text.substr(start, end - start));
   });
+}
+
+// The folds of runs indexed apart, joined in order: what a run could not settle alone is
+// settled by the folds still open before it.
+template <typename RunAt> std::vector<BodyFold> joined_folds(std::size_t count, RunAt run_at) {
+  std::vector<BodyFold> folds = std::move(run_at(0).folds);
+  std::vector<OpenFold> stack = std::move(run_at(0).open);
+  auto first_row = run_at(0).row_count;
+  for (std::size_t k = 1; k < count; first_row += run_at(k++).row_count) {
+    auto &run = run_at(k);
+    const std::size_t first_fold = folds.size();
+    for (const auto &outer : run.outer) {
+      if (stack.empty())
+        continue;
+      auto &fold = folds[stack.back().fold];
+      if (outer.close) {
+        fold.end_row = first_row + outer.row;
+        stack.pop_back();
+      } else if (outer.indent == stack.back().indent + 2) {
+        ++fold.item_count;
+      }
+    }
+    for (BodyFold fold : run.folds) {
+      fold.start_row += first_row;
+      if (fold.end_row != unclosed)
+        fold.end_row += first_row;
+      folds.push_back(fold);
+    }
+    std::vector<BodyFold>().swap(run.folds); // clearing would keep its room
+    for (const auto &open : run.open)
+      stack.push_back({first_fold + open.fold, open.indent});
+  }
+  if (!stack.empty())
+    std::erase_if(folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
+  return folds;
 }
 
 // Where each run of a text of `parts` runs starts: at line starts, the first at 0.
@@ -264,35 +302,7 @@ BodyIndex index_body_text(std::string_view text) {
     prefer_huge_pages(runs[k].folds);
   }
   in_runs([&](std::size_t k) { index_run(text, starts[k], limit_of(k), runs[k]); });
-  index.folds = std::move(runs[0].folds);
-  std::vector<OpenFold> stack = std::move(runs[0].open);
-  auto first_row = runs[0].row_count;
-  for (std::size_t k = 1; k < runs.size(); first_row += runs[k++].row_count) {
-    auto &run = runs[k];
-    const std::size_t first_fold = index.folds.size();
-    for (const auto &outer : run.outer) {
-      if (stack.empty())
-        continue;
-      auto &fold = index.folds[stack.back().fold];
-      if (outer.close) {
-        fold.end_row = first_row + outer.row;
-        stack.pop_back();
-      } else if (outer.indent == stack.back().indent + 2) {
-        ++fold.item_count;
-      }
-    }
-    for (BodyFold fold : run.folds) {
-      fold.start_row += first_row;
-      if (fold.end_row != unclosed)
-        fold.end_row += first_row;
-      index.folds.push_back(fold);
-    }
-    run.folds = {};
-    for (const auto &open : run.open)
-      stack.push_back({first_fold + open.fold, open.indent});
-  }
-  if (!stack.empty())
-    std::erase_if(index.folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
+  index.folds = joined_folds(runs.size(), [&](std::size_t k) -> RunIndex & { return runs[k]; });
   return index;
 }
 
@@ -366,13 +376,28 @@ namespace {
 // Longer lines are kept written out: a row of one is written from the line's start.
 constexpr std::size_t max_line_bytes = std::size_t{64} << 10;
 
-// The rows and folds of a formatted text as its lines come, one at a time.
+// The rows and folds of a formatted text, or of a part of it, as its lines come, one at a time;
+// rows are counted from the first line given.
 struct LineIndex {
-  FormattedLines &lines;
   std::vector<std::uint32_t> row_starts;
+  std::vector<std::uint32_t> sources;
+  std::vector<std::uint8_t> depths;
   RunIndex run;
   std::size_t at = 0; // where the line starts in the formatted text
   bool too_long = false;
+
+  // Room for the rows of most texts of `bytes`, and for `fold_bytes`' folds, never touched
+  // where unused.
+  void reserve(std::size_t bytes, std::size_t fold_bytes) {
+    const std::size_t rows = bytes / 8 + 64;
+    row_starts.reserve(rows);
+    sources.reserve(rows);
+    depths.reserve(rows);
+    run.folds.reserve(fold_bytes / 64 + 1);
+    prefer_huge_pages(row_starts);
+    prefer_huge_pages(sources);
+    prefer_huge_pages(run.folds);
+  }
 };
 
 bool take_line(void *context, std::size_t source, int depth, std::string_view line) {
@@ -382,14 +407,86 @@ bool take_line(void *context, std::size_t source, int depth, std::string_view li
     x.too_long = true;
     return false;
   }
+  const auto indent = 2 * static_cast<std::size_t>(depth);
+  if (line.size() <= max_row_bytes && indent < line.size()) {
+    // Most lines are one row whose ends the formatting knows: its indentation, then a token's
+    // first byte, and a token's last byte at the end, all ASCII.
+    x.row_starts.push_back(static_cast<std::uint32_t>(x.at));
+    x.sources.push_back(static_cast<std::uint32_t>(source));
+    x.depths.push_back(static_cast<std::uint8_t>(depth));
+    const RowEnds ends{indent, line[indent], line.back()};
+    fold_row_ends(x.run, x.run.row_count++, &ends);
+    x.at += line.size() + 1;
+    return true;
+  }
   for_each_row(line, 0, line.size() + 1, [&](std::size_t start, std::size_t end) {
     x.row_starts.push_back(static_cast<std::uint32_t>(x.at + start));
-    x.lines.sources.push_back(static_cast<std::uint32_t>(source));
-    x.lines.depths.push_back(static_cast<std::uint8_t>(depth));
+    x.sources.push_back(static_cast<std::uint32_t>(source));
+    x.depths.push_back(static_cast<std::uint8_t>(depth));
     fold_row(x.run, x.run.row_count++, line.substr(start, end - start));
   });
   x.at += line.size() + 1;
   return true;
+}
+
+// Large bodies are formatted in parts on a few threads, their lines joined in order.
+constexpr std::size_t bytes_per_part = std::size_t{8} << 20;
+constexpr std::size_t most_parts = 8;
+
+// The lines of a body formatted in parts, joined; none when a part did not format (the body
+// then goes the one-thread road, which says why).
+std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector<JsonCut> &cuts,
+                                        FormattedLines &lines) {
+  std::vector<LineIndex> parts(cuts.size() + 1);
+  std::vector<char> ok(parts.size());
+  {
+    std::vector<std::jthread> pool;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const std::size_t from = k == 0 ? 0 : cuts[k - 1].at;
+      const std::size_t to = k < cuts.size() ? cuts[k].at : body.size();
+      // The first part's lists become the result's: they have room for all.
+      parts[k].reserve(k == 0 ? body.size() : to - from, k == 0 ? body.size() : to - from);
+      parts[k].run.keeps_outer = k > 0;
+    }
+    const auto format_part = [&](std::size_t k) {
+      ok[k] = for_each_pretty_json_line_of_part(body, cuts, k, take_line, &parts[k]);
+    };
+    for (std::size_t k = 1; k < parts.size(); ++k)
+      pool.emplace_back(format_part, k);
+    format_part(0);
+  }
+  std::size_t size = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (!ok[k])
+      return std::nullopt;
+    size += parts[k].at;
+  }
+  if (size - 1 > std::numeric_limits<std::uint32_t>::max())
+    return std::nullopt;
+  // The later parts' rows are appended to the first's, each part's going as soon as it is in.
+  BodyIndex index;
+  index.row_starts = std::move(parts[0].row_starts);
+  lines.sources = std::move(parts[0].sources);
+  lines.depths = std::move(parts[0].depths);
+  std::size_t at = parts[0].at;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    LineIndex &part = parts[k];
+    for (const std::uint32_t start : part.row_starts)
+      index.row_starts.push_back(static_cast<std::uint32_t>(at + start));
+    lines.sources.insert(lines.sources.end(), part.sources.begin(), part.sources.end());
+    lines.depths.insert(lines.depths.end(), part.depths.begin(), part.depths.end());
+    at += part.at;
+    // Each part's lists go back to the system as soon as they are in (swapped out: clearing
+    // keeps their room; freed into a worker's pool they would stay resident).
+    std::vector<std::uint32_t>().swap(part.row_starts);
+    std::vector<std::uint32_t>().swap(part.sources);
+    std::vector<std::uint8_t>().swap(part.depths);
+    platform::return_free_memory();
+  }
+  lines.size = size - 1;
+  index.folds =
+      joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
+  return index;
 }
 
 } // namespace
@@ -402,21 +499,26 @@ const std::shared_ptr<const std::string> &FormattedLines::whole(std::string_view
   return whole_;
 }
 
-std::optional<FormattedBody> format_large_json(std::string_view body) {
+std::optional<FormattedBody> format_large_json(std::string_view body, std::size_t parts) {
+  {
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    if (parts == 0)
+      parts = std::min({threads, most_parts, body.size() / bytes_per_part + 1});
+    const std::vector<JsonCut> cuts = cut_json_text(body, parts);
+    if (!cuts.empty()) {
+      auto lines = std::make_shared<FormattedLines>();
+      if (auto index = lines_in_parts(body, cuts, *lines))
+        return FormattedBody{nullptr, std::move(lines), std::move(*index)};
+    }
+  }
   {
     auto lines = std::make_shared<FormattedLines>();
-    LineIndex x{*lines, {}, {}};
-    // Room for the rows of most texts, never touched where unused.
-    const std::size_t rows = body.size() / 8 + 64;
-    x.row_starts.reserve(rows);
-    lines->sources.reserve(rows);
-    lines->depths.reserve(rows);
-    x.run.folds.reserve(body.size() / 64 + 1);
-    prefer_huge_pages(x.row_starts);
-    prefer_huge_pages(lines->sources);
-    prefer_huge_pages(x.run.folds);
+    LineIndex x;
+    x.reserve(body.size(), body.size());
     if (for_each_pretty_json_line(body, take_line, &x)) {
       lines->size = x.at - 1;
+      lines->sources = std::move(x.sources);
+      lines->depths = std::move(x.depths);
       if (!x.run.open.empty())
         std::erase_if(x.run.folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
       return FormattedBody{nullptr, std::move(lines),

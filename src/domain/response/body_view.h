@@ -75,8 +75,9 @@ struct FormattedBody {
   std::shared_ptr<const FormattedLines> lines;
   BodyIndex index;
 };
-// None when the body is not JSON.
-std::optional<FormattedBody> format_large_json(std::string_view body);
+// None when the body is not JSON. Large bodies are formatted in parts on a few threads;
+// `parts` other than 0 sets how many at most (1: on this thread alone).
+std::optional<FormattedBody> format_large_json(std::string_view body, std::size_t parts = 0);
 // Shows the formatted text; the body stays as received.
 void set_formatted_body(ResponseBodyView &view, FormattedBody formatted);
 

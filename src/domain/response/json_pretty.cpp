@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,6 +57,32 @@ public:
 
   // How far the writing has come is told to `progress` at each line break, for another thread.
   void tell_progress(std::atomic<std::size_t> *progress) { progress_ = progress; }
+
+  // Formats only the piece from `from` (the start or a cut) up to `to` (a cut or the end).
+  void piece(const JsonCut *from, std::size_t to) {
+    if (from) {
+      p_ = begin_ + from->at;
+      depth_ = from->depth;
+      std::memcpy(open_, from->open, static_cast<std::size_t>(from->depth));
+      next_ = after_comma();
+    }
+    piece_ = end_ != begin_ + to;
+    end_ = begin_ + to;
+    // Kept as lines, a piece after a cut goes on with the line the cut fell in: its
+    // indentation is written, its line break went with the piece before.
+    if (from && sink_) {
+      line_source_ = from->at;
+      line_depth_ = from->depth;
+      resume_line_ = true;
+    }
+  }
+  // Whether the piece ended at its cut as the text's formatting would reach it: the next
+  // piece starts from there.
+  bool ends_as(const JsonCut &cut) const {
+    return p_ == begin_ + cut.at && depth_ == cut.depth && depth_ > 0 &&
+           std::memcmp(open_, cut.open, static_cast<std::size_t>(depth_)) == 0 &&
+           next_ == after_comma();
+  }
 
   // Writes the line whose first token is at `source` (or at white space before it), indented
   // `depth` levels, into `o`, which has room for it and `step_room` more; the bytes written.
@@ -107,11 +134,18 @@ public:
       written_ = static_cast<std::size_t>(o - out);
       return step;
     };
+    if (resume_line_) {
+      resume_line_ = false;
+      std::memset(o, ' ', 2 * static_cast<std::size_t>(depth_));
+      o += 2 * static_cast<std::size_t>(depth_);
+    }
     for (;;) {
       skip_space();
       if (!fits())
         return stop(Step::needs_room);
       if (p_ == end_) {
+        if (piece_)
+          return stop(Step::done);
         if (next_ != Next::after || depth_ != 0)
           return stop(Step::failed);
         if (sink_ && !end_line(out, o))
@@ -142,7 +176,7 @@ public:
           *o++ = ',';
           if (!line_break(out, o, depth_))
             return stop(Step::failed);
-          next_ = open_[depth_ - 1] == '{' ? Next::key : Next::value;
+          next_ = after_comma();
         } else if (*p_ == (open_[depth_ - 1] == '{' ? '}' : ']')) {
           if (!line_break(out, o, depth_ - 1))
             return stop(Step::failed);
@@ -158,6 +192,10 @@ public:
 
 private:
   enum class Next : std::uint8_t { value, key, after };
+
+  Next after_comma() const {
+    return depth_ > 0 && open_[depth_ - 1] == '{' ? Next::key : Next::value;
+  }
 
   void skip_space() {
     while (p_ != end_ && is_json_space(*p_))
@@ -449,17 +487,20 @@ private:
   std::atomic<std::size_t> *progress_ = nullptr;
   std::size_t line_source_ = 0;
   int line_depth_ = 0;
+  // The end is a cut, not the text's end.
+  bool piece_ = false;
+  bool resume_line_ = false;
 };
 
 } // namespace
 
-bool for_each_pretty_json_line(std::string_view text, PrettyJsonLineSink sink, void *context) {
-  Formatter formatter(text);
-  formatter.keep_lines_out(sink, context);
+namespace {
+
+bool for_each_line_of(Formatter &formatter, std::size_t bytes) {
   // One line at a time is written, and a line is never longer than what it reads and its
   // indentation: this room is never all touched and never outgrown.
   std::string out;
-  for (std::size_t capacity = text.size() + 4 * step_room;; capacity *= 2) {
+  for (std::size_t capacity = bytes + 4 * step_room;; capacity *= 2) {
     Step step = Step::failed;
     out.resize_and_overwrite(capacity, [&](char *p, std::size_t n) {
       step = formatter.run(p, n);
@@ -468,6 +509,25 @@ bool for_each_pretty_json_line(std::string_view text, PrettyJsonLineSink sink, v
     if (step != Step::needs_room)
       return step == Step::done;
   }
+}
+
+} // namespace
+
+bool for_each_pretty_json_line(std::string_view text, PrettyJsonLineSink sink, void *context) {
+  Formatter formatter(text);
+  formatter.keep_lines_out(sink, context);
+  return for_each_line_of(formatter, text.size());
+}
+
+bool for_each_pretty_json_line_of_part(std::string_view text, const std::vector<JsonCut> &cuts,
+                                       std::size_t part, PrettyJsonLineSink sink, void *context) {
+  Formatter formatter(text);
+  formatter.keep_lines_out(sink, context);
+  const std::size_t from = part == 0 ? 0 : cuts[part - 1].at;
+  const std::size_t to = part < cuts.size() ? cuts[part].at : text.size();
+  formatter.piece(part == 0 ? nullptr : &cuts[part - 1], to);
+  return for_each_line_of(formatter, to - from) &&
+         (part == cuts.size() || formatter.ends_as(cuts[part]));
 }
 
 void append_pretty_json_line(std::string &out, std::string_view text, std::size_t source, int depth,
@@ -486,7 +546,9 @@ constexpr std::size_t populate_step_bytes = std::size_t{2} << 20;
 constexpr std::size_t populate_lead_bytes = std::size_t{16} << 20;
 } // namespace
 
-std::optional<std::string> pretty_print_json(std::string_view text) {
+namespace {
+
+std::optional<std::string> pretty_print_on_one_thread(std::string_view text) {
   Formatter formatter(text);
   // Most texts grow by less than their own size; pages of the result never written are never
   // touched, so the room costs no memory. Texts of many short values grow more and are moved
@@ -535,6 +597,303 @@ std::optional<std::string> pretty_print_json(std::string_view text) {
     const std::size_t per_byte = formatter.written() / read + 2;
     capacity = formatter.written() + left * per_byte + step_room;
   }
+}
+
+} // namespace
+
+namespace {
+
+// The bytes the cut scan reads at a time.
+constexpr std::size_t scan_block = 64;
+
+// One share of the text read for its cut, in two rounds beside the other shares: first where
+// its strings start and end (the parity of its quotes), then, from whether it starts in a
+// string, its brackets and its first comma between values. Brackets are kept relative to the
+// share's start: closes of containers opened before it are counted, opens are listed.
+struct ShareScan {
+  std::string_view text;
+  std::size_t from = 0, to = 0;
+  // The state at `from`: inside a string, the byte there escaped.
+  bool in_string = false;
+  bool escaped = false;
+  bool quotes_odd = false;
+  // What its brackets do: closes of earlier containers, then its own still open.
+  struct Brackets {
+    int closed = 0;
+    int depth = 0;
+    char open[max_json_depth];
+  };
+  Brackets end;
+  // The first comma outside a string, with the brackets before it.
+  std::size_t comma = std::string_view::npos;
+  Brackets at_comma;
+  // Opened deeper than any text that formats: the share is not read further.
+  bool too_deep = false;
+
+  // A bracket or a comma outside a string at `i`; false ends the share.
+  bool structural(std::size_t i) {
+    const char c = text[i];
+    if (c == '{' || c == '[') {
+      if (end.depth == max_json_depth) {
+        too_deep = true;
+        return false;
+      }
+      end.open[end.depth++] = c;
+    } else if (c == '}' || c == ']') {
+      if (end.depth == 0)
+        ++end.closed;
+      else
+        --end.depth;
+    } else if (c == ',' && comma == std::string_view::npos) {
+      comma = i;
+      at_comma = end;
+    }
+    return true;
+  }
+
+  // A byte read one at a time (the text's last few): true to go on.
+  template <bool brackets> bool byte(std::size_t i) {
+    const char c = text[i];
+    if (escaped) {
+      escaped = false;
+      return true;
+    }
+    if (c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      in_string = !in_string;
+      quotes_odd = !quotes_odd;
+    } else if (brackets && !in_string) {
+      return structural(i);
+    }
+    return true;
+  }
+
+  // A byte escapes the next unless it is escaped itself; strings are told apart by the parity
+  // of the unescaped quotes before each byte. Outside a string no byte escapes in a text that
+  // formats; one that does is found by the formatting.
+  template <bool brackets> bool block(std::size_t i) {
+#if defined(__SSE2__)
+    std::uint64_t quotes = 0, slashes = 0, marks = 0;
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    const __m128i comma_byte = _mm_set1_epi8(','), lower = _mm_set1_epi8(0x20);
+    const __m128i opens = _mm_set1_epi8('{'), closes = _mm_set1_epi8('}');
+    const auto bits = [](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    };
+    for (std::size_t k = 0; k < scan_block; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i + k));
+      quotes |= bits(_mm_cmpeq_epi8(v, quote)) << k;
+      slashes |= bits(_mm_cmpeq_epi8(v, slash)) << k;
+      if (brackets) {
+        // '[' and ']' are '{' and '}' without the 0x20 bit.
+        const __m128i folded = _mm_or_si128(v, lower);
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(folded, opens), _mm_cmpeq_epi8(folded, closes));
+        if (comma == std::string_view::npos)
+          m = _mm_or_si128(m, _mm_cmpeq_epi8(v, comma_byte));
+        marks |= bits(m) << k;
+      }
+    }
+    std::uint64_t escapes = escaped ? 1 : 0;
+    escaped = false;
+    for (std::uint64_t left = slashes & ~escapes; left != 0;) {
+      const int j = __builtin_ctzll(left);
+      left &= left - 1;
+      if (j == 63) {
+        escaped = true;
+      } else {
+        escapes |= std::uint64_t{1} << (j + 1);
+        left &= ~(std::uint64_t{1} << (j + 1));
+      }
+    }
+    quotes &= ~escapes;
+    const bool odd = (__builtin_popcountll(quotes) & 1) != 0;
+    quotes_odd = quotes_odd != odd;
+    if (!brackets)
+      return true;
+    std::uint64_t inside = quotes;
+    for (int shift = 1; shift < 64; shift *= 2)
+      inside ^= inside << shift;
+    if (in_string)
+      inside = ~inside;
+    in_string = in_string != odd;
+    for (marks &= ~inside; marks != 0; marks &= marks - 1)
+      if (!structural(i + static_cast<std::size_t>(__builtin_ctzll(marks))))
+        return false;
+    return true;
+#else
+    for (std::size_t k = i; k < i + scan_block; ++k)
+      if (!byte<brackets>(k))
+        return false;
+    return true;
+#endif
+  }
+
+  template <bool brackets> void read() {
+    const bool start_in_string = in_string, start_escaped = escaped;
+    std::size_t i = from;
+    for (; i + scan_block <= to; i += scan_block)
+      if (!block<brackets>(i))
+        return;
+    for (; i < to; ++i)
+      if (!byte<brackets>(i))
+        return;
+    if (!brackets)
+      in_string = start_in_string, escaped = start_escaped;
+  }
+};
+
+} // namespace
+
+// Each cut is at the first comma between values in its share of the text. The scan reads only
+// quotes, escapes and brackets; each piece checks that the one before it ended where and as its
+// cut says, so a text the scan misreads is formatted on one thread.
+std::vector<JsonCut> cut_json_text(std::string_view text, std::size_t pieces) {
+  std::vector<JsonCut> cuts;
+  if (pieces < 2 || text.size() < pieces * scan_block)
+    return cuts;
+  std::vector<ShareScan> shares(pieces);
+  for (std::size_t k = 0; k < pieces; ++k) {
+    shares[k].text = text;
+    shares[k].from = text.size() / pieces * k / scan_block * scan_block;
+    if (k > 0)
+      shares[k - 1].to = shares[k].from;
+  }
+  shares.back().to = text.size();
+  // Each share but the first starts escaped after an odd run of backslashes.
+  for (std::size_t k = 1; k < pieces; ++k) {
+    std::size_t run = 0;
+    while (run < shares[k].from && text[shares[k].from - 1 - run] == '\\')
+      ++run;
+    shares[k].escaped = run % 2 == 1;
+  }
+  const auto on_threads = [&](auto &&work) {
+    std::vector<std::jthread> pool;
+    for (std::size_t k = 1; k < pieces; ++k)
+      pool.emplace_back([&, k] { work(shares[k]); });
+    work(shares[0]);
+  };
+  on_threads([](ShareScan &share) { share.read<false>(); });
+  for (std::size_t k = 1; k < pieces; ++k)
+    shares[k].in_string = shares[k - 1].in_string != shares[k - 1].quotes_odd;
+  on_threads([](ShareScan &share) { share.read<true>(); });
+  // The containers open at each share's start, from the shares before it.
+  JsonCut open;
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const ShareScan &share = shares[k];
+    const auto apply = [&](const ShareScan::Brackets &b, JsonCut &into) {
+      if (b.closed > into.depth || into.depth - b.closed + b.depth > max_json_depth)
+        return false;
+      into.depth -= b.closed;
+      std::memcpy(into.open + into.depth, b.open, static_cast<std::size_t>(b.depth));
+      into.depth += b.depth;
+      return true;
+    };
+    if (k > 0 && share.comma != std::string_view::npos) {
+      JsonCut cut = open;
+      if (apply(share.at_comma, cut) && cut.depth > 0) {
+        cut.at = share.comma + 1;
+        cuts.push_back(cut);
+      }
+    }
+    if (share.too_deep || !apply(share.end, open))
+      break;
+  }
+  return cuts;
+}
+
+namespace {
+
+// Below this a text is formatted on one thread: the threads would cost more than they save.
+constexpr std::size_t bytes_for_pieces = std::size_t{8} << 20;
+constexpr std::size_t bytes_per_piece = std::size_t{4} << 20;
+constexpr std::size_t most_pieces = 8;
+
+} // namespace
+
+std::optional<std::string> pretty_print_json_in_pieces(std::string_view text, std::size_t pieces) {
+  const std::vector<JsonCut> cuts = cut_json_text(text, pieces);
+  if (cuts.empty())
+    return pretty_print_on_one_thread(text);
+  const std::size_t count = cuts.size() + 1;
+  struct Piece {
+    std::size_t room_at = 0;
+    std::size_t room = 0;
+    std::size_t written = 0;
+    // Where a piece that outgrew its room went on.
+    std::string spilled;
+    bool ok = false;
+  };
+  std::vector<Piece> parts(count);
+  std::size_t total_room = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t from = k == 0 ? 0 : cuts[k - 1].at;
+    const std::size_t to = k + 1 < count ? cuts[k].at : text.size();
+    parts[k].room_at = total_room;
+    parts[k].room = 2 * (to - from) + step_room;
+    total_room += parts[k].room;
+  }
+  const auto format_piece = [&](char *out, std::size_t k) {
+    Piece &part = parts[k];
+    Formatter formatter(text);
+    formatter.piece(k == 0 ? nullptr : &cuts[k - 1], k + 1 < count ? cuts[k].at : text.size());
+    Step step = formatter.run(out + part.room_at, part.room);
+    for (std::size_t room = 2 * part.room; step == Step::needs_room; room *= 2) {
+      part.spilled.resize_and_overwrite(room, [&](char *p, std::size_t n) {
+        if (part.spilled.empty())
+          std::memcpy(p, out + part.room_at, formatter.written());
+        step = formatter.run(p, n);
+        return formatter.written();
+      });
+    }
+    part.written = formatter.written();
+    part.ok = step == Step::done && (k + 1 == count || formatter.ends_as(cuts[k]));
+  };
+  // Each piece is written into its own room of one block, then moved down behind the one
+  // before it. Rooms of their own blocks would cost more: each one's pages are backed apart.
+  std::string out, joined;
+  bool ok = true, spilled = false;
+  out.resize_and_overwrite(total_room, [&](char *p, std::size_t) {
+    platform::prefer_huge_pages(p, total_room);
+    {
+      std::vector<std::jthread> pool;
+      for (std::size_t k = 1; k < count; ++k)
+        pool.emplace_back([&, k] { format_piece(p, k); });
+      format_piece(p, 0);
+    }
+    std::size_t size = 0;
+    for (const Piece &part : parts) {
+      ok = ok && part.ok;
+      spilled = spilled || !part.spilled.empty();
+    }
+    if (ok && spilled) {
+      // Rare (a text of many short values): the pieces are joined in a result of their own.
+      for (const Piece &part : parts)
+        joined.append(part.spilled.empty() ? std::string_view(p + part.room_at, part.written)
+                                           : std::string_view(part.spilled));
+    }
+    if (!ok || spilled)
+      return std::size_t{0};
+    // Each piece fits its room: it moves only down, and never onto a room after its own.
+    for (const Piece &part : parts) {
+      std::memmove(p + size, p + part.room_at, part.written);
+      size += part.written;
+    }
+    if (total_room > size)
+      platform::release_pages(p + size, total_room - size);
+    return size;
+  });
+  if (!ok)
+    return pretty_print_on_one_thread(text); // it says whether the text is JSON
+  return spilled ? std::move(joined) : std::move(out);
+}
+
+std::optional<std::string> pretty_print_json(std::string_view text) {
+  if (text.size() < bytes_for_pieces)
+    return pretty_print_on_one_thread(text);
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  return pretty_print_json_in_pieces(
+      text, std::min({threads, most_pieces, text.size() / bytes_per_piece}));
 }
 
 } // namespace selvor

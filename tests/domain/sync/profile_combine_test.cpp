@@ -5,7 +5,7 @@
 namespace selvor {
 namespace {
 
-RequestItem item(std::string id, std::string url, std::uint64_t at) {
+RequestItem combined_item(std::string id, std::string url, std::uint64_t at) {
   RequestItem r;
   r.id = std::move(id);
   r.request.url = std::move(url);
@@ -22,7 +22,7 @@ std::vector<std::string> ids(const std::vector<RequestItem> &items) {
 }
 
 TEST(ProfileCombine, MachineValuesTakeNoPartInTheFingerprint) {
-  const RequestItem plain = item("a", "https://h/x", 1);
+  const RequestItem plain = combined_item("a", "https://h/x", 1);
   auto with = [&](void (*edit)(RequestState &)) {
     RequestItem r = plain;
     edit(r.request);
@@ -54,9 +54,9 @@ TEST(ProfileCombine, MachineValuesTakeNoPartInTheFingerprint) {
 }
 
 TEST(ProfileCombine, NothingIsRemovedAndTheNewerCopyWins) {
-  RequestItem mine = item("h-mine", "https://h/same", 10);
+  RequestItem mine = combined_item("h-mine", "https://h/same", 10);
   mine.request.auth.password = "local-pass";
-  RequestItem theirs = item("h-theirs", "https://h/same", 20);
+  RequestItem theirs = combined_item("h-theirs", "https://h/same", 20);
   struct Case {
     std::string name;
     std::vector<RequestItem> current, incoming;
@@ -65,14 +65,14 @@ TEST(ProfileCombine, NothingIsRemovedAndTheNewerCopyWins) {
       {"same content, newer incoming", {mine}, {theirs}, {"h-theirs"}},
       {"same content, equal stamps keep current",
        {mine},
-       {item("h-theirs", "https://h/same", 10)},
+       {combined_item("h-theirs", "https://h/same", 10)},
        {"h-mine"}},
       {"only on one side each",
-       {item("a", "https://h/a", 5)},
-       {item("b", "https://h/b", 7)},
+       {combined_item("a", "https://h/a", 5)},
+       {combined_item("b", "https://h/b", 7)},
        {"b", "a"}},
       {"two current copies: the later one is compared",
-       {item("c1", "https://h/same", 30), item("c2", "https://h/same", 1)},
+       {combined_item("c1", "https://h/same", 30), combined_item("c2", "https://h/same", 1)},
        {theirs},
        {"c1", "h-theirs"}},
   };
@@ -88,12 +88,12 @@ TEST(ProfileCombine, TreesPutRequestsFirstAndKeepThisMachinesFolders) {
   FolderNode mine_f;
   mine_f.id = "F";
   mine_f.name = "mine";
-  mine_f.children = {item("r1", "https://h/1", 1)};
+  mine_f.children = {combined_item("r1", "https://h/1", 1)};
   FolderNode their_f = mine_f;
   their_f.name = "theirs";
-  their_f.children = {item("r2", "https://h/2", 1)};
-  const auto tree = combine_request_trees({mine_f, item("top", "https://h/t", 1)},
-                                          {their_f, item("new", "https://h/n", 1)});
+  their_f.children = {combined_item("r2", "https://h/2", 1)};
+  const auto tree = combine_request_trees({mine_f, combined_item("top", "https://h/t", 1)},
+                                          {their_f, combined_item("new", "https://h/n", 1)});
   ASSERT_EQ(tree.size(), 3u);
   EXPECT_EQ(std::get<RequestItem>(tree[0]).id, "top");
   EXPECT_EQ(std::get<RequestItem>(tree[1]).id, "new");
