@@ -46,9 +46,9 @@ endfunction()
 # Batched compiles: with the sanitizers, most of a test unit's time is generating its own copy
 # of every inline function and template it uses (the application's state and the test
 # framework's); a batch of sources compiled as one unit generates each once. Batches of four
-# took up to 1.45 GB a unit (1 GB alone); g++ collecting its garbage sooner keeps them under
-# 1.2 GB, so that a full-width build stays in memory, and they still cut the app tests'
-# compile time by two fifths. The batches include their sources by paths relative to
+# took up to 1.45 GB a unit (1 GB alone) until their headers were precompiled; a full-width
+# build must stay in memory (1.2 GB a unit), and they cut the app tests' compile time by two
+# fifths. The batches include their sources by paths relative to
 # themselves, so that their text names no checkout (a test's command still does, in its
 # SELVOR_SOURCE_DIR). 0 or 1 compiles each source on its own.
 set(SELVOR_BATCH 4 CACHE STRING "Sources a batched target compiles as one unit")
@@ -88,11 +88,11 @@ function(selvor_batch target)
     # holds a lambda or a type of an anonymous namespace; they are no headers, no other unit
     # sees them.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    # A batch that reads the application's headers from its precompiled header keeps them out of
-    # the collected heap: with g++'s own collection schedule it is no bigger than the others
-    # with the early one, and a quarter faster.
+    # A precompiled header is mapped, not collected: with one, the app's batches stay at 1.2 GB
+    # and the other targets' under 0.75 GB on g++'s own collection schedule, a sixth faster than
+    # the early one. Without (SELVOR_PCH off) the app's batches need the early one.
     get_target_property(pch ${target} PRECOMPILE_HEADERS)
-    if(NOT pch MATCHES "app/selvor_app\\.h")
+    if(NOT pch)
       target_compile_options(${target} PRIVATE --param=ggc-min-expand=30 --param=ggc-min-heapsize=32768)
     endif()
   endif()
