@@ -7,7 +7,7 @@
 
 namespace selvor::components {
 
-gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bool live) {
+gui::Div button(gui::ElementId id, gui::AnyElement label, const ButtonLook &look, bool live) {
   auto b = gui::div()
                .id(std::move(id))
                .flex_row()
@@ -31,7 +31,7 @@ gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bo
       icon.color(*look.icon_color);
     b.child(std::move(icon));
   }
-  b.child(gui::text(std::move(label)));
+  b.child(std::move(label));
   const bool hovers = look.hover_fill || look.hover_text || look.hover_border;
   if (live)
     b.cursor_pointer().when(hovers, [fill = look.hover_fill, text = look.hover_text,
@@ -45,7 +45,13 @@ gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bo
           s.border_color = *border;
       });
     });
+  if (live && look.active_fill)
+    b.active([fill = *look.active_fill](gui::Style &s) { s.background = gui::Fill::solid(fill); });
   return b;
+}
+
+gui::Div button(gui::ElementId id, std::string label, const ButtonLook &look, bool live) {
+  return button(std::move(id), gui::text(std::move(label)), look, live);
 }
 
 ButtonLook footer_look(gui::Hsla text, gui::Hsla hover) {
@@ -56,6 +62,24 @@ ButtonLook footer_look(gui::Hsla text, gui::Hsla hover) {
           .text_size = 14,
           .fixed = false,
           .hover_fill = hover};
+}
+
+ButtonLook framed_look(const ShellColors &c) {
+  return {.border = 1,
+          .border_color = c.border_variant,
+          .fill = c.element_background,
+          .text = c.text,
+          .hover_fill = c.element_hover,
+          .hover_border = c.border};
+}
+
+ButtonLook small_framed_look(const ShellColors &c) {
+  ButtonLook look = framed_look(c);
+  look.height = 22;
+  look.padding_x = 4;
+  look.text_size = 12;
+  look.centred = true;
+  return look;
 }
 
 ButtonLook outlined_look(const ShellColors &c) {

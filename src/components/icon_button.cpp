@@ -6,7 +6,7 @@
 
 namespace selvor::components {
 
-gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui::Hsla> hover,
+gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, const IconButtonStates &states,
                      IconButtonSize size, bool enabled) {
   auto b = gui::div()
                .id(std::move(id))
@@ -18,13 +18,22 @@ gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui:
                .rounded(size.radius)
                .child(std::move(icon));
   if (!enabled) {
-    b.opacity(0.4f);
+    if (states.fades)
+      b.opacity(0.4f);
     return b;
   }
   b.cursor_pointer();
-  if (hover)
-    b.hover([fill = *hover](gui::Style &s) { s.background = gui::Fill::solid(fill); });
+  if (states.hover)
+    b.hover([fill = *states.hover](gui::Style &s) { s.background = gui::Fill::solid(fill); });
+  if (states.active)
+    b.active([fill = *states.active](gui::Style &s) { s.background = gui::Fill::solid(fill); });
   return b;
+}
+
+gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui::Hsla> hover,
+                     IconButtonSize size, bool enabled) {
+  return icon_button(std::move(id), std::move(icon), IconButtonStates{.hover = hover}, size,
+                     enabled);
 }
 
 gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color,

@@ -21,6 +21,15 @@ inline constexpr IconButtonSize bar_icon_button{20, 12, 4};
 // The diff toolbar's 24 px button.
 inline constexpr IconButtonSize toolbar_icon_button{24, 14, 4};
 
+// How an icon button answers the pointer: its fills under the pointer and while pressed (none:
+// no fill), and whether one that cannot act fades to 40% or stays as drawn, its caller having
+// dimmed the icon itself.
+struct IconButtonStates {
+  std::optional<gui::Hsla> hover = {};
+  std::optional<gui::Hsla> active = {};
+  bool fades = true;
+};
+
 // A square button with a centred icon in `color`, filled with `hover` under the pointer (none: no
 // fill). A button that cannot act is drawn at 40% and takes neither the pointer's hand nor the
 // hover fill.
@@ -30,6 +39,10 @@ gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color,
 // The same square holding an icon the caller made (turned, or coloured by a group's hover);
 // `size.icon` is not used.
 gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, std::optional<gui::Hsla> hover,
+                     IconButtonSize size = {}, bool enabled = true);
+
+// The same square with its pointer states given in full.
+gui::Div icon_button(gui::ElementId id, gui::AnyElement icon, const IconButtonStates &states,
                      IconButtonSize size = {}, bool enabled = true);
 
 } // namespace selvor::components

@@ -105,5 +105,20 @@ TEST(Button, AnIconBeforeTheLabelAndAVerticalPadding) {
   }
 }
 
+// A look with a pressed fill shows it while the live button is held, over the hover fill.
+TEST(Button, APressedFillWhileHeld) {
+  const gui::Hsla held = gui::Hsla::from_rgba(0x606060ff);
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live);
+    ComponentWindow w([&] {
+      return button("b", "Create", {.height = 22, .hover_fill = hover, .active_fill = held}, live);
+    });
+    w.hover("b");
+    w.window().mouse_down(w.bounds("b").center());
+    w.window().draw();
+    EXPECT_EQ(w.fill("b"), live ? std::optional(held) : std::nullopt);
+  }
+}
+
 } // namespace
 } // namespace selvor::components

@@ -77,5 +77,36 @@ TEST(IconButton, HoldsTheCallersIconAndMayGoWithoutAHoverFill) {
   }
 }
 
+// A caller that dims the icon itself keeps the box unfaded when the button cannot act; a live one
+// takes the hover fill and, while held, the pressed fill.
+TEST(IconButton, StatesGiveThePressedFillAndMayKeepADisabledBoxUnfaded) {
+  const gui::Hsla hover = gui::Hsla::from_rgba(0x404040ff);
+  const gui::Hsla held = gui::Hsla::from_rgba(0x606060ff);
+  const gui::Hsla dim = gui::Hsla::from_rgba(0x707070ff);
+  struct Case {
+    bool fades, enabled;
+    float opacity;
+  };
+  for (const Case &k : {Case{true, false, 0.4f}, Case{false, false, 1.f}, Case{false, true, 1.f}}) {
+    SCOPED_TRACE(::testing::Message() << "fades " << k.fades << " enabled " << k.enabled);
+    ComponentWindow w([&] {
+      return icon_button("i", gui::svg("icons/plus.svg").size(14).color(dim),
+                         IconButtonStates{.hover = hover, .active = held, .fades = k.fades},
+                         {22, 14, 4}, k.enabled);
+    });
+    float opacity = 1;
+    for (const auto *o : w.window().window().scene().all<gui::PushOpacity>())
+      opacity *= o->opacity;
+    EXPECT_FLOAT_EQ(opacity, k.opacity);
+    EXPECT_EQ(w.icon_tint("i"), dim);
+    EXPECT_EQ(w.cursor("i") == gui::CursorStyle::pointing_hand, k.enabled);
+    w.hover("i");
+    EXPECT_EQ(w.fill("i"), k.enabled ? std::optional(hover) : std::nullopt);
+    w.window().mouse_down(w.bounds("i").center());
+    w.window().draw();
+    EXPECT_EQ(w.fill("i"), k.enabled ? std::optional(held) : std::nullopt);
+  }
+}
+
 } // namespace
 } // namespace selvor::components

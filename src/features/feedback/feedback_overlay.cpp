@@ -1,5 +1,6 @@
 #include "features/feedback/feedback_overlay.h"
 
+#include "components/icon_button.h"
 #include "features/feedback/feedback_fields.h"
 #include "features/feedback/feedback_form.h"
 #include "features/git/git_views.h"
@@ -66,21 +67,12 @@ gui::Div header(const feedback::FeedbackState &state, const FeedbackColors &fc,
   const bool sent = state.sent_reference.has_value();
   gui::Hsla hover = c.element_hover;
   auto close =
-      gui::div()
-          .id("feedback-close")
+      components::icon_button("feedback-close", "icons/x.svg", c.text_placeholder, hover,
+                              {24, 14, 6})
           .absolute()
           .top(10)
           .right(10)
-          .w(24)
-          .h(24)
-          .rounded(6)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(gui::MouseButton::left, app_press(update, feedback::close_feedback))
-          .child(gui::svg("icons/x.svg").size(14).color(c.text_placeholder));
+          .on_mouse_down(gui::MouseButton::left, app_press(update, feedback::close_feedback));
   return gui::div()
       .id("feedback-header")
       .relative()

@@ -1,4 +1,5 @@
 // The Scope tab's list: what the next push carries, by category, with the scope's boxes.
+#include "components/button.h"
 #include "components/check_box.h"
 #include "components/text_lines.h"
 #include "features/settings/settings.h"
@@ -167,22 +168,17 @@ gui::AnyElement changes_list(const PanelFrame &f) {
       list.child(
           row_frame("sync-env-encrypted", 14)
               .child(cut_text("Encrypted", 11.5f, c.text_placeholder).grow().shrink().basis(0))
-              .child(gui::div()
-                         .id("sync-env-settings-link")
-                         .px(4)
-                         .rounded(4)
-                         .text_size(11.5f)
-                         .text_color(c.text_muted)
-                         .cursor_pointer()
-                         .hover([=](gui::Style &s) {
-                           s.background = gui::Fill::solid(hover);
-                           s.text.color = link_text;
-                         })
-                         .on_mouse_down(
-                             gui::MouseButton::left,
-                             press(f, [](SelvorApp &a, auto &,
-                                         gui::Window &) { shell::open_encryption_settings(a); }))
-                         .child(gui::text("Environment Settings…"))));
+              .child(components::button("sync-env-settings-link", "Environment Settings…",
+                                        {.padding_x = 4,
+                                         .text = c.text_muted,
+                                         .text_size = 11.5f,
+                                         .fixed = false,
+                                         .hover_fill = hover,
+                                         .hover_text = link_text})
+                         .on_mouse_down(gui::MouseButton::left,
+                                        press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                                          shell::open_encryption_settings(a);
+                                        }))));
     }
     if (changes.empty()) {
       list.child(gui::div().pl(14).child(components::caption_row(

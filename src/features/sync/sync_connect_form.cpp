@@ -1,4 +1,5 @@
 // The not-connected card and the Connect / Create form of the sync repository.
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "components/segmented_control.h"
 #include "components/text_lines.h"
@@ -149,17 +150,16 @@ gui::AnyElement hints(const Frame &f) {
           .gap(4)
           .child(components::hint_text("Need a repo? Create one at", c.text_placeholder))
           .child(
-              gui::div()
-                  .id("sync-open-github-new")
+              components::button("sync-open-github-new", page.substr(page.find("//") + 2),
+                                 {.radius = 0,
+                                  .text = c.text_accent,
+                                  .text_size = 11,
+                                  .fixed = false,
+                                  .hover_text = link_hover})
                   .font_family("JetBrains Mono")
-                  .text_size(11)
-                  .text_color(c.text_accent)
-                  .cursor_pointer()
-                  .hover([=](gui::Style &s) { s.text.color = link_hover; })
                   .on_mouse_down(gui::MouseButton::left,
                                  press(f, [page](SelvorApp &a, auto &cx,
-                                                 gui::Window &) { sync::open_page(a, cx, page); }))
-                  .child(gui::text(page.substr(page.find("//") + 2))))
+                                                 gui::Window &) { sync::open_page(a, cx, page); })))
           .child(components::hint_text("— keep it Private.", c.text_placeholder)));
 }
 
@@ -180,32 +180,13 @@ gui::AnyElement not_connected_card(const PanelFrame &f) {
                   .text_color(c.text_placeholder);
   if (!f.v.git_available)
     return card.child(gui::text("git was not found on PATH"));
-  const gui::Hsla hover = c.element_hover;
-  const gui::Hsla hover_border = c.border;
   return card.child(gui::div().child(gui::text("No repo connected")))
-      .child(gui::div()
-                 .id("sync-empty-connect")
-                 .h(22)
-                 .flex_none()
-                 .px(4)
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .border(1)
-                 .border_color(c.border_variant)
-                 .rounded(4)
-                 .bg(c.element_background)
-                 .text_size(12)
-                 .text_color(c.text)
-                 .cursor_pointer()
-                 .hover([=](gui::Style &s) {
-                   s.background = gui::Fill::solid(hover);
-                   s.border_color = hover_border;
-                 })
+      .child(components::button("sync-empty-connect", "Connect a Repo",
+                                components::small_framed_look(c))
                  .on_mouse_down(gui::MouseButton::left,
-                                press(f, [](SelvorApp &a, auto &,
-                                            gui::Window &) { sync::open_connect_form(a); }))
-                 .child(gui::text("Connect a Repo")));
+                                press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                                  sync::open_connect_form(a);
+                                })));
 }
 
 gui::AnyElement connect_form(const Frame &f) {

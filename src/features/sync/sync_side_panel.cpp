@@ -1,5 +1,6 @@
 #include "features/sync/sync_side_panel.h"
 
+#include "components/button.h"
 #include "components/icon_button.h"
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
@@ -47,21 +48,17 @@ gui::Div menu_nav_item(const PanelFrame &f, gui::Div row, const std::string &id,
 namespace {
 gui::Div card_button(gui::ElementId id, std::string label, gui::Hsla fill, gui::Hsla hover,
                      gui::Hsla text) {
-  return gui::div()
-      .id(std::move(id))
-      .h(24)
-      .px(8)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(5)
-      .bg(fill)
-      .text_size(11.5f)
-      .font_weight(gui::FontWeight::medium)
-      .text_color(text)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .child(gui::text(std::move(label)));
+  return components::button(std::move(id), std::move(label),
+                            {.height = 24,
+                             .padding_x = 8,
+                             .radius = 5,
+                             .fill = fill,
+                             .text = text,
+                             .text_size = 11.5f,
+                             .weight = gui::FontWeight::medium,
+                             .fixed = false,
+                             .centred = true,
+                             .hover_fill = hover});
 }
 } // namespace
 
@@ -102,27 +99,24 @@ gui::AnyElement tab(const Frame &f, const char *id, const char *label, std::opti
   const ShellColors &c = f.c;
   const bool selected = f.v.state.tab == value;
   const gui::Hsla hover = c.element_hover;
-  auto t = gui::div()
-               .id(id)
+  auto t = components::button(id, label,
+                              {.gap = 4,
+                               .radius = 0,
+                               .text = selected ? c.text : c.text_placeholder,
+                               .text_size = 12,
+                               .fixed = false,
+                               .centred = true,
+                               .hover_fill = hover})
                .grow()
                .shrink()
                .basis(0)
                .h_full()
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .gap(4)
-               .cursor_pointer()
                .border(gui::layout::Edges{0, 0, 1, 0})
                .border_color(selected ? c.border : c.border.with_alpha(0.6f))
-               .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                .on_mouse_down(gui::MouseButton::left,
-                              press(f, [value](SelvorApp &a, auto &,
-                                               gui::Window &) { sync::show_panel_tab(a, value); }))
-               .child(gui::div()
-                          .text_size(12)
-                          .text_color(selected ? c.text : c.text_placeholder)
-                          .child(gui::text(label)));
+                              press(f, [value](SelvorApp &a, auto &, gui::Window &) {
+                                sync::show_panel_tab(a, value);
+                              }));
   if (!selected)
     t.bg(c.background.with_alpha(0.6f));
   if (count)

@@ -1,5 +1,6 @@
 #include "features/themes/extensions_page.h"
 
+#include "components/button.h"
 #include "domain/text/blank.h"
 #include "features/request/request_views.h"
 #include "features/settings/settings_views.h"
@@ -49,28 +50,22 @@ std::vector<gui::AnyElement> extensions_filter_tabs(ExtensionsFilter chosen, std
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const auto filter = static_cast<ExtensionsFilter>(i);
     const FilterSegmentLook look = filter_segment_look(i, last, filter == chosen, dark, c);
-    auto segment =
-        gui::div()
-            .id(gui::ElementId("extensions-filter", i))
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .h(30)
-            .px(8)
-            .text_size(14)
-            .cursor_pointer()
-            .text_color(look.text)
-            .hover([hover = look.hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-            .on_mouse_down(gui::MouseButton::left,
-                           settings_press(update,
-                                          [filter](SelvorApp &a, gui::Window &) {
-                                            choose_extensions_filter(a, filter);
-                                          }))
-            .child(gui::text(labels[i]));
+    auto segment = components::button(gui::ElementId("extensions-filter", i), labels[i],
+                                      {.height = 30,
+                                       .padding_x = 8,
+                                       .radius = 0,
+                                       .fill = look.background,
+                                       .text = look.text,
+                                       .text_size = 14,
+                                       .fixed = false,
+                                       .centred = true,
+                                       .hover_fill = look.hover})
+                       .on_mouse_down(gui::MouseButton::left,
+                                      settings_press(update, [filter](SelvorApp &a, gui::Window &) {
+                                        choose_extensions_filter(a, filter);
+                                      }));
     if (look.right_divider)
       segment.border(gui::layout::Edges{0, 1, 0, 0}).border_color(rule);
-    if (look.background)
-      segment.bg(*look.background);
     out.push_back(std::move(segment));
   }
   return out;

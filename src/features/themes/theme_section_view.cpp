@@ -1,5 +1,6 @@
 #include "features/themes/theme_section_view.h"
 
+#include "components/button.h"
 #include "features/settings/settings_views.h"
 #include "features/themes/theme_selector.h"
 #include "features/themes/theme_services.h"
@@ -73,28 +74,13 @@ gui::AnyElement theme_preview(const ThemeColors &t) {
 template <class F>
 gui::AnyElement block_button(const ShellColors &c, const shell::ViewUpdate &update, const char *id,
                              const char *label, F action) {
-  const gui::Hsla hover = c.element_hover;
-  const gui::Hsla hover_border = c.border;
-  return gui::div()
-      .id(id)
-      .h(26)
-      .px(10)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .rounded(6)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.border_color = hover_border;
-      })
-      .on_mouse_down(gui::MouseButton::left, settings_press(update, std::move(action)))
-      .text_size(12)
-      .text_color(c.text)
-      .child(gui::text(label));
+  components::ButtonLook look = components::framed_look(c);
+  look.height = 26;
+  look.padding_x = 10;
+  look.radius = 6;
+  look.text_size = 12;
+  return components::button(id, label, look)
+      .on_mouse_down(gui::MouseButton::left, settings_press(update, std::move(action)));
 }
 
 } // namespace

@@ -174,7 +174,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
         look.change == ChangeKind::conflicted || look.change == ChangeKind::untracked
             ? std::uint8_t{0}
             : look.checkbox;
-    bar.child(git::tri_state_checkbox(box, false, c.git)
+    bar.child(components::tri_state_checkbox(box, false, git::tri_state_colors(c.git))
                   .id(gui::ElementId("git-diff-stage", index))
                   .cursor(gui::CursorStyle::pointing_hand)
                   .on_mouse_down(gui::MouseButton::left,

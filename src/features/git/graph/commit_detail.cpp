@@ -1,5 +1,6 @@
 #include "features/git/graph/commit_detail.h"
 
+#include "components/button.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/commit_diff_load.h"
@@ -35,22 +36,22 @@ auto on_press(const shell::ViewUpdate &update, Press fn) {
 
 gui::Div header_button(std::string id, const std::string &icon, gui::Hsla icon_colour,
                        std::string label, const git::GitColors &c) {
-  return gui::div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
-      .gap(6)
-      .px(6)
-      .h(28)
-      .rounded(4)
-      .max_w(gui::layout::Length::percent(100))
-      .text_size(12)
-      .text_color(c.text_placeholder)
-      .cursor_pointer()
-      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .child(gui::svg("icons/stock/" + icon).size(14).flex_none().color(icon_colour))
-      .child(gui::div().min_w(0).whitespace_nowrap().text_ellipsis().overflow_hidden().child(
-          gui::text(std::move(label))));
+  const std::string path = "icons/stock/" + icon;
+  return components::button(
+             std::move(id),
+             gui::div().min_w(0).whitespace_nowrap().text_ellipsis().overflow_hidden().child(
+                 gui::text(std::move(label))),
+             {.height = 28,
+              .padding_x = 6,
+              .gap = 6,
+              .text = c.text_placeholder,
+              .text_size = 12,
+              .icon = path.c_str(),
+              .icon_size = 14,
+              .icon_color = icon_colour,
+              .fixed = false,
+              .hover_fill = c.element_hover})
+      .max_w(gui::layout::Length::percent(100));
 }
 
 gui::Div detail_divider(const git::GitColors &c) {
@@ -351,27 +352,25 @@ std::optional<gui::AnyElement> render_commit_detail(const cg::GitPanelState &git
                    .child(std::move(count_row))
                    .child(file_list(g, d, subject, c, sc, update));
   auto view_commit = gui::div().w_full().p(6).flex_none().child(
-      gui::div()
-          .id("git-graph-detail-view-commit")
-          .flex_row()
+      components::button("git-graph-detail-view-commit", "View Commit",
+                         {.height = 28,
+                          .gap = 6,
+                          .radius = 5,
+                          .border = 1,
+                          .border_color = c.border_variant,
+                          .text = c.text,
+                          .text_size = 12,
+                          .icon = "icons/stock/git_commit.svg",
+                          .icon_size = 14,
+                          .icon_color = c.text_placeholder,
+                          .fixed = false,
+                          .centred = true,
+                          .hover_fill = c.element_hover})
           .grow()
-          .h(28)
-          .items_center()
-          .justify_center()
-          .gap(6)
-          .rounded(5)
-          .border(1)
-          .border_color(c.border_variant)
-          .text_size(12)
-          .text_color(c.text)
-          .cursor_pointer()
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-          .on_mouse_down(
-              gui::MouseButton::left,
-              on_press(update, [sha = d.header.sha,
-                                subject](SelvorApp &a) { cg::open_project_diff(a, sha, subject); }))
-          .child(gui::svg("icons/stock/git_commit.svg").size(14).color(c.text_placeholder))
-          .child(gui::text("View Commit")));
+          .on_mouse_down(gui::MouseButton::left,
+                         on_press(update, [sha = d.header.sha, subject](SelvorApp &a) {
+                           cg::open_project_diff(a, sha, subject);
+                         })));
 
   const float width = std::max(g.detail_width, 300.0F);
   auto pane = gui::div()

@@ -1,5 +1,6 @@
 #include "features/git/graph/graph_rows.h"
 
+#include "components/icon_button.h"
 #include "domain/git/commit_text.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/commit_diff_load.h"
@@ -57,19 +58,10 @@ subject_highlights(std::string_view haystack, std::string_view needle, bool matc
 
 gui::Div graph_icon_button(std::string id, const std::string &icon, gui::Hsla colour, bool live,
                            const git::GitColors &c) {
-  auto b = gui::div()
-               .id(std::move(id))
-               .size(22)
-               .flex_none()
-               .rounded(4)
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .child(gui::svg("icons/stock/" + icon).size(14).color(colour));
-  if (live)
-    b.cursor_pointer().hover(
-        [h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
-  return b;
+  // The caller dims the icon of a button that cannot act, so the box itself does not fade.
+  return components::icon_button(
+      std::move(id), gui::svg("icons/stock/" + icon).size(14).color(colour),
+      components::IconButtonStates{.hover = c.element_hover, .fades = false}, {22, 14, 4}, live);
 }
 
 gui::Div graph_text_cell(bool highlighted, const git::GitColors &c, float fraction) {

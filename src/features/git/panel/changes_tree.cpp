@@ -113,7 +113,7 @@ gui::Div checkbox_box(std::string id, std::uint8_t state, bool disabled, const G
       .items_center()
       .justify_center()
       .tooltip(text_tooltip(c, std::move(tip)))
-      .child(tri_state_checkbox(state, disabled, c));
+      .child(components::tri_state_checkbox(state, disabled, tri_state_colors(c)));
 }
 
 // The entries the section's header stages, as staging them picks them.

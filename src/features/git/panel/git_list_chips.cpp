@@ -1,5 +1,6 @@
 #include "features/git/panel/git_list_chips.h"
 
+#include "components/icon_button.h"
 #include "domain/text/path_names.h"
 #include "features/git/panel/panel_view_actions.h"
 #include "gui/element/media.h"
@@ -187,16 +188,8 @@ gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesyste
                  .overflow_hidden()
                  .text_ellipsis()
                  .child(gui::text(path_file_name(path).value_or(""))))
-      .child(gui::div()
-                 .id(gui::ElementId("feedback-screenshot-remove", index))
-                 .size(20)
-                 .flex_none()
-                 .rounded(5)
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .cursor_pointer()
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .child(components::icon_button(gui::ElementId("feedback-screenshot-remove", index),
+                                     "icons/x.svg", c.text_placeholder, hover, {20, 12, 5})
                  .on_mouse_down(gui::MouseButton::left,
                                 [remove = std::move(remove), index](const gui::MouseDownEvent &,
                                                                     gui::Window &w) {
@@ -204,8 +197,7 @@ gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesyste
                                   if (remove)
                                     remove(index);
                                   w.refresh();
-                                })
-                 .child(gui::svg("icons/x.svg").size(12).color(c.text_placeholder)));
+                                }));
 }
 
 } // namespace selvor::ui

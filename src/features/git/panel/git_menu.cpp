@@ -1,6 +1,7 @@
 #include "features/git/panel/git_menu.h"
 
 #include "app/build_info.h"
+#include "components/icon_button.h"
 #include "domain/git/co_authors.h"
 #include "features/git/changes_list.h"
 #include "features/git/diff/commit_diff_load.h"
@@ -738,25 +739,17 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
 
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press) {
-  auto d = gui::div()
-               .id(std::move(id))
-               .size(20)
-               .flex_none()
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .rounded(gui::Corners<float>{0, 4, 4, 0})
-               .cursor(gui::CursorStyle::pointing_hand)
-               .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-               .child(gui::svg(open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg")
-                          .size(12)
-                          .color(c.text_muted))
-               .on_mouse_down(
-                   gui::MouseButton::left,
-                   [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
-                     w.stop_propagation();
-                     on_press(w);
-                   });
+  // The right end of a split button: square on the side it shares with the main button.
+  auto d =
+      components::icon_button(std::move(id),
+                              open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg",
+                              c.text_muted, c.element_hover, components::bar_icon_button)
+          .rounded(gui::Corners<float>{0, 4, 4, 0})
+          .on_mouse_down(gui::MouseButton::left, [on_press = std::move(on_press)](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            on_press(w);
+          });
   if (open)
     d.bg(c.element_selected);
   return d;

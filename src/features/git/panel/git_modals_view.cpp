@@ -33,20 +33,6 @@ gui::Div hint(const char *text, const ShellColors &c) {
   return gui::div().text_size(11).text_color(c.text_placeholder).child(gui::text(text));
 }
 
-// The small button of the stash modal and the output log.
-components::ButtonLook small_look(const ShellColors &c) {
-  return {.height = 22,
-          .padding_x = 4,
-          .border = 1,
-          .border_color = c.border_variant,
-          .fill = c.element_background,
-          .text = c.text,
-          .text_size = 12,
-          .centred = true,
-          .hover_fill = c.element_hover,
-          .hover_border = c.border};
-}
-
 // The git pieces act on the app; the shell's update hands it over while it is open.
 git::GitUpdate app_update(const ShellUpdate &update) {
   return [update](const std::function<void(SelvorApp &)> &fn) {
@@ -113,32 +99,29 @@ gui::AnyElement draw_git_commit_modal(const GitModalsInputs &in, RootFrame &f) {
   const bool too_long = shell::commit_title_too_long(message, v.commit_title_limit);
   const gui::Hsla hover = c.element_hover, active = c.element_active;
 
-  auto branch =
-      gui::div()
-          .id("git-modal-branch")
-          .flex_row()
-          .items_center()
-          .gap(6)
-          .px(4)
-          .h(22)
-          .min_w(0)
-          .shrink()
-          .rounded(4)
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .active([=](gui::Style &s) { s.background = gui::Fill::solid(active); })
-          .on_mouse_down(gui::MouseButton::left,
-                         pressed(f.update, shell::toggle_commit_branch_picker))
-          .child(gui::svg("icons/git-branch.svg").size(14).flex_none().color(c.text_placeholder))
-          .child(gui::div()
-                     .id("git-modal-branch-name")
-                     .min_w(0)
-                     .text_size(12)
-                     .text_color(c.text)
-                     .whitespace_nowrap()
-                     .text_ellipsis()
-                     .overflow_hidden()
-                     .child(gui::text(shell::commit_branch_label(v))));
+  auto branch = components::button("git-modal-branch",
+                                   gui::div()
+                                       .id("git-modal-branch-name")
+                                       .min_w(0)
+                                       .text_size(12)
+                                       .text_color(c.text)
+                                       .whitespace_nowrap()
+                                       .text_ellipsis()
+                                       .overflow_hidden()
+                                       .child(gui::text(shell::commit_branch_label(v))),
+                                   {.height = 22,
+                                    .padding_x = 4,
+                                    .gap = 6,
+                                    .icon = "icons/git-branch.svg",
+                                    .icon_size = 14,
+                                    .icon_color = c.text_placeholder,
+                                    .fixed = false,
+                                    .hover_fill = hover,
+                                    .active_fill = active})
+                    .min_w(0)
+                    .shrink()
+                    .on_mouse_down(gui::MouseButton::left,
+                                   pressed(f.update, shell::toggle_commit_branch_picker));
   auto footer =
       gui::div().w_full().flex_none().flex_row().items_center().justify_between().gap(4).child(
           std::move(branch));
@@ -235,10 +218,12 @@ gui::AnyElement draw_git_stash_modal(const GitModalsInputs &in, RootFrame &f) {
                      .justify_end()
                      .gap(8)
                      .child(hint("esc Cancel", c))
-                     .child(components::button("git-stash-modal-cancel", "Cancel", small_look(c))
+                     .child(components::button("git-stash-modal-cancel", "Cancel",
+                                               components::small_framed_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                pressed(f.update, shell::cancel_stash_modal)))
-                     .child(components::button("git-stash-modal-confirm", "Stash", small_look(c))
+                     .child(components::button("git-stash-modal-confirm", "Stash",
+                                               components::small_framed_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                pressed(f.update, shell::confirm_stash_modal))));
   return git::modal_backdrop("git-stash-modal", app_update(f.update)).child(std::move(card));
@@ -269,14 +254,15 @@ gui::AnyElement draw_git_remote_log(const GitModalsInputs &in, RootFrame &f) {
                     .id("git-remote-log-line-" + std::to_string(i))
                     .whitespace_nowrap()
                     .child(gui::text(texts[i].empty() ? " " : texts[i])));
-  auto card = git::modal_card(gc, 560)
-                  .id("git-remote-log-card")
-                  .child(git::modal_message_text("Git output", gc))
-                  .child(std::move(lines))
-                  .child(gui::div().flex_row().justify_end().child(
-                      components::button("git-remote-log-close", "Close", small_look(c))
-                          .on_mouse_down(gui::MouseButton::left,
-                                         pressed(f.update, shell::close_remote_log))));
+  auto card =
+      git::modal_card(gc, 560)
+          .id("git-remote-log-card")
+          .child(git::modal_message_text("Git output", gc))
+          .child(std::move(lines))
+          .child(gui::div().flex_row().justify_end().child(
+              components::button("git-remote-log-close", "Close", components::small_framed_look(c))
+                  .on_mouse_down(gui::MouseButton::left,
+                                 pressed(f.update, shell::close_remote_log))));
   return git::modal_backdrop("git-remote-log", app_update(f.update)).child(std::move(card));
 }
 
@@ -364,26 +350,19 @@ gui::AnyElement draw_git_credential_modal(const GitModalsInputs &in, RootFrame &
                        .gap(8)
                        .child(gui::div().text_size(12).text_color(c.text).child(
                            gui::text("You may need to configure git for Github.")))
-                       .child(gui::div()
-                                  .id("credential-learn-more")
-                                  .h(22)
-                                  .flex_row()
-                                  .items_center()
-                                  .px(4)
-                                  .rounded(4)
-                                  .cursor_pointer()
-                                  .text_size(12)
-                                  .text_color(c.text_accent)
-                                  .hover([=](gui::Style &s) {
-                                    s.background = gui::Fill::solid(hover);
-                                  })
+                       .child(components::button("credential-learn-more", "Learn more",
+                                                 {.height = 22,
+                                                  .padding_x = 4,
+                                                  .text = c.text_accent,
+                                                  .text_size = 12,
+                                                  .fixed = false,
+                                                  .hover_fill = hover})
                                   .on_mouse_down(gui::MouseButton::left,
                                                  [](const gui::MouseDownEvent &, gui::Window &w) {
                                                    w.stop_propagation();
                                                    w.app().platform().open_url(std::string(
                                                        shell::github_git_auth_docs_url));
-                                                 })
-                                  .child(gui::text("Learn more")))));
+                                                 }))));
   }
   return top_layer("credential-modal", shell::cancel_git_prompt, f.update)
       .pt(80)

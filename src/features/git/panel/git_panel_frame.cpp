@@ -1,5 +1,6 @@
 // The git panel's frame: the panel around the parts drawn from its state, the commit editor
 // and the header, from what its caller gathered.
+#include "components/icon_button.h"
 #include "domain/git/git_tools.h"
 #include "features/git/changes_list.h"
 #include "features/git/git_menus.h"
@@ -50,23 +51,13 @@ gui::AnyElement new_branch_row(const GitPanelFrameInputs &in, const GitColors &c
       .border(gui::layout::Edges{1, 0, 0, 0})
       .border_color(c.border)
       .child(gui::div().grow().min_w(0).child(in.branch_name_field()))
-      .child(
-          gui::div()
-              .id("git-new-branch-cancel")
-              .size(20)
-              .flex_none()
-              .flex_row()
-              .items_center()
-              .justify_center()
-              .rounded(4)
-              .cursor(gui::CursorStyle::pointing_hand)
-              .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-              .child(gui::svg("icons/stock/close.svg").size(12).color(c.text_muted))
-              .on_mouse_down(gui::MouseButton::left,
-                             [update](const gui::MouseDownEvent &, gui::Window &w) {
-                               w.stop_propagation();
-                               update([](SelvorApp &a) { cg::cancel_new_branch_row(a); });
-                             }));
+      .child(components::icon_button("git-new-branch-cancel", "icons/stock/close.svg", c.text_muted,
+                                     c.element_hover, components::bar_icon_button)
+                 .on_mouse_down(gui::MouseButton::left,
+                                [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                  w.stop_propagation();
+                                  update([](SelvorApp &a) { cg::cancel_new_branch_row(a); });
+                                }));
 }
 
 gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameInputs &in,

@@ -1,4 +1,5 @@
 #include "features/git/panel/git_panel_view.h"
+#include "components/button.h"
 #include "features/git/panel/git_panel_parts.h"
 
 #include "components/menu_card.h"
@@ -439,25 +440,18 @@ gui::AnyElement co_author_button(const cg::GitPanelState &git, const std::string
 }
 
 gui::Div header_button(const char *id, std::string label, const GitColors &c) {
-  return gui::div()
-      .id(id)
-      .flex_row()
-      .items_center()
-      .h(16)
+  return components::button(id,
+                            gui::div()
+                                .min_w(0)
+                                .overflow_hidden()
+                                .whitespace_nowrap()
+                                .text_ellipsis()
+                                .text_size(12)
+                                .text_color(c.text)
+                                .child(gui::text(std::move(label))),
+                            header_button_look(c))
       .min_w(0)
-      .px(1)
-      .rounded(4)
-      .relative()
-      .cursor_pointer()
-      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .child(gui::div()
-                 .min_w(0)
-                 .overflow_hidden()
-                 .whitespace_nowrap()
-                 .text_ellipsis()
-                 .text_size(12)
-                 .text_color(c.text)
-                 .child(gui::text(std::move(label))));
+      .relative();
 }
 
 gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,

@@ -1,5 +1,6 @@
 #include "features/git/panel/git_pieces.h"
 
+#include "components/icon_button.h"
 #include "components/modal_backdrop.h"
 #include "domain/text/unicode_case.h"
 #include "domain/themes/theme_colors.h"
@@ -176,32 +177,17 @@ gui::Div modal_message_text(std::string text, const GitColors &c) {
       .child(gui::text(std::move(text)));
 }
 
-gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const GitColors &c) {
-  auto box =
-      gui::div().size(16).flex_none().flex_row().items_center().justify_center().rounded(2).border(
-          1);
-  if (disabled)
-    box.border_color(c.border_variant)
-        .bg(c.element_background.with_alpha(c.element_background.a * 0.6f));
-  else
-    box.border_color(c.border)
-        .bg(c.editor_background)
-        .group_hover("git-checkbox", [b = c.border.with_alpha(c.border.a * 0.7f)](gui::Style &s) {
-          s.border_color = b;
-        });
-  if (state != 0)
-    box.child(gui::svg(state == 1 ? "icons/stock/dash.svg" : "icons/stock/check.svg")
-                  .size(14)
-                  .flex_none()
-                  .color(disabled ? c.text_disabled : c.text_accent));
-  return gui::div()
-      .group("git-checkbox")
-      .size(20)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .child(std::move(box));
+components::ButtonLook header_button_look(const GitColors &c) {
+  return {.height = 16, .padding_x = 1, .fixed = false, .hover_fill = c.element_hover};
+}
+
+components::TriStateColors tri_state_colors(const GitColors &c) {
+  return {.border = c.border,
+          .border_variant = c.border_variant,
+          .background = c.editor_background,
+          .element_background = c.element_background,
+          .mark = c.text_accent,
+          .mark_disabled = c.text_disabled};
 }
 
 std::string grouped_count(std::uint64_t n) {
@@ -228,17 +214,20 @@ gui::Div diff_stat_counts(std::uint64_t added, std::uint64_t removed, const GitC
 
 namespace {
 
+gui::Div::Listener<gui::MouseDownEvent> git_press(std::function<void(gui::Window &)> on_press) {
+  return [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    on_press(w);
+  };
+}
+
 gui::Div live_or_not(gui::Div d, const GitColors &c, std::function<void(gui::Window &)> on_press) {
   if (!on_press)
     return std::move(d).cursor(gui::CursorStyle::not_allowed).text_color(c.text_placeholder);
   return std::move(d)
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .on_mouse_down(gui::MouseButton::left,
-                     [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       on_press(w);
-                     });
+      .on_mouse_down(gui::MouseButton::left, git_press(std::move(on_press)));
 }
 
 } // namespace
@@ -278,18 +267,13 @@ gui::Div git_plain_button(std::string id, std::string label, const GitColors &c,
 gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
                          std::function<void(gui::Window &)> on_press) {
   const bool live = static_cast<bool>(on_press);
-  auto d = gui::div()
-               .id(std::move(id))
-               .size(22)
-               .flex_none()
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .rounded(4)
-               .child(gui::svg("icons/stock/" + icon)
-                          .size(14)
-                          .color(live ? c.text_muted : c.text_placeholder));
-  return live_or_not(std::move(d), c, std::move(on_press));
+  auto d = components::icon_button(
+      std::move(id),
+      gui::svg("icons/stock/" + icon).size(14).color(live ? c.text_muted : c.text_placeholder),
+      components::IconButtonStates{.hover = c.element_hover, .fades = false}, {22, 14, 4}, live);
+  if (!live)
+    return std::move(d).cursor(gui::CursorStyle::not_allowed);
+  return std::move(d).on_mouse_down(gui::MouseButton::left, git_press(std::move(on_press)));
 }
 
 std::string modifier_prefix_text(const std::vector<std::string> &modifiers) {

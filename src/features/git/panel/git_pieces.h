@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/button.h"
+#include "components/tri_state_checkbox.h"
 #include "gui/element/div.h"
 #include "gui/element/element.h"
 #include "gui/geometry/color.h"
@@ -77,8 +79,12 @@ gui::Div modal_backdrop(std::string id, GitUpdate update);
 gui::Div modal_card(const GitColors &c, float width);
 gui::Div modal_message_text(std::string text, const GitColors &c);
 
-// 0 unchecked, 1 partly checked, anything else checked. It has no press of its own.
-gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const GitColors &c);
+// The 16 px text buttons of the panel's target line (the target, the branch): no frame, the
+// hover fill.
+components::ButtonLook header_button_look(const GitColors &c);
+
+// The three-state box's colours from the git views' own.
+components::TriStateColors tri_state_colors(const GitColors &c);
 
 // 1234567 as "1,234,567".
 std::string grouped_count(std::uint64_t n);

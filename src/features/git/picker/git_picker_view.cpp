@@ -1,5 +1,6 @@
 #include "features/git/picker/git_picker_view.h"
 
+#include "components/button.h"
 #include "domain/git/branch_rules.h"
 #include "domain/response/stored_body.h"
 #include "features/git/git_operations.h"
@@ -37,18 +38,20 @@ gui::AnyElement tab_button(const PickerContext &cx, std::size_t current, const c
   const GitColors &c = cx.colors;
   const bool selected = current == index;
   const gui::Hsla line = c.border.with_alpha(c.border.a * 0.6f);
+  components::ButtonLook look{.height = 22,
+                              .padding_x = 8,
+                              .radius = 0,
+                              .text = selected ? c.text_accent : c.text,
+                              .text_size = 14,
+                              .fixed = false,
+                              .centred = true};
+  if (selected)
+    look.fill = c.editor_background.blend(c.text_accent.with_alpha(0.1f));
+  else
+    look.hover_fill = c.element_hover;
   auto tab =
-      gui::div()
-          .id(id)
-          .h(22)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .px(8)
-          .cursor_pointer()
-          .text_size(14)
+      components::button(id, label, look)
           .line_height(gui::LineHeight::factor(1.618f))
-          .text_color(selected ? c.text_accent : c.text)
           .tooltip(ui::git::text_tooltip(c, tooltip, std::move(key_hint)))
           .on_mouse_down(gui::MouseButton::left,
                          [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
@@ -57,14 +60,9 @@ gui::AnyElement tab_button(const PickerContext &cx, std::size_t current, const c
                              cg::switch_picker_tab(a, index);
                            });
                            w.refresh();
-                         })
-          .child(gui::text(label));
+                         });
   if (index == 0)
     tab.border(gui::layout::Edges{0, 1, 0, 0}).border_color(line);
-  if (selected)
-    tab.bg(c.editor_background.blend(c.text_accent.with_alpha(0.1f)));
-  else
-    tab.hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
   return tab;
 }
 
@@ -235,28 +233,18 @@ gui::AnyElement branch_picker_popover_view(cg::GitPanelState &git, const PickerI
 gui::AnyElement panel_branch_button_view(const GitColors &c, const shell::ViewUpdate &update,
                                          gui::AnyElement label,
                                          std::optional<gui::AnyElement> popover) {
-  auto button =
-      gui::div()
-          .id("git-branch")
-          .relative()
-          .flex_row()
-          .items_center()
-          .h(16)
-          .min_w(0)
-          .px(1)
-          .rounded(4)
-          .cursor_pointer()
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-          .tooltip(ui::git::text_tooltip(c, "Switch Branch"))
-          .on_mouse_down(gui::MouseButton::left,
-                         [update](const gui::MouseDownEvent &, gui::Window &w) {
-                           w.stop_propagation();
-                           update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-                             cg::toggle_panel_branch_picker(a);
-                           });
-                           w.refresh();
-                         })
-          .child(std::move(label));
+  auto button = components::button("git-branch", std::move(label), ui::git::header_button_look(c))
+                    .relative()
+                    .min_w(0)
+                    .tooltip(ui::git::text_tooltip(c, "Switch Branch"))
+                    .on_mouse_down(gui::MouseButton::left,
+                                   [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                     w.stop_propagation();
+                                     update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                       cg::toggle_panel_branch_picker(a);
+                                     });
+                                     w.refresh();
+                                   });
   if (popover)
     button.child(std::move(*popover));
   return button;

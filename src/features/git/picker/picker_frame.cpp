@@ -1,5 +1,7 @@
 #include "features/git/picker/picker_frame.h"
 
+#include "components/button.h"
+#include "components/icon_button.h"
 #include "domain/git/branch_rules.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/picker/git_picker.h"
@@ -202,18 +204,18 @@ gui::Div picker_footer_bar(const GitColors &c) {
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
                               const shell::ViewUpdate &update) {
-  return gui::div()
-      .id(std::move(id))
-      .h(22)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .px(4)
-      .gap(4)
-      .rounded(4)
-      .cursor_pointer()
-      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
+  // The label and its key hint, each in its own size.
+  return components::button(std::move(id),
+                            gui::div()
+                                .text_size(14)
+                                .line_height(gui::LineHeight::factor(1.618f))
+                                .text_color(c.text)
+                                .child(gui::text(std::move(label))),
+                            {.height = 22,
+                             .padding_x = 4,
+                             .gap = 4,
+                             .hover_fill = c.element_hover,
+                             .active_fill = c.element_active})
       .on_mouse_down(
           gui::MouseButton::left,
           [update, on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
@@ -222,11 +224,6 @@ gui::Div picker_footer_button(std::string id, std::string label, std::string hin
             w.refresh();
           })
       .child(gui::div()
-                 .text_size(14)
-                 .line_height(gui::LineHeight::factor(1.618f))
-                 .text_color(c.text)
-                 .child(gui::text(std::move(label))))
-      .child(gui::div()
                  .px(2)
                  .text_size(12)
                  .line_height(gui::LineHeight::factor(1.618f))
@@ -234,19 +231,15 @@ gui::Div picker_footer_button(std::string id, std::string label, std::string hin
                  .child(gui::text(std::move(hint))));
 }
 
+gui::Div picker_row_button(std::string id, gui::AnyElement icon, const GitColors &c) {
+  return components::icon_button(
+      std::move(id), std::move(icon),
+      components::IconButtonStates{.hover = c.element_hover, .active = c.element_active},
+      {22, 14, 4});
+}
+
 gui::Div picker_row_button(std::string id, const std::string &icon, const GitColors &c) {
-  return gui::div()
-      .id(std::move(id))
-      .size(22)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(4)
-      .cursor_pointer()
-      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-      .when(!icon.empty(), [&](gui::Div &d) { d.child(picker_icon(icon, c.text)); });
+  return picker_row_button(std::move(id), picker_icon(icon, c.text), c);
 }
 
 std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &c,

@@ -78,8 +78,9 @@ gui::Div picker_footer_bar(const GitColors &c);
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
                               const shell::ViewUpdate &update);
-// A 22 px square icon button of a row; with no icon, the caller fills it.
+// A 22 px square icon button of a row: a stock icon by name, or an icon the caller made.
 gui::Div picker_row_button(std::string id, const std::string &icon, const GitColors &c);
+gui::Div picker_row_button(std::string id, gui::AnyElement icon, const GitColors &c);
 // A tooltip: title and key hint on the first line, then the further lines.
 std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &c,
                                                                std::string title, std::string hint,

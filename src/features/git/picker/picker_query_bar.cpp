@@ -151,7 +151,7 @@ gui::AnyElement filter_button(const cg::GitPanelState &git, const PickerContext 
                      .border_color(c.elevated_surface)
                      .bg(c.info));
   auto button =
-      picker_row_button("git-branch-filter", {}, c)
+      picker_row_button("git-branch-filter", std::move(square), c)
           .relative()
           .when(active, [&](gui::Div &d) { d.bg(c.element_selected); })
           .tooltip(key_hint_tooltip(c, "Filter Branches",
@@ -163,8 +163,7 @@ gui::AnyElement filter_button(const cg::GitPanelState &git, const PickerContext 
                              cg::toggle_picker_filter_menu(a);
                            });
                            w.refresh();
-                         })
-          .child(std::move(square));
+                         });
   if (git.picker_flag)
     button.child(filter_menu(git, cx));
   return button;

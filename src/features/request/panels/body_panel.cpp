@@ -1,6 +1,7 @@
 #include "features/request/panels/body_panel.h"
 
 #include "components/button.h"
+#include "components/icon_button.h"
 #include "components/search_bar.h"
 #include "components/segmented_control.h"
 #include "domain/body/request_body.h"
@@ -105,24 +106,16 @@ gui::AnyElement editor(const BodyEditor &host, const shell::ViewUpdate &update, 
 gui::AnyElement search_step_button(const shell::ViewUpdate &update, const char *id,
                                    const char *icon, bool backwards, bool live,
                                    const ShellColors &c) {
-  auto button = gui::div()
-                    .id(id)
-                    .size(24)
-                    .flex_none()
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .rounded(5)
-                    .child(gui::svg(icon).size(13).color(live ? c.text_muted : c.text_placeholder));
+  // The icon's tint says whether there is a match to step to; the box does not fade.
+  auto button = components::icon_button(
+      id, gui::svg(icon).size(13).color(live ? c.text_muted : c.text_placeholder),
+      components::IconButtonStates{.hover = c.element_hover, .fades = false}, {24, 13, 5}, live);
   if (!live)
     return button;
-  const gui::Hsla hover = c.element_hover;
-  return button.cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(gui::MouseButton::left,
-                     row_press(update, [backwards](SelvorApp &a, auto &, gui::Window &) {
-                       panels::step_body_search(a, backwards);
-                     }));
+  return std::move(button).on_mouse_down(
+      gui::MouseButton::left, row_press(update, [backwards](SelvorApp &a, auto &, gui::Window &) {
+        panels::step_body_search(a, backwards);
+      }));
 }
 
 // The search bar over the raw body: the query, the steps and "i/n".

@@ -1,6 +1,7 @@
 #include "features/request/panels/kv_grid.h"
 
 #include "app/text_input/derived_inputs.h"
+#include "components/add_pill.h"
 #include "components/button.h"
 #include "components/check_box.h"
 #include "components/delete_button.h"
@@ -281,38 +282,10 @@ gui::AnyElement render_kv_rows(const panels::PanelsState &panels, const KvRowsIn
 
 gui::AnyElement render_add_row_button(const char *id, const char *label, AppHandler handler,
                                       const ShellColors &c, const shell::ViewUpdate &update) {
-  const gui::Hsla accent = c.text_accent, accent_line = c.text_accent.with_alpha(0.32f);
-  const gui::Hsla held = c.text_accent.with_alpha(0.14f);
-  return gui::div()
-      .id(id)
-      .group("kv-add")
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .self_start()
-      .h(34)
-      .px(16)
-      .gap(7)
-      .mt(6)
-      .rounded(999)
-      .border(1)
-      .border_dashed()
-      .border_color(c.border)
-      .cursor_pointer()
-      .flex_none()
-      .text_size(12.5f)
-      .text_color(c.text_muted)
-      .group_hover("kv-add",
-                   [=](gui::Style &s) {
-                     s.text.color = accent;
-                     s.border_color = accent_line;
-                   })
-      .active([=](gui::Style &s) { s.background = gui::Fill::solid(held); })
+  return components::add_pill(id, label, c)
       .on_mouse_down(
           gui::MouseButton::left,
-          kv_press(update, [handler](SelvorApp &a, gui::Context<SelvorApp> &) { handler(a); }))
-      .child(gui::svg("icons/plus.svg").size(12))
-      .child(gui::text(label));
+          kv_press(update, [handler](SelvorApp &a, gui::Context<SelvorApp> &) { handler(a); }));
 }
 
 gui::AnyElement render_panel_hint(std::string_view text, const ShellColors &c) {

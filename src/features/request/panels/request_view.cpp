@@ -139,31 +139,25 @@ gui::Div text_button(const char *id, const char *label, components::ButtonLook l
 
 gui::AnyElement add_button(const char *id, const char *label, const ShellColors &c,
                            const shell::ViewUpdate &update, void (*handler)(SelvorApp &)) {
-  return gui::div()
-      .id(id)
-      .h(24)
-      .px(9)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .gap(4)
-      .rounded(6)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
-      .text_size(11)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([line = c.border, text = c.text](gui::Style &s) {
-        s.border_color = line;
-        s.text.color = text;
-      })
+  // Under the pointer the label and border light up; the plus keeps its muted tint.
+  return components::button(id, label,
+                            {.height = 24,
+                             .padding_x = 9,
+                             .gap = 4,
+                             .radius = 6,
+                             .border = 1,
+                             .border_color = c.border_variant,
+                             .fill = c.element_background,
+                             .text = c.text_muted,
+                             .text_size = 11,
+                             .icon = "icons/plus.svg",
+                             .icon_color = c.text_muted,
+                             .hover_text = c.text,
+                             .hover_border = c.border})
       .on_mouse_down(gui::MouseButton::left,
                      [update, handler](const gui::MouseDownEvent &, gui::Window &w) {
                        update_app(update, w, handler);
-                     })
-      .child(gui::svg("icons/plus.svg").size(12).color(c.text_muted))
-      .child(gui::text(label));
+                     });
 }
 
 void add_param_row(SelvorApp &app) { panels::add_param_row(app); }
