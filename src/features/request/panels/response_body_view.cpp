@@ -1,5 +1,6 @@
 #include "features/request/panels/response_body_view.h"
 
+#include "components/icon_button.h"
 #include "components/scrollbars/scrollbar.h"
 #include "components/search_bar.h"
 #include "features/request/panels/app_request_panels.h"
@@ -103,13 +104,12 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
   };
   const bool has = !matches.empty();
   auto step = [&](const char *id, const char *icon, bool backwards) {
-    auto d = gui::div().id(id).size(24).rounded(5).flex_row().items_center().justify_center().child(
-        gui::svg(icon).size(13).color(has ? c.text_muted : c.text_placeholder));
+    // The icon's tint says whether there is a match to step to; the box does not fade.
+    auto d = components::icon_button(
+        id, gui::svg(icon).size(13).color(has ? c.text_muted : c.text_placeholder),
+        components::IconButtonStates{.hover = c.element_hover, .fades = false}, {24, 13, 5}, has);
     if (has)
-      d.cursor_pointer()
-          .hover(
-              [hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_click([update, backwards](const gui::MouseUpEvent &, gui::Window &w) {
+      d.on_click([update, backwards](const gui::MouseUpEvent &, gui::Window &w) {
             update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
               panels::step_response_search(a, backwards);
             });
