@@ -3,6 +3,7 @@
 #include "gui/window/window.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace gui {
 
@@ -136,7 +137,8 @@ void List::prepaint(Point parent_origin, Window &window) {
   items_.clear();
   window.push_content_mask(bounds_);
   // Build rows from the top one until the viewport is full, measuring as we go.
-  for (int pass = 0; pass < 2; ++pass) {
+  bool at_end = false;
+  for (int pass = 0; pass < 4; ++pass) {
     items_.clear();
     float y = -state_.top_offset();
     for (size_t i = state_.top_item(); i < state_.item_count() && y < bounds_.size.height; ++i) {
@@ -149,11 +151,16 @@ void List::prepaint(Point parent_origin, Window &window) {
       items_.push_back({i, std::move(e)});
       y += h;
     }
-    // Scrolled past the end (rows shrank or were removed): pull back once.
+    // Scrolled past the end (rows shrank or were removed, or were estimated too low): pull
+    // back, then stay at the end that the rows measured on the way may have moved down.
     float before = state_.scroll_top();
-    state_.clamp();
+    if (at_end)
+      state_.scroll_by(std::numeric_limits<float>::max() / 4);
+    else
+      state_.clamp();
     if (state_.scroll_top() == before)
       break;
+    at_end = true;
   }
   float y = bounds_.top() - state_.top_offset();
   for (auto &[i, e] : items_) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace selvor::input {
 namespace {
@@ -338,13 +339,19 @@ void TextInputElement::paint(gui::Window &window) {
     if (t.text.empty() && !t.placeholder.empty()) {
       gui::TextRun r = layout_->base_run;
       r.color = t.colors.placeholder;
-      r.len = t.placeholder.size();
       std::string shown = t.placeholder;
       if (t.is_single_line())
         std::replace(shown.begin(), shown.end(), '\n', ' ');
       gui::TextParams p = layout_->params;
-      auto pl = cx.app().text_system().layout(shown, {r}, p);
-      scene.push(gui::TextPrimitive{at(0, 0), pl});
+      // A layout holds one line: the lines of a longer placeholder go one under the other.
+      float y = 0;
+      for (auto part : std::views::split(std::string_view(shown), '\n')) {
+        const std::string line(part.begin(), part.end());
+        r.len = line.size();
+        auto pl = cx.app().text_system().layout(line, {r}, p);
+        scene.push(gui::TextPrimitive{at(0, y), pl});
+        y += std::max(pl->size().height, lh);
+      }
     } else {
       for (auto &l : layout_->lines)
         if (l.shaped && !l.shaped->text().empty())

@@ -87,8 +87,17 @@ gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
 // The code shown, in the editor that a click turns into a hand edit.
 gui::AnyElement code_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
   const input::FieldTheme theme = editor_theme(c);
-  auto args =
-      editor_args(app, cx, field(FieldKind::CodeEditor), layout::code_panel_text(app), theme);
+  const FieldId id = field(FieldKind::CodeEditor);
+  const std::string shown = layout::code_panel_text(app);
+  const EditorHost host = editor_host(app, cx, id);
+  // Another language or request is a new text: show it from its first line, not scrolled to
+  // the caret that replacing the text leaves at its end.
+  if (host.input && !host.focused && host.input->read().text != shown)
+    (void)host.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+      t.set_text(shown, icx);
+      t.scroll_to_start();
+    });
+  auto args = editor_args(id, host, shown, theme, shell::view_update_of(cx));
   args.focus_field = [weak = cx.weak_self()](const FieldId &) {
     (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &x) {
       layout::begin_code_edit(a);

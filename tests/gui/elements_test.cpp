@@ -138,6 +138,25 @@ TEST(List, MeasuresRowsOfDifferentHeightsAndScrollsByPixels) {
   EXPECT_EQ(w.find("row-3")->top(), 5);
 }
 
+// Rows added between frames and scrolled to: their height is only estimated until they are
+// built, and the clamp at the end must follow the heights measured on the way.
+TEST(List, ScrolledPastRowsItHasNotMeasuredEndsAtItsLastRow) {
+  TestApp t;
+  ListState state(1);
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().flex_col().child(
+        list("items", state, [](size_t i, Window &) { return row(i, i ? 160.f : 130.f); }).grow());
+  });
+  auto w = t.open(view, {200, 380});
+  state.splice(1, 1, 3);
+  state.scroll_to(3);
+  t.app().notify(view.id());
+  w.draw();
+  ASSERT_TRUE(w.find("row-3"));
+  EXPECT_EQ(w.find("row-3")->top(), 380 - 160);
+  EXPECT_EQ(state.scroll_top(), 130 + 3 * 160 - 380);
+}
+
 TEST(Animation, ProgressFollowsTheClockAndRestartsAfterAFrameWithoutIt) {
   TestApp t;
   bool shown = true;

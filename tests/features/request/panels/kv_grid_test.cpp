@@ -468,6 +468,23 @@ TEST_F(KvGridTest, BodySearchScrollsTheEditorToTheCurrentMatch) {
   }
 }
 
+// A layout draws a line break as nothing: the Tests example is two lines, one under the other.
+TEST_F(KvGridTest, TheTestsPlaceholderShowsItsTwoLines) {
+  show(shell::request_panel_script);
+  click("script-tab-3");
+  std::optional<float> first, second;
+  for (const auto *t : f.window.window().scene().all<gui::TextPrimitive>()) {
+    if (!t->layout)
+      continue;
+    if (t->layout->text() == "assert_eq(res.status, 200);")
+      first = t->origin.y;
+    if (t->layout->text() == "test(\"ok\", res.body.ok == true);")
+      second = t->origin.y;
+  }
+  ASSERT_TRUE(first && second);
+  EXPECT_GT(*second, *first);
+}
+
 TEST_F(KvGridTest, ScriptEditorsMakeTheirScriptOnTheFirstKeystroke) {
   app().settings.script_syntax = ScriptSyntax::bruno;
   request().runtime.scripts = {{ScriptKind::before_request, "let a = 1;", ScriptSyntax::scrivel}};
