@@ -110,11 +110,11 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
         components::IconButtonStates{.hover = c.element_hover, .fades = false}, {24, 13, 5}, has);
     if (has)
       d.on_click([update, backwards](const gui::MouseUpEvent &, gui::Window &w) {
-            update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-              panels::step_response_search(a, backwards);
-            });
-            w.refresh();
-          });
+        update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+          panels::step_response_search(a, backwards);
+        });
+        w.refresh();
+      });
     return d;
   };
   std::string counter = "0/0";
