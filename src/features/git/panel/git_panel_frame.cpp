@@ -202,15 +202,7 @@ gui::AnyElement render_git_target_header(const cg::GitPanelState &git,
                    .text_size(12)
                    .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.4f))
                    .child(gui::text("/")))
-        .child(in.branch_button(gui::div()
-                                    .id("git-branch-name")
-                                    .min_w(0)
-                                    .overflow_hidden()
-                                    .whitespace_nowrap()
-                                    .text_ellipsis()
-                                    .text_size(12)
-                                    .text_color(c.text)
-                                    .child(gui::text(*branch))));
+        .child(in.branch_button(cut_text(*branch, c).id("git-branch-name")));
   auto row = gui::div()
                  .id("git-target-header")
                  .flex_row()

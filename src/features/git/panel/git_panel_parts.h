@@ -39,6 +39,8 @@ template <class F> auto on_press(const GitUpdate &update, F fn) {
   };
 }
 
+// One line of the panel's 12 px text, cut with an ellipsis where it does not fit.
+gui::Div cut_text(std::string text, const GitColors &c);
 // The Changes and History tabs.
 gui::AnyElement tab_row(const collection_git::GitPanelState &git, const GitColors &c,
                         const GitUpdate &update);

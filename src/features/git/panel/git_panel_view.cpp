@@ -118,6 +118,17 @@ gui::AnyElement render_git_panel_tab(const char *id, const char *label,
 
 } // namespace
 
+gui::Div cut_text(std::string text, const GitColors &c) {
+  return gui::div()
+      .min_w(0)
+      .overflow_hidden()
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .text_size(12)
+      .text_color(c.text)
+      .child(gui::text(std::move(text)));
+}
+
 gui::AnyElement tab_row(const cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
   const std::size_t count = git.status ? git.status->entries.size() : 0;
   return gui::div()
@@ -440,16 +451,7 @@ gui::AnyElement co_author_button(const cg::GitPanelState &git, const std::string
 }
 
 gui::Div header_button(const char *id, std::string label, const GitColors &c) {
-  return components::button(id,
-                            gui::div()
-                                .min_w(0)
-                                .overflow_hidden()
-                                .whitespace_nowrap()
-                                .text_ellipsis()
-                                .text_size(12)
-                                .text_color(c.text)
-                                .child(gui::text(std::move(label))),
-                            header_button_look(c))
+  return components::button(id, cut_text(std::move(label), c), header_button_look(c))
       .min_w(0)
       .relative();
 }
@@ -603,14 +605,8 @@ void add_last_commit_row(gui::Div &col, const cg::GitPanelState &git, const Avat
                   .gap(6)
                   .border(gui::layout::Edges{1, 0, 0, 0})
                   .border_color(top_border)
-                  .child(gui::div()
+                  .child(cut_text(subject, c)
                              .id("git-previous-commit")
-                             .min_w(0)
-                             .overflow_hidden()
-                             .whitespace_nowrap()
-                             .text_ellipsis()
-                             .text_size(12)
-                             .text_color(c.text)
                              .rounded(4)
                              .px(2)
                              .cursor(gui::CursorStyle::pointing_hand)
@@ -625,8 +621,7 @@ void add_last_commit_row(gui::Div &col, const cg::GitPanelState &git, const Avat
                                    update([subject](SelvorApp &a) {
                                      cg::open_project_diff(a, "HEAD", subject);
                                    });
-                                 })
-                             .child(gui::text(subject)))
+                                 }))
                   .child(std::move(buttons)));
   }
 }
