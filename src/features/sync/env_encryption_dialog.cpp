@@ -2,6 +2,7 @@
 // and handing every press to the sync's operations.
 #include "features/sync/env_encryption_dialog.h"
 
+#include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "features/sync/env_dialog.h"
 #include "features/sync/sync_panel_parts.h"
@@ -236,24 +237,13 @@ gui::AnyElement env_encryption_dialog_view(const EnvEncryptionInputs &in) {
           .justify_between()
           .gap(8)
           .child(std::move(p.title))
-          .child(gui::div()
-                     .id("sync-env-modal-dismiss")
-                     .size(22)
-                     .flex_none()
-                     .flex_row()
-                     .items_center()
-                     .justify_center()
-                     .rounded(4)
-                     .cursor_pointer()
-                     .hover([hover = c.element_hover](gui::Style &s) {
-                       s.background = gui::Fill::solid(hover);
-                     })
+          .child(components::icon_button("sync-env-modal-dismiss", "icons/stock/close.svg",
+                                         c.text_muted, c.element_hover, {22, 14, 4})
                      .on_click([update = in.update](const gui::MouseUpEvent &, gui::Window &w) {
                        w.stop_propagation();
                        update([](SelvorApp &a, auto &) { sync::dismiss_env_dialog(a); });
                        w.refresh();
-                     })
-                     .child(gui::svg("icons/stock/close.svg").size(14).color(c.text_muted)));
+                     }));
   auto header =
       gui::div().w_full().flex_col().pt(8).pr(12).pb(4).pl(12).child(std::move(title_row));
   if (p.message)

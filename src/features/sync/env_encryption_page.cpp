@@ -1,5 +1,6 @@
 // The settings page's Environment Encryption sub-page: the key's card, and the forms of the
 // key steps drawn inline; every press goes to the sync's operations.
+#include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "features/settings/settings.h"
 #include "features/sync/env_dialog.h"
@@ -384,20 +385,10 @@ gui::AnyElement env_encryption_form_view(const EnvEncryptionInputs &in, std::uin
   const SyncSettingsView &v = in.v;
   const Page p{in, c, v};
   auto back =
-      gui::div()
-          .id("settings-sync-encryption-back")
-          .size(24)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(5)
-          .cursor_pointer()
-          .hover(
-              [hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      components::icon_button("settings-sync-encryption-back", "icons/stock/arrow_left.svg",
+                              c.text_muted, c.element_hover, {24, 14, 5})
           .on_mouse_down(gui::MouseButton::left,
-                         press(p, [](SelvorApp &a, auto &) { shell::settings_navigate_back(a); }))
-          .child(gui::svg("icons/stock/arrow_left.svg").size(14).color(c.text_muted));
+                         press(p, [](SelvorApp &a, auto &) { shell::settings_navigate_back(a); }));
   auto page = gui::div().id("settings-sync-encryption-page").flex_col().ml(32).mr(32).mb(64);
   if (subform == 0)
     page.child(encryption_card(p));
