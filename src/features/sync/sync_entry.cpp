@@ -16,6 +16,13 @@
 
 namespace selvor::ui {
 
+// The panel's copy buttons say what they copied in the status bar.
+void sync_panel::copy_with_status(SelvorApp &a, gui::Context<SelvorApp> &cx,
+                                  const std::string &text, const char *status) {
+  cx.app().platform().write_to_clipboard(text);
+  set_status(a, status);
+}
+
 gui::Div input_field_frame(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                            std::string_view text, std::string_view placeholder,
                            const ShellColors &c, float text_size) {

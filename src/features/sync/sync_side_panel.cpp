@@ -12,7 +12,7 @@
 #include "gui/element/text.h"
 #include "shell/bar_tooltip.h"
 #include "shell/focus.h"
-#include "shell/side_panels.h"
+#include "shell/layout_state.h"
 
 namespace selvor::ui {
 namespace sync_panel {
@@ -84,12 +84,6 @@ gui::Div cut_text(std::string text, float size, gui::Hsla color) {
 
 std::function<gui::AnyElement(gui::Window &)> tip(std::string text, const ShellColors &c) {
   return bar_tooltip("", std::move(text), std::nullopt, c);
-}
-
-void copy_with_status(SelvorApp &a, gui::Context<SelvorApp> &cx, const std::string &text,
-                      const char *status) {
-  cx.app().platform().write_to_clipboard(text);
-  set_status(a, status);
 }
 
 namespace {
