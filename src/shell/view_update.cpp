@@ -1,7 +1,10 @@
 #include "shell/view_update.h"
 
 #include "app/selvor_app.h"
+#include "gui/window/window.h"
 #include "shell/attach_shell.h"
+
+#include <utility>
 
 namespace selvor::shell {
 
@@ -13,6 +16,18 @@ ViewUpdate view_update_of(gui::Context<SelvorApp> &cx) {
       c.notify();
     });
   };
+}
+
+gui::Canvas bounds_probe(const ViewUpdate &quiet,
+                         std::function<bool(SelvorApp &, gui::Bounds)> record) {
+  return gui::canvas(
+      [quiet, record = std::move(record)](gui::Bounds b, gui::Window &w) {
+        bool moved = false;
+        quiet([&](SelvorApp &a, gui::Context<SelvorApp> &) { moved = record(a, b); });
+        if (moved)
+          w.refresh();
+      },
+      {});
 }
 
 } // namespace selvor::shell

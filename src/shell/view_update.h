@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gui/core/app.h"
+#include "gui/element/media.h"
+#include "gui/geometry/geometry.h"
 
 #include <functional>
 
@@ -16,5 +18,10 @@ using AppChange = std::function<void(SelvorApp &, gui::Context<SelvorApp> &)>;
 using ViewUpdate = std::function<void(const AppChange &)>;
 
 ViewUpdate view_update_of(gui::Context<SelvorApp> &cx);
+
+// A canvas that hands its painted bounds to `record` through `quiet`, a handle that does not
+// redraw, on every frame; the window redraws only when `record` says they changed.
+gui::Canvas bounds_probe(const ViewUpdate &quiet,
+                         std::function<bool(SelvorApp &, gui::Bounds)> record);
 
 } // namespace selvor::shell

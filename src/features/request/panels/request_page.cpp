@@ -113,16 +113,10 @@ gui::AnyElement send_button(bool sending, const ShellColors &c, bool compact,
 
 // Hands the split's measured height to the layout state; redraws when it changed.
 gui::AnyElement split_measure(const shell::ViewUpdate &measure) {
-  return gui::canvas(
-             [measure](gui::Bounds b, gui::Window &w) {
-               bool changed = false;
-               measure([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                 changed = panels::record_response_split(a, b.size.height);
-               });
-               if (changed)
-                 w.refresh();
-             },
-             [](gui::Bounds, gui::Window &) {})
+  return shell::bounds_probe(measure,
+                             [](SelvorApp &a, gui::Bounds b) {
+                               return panels::record_response_split(a, b.size.height);
+                             })
       .absolute()
       .top(0)
       .left(0)

@@ -44,18 +44,7 @@ constexpr float compact_width = 720;
 // when `record` says they moved.
 gui::AnyElement bounds_probe(const shell::ViewUpdate &measure,
                              std::function<bool(SelvorApp &, gui::Bounds)> record) {
-  return gui::canvas(
-             [measure, record = std::move(record)](gui::Bounds b, gui::Window &w) {
-               bool moved = false;
-               measure([&](SelvorApp &a, gui::Context<SelvorApp> &) { moved = record(a, b); });
-               if (moved)
-                 w.refresh();
-             },
-             {})
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full();
+  return shell::bounds_probe(measure, std::move(record)).absolute().top(0).left(0).size_full();
 }
 
 template <class F> void update_app(const shell::ViewUpdate &update, gui::Window &w, F fn) {

@@ -106,19 +106,6 @@ template <class F> void update_app(const shell::ViewUpdate &quiet, gui::Window &
   w.refresh();
 }
 
-// A canvas handing its bounds to `record` each frame; the window redraws when `record` says
-// they moved.
-template <class F> gui::Canvas bounds_canvas(const shell::ViewUpdate &quiet, F record) {
-  return gui::canvas(
-      [quiet, record](gui::Bounds b, gui::Window &w) {
-        bool moved = false;
-        quiet([&](SelvorApp &a, gui::Context<SelvorApp> &) { moved = record(a, b); });
-        if (moved)
-          w.refresh();
-      },
-      {});
-}
-
 gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
   if (!animate)
     return e;
@@ -130,44 +117,44 @@ gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
 gui::AnyElement response_tab(const ResponseViewInputs &in, std::size_t index, const ShellColors &c,
                              const shell::ViewUpdate &update) {
   const bool selected = static_cast<std::size_t>(in.tab) == index;
-  auto tab = gui::div()
-                 .id(tab_ids[index])
-                 .relative()
-                 .flex_row()
-                 .items_center()
-                 .min_h(40)
-                 .py(8)
-                 .px(12)
-                 .gap(6)
-                 .text_size(12.5f)
-                 .font_weight(gui::FontWeight::medium)
-                 .cursor_pointer()
-                 .whitespace_nowrap()
-                 .text_color(selected ? c.text_accent : c.text_muted)
-                 .on_mouse_down(gui::MouseButton::left,
-                                [update, index](const gui::MouseDownEvent &, gui::Window &w) {
-                                  update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                    panels::select_response_tab(a, index);
-                                  });
-                                  w.refresh();
-                                })
-                 .on_hover([quiet = in.quiet, index](bool hovered, gui::Window &w) {
-                   if (!hovered)
-                     return;
-                   update_app(quiet, w, [&](SelvorApp &a) {
-                     return panels::hover_response_tab(a, index, w.now());
-                   });
-                 })
-                 .child(bounds_canvas(in.quiet,
-                                      [index](SelvorApp &a, gui::Bounds b) {
-                                        return panels::record_response_tab_slot(a, index, b.left(),
-                                                                                b.size.width);
-                                      })
-                            .absolute()
-                            .top(0)
-                            .left(0)
-                            .size_full())
-                 .child(gui::text(tab_labels[index]));
+  auto tab =
+      gui::div()
+          .id(tab_ids[index])
+          .relative()
+          .flex_row()
+          .items_center()
+          .min_h(40)
+          .py(8)
+          .px(12)
+          .gap(6)
+          .text_size(12.5f)
+          .font_weight(gui::FontWeight::medium)
+          .cursor_pointer()
+          .whitespace_nowrap()
+          .text_color(selected ? c.text_accent : c.text_muted)
+          .on_mouse_down(gui::MouseButton::left,
+                         [update, index](const gui::MouseDownEvent &, gui::Window &w) {
+                           update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                             panels::select_response_tab(a, index);
+                           });
+                           w.refresh();
+                         })
+          .on_hover([quiet = in.quiet, index](bool hovered, gui::Window &w) {
+            if (!hovered)
+              return;
+            update_app(quiet, w,
+                       [&](SelvorApp &a) { return panels::hover_response_tab(a, index, w.now()); });
+          })
+          .child(shell::bounds_probe(in.quiet,
+                                     [index](SelvorApp &a, gui::Bounds b) {
+                                       return panels::record_response_tab_slot(a, index, b.left(),
+                                                                               b.size.width);
+                                     })
+                     .absolute()
+                     .top(0)
+                     .left(0)
+                     .size_full())
+          .child(gui::text(tab_labels[index]));
   if (!selected)
     tab.hover([text = c.text](gui::Style &s) { s.text.color = text; });
   return tab;
@@ -198,10 +185,10 @@ gui::AnyElement tab_strip(const panels::PanelsState &panels, const ResponseViewI
                        [&](SelvorApp &a) { return panels::leave_response_tabs(a, w.now()); });
           })
           // The row's left edge, reported before the headers are measured against it.
-          .child(bounds_canvas(in.quiet,
-                               [](SelvorApp &a, gui::Bounds b) {
-                                 return panels::record_response_tab_row(a, b.left());
-                               })
+          .child(shell::bounds_probe(in.quiet,
+                                     [](SelvorApp &a, gui::Bounds b) {
+                                       return panels::record_response_tab_row(a, b.left());
+                                     })
                      .absolute()
                      .top(0)
                      .left(0)
@@ -521,7 +508,7 @@ gui::AnyElement response_view(const panels::PanelsState &panels, const ResponseV
       .overflow_hidden()
       .relative()
       .bg(c.background)
-      .child(bounds_canvas(in.quiet, panels::record_response_view_bounds)
+      .child(shell::bounds_probe(in.quiet, panels::record_response_view_bounds)
                  .absolute()
                  .top(0)
                  .left(0)
