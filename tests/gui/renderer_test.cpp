@@ -223,7 +223,7 @@ TEST(Renderer, AnImageThatSaysItsFormatIsReadWithoutTheImagePlugins) {
   const std::string png((std::istreambuf_iterator<char>(f)), {});
   ASSERT_TRUE(png.starts_with("\x89PNG"));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(decode_and_exit(png), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(decode_and_exit(png), ::testing::ExitedWithCode(0), "");
   auto posing = ImageData::from_bytes(png.substr(0, 8) + "not the rest of a picture");
   qt_decode_image(*posing);
   EXPECT_FALSE(posing->decodable);

@@ -188,10 +188,10 @@ TEST(Window, HoverAndGroupHoverStylesApplyAndClear) {
         .size_full()
         .flex_col()
         .child(div().id("button").size(40).bg(plain).hover(
-            [&](Style &s) { s.background = Fill::solid(lit); }))
+            [&](gui::Style &s) { s.background = Fill::solid(lit); }))
         .child(div().id("row").group("row").w(200).h(40).child(
             div().id("delete").size(20).bg(plain).group_hover(
-                "row", [&](Style &s) { s.background = Fill::solid(row_lit); })));
+                "row", [&](gui::Style &s) { s.background = Fill::solid(row_lit); })));
   });
   auto w = t.open(view, {300, 300});
   auto fill_at = [&](Point p) -> uint32_t {

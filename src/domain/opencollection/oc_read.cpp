@@ -312,7 +312,7 @@ ReadResult<std::optional<std::vector<OcEnvVar>>> read_opt_env_vars(const YamlNod
   return SELVOR_TRY(read_env_vars(v, ctx));
 }
 
-constexpr auto environment_file_fields = record_fields<OcEnvironmentFile>(
+constexpr auto oc_environment_file_fields = record_fields<OcEnvironmentFile>(
     "struct OcEnvironmentFile", field<&OcEnvironmentFile::name, read_opt_text>(k("name")),
     field<&OcEnvironmentFile::variables, read_opt_env_vars>(k("variables")));
 
@@ -345,7 +345,7 @@ std::expected<RequestDefaultsFile, Error> request_defaults_file_from_text(std::s
 }
 
 std::expected<OcEnvironmentFile, Error> environment_file_from_text(std::string_view text) {
-  return from_text<OcEnvironmentFile>(text, record_of<environment_file_fields>);
+  return from_text<OcEnvironmentFile>(text, record_of<oc_environment_file_fields>);
 }
 
 } // namespace selvor::opencollection

@@ -459,7 +459,7 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
 
 // ----- equality
 
-NativeResult f_equal(const CallContext &, CallArgs a) {
+NativeResult f_assert_equal(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
   if (x.has(Assertion::deep))
@@ -837,7 +837,7 @@ bool list_has(const Array &items, const Dynamic &v, bool deep) {
 NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &name,
                             const Dynamic *value);
 
-NativeResult f_include(const CallContext &ctx, CallArgs a) {
+NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
   const Dynamic &v = read_through(x.subject);
@@ -963,7 +963,7 @@ bool chai_members_match(const Array &subset, const Array &superset, bool contain
 
 namespace {
 
-NativeResult f_members(const CallContext &, CallArgs a) {
+NativeResult f_assert_members(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
   const Dynamic &v = read_through(x.subject);
@@ -1051,7 +1051,7 @@ template <bool Own> NativeResult f_property(const CallContext &ctx, CallArgs a) 
   return check_property(ctx, std::move(x), read_through(*a[1]), a.size() > 2 ? a[2] : nullptr);
 }
 
-NativeResult f_keys(const CallContext &, CallArgs a) {
+NativeResult f_assert_keys(const CallContext &, CallArgs a) {
   Assertion x = receiver(a).copy();
   const Dynamic &v = read_through(x.subject);
   std::vector<std::string> actual;
@@ -1180,9 +1180,9 @@ std::vector<D> build_table() {
   for (std::string_view n : {"a", "an"})
     method(n, f_a, 1, 2);
   for (std::string_view n : {"include", "includes", "contain", "contains"})
-    method(n, f_include, 1, 2);
+    method(n, f_assert_include, 1, 2);
   for (std::string_view n : {"equal", "equals", "eq"})
-    method(n, f_equal, 1, 2);
+    method(n, f_assert_equal, 1, 2);
   for (std::string_view n : {"eql", "eqls"})
     method(n, f_eql, 1, 2);
   for (std::string_view n : {"above", "gt", "greaterThan"})
@@ -1198,7 +1198,7 @@ std::vector<D> build_table() {
   for (std::string_view n : {"match_", "matches"})
     method(n, f_match, 1, 2);
   method("string", f_string, 1, 2);
-  method("members", f_members, 1, 2);
+  method("members", f_assert_members, 1, 2);
   method("oneOf", f_one_of, 1, 2);
   method("within", f_within, 2, 3);
   for (std::string_view n : {"closeTo", "approximately"})
@@ -1207,7 +1207,7 @@ std::vector<D> build_table() {
   for (std::string_view n : {"ownProperty", "haveOwnProperty"})
     method(n, f_property<true>, 1, 3);
   for (std::string_view n : {"keys", "key"})
-    method(n, f_keys, 1, 4);
+    method(n, f_assert_keys, 1, 4);
   method("assert_equal_loose", f_equal_loose, 2, 2);
   for (std::string_view n : {"throw_", "throws", "Throw"})
     method(n, f_throw, 0, 3);

@@ -157,11 +157,11 @@ NativeResult f_super_call(const CallContext &ctx, CallArgs a) {
   return missing();
 }
 
-NativeResult f_get(const CallContext &ctx, CallArgs a) {
+NativeResult f_js_get(const CallContext &ctx, CallArgs a) {
   return js_get_property(ctx, *a[0], a[1]->as_string().view());
 }
 
-NativeResult f_set(const CallContext &ctx, CallArgs a) {
+NativeResult f_js_set(const CallContext &ctx, CallArgs a) {
   const std::string name(a[1]->as_string().view());
   ScriptMap *m = writable_map_of(*a[0]);
   if (!m)
@@ -521,8 +521,8 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_call_with_this", f_call_with_this, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_init", f_super_init, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_call", f_super_call, M | V, 4, {T::any, T::any, T::string, T::array}},
-    {"js_get", f_get, M | P | V, 2, {T::any, T::string}},
-    {"js_set", f_set, M | V, 3, {T::any, T::string, T::any}},
+    {"js_get", f_js_get, M | P | V, 2, {T::any, T::string}},
+    {"js_set", f_js_set, M | V, 3, {T::any, T::string, T::any}},
     {"js_object_integrity", f_object_integrity, 0, 2, {T::any, T::string}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},

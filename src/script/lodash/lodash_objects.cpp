@@ -15,22 +15,22 @@ namespace {
 using scrivel::Kind;
 using scrivel::ScriptMap;
 
-Dynamic array(Array a) { return Dynamic::from_array(std::move(a)); }
+Dynamic objects_array(Array a) { return Dynamic::from_array(std::move(a)); }
 
 JsResult chunk(const LodashCall &c) {
   const double size = c.at(1).is_unit() ? 1 : std::max(to_integer(c.at(1)), 0.0);
   Array out;
   const Array *a = array_of(c.at(0));
   if (!a || size < 1)
-    return array(std::move(out));
+    return objects_array(std::move(out));
   const auto n = static_cast<std::size_t>(std::min(size, 1e15));
   for (std::size_t i = 0; i < a->size(); i += n) {
     Array part;
     for (std::size_t j = i; j < a->size() && j < i + n; ++j)
       part.push_back(read_through((*a)[j]).clone());
-    out.push_back(array(std::move(part)));
+    out.push_back(objects_array(std::move(part)));
   }
-  return array(std::move(out));
+  return objects_array(std::move(out));
 }
 
 JsResult compact(const LodashCall &c) {
@@ -39,7 +39,7 @@ JsResult compact(const LodashCall &c) {
     for (const Dynamic &e : *a)
       if (js_truthy_value(e))
         out.push_back(read_through(e).clone());
-  return array(std::move(out));
+  return objects_array(std::move(out));
 }
 
 constexpr int max_depth = 256;
@@ -58,7 +58,7 @@ JsResult flatten_to(const LodashCall &c, int depth) {
   if (const Array *a = array_of(c.at(0)))
     for (const Dynamic &e : *a)
       flatten_into(out, e, depth);
-  return array(std::move(out));
+  return objects_array(std::move(out));
 }
 JsResult flatten(const LodashCall &c) { return flatten_to(c, 1); }
 JsResult flatten_deep(const LodashCall &c) { return flatten_to(c, max_depth); }
@@ -73,7 +73,7 @@ JsResult uniq(const LodashCall &c) {
       if (!seen)
         out.push_back(read_through(e).clone());
     }
-  return array(std::move(out));
+  return objects_array(std::move(out));
 }
 
 // The paths of pick and omit: every argument after the object, arrays one level deep.

@@ -142,7 +142,7 @@ std::optional<std::string> path_variable_name(std::string_view segment) {
   return std::string(name);
 }
 
-Dynamic texts(const std::vector<std::string> &parts) {
+Dynamic url_texts(const std::vector<std::string> &parts) {
   Array out;
   for (const auto &p : parts)
     out.push_back(Dynamic::from_text(p));
@@ -264,8 +264,8 @@ void Url::fill(const CallContext *ctx, const Dynamic &given) {
       m.set("password", p.auth->size() > 1 ? Dynamic::from_text((*p.auth)[1]) : Dynamic());
       auth_ = Dynamic::from_map(std::move(m));
     }
-    host_ = p.host ? texts(*p.host) : Dynamic();
-    path_ = p.path ? texts(*p.path) : Dynamic();
+    host_ = p.host ? url_texts(*p.host) : Dynamic();
+    path_ = p.path ? url_texts(*p.path) : Dynamic();
     std::vector<std::string> seen;
     for (const std::string &segment : p.path.value_or(std::vector<std::string>{}))
       if (auto name = path_variable_name(segment);
@@ -292,18 +292,18 @@ void Url::fill(const CallContext *ctx, const Dynamic &given) {
     hash_ = field("hash");
     host_ = field("host");
     if (is_text(host_))
-      host_ = texts(split_host_labels(script_value_to_text(host_)));
+      host_ = url_texts(split_host_labels(script_value_to_text(host_)));
     path_ = field("path");
     if (is_text(path_)) {
       std::string text = script_value_to_text(path_);
       if (text.empty()) {
         path_ = Dynamic();
       } else if (text == "/") {
-        path_ = texts({""});
+        path_ = url_texts({""});
       } else {
         if (text.starts_with('/'))
           text.erase(0, 1);
-        path_ = texts(split_at(text, '/'));
+        path_ = url_texts(split_at(text, '/'));
       }
     }
     const Dynamic query = field("query");
@@ -444,8 +444,8 @@ NativeResult Url::set_property(const CallContext &, const PmHandle &, std::strin
   else if (name == "hash")
     hash_ = std::move(value);
   else if (name == "host")
-    host_ =
-        is_text(value) ? texts(split_host_labels(script_value_to_text(value))) : std::move(value);
+    host_ = is_text(value) ? url_texts(split_host_labels(script_value_to_text(value)))
+                           : std::move(value);
   else if (name == "query")
     if (PmHandle h = as_pm_object(value))
       query_ = h;

@@ -62,8 +62,8 @@ RequestState post(BodyMode mode) {
   return r;
 }
 
-MultipartParam part(std::string key, std::string value, MultipartKind kind = MultipartKind::text,
-                    std::string type = "") {
+MultipartParam body_part(std::string key, std::string value,
+                         MultipartKind kind = MultipartKind::text, std::string type = "") {
   MultipartParam p;
   p.key = std::move(key);
   p.value = std::move(value);
@@ -132,10 +132,11 @@ TEST(RequestBody, FormAndGraphQl) {
 TEST(RequestBody, MultipartReadsBackIntoItsParts) {
   const std::string png = temp_file("Photo.JPG", std::string("\x89PNG\r\n\x00\x01", 8));
   auto r = post(BodyMode::multipart_form);
-  r.multipart_params = {part(" a\"b\\c ", "text value\r\n--not a boundary"),
-                        part("typed", "{}", MultipartKind::text, " application/json "),
-                        part("off", "x"), part("file", "  " + png + "  ", MultipartKind::file),
-                        part("file2", png, MultipartKind::file, "application/x-custom")};
+  r.multipart_params = {body_part(" a\"b\\c ", "text value\r\n--not a boundary"),
+                        body_part("typed", "{}", MultipartKind::text, " application/json "),
+                        body_part("off", "x"),
+                        body_part("file", "  " + png + "  ", MultipartKind::file),
+                        body_part("file2", png, MultipartKind::file, "application/x-custom")};
   r.multipart_params[2].enabled = false;
   const auto body = prepare_request_body(r);
   ASSERT_TRUE(body && *body) << (body ? "" : body.error());
@@ -169,15 +170,15 @@ TEST(RequestBody, MultipartFailures) {
   };
   const std::string missing = (std::filesystem::path(testing::TempDir()) / "no-such-file").string();
   const Case cases[] = {
-      {{part("f", "  ", MultipartKind::file)}, "Multipart part \"f\" has no file selected"},
-      {{part("f", missing, MultipartKind::file), part("g", "", MultipartKind::file)},
+      {{body_part("f", "  ", MultipartKind::file)}, "Multipart part \"f\" has no file selected"},
+      {{body_part("f", missing, MultipartKind::file), body_part("g", "", MultipartKind::file)},
        "Couldn't read " + missing + " for \"f\": No such file or directory"},
       // Line breaks in a part's headers would inject headers of their own.
-      {{part("a\r\nX-Injected: 1", "v")},
+      {{body_part("a\r\nX-Injected: 1", "v")},
        "Multipart part \"a  X-Injected: 1\" has a line break in its name"},
-      {{part("a", "v", MultipartKind::text, "text/plain\r\nX: 1")},
+      {{body_part("a", "v", MultipartKind::text, "text/plain\r\nX: 1")},
        "Multipart part \"a\" has a line break in its content type"},
-      {{part("f", "/tmp/evil\nname.txt", MultipartKind::file)},
+      {{body_part("f", "/tmp/evil\nname.txt", MultipartKind::file)},
        "Multipart part \"f\" has a line break in its file name"},
   };
   for (const auto &c : cases) {

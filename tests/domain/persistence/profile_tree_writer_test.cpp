@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using support::read_text_file;
 
 // The plan as the writer thread would carry it out, without its atomic replacement.
-void apply(const TreeWritePlan &plan) {
+void apply_tree_plan(const TreeWritePlan &plan) {
   for (const auto &[path, bytes] : plan.writes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -69,7 +69,7 @@ protected:
   std::vector<WorkspaceName> workspaces{{"w", "Work"}};
   TreeWritePlan save() {
     auto plan = write_profile_tree(root(), snapshot, workspaces);
-    apply(plan);
+    apply_tree_plan(plan);
     return plan;
   }
 };
@@ -382,7 +382,7 @@ TEST_F(ProfileTreeWriter, OnlyRequestFilesWhoseInputsChangedAreRenderedAgain) {
 
   RenderKeys keys;
   auto first = write_profile_tree(root(), snapshot, workspaces, &keys);
-  apply(first);
+  apply_tree_plan(first);
   for (const auto &path : {ping, get, put_file, history})
     EXPECT_TRUE(first.writes.contains(path)) << path;
   keys = first.render_keys;
@@ -425,7 +425,7 @@ TEST_F(ProfileTreeWriter, OnlyRequestFilesWhoseInputsChangedAreRenderedAgain) {
           << k.change << ": " << path;
       EXPECT_EQ(std::count(plan.deletes.begin(), plan.deletes.end(), path), 0) << k.change;
     }
-    apply(plan);
+    apply_tree_plan(plan);
     for (auto &[path, key] : plan.render_keys)
       keys[path] = key;
   }
@@ -469,7 +469,7 @@ TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
   };
   {
     auto [told, full] = plan_both({}, 0);
-    apply(full);
+    apply_tree_plan(full);
     keep(told, told_keys);
     keep(full, full_keys);
   }
@@ -521,7 +521,7 @@ TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
     EXPECT_EQ(told_writes, full.writes) << k.change;
     EXPECT_EQ(told.deletes, full.deletes) << k.change;
     EXPECT_EQ(told.unchanged, full.unchanged) << k.change;
-    apply(full);
+    apply_tree_plan(full);
     keep(told, told_keys);
     keep(full, full_keys);
   }

@@ -17,13 +17,13 @@ using selvor::ScriptSyntax;
 using namespace selvor::script;
 using scrivel::Dynamic;
 
-struct Outcome {
+struct RequireOutcome {
   std::vector<std::string> console;
   std::string error;
 };
 
-Outcome run_postman(const std::string &code, std::shared_ptr<const ScriptPackages> packages,
-                    ScriptKind kind = ScriptKind::before_request) {
+RequireOutcome run_postman(const std::string &code, std::shared_ptr<const ScriptPackages> packages,
+                           ScriptKind kind = ScriptKind::before_request) {
   ChainContext chain;
   chain.store = selvor::new_variable_scopes();
   chain.base.packages = std::move(packages);
@@ -35,7 +35,7 @@ Outcome run_postman(const std::string &code, std::shared_ptr<const ScriptPackage
   }
   selvor::RuntimeScript script{kind, code, ScriptSyntax::postman};
   auto run = run_single_script(script, selvor::RequestState{}, response, chain);
-  Outcome out;
+  RequireOutcome out;
   out.console = run.result.console_lines;
   if (run.result.error)
     out.error = *run.result.error;
@@ -144,14 +144,14 @@ TEST(PostmanRequire, PackagesRunOnceInAScopeOfTheirOwn) {
        {"{}"}},
   };
   for (const Case &c : cases) {
-    const Outcome out = run_postman(c.code, library());
+    const RequireOutcome out = run_postman(c.code, library());
     EXPECT_EQ(out.error, "") << c.name;
     EXPECT_EQ(out.console, c.console) << c.name;
   }
 }
 
 TEST(PostmanRequire, AnUncatchableFailureOfAPackageEndsTheScript) {
-  const Outcome out =
+  const RequireOutcome out =
       run_postman("try { pm.require('spins'); } catch (e) { console.log('caught'); }", library());
   EXPECT_TRUE(out.console.empty());
   EXPECT_NE(out.error, "");
@@ -159,7 +159,7 @@ TEST(PostmanRequire, AnUncatchableFailureOfAPackageEndsTheScript) {
 }
 
 TEST(PostmanRequire, WithoutALibraryPmHasNoRequire) {
-  const Outcome out =
+  const RequireOutcome out =
       run_postman("console.log(typeof pm.require);\n"
                   "try { pm.require('double'); } catch (e) { console.log(String(e)); }",
                   nullptr, ScriptKind::tests);
@@ -186,7 +186,7 @@ TEST(PostmanRequire, RequireIsAKeyOfPmOnlyWithALibrary) {
 
 TEST(PostmanRequire, EachRunLoadsAgain) {
   for (int i = 0; i < 2; ++i) {
-    const Outcome out = run_postman("pm.require('counted');", library(), ScriptKind::tests);
+    const RequireOutcome out = run_postman("pm.require('counted');", library(), ScriptKind::tests);
     EXPECT_EQ(out.console, (std::vector<std::string>{"loading counted"}));
   }
 }

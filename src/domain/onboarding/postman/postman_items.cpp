@@ -29,12 +29,12 @@ std::uint64_t now_ms() {
                                         .count());
 }
 
-const JsonValue *member(const JsonValue &value, std::string_view name) {
+const JsonValue *items_member(const JsonValue &value, std::string_view name) {
   return value.is_object() ? value.find(name) : nullptr;
 }
 
-bool is_array_member(const JsonValue &value, std::string_view name) {
-  const auto *m = member(value, name);
+bool items_array_member(const JsonValue &value, std::string_view name) {
+  const auto *m = items_member(value, name);
   return m && m->is_array();
 }
 
@@ -54,11 +54,12 @@ std::optional<std::uint64_t> unsigned_digits(std::string_view text) {
 std::uint64_t history_time(const JsonValue &entry) {
   static constexpr std::string_view keys[] = {"time", "updatedAt", "createdAt", "timestamp"};
   for (auto key : keys)
-    if (const auto *value = member(entry, key); value && value->type() == JsonValue::Type::number)
+    if (const auto *value = items_member(entry, key);
+        value && value->type() == JsonValue::Type::number)
       if (auto n = unsigned_digits(value->text()))
         return *n;
   for (auto key : keys)
-    if (const auto *value = member(entry, key); value && value->is_string())
+    if (const auto *value = items_member(entry, key); value && value->is_string())
       if (auto n = unsigned_digits(value->text()))
         return *n;
   return now_ms();
@@ -116,7 +117,7 @@ selvor::importing::ImportAnswer import_backup(const JsonValue &value,
     }
   for (const auto &environment : value.find("environments")->items()) {
     if (only_environment) {
-      const auto *name = member(environment, "name");
+      const auto *name = items_member(environment, "name");
       if (!name || !name->is_string() || name->text() != *only_environment)
         continue;
     }
@@ -138,14 +139,14 @@ selvor::importing::ImportAnswer import_backup(const JsonValue &value,
 selvor::importing::ImportAnswer import_value(const JsonValue &value,
                                              const importing::ImportOptions &options,
                                              const std::optional<std::string> &only_environment) {
-  if (is_array_member(value, "collections") && is_array_member(value, "environments"))
+  if (items_array_member(value, "collections") && items_array_member(value, "environments"))
     return import_backup(value, options, only_environment);
-  const JsonValue *inner = member(value, "collection");
+  const JsonValue *inner = items_member(value, "collection");
   const JsonValue &c = inner ? *inner : value;
   if (c.is_object()) {
-    if (is_array_member(c, "item") || c.find("info"))
+    if (items_array_member(c, "item") || c.find("info"))
       return importing::import_postman_collection(value, options);
-    if (is_array_member(c, "values"))
+    if (items_array_member(c, "values"))
       return importing::import_postman_environment(value);
   }
   return std::unexpected(std::string("Unrecognized Postman file format"));
@@ -203,7 +204,7 @@ std::vector<JsonValue> read_local_postman_history(const fs::path &data) {
 
 std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
   const JsonValue *entries = nullptr;
-  if (is_array_member(value, "history"))
+  if (items_array_member(value, "history"))
     entries = value.find("history");
   else if (value.is_array() && !value.items().empty()) {
     const JsonValue &first = value.items().front();
@@ -217,21 +218,21 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
   std::size_t position = 0;
   for (const auto &entry : entries->items()) {
     ++position;
-    const JsonValue *inner = member(entry, "request");
+    const JsonValue *inner = items_member(entry, "request");
     const JsonValue &request = inner ? *inner : entry;
     auto converted = importing::convert_postman_request(request, AuthState{}, RequestSettings{});
     if (!converted)
       continue;
     RequestItem item;
-    const auto *entry_name = member(entry, "name");
-    const auto *request_name = member(request, "name");
+    const auto *entry_name = items_member(entry, "name");
+    const auto *request_name = items_member(request, "name");
     if (entry_name && entry_name->is_string() && !is_blank(entry_name->text()))
       item.name = entry_name->text();
     else if (request_name && request_name->is_string() && !is_blank(request_name->text()))
       item.name = request_name->text();
     else
       item.name = fmt::format("Request {}", position);
-    const auto *id = member(entry, "id");
+    const auto *id = items_member(entry, "id");
     item.id = id && id->is_string() ? id->text() : uuid_v4();
     item.saved_at_ms = history_time(entry);
     item.request = std::move(*converted);

@@ -16,7 +16,7 @@ using namespace selvor;
 using namespace selvor::importing;
 namespace fs = std::filesystem;
 
-const fs::path bruno_fixtures = "/work/shared/fixtures/import/bruno";
+const fs::path bru_request_fixtures = "/work/shared/fixtures/import/bruno";
 
 std::string member_text(const JsonValue &value, std::string_view path) {
   const JsonValue *at = &value;
@@ -157,7 +157,7 @@ TEST(BruRequest, AuthBlocks) {
 
 // bruno-lang's own parser fixture: the rows and texts it expects, matched member by member.
 TEST(BruRequest, AgreesWithTheBrunoLangFixture) {
-  const fs::path dir = bruno_fixtures / "usebruno__bruno__bruno-lang";
+  const fs::path dir = bru_request_fixtures / "usebruno__bruno__bruno-lang";
   const JsonValue item =
       bru_request_to_json("request", support::read_text_file(dir / "request.bru"));
   const auto expected = parse_json(support::read_text_file(dir / "request.json"));
@@ -240,7 +240,7 @@ TEST(BruFolderFiles, RootObjects) {
 // bruno-lang's collection fixture: the root object carries the same headers, vars, scripts and
 // docs.
 TEST(BruFolderFiles, AgreesWithTheBrunoLangFixture) {
-  const fs::path dir = bruno_fixtures / "usebruno__bruno__bruno-lang";
+  const fs::path dir = bru_request_fixtures / "usebruno__bruno__bruno-lang";
   const JsonValue root = bru_folder_root_json(support::read_text_file(dir / "collection.bru"));
   const auto expected = parse_json(support::read_text_file(dir / "collection.json"));
   ASSERT_TRUE(expected);
@@ -309,8 +309,8 @@ TEST(BruRequest, RealCollectionFolders) {
   };
   for (const auto &[name, requests] : folders) {
     std::size_t with_method = 0;
-    for (const auto &file : fs::recursive_directory_iterator(bruno_fixtures / name)) {
-      const fs::path rel = fs::relative(file.path(), bruno_fixtures / name);
+    for (const auto &file : fs::recursive_directory_iterator(bru_request_fixtures / name)) {
+      const fs::path rel = fs::relative(file.path(), bru_request_fixtures / name);
       if (file.path().extension() != ".bru" || *rel.begin() == "environments" ||
           file.path().filename() == "folder.bru" || file.path().filename() == "collection.bru")
         continue;

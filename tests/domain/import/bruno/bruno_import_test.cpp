@@ -35,7 +35,7 @@ std::string names(const std::vector<CollectionNode> &nodes) {
   return out;
 }
 
-std::string issues(const ImportResult &result) {
+std::string bruno_issues(const ImportResult &result) {
   std::string out;
   for (const ImportIssue &issue : result.issues)
     out += std::string(issue.kind == ImportIssueKind::Skipped ? "S " : "W ") + issue.subject +
@@ -254,10 +254,11 @@ TEST(BrunoImport, TreeOrderNamesAndIds) {
   EXPECT_EQ(names(skipped.collections[0].items),
             "[Empty:import-folder-1]Login_1:import-request-2 Login_2:import-request-3 "
             "Bare:import-request-4 ");
-  EXPECT_EQ(issues(skipped), "S C / Login: Skipped a `websocket` item — Selvor sends HTTP and "
-                             "GraphQL requests only\n"
-                             "S C / NoBlock: Skipped a request with no `request` block\n"
-                             "S C: Skipped an item that is not an object\n");
+  EXPECT_EQ(bruno_issues(skipped),
+            "S C / Login: Skipped a `websocket` item — Selvor sends HTTP and "
+            "GraphQL requests only\n"
+            "S C / NoBlock: Skipped a request with no `request` block\n"
+            "S C: Skipped an item that is not an object\n");
 }
 
 TEST(BrunoImport, InheritedHeadersAndAuth) {
@@ -272,7 +273,7 @@ TEST(BrunoImport, InheritedHeadersAndAuth) {
   EXPECT_EQ(request.headers[0].value, "b");
   EXPECT_EQ(request.auth.kind, AuthKind::bearer);
   EXPECT_EQ(request.auth.token, "T");
-  EXPECT_EQ(issues(result),
+  EXPECT_EQ(bruno_issues(result),
             "W C: Collection and folder headers were copied onto each request underneath — "
             "Selvor resolves nothing above a request, and a request's own header of the same "
             "name still wins\n");
@@ -294,7 +295,7 @@ TEST(BrunoImport, ReportLines) {
       "environments":[{"name":"dev","variables":[{"name":"token","secret":"yes"},
         {"name":"other","secret":"no"},{"name":" "}],"externalSecrets":{"variables":[{},{}]}},
         5]})");
-  const std::string lines = issues(result);
+  const std::string lines = bruno_issues(result);
   EXPECT_EQ(lines,
             "W C: Documentation not imported — Selvor has no docs pane yet\n"
             "W C: Collection/folder-level post-response variable(s) not imported\n"

@@ -15,7 +15,7 @@ namespace {
 using namespace selvor;
 using namespace selvor::importing;
 
-JsonValue json(std::string_view text) {
+JsonValue postman_json(std::string_view text) {
   auto v = parse_json(text);
   EXPECT_TRUE(v) << text;
   return v ? *v : JsonValue();
@@ -26,7 +26,7 @@ KeyValue row(std::string key, std::string value, bool enabled = true) {
 }
 
 RequestState request_of(std::string_view block) {
-  auto r = convert_postman_request(json(block), AuthState{}, RequestSettings{});
+  auto r = convert_postman_request(postman_json(block), AuthState{}, RequestSettings{});
   EXPECT_TRUE(r) << block;
   return r ? *r : RequestState{};
 }
@@ -87,7 +87,8 @@ TEST(PostmanRequest, MethodHeadersAndPathVariables) {
   EXPECT_EQ(request_of(R"({"header":[{"key":"X","value":"1","disabled":true}]})").headers,
             (std::vector<KeyValue>{row("X", "1", false)}));
   for (const char *refused : {"5", "null", "[]", "true"})
-    EXPECT_FALSE(convert_postman_request(json(refused), AuthState{}, RequestSettings{})) << refused;
+    EXPECT_FALSE(convert_postman_request(postman_json(refused), AuthState{}, RequestSettings{}))
+        << refused;
 }
 
 TEST(PostmanRequest, Bodies) {
@@ -215,7 +216,7 @@ TEST(PostmanAuth, ConfigOfBothShapes) {
        }},
   };
   for (const Case &c : cases) {
-    const JsonValue auth = json(c.auth);
+    const JsonValue auth = postman_json(c.auth);
     ImportedAuth expected = imported_auth_of_type(auth.find("type")->text());
     expected.pkce = false;
     if (c.expected)
@@ -224,21 +225,21 @@ TEST(PostmanAuth, ConfigOfBothShapes) {
   }
   const AuthState ntlm = convert_imported_auth(
       postman_auth_config(
-          json(R"({"type":"ntlm","ntlm":{"username":"u","password":"p","domain":"D"}})")),
+          postman_json(R"({"type":"ntlm","ntlm":{"username":"u","password":"p","domain":"D"}})")),
       AuthState{}, OAuth2ClientAuth::basic_header);
   EXPECT_EQ(ntlm.kind, AuthKind::ntlm);
   EXPECT_EQ(ntlm.username, "u");
   EXPECT_EQ(ntlm.ntlm_domain, "");
   const AuthState oauth2 = convert_imported_auth(
       postman_auth_config(
-          json(R"({"type":"oauth2","oauth2":{"grant_type":"authorization_code"}})")),
+          postman_json(R"({"type":"oauth2","oauth2":{"grant_type":"authorization_code"}})")),
       AuthState{}, OAuth2ClientAuth::basic_header);
   EXPECT_FALSE(oauth2.oauth2.pkce);
   EXPECT_EQ(oauth2.oauth2.client_auth, OAuth2ClientAuth::basic_header);
 }
 
 TEST(PostmanExamples, SavedResponses) {
-  const JsonValue responses = json(R"([
+  const JsonValue responses = postman_json(R"([
       {"code":" 404 ","header":"A: 1\nB: 2","originalRequest":{"method":"get",
         "url":{"raw":"","host":["h"],"path":["p"]},"body":{"mode":"raw","raw":"x"}}},
       7,
@@ -295,7 +296,7 @@ TEST(PostmanEnvironment, EnvironmentsAndGlobals) {
       {"an array", R"([1])", false, "Imported", {}},
   };
   for (const Case &c : cases) {
-    const ImportAnswer result = import_postman_environment(json(c.document));
+    const ImportAnswer result = import_postman_environment(postman_json(c.document));
     ASSERT_TRUE(result) << c.name;
     EXPECT_EQ(result->source, ImportSource::PostmanEnvironment);
     ASSERT_EQ(result->globals.has_value(), c.globals) << c.name;

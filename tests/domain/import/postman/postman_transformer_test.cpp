@@ -24,7 +24,7 @@ using namespace selvor::importing;
 
 const fs::path modules = fs::path(SELVOR_SOURCE_DIR) / "third_party/newman/node_modules";
 const fs::path converter = fs::path(SELVOR_SOURCE_DIR) / "tests/tools/postman-oracle/to_v20.js";
-const fs::path fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman";
+const fs::path postman_dir = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman";
 
 // The result as JSON without ids; with `events_reordered`, each item's scripts in the order of
 // their kinds.
@@ -77,7 +77,7 @@ TEST(PostmanTransformer, VersionTwoZeroOfEachFixtureImportsAlike) {
   std::vector<std::string> argv = {"node", converter.string(), modules.string(),
                                    dir.path().string()};
   for (const Case &c : cases)
-    argv.push_back((fixtures / (std::string(c.name) + ".postman_collection.json")).string());
+    argv.push_back((postman_dir / (std::string(c.name) + ".postman_collection.json")).string());
   auto node = support::ChildProcess::spawn(argv, dir.path() / "node.log");
   ASSERT_EQ(node.wait(), 0) << support::read_text_file(dir.path() / "node.log");
 
@@ -85,7 +85,7 @@ TEST(PostmanTransformer, VersionTwoZeroOfEachFixtureImportsAlike) {
     const std::string file = std::string(c.name) + ".postman_collection.json";
     const std::string v20 = support::read_text_file(dir.path() / file);
     ASSERT_NE(v20.find("/collection/v2.0.0/"), std::string::npos) << c.name;
-    auto original = import_file(support::read_text_file(fixtures / file));
+    auto original = import_file(support::read_text_file(postman_dir / file));
     auto converted = import_file(v20);
     ASSERT_TRUE(original) << c.name << ": " << original.error();
     ASSERT_TRUE(converted) << c.name << ": " << converted.error();
