@@ -53,13 +53,18 @@ endfunction()
 # SELVOR_SOURCE_DIR). 0 or 1 compiles each source on its own.
 set(SELVOR_BATCH 4 CACHE STRING "Sources a batched target compiles as one unit")
 
-# selvor_batch(<target>): <target>'s sources compiled SELVOR_BATCH at a time, in the order of
-# its source list, as build/<dir>/batches/<target>-<n>.cpp. The batch of a source shares its
-# file-level names with the others of the batch: a clash (two helpers of one name in anonymous
-# namespaces) is mended by naming them for their files.
+# selvor_batch(<target> [<size>]): <target>'s sources compiled <size> (else SELVOR_BATCH) at a
+# time, in the order of its source list, as build/<dir>/batches/<target>-<n>.cpp; SELVOR_BATCH
+# 0 or 1 turns every target's batches off. The batch of a source shares its file-level names
+# with the others of the batch: a clash (two helpers of one name in anonymous namespaces) is
+# mended by naming them for their files.
 function(selvor_batch target)
   if(SELVOR_BATCH LESS 2)
     return()
+  endif()
+  set(size ${SELVOR_BATCH})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
   endif()
   get_target_property(srcs ${target} SOURCES)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/batches)
@@ -72,7 +77,7 @@ function(selvor_batch target)
     string(APPEND text "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR left "${left} - 1")
-    if(count EQUAL SELVOR_BATCH OR left EQUAL 0)
+    if(count EQUAL size OR left EQUAL 0)
       list(LENGTH batches n)
       set(batch ${dir}/${target}-${n}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${text}")
@@ -116,16 +121,16 @@ function(selvor_include_root target scope)
 endfunction()
 
 # selvor_library(<name> DIRS <dir>... [EXCLUDE <regex>] [ALSO <spelled=path>...]
-#                [PUBLIC <lib>...] [PRIVATE <lib>...] [PCH <header>...] [BATCH])
+#                [PUBLIC <lib>...] [PRIVATE <lib>...] [PCH <header>...] [BATCH [SIZE <n>]])
 # Its include root (selvor_include_root) shows its own folders, spelled from src/ for a library
 # under src/ ("domain/...", "app/...") and from the checkout's root for the others
 # ("scrivel/...", "gui/qt/..."): a folder with an excluded part shows its other entries one by
 # one. ALSO adds headers of others that it may include without linking them (base/try.h). What
 # each folder may include is checked by the layering test (scripts/check-layering); the build
 # holds the part of it that folders can say. PCH: its own headers to precompile (selvor_precompile).
-# BATCH: its sources compiled in batches (selvor_batch).
+# BATCH: its sources compiled in batches (selvor_batch), SIZE at a time if given.
 function(selvor_library name)
-  cmake_parse_arguments(ARG "BATCH" "EXCLUDE" "DIRS;ALSO;PUBLIC;PRIVATE;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "BATCH" "EXCLUDE;SIZE" "DIRS;ALSO;PUBLIC;PRIVATE;PCH" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -166,18 +171,18 @@ function(selvor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   selvor_precompile(${name} ${ARG_PCH})
   if(ARG_BATCH)
-    selvor_batch(${name})
+    selvor_batch(${name} ${ARG_SIZE})
   endif()
 endfunction()
 
 # selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>]
-#             [PCH <header>...] [BATCH])
+#             [PCH <header>...] [BATCH [SIZE <n>]])
 # One GoogleTest executable, its cases registered by CTest when the tests run. PEERS is a
 # --gtest_filter of the suites that start a test peer (httpbin, nginx, tinyproxy): they get the
 # CTest label "peer". PCH: headers to precompile beside gtest (selvor_precompile). BATCH: its
-# sources compiled in batches (selvor_batch).
+# sources compiled in batches (selvor_batch), SIZE at a time if given.
 function(selvor_test name)
-  cmake_parse_arguments(ARG "BATCH" "PEERS" "DIRS;LIBS;ENV;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "BATCH" "PEERS;SIZE" "DIRS;LIBS;ENV;PCH" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(NOT srcs)
     return()
@@ -202,7 +207,7 @@ function(selvor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   selvor_precompile(${name} <gtest/gtest.h> ${ARG_PCH})
   if(ARG_BATCH)
-    selvor_batch(${name})
+    selvor_batch(${name} ${ARG_SIZE})
   endif()
   # Registered when the tests run (cmake/TestGroups.cmake): long cases one by one, the quick cases
   # of a suite as one test.
