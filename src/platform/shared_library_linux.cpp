@@ -22,9 +22,9 @@ std::expected<SharedLibrary, Error> SharedLibrary::open(std::string_view file,
     return std::unexpected(Error(fmt::format("\"{}\" is not the name of a system library", name)));
   void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle)
-    return std::unexpected(Error(
-        fmt::format("The system library {} is needed {}, but it could not be loaded: {}", name,
-                    purpose, loader_message())));
+    return std::unexpected(
+        Error(fmt::format("The system library {} is needed {}, but it could not be loaded: {}",
+                          name, purpose, loader_message())));
   return SharedLibrary(handle, std::move(name), std::string(purpose));
 }
 
@@ -32,9 +32,9 @@ std::expected<void *, Error> SharedLibrary::find(const char *name) const {
   dlerror();
   void *address = dlsym(handle_, name);
   if (!address)
-    return std::unexpected(Error(fmt::format(
-        "The system library {} is needed {}, but it has no {} (it may be too old): {}", file_,
-        purpose_, name, loader_message())));
+    return std::unexpected(Error(
+        fmt::format("The system library {} is needed {}, but it has no {} (it may be too old): {}",
+                    file_, purpose_, name, loader_message())));
   return address;
 }
 

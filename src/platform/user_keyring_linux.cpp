@@ -43,25 +43,24 @@ std::expected<KeyringLibrary, Error> load_keyring_library(std::string_view file)
   if (!library)
     return std::unexpected(std::move(library.error()));
   KeyringLibrary k{};
-  for (auto bound : {library->bind(k.cancellable_new, "g_cancellable_new"),
-                     library->bind(k.cancellable_cancel, "g_cancellable_cancel"),
-                     library->bind(k.object_unref, "g_object_unref"),
-                     library->bind(k.error_free, "g_error_free"),
-                     library->bind(k.io_error_quark, "g_io_error_quark"),
-                     library->bind(k.bus_get_sync, "g_bus_get_sync"),
-                     library->bind(k.dbus_connection_set_exit_on_close,
-                                   "g_dbus_connection_set_exit_on_close"),
-                     library->bind(k.hash_table_new, "g_hash_table_new"),
-                     library->bind(k.hash_table_insert, "g_hash_table_insert"),
-                     library->bind(k.hash_table_unref, "g_hash_table_unref"),
-                     library->bind(k.str_hash, "g_str_hash"),
-                     library->bind(k.str_equal, "g_str_equal"),
-                     library->bind(k.service_get_sync, "secret_service_get_sync"),
-                     library->bind(k.service_lookup_sync, "secret_service_lookup_sync"),
-                     library->bind(k.service_store_sync, "secret_service_store_sync"),
-                     library->bind(k.value_new, "secret_value_new"),
-                     library->bind(k.value_get, "secret_value_get"),
-                     library->bind(k.value_unref, "secret_value_unref")})
+  for (auto bound :
+       {library->bind(k.cancellable_new, "g_cancellable_new"),
+        library->bind(k.cancellable_cancel, "g_cancellable_cancel"),
+        library->bind(k.object_unref, "g_object_unref"),
+        library->bind(k.error_free, "g_error_free"),
+        library->bind(k.io_error_quark, "g_io_error_quark"),
+        library->bind(k.bus_get_sync, "g_bus_get_sync"),
+        library->bind(k.dbus_connection_set_exit_on_close, "g_dbus_connection_set_exit_on_close"),
+        library->bind(k.hash_table_new, "g_hash_table_new"),
+        library->bind(k.hash_table_insert, "g_hash_table_insert"),
+        library->bind(k.hash_table_unref, "g_hash_table_unref"),
+        library->bind(k.str_hash, "g_str_hash"), library->bind(k.str_equal, "g_str_equal"),
+        library->bind(k.service_get_sync, "secret_service_get_sync"),
+        library->bind(k.service_lookup_sync, "secret_service_lookup_sync"),
+        library->bind(k.service_store_sync, "secret_service_store_sync"),
+        library->bind(k.value_new, "secret_value_new"),
+        library->bind(k.value_get, "secret_value_get"),
+        library->bind(k.value_unref, "secret_value_unref")})
     if (!bound)
       return std::unexpected(std::move(bound.error()));
   return k;
@@ -202,8 +201,8 @@ std::expected<std::optional<std::string>, Error> find_keyring_secret(const Keyri
     return std::unexpected(std::move(keyring.error()));
   ItemQuery query(k, item);
   GError *error = nullptr;
-  SecretValue *value = k.service_lookup_sync(keyring->service(), query.schema(),
-                                             query.attributes(), deadline.get(), &error);
+  SecretValue *value = k.service_lookup_sync(keyring->service(), query.schema(), query.attributes(),
+                                             deadline.get(), &error);
   if (error)
     return std::unexpected(keyring_error(k, error));
   if (!value)

@@ -73,14 +73,14 @@ read_extension_archive(std::string_view bytes) {
     if (r == ARCHIVE_EOF)
       break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-      return std::unexpected(inflated_too_far() ? too_big : Error(extension_archive_message(l, a.get())));
+      return std::unexpected(inflated_too_far() ? too_big
+                                                : Error(extension_archive_message(l, a.get())));
     if (++entries > extension_entry_limit)
       return std::unexpected(Error("the archive holds more than 10000 entries"));
     const char *raw = l.entry_pathname(entry);
     const std::string name = raw ? theme_file_name(raw) : std::string();
     const bool regular = l.entry_filetype(entry) == AE_IFREG &&
-                         l.entry_hardlink(entry) == nullptr &&
-                         l.entry_symlink(entry) == nullptr;
+                         l.entry_hardlink(entry) == nullptr && l.entry_symlink(entry) == nullptr;
     if (!name.empty() && regular) {
       if (files.size() == extension_theme_file_count)
         break;

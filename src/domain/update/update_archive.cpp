@@ -66,8 +66,8 @@ std::expected<void, Error> unpack(const ArchiveLibrary &l, struct archive *a,
       while (true) {
         la_ssize_t got = l.read_data(a, buffer.data(), buffer.size());
         if (got < 0)
-          return std::unexpected(Error(
-              fmt::format("the update archive could not be read: {}", l.error_string(a))));
+          return std::unexpected(
+              Error(fmt::format("the update archive could not be read: {}", l.error_string(a))));
         if (got == 0)
           break;
         out.write(buffer.data(), got);
@@ -115,8 +115,8 @@ std::expected<void, Error> unpack_update_archive(const fs::path &archive, const 
   l.read_support_format_tar(a.get());
   std::expected<void, Error> result;
   if (l.read_open_filename(a.get(), archive.c_str(), 65536) != ARCHIVE_OK)
-    result = std::unexpected(Error(
-        fmt::format("the update archive could not be read: {}", l.error_string(a.get()))));
+    result = std::unexpected(
+        Error(fmt::format("the update archive could not be read: {}", l.error_string(a.get()))));
   else
     result = unpack(l, a.get(), folder);
   if (!result)

@@ -145,7 +145,8 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
   item.id = std::string(path_or_name);
   item.path = fs::path(std::string(path_or_name));
   const std::string stem = stem_of(path_or_name);
-  if (discover_is_array_member(value, "collections") && discover_is_array_member(value, "environments")) {
+  if (discover_is_array_member(value, "collections") &&
+      discover_is_array_member(value, "environments")) {
     const auto collections = array_size(discover_member(value, "collections"));
     const auto environments = array_size(discover_member(value, "environments"));
     item.kind = PostmanItemKind::Backup;
@@ -158,8 +159,8 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
   const JsonValue &c = inner ? *inner : value;
   if (c.is_object()) {
     const JsonValue *info = c.find("info");
-    if (info &&
-        ((info->is_object() && text_member(*info, "schema")) || discover_is_array_member(c, "item"))) {
+    if (info && ((info->is_object() && text_member(*info, "schema")) ||
+                 discover_is_array_member(c, "item"))) {
       const std::string *name = text_member(*info, "name");
       item.kind = PostmanItemKind::Collection;
       item.name = name ? *name : stem;
