@@ -7,14 +7,59 @@
 #include <mutex>
 
 namespace selvor::transport {
+namespace {
 
-void curl_global_init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+constexpr std::string_view curl_library_file = "libcurl.so.4";
+
+std::expected<platform::SharedLibrary, Error> open_and_start_curl() {
+  auto library = platform::SharedLibrary::open(curl_library_file, "to send requests");
+  if (!library)
+    return library;
+  decltype(&::curl_global_init) global_init = nullptr;
+  if (auto bound = library->bind(global_init, "curl_global_init"); !bound)
+    return std::unexpected(std::move(bound.error()));
+  if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    return std::unexpected(Error("The curl library could not start"));
+  return library;
+}
+
+// The share handle's calls.
+struct ShareCalls {
+  decltype(&::curl_share_init) init;
+  decltype(&::curl_share_setopt) setopt;
+  decltype(&::curl_share_cleanup) cleanup;
+};
+
+std::expected<ShareCalls, Error> bind_share_calls() {
+  auto library = curl_library();
+  if (!library)
+    return std::unexpected(std::move(library.error()));
+  ShareCalls s{};
+  for (auto bound : {(*library)->bind(s.init, "curl_share_init"),
+                     (*library)->bind(s.setopt, "curl_share_setopt"),
+                     (*library)->bind(s.cleanup, "curl_share_cleanup")})
+    if (!bound)
+      return std::unexpected(std::move(bound.error()));
+  return s;
+}
+
+const ShareCalls *share_calls() {
+  static const std::expected<ShareCalls, Error> calls = bind_share_calls();
+  return calls ? &*calls : nullptr;
+}
+
+} // namespace
+
+std::expected<const platform::SharedLibrary *, Error> curl_library() {
+  static const std::expected<platform::SharedLibrary, Error> library = open_and_start_curl();
+  if (!library)
+    return std::unexpected(library.error());
+  return &*library;
 }
 
 struct CurlShare::Shared {
   static constexpr std::size_t lock_count = 8;
+  const ShareCalls *calls = nullptr;
   CURLSH *share = nullptr;
   std::array<std::mutex, lock_count> mutexes;
 
@@ -27,17 +72,26 @@ struct CurlShare::Shared {
 };
 
 CurlShare::CurlShare() : shared_(std::make_unique<Shared>()) {
-  CURLSH *share = curl_share_init();
+  const ShareCalls *s = share_calls();
+  if (!s)
+    return;
+  CURLSH *share = s->init();
+  if (!share)
+    return;
+  shared_->calls = s;
   shared_->share = share;
-  curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
-  curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
-  curl_share_setopt(share, CURLSHOPT_USERDATA, shared_.get());
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  s->setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
+  s->setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+  s->setopt(share, CURLSHOPT_USERDATA, shared_.get());
+  s->setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  s->setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  s->setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
-CurlShare::~CurlShare() { curl_share_cleanup(shared_->share); }
+CurlShare::~CurlShare() {
+  if (shared_->share)
+    shared_->calls->cleanup(shared_->share);
+}
 
 void *CurlShare::handle() const { return shared_->share; }
 

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "base/error.h"
+#include "platform/shared_library.h"
+
+#include <expected>
 #include <memory>
 
 namespace selvor::transport {
 
-// Starts the curl library once per process, from whichever thread comes first.
-void curl_global_init_once();
+// The curl library, opened and started once per process on the first call, from whichever
+// thread comes first: a start that sends nothing does not load it and the two dozen libraries
+// it brings. The message when it cannot be loaded.
+std::expected<const platform::SharedLibrary *, Error> curl_library();
 
 // A share handle whose connection cache, DNS cache and TLS sessions serve every handle
-// sent through one client, from any thread.
+// sent through one client, from any thread. Without the curl library it shares nothing.
 class CurlShare {
 public:
   CurlShare();

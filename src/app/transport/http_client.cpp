@@ -17,22 +17,88 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The curl calls a send makes, bound once from the library the first send opens.
+struct CurlCalls {
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_perform) easy_perform;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+  decltype(&::curl_url) url;
+  decltype(&::curl_url_cleanup) url_cleanup;
+  decltype(&::curl_url_get) url_get;
+  decltype(&::curl_url_set) url_set;
+  decltype(&::curl_url_strerror) url_strerror;
+  decltype(&::curl_free) free;
+};
+
+std::expected<CurlCalls, Error> bind_curl_calls() {
+  auto found = curl_library();
+  if (!found)
+    return std::unexpected(std::move(found.error()));
+  const platform::SharedLibrary &l = **found;
+  CurlCalls c{};
+  for (auto bound : {l.bind(c.easy_init, "curl_easy_init"),
+                     l.bind(c.easy_cleanup, "curl_easy_cleanup"),
+                     l.bind(c.easy_setopt, "curl_easy_setopt"),
+                     l.bind(c.easy_perform, "curl_easy_perform"),
+                     l.bind(c.easy_getinfo, "curl_easy_getinfo"),
+                     l.bind(c.easy_strerror, "curl_easy_strerror"),
+                     l.bind(c.multi_init, "curl_multi_init"),
+                     l.bind(c.multi_cleanup, "curl_multi_cleanup"),
+                     l.bind(c.multi_add_handle, "curl_multi_add_handle"),
+                     l.bind(c.multi_remove_handle, "curl_multi_remove_handle"),
+                     l.bind(c.multi_perform, "curl_multi_perform"),
+                     l.bind(c.multi_poll, "curl_multi_poll"),
+                     l.bind(c.multi_info_read, "curl_multi_info_read"),
+                     l.bind(c.slist_append, "curl_slist_append"),
+                     l.bind(c.slist_free_all, "curl_slist_free_all"),
+                     l.bind(c.url, "curl_url"),
+                     l.bind(c.url_cleanup, "curl_url_cleanup"),
+                     l.bind(c.url_get, "curl_url_get"),
+                     l.bind(c.url_set, "curl_url_set"),
+                     l.bind(c.url_strerror, "curl_url_strerror"),
+                     l.bind(c.free, "curl_free")})
+    if (!bound)
+      return std::unexpected(std::move(bound.error()));
+  return c;
+}
+
+const std::expected<CurlCalls, Error> &curl_calls() {
+  static const std::expected<CurlCalls, Error> calls = bind_curl_calls();
+  return calls;
+}
+
+// The bound calls, for the helpers below: reached only through `build` and `send`, which
+// return the library's message before anything here runs without it.
+const CurlCalls &curl() { return *curl_calls(); }
+
 // Header values are trimmed of spaces, tabs and line ends.
 // Blanks around header parts and settings; no vertical tab or form feed.
 constexpr std::string_view http_blanks = " \t\r\n";
 
 struct CurlUrl {
-  CURLU *h = curl_url();
-  ~CurlUrl() { curl_url_cleanup(h); }
+  CURLU *h = curl().url();
+  ~CurlUrl() { curl().url_cleanup(h); }
   CurlUrl() = default;
   CurlUrl(const CurlUrl &) = delete;
   CurlUrl &operator=(const CurlUrl &) = delete;
   std::optional<std::string> part(CURLUPart which) const {
     char *out = nullptr;
-    if (curl_url_get(h, which, &out, 0) != CURLUE_OK)
+    if (curl().url_get(h, which, &out, 0) != CURLUE_OK)
       return std::nullopt;
     std::string s(out);
-    curl_free(out);
+    curl().free(out);
     return s;
   }
 };
@@ -40,13 +106,13 @@ struct CurlUrl {
 // scheme://host:port of a URL, for telling whether a redirect leaves the origin.
 std::string origin_of(const std::string &url) {
   CurlUrl u;
-  if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+  if (curl().url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return url;
   char *port = nullptr;
   std::string p;
-  if (curl_url_get(u.h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+  if (curl().url_get(u.h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
     p = port;
-    curl_free(port);
+    curl().free(port);
   }
   return ascii_lower(u.part(CURLUPART_SCHEME).value_or("")) + "://" +
          ascii_lower(u.part(CURLUPART_HOST).value_or("")) + ":" + p;
@@ -54,10 +120,10 @@ std::string origin_of(const std::string &url) {
 
 std::optional<std::string> resolve_location(const std::string &base, std::string_view location) {
   CurlUrl u;
-  if (curl_url_set(u.h, CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
+  if (curl().url_set(u.h, CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
     return std::nullopt;
   std::string loc(location);
-  if (curl_url_set(u.h, CURLUPART_URL, loc.c_str(), CURLU_URLENCODE) != CURLUE_OK)
+  if (curl().url_set(u.h, CURLUPART_URL, loc.c_str(), CURLU_URLENCODE) != CURLUE_OK)
     return std::nullopt;
   return u.part(CURLUPART_URL);
 }
@@ -75,7 +141,7 @@ std::optional<std::string> refused_scheme(std::string_view url) {
 
 std::string host_of(const std::string &url) {
   CurlUrl u;
-  if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK)
+  if (curl().url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK)
     return url;
   std::string host = u.part(CURLUPART_HOST).value_or(url);
   if (auto port = u.part(CURLUPART_PORT))
@@ -133,7 +199,7 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
   }
   if (t->sink && trim_ascii(line, http_blanks).empty()) {
     long status = 0;
-    curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && !followed_redirect(*t, status)) {
       t->streaming = true;
       t->sink->head(static_cast<std::uint16_t>(status), t->headers);
@@ -175,7 +241,7 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
   case CURLE_URL_MALFORMAT:
   case CURLE_UNSUPPORTED_PROTOCOL:
     return fmt::format("The URL \"{}\" is not valid: {}", url,
-                       *detail ? detail : curl_easy_strerror(code));
+                       *detail ? detail : curl().easy_strerror(code));
   case CURLE_COULDNT_RESOLVE_HOST:
     return fmt::format("Could not find the host \"{}\": check the URL and the network.", host);
   case CURLE_COULDNT_RESOLVE_PROXY:
@@ -193,7 +259,7 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
                        host, *detail ? detail : "untrusted certificate");
   case CURLE_SSL_CONNECT_ERROR:
     return fmt::format("The secure connection to {} failed: {}", host,
-                       *detail ? detail : curl_easy_strerror(code));
+                       *detail ? detail : curl().easy_strerror(code));
   case CURLE_PARTIAL_FILE:
   case CURLE_RECV_ERROR:
   case CURLE_GOT_NOTHING:
@@ -201,7 +267,7 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
   case CURLE_ABORTED_BY_CALLBACK:
     return "The request was cancelled.";
   default:
-    return *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
+    return *detail ? std::string(detail) : std::string(curl().easy_strerror(code));
   }
 }
 
@@ -213,33 +279,33 @@ constexpr int cancel_poll_ms = 20;
 // its connection) within one short wait.
 CURLcode perform_watching(CURL *h, const std::atomic<bool> *cancel) {
   if (!cancel)
-    return curl_easy_perform(h);
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                              curl_multi_cleanup);
-  if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
-    return curl_easy_perform(h);
+    return curl().easy_perform(h);
+  std::unique_ptr<CURLM, decltype(CurlCalls::multi_cleanup)> multi(curl().multi_init(),
+                                                                   curl().multi_cleanup);
+  if (!multi || curl().multi_add_handle(multi.get(), h) != CURLM_OK)
+    return curl().easy_perform(h);
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   while (!cancel->load(std::memory_order_relaxed)) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (curl().multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_OUT_OF_MEMORY;
       break;
     }
     if (running == 0) {
       result = CURLE_OK;
       int left = 0;
-      while (const CURLMsg *m = curl_multi_info_read(multi.get(), &left))
+      while (const CURLMsg *m = curl().multi_info_read(multi.get(), &left))
         if (m->msg == CURLMSG_DONE)
           result = m->data.result;
       break;
     }
-    if (curl_multi_poll(multi.get(), nullptr, 0, cancel_poll_ms, nullptr) != CURLM_OK) {
+    if (curl().multi_poll(multi.get(), nullptr, 0, cancel_poll_ms, nullptr) != CURLM_OK) {
       result = CURLE_OUT_OF_MEMORY;
       break;
     }
   }
   // A transfer removed before its end closes its connection rather than keeping it.
-  curl_multi_remove_handle(multi.get(), h);
+  curl().multi_remove_handle(multi.get(), h);
   return result;
 }
 
@@ -268,7 +334,6 @@ struct HttpClient::State {
 
 HttpClient HttpClient::default_client() {
   static const std::shared_ptr<State> state = [] {
-    curl_global_init_once();
     auto s = std::make_shared<State>();
     s->is_default = true;
     s->share = std::make_shared<CurlShare>();
@@ -285,7 +350,8 @@ std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settin
                                 settings.max_redirects == 10 && proxy.empty() && ca_file.empty();
   if (!cookie_store && default_settings)
     return default_client();
-  curl_global_init_once();
+  if (const auto &calls = curl_calls(); !calls)
+    return std::unexpected(calls.error());
   auto state = std::make_shared<State>();
   // Cookies go through the store's own hooks, never the connection: a client that differs
   // from the default only by its store keeps the default one's open connections, so a run's
@@ -299,13 +365,13 @@ std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settin
   if (!proxy.empty()) {
     std::string text(proxy);
     CurlUrl u;
-    CURLUcode rc = curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0);
+    CURLUcode rc = curl().url_set(u.h, CURLUPART_URL, text.c_str(), 0);
     if (rc != CURLUE_OK && text.find("://") == std::string::npos) {
       text = "http://" + text;
-      rc = curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0);
+      rc = curl().url_set(u.h, CURLUPART_URL, text.c_str(), 0);
     }
     if (rc != CURLUE_OK)
-      return std::unexpected(std::string("Invalid proxy URL: ") + curl_url_strerror(rc));
+      return std::unexpected(std::string("Invalid proxy URL: ") + curl().url_strerror(rc));
     state->proxy = text;
   }
   return HttpClient(state);
@@ -315,6 +381,8 @@ bool HttpClient::is_default() const { return state_->is_default; }
 
 std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
                                                     const SendOptions &options) const {
+  if (const auto &calls = curl_calls(); !calls)
+    return std::unexpected(calls.error());
   for (const auto &[name, value] : request.headers)
     if (auto problem = invalid_header(name, value))
       return std::unexpected(*problem);
@@ -328,7 +396,8 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
   HttpResponse response;
 
   for (std::uint32_t hop = 0;; ++hop) {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(CurlCalls::easy_cleanup)> easy(curl().easy_init(),
+                                                                  curl().easy_cleanup);
     if (!easy)
       return std::unexpected("The HTTP client could not start a request.");
     CURL *h = easy.get();
@@ -343,65 +412,67 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     if (auto refused = refused_scheme(url))
       return std::unexpected(*refused);
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_SHARE, state_->share->handle());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, state_->verify_ssl ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, state_->verify_ssl ? 2L : 0L);
+    curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(h, CURLOPT_SHARE, state_->share->handle());
+    curl().easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl().easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, state_->verify_ssl ? 1L : 0L);
+    curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, state_->verify_ssl ? 2L : 0L);
     if (!state_->ca_file.empty())
-      curl_easy_setopt(h, CURLOPT_CAINFO, state_->ca_file.c_str());
+      curl().easy_setopt(h, CURLOPT_CAINFO, state_->ca_file.c_str());
     if (!state_->proxy.empty()) {
-      curl_easy_setopt(h, CURLOPT_PROXY, state_->proxy.c_str());
+      curl().easy_setopt(h, CURLOPT_PROXY, state_->proxy.c_str());
       // A proxy the user set is used for every host, whatever NO_PROXY says.
-      curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+      curl().easy_setopt(h, CURLOPT_NOPROXY, "");
     }
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl().easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
     // A streamed body is read in large pieces: fewer reads and fewer hand-overs to the sink.
     if (options.sink)
-      curl_easy_setopt(h, CURLOPT_BUFFERSIZE, streamed_read_bytes);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+      curl().easy_setopt(h, CURLOPT_BUFFERSIZE, streamed_read_bytes);
+    curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl().easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     if (request.timeout_secs > 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::seconds(request.timeout_secs) - (Clock::now() - start));
       if (left.count() <= 0)
         return std::unexpected(
             describe_error(CURLE_OPERATION_TIMEDOUT, "", url, request.timeout_secs));
-      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+      curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     }
     if (request.connect_timeout_secs > 0)
-      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout_secs));
+      curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
+                         static_cast<long>(request.connect_timeout_secs));
     if (request.stall_timeout_secs > 0) {
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout_secs));
+      curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout_secs));
     }
 
     if (method == "HEAD") {
-      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+      curl().easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && !body) {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+      curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (body && method != "HEAD") {
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+      curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      curl().easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
     }
 
     // The header list as the user wrote it; the library adds only Accept (when absent) and
     // Host. Its own Content-Type and "Expect: 100-continue" are switched off.
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list(nullptr, curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(CurlCalls::slist_free_all)> list(nullptr,
+                                                                          curl().slist_free_all);
     auto add = [&](const std::string &line) {
-      list.reset(curl_slist_append(list.release(), line.c_str()));
+      list.reset(curl().slist_append(list.release(), line.c_str()));
     };
     bool has_content_type = false, has_cookie = false;
     std::optional<std::string> jar_cookies;
@@ -422,7 +493,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     if (!has_content_type)
       add("Content-Type:");
     add("Expect:");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+    curl().easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
 
     CURLcode rc = perform_watching(h, options.cancel);
     if (rc != CURLE_OK) {
@@ -436,9 +507,9 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     }
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     long version = 0;
-    curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+    curl().easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
     if (state_->cookie_store)
       for (const auto &[name, value] : t.headers)
         if (name == "set-cookie")

@@ -3,6 +3,7 @@
 #include "domain/cookie/cookie_date.h"
 #include "domain/text/blank.h"
 #include "domain/url/secure_context.h"
+#include "platform/shared_library.h"
 
 #include <libpsl.h>
 
@@ -33,12 +34,32 @@ bool host_domain_matches(std::string_view host, std::string_view domain, bool ho
          host[host.size() - domain.size() - 1] == '.';
 }
 
-const psl_ctx_t *suffix_list() {
+// The public suffix list and the one call that reads it, from the library opened with the
+// first cookie rather than at start (it brings two libraries of its own).
+struct SuffixList {
+  const psl_ctx_t *list = nullptr;
+  decltype(&::psl_is_public_suffix2) is_public_suffix2 = nullptr;
+};
+
+SuffixList load_suffix_list() {
+  auto library = platform::SharedLibrary::open("libpsl.so.5", "to match cookies to domains");
+  if (!library)
+    return {};
+  decltype(&::psl_latest) latest = nullptr;
+  decltype(&::psl_builtin) builtin = nullptr;
+  SuffixList found;
+  if (!library->bind(latest, "psl_latest") || !library->bind(builtin, "psl_builtin") ||
+      !library->bind(found.is_public_suffix2, "psl_is_public_suffix2"))
+    return {};
+  found.list = latest(nullptr);
+  if (found.list == nullptr)
+    found.list = builtin();
+  return found;
+}
+
+const SuffixList &suffix_list() {
   // Loaded once; the list is only read afterwards, from any thread.
-  static const psl_ctx_t *list = [] {
-    const psl_ctx_t *latest = psl_latest(nullptr);
-    return latest != nullptr ? latest : psl_builtin();
-  }();
+  static const SuffixList list = load_suffix_list();
   return list;
 }
 
@@ -46,8 +67,8 @@ const psl_ctx_t *suffix_list() {
 
 bool is_public_suffix(std::string_view domain) {
   const std::string text(domain);
-  if (const psl_ctx_t *list = suffix_list()) {
-    return psl_is_public_suffix2(list, text.c_str(), PSL_TYPE_ANY) != 0;
+  if (const SuffixList &suffixes = suffix_list(); suffixes.list != nullptr) {
+    return suffixes.is_public_suffix2(suffixes.list, text.c_str(), PSL_TYPE_ANY) != 0;
   }
   // Without a list only top-level labels are known to be suffixes.
   return text.find('.') == std::string::npos;

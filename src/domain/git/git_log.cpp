@@ -13,7 +13,7 @@ namespace {
 
 std::string count_arg(std::size_t n) { return "-n" + std::to_string(n); }
 
-std::int64_t number(std::string_view text) {
+std::int64_t log_number(std::string_view text) {
   std::int64_t v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   return ec == std::errc() && end == text.data() + text.size() ? v : 0;
@@ -129,9 +129,9 @@ std::optional<CommitDetail> parse_commit_detail(std::string_view output) {
     else
       return std::nullopt;
     return CommitDetail{std::string(f[0]), std::string(f[1]), std::string(f[2]),
-                        number(trim_ascii(f[3])), ""};
+                        log_number(trim_ascii(f[3])), ""};
   }
-  return CommitDetail{std::string(f[0]), std::string(f[1]), std::string(f[2]), number(f[3]),
+  return CommitDetail{std::string(f[0]), std::string(f[1]), std::string(f[2]), log_number(f[3]),
                       trim_git_text(output.substr(start))};
 }
 

@@ -53,7 +53,7 @@ bool is_executable_file(const fs::path &path) {
          perms::none;
 }
 
-std::string display(const fs::path &path) { return url::utf8_lossy(path.string()); }
+std::string tool_display(const fs::path &path) { return url::utf8_lossy(path.string()); }
 
 } // namespace
 
@@ -113,14 +113,14 @@ std::optional<std::string> search_tool_roots(const ClientToolSpec &spec,
   for (const auto &folder : roots.command_folders)
     for (auto name : spec.command_names)
       if (const auto path = folder / name; is_executable_file(path))
-        return fmt::format("Found {} launcher at {}", spec.display_name, display(path));
+        return fmt::format("Found {} launcher at {}", spec.display_name, tool_display(path));
 
   for (const auto &folder : roots.application_folders)
     for (auto name : spec.install_folder_names)
       for (const auto &path : {folder / name, folder / fs::path(std::string(name) + ".app"),
                                folder / unicode_lower(name)})
         if (path_exists(path))
-          return fmt::format("Found {} installation at {}", spec.display_name, display(path));
+          return fmt::format("Found {} installation at {}", spec.display_name, tool_display(path));
 
   std::vector<std::string_view> packages = spec.package_names;
   if (spec.extra_package_name)
@@ -129,7 +129,7 @@ std::optional<std::string> search_tool_roots(const ClientToolSpec &spec,
   for (const auto &folder : roots.package_folders)
     for (auto name : packages)
       if (const auto path = folder / name; path_exists(path))
-        return fmt::format("Found {} package at {}", spec.display_name, display(path));
+        return fmt::format("Found {} package at {}", spec.display_name, tool_display(path));
 
   for (const auto &folder : roots.loose_file_folders) {
     std::error_code ec;
@@ -147,7 +147,7 @@ std::optional<std::string> search_tool_roots(const ClientToolSpec &spec,
       for (auto id : spec.desktop_ids)
         match = match || name == unicode_lower(id) + ".desktop";
       if (match)
-        return fmt::format("Found {} at {}", spec.display_name, display(it->path()));
+        return fmt::format("Found {} at {}", spec.display_name, tool_display(it->path()));
     }
   }
   return std::nullopt;

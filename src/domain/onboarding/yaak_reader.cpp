@@ -6,6 +6,7 @@
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 #include "domain/url/percent_encoding.h"
+#include "platform/shared_library.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -42,6 +43,68 @@ bool listed(const std::array<std::string_view, N> &names, std::string_view name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// SQLite's calls, from the library opened with the first Yaak database rather than at start.
+struct YaakSqlite {
+  decltype(&::sqlite3_bind_parameter_count) bind_parameter_count;
+  decltype(&::sqlite3_bind_text) bind_text;
+  decltype(&::sqlite3_busy_timeout) busy_timeout;
+  decltype(&::sqlite3_close_v2) close_v2;
+  decltype(&::sqlite3_column_bytes) column_bytes;
+  decltype(&::sqlite3_column_count) column_count;
+  decltype(&::sqlite3_column_double) column_double;
+  decltype(&::sqlite3_column_int64) column_int64;
+  decltype(&::sqlite3_column_name) column_name;
+  decltype(&::sqlite3_column_text) column_text;
+  decltype(&::sqlite3_column_type) column_type;
+  decltype(&::sqlite3_errmsg) errmsg;
+  decltype(&::sqlite3_errstr) errstr;
+  decltype(&::sqlite3_exec) exec;
+  decltype(&::sqlite3_extended_result_codes) extended_result_codes;
+  decltype(&::sqlite3_finalize) finalize;
+  decltype(&::sqlite3_free) free;
+  decltype(&::sqlite3_open_v2) open_v2;
+  decltype(&::sqlite3_prepare_v2) prepare_v2;
+  decltype(&::sqlite3_step) step;
+};
+
+std::expected<YaakSqlite, Error> bind_yaak_sqlite() {
+  auto library = platform::SharedLibrary::open("libsqlite3.so.0", "to read Yaak's database");
+  if (!library)
+    return std::unexpected(std::move(library.error()));
+  YaakSqlite q{};
+  for (auto bound : {library->bind(q.bind_parameter_count, "sqlite3_bind_parameter_count"),
+                     library->bind(q.bind_text, "sqlite3_bind_text"),
+                     library->bind(q.busy_timeout, "sqlite3_busy_timeout"),
+                     library->bind(q.close_v2, "sqlite3_close_v2"),
+                     library->bind(q.column_bytes, "sqlite3_column_bytes"),
+                     library->bind(q.column_count, "sqlite3_column_count"),
+                     library->bind(q.column_double, "sqlite3_column_double"),
+                     library->bind(q.column_int64, "sqlite3_column_int64"),
+                     library->bind(q.column_name, "sqlite3_column_name"),
+                     library->bind(q.column_text, "sqlite3_column_text"),
+                     library->bind(q.column_type, "sqlite3_column_type"),
+                     library->bind(q.errmsg, "sqlite3_errmsg"),
+                     library->bind(q.errstr, "sqlite3_errstr"),
+                     library->bind(q.exec, "sqlite3_exec"),
+                     library->bind(q.extended_result_codes, "sqlite3_extended_result_codes"),
+                     library->bind(q.finalize, "sqlite3_finalize"),
+                     library->bind(q.free, "sqlite3_free"),
+                     library->bind(q.open_v2, "sqlite3_open_v2"),
+                     library->bind(q.prepare_v2, "sqlite3_prepare_v2"),
+                     library->bind(q.step, "sqlite3_step")})
+    if (!bound)
+      return std::unexpected(std::move(bound.error()));
+  return q;
+}
+
+const std::expected<YaakSqlite, Error> &yaak_sqlite_calls() {
+  static const std::expected<YaakSqlite, Error> calls = bind_yaak_sqlite();
+  return calls;
+}
+
+// The bound calls: reached only once a database is open, which needs them.
+const YaakSqlite &yaak_sqlite() { return *yaak_sqlite_calls(); }
+
 sqlite3 *db(void *connection) { return static_cast<sqlite3 *>(connection); }
 
 struct Statement {
@@ -49,10 +112,13 @@ struct Statement {
   Statement() = default;
   Statement(const Statement &) = delete;
   Statement &operator=(const Statement &) = delete;
-  ~Statement() { sqlite3_finalize(stmt); }
+  ~Statement() {
+    if (stmt)
+      yaak_sqlite().finalize(stmt);
+  }
 };
 
-std::string message_of(sqlite3 *connection) { return sqlite3_errmsg(connection); }
+std::string message_of(sqlite3 *connection) { return yaak_sqlite().errmsg(connection); }
 
 // A file URI for SQLite: everything but unreserved characters and "/" percent-encoded.
 std::string file_uri(const fs::path &path, std::string_view query) {
@@ -70,26 +136,26 @@ std::string file_uri(const fs::path &path, std::string_view query) {
 
 void close(sqlite3 *connection) {
   if (connection)
-    sqlite3_close_v2(connection);
+    yaak_sqlite().close_v2(connection);
 }
 
 // Folds a copied log into its copied database, so that rows Yaak has not checkpointed yet are
 // read, and the copy no longer needs side files.
 std::expected<void, Error> fold_log(const fs::path &copy) {
   sqlite3 *connection = nullptr;
-  const int rc = sqlite3_open_v2(copy.c_str(), &connection,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = yaak_sqlite().open_v2(copy.c_str(), &connection,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = connection ? message_of(connection) : sqlite3_errstr(rc);
+    std::string text = connection ? message_of(connection) : yaak_sqlite().errstr(rc);
     close(connection);
     return std::unexpected(text);
   }
-  sqlite3_extended_result_codes(connection, 1);
+  yaak_sqlite().extended_result_codes(connection, 1);
   char *error = nullptr;
-  if (sqlite3_exec(connection, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error) !=
+  if (yaak_sqlite().exec(connection, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error) !=
       SQLITE_OK) {
     std::string text = error ? error : message_of(connection);
-    sqlite3_free(error);
+    yaak_sqlite().free(error);
     close(connection);
     return std::unexpected(text);
   }
@@ -103,6 +169,8 @@ struct Opened {
 };
 
 std::expected<Opened, Error> open_copy(const fs::path &database) {
+  if (const auto &calls = yaak_sqlite_calls(); !calls)
+    return std::unexpected(calls.error());
   auto scratch = SELVOR_TRY(ScratchFolder::make());
   const std::string advice = "Close Yaak and scan again, or export the workspace to JSON from Yaak "
                              "and import that file.";
@@ -124,28 +192,29 @@ std::expected<Opened, Error> open_copy(const fs::path &database) {
   sqlite3 *connection = nullptr;
   const std::string uri = file_uri(*copy, "immutable=1");
   const int rc =
-      sqlite3_open_v2(uri.c_str(), &connection,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+      yaak_sqlite().open_v2(uri.c_str(), &connection,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = connection ? message_of(connection) : sqlite3_errstr(rc);
+    std::string text = connection ? message_of(connection) : yaak_sqlite().errstr(rc);
     close(connection);
     return std::unexpected("Could not open a snapshot of Yaak's database: " + text);
   }
-  sqlite3_extended_result_codes(connection, 1);
-  sqlite3_busy_timeout(connection, 5000);
+  yaak_sqlite().extended_result_codes(connection, 1);
+  yaak_sqlite().busy_timeout(connection, 5000);
 
   // Files copied one after another while Yaak writes may disagree.
   Statement check;
   std::string verdict;
-  if (sqlite3_prepare_v2(connection, "PRAGMA quick_check", -1, &check.stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(check.stmt) == SQLITE_ROW) {
-    const auto *text = sqlite3_column_text(check.stmt, 0);
+  if (yaak_sqlite().prepare_v2(connection, "PRAGMA quick_check", -1, &check.stmt, nullptr) ==
+          SQLITE_OK &&
+      yaak_sqlite().step(check.stmt) == SQLITE_ROW) {
+    const auto *text = yaak_sqlite().column_text(check.stmt, 0);
     verdict = text ? reinterpret_cast<const char *>(text) : "";
   } else {
     verdict = message_of(connection);
   }
   if (verdict != "ok") {
-    sqlite3_finalize(check.stmt);
+    yaak_sqlite().finalize(check.stmt);
     check.stmt = nullptr;
     close(connection);
     return std::unexpected("Could not open a snapshot of Yaak's database: " + verdict);
@@ -158,47 +227,50 @@ std::uint64_t count_workspace_rows(sqlite3 *connection, std::string_view table,
   const std::string sql =
       fmt::format("SELECT count(*) FROM {} WHERE workspace_id = ?1 AND deleted_at IS NULL", table);
   Statement statement;
-  if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement.stmt, nullptr) != SQLITE_OK ||
-      sqlite3_bind_text(statement.stmt, 1, workspace_id.data(),
-                        static_cast<int>(workspace_id.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-      sqlite3_step(statement.stmt) != SQLITE_ROW)
+  if (yaak_sqlite().prepare_v2(connection, sql.c_str(), -1, &statement.stmt, nullptr) !=
+          SQLITE_OK ||
+      yaak_sqlite().bind_text(statement.stmt, 1, workspace_id.data(),
+                              static_cast<int>(workspace_id.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK ||
+      yaak_sqlite().step(statement.stmt) != SQLITE_ROW)
     return 0;
-  const auto count = sqlite3_column_int64(statement.stmt, 0);
+  const auto count = yaak_sqlite().column_int64(statement.stmt, 0);
   return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
 bool workspace_encrypted(sqlite3 *connection, std::string_view workspace_id) {
   Statement statement;
-  if (sqlite3_prepare_v2(connection,
-                         "SELECT encryption_key FROM workspace_metas WHERE workspace_id = ?1 "
-                         "LIMIT 1",
-                         -1, &statement.stmt, nullptr) != SQLITE_OK ||
-      sqlite3_bind_text(statement.stmt, 1, workspace_id.data(),
-                        static_cast<int>(workspace_id.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-      sqlite3_step(statement.stmt) != SQLITE_ROW ||
-      sqlite3_column_type(statement.stmt, 0) != SQLITE_TEXT)
+  if (yaak_sqlite().prepare_v2(connection,
+                               "SELECT encryption_key FROM workspace_metas WHERE workspace_id = ?1 "
+                               "LIMIT 1",
+                               -1, &statement.stmt, nullptr) != SQLITE_OK ||
+      yaak_sqlite().bind_text(statement.stmt, 1, workspace_id.data(),
+                              static_cast<int>(workspace_id.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK ||
+      yaak_sqlite().step(statement.stmt) != SQLITE_ROW ||
+      yaak_sqlite().column_type(statement.stmt, 0) != SQLITE_TEXT)
     return false;
-  const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.stmt, 0));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement.stmt, 0));
+  const auto *text = reinterpret_cast<const char *>(yaak_sqlite().column_text(statement.stmt, 0));
+  const auto size = static_cast<std::size_t>(yaak_sqlite().column_bytes(statement.stmt, 0));
   return text && !is_blank(std::string_view(text, size));
 }
 
 std::string text_column(sqlite3_stmt *stmt, int column) {
-  const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+  const auto *text = reinterpret_cast<const char *>(yaak_sqlite().column_text(stmt, column));
+  const auto size = static_cast<std::size_t>(yaak_sqlite().column_bytes(stmt, column));
   return text ? std::string(text, size) : std::string();
 }
 
 JsonValue column_value(sqlite3_stmt *stmt, int column, std::string_view name) {
-  switch (sqlite3_column_type(stmt, column)) {
+  switch (yaak_sqlite().column_type(stmt, column)) {
   case SQLITE_INTEGER: {
-    const auto value = sqlite3_column_int64(stmt, column);
+    const auto value = yaak_sqlite().column_int64(stmt, column);
     if (listed(boolean_columns, name))
       return JsonValue::boolean(value != 0);
     return JsonValue::number(std::to_string(value));
   }
   case SQLITE_FLOAT: {
-    const double value = sqlite3_column_double(stmt, column);
+    const double value = yaak_sqlite().column_double(stmt, column);
     if (!std::isfinite(value))
       return {};
     return JsonValue::number(fmt::format("{}", value));
@@ -277,21 +349,21 @@ YaakDatabase::~YaakDatabase() { close(db(connection_)); }
 std::expected<std::vector<YaakWorkspaceSummary>, Error> YaakDatabase::list_workspaces() const {
   sqlite3 *connection = db(connection_);
   Statement statement;
-  if (sqlite3_prepare_v2(connection,
-                         "SELECT id, name FROM workspaces WHERE deleted_at IS NULL ORDER BY name",
-                         -1, &statement.stmt, nullptr) != SQLITE_OK)
+  if (yaak_sqlite().prepare_v2(
+          connection, "SELECT id, name FROM workspaces WHERE deleted_at IS NULL ORDER BY name", -1,
+          &statement.stmt, nullptr) != SQLITE_OK)
     return std::unexpected("Unrecognized Yaak database: " + message_of(connection));
   std::vector<YaakWorkspaceSummary> out;
   for (bool first = true;; first = false) {
-    const int rc = sqlite3_step(statement.stmt);
+    const int rc = yaak_sqlite().step(statement.stmt);
     if (rc == SQLITE_DONE)
       break;
     if (rc != SQLITE_ROW)
       return std::unexpected(
           (first ? "Could not list Yaak workspaces: " : "Could not read a Yaak workspace: ") +
           message_of(connection));
-    if (sqlite3_column_type(statement.stmt, 0) == SQLITE_NULL ||
-        sqlite3_column_type(statement.stmt, 1) == SQLITE_NULL)
+    if (yaak_sqlite().column_type(statement.stmt, 0) == SQLITE_NULL ||
+        yaak_sqlite().column_type(statement.stmt, 1) == SQLITE_NULL)
       return std::unexpected(std::string("Could not read a Yaak workspace: a workspace has no "
                                          "id or name"));
     YaakWorkspaceSummary summary;
@@ -317,21 +389,21 @@ std::expected<std::vector<JsonValue>, Error>
 YaakDatabase::rows_as_json(std::string_view sql, std::string_view workspace_id) const {
   sqlite3 *connection = db(connection_);
   Statement statement;
-  if (sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &statement.stmt,
-                         nullptr) != SQLITE_OK)
+  if (yaak_sqlite().prepare_v2(connection, sql.data(), static_cast<int>(sql.size()),
+                               &statement.stmt, nullptr) != SQLITE_OK)
     return std::unexpected("Unrecognized Yaak database: " + message_of(connection));
-  const int columns = sqlite3_column_count(statement.stmt);
+  const int columns = yaak_sqlite().column_count(statement.stmt);
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(columns));
   for (int i = 0; i < columns; ++i)
-    names.emplace_back(sqlite3_column_name(statement.stmt, i));
-  if (sqlite3_bind_parameter_count(statement.stmt) != 1 ||
-      sqlite3_bind_text(statement.stmt, 1, workspace_id.data(),
-                        static_cast<int>(workspace_id.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    names.emplace_back(yaak_sqlite().column_name(statement.stmt, i));
+  if (yaak_sqlite().bind_parameter_count(statement.stmt) != 1 ||
+      yaak_sqlite().bind_text(statement.stmt, 1, workspace_id.data(),
+                              static_cast<int>(workspace_id.size()), SQLITE_TRANSIENT) != SQLITE_OK)
     return std::unexpected("Could not read Yaak's database: " + message_of(connection));
   std::vector<JsonValue> rows;
   while (true) {
-    const int rc = sqlite3_step(statement.stmt);
+    const int rc = yaak_sqlite().step(statement.stmt);
     if (rc == SQLITE_DONE)
       break;
     if (rc != SQLITE_ROW)

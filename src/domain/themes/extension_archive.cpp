@@ -1,10 +1,9 @@
 #include "domain/themes/extension_archive.h"
 
+#include "domain/archive/archive_library.h"
 #include "domain/text/unicode_case.h"
 #include "domain/url/percent_encoding.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fmt/format.h>
 
 #include <memory>
@@ -13,12 +12,13 @@ namespace selvor {
 
 namespace {
 
-struct ArchiveCloser {
-  void operator()(archive *a) const { archive_read_free(a); }
+struct ExtensionArchiveCloser {
+  const ArchiveLibrary *library;
+  void operator()(archive *a) const { library->read_free(a); }
 };
 
-std::string archive_message(archive *a) {
-  const char *text = archive_error_string(a);
+std::string extension_archive_message(const ArchiveLibrary &library, archive *a) {
+  const char *text = library.error_string(a);
   return text ? std::string(text) : std::string("the archive cannot be read");
 }
 
@@ -51,43 +51,47 @@ read_extension_archive(std::string_view bytes) {
   if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1f ||
       static_cast<unsigned char>(bytes[1]) != 0x8b)
     return std::unexpected(Error("the download is not a gzip archive"));
-  std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_format_tar(a.get());
-  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-    return std::unexpected(Error(archive_message(a.get())));
+  auto library = archive_library();
+  if (!library)
+    return std::unexpected(std::move(library.error()));
+  const ArchiveLibrary &l = **library;
+  std::unique_ptr<archive, ExtensionArchiveCloser> a(l.read_new(), {&l});
+  l.read_support_filter_gzip(a.get());
+  l.read_support_format_tar(a.get());
+  if (l.read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+    return std::unexpected(Error(extension_archive_message(l, a.get())));
 
   auto inflated_too_far = [&] {
-    return archive_filter_bytes(a.get(), 0) > static_cast<la_int64_t>(extension_inflated_limit);
+    return l.filter_bytes(a.get(), 0) > static_cast<la_int64_t>(extension_inflated_limit);
   };
   const Error too_big("the archive inflates to more than 256 MiB");
   std::vector<ExtensionThemeFile> files;
   std::size_t entries = 0;
   for (;;) {
     archive_entry *entry = nullptr;
-    const int r = archive_read_next_header(a.get(), &entry);
+    const int r = l.read_next_header(a.get(), &entry);
     if (r == ARCHIVE_EOF)
       break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-      return std::unexpected(inflated_too_far() ? too_big : Error(archive_message(a.get())));
+      return std::unexpected(inflated_too_far() ? too_big
+                                                : Error(extension_archive_message(l, a.get())));
     if (++entries > extension_entry_limit)
       return std::unexpected(Error("the archive holds more than 10000 entries"));
-    const char *raw = archive_entry_pathname(entry);
+    const char *raw = l.entry_pathname(entry);
     const std::string name = raw ? theme_file_name(raw) : std::string();
-    const bool regular = archive_entry_filetype(entry) == AE_IFREG &&
-                         archive_entry_hardlink(entry) == nullptr &&
-                         archive_entry_symlink(entry) == nullptr;
+    const bool regular = l.entry_filetype(entry) == AE_IFREG &&
+                         l.entry_hardlink(entry) == nullptr && l.entry_symlink(entry) == nullptr;
     if (!name.empty() && regular) {
       if (files.size() == extension_theme_file_count)
         break;
-      if (archive_entry_size(entry) > static_cast<la_int64_t>(extension_theme_file_limit))
+      if (l.entry_size(entry) > static_cast<la_int64_t>(extension_theme_file_limit))
         return std::unexpected(Error(fmt::format("themes/{} is larger than 4 MiB", name)));
       std::string text;
       char buffer[64 * 1024];
       for (;;) {
-        const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+        const la_ssize_t n = l.read_data(a.get(), buffer, sizeof buffer);
         if (n < 0)
-          return std::unexpected(Error(archive_message(a.get())));
+          return std::unexpected(Error(extension_archive_message(l, a.get())));
         if (n == 0)
           break;
         text.append(buffer, static_cast<std::size_t>(n));
@@ -102,11 +106,11 @@ read_extension_archive(std::string_view bytes) {
     std::size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-      const int d = archive_read_data_block(a.get(), &block, &size, &offset);
+      const int d = l.read_data_block(a.get(), &block, &size, &offset);
       if (d == ARCHIVE_EOF)
         break;
       if (d != ARCHIVE_OK && d != ARCHIVE_WARN)
-        return std::unexpected(Error(archive_message(a.get())));
+        return std::unexpected(Error(extension_archive_message(l, a.get())));
       if (inflated_too_far())
         return std::unexpected(too_big);
     }

@@ -1,9 +1,8 @@
 #include "domain/update/update_archive.h"
 
 #include "base/hex.h"
+#include "domain/archive/archive_library.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <memory>
@@ -15,7 +14,7 @@ namespace selvor {
 namespace fs = std::filesystem;
 namespace {
 
-using Reader = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
+using Reader = std::unique_ptr<struct archive, decltype(ArchiveLibrary::read_free)>;
 
 // A path that stays inside the folder: relative, no "..", no empty or "." tricks at the root.
 bool safe_member(std::string_view name) {
@@ -28,23 +27,24 @@ bool safe_member(std::string_view name) {
   return !p.lexically_normal().empty() && p.lexically_normal() != ".";
 }
 
-std::expected<void, Error> unpack(struct archive *a, const fs::path &folder) {
+std::expected<void, Error> unpack(const ArchiveLibrary &l, struct archive *a,
+                                  const fs::path &folder) {
   struct archive_entry *entry = nullptr;
   std::vector<char> buffer(65536);
   bool has_program = false;
   while (true) {
-    int rc = archive_read_next_header(a, &entry);
+    int rc = l.read_next_header(a, &entry);
     if (rc == ARCHIVE_EOF)
       break;
     if (rc != ARCHIVE_OK)
       return std::unexpected(
-          Error(fmt::format("the update archive could not be read: {}", archive_error_string(a))));
-    std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
+          Error(fmt::format("the update archive could not be read: {}", l.error_string(a))));
+    std::string name = l.entry_pathname(entry) ? l.entry_pathname(entry) : "";
     if (!safe_member(name))
       return std::unexpected(
           Error(fmt::format("the update archive holds a path outside its folder: {}", name)));
     fs::path target = folder / fs::path(name).lexically_normal();
-    auto type = archive_entry_filetype(entry);
+    auto type = l.entry_filetype(entry);
     std::error_code ec;
     if (type == AE_IFDIR) {
       fs::create_directories(target, ec);
@@ -52,7 +52,7 @@ std::expected<void, Error> unpack(struct archive *a, const fs::path &folder) {
         return std::unexpected(Error(fmt::format("could not create {}: {}", name, ec.message())));
       continue;
     }
-    if (type != AE_IFREG || archive_entry_hardlink(entry))
+    if (type != AE_IFREG || l.entry_hardlink(entry))
       return std::unexpected(
           Error(fmt::format("the update archive holds something other than a file: {}", name)));
     fs::create_directories(target.parent_path(), ec);
@@ -64,10 +64,10 @@ std::expected<void, Error> unpack(struct archive *a, const fs::path &folder) {
       if (!out)
         return std::unexpected(Error(fmt::format("could not write {}", name)));
       while (true) {
-        la_ssize_t got = archive_read_data(a, buffer.data(), buffer.size());
+        la_ssize_t got = l.read_data(a, buffer.data(), buffer.size());
         if (got < 0)
-          return std::unexpected(Error(
-              fmt::format("the update archive could not be read: {}", archive_error_string(a))));
+          return std::unexpected(
+              Error(fmt::format("the update archive could not be read: {}", l.error_string(a))));
         if (got == 0)
           break;
         out.write(buffer.data(), got);
@@ -76,7 +76,7 @@ std::expected<void, Error> unpack(struct archive *a, const fs::path &folder) {
       if (!out)
         return std::unexpected(Error(fmt::format("could not write {}", name)));
     }
-    auto exec = (archive_entry_perm(entry) & 0111) != 0;
+    auto exec = (l.entry_perm(entry) & 0111) != 0;
     fs::permissions(target,
                     exec ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec
@@ -106,15 +106,19 @@ std::expected<void, Error> unpack_update_archive(const fs::path &archive, const 
     return std::unexpected(
         Error(fmt::format("could not create {}: {}", folder.string(), ec.message())));
   empty_folder(folder);
-  Reader a(archive_read_new(), archive_read_free);
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_format_tar(a.get());
+  auto library = archive_library();
+  if (!library)
+    return std::unexpected(std::move(library.error()));
+  const ArchiveLibrary &l = **library;
+  Reader a(l.read_new(), l.read_free);
+  l.read_support_filter_gzip(a.get());
+  l.read_support_format_tar(a.get());
   std::expected<void, Error> result;
-  if (archive_read_open_filename(a.get(), archive.c_str(), 65536) != ARCHIVE_OK)
-    result = std::unexpected(Error(
-        fmt::format("the update archive could not be read: {}", archive_error_string(a.get()))));
+  if (l.read_open_filename(a.get(), archive.c_str(), 65536) != ARCHIVE_OK)
+    result = std::unexpected(
+        Error(fmt::format("the update archive could not be read: {}", l.error_string(a.get()))));
   else
-    result = unpack(a.get(), folder);
+    result = unpack(l, a.get(), folder);
   if (!result)
     empty_folder(folder);
   return result;

@@ -1,3 +1,4 @@
+#include "domain/archive/archive_library.h"
 #include "domain/themes/extension_archive.h"
 #include "domain/themes/extension_install.h"
 #include "domain/themes/theme_list.h"
@@ -153,6 +154,24 @@ TEST(ExtensionText, UrlComponentsAndSingleLines) {
   EXPECT_EQ(encode_url_component("a b/c~\xc3\xa9"), "a%20b%2Fc~%C3%A9");
   EXPECT_EQ(encode_url_component(""), "");
   EXPECT_EQ(single_line("a\r\nb\tc"), "a  b c");
+}
+
+// Every call the readers make is bound: a misspelt name would fail here, not in a user's import.
+TEST(ArchiveLibrary, TheSystemLibraryBindsEveryCall) {
+  auto library = archive_library();
+  ASSERT_TRUE(library) << library.error().message;
+  EXPECT_NE((*library)->read_new, nullptr);
+  EXPECT_NE((*library)->entry_is_encrypted, nullptr);
+  EXPECT_EQ(archive_library().value(), *library);
+}
+
+TEST(ArchiveLibrary, AMissingLibraryIsTheMessageOfWhatItIsFor) {
+  auto library = load_archive_library("libselvor-no-such-archive.so.13");
+  ASSERT_FALSE(library);
+  EXPECT_NE(library.error().message.find(
+                "The system library libselvor-no-such-archive.so.13 is needed to read archives"),
+            std::string::npos)
+      << library.error().message;
 }
 
 } // namespace

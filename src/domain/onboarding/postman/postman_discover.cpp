@@ -1,4 +1,5 @@
 #include "base/read_file.h"
+#include "domain/archive/archive_library.h"
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/onboarding/discover.h"
@@ -6,8 +7,6 @@
 #include "domain/url/percent_encoding.h"
 #include "platform/data_folders.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -36,12 +35,12 @@ std::string stem_of(std::string_view path_or_name) {
   return std::string(name);
 }
 
-const JsonValue *member(const JsonValue &value, std::string_view name) {
+const JsonValue *discover_member(const JsonValue &value, std::string_view name) {
   return value.is_object() ? value.find(name) : nullptr;
 }
 
-bool is_array_member(const JsonValue &value, std::string_view name) {
-  const auto *m = member(value, name);
+bool discover_is_array_member(const JsonValue &value, std::string_view name) {
+  const auto *m = discover_member(value, name);
   return m && m->is_array();
 }
 
@@ -50,36 +49,42 @@ std::size_t array_size(const JsonValue *value) {
 }
 
 const std::string *text_member(const JsonValue &value, std::string_view name) {
-  const auto *m = member(value, name);
+  const auto *m = discover_member(value, name);
   return m && m->is_string() ? &m->text() : nullptr;
 }
 
-struct ArchiveCloser {
-  void operator()(archive *a) const { archive_read_free(a); }
+struct PostmanArchiveCloser {
+  const ArchiveLibrary *library;
+  void operator()(archive *a) const { library->read_free(a); }
 };
 
 // Visits the archive's entries in order within the caps; `visit(name, index, read)` calls
 // `read()` for the entry's bytes (none past 50 MiB or the archive's total).
 template <class Visit> void walk_zip(const fs::path &path, Visit visit) {
-  std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-  archive_read_support_format_zip(a.get());
-  if (archive_read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK)
+  // Without the archive library there is nothing to find in an export.
+  auto library = archive_library();
+  if (!library)
+    return;
+  const ArchiveLibrary &l = **library;
+  std::unique_ptr<archive, PostmanArchiveCloser> a(l.read_new(), {&l});
+  l.read_support_format_zip(a.get());
+  if (l.read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK)
     return;
   std::uintmax_t total = 0;
   for (std::size_t index = 0; index < postman_zip_entry_limit; ++index) {
     archive_entry *entry = nullptr;
-    const int r = archive_read_next_header(a.get(), &entry);
+    const int r = l.read_next_header(a.get(), &entry);
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
       return;
-    const char *raw = archive_entry_pathname(entry);
-    if (!raw || archive_entry_is_encrypted(entry) || archive_entry_filetype(entry) != AE_IFREG)
+    const char *raw = l.entry_pathname(entry);
+    if (!raw || l.entry_is_encrypted(entry) || l.entry_filetype(entry) != AE_IFREG)
       continue;
     const std::string name = raw;
     auto read = [&]() -> std::optional<std::string> {
       std::string bytes;
       char buffer[64 * 1024];
       for (;;) {
-        const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+        const la_ssize_t n = l.read_data(a.get(), buffer, sizeof buffer);
         if (n < 0)
           return std::nullopt;
         if (n == 0)
@@ -140,21 +145,22 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
   item.id = std::string(path_or_name);
   item.path = fs::path(std::string(path_or_name));
   const std::string stem = stem_of(path_or_name);
-  if (is_array_member(value, "collections") && is_array_member(value, "environments")) {
-    const auto collections = array_size(member(value, "collections"));
-    const auto environments = array_size(member(value, "environments"));
+  if (discover_is_array_member(value, "collections") &&
+      discover_is_array_member(value, "environments")) {
+    const auto collections = array_size(discover_member(value, "collections"));
+    const auto environments = array_size(discover_member(value, "environments"));
     item.kind = PostmanItemKind::Backup;
     item.name = stem + " (Backup Snapshot)";
     item.count = collections + environments;
     item.detail = fmt::format("{} collections, {} environments", collections, environments);
     return item;
   }
-  const JsonValue *inner = member(value, "collection");
+  const JsonValue *inner = discover_member(value, "collection");
   const JsonValue &c = inner ? *inner : value;
   if (c.is_object()) {
     const JsonValue *info = c.find("info");
-    if (info &&
-        ((info->is_object() && text_member(*info, "schema")) || is_array_member(c, "item"))) {
+    if (info && ((info->is_object() && text_member(*info, "schema")) ||
+                 discover_is_array_member(c, "item"))) {
       const std::string *name = text_member(*info, "name");
       item.kind = PostmanItemKind::Collection;
       item.name = name ? *name : stem;
@@ -163,7 +169,7 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
       item.detail = fmt::format("{} requests", item.count);
       return item;
     }
-    if (is_array_member(c, "values")) {
+    if (discover_is_array_member(c, "values")) {
       const std::string *name = text_member(c, "name");
       item.kind = PostmanItemKind::Environment;
       item.name = name ? *name : stem;
@@ -178,8 +184,8 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
     if (first.is_object() &&
         (first.find("request") || (first.find("response") && first.find("updatedAt"))))
       history = value.items().size();
-  } else if (is_array_member(value, "history")) {
-    history = array_size(member(value, "history"));
+  } else if (discover_is_array_member(value, "history")) {
+    history = array_size(discover_member(value, "history"));
   }
   if (history == 0)
     return std::nullopt;
