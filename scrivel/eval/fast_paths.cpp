@@ -266,6 +266,7 @@ struct FastPaths {
       bool one = !b.declares && b.stmts.size() == 1 && b.direct.size() == 1;
       c->plain_entry = one ? b.direct[0].first : nullptr;
       c->plain_stmt = one ? b.direct[0].second : nullptr;
+      note_leaf(c);
     }
     const ScriptFunction &sf = *c->plain;
 
@@ -304,6 +305,29 @@ struct FastPaths {
     return f;
   }
 
+  // Whether the plain function's one statement is an if_local_int on its parameter with a
+  // branch that is the parameter itself.
+  static void note_leaf(const CallNode *c) {
+    c->leaf_op = BinOp::none;
+    if (c->args.size() != 1 || !c->arg0_local_add || !c->plain_stmt ||
+        c->plain_stmt->kind != NodeKind::If)
+      return;
+    auto *s = static_cast<const IfNode *>(c->plain_stmt);
+    if (s->cond->kind != NodeKind::BinOp)
+      return;
+    auto *b = static_cast<const BinOpNode *>(s->cond.get());
+    if (!b->local_int || b->local_offset != 0 ||
+        c->plain_entry != by_operator<IfLocalInt>(b->op) || !c->plain_entry)
+      return;
+    auto is_param = [](const Node *l) { return l && as_local(l)->offset == 0; };
+    c->leaf_then = is_param(s->then_local);
+    c->leaf_else = is_param(s->else_local);
+    if (c->leaf_then || c->leaf_else) {
+      c->leaf_op = b->op;
+      c->leaf_value = b->int_value;
+    }
+  }
+
   // Arguments made of locals, constants and operators only: nothing in them looks a name up,
   // so they can be evaluated straight into the callee's frame.
   static bool frame_pure(const Node *n) {
@@ -334,11 +358,32 @@ struct FastPaths {
       return call_script<N>(in, n, out);
     if (__builtin_expect(!in.lent_guarded, 0))
       return call_direct_guarded<N>(in, n, out);
+    // The argument's integer form as frame_arg makes it, when the function may give it back.
+    bool arg0_made = false;
+    std::int64_t arg0 = 0;
+    if constexpr (N == 1) {
+      if (c->leaf_op != BinOp::none && in.plain) {
+        std::size_t k = in.base + c->arg0_offset;
+        if (k < start && in.slots[k].is_int() &&
+            !__builtin_add_overflow(in.slots[k].as_int(), c->arg0_addend, &arg0)) {
+          // The branch as if_local_int takes it.
+          if (int_compare(c->leaf_op, arg0, c->leaf_value) ? c->leaf_then : c->leaf_else) {
+            out = Dynamic::from_int(arg0);
+            return Flow::normal;
+          }
+          arg0_made = true;
+        }
+      }
+    }
     const ScriptFunction &sf = *c->plain;
     // The call and the callee's entry, counted together: nothing asks in between.
     in.count(2);
     Dynamic *args = scope.push_lent_frame(sf.params.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
+      if (i == 0 && arg0_made) {
+        new (&args[0]) Dynamic(Dynamic::from_int(arg0));
+        continue;
+      }
       Flow f = frame_arg(in, c, i, args[i]);
       if (f != Flow::normal) {
         scope.pop_lent_frame(start, N);

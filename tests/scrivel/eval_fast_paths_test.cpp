@@ -230,6 +230,17 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "fn f(n) { if n < 1 { 0 } else { f(n - 1) + 1 } } f(50)",
       "fn f(n) { if n < 1 { 0 } else { f(n - 1) + 1 } } f(70)",
       "fn f(n) { } fn g(n) { let k = n; k } let r = []; for k in 0..2 { r.push([f(k), g(k)]) } r",
+      // calls answered without a frame: the branch taken gives the parameter back
+      "fn g(n) { if n >= 2 { g(n - 1) + g(n - 2) } else { n } } [g(0), g(1), g(12)]",
+      "fn g(n) { if n > 9223372036854775806 { n } else { g(n + 1) } } g(9223372036854775804)",
+      "fn g(n) { if n < -9223372036854775807 { n } else { g(n - 1) } } g(-9223372036854775805)",
+      "fn g(n) { if n < 0 { n } else { g(n + 1) } } g(9223372036854775806)",
+      "fn g(n) { if n < 2 { n } else { g(n - 1) } } [g(5), g(4.5)]",
+      "fn g(n) { if n < 2 { n } else { g(n - 1) } } g(\"x\")",
+      "fn g(n) { if n == 3 { n } else { [n, g(n + 1)] } } g(0)",
+      "fn g(n) { if n != 3 { n } else { g(n + 1) * 10 } } [g(3), g(2)]",
+      "fn g(n) { if n <= 0 { n } else { g(n - 1) - 1 } } g(6)",
+      "fn g(n) { if n < 2 { n } else { g(n - 1) + g(n - 2) } } let a = [g(10)]; a.push(g(11)); a",
   };
   auto text = [](const auto &r) {
     return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
@@ -308,6 +319,25 @@ TEST(Comparers, MeetTheCallDepthAndVariableLimitsAsCalls) {
     EXPECT_EQ(text(plain.eval(script)), text(general.eval(script)))
         << l.depth << " " << l.variables;
   }
+}
+
+TEST(RecursionLeaves, MeetTheCallDepthLimitAsCalls) {
+  // A last step answered without its frame still counts as a call against the depth limit.
+  const char *scripts[] = {
+      "fn f(n) { if n < 1 { n } else { f(n - 1) } } [f(0), f(1), f(2), f(3)]",
+      "fn f(n) { if n >= 1 { f(n - 1) } else { n } } [f(0), f(1), f(2), f(3)]",
+      "fn f(n) { if n < 2 { n } else { f(n - 1) + f(n - 2) } } f(4)",
+  };
+  auto text = [](const auto &r) {
+    return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
+  };
+  for (const char *script : scripts)
+    for (std::uint64_t depth : {1, 2, 3, 4, 5}) {
+      Engine plain, general;
+      plain.limits.call_depth_limit = general.limits.call_depth_limit = depth;
+      general.on_progress = [](std::uint64_t) -> std::optional<Dynamic> { return std::nullopt; };
+      EXPECT_EQ(text(plain.eval(script)), text(general.eval(script))) << depth << " " << script;
+    }
 }
 
 TEST(ArrayLoops, CountTheSameOperations) {
