@@ -316,8 +316,8 @@ struct FastPaths {
     if (s->cond->kind != NodeKind::BinOp)
       return;
     auto *b = static_cast<const BinOpNode *>(s->cond.get());
-    if (!b->local_int || b->local_offset != 0 ||
-        c->plain_entry != by_operator<IfLocalInt>(b->op) || !c->plain_entry)
+    if (!b->local_int || b->local_offset != 0 || c->plain_entry != by_operator<IfLocalInt>(b->op) ||
+        !c->plain_entry)
       return;
     auto is_param = [](const Node *l) { return l && as_local(l)->offset == 0; };
     c->leaf_then = is_param(s->then_local);
