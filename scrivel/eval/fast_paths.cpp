@@ -982,6 +982,17 @@ bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &e
   return false;
 }
 
+std::uint8_t RepeatedCall::in_place_comparison(bool &swapped) const {
+  Interp &in = ctx_.interp;
+  // What call tests before it compares in place, but the values' kinds.
+  if (!plain_ || !compare_ || version_ != in.env_version || plain_->params.size() != 2 ||
+      !in.plain || in.scope_changed || in.call_level >= in.engine.limits.call_depth_limit ||
+      in.scope.size() + 2 > in.engine.limits.variables_limit)
+    return 0;
+  swapped = lhs_ != 0;
+  return compare_;
+}
+
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {
   return FastPaths::compare(in, b, result);
 }

@@ -150,6 +150,11 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       ("let a = []; for k in 0..80 { a.push((k * 37) % 23) } let b = a; let c = a; "
        "a.sort(|p, q| q <= p); b.sort(|p, q| p != q); c.sort(|p, q| p >= q); [a, b, c]"),
       "let a = [3, 1.5, 2, -1, 0.5]; a.sort(|p, q| p < q); a",
+      ("let a = []; for k in 0..70 { a.push((k * 53) % 31) } let b = a; let c = a; let d = a; "
+       "a.sort(|p, q| p == q); b.sort(|p, q| q > p); c.sort(|p, q| q < p); d.sort(|p, q| p <= q); "
+       "[a, b, c, d]"),
+      "let a = [3, 9223372036854775807, -9223372036854775807 - 1, 0]; a.sort(|p, q| p > q); a",
+      "let a = [4, 2, 3]; let s = [a]; s[0].sort(|p, q| p < q); [a, s]",
       "let a = [3, \"x\", 1]; a.sort(|p, q| p > q); a",
       "let a = [2, 1]; let f = |p, q| p < q; a.sort(f); [a, f.call(1, 2)]",
       "let a = [5, 3, 8, 1]; let n = 0; a.sort(|p, q| { n += 1; p > q }); [a, n > 0]",
