@@ -184,6 +184,7 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let a = []; let f = || a; for k in 0..3 { a.push(k) } [a, f.call()]",
       "let a = []; let x = 1; let f = || x; for k in 0..3 { a.push(x) } a",
       "let a = []; for k in 0..1 { a.push(k) } for k in 5..5 { a.push(k) } a",
+      "let a = [9]; for k in 0..3 { a.push(k) } for k in 0..=40 { a.push(-k) } [a.len(), a[44]]",
       // range loops whose body is only local op= number constant
       "let i = 0; let f = 0.0; for k in 0..10 { i += 1; f += 1.5 } [i, f]",
       "let p = 1; let f = 1.0; for k in 1..=6 { p *= 3; p -= 1; f /= 2.0; f *= 3.0 } [p, f]",
