@@ -305,8 +305,9 @@ struct FastPaths {
     return f;
   }
 
-  // Whether the plain function's one statement is an if_local_int on its parameter with a
-  // branch that is the parameter itself.
+  // Whether the plain function's one statement is an if_local_int on its parameter: then the
+  // call knows the branch from its argument, and a branch that is the parameter itself needs
+  // no frame.
   static void note_leaf(const CallNode *c) {
     c->leaf_op = BinOp::none;
     if (c->args.size() != 1 || !c->arg0_local_add || !c->plain_stmt ||
@@ -322,10 +323,11 @@ struct FastPaths {
     auto is_param = [](const Node *l) { return l && as_local(l)->offset == 0; };
     c->leaf_then = is_param(s->then_local);
     c->leaf_else = is_param(s->else_local);
-    if (c->leaf_then || c->leaf_else) {
-      c->leaf_op = b->op;
-      c->leaf_value = b->int_value;
-    }
+    // A branch if_local_int runs as value_expr (the other kinds go through the statement).
+    c->leaf_then_stmt = s->then_local ? nullptr : s->then_value_stmt;
+    c->leaf_else_stmt = s->else_local ? nullptr : s->else_value_stmt;
+    c->leaf_op = b->op;
+    c->leaf_value = b->int_value;
   }
 
   // Arguments made of locals, constants and operators only: nothing in them looks a name up,
@@ -358,20 +360,23 @@ struct FastPaths {
       return call_script<N>(in, n, out);
     if (__builtin_expect(!in.lent_guarded, 0))
       return call_direct_guarded<N>(in, n, out);
-    // The argument's integer form as frame_arg makes it, when the function may give it back.
+    // The argument's integer form as frame_arg makes it, when the function branches on it.
     bool arg0_made = false;
     std::int64_t arg0 = 0;
+    const Node *branch = nullptr;
     if constexpr (N == 1) {
       if (c->leaf_op != BinOp::none && in.plain) {
         std::size_t k = in.base + c->arg0_offset;
         if (k < start && in.slots[k].is_int() &&
             !__builtin_add_overflow(in.slots[k].as_int(), c->arg0_addend, &arg0)) {
           // The branch as if_local_int takes it.
-          if (int_compare(c->leaf_op, arg0, c->leaf_value) ? c->leaf_then : c->leaf_else) {
+          bool taken = int_compare(c->leaf_op, arg0, c->leaf_value);
+          if (taken ? c->leaf_then : c->leaf_else) {
             out = Dynamic::from_int(arg0);
             return Flow::normal;
           }
           arg0_made = true;
+          branch = taken ? c->leaf_then_stmt : c->leaf_else_stmt;
         }
       }
     }
@@ -396,7 +401,7 @@ struct FastPaths {
       return Flow::normal;
     }
     ++in.call_level;
-    Flow f = run_lent_frame<N>(in, c, sf, start, out);
+    Flow f = run_lent_frame<N>(in, c, sf, start, out, branch);
     --in.call_level;
     return f;
   }
@@ -461,10 +466,12 @@ struct FastPaths {
   }
 
   // run_frame for a frame push_lent_frame made, entered with the scope unchanged.
+  // branch: the value statement of the if_local_int branch the argument was found to take,
+  // run as the entry would run it.
   template <std::size_t N>
   [[gnu::always_inline]] static Flow run_lent_frame(Interp &in, const CallNode *c,
                                                     const ScriptFunction &fn, std::size_t start,
-                                                    Dynamic &out) {
+                                                    Dynamic &out, const Node *branch = nullptr) {
     std::size_t saved_base = in.base, saved_floor = in.floor;
     Dynamic *saved_this = in.this_ptr;
     in.base = in.floor = start;
@@ -473,7 +480,7 @@ struct FastPaths {
     if (FastFn entry = c->plain_entry) {
       out.clear();
       ++in.scope_level;
-      f = entry(in, c->plain_stmt, out);
+      f = branch ? value_expr<true>(in, branch, out) : entry(in, c->plain_stmt, out);
       --in.scope_level;
     } else {
       f = body(in, fn.body.get(), out);
