@@ -78,28 +78,18 @@ bool sort_ints_in_place(const RepeatedCall &comparer, Array &x) {
   for (const Dynamic &e : x)
     if (!e.is_int())
       return false;
-  switch (static_cast<BinOp>(op)) {
-  case BinOp::lt:
-    sort_ints_by<BinOp::lt>(x, swapped);
-    return true;
-  case BinOp::le:
-    sort_ints_by<BinOp::le>(x, swapped);
-    return true;
-  case BinOp::gt:
-    sort_ints_by<BinOp::gt>(x, swapped);
-    return true;
-  case BinOp::ge:
-    sort_ints_by<BinOp::ge>(x, swapped);
-    return true;
-  case BinOp::eq:
-    sort_ints_by<BinOp::eq>(x, swapped);
-    return true;
-  case BinOp::ne:
-    sort_ints_by<BinOp::ne>(x, swapped);
-    return true;
-  default:
+  // The comparisons in BinOp's order, from eq on.
+  static_assert(int(BinOp::ne) == int(BinOp::eq) + 1 && int(BinOp::lt) == int(BinOp::eq) + 2 &&
+                int(BinOp::gt) == int(BinOp::eq) + 3 && int(BinOp::le) == int(BinOp::eq) + 4 &&
+                int(BinOp::ge) == int(BinOp::eq) + 5);
+  constexpr void (*sorts[])(Array &, bool) = {&sort_ints_by<BinOp::eq>, &sort_ints_by<BinOp::ne>,
+                                              &sort_ints_by<BinOp::lt>, &sort_ints_by<BinOp::gt>,
+                                              &sort_ints_by<BinOp::le>, &sort_ints_by<BinOp::ge>};
+  const unsigned k = op - static_cast<unsigned>(BinOp::eq);
+  if (k >= std::size(sorts))
     return false;
-  }
+  sorts[k](x, swapped);
+  return true;
 }
 
 // A failing callback ends the sort with its error (a stopped or limited run must not sort
