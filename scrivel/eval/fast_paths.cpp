@@ -480,7 +480,7 @@ struct FastPaths {
     if (FastFn entry = c->plain_entry) {
       out.clear();
       ++in.scope_level;
-      f = branch ? value_expr<true>(in, branch, out) : entry(in, c->plain_stmt, out);
+      f = branch ? branch_value(in, branch, out) : entry(in, c->plain_stmt, out);
       --in.scope_level;
     } else {
       f = body(in, fn.body.get(), out);
@@ -832,6 +832,16 @@ struct FastPaths {
       }
     }
     return value_expr<Plain>(in, s, out);
+  }
+  // value_expr<true> in line, for a call that enters the branch itself.
+  [[gnu::always_inline]] static Flow branch_value(Interp &in, const Node *s, Dynamic &out) {
+    out.clear();
+    ++in.scope_level;
+    Flow f = in.expr(static_cast<const JumpNode *>(s)->value.get(), out);
+    --in.scope_level;
+    if (f == Flow::normal && out.is_shared())
+      out = std::move(out).flatten();
+    return f;
   }
   // The rest of value_branch, out of line: a branch that reads a local then needs no stack
   // frame of its own (the `{ n }` of a recursion's last step).
