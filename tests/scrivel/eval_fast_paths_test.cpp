@@ -256,8 +256,8 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "fn g(n) { if n < 2 { n } else { g(n - 1) + g(n - 2) } } let a = [g(10)]; a.push(g(11)); a",
       // calls that enter the branch their argument takes
       "fn g(n) { if n < 1 { 100 } else { g(n - 1) + n } } [g(0), g(5)]",
-      "fn g(n) { if n >= 3 { [n] } else { g(n + 1) } } let r = []; for k in 0..5 { r.push(g(k + "
-      "0)) } r",
+      ("fn g(n) { if n >= 3 { [n] } else { g(n + 1) } } "
+       "let r = []; for k in 0..5 { r.push(g(k + 0)) } r"),
       "fn g(n) { if n > 2 { g(n - 1) * 2 } else { if n == 2 { n + 40 } else { n } } } g(6)",
       "fn g(n) { if n < 1 { n.nothing() } else { g(n - 1) } } g(3)",
   };
