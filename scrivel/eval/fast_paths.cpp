@@ -266,6 +266,7 @@ struct FastPaths {
       bool one = !b.declares && b.stmts.size() == 1 && b.direct.size() == 1;
       c->plain_entry = one ? b.direct[0].first : nullptr;
       c->plain_stmt = one ? b.direct[0].second : nullptr;
+      note_leaf(c);
     }
     const ScriptFunction &sf = *c->plain;
 
@@ -304,6 +305,31 @@ struct FastPaths {
     return f;
   }
 
+  // Whether the plain function's one statement is an if_local_int on its parameter: then the
+  // call knows the branch from its argument, and a branch that is the parameter itself needs
+  // no frame.
+  static void note_leaf(const CallNode *c) {
+    c->leaf_op = BinOp::none;
+    if (c->args.size() != 1 || !c->arg0_local_add || !c->plain_stmt ||
+        c->plain_stmt->kind != NodeKind::If)
+      return;
+    auto *s = static_cast<const IfNode *>(c->plain_stmt);
+    if (s->cond->kind != NodeKind::BinOp)
+      return;
+    auto *b = static_cast<const BinOpNode *>(s->cond.get());
+    if (!b->local_int || b->local_offset != 0 || c->plain_entry != by_operator<IfLocalInt>(b->op) ||
+        !c->plain_entry)
+      return;
+    auto is_param = [](const Node *l) { return l && as_local(l)->offset == 0; };
+    c->leaf_then = is_param(s->then_local);
+    c->leaf_else = is_param(s->else_local);
+    // A branch if_local_int runs as value_expr (the other kinds go through the statement).
+    c->leaf_then_stmt = s->then_local ? nullptr : s->then_value_stmt;
+    c->leaf_else_stmt = s->else_local ? nullptr : s->else_value_stmt;
+    c->leaf_op = b->op;
+    c->leaf_value = b->int_value;
+  }
+
   // Arguments made of locals, constants and operators only: nothing in them looks a name up,
   // so they can be evaluated straight into the callee's frame.
   static bool frame_pure(const Node *n) {
@@ -334,11 +360,35 @@ struct FastPaths {
       return call_script<N>(in, n, out);
     if (__builtin_expect(!in.lent_guarded, 0))
       return call_direct_guarded<N>(in, n, out);
+    // The argument's integer form as frame_arg makes it, when the function branches on it.
+    bool arg0_made = false;
+    std::int64_t arg0 = 0;
+    const Node *branch = nullptr;
+    if constexpr (N == 1) {
+      if (c->leaf_op != BinOp::none && in.plain) {
+        std::size_t k = in.base + c->arg0_offset;
+        if (k < start && in.slots[k].is_int() &&
+            !__builtin_add_overflow(in.slots[k].as_int(), c->arg0_addend, &arg0)) {
+          // The branch as if_local_int takes it.
+          bool taken = int_compare(c->leaf_op, arg0, c->leaf_value);
+          if (taken ? c->leaf_then : c->leaf_else) {
+            out = Dynamic::from_int(arg0);
+            return Flow::normal;
+          }
+          arg0_made = true;
+          branch = taken ? c->leaf_then_stmt : c->leaf_else_stmt;
+        }
+      }
+    }
     const ScriptFunction &sf = *c->plain;
     // The call and the callee's entry, counted together: nothing asks in between.
     in.count(2);
     Dynamic *args = scope.push_lent_frame(sf.params.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
+      if (i == 0 && arg0_made) {
+        new (&args[0]) Dynamic(Dynamic::from_int(arg0));
+        continue;
+      }
       Flow f = frame_arg(in, c, i, args[i]);
       if (f != Flow::normal) {
         scope.pop_lent_frame(start, N);
@@ -351,7 +401,7 @@ struct FastPaths {
       return Flow::normal;
     }
     ++in.call_level;
-    Flow f = run_lent_frame<N>(in, c, sf, start, out);
+    Flow f = run_lent_frame<N>(in, c, sf, start, out, branch);
     --in.call_level;
     return f;
   }
@@ -416,10 +466,12 @@ struct FastPaths {
   }
 
   // run_frame for a frame push_lent_frame made, entered with the scope unchanged.
+  // branch: the value statement of the if_local_int branch the argument was found to take,
+  // run as the entry would run it.
   template <std::size_t N>
   [[gnu::always_inline]] static Flow run_lent_frame(Interp &in, const CallNode *c,
                                                     const ScriptFunction &fn, std::size_t start,
-                                                    Dynamic &out) {
+                                                    Dynamic &out, const Node *branch = nullptr) {
     std::size_t saved_base = in.base, saved_floor = in.floor;
     Dynamic *saved_this = in.this_ptr;
     in.base = in.floor = start;
@@ -428,7 +480,7 @@ struct FastPaths {
     if (FastFn entry = c->plain_entry) {
       out.clear();
       ++in.scope_level;
-      f = entry(in, c->plain_stmt, out);
+      f = branch ? branch_value(in, branch, out) : entry(in, c->plain_stmt, out);
       --in.scope_level;
     } else {
       f = body(in, fn.body.get(), out);
@@ -781,6 +833,16 @@ struct FastPaths {
     }
     return value_expr<Plain>(in, s, out);
   }
+  // value_expr<true> in line, for a call that enters the branch itself.
+  [[gnu::always_inline]] static Flow branch_value(Interp &in, const Node *s, Dynamic &out) {
+    out.clear();
+    ++in.scope_level;
+    Flow f = in.expr(static_cast<const JumpNode *>(s)->value.get(), out);
+    --in.scope_level;
+    if (f == Flow::normal && out.is_shared())
+      out = std::move(out).flatten();
+    return f;
+  }
   // The rest of value_branch, out of line: a branch that reads a local then needs no stack
   // frame of its own (the `{ n }` of a recursion's last step).
   template <bool Plain>
@@ -935,6 +997,17 @@ bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &e
     return true;
   err = in.take_error(r, ctx_.pos);
   return false;
+}
+
+std::uint8_t RepeatedCall::in_place_comparison(bool &swapped) const {
+  Interp &in = ctx_.interp;
+  // What call tests before it compares in place, but the values' kinds.
+  if (!plain_ || !compare_ || version_ != in.env_version || plain_->params.size() != 2 ||
+      !in.plain || in.scope_changed || in.call_level >= in.engine.limits.call_depth_limit ||
+      in.scope.size() + 2 > in.engine.limits.variables_limit)
+    return 0;
+  swapped = lhs_ != 0;
+  return compare_;
 }
 
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {

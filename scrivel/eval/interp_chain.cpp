@@ -265,6 +265,10 @@ bool is_local_push_stmt(const Node &s) {
   return v.kind == NodeKind::Chain && v.fast == &local_push_node;
 }
 
+// Past this many pushes the array grows as it goes: a loop that long runs out of memory either
+// way, and should do so where it always did.
+constexpr std::uint64_t max_push_reserve = std::uint64_t{1} << 26;
+
 bool push_passes(Interp &in, const Node *s, Dynamic &var, std::int64_t &next, std::int64_t end) {
   auto *c = static_cast<const ChainNode *>(static_cast<const JumpNode *>(s)->value.get());
   const CallNode &m = *c->links[0].method;
@@ -290,6 +294,16 @@ bool push_passes(Interp &in, const Node *s, Dynamic &var, std::int64_t &next, st
   const TypeId item_type = cache.types[1];
   bool pushed = false, done = false;
   std::int64_t i = next;
+  // Nothing in the body can end the loop early but the limit: the array is made at its final
+  // size once rather than regrown (never more than regrowing would reach).
+  if (std::uint64_t left = static_cast<std::uint64_t>(end) - static_cast<std::uint64_t>(i) + 1;
+      left > 1 && left <= max_push_reserve) {
+    std::uint64_t want = items.size() + left;
+    if (limit)
+      want = std::min<std::uint64_t>(want, limit);
+    if (want > items.capacity())
+      items.reserve(want);
+  }
   for (;; ++i) {
     // The pass as the loop starts it, then the push as local_push_node makes it.
     if (!var.is_plain(Kind::integer))

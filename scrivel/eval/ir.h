@@ -216,6 +216,14 @@ struct CallNode : Node {
   bool arg0_local_add = false;
   std::uint32_t arg0_offset = 0;
   std::int64_t arg0_addend = 0;
+  // The plain function is `if param cmp k { ... } else { ... }` on its one parameter: the
+  // call finds the branch from its argument. One that gives the parameter back (leaf_then,
+  // leaf_else: a recursion's last step) needs no frame; one that is a value statement is
+  // entered directly. None: not that shape.
+  mutable BinOp leaf_op = BinOp::none;
+  mutable bool leaf_then = false, leaf_else = false;
+  mutable std::int64_t leaf_value = 0;
+  mutable const Node *leaf_then_stmt = nullptr, *leaf_else_stmt = nullptr;
   CallNode(Position p) : Node(NodeKind::Call, p) {}
 };
 

@@ -47,6 +47,10 @@ public:
   RepeatedCall &operator=(const RepeatedCall &) = delete;
   // The result in out; false on an error, which goes into err.
   bool call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const;
+  // The comparison (a BinOp) that call makes in place of the function for two integers, as
+  // things stand; swapped: it compares the second value with the first. Zero: call would run
+  // the function. A comparison made in place changes nothing this depends on.
+  std::uint8_t in_place_comparison(bool &swapped) const;
 
 private:
   const CallContext &ctx_;

@@ -1,4 +1,5 @@
 #include "base/try.h"
+#include "scrivel/eval/int_ops.h"
 #include "scrivel/packages/array_callback.h"
 #include "scrivel/packages/array_fns.h"
 #include "scrivel/packages/package_support.h"
@@ -56,6 +57,41 @@ EvalErrorPtr sort_natural(Array &x, bool desc) {
   }
 }
 
+template <BinOp Op> void sort_ints_by(Array &x, bool swapped) {
+  if (swapped)
+    stable_sort_by(x, [](const Dynamic &a, const Dynamic &b) {
+      return int_compare(Op, b.as_int(), a.as_int());
+    });
+  else
+    stable_sort_by(x, [](const Dynamic &a, const Dynamic &b) {
+      return int_compare(Op, a.as_int(), b.as_int());
+    });
+}
+
+// Integers under a comparer that the call compares in place: the same answers, the same
+// steps of the same sort, without a call per pair. False: not that case.
+bool sort_ints_in_place(const RepeatedCall &comparer, Array &x) {
+  bool swapped = false;
+  std::uint8_t op = comparer.in_place_comparison(swapped);
+  if (!op)
+    return false;
+  for (const Dynamic &e : x)
+    if (!e.is_int())
+      return false;
+  // The comparisons in BinOp's order, from eq on.
+  static_assert(int(BinOp::ne) == int(BinOp::eq) + 1 && int(BinOp::lt) == int(BinOp::eq) + 2 &&
+                int(BinOp::gt) == int(BinOp::eq) + 3 && int(BinOp::le) == int(BinOp::eq) + 4 &&
+                int(BinOp::ge) == int(BinOp::eq) + 5);
+  constexpr void (*sorts[])(Array &, bool) = {&sort_ints_by<BinOp::eq>, &sort_ints_by<BinOp::ne>,
+                                              &sort_ints_by<BinOp::lt>, &sort_ints_by<BinOp::gt>,
+                                              &sort_ints_by<BinOp::le>, &sort_ints_by<BinOp::ge>};
+  const unsigned k = op - static_cast<unsigned>(BinOp::eq);
+  if (k >= std::size(sorts))
+    return false;
+  sorts[k](x, swapped);
+  return true;
+}
+
 // A failing callback ends the sort with its error (a stopped or limited run must not sort
 // on); the array then holds every element, partly sorted.
 EvalErrorPtr sort_by_callback(const CallContext &ctx, Array &x, const FnPtr &f) {
@@ -63,6 +99,8 @@ EvalErrorPtr sort_by_callback(const CallContext &ctx, Array &x, const FnPtr &f) 
     return nullptr;
   EvalErrorPtr failure;
   const RepeatedCall comparer(ctx, f, 2);
+  if (sort_ints_in_place(comparer, x))
+    return nullptr;
   stable_sort_by(x, [&](const Dynamic &a, const Dynamic &b) {
     if (failure)
       return false;

@@ -4,6 +4,7 @@
 #include "scrivel/packages/unicode_text.h"
 #include "scrivel/types/utf8.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace scrivel::string_fns {
@@ -91,6 +92,24 @@ Array pieces(std::string_view s, std::string_view delim, std::int64_t segments) 
     }
     if (segments < 0 || static_cast<std::int64_t>(out.size()) < segments)
       out.push_back(text_piece(""));
+    return out;
+  }
+  if (delim.size() == 1) {
+    // One byte: the pieces are counted first (one pass the compiler vectorizes), so that the
+    // array is made once at its size rather than regrown while a long text is split.
+    const char d = delim[0];
+    std::size_t n = static_cast<std::size_t>(std::count(s.begin(), s.end(), d)) + 1;
+    if (segments >= 0)
+      n = std::min(n, static_cast<std::size_t>(segments));
+    out.reserve(n);
+    while (segments < 0 || static_cast<std::int64_t>(out.size()) + 1 < segments) {
+      std::size_t f = s.find(d, i);
+      if (f == std::string_view::npos)
+        break;
+      out.push_back(maker.make(s.substr(i, f - i)));
+      i = f + 1;
+    }
+    out.push_back(maker.make(s.substr(i)));
     return out;
   }
   while (segments < 0 || static_cast<std::int64_t>(out.size()) + 1 < segments) {

@@ -150,6 +150,11 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       ("let a = []; for k in 0..80 { a.push((k * 37) % 23) } let b = a; let c = a; "
        "a.sort(|p, q| q <= p); b.sort(|p, q| p != q); c.sort(|p, q| p >= q); [a, b, c]"),
       "let a = [3, 1.5, 2, -1, 0.5]; a.sort(|p, q| p < q); a",
+      ("let a = []; for k in 0..70 { a.push((k * 53) % 31) } let b = a; let c = a; let d = a; "
+       "a.sort(|p, q| p == q); b.sort(|p, q| q > p); c.sort(|p, q| q < p); d.sort(|p, q| p <= q); "
+       "[a, b, c, d]"),
+      "let a = [3, 9223372036854775807, -9223372036854775807 - 1, 0]; a.sort(|p, q| p > q); a",
+      "let a = [4, 2, 3]; let s = [a]; s[0].sort(|p, q| p < q); [a, s]",
       "let a = [3, \"x\", 1]; a.sort(|p, q| p > q); a",
       "let a = [2, 1]; let f = |p, q| p < q; a.sort(f); [a, f.call(1, 2)]",
       "let a = [5, 3, 8, 1]; let n = 0; a.sort(|p, q| { n += 1; p > q }); [a, n > 0]",
@@ -179,6 +184,7 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let a = []; let f = || a; for k in 0..3 { a.push(k) } [a, f.call()]",
       "let a = []; let x = 1; let f = || x; for k in 0..3 { a.push(x) } a",
       "let a = []; for k in 0..1 { a.push(k) } for k in 5..5 { a.push(k) } a",
+      "let a = [9]; for k in 0..3 { a.push(k) } for k in 0..=40 { a.push(-k) } [a.len(), a[44]]",
       // range loops whose body is only local op= number constant
       "let i = 0; let f = 0.0; for k in 0..10 { i += 1; f += 1.5 } [i, f]",
       "let p = 1; let f = 1.0; for k in 1..=6 { p *= 3; p -= 1; f /= 2.0; f *= 3.0 } [p, f]",
@@ -193,6 +199,13 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let n = 0; for k in 0..4 { k *= 10; n += 1 } n",
       "let i = 0; for k in 5..5 { i += 1 } for k in 3..=1 { i += 1 } i",
       "let i = 0; for k in 9223372036854775806..=9223372036854775807 { i += 1 } i",
+      ("let i = 5; let f = 0.1; let g = 1.0; let h = 3.0; "
+       "for k in 0..1000 { f += 0.1; i -= 3; g /= 1.5; h -= 0.7; h *= 1.0 } [i, f, g, h]"),
+      "let i = 5; let f = 0.1; for k in 0..1000 { f *= 1.01; i += 2; f -= 0.3 } [i, f]",
+      "let i = 9223372036854775797; for k in 0..10 { i += 1 } i",
+      "let i = -9223372036854775798; let j = 0; for k in 0..10 { i += -1; j -= -2 } [i, j]",
+      "let i = 9223372036854775797; for k in 0..=10 { i += 1 } i",
+      "let i = 0; let f = 0.5; for k in 0..1000 { i += 4611686018427387; f += 0.25 } [i, f]",
       "fn f(n) { let i = 0; for k in 0..n { i += 3 } i } [f(4), f(0)]",
       "let i = 0; eval(\"let j = 1\"); for k in 0..3 { i += 1; j += 1 } [i, j]",
       // the same with local op= local, over ranges and arrays read in place
@@ -230,6 +243,23 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "fn f(n) { if n < 1 { 0 } else { f(n - 1) + 1 } } f(50)",
       "fn f(n) { if n < 1 { 0 } else { f(n - 1) + 1 } } f(70)",
       "fn f(n) { } fn g(n) { let k = n; k } let r = []; for k in 0..2 { r.push([f(k), g(k)]) } r",
+      // calls answered without a frame: the branch taken gives the parameter back
+      "fn g(n) { if n >= 2 { g(n - 1) + g(n - 2) } else { n } } [g(0), g(1), g(12)]",
+      "fn g(n) { if n > 9223372036854775806 { n } else { g(n + 1) } } g(9223372036854775804)",
+      "fn g(n) { if n < -9223372036854775807 { n } else { g(n - 1) } } g(-9223372036854775805)",
+      "fn g(n) { if n < 0 { n } else { g(n + 1) } } g(9223372036854775806)",
+      "fn g(n) { if n < 2 { n } else { g(n - 1) } } [g(5), g(4.5)]",
+      "fn g(n) { if n < 2 { n } else { g(n - 1) } } g(\"x\")",
+      "fn g(n) { if n == 3 { n } else { [n, g(n + 1)] } } g(0)",
+      "fn g(n) { if n != 3 { n } else { g(n + 1) * 10 } } [g(3), g(2)]",
+      "fn g(n) { if n <= 0 { n } else { g(n - 1) - 1 } } g(6)",
+      "fn g(n) { if n < 2 { n } else { g(n - 1) + g(n - 2) } } let a = [g(10)]; a.push(g(11)); a",
+      // calls that enter the branch their argument takes
+      "fn g(n) { if n < 1 { 100 } else { g(n - 1) + n } } [g(0), g(5)]",
+      ("fn g(n) { if n >= 3 { [n] } else { g(n + 1) } } "
+       "let r = []; for k in 0..5 { r.push(g(k + 0)) } r"),
+      "fn g(n) { if n > 2 { g(n - 1) * 2 } else { if n == 2 { n + 40 } else { n } } } g(6)",
+      "fn g(n) { if n < 1 { n.nothing() } else { g(n - 1) } } g(3)",
   };
   auto text = [](const auto &r) {
     return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
@@ -308,6 +338,25 @@ TEST(Comparers, MeetTheCallDepthAndVariableLimitsAsCalls) {
     EXPECT_EQ(text(plain.eval(script)), text(general.eval(script)))
         << l.depth << " " << l.variables;
   }
+}
+
+TEST(RecursionLeaves, MeetTheCallDepthLimitAsCalls) {
+  // A last step answered without its frame still counts as a call against the depth limit.
+  const char *scripts[] = {
+      "fn f(n) { if n < 1 { n } else { f(n - 1) } } [f(0), f(1), f(2), f(3)]",
+      "fn f(n) { if n >= 1 { f(n - 1) } else { n } } [f(0), f(1), f(2), f(3)]",
+      "fn f(n) { if n < 2 { n } else { f(n - 1) + f(n - 2) } } f(4)",
+  };
+  auto text = [](const auto &r) {
+    return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
+  };
+  for (const char *script : scripts)
+    for (std::uint64_t depth : {1, 2, 3, 4, 5}) {
+      Engine plain, general;
+      plain.limits.call_depth_limit = general.limits.call_depth_limit = depth;
+      general.on_progress = [](std::uint64_t) -> std::optional<Dynamic> { return std::nullopt; };
+      EXPECT_EQ(text(plain.eval(script)), text(general.eval(script))) << depth << " " << script;
+    }
 }
 
 TEST(ArrayLoops, CountTheSameOperations) {

@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"\"abc\".split(\"x\")", "[\"abc\"]"}, Case{"\"\".split(\",\")", "[\"\"]"},
         Case{"\"a::b::c\".split(\"::\", 2)", "[\"a\", \"b::c\"]"},
         Case{"\"a::b::c\".split_rev(\"::\", 2)", "[\"c\", \"a::b\"]"},
+        // one-byte delimiters, counted before the pieces are made
+        Case{"[\",a,\".split(\",\"), \"a,b\".split(',', 9), \"a,b,c\".split(',', 3), "
+             "\",,\".split(',')]",
+             "[[\"\", \"a\", \"\"], [\"a\", \"b\"], [\"a\", \"b\", \"c\"], [\"\", \"\", \"\"]]"},
+        Case{"\"xéyéz\".split('é')", "[\"x\", \"y\", \"z\"]"},
         Case{"\"éb\".to_chars()", "['é', 'b']"}, Case{"\"\".to_chars()", "[]"}));
 
 // The size limit holds inside pad: before the change when the length is too large, after
