@@ -215,3 +215,29 @@ console.log(pm.environment.toJSON().id === ids[0], pm.response.toJSON().id === i
 }
 
 } // namespace
+
+namespace {
+
+// Runs through the same host modules share what their calls resolved to: a script's own
+// function of a built-in's name must stay its own, run after run, beside scripts without one.
+TEST(PostmanRuns, AScriptsOwnFunctionShadowsTheBuiltInInItsRunsOnly) {
+  struct Case {
+    const char *code;
+    const char *printed;
+  };
+  const Case cases[] = {
+      {"console.log(btoa('a'));", "YQ=="},
+      {"function btoa(x) { return 'mine ' + x; }\nconsole.log(btoa('a'));", "mine a"},
+      {"console.log(btoa('a'));", "YQ=="},
+      {"function btoa(x) { return 'mine ' + x; }\nconsole.log(btoa('a'));", "mine a"},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case &c : cases) {
+      const ScriptRun run =
+          run_script(c.code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+      ASSERT_FALSE(run.result.error) << *run.result.error;
+      EXPECT_EQ(run.result.console_lines, std::vector<std::string>{c.printed}) << c.code;
+    }
+}
+
+} // namespace
