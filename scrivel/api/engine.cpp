@@ -6,6 +6,7 @@
 #include "scrivel/packages/standard.h"
 #include "scrivel/types/fn_ptr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -51,7 +52,10 @@ Engine::Engine() : on_print(default_print), on_debug(default_debug) {
 
 Engine::~Engine() = default;
 
-ScriptModule &Engine::global_module() { return *global_; }
+ScriptModule &Engine::global_module() {
+  global_lent_ = true;
+  return *global_;
+}
 
 void Engine::register_module(std::string name, std::shared_ptr<ScriptModule> module) {
   module->build_index();
@@ -72,11 +76,57 @@ std::string Engine::type_display_name(std::string_view full) const {
   return friendly_type_name(full);
 }
 
+namespace {
+
+// A version shared by the runs that resolve through the same modules in the same order. The
+// table holds those modules, so a function a call site caches outlives every run that can
+// find it under the version; a set dropped from the table never gets its version back.
+struct SharedVersion {
+  std::vector<std::shared_ptr<const ScriptModule>> modules;
+  std::uint64_t version = 0;
+};
+constexpr std::size_t most_shared_versions = 32;
+
+bool same_modules(const SharedVersion &v, std::span<const std::shared_ptr<const ScriptModule>> libs,
+                  std::span<const std::shared_ptr<const ScriptModule>> base) {
+  if (v.modules.size() != libs.size() + base.size())
+    return false;
+  return std::equal(libs.begin(), libs.end(), v.modules.begin()) &&
+         std::equal(base.begin(), base.end(), v.modules.begin() + libs.size());
+}
+
+// Program caches are per thread, and so are the call sites that read these versions.
+void take_shared_version(Interp &in, std::span<const std::shared_ptr<const ScriptModule>> base) {
+  thread_local std::vector<SharedVersion> table;
+  const std::span<const std::shared_ptr<const ScriptModule>> libs(in.libs);
+  for (std::size_t i = table.size(); i > 0; --i)
+    if (same_modules(table[i - 1], libs, base)) {
+      // The newest last: the set dropped first is the one used longest ago.
+      std::rotate(table.begin() + static_cast<std::ptrdiff_t>(i - 1),
+                  table.begin() + static_cast<std::ptrdiff_t>(i), table.end());
+      in.env_version = table.back().version;
+      return;
+    }
+  if (table.size() >= most_shared_versions)
+    table.erase(table.begin());
+  SharedVersion v;
+  v.modules.assign(libs.begin(), libs.end());
+  v.modules.insert(v.modules.end(), base.begin(), base.end());
+  v.version = in.env_version;
+  table.push_back(std::move(v));
+}
+
+} // namespace
+
 std::expected<Dynamic, EvalErrorPtr> Engine::run_in(const Program &program, Scope &scope) {
   global_->build_index();
   Interp in(*this, scope);
   in.source = program.source;
   in.libs.push_back(program.lib);
+  // An untouched global module holds nothing, so it does not tell sets apart.
+  if (fixed_modules && !global_lent_ && static_modules.empty() && !base_modules.empty() &&
+      base_modules.front() == global_)
+    take_shared_version(in, std::span(base_modules).subspan(1));
   in.base = scope.size();
   in.floor = 0;
   Dynamic value;

@@ -94,11 +94,17 @@ public:
   // [0] the engine's global module, [1] the shared standard module.
   std::vector<std::shared_ptr<const ScriptModule>> base_modules;
   std::map<std::string, std::shared_ptr<ScriptModule>> static_modules;
+  // The host promises that base_modules and what they hold stay as they are for the engine's
+  // life. Runs of one program through the same modules, in this engine or another built alike,
+  // then keep their call-site caches instead of resolving every call again.
+  bool fixed_modules = false;
 
 private:
   std::expected<Dynamic, EvalErrorPtr> run_in(const Program &program, Scope &scope);
 
   std::shared_ptr<ScriptModule> global_;
+  // global_module() was handed out: the global module may have changed since any run.
+  bool global_lent_ = false;
   std::unique_ptr<ModuleResolver> resolver_;
 };
 

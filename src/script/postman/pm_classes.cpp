@@ -170,12 +170,12 @@ public:
 
 private:
   ScopeListings listings(const CallContext &ctx) const {
-    return {id_, [&ctx, this] { return call_native(ctx, f_.object, {}); },
+    return {&id_, [&ctx, this] { return call_native(ctx, f_.object, {}); },
             [&ctx, this] { return call_native(ctx, f_.json.empty() ? f_.object : f_.json, {}); }};
   }
   TierFunctions f_;
   std::optional<std::string> name_;
-  std::string id_ = new_uuid();
+  LazyUuid id_;
   std::shared_ptr<std::uint64_t> mutations_ = std::make_shared<std::uint64_t>(0);
 };
 
@@ -602,7 +602,7 @@ public:
     if (name == "responseSize")
       return Dynamic::from_int(data_.size);
     if (name == "id")
-      return Dynamic::from_text(id_);
+      return Dynamic::from_text(id_.get());
     if (name == "body")
       return Dynamic::from_string(data_.body);
     if (name == "cookies")
@@ -703,7 +703,7 @@ public:
   }
   Dynamic plain_map() const override {
     ScriptMap m;
-    m.set("id", Dynamic::from_text(id_));
+    m.set("id", Dynamic::from_text(id_.get()));
     m.set("status", Dynamic::from_text(data_.reason));
     if (data_.code)
       m.set("code", code());
@@ -900,7 +900,7 @@ private:
   std::shared_ptr<PmList> headers_;
   // The cookies a response sets go to the jar, not here.
   std::shared_ptr<PmList> cookies_ = std::make_shared<PmList>(PmListKind::cookie);
-  std::string id_ = new_uuid();
+  LazyUuid id_;
   std::shared_ptr<PmJsonBody> json_;
 };
 
@@ -1468,7 +1468,7 @@ NativeResult scope_rows(const ScopeListings &s, bool typed) {
 
 std::optional<NativeResult> scope_property(const ScopeListings &s, std::string_view name) {
   if (name == "id")
-    return NativeResult(Dynamic::from_text(s.id));
+    return NativeResult(Dynamic::from_text(s.id->get()));
   if (name == "values")
     return scope_rows(s, false);
   return std::nullopt;
@@ -1480,7 +1480,7 @@ std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const P
   if (name == "toJSON") {
     auto values = SELVOR_TRY(scope_rows(s, true));
     ScriptMap out;
-    out.set("id", Dynamic::from_text(s.id));
+    out.set("id", Dynamic::from_text(s.id->get()));
     out.set("values", std::move(values));
     return NativeResult(Dynamic::from_map(std::move(out)));
   }

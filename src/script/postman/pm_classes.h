@@ -3,6 +3,7 @@
 #include "domain/records/request.h"
 #include "domain/records/stored_response.h"
 #include "script/postman/pm_object.h"
+#include "script/postman/pm_sdk.h"
 #include "script/run/run_setup.h"
 #include "script/run/script_packages.h"
 
@@ -87,7 +88,7 @@ struct PmRunInput {
 // syncVariablesTo, syncVariablesFrom (through the scope's own set) and the discontinued
 // variables(). `listing` gives the visible variables, `stored` the ones the JSON form lists.
 struct ScopeListings {
-  std::string_view id;
+  const LazyUuid *id;
   std::function<NativeResult()> listing;
   std::function<NativeResult()> stored;
 };

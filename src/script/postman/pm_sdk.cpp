@@ -269,9 +269,9 @@ public:
 private:
   ScopeListings listings() const {
     auto all = [this] { return NativeResult(Dynamic::from_map(values_.clone())); };
-    return {id_, all, all};
+    return {&id_, all, all};
   }
-  std::string id_ = new_uuid();
+  LazyUuid id_;
 };
 
 // From [{key, value}], {values: [...]} or a plain object; a repeated key keeps its first place.

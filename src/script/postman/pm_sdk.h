@@ -11,6 +11,19 @@ Dynamic sdk_module_object();
 // A random version-4 UUID in lower-case hyphenated form; empty when no random bytes came.
 std::string new_uuid();
 
+// An object's id, drawn when first read: most objects a run builds never show theirs.
+class LazyUuid {
+public:
+  const std::string &get() const {
+    if (id_.empty())
+      id_ = new_uuid();
+    return id_;
+  }
+
+private:
+  mutable std::string id_;
+};
+
 // The statics' method names, for the engine.
 std::span<const scrivel::NativeFnDesc> pm_sdk_functions();
 

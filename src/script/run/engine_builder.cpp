@@ -118,19 +118,18 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
 
 std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http,
                                                          ScriptSyntax syntax) {
-  static std::once_flag once;
-  // By kind, http and whether the map's Postman-only rows are in.
+  // By kind, http and whether the map's Postman-only rows are in; each built when first
+  // needed, as most processes run scripts of one or two of these.
+  static std::array<std::once_flag, 8> once;
   static std::array<std::shared_ptr<const scrivel::ScriptModule>, 8> modules;
-  std::call_once(once, [] {
-    for (int k = 0; k < 2; ++k)
-      for (int h = 0; h < 2; ++h)
-        for (int p = 0; p < 2; ++p)
-          modules[k * 4 + h * 2 + p] =
-              build_module(static_cast<EngineKind>(k), h == 1,
-                           p == 1 ? ScriptSyntax::postman : ScriptSyntax::scrivel);
+  const bool postman_rows = syntax == ScriptSyntax::postman;
+  const std::size_t i =
+      static_cast<std::size_t>(kind) * 4 + (with_http ? 2 : 0) + (postman_rows ? 1 : 0);
+  std::call_once(once[i], [&] {
+    modules[i] =
+        build_module(kind, with_http, postman_rows ? ScriptSyntax::postman : ScriptSyntax::scrivel);
   });
-  return modules[static_cast<int>(kind) * 4 + (with_http ? 2 : 0) +
-                 (syntax == ScriptSyntax::postman ? 1 : 0)];
+  return modules[i];
 }
 
 std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
@@ -161,6 +160,8 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
                               host_module(kind, with_http, handles->setup->syntax));
   if (handles->setup->syntax == ScriptSyntax::bruno)
     engine->base_modules.insert(engine->base_modules.begin() + 1, bruno_variables_module());
+  // The host modules are built once per process and never change.
+  engine->fixed_modules = true;
   if (handles->setup->collection_root) {
     auto resolver = std::make_unique<scrivel::FileModuleResolver>();
     resolver->confine_to(*handles->setup->collection_root);

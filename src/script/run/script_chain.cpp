@@ -185,12 +185,10 @@ void take_state(ScriptRunResult &r, RunState &&s) {
 // Postman scripts reach the request, the response and the variables through `pm`, and,
 // unless the script opts out, through the legacy sandbox's globals.
 void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object,
-             std::string_view code) {
+             std::string_view code, Dynamic req, const Dynamic &info) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  Dynamic req = build_req_object(request);
   const Dynamic *req_url = req.as_map().find("url");
   Dynamic url = req_url ? req_url->clone() : Dynamic();
-  Dynamic info = build_info_object(setup.info);
   postman::PmRunInput input;
   input.req = std::move(req);
   input.state = &request;
@@ -284,8 +282,16 @@ void take_new_body(ScriptRunResult &result, const bruno::ResponseHandle &respons
 void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
                            std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  if (setup.syntax == ScriptSyntax::postman)
-    push_pm(run, request, res_object, code);
+  // pm and the constants below read the same request and run info: each is built once and
+  // every reader gets a copy of its own.
+  std::optional<Dynamic> req, info;
+  if (setup.syntax == ScriptSyntax::postman) {
+    req = build_req_object(request);
+    info = build_info_object(setup.info);
+    push_pm(run, request, res_object, code, req->clone(), *info);
+  }
+  auto take_req = [&] { return req ? std::move(*req) : build_req_object(request); };
+  auto take_info = [&] { return info ? std::move(*info) : build_info_object(setup.info); };
   if (setup.syntax == ScriptSyntax::bruno) {
     push_bruno_objects(run, request, res_object);
     Dynamic cookies;
@@ -304,13 +310,13 @@ void push_native_constants(EngineRun &run, const RequestState &request, const Dy
     if (const Dynamic *c = res.as_map().find("cookies"))
       cookies = c->clone();
     run.scope.push_constant("res", std::move(res));
-    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("info", take_info());
     run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
-    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("req", take_req());
     run.scope.push_constant("cookies", std::move(cookies));
   } else {
-    run.scope.push_constant("req", build_req_object(request));
-    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("req", take_req());
+    run.scope.push_constant("info", take_info());
     run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
   }
 }

@@ -194,3 +194,50 @@ TEST(PmRuntimeMembers, DeletedMembersGlobalsAndDatesAsTheSandboxGivesThem) {
     EXPECT_EQ(last, c.line) << c.code;
   }
 }
+
+namespace {
+
+// Ids are drawn when first read; each must still be one UUID per object for the whole run.
+TEST(PostmanIds, EachObjectKeepsOneUuid) {
+  selvor::script::ExchangeResponse response;
+  response.status = 200;
+  const ScriptRun run = run_script(R"(
+const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+const objects = [pm.environment, pm.globals, pm.collectionVariables, pm.response];
+const ids = objects.map(o => o.id);
+console.log(ids.every(id => uuid.test(id)), new Set(ids).size === ids.length);
+console.log(objects.every((o, i) => o.id === ids[i]));
+console.log(pm.environment.toJSON().id === ids[0], pm.response.toJSON().id === ids[3]);
+)",
+                                   ScriptKind::tests, nullptr, response, ScriptSyntax::postman);
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"true true", "true", "true true"}));
+}
+
+} // namespace
+
+namespace {
+
+// Runs through the same host modules share what their calls resolved to: a script's own
+// function of a built-in's name must stay its own, run after run, beside scripts without one.
+TEST(PostmanRuns, AScriptsOwnFunctionShadowsTheBuiltInInItsRunsOnly) {
+  struct Case {
+    const char *code;
+    const char *printed;
+  };
+  const Case cases[] = {
+      {"console.log(btoa('a'));", "YQ=="},
+      {"function btoa(x) { return 'mine ' + x; }\nconsole.log(btoa('a'));", "mine a"},
+      {"console.log(btoa('a'));", "YQ=="},
+      {"function btoa(x) { return 'mine ' + x; }\nconsole.log(btoa('a'));", "mine a"},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case &c : cases) {
+      const ScriptRun run =
+          run_script(c.code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+      ASSERT_FALSE(run.result.error) << *run.result.error;
+      EXPECT_EQ(run.result.console_lines, std::vector<std::string>{c.printed}) << c.code;
+    }
+}
+
+} // namespace

@@ -323,6 +323,28 @@ TEST(ScriptChains, ThePostmanRequestIsTheOneTheEarlierScriptsLeft) {
   EXPECT_EQ(tests.console_lines, read);
 }
 
+// A Postman script's plain `req` and `info` and its pm objects are copies of their own: a
+// change made through one is not seen through the other.
+TEST(ScriptChains, ThePlainRequestIsNotThePostmanOne) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  ScriptScopeRecord own;
+  own.scripts = {RuntimeScript{ScriptKind::before_request,
+                               R"(try { req.headers["x-b"] = "b"; } catch (e) {}
+                                  try { req.headerRows.push({key: "X-B", value: "b"}); } catch (e) {}
+                                  try { info.eventName = "changed"; } catch (e) {}
+                                  console.log(pm.request.headers.has("X-B"), pm.info.eventName,
+                                              req.method === pm.request.method);)",
+                               ScriptSyntax::postman}};
+  selvor::RequestState request;
+  request.url = "http://h/old";
+  auto result = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(result) << result.error();
+  const std::vector<std::string> seen = {"false prerequest true"};
+  EXPECT_EQ(result->console_lines, seen);
+  EXPECT_TRUE(request.headers.empty());
+}
+
 TEST(ScriptChains, AFailedExchangeRunsNoAfterResponseScripts) {
   ChainContext chain;
   auto r = ok_response();
