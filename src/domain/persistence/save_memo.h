@@ -13,9 +13,11 @@
 
 namespace selvor::persistence {
 
-// A request as its file was last written from (or, in a linked folder, read from).
+// A request as its file was last written from (or, in a linked folder, read from): its id and
+// a hash of all of it, not a copy, which would double what a large collection holds.
 struct RequestMemo {
-  RequestItem item;
+  std::string id;
+  std::uint64_t digest = 0;
   std::int64_t order = 0;
   std::string path;
   // The overlay entries it gave, under `owner`.
