@@ -58,7 +58,7 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
     std::optional<std::string> known;
     {
       std::lock_guard lock(baseline->mutex);
-      if (auto at = baseline->hashes.find(path); at != baseline->hashes.end())
+      if (auto at = baseline->hashes.find(path.native()); at != baseline->hashes.end())
         known = at->second;
     }
     if (!known)
@@ -192,7 +192,7 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
     auto &rendered = rendered_[root];
     const auto &written_by = written_by_[root];
     // Written while or after the folder was read: what was read may not be on disk.
-    auto written_since = [&](const fs::path &path) {
+    auto written_since = [&](const std::string &path) {
       auto at = written_by.find(path);
       return at != written_by.end() && at->second > read_after;
     };
@@ -203,7 +203,7 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
     auto &memo = memos_[root];
     std::set<std::string, std::less<>> taken;
     for (auto &[dir, level] : read.levels) {
-      bool fresh = !written_since(fs::path(dir) / "folder.yml");
+      bool fresh = !written_since((fs::path(dir) / "folder.yml").native());
       for (const auto &child : level.children)
         if (const auto *request = std::get_if<persistence::RequestMemo>(&child))
           fresh = fresh && !written_since(request->path);
@@ -424,9 +424,9 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   if (job.baseline && !outcome.error) {
     std::lock_guard lock(job.baseline->mutex);
     for (const auto &[path, hash] : outcome.linked_written)
-      job.baseline->hashes.insert_or_assign(path, hash);
+      job.baseline->hashes.insert_or_assign(path.native(), hash);
     for (const auto &path : outcome.linked_deleted)
-      job.baseline->hashes.erase(path);
+      job.baseline->hashes.erase(path.native());
   }
   if (outcome.error)
     std::fprintf(stderr, "failed to write Selvor profile tree: %s\n", outcome.error->c_str());
