@@ -107,6 +107,17 @@ void forget_levels_of(persistence::SaveMemo &memo, const std::vector<fs::path> &
   });
 }
 
+// The collections read are let go: no request of the memo is told by its address any more.
+void release_reads(persistence::SaveMemo &memo) {
+  if (memo.read_from.empty())
+    return;
+  memo.read_from.clear();
+  for (auto &[dir, level] : memo.levels)
+    for (auto &child : level.children)
+      if (auto *request = std::get_if<persistence::RequestMemo>(&child))
+        request->read = nullptr;
+}
+
 } // namespace
 
 StorageStatus storage_status(const StorageOutcome &outcome) {
@@ -218,6 +229,7 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
         memo.level_of.insert_or_assign(id, std::move(dir));
     // The levels are now as read, not as the last save's snapshot.
     memo.generation = 0;
+    memo.read_from.push_back(shared);
   });
 }
 
@@ -376,6 +388,8 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   } forget{memo};
   auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),
                                               &rendered, &memo);
+  // Held any longer, the collections read would be copied by the next edit.
+  release_reads(memo);
   StorageOutcome outcome;
   outcome.generation = job.generation;
   outcome.path = job.root;

@@ -201,8 +201,15 @@ struct TreeWriter {
       return {};
     // Keys taken from a read stand for the files as they were read.
     const bool planned = plan.keys_only || plan.writes_path(path);
-    return {item.id, request_item_digest(item), order,  path.native(), owner,
-            std::move(split.secrets), std::move(split.paths), planned};
+    return {item.id,
+            request_item_digest(item),
+            plan.keys_only ? &item : nullptr,
+            order,
+            path.native(),
+            owner,
+            std::move(split.secrets),
+            std::move(split.paths),
+            planned};
   }
 
   // The profile's own trees are compared with what they were last saved from, level by level:
@@ -292,6 +299,8 @@ struct TreeWriter {
   bool same_item(const RequestMemo &was, const RequestItem &item) const {
     if (plan.edited)
       return was.id == item.id && !plan.edited->contains(item.id);
+    if (was.read == &item && !plan.memo->read_from.empty())
+      return was.id == item.id;
     return was.id == item.id && was.digest == request_item_digest(item);
   }
   bool same_fields(const FolderNode &was, const FolderNode &folder) const {
