@@ -14,9 +14,8 @@ namespace {
 
 bool is_below(std::string_view path, const fs::path &folder) {
   const std::string &dir = folder.native();
-  return path.starts_with(dir) &&
-         (path.size() == dir.size() || (!dir.empty() && dir.back() == '/') ||
-          path[dir.size()] == '/');
+  return path.starts_with(dir) && (path.size() == dir.size() ||
+                                   (!dir.empty() && dir.back() == '/') || path[dir.size()] == '/');
 }
 
 } // namespace

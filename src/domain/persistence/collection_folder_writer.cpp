@@ -201,15 +201,15 @@ struct TreeWriter {
       return {};
     // Keys taken from a read stand for the files as they were read.
     const bool planned = plan.keys_only || plan.writes_path(path);
-    return {item.id,
-            request_item_digest(item),
-            plan.keys_only ? &item : nullptr,
-            order,
-            path.native(),
-            owner,
-            std::move(split.secrets),
-            std::move(split.paths),
-            planned};
+    return {.id = item.id,
+            .digest = request_item_digest(item),
+            .read = plan.keys_only ? &item : nullptr,
+            .order = order,
+            .path = path.native(),
+            .owner = owner,
+            .secrets = std::move(split.secrets),
+            .paths = std::move(split.paths),
+            .planned = planned};
   }
 
   // The profile's own trees are compared with what they were last saved from, level by level:

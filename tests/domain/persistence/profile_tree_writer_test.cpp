@@ -551,8 +551,9 @@ TEST_F(ProfileTreeWriter, ASaveFromItsMemoWritesEveryEditASaveWithoutOneWrites) 
       {"when it was saved", {[](RequestItem &r) { r.saved_at_ms = 1'790'000'000'123; }}},
       {"its last response", {[](RequestItem &r) { r.response_id = "resp-1"; }}},
       {"the body mode", {[](RequestItem &r) { r.request.body_mode = BodyMode::binary_file; }}},
-      {"a script",
-       {[](RequestItem &r) { r.request.runtime.scripts.push_back({{}, "log(1)", {}}); }}},
+      {"a script", {[](RequestItem &r) {
+         r.request.runtime.scripts.push_back({{}, "log(1)", {}});
+       }}},
       {"an edit and its undo",
        {[](RequestItem &r) { r.request.url += "?edited=1"; },
         [](RequestItem &r) { r.request.url.resize(r.request.url.size() - 9); }}},
@@ -562,8 +563,8 @@ TEST_F(ProfileTreeWriter, ASaveFromItsMemoWritesEveryEditASaveWithoutOneWrites) 
   int n = 0;
   for (const Case &k : cases)
     for (const Source source : {Source::save, Source::read}) {
-      const std::string label =
-          std::string(k.change) + (source == Source::save ? ", memo of a save" : ", memo of a read");
+      const std::string label = std::string(k.change) +
+                                (source == Source::save ? ", memo of a save" : ", memo of a read");
       const fs::path base = dir.path() / std::to_string(n++);
       const fs::path data = base / "data", linked = base / "linked";
       put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
@@ -588,8 +589,8 @@ TEST_F(ProfileTreeWriter, ASaveFromItsMemoWritesEveryEditASaveWithoutOneWrites) 
       if (source == Source::read)
         (void)linked_render_keys(s.collections[1], &memo);
       for (const Step &step : k.steps) {
-        for (std::size_t c = 0; c < s.collections.size(); ++c)
-          step(std::get<RequestItem>(std::get<FolderNode>(s.collections[c].items[0]).children[1]));
+        for (LibraryCollection &c : s.collections.mut())
+          step(std::get<RequestItem>(std::get<FolderNode>(c.items[0]).children[1]));
         auto plan = write_profile_tree(data, s, workspaces, nullptr, &memo);
         apply(plan);
         const auto fresh = write_profile_tree(data, s, workspaces);
