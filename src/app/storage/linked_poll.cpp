@@ -71,7 +71,7 @@ LinkedFolderPoll::FolderState LinkedFolderPoll::walk(const fs::path &folder) {
     Seen seen;
     seen.time = it->last_write_time(entry_ec);
     seen.size = it->file_size(entry_ec);
-    state.emplace(it->path(), seen);
+    state.emplace(it->path().native(), seen);
   }
   return state;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,9 @@ private:
     std::uintmax_t size = 0;
     bool operator==(const Seen &) const = default;
   };
-  using FolderState = std::map<std::filesystem::path, Seen>;
+  // By the document's path as text: a path object keeps each of its components as well, which
+  // for 10,000 documents is megabytes held for as long as the folder is linked.
+  using FolderState = std::map<std::string, Seen>;
 
   void loop();
   static FolderState walk(const std::filesystem::path &folder);

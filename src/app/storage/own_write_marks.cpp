@@ -4,6 +4,7 @@
 #include "domain/opencollection/environments.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace selvor::storage {
 
@@ -11,8 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_below(const fs::path &path, const fs::path &folder) {
-  return path == folder || path.native().starts_with((folder / "").native());
+bool is_below(std::string_view path, const fs::path &folder) {
+  const std::string &dir = folder.native();
+  return path.starts_with(dir) && (path.size() == dir.size() ||
+                                   (!dir.empty() && dir.back() == '/') || path[dir.size()] == '/');
 }
 
 } // namespace
@@ -20,7 +23,7 @@ bool is_below(const fs::path &path, const fs::path &folder) {
 bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
 
 void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
-  std::map<fs::path, std::string> taken;
+  std::map<std::string, std::string> taken;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code entry_ec;
@@ -33,11 +36,11 @@ void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
     if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
       continue;
     if (auto text = opencollection::read_utf8_file(it->path()))
-      taken.insert_or_assign(it->path(), crypto::sha256_hex(*text));
+      taken.insert_or_assign(it->path().native(), crypto::sha256_hex(*text));
   }
   std::lock_guard lock(baseline.mutex);
   std::erase_if(baseline.hashes, [&](const auto &entry) {
-    return entry.first != folder && is_below(entry.first, folder);
+    return entry.first != folder.native() && is_below(entry.first, folder);
   });
   baseline.hashes.merge(taken);
   baseline.known.insert(folder);
@@ -57,7 +60,7 @@ void take_pending_baselines(LinkedBaseline &baseline) {
 bool in_known_folder(LinkedBaseline &baseline, const fs::path &path) {
   std::lock_guard lock(baseline.mutex);
   return std::any_of(baseline.known.begin(), baseline.known.end(),
-                     [&](const fs::path &folder) { return is_below(path, folder); });
+                     [&](const fs::path &folder) { return is_below(path.native(), folder); });
 }
 
 bool linked_file_changed(LinkedBaseline &baseline, const fs::path &reported) {
@@ -71,7 +74,7 @@ bool linked_file_changed(LinkedBaseline &baseline, const fs::path &reported) {
   std::lock_guard lock(baseline.mutex);
   const auto &known = baseline.hashes;
   auto differs = [&](const fs::path &file) {
-    auto at = known.find(file);
+    auto at = known.find(file.native());
     auto text = opencollection::read_utf8_file(file);
     if (at == known.end())
       return text.has_value() && is_linked_document(file);
@@ -84,10 +87,10 @@ bool linked_file_changed(LinkedBaseline &baseline, const fs::path &reported) {
         return true;
     return false;
   }
-  if (fs::exists(status) || known.contains(path))
+  if (fs::exists(status) || known.contains(path.native()))
     return differs(path);
   // Gone, and never a file this program knew: a folder moved away still held known ones.
-  auto below = known.lower_bound(path / "");
+  auto below = known.lower_bound((path / "").native());
   return below != known.end() && is_below(below->first, path);
 }
 

@@ -15,7 +15,8 @@ namespace selvor::storage {
 // right after a save is still read back.
 struct LinkedBaseline {
   std::mutex mutex;
-  std::map<std::filesystem::path, std::string> hashes;
+  // By the file's path as text, which keeps none of a path object's components.
+  std::map<std::string, std::string> hashes;
   std::set<std::filesystem::path> known;
   // Folders linked since: the writer reads them as they are on disk before its next save.
   std::set<std::filesystem::path> pending;

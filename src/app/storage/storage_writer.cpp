@@ -58,7 +58,7 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
     std::optional<std::string> known;
     {
       std::lock_guard lock(baseline->mutex);
-      if (auto at = baseline->hashes.find(path); at != baseline->hashes.end())
+      if (auto at = baseline->hashes.find(path.native()); at != baseline->hashes.end())
         known = at->second;
     }
     if (!known)
@@ -105,6 +105,17 @@ void forget_levels_of(persistence::SaveMemo &memo, const std::vector<fs::path> &
           return true;
     return false;
   });
+}
+
+// The collections read are let go: no request of the memo is told by its address any more.
+void release_reads(persistence::SaveMemo &memo) {
+  if (memo.read_from.empty())
+    return;
+  memo.read_from.clear();
+  for (auto &[dir, level] : memo.levels)
+    for (auto &child : level.children)
+      if (auto *request = std::get_if<persistence::RequestMemo>(&child))
+        request->read = nullptr;
 }
 
 } // namespace
@@ -192,7 +203,7 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
     auto &rendered = rendered_[root];
     const auto &written_by = written_by_[root];
     // Written while or after the folder was read: what was read may not be on disk.
-    auto written_since = [&](const fs::path &path) {
+    auto written_since = [&](const std::string &path) {
       auto at = written_by.find(path);
       return at != written_by.end() && at->second > read_after;
     };
@@ -203,7 +214,7 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
     auto &memo = memos_[root];
     std::set<std::string, std::less<>> taken;
     for (auto &[dir, level] : read.levels) {
-      bool fresh = !written_since(fs::path(dir) / "folder.yml");
+      bool fresh = !written_since((fs::path(dir) / "folder.yml").native());
       for (const auto &child : level.children)
         if (const auto *request = std::get_if<persistence::RequestMemo>(&child))
           fresh = fresh && !written_since(request->path);
@@ -218,6 +229,7 @@ bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const Librar
         memo.level_of.insert_or_assign(id, std::move(dir));
     // The levels are now as read, not as the last save's snapshot.
     memo.generation = 0;
+    memo.read_from.push_back(shared);
   });
 }
 
@@ -376,6 +388,8 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   } forget{memo};
   auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),
                                               &rendered, &memo);
+  // Held any longer, the collections read would be copied by the next edit.
+  release_reads(memo);
   StorageOutcome outcome;
   outcome.generation = job.generation;
   outcome.path = job.root;
@@ -424,9 +438,9 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   if (job.baseline && !outcome.error) {
     std::lock_guard lock(job.baseline->mutex);
     for (const auto &[path, hash] : outcome.linked_written)
-      job.baseline->hashes.insert_or_assign(path, hash);
+      job.baseline->hashes.insert_or_assign(path.native(), hash);
     for (const auto &path : outcome.linked_deleted)
-      job.baseline->hashes.erase(path);
+      job.baseline->hashes.erase(path.native());
   }
   if (outcome.error)
     std::fprintf(stderr, "failed to write Selvor profile tree: %s\n", outcome.error->c_str());

@@ -143,7 +143,7 @@ private:
   // By data folder: what the profile's own collections were last saved from.
   std::map<std::filesystem::path, persistence::SaveMemo> memos_;
   // By data folder: the count of the tree save that last wrote each file.
-  std::map<std::filesystem::path, std::map<std::filesystem::path, std::uint64_t>> written_by_;
+  std::map<std::filesystem::path, std::map<std::string, std::uint64_t>> written_by_;
 
   std::thread thread_;
 };

@@ -9,9 +9,24 @@
 
 namespace selvor {
 
+namespace {
+
+bool json_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+} // namespace
+
 void append_json_string(std::string &out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Most text needs no escape: a run of plain characters goes over in one append.
+    std::size_t plain = i;
+    while (plain < text.size() && json_plain(static_cast<unsigned char>(text[plain])))
+      ++plain;
+    if (plain > i) {
+      out.append(text.data() + i, plain - i);
+      i = plain - 1;
+      continue;
+    }
     const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
     if (c >= 0x80) {

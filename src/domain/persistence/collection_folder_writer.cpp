@@ -1,5 +1,6 @@
 #include "domain/persistence/collection_folder_writer.h"
 
+#include "domain/json/fields.h"
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/environment_patch.h"
 #include "domain/opencollection/environments.h"
@@ -12,6 +13,7 @@
 #include "domain/persistence/request_file_writer.h"
 #include "domain/persistence/sweeps.h"
 #include "domain/persistence/yaml_forms.h"
+#include "domain/records/request_json.h"
 #include "domain/text/ascii.h"
 
 #include <map>
@@ -59,6 +61,22 @@ void plan_linked_scope(TreeWritePlan &plan, const fs::path &file,
 // named, so the compiler asks for a new one here.
 FolderNode folder_fields(const FolderNode &folder) {
   return {folder.id, folder.name, folder.variables, folder.runtime, {}, folder.order};
+}
+
+// Every field of a request, as its tab is stored, hashed: what a save that is not told its
+// edits compares with the memo.
+std::uint64_t request_item_digest(const RequestItem &item) {
+  std::string text = request_fingerprint_text(item.request);
+  JsonWriter w(JsonLayout::compact);
+  w.begin_array();
+  write_value(w, item.id);
+  write_value(w, item.name);
+  write_value(w, item.response_id);
+  write_value(w, item.saved_at_ms);
+  write_value(w, item.order);
+  w.end_array();
+  text += w.take();
+  return std::hash<std::string>{}(text);
 }
 
 // Whether a path names an entry of the directory itself, not of a folder below it.
@@ -183,8 +201,15 @@ struct TreeWriter {
       return {};
     // Keys taken from a read stand for the files as they were read.
     const bool planned = plan.keys_only || plan.writes_path(path);
-    return {item,   order, path.native(), owner, std::move(split.secrets), std::move(split.paths),
-            planned};
+    return {.id = item.id,
+            .digest = request_item_digest(item),
+            .read = plan.keys_only ? &item : nullptr,
+            .order = order,
+            .path = path.native(),
+            .owner = owner,
+            .secrets = std::move(split.secrets),
+            .paths = std::move(split.paths),
+            .planned = planned};
   }
 
   // The profile's own trees are compared with what they were last saved from, level by level:
@@ -273,8 +298,10 @@ struct TreeWriter {
   // Known edits spare the comparison of everything else.
   bool same_item(const RequestMemo &was, const RequestItem &item) const {
     if (plan.edited)
-      return was.item.id == item.id && !plan.edited->contains(item.id);
-    return was.item == item;
+      return was.id == item.id && !plan.edited->contains(item.id);
+    if (was.read == &item && !plan.memo->read_from.empty())
+      return was.id == item.id;
+    return was.id == item.id && was.digest == request_item_digest(item);
   }
   bool same_fields(const FolderNode &was, const FolderNode &folder) const {
     if (plan.edited)

@@ -77,7 +77,7 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
     return;
   }
   if (plan.rendered_before)
-    if (auto at = plan.rendered_before->find(path);
+    if (auto at = plan.rendered_before->find(path.native());
         at != plan.rendered_before->end() && at->second == key) {
       plan.unchanged.insert(path);
       plan.render_keys.insert_or_assign(path, key);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -13,9 +14,14 @@
 
 namespace selvor::persistence {
 
-// A request as its file was last written from (or, in a linked folder, read from).
+// A request as its file was last written from (or, in a linked folder, read from): its id and
+// a hash of all of it, not a copy, which would double what a large collection holds.
 struct RequestMemo {
-  RequestItem item;
+  std::string id;
+  std::uint64_t digest = 0;
+  // Where it lay in a library read and still held (`SaveMemo::read_from`): a request at that
+  // address is the one read, unchanged.
+  const RequestItem *read = nullptr;
   std::int64_t order = 0;
   std::string path;
   // The overlay entries it gave, under `owner`.
@@ -59,6 +65,9 @@ struct SaveMemo {
   std::unordered_map<std::string, std::string> level_of;
   // Directories this pass planned or took from the memo: the others are gone after it.
   std::set<std::string, std::less<>> seen;
+  // The collections read since the last save, held until the next one. A list held is copied
+  // before it is changed, so that save tells its requests by address, not by hashing each.
+  std::vector<std::shared_ptr<const void>> read_from;
 };
 
 } // namespace selvor::persistence

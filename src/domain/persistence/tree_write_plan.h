@@ -11,8 +11,10 @@
 
 namespace selvor::persistence {
 
-// What each request file was last rendered from, as a hash of every input, by path.
-using RenderKeys = std::map<std::filesystem::path, std::uint64_t>;
+// What each request file was last rendered from, as a hash of every input, by path. The paths
+// are kept as text: a path object also holds each of its components, megabytes over the
+// 10,000 files of a large collection.
+using RenderKeys = std::map<std::string, std::uint64_t>;
 
 // The files one storage pass writes (whole contents, applied in path order, compared component
 // by component) and the files it deletes afterwards. A path is never in both: the last

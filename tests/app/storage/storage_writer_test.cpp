@@ -233,4 +233,30 @@ TEST_F(SeededKeys, ASaveWrittenDuringTheReadKeepsItsOwnKey) {
   EXPECT_NE(support::read_text_file(linked() / "ping.yml").find("9/a"), std::string::npos);
 }
 
+// The save after a read tells the requests read where the library keeps them by their place,
+// which stays theirs only while the read is held: once that save let it go, the library is
+// edited in place, and an edit at the same place must still be written.
+TEST_F(SeededKeys, ARequestReadIsToldByItsPlaceOnlyUntilTheNextSave) {
+  StorageWriter writer;
+  const fs::path ping = linked() / "ping.yml";
+  const std::string as_read = support::read_text_file(ping);
+  auto library = std::make_shared<std::vector<LibraryCollection>>(std::vector{read()});
+  writer.seed_render_keys(data(), std::shared_ptr<const LibraryCollection>(library, &(*library)[0]),
+                          writer.trees_written());
+  auto save = [&] {
+    persistence::ProfileTreeSnapshot s;
+    s.collections = persistence::SharedList<LibraryCollection>(library);
+    writer.queue_profile_tree(data(), std::move(s), {});
+    writer.flush();
+  };
+  save();
+  EXPECT_EQ(support::read_text_file(ping), as_read);
+  for (const char *url : {"http://127.0.0.1:9/edited", "http://127.0.0.1:9/a"}) {
+    ASSERT_EQ(library.use_count(), 1);
+    request_named((*library)[0], "ping").request.url = url;
+    save();
+    EXPECT_NE(support::read_text_file(ping).find(url), std::string::npos) << url;
+  }
+}
+
 } // namespace

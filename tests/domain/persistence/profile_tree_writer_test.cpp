@@ -528,3 +528,75 @@ TEST_F(ProfileTreeWriter, ASaveToldItsEditsPlansWhatAFullComparisonPlans) {
   EXPECT_EQ(full_memo.generation, 0u);
   EXPECT_EQ(told_memo.generation, generation);
 }
+
+// A save that is not told its edits takes a request as written when it matches what the memo
+// kept of it: every edit, down to a flag or a secret that never reaches the request's file,
+// must still reach the disk, and the disk must then be what a save without any memo makes.
+TEST_F(ProfileTreeWriter, ASaveFromItsMemoWritesEveryEditASaveWithoutOneWrites) {
+  using Step = std::function<void(RequestItem &)>;
+  struct Case {
+    const char *change;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a header turned off", {[](RequestItem &r) { r.request.headers[0].enabled = false; }}},
+      {"a header's description",
+       {[](RequestItem &r) { r.request.headers[0].description = "why"; }}},
+      {"only a secret",
+       {[](RequestItem &r) {
+          r.request.auth.kind = AuthKind::bearer;
+          r.request.auth.token = "first";
+        },
+        [](RequestItem &r) { r.request.auth.token = "second"; }}},
+      {"when it was saved", {[](RequestItem &r) { r.saved_at_ms = 1'790'000'000'123; }}},
+      {"its last response", {[](RequestItem &r) { r.response_id = "resp-1"; }}},
+      {"the body mode", {[](RequestItem &r) { r.request.body_mode = BodyMode::binary_file; }}},
+      {"a script", {[](RequestItem &r) {
+         r.request.runtime.scripts.push_back({{}, "log(1)", {}});
+       }}},
+      {"an edit and its undo",
+       {[](RequestItem &r) { r.request.url += "?edited=1"; },
+        [](RequestItem &r) { r.request.url.resize(r.request.url.size() - 9); }}},
+      {"a rename", {[](RequestItem &r) { r.name = "renamed"; }}},
+  };
+  enum class Source { save, read };
+  int n = 0;
+  for (const Case &k : cases)
+    for (const Source source : {Source::save, Source::read}) {
+      const std::string label = std::string(k.change) +
+                                (source == Source::save ? ", memo of a save" : ", memo of a read");
+      const fs::path base = dir.path() / std::to_string(n++);
+      const fs::path data = base / "data", linked = base / "linked";
+      put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
+      ProfileTreeSnapshot s;
+      for (const bool is_linked : {false, true}) {
+        LibraryCollection c;
+        c.id = is_linked ? "l1" : "c1";
+        c.name = is_linked ? "Linked" : "Mine";
+        FolderNode folder;
+        folder.id = is_linked ? "oc-folder-users" : "f1";
+        folder.name = "users";
+        folder.children.emplace_back(item(is_linked ? "oc-users/get.yml" : "a", "get"));
+        folder.children.emplace_back(item(is_linked ? "oc-users/put.yml" : "b", "put"));
+        c.items.emplace_back(folder);
+        if (is_linked)
+          c.linked_path = linked.string();
+        s.collections.push_back(c);
+      }
+      SaveMemo memo;
+      apply(write_profile_tree(data, s, workspaces, nullptr,
+                               source == Source::save ? &memo : nullptr));
+      if (source == Source::read)
+        (void)linked_render_keys(s.collections[1], &memo);
+      for (const Step &step : k.steps) {
+        for (LibraryCollection &c : s.collections.mut())
+          step(std::get<RequestItem>(std::get<FolderNode>(c.items[0]).children[1]));
+        auto plan = write_profile_tree(data, s, workspaces, nullptr, &memo);
+        apply(plan);
+        const auto fresh = write_profile_tree(data, s, workspaces);
+        for (const auto &[path, bytes] : fresh.writes)
+          EXPECT_EQ(read_text_file(path), bytes) << label << ": " << path;
+        EXPECT_EQ(fresh.deletes, std::vector<fs::path>{}) << label;
+      }
+    }
+}
