@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <type_traits>
 #include <utility>
 
 namespace scrivel {
@@ -202,84 +201,6 @@ struct ArrayItems {
   }
 };
 
-// Passes i to end of a range loop whose steps each change a local of their own by a constant,
-// the numbers held in registers rather than written back on every pass: when the integers
-// (added to or taken from) cannot overflow on the way, their sums then made at once. The same
-// values as the passes one by one; false when it is not such a loop.
-template <std::size_t K>
-bool register_passes(const NumberStep *steps, Dynamic *const *target, Dynamic &var, std::int64_t i,
-                     std::int64_t end) {
-  using Op = NumberStep::Op;
-  // n is 0 only for the whole range of integers, which wraps.
-  const std::uint64_t n = static_cast<std::uint64_t>(end) - static_cast<std::uint64_t>(i) + 1;
-  if (end < i || n == 0)
-    return false;
-  std::int64_t ints[K];
-  double floats[K];
-  bool any_float = false;
-  for (std::size_t j = 0; j < K; ++j) {
-    const NumberStep &s = steps[j];
-    if (s.from_local || target[j] == &var)
-      return false;
-    for (std::size_t k = 0; k < j; ++k)
-      if (target[k] == target[j])
-        return false;
-    if (s.op == Op::int_add || s.op == Op::int_sub) {
-      if (!target[j]->is_writable(Kind::integer) || n > std::uint64_t{INT64_MAX})
-        return false;
-      std::int64_t total;
-      if (__builtin_mul_overflow(s.int_value, static_cast<std::int64_t>(n), &total) ||
-          (s.op == Op::int_add ? __builtin_add_overflow(target[j]->as_int(), total, &ints[j])
-                               : __builtin_sub_overflow(target[j]->as_int(), total, &ints[j])))
-        return false;
-    } else if (s.op >= Op::float_add) {
-      if (!target[j]->is_writable(Kind::floating))
-        return false;
-      floats[j] = target[j]->as_float();
-      any_float = true;
-    } else {
-      return false;
-    }
-  }
-  // The steps are independent of one another: each runs all its passes on its own, the
-  // number in a register, in the order the passes would apply it.
-  if (any_float)
-    for (std::size_t j = 0; j < K; ++j) {
-      const double c = steps[j].float_value;
-      double v = floats[j];
-      switch (steps[j].op) {
-      case Op::float_add:
-        for (std::uint64_t pass = 0; pass < n; ++pass)
-          v += c;
-        break;
-      case Op::float_sub:
-        for (std::uint64_t pass = 0; pass < n; ++pass)
-          v -= c;
-        break;
-      case Op::float_mul:
-        for (std::uint64_t pass = 0; pass < n; ++pass)
-          v *= c;
-        break;
-      case Op::float_div:
-        for (std::uint64_t pass = 0; pass < n; ++pass)
-          v /= c;
-        break;
-      default:
-        break;
-      }
-      floats[j] = v;
-    }
-  for (std::size_t j = 0; j < K; ++j) {
-    if (steps[j].op >= Op::float_add)
-      target[j]->float_ref() = floats[j];
-    else
-      target[j]->int_ref() = ints[j];
-  }
-  // The variable as the last pass leaves it.
-  RangeItems{}.set(var, end);
-  return true;
-}
-
 // Passes i to end of a loop whose body is K number steps, each step in place: what the steps'
 // own evaluators do when nothing is counted and the built-in operators serve. From a step that
 // cannot go in place, the pass runs the evaluators, and the road is checked again; after two
@@ -306,9 +227,6 @@ Passes number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &
       target[j] = in.slots + in.base + steps[j].offset;
       source[j] = in.slots + in.base + steps[j].source;
     }
-    if constexpr (std::is_same_v<Items, RangeItems>)
-      if (!missed && register_passes<K>(steps, target, var, i, end))
-        return {true, Flow::normal, end};
     for (;;) {
       items.set(var, i);
       std::size_t j = 0;
