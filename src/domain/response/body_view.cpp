@@ -592,7 +592,7 @@ std::optional<FormattedBody> format_large_json(std::string_view body, std::size_
     const std::vector<JsonCut> cuts = cut_json_text(body, parts);
     if (!cuts.empty()) {
       auto lines = std::make_shared<FormattedLines>();
-          if (auto index = lines_in_parts(body, cuts, *lines))
+      if (auto index = lines_in_parts(body, cuts, *lines))
         return FormattedBody{nullptr, std::move(lines), std::move(*index)};
     }
   }

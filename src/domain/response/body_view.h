@@ -14,8 +14,9 @@
 
 namespace selvor {
 
-// A foldable range of display rows.
-struct BodyFold {
+// A foldable range of display rows. Packed: a large body has a fold for every few rows, and
+// padding would add a quarter to each.
+struct [[gnu::packed]] BodyFold {
   std::uint32_t start_row = 0;
   std::uint32_t end_row = 0;
   // Rows inside indented exactly two bytes more than the opening row.
