@@ -134,6 +134,10 @@ template <typename T> void prefer_huge_pages(std::vector<T> &list) {
     platform::prefer_huge_pages(list.data(), bytes);
 }
 
+template <typename T> void release_unused(std::vector<T> &list) {
+  platform::release_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+}
+
 struct OpenFold {
   std::size_t fold;
   std::size_t indent;
@@ -224,11 +228,18 @@ template <typename RunAt> std::vector<BodyFold> joined_folds(std::size_t count, 
         ++fold.item_count;
       }
     }
-    for (BodyFold fold : run.folds) {
-      fold.start_row += first_row;
-      if (fold.end_row != unclosed)
-        fold.end_row += first_row;
-      folds.push_back(fold);
+    // The run's pages go back as they are read: freed whole, they could stay resident.
+    constexpr std::size_t step = std::size_t{1} << 16;
+    for (std::size_t i = 0; i < run.folds.size(); i += step) {
+      const std::size_t n = std::min(step, run.folds.size() - i);
+      for (std::size_t j = i; j < i + n; ++j) {
+        BodyFold fold = run.folds[j];
+        fold.start_row += first_row;
+        if (fold.end_row != unclosed)
+          fold.end_row += first_row;
+        folds.push_back(fold);
+      }
+      platform::release_pages(run.folds.data() + i, n * sizeof(BodyFold));
     }
     std::vector<BodyFold>().swap(run.folds); // clearing would keep its room
     for (const auto &open : run.open)
@@ -380,10 +391,14 @@ constexpr std::size_t max_line_bytes = std::size_t{64} << 10;
 // rows are counted from the first line given.
 struct LineIndex {
   std::vector<std::uint32_t> row_starts;
-  std::vector<std::uint32_t> sources;
+  // Per row: its source's step from the row before's (the first row's is 0), and its depth.
+  std::vector<std::uint16_t> steps;
   std::vector<std::uint8_t> depths;
   RunIndex run;
   std::size_t at = 0; // where the line starts in the formatted text
+  std::uint32_t first_source = 0;
+  std::uint32_t last_source = 0;
+  // A line too long to write out per row, or too far from the line before to step to.
   bool too_long = false;
 
   // Room for the rows of most texts of `bytes`, and for `fold_bytes`' folds, never touched
@@ -391,19 +406,42 @@ struct LineIndex {
   void reserve(std::size_t bytes, std::size_t fold_bytes) {
     const std::size_t rows = bytes / 8 + 64;
     row_starts.reserve(rows);
-    sources.reserve(rows);
+    steps.reserve(rows);
     depths.reserve(rows);
     run.folds.reserve(fold_bytes / 64 + 1);
     prefer_huge_pages(row_starts);
-    prefer_huge_pages(sources);
+    prefer_huge_pages(steps);
     prefer_huge_pages(run.folds);
+  }
+
+  // Hands back the pages of the room never used: a huge page is backed whole once touched.
+  void release_room() {
+    release_unused(row_starts);
+    release_unused(steps);
+    release_unused(depths);
+    release_unused(run.folds);
+  }
+
+  // Takes the row's source: false when it is too far from the row before's.
+  bool step_to(std::size_t source) {
+    if (steps.empty()) {
+      first_source = last_source = static_cast<std::uint32_t>(source);
+      steps.push_back(0);
+      return true;
+    }
+    const std::size_t step = source - last_source;
+    if (source < last_source || step > FormattedLines::most_step)
+      return false;
+    steps.push_back(static_cast<std::uint16_t>(step));
+    last_source = static_cast<std::uint32_t>(source);
+    return true;
   }
 };
 
 bool take_line(void *context, std::size_t source, int depth, std::string_view line) {
   auto &x = *static_cast<LineIndex *>(context);
   if (line.size() > max_line_bytes ||
-      x.at + line.size() > std::numeric_limits<std::uint32_t>::max()) {
+      x.at + line.size() > std::numeric_limits<std::uint32_t>::max() || !x.step_to(source)) {
     x.too_long = true;
     return false;
   }
@@ -412,16 +450,18 @@ bool take_line(void *context, std::size_t source, int depth, std::string_view li
     // Most lines are one row whose ends the formatting knows: its indentation, then a token's
     // first byte, and a token's last byte at the end, all ASCII.
     x.row_starts.push_back(static_cast<std::uint32_t>(x.at));
-    x.sources.push_back(static_cast<std::uint32_t>(source));
     x.depths.push_back(static_cast<std::uint8_t>(depth));
     const RowEnds ends{indent, line[indent], line.back()};
     fold_row_ends(x.run, x.run.row_count++, &ends);
     x.at += line.size() + 1;
     return true;
   }
+  bool first_row = true;
   for_each_row(line, 0, line.size() + 1, [&](std::size_t start, std::size_t end) {
+    // The line's later rows step nowhere: they go on with its first.
+    if (!std::exchange(first_row, false))
+      x.steps.push_back(0);
     x.row_starts.push_back(static_cast<std::uint32_t>(x.at + start));
-    x.sources.push_back(static_cast<std::uint32_t>(source));
     x.depths.push_back(static_cast<std::uint8_t>(depth));
     fold_row(x.run, x.run.row_count++, line.substr(start, end - start));
   });
@@ -432,6 +472,24 @@ bool take_line(void *context, std::size_t source, int depth, std::string_view li
 // Large bodies are formatted in parts on a few threads, their lines joined in order.
 constexpr std::size_t bytes_per_part = std::size_t{8} << 20;
 constexpr std::size_t most_parts = 8;
+
+// Appends `from`'s items to `to`, each plus `add`, and hands `from`'s pages back as they are
+// read, so that the two lists together never cost much more than one.
+template <typename T> void move_handing_back(std::vector<T> &to, std::vector<T> &from, T add = 0) {
+  constexpr std::size_t step = std::size_t{1} << 18;
+  for (std::size_t i = 0; i < from.size(); i += step) {
+    const std::size_t n = std::min(step, from.size() - i);
+    const std::size_t old = to.size();
+    to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(i),
+              from.begin() + static_cast<std::ptrdiff_t>(i + n));
+    if (add != 0)
+      for (std::size_t j = old; j < to.size(); ++j)
+        to[j] = static_cast<T>(to[j] + add);
+    platform::release_pages(from.data() + i, n * sizeof(T));
+  }
+  // Swapped out: clearing would keep its room.
+  std::vector<T>().swap(from);
+}
 
 // The lines of a body formatted in parts, joined; none when a part did not format (the body
 // then goes the one-thread road, which says why).
@@ -450,6 +508,8 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
     }
     const auto format_part = [&](std::size_t k) {
       ok[k] = for_each_pretty_json_line_of_part(body, cuts, k, take_line, &parts[k]);
+      if (k > 0)
+        parts[k].release_room();
     };
     for (std::size_t k = 1; k < parts.size(); ++k)
       pool.emplace_back(format_part, k);
@@ -457,39 +517,64 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
   }
   std::size_t size = 0;
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (!ok[k])
+    if (!ok[k] || parts[k].steps.empty())
       return std::nullopt;
+    // A part's first row steps from the last row of the part before.
+    if (k > 0) {
+      const std::size_t step = std::size_t{parts[k].first_source} - parts[k - 1].last_source;
+      if (parts[k].first_source <= parts[k - 1].last_source || step > FormattedLines::most_step)
+        return std::nullopt;
+      parts[k].steps[0] = static_cast<std::uint16_t>(step);
+    }
     size += parts[k].at;
   }
   if (size - 1 > std::numeric_limits<std::uint32_t>::max())
     return std::nullopt;
-  // The later parts' rows are appended to the first's, each part's going as soon as it is in.
+  // The later parts' rows are appended to the first's.
   BodyIndex index;
   index.row_starts = std::move(parts[0].row_starts);
-  lines.sources = std::move(parts[0].sources);
-  lines.depths = std::move(parts[0].depths);
+  std::vector<std::uint16_t> steps = std::move(parts[0].steps);
+  std::vector<std::uint8_t> depths = std::move(parts[0].depths);
   std::size_t at = parts[0].at;
   for (std::size_t k = 1; k < parts.size(); ++k) {
     LineIndex &part = parts[k];
-    for (const std::uint32_t start : part.row_starts)
-      index.row_starts.push_back(static_cast<std::uint32_t>(at + start));
-    lines.sources.insert(lines.sources.end(), part.sources.begin(), part.sources.end());
-    lines.depths.insert(lines.depths.end(), part.depths.begin(), part.depths.end());
+    move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
+    move_handing_back(steps, part.steps);
+    move_handing_back(depths, part.depths);
     at += part.at;
-    // Each part's lists go back to the system as soon as they are in (swapped out: clearing
-    // keeps their room; freed into a worker's pool they would stay resident).
-    std::vector<std::uint32_t>().swap(part.row_starts);
-    std::vector<std::uint32_t>().swap(part.sources);
-    std::vector<std::uint8_t>().swap(part.depths);
     platform::return_free_memory();
   }
   lines.size = size - 1;
+  lines.take_rows(std::move(steps), std::move(depths), parts[0].first_source);
   index.folds =
       joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
   return index;
 }
 
 } // namespace
+
+void FormattedLines::take_rows(std::vector<std::uint16_t> steps, std::vector<std::uint8_t> depths,
+                               std::uint32_t first) {
+  steps_ = std::move(steps);
+  depths_ = std::move(depths);
+  marks_.clear();
+  marks_.reserve(steps_.size() / mark_rows + 1);
+  std::uint32_t source = first;
+  for (std::size_t row = 0; row < steps_.size(); ++row) {
+    if (row > 0)
+      source += steps_[row];
+    if (row % mark_rows == 0)
+      marks_.push_back(source);
+  }
+}
+
+std::uint32_t FormattedLines::source(std::size_t row) const {
+  const std::size_t mark = row / mark_rows;
+  std::uint32_t source = marks_[mark];
+  for (std::size_t r = mark * mark_rows + 1; r <= row; ++r)
+    source += steps_[r];
+  return source;
+}
 
 const std::shared_ptr<const std::string> &FormattedLines::whole(std::string_view body) const {
   std::call_once(written_, [&] {
@@ -517,8 +602,7 @@ std::optional<FormattedBody> format_large_json(std::string_view body, std::size_
     x.reserve(body.size(), body.size());
     if (for_each_pretty_json_line(body, take_line, &x)) {
       lines->size = x.at - 1;
-      lines->sources = std::move(x.sources);
-      lines->depths = std::move(x.depths);
+      lines->take_rows(std::move(x.steps), std::move(x.depths), x.first_source);
       if (!x.run.open.empty())
         std::erase_if(x.run.folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
       return FormattedBody{nullptr, std::move(lines),
@@ -548,19 +632,19 @@ std::string_view shown_row(const ResponseBodyView &view, std::size_t row, std::s
     return row_text(view.display_text(), view.row_starts, row);
   const FormattedLines &lines = *view.lines;
   const auto &starts = view.row_starts;
-  if (row >= starts.size() || row >= lines.sources.size())
+  if (row >= starts.size() || row >= lines.rows())
     return {};
-  const std::uint32_t source = lines.sources[row];
+  const std::uint32_t source = lines.source(row);
   if (source >= view.body.size())
     return {}; // the body went (a parked tab) and the rows with it
   std::size_t first = row, last = row;
-  while (first > 0 && lines.sources[first - 1] == source)
+  while (lines.continues(first))
     --first;
-  while (last + 1 < starts.size() && lines.sources[last + 1] == source)
+  while (last + 1 < starts.size() && last + 1 < lines.rows() && lines.continues(last + 1))
     ++last;
   const std::size_t line_end = last + 1 < starts.size() ? starts[last + 1] - 1 : lines.size;
   scratch.clear();
-  append_pretty_json_line(scratch, view.body, source, lines.depths[row], line_end - starts[first]);
+  append_pretty_json_line(scratch, view.body, source, lines.depth(row), line_end - starts[first]);
   const std::size_t a = std::min<std::size_t>(starts[row] - starts[first], scratch.size());
   const std::size_t b = row < last ? starts[row + 1] - starts[first] : scratch.size();
   return std::string_view(scratch).substr(a, std::max(a, std::min(b, scratch.size())) - a);

@@ -14,8 +14,9 @@
 
 namespace selvor {
 
-// A foldable range of display rows.
-struct BodyFold {
+// A foldable range of display rows. Packed: a large body has a fold for every few rows, and
+// padding would add a quarter to each.
+struct [[gnu::packed]] BodyFold {
   std::uint32_t start_row = 0;
   std::uint32_t end_row = 0;
   // Rows inside indented exactly two bytes more than the opening row.
@@ -34,16 +35,36 @@ struct BodyIndex {
 // body instead of as a copy beside it: rows are written out as they are shown.
 class FormattedLines {
 public:
-  // Per row: where its line's first token is in the body, and the line's depth.
-  std::vector<std::uint32_t> sources;
-  std::vector<std::uint8_t> depths;
   // The bytes of the whole formatted text.
   std::size_t size = 0;
+
+  std::size_t rows() const { return depths_.size(); }
+  // Where the row's line has its first token in the body.
+  std::uint32_t source(std::size_t row) const;
+  int depth(std::size_t row) const { return depths_[row]; }
+  // Whether the row goes on with the line of the row before it.
+  bool continues(std::size_t row) const { return row > 0 && steps_[row] == 0; }
+  // What the rows hold, in bytes.
+  std::size_t bytes() const {
+    return steps_.size() * sizeof(std::uint16_t) + marks_.size() * sizeof(std::uint32_t) +
+           depths_.size();
+  }
 
   // The whole text, written out the first time a reader needs it whole (a search, a copy).
   const std::shared_ptr<const std::string> &whole(std::string_view body) const;
 
+  // Each row's source is kept as its step from the row before (a line is short, so a step fits
+  // in 16 bits), with the source of every `mark_rows`-th row: 3 bytes a row instead of 5.
+  static constexpr std::size_t mark_rows = 64;
+  static constexpr std::uint32_t most_step = 0xFFFF;
+  // Takes the rows' steps (the first row's is ignored) and depths; `first` is row 0's source.
+  void take_rows(std::vector<std::uint16_t> steps, std::vector<std::uint8_t> depths,
+                 std::uint32_t first);
+
 private:
+  std::vector<std::uint16_t> steps_;
+  std::vector<std::uint32_t> marks_;
+  std::vector<std::uint8_t> depths_;
   mutable std::once_flag written_;
   mutable std::shared_ptr<const std::string> whole_;
 };

@@ -48,10 +48,13 @@ std::string deflate_raw(std::string_view bytes, int level) {
   if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return {};
   // Written a piece at a time: a room the size of the input would be zeroed, so resident,
-  // for as long as the result is held.
+  // for as long as the result is held. The room is reserved whole (its pages are touched only
+  // as they are written): grown by doubling, the result would be copied, twice resident.
   constexpr std::size_t piece = std::size_t{1} << 20;
   constexpr std::size_t most_in = std::size_t{1} << 30; // zlib counts in 32 bits
   std::string out;
+  if (bytes.size() > piece)
+    out.reserve(deflateBound(&z, static_cast<uLong>(bytes.size())) + piece);
   std::size_t fed = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END && rc != Z_STREAM_ERROR) {

@@ -84,6 +84,24 @@ TEST(FormattedLines, RowsFoldsAndTextAreThoseOfTheWholeFormattedText) {
       std::string(128, '[') + std::string(128, ']'),
       std::string(129, '[') + std::string(129, ']'),
       "[\"ends with {\",\"[\",{\"x\":\"}\"}]",
+      // Rows a long way into the body, and lines of several rows across every 64th row.
+      [] {
+        std::string s = "[";
+        for (int i = 0; i < 300; ++i)
+          s += (i ? "," : "") + std::to_string(i * 7919);
+        for (int i = 0; i < 40; ++i)
+          s += ",\"" + std::string(static_cast<std::size_t>(1500 + 37 * i), 'q') + "\"";
+        return s + "]";
+      }(),
+      // Blanks between values, as far as a row's source can step from the one before and past.
+      [] {
+        std::string s = "[";
+        for (const std::size_t blanks : {65530, 65532, 65533, 65534, 65535, 70000})
+          s += "1," + std::string(blanks, ' ');
+        return s + "2]";
+      }(),
+      "[1,2," + std::string(65533, ' ') + "3,{\"a\":[4]}]",
+      "[1,2," + std::string(65534, '\n') + "3,{\"a\":[4]}]",
   };
   for (const auto &body : cases) {
     SCOPED_TRACE(body.substr(0, 80));

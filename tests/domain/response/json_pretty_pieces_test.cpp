@@ -61,6 +61,19 @@ std::vector<std::string> tricky_texts() {
       texts.push_back(spaced.substr(0, at) + std::string(fault) + spaced.substr(at) + "]");
   texts.push_back(spaced + "]" + spaced + "]");
   texts.push_back(nested(129, "1,2"));
+  // Blanks after commas, some as far as a row's source can step from the row before and some
+  // past it, wherever the cuts fall.
+  std::string blanks = "[";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string far(65525 + static_cast<std::size_t>(i / 250), ' ');
+    if (i > 0)
+      blanks += i % 500 == 100 ? "," + far : ",";
+    blanks += "{\"n\":" + std::to_string(i) + ",\"s\":[true]}";
+    if (i % 500 == 250)
+      blanks += far;
+  }
+  texts.push_back(blanks + "]");
+  texts.push_back(blanks + "," + std::string(65600, ' ') + "0]");
   return texts;
 }
 
@@ -122,8 +135,12 @@ TEST(JsonPrettyPieces, LinesInPartsAreTheLinesOfOnePass) {
       EXPECT_EQ(cut->index.row_starts, one->index.row_starts);
       EXPECT_EQ(cut->index.folds, one->index.folds);
       if (one->lines) {
-        EXPECT_EQ(cut->lines->sources, one->lines->sources);
-        EXPECT_EQ(cut->lines->depths, one->lines->depths);
+        ASSERT_EQ(cut->lines->rows(), one->lines->rows());
+        for (std::size_t row = 0; row < one->lines->rows(); ++row) {
+          ASSERT_EQ(cut->lines->source(row), one->lines->source(row)) << "row " << row;
+          ASSERT_EQ(cut->lines->depth(row), one->lines->depth(row)) << "row " << row;
+          ASSERT_EQ(cut->lines->continues(row), one->lines->continues(row)) << "row " << row;
+        }
         EXPECT_EQ(cut->lines->size, one->lines->size);
       } else {
         EXPECT_EQ(*cut->text, *one->text);

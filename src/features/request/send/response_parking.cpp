@@ -33,8 +33,7 @@ bool queued_for_json(const SelvorApp &app, const std::string &id) {
 }
 
 std::size_t shown_bytes(const ResponseRecord &r) {
-  return r.body.size() + (r.display ? r.display->size() : 0) +
-         (r.lines ? r.lines->sources.size() * 5 : 0);
+  return r.body.size() + (r.display ? r.display->size() : 0) + (r.lines ? r.lines->bytes() : 0);
 }
 
 void strip_response_body(ResponseRecord &r) {
