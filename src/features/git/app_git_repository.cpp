@@ -127,7 +127,9 @@ void AppGitRepository::close_stash_modal(SelvorApp &app) {
 
 // The modal is the window's overlay, not the panel's expanded editor: Escape closed the editor
 // and left the modal open over the window.
-void AppGitRepository::close_commit_modal(SelvorApp &app) { shell::close_commit_modal_by_press(app); }
+void AppGitRepository::close_commit_modal(SelvorApp &app) {
+  shell::close_commit_modal_by_press(app);
+}
 
 void AppGitRepository::dismiss_git_confirmation(SelvorApp &app) { panel(app).confirmation.reset(); }
 

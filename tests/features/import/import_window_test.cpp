@@ -50,11 +50,10 @@ TEST(ImportWindow, ImportedFoldersKeepTheirOrderAfterARestart) {
       "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
       " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
-      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_folder_order.json").string() +
-      " --data " + (dir.path() / "data").string() + " --shots " +
-      (dir.path() / "shots").string() + " --var COLLECTION=" + document.string() +
-      " --var 'FOLDERS=httpbin.orgRedirectsAnythingDynamic dataAuth' > " + out.string() +
-      " 2>&1";
+      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_folder_order.json").string() + " --data " +
+      (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +
+      " --var COLLECTION=" + document.string() +
+      " --var 'FOLDERS=httpbin.orgRedirectsAnythingDynamic dataAuth' > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
   const std::string log = support::read_text_file(out);
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
