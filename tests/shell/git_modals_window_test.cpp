@@ -28,9 +28,10 @@ struct RecordingGit : AppGitRepository {
   void start_commit(SelvorApp &app) override {
     calls.push_back("commit " + app.shell.field_texts[FieldKind::GitCommitMessage]);
   }
+  // Recorded, then the service's own close: Escape reaches the modal only through it.
   void close_commit_modal(SelvorApp &app) override {
     calls.push_back("close commit");
-    app.shell.overlays.commit_modal_open = false;
+    AppGitRepository::close_commit_modal(app);
   }
   void run_stash_action(SelvorApp &app) override {
     calls.push_back("stash " + app.shell.field_texts[FieldKind::GitStashMessage]);
@@ -154,6 +155,13 @@ TEST_F(GitModals, CommitModalTypesTheMessageAndClosesOnCommitOrAPressBeside) {
   EXPECT_EQ(app().shell.focus.focused_field.kind, FieldKind::GitCommitMessage);
   press_beside();
   EXPECT_FALSE(o().commit_modal_open);
+  EXPECT_TRUE(app().shell.focus.focused_field.is_none());
+
+  // Escape while typing the message closes the modal the same way.
+  o().commit_modal_open = true;
+  click("git-commit-modal-message");
+  keys("escape");
+  EXPECT_FALSE(shown("git-commit-modal"));
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace selvor::opencollection {
 
@@ -34,6 +35,8 @@ struct RequestFile {
   std::int64_t sort = std::numeric_limits<std::int64_t>::max();
   std::optional<RequestItem> item;
 };
+
+constexpr std::string_view folder_id_prefix = "oc-folder-";
 
 struct Walk {
   fs::path root;
@@ -186,6 +189,8 @@ struct FolderRequests {
   // False when none of the folder's files is an HTTP request: the folder gets no node.
   bool any = false;
   std::vector<CollectionNode> items;
+  // The `seq` of each item, in step with `items`.
+  std::vector<std::int64_t> seqs;
 };
 
 // Files are independent, so large collections are parsed on a few threads, and each folder's
@@ -198,7 +203,7 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
   std::vector<FolderRequests> folders;
   folders.reserve(walk.members.size());
   for (const auto &[key, members] : walk.members) {
-    folders.push_back({&key, false, {}});
+    folders.push_back({&key, false, {}, {}});
   }
   const std::size_t threads = reading_threads(paths.size() / 64 + 1);
   std::atomic<std::size_t> next_file{0};
@@ -238,9 +243,11 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
       FolderRequests &out = folders[f];
       out.any = !order.empty();
       out.items.reserve(order.size());
+      out.seqs.reserve(order.size());
       for (const std::size_t i : order) {
         if (auto &item = parsed[i].request->item) {
           out.items.emplace_back(std::move(*item));
+          out.seqs.push_back(parsed[i].request->sort);
         }
         // Freed here rather than by the caller, one by one.
         parsed[i].request.reset();
@@ -397,6 +404,41 @@ std::string last_segment(std::string_view key) {
   return std::string(slash == std::string_view::npos ? key : key.substr(slash + 1));
 }
 
+// Puts each level in the order its `seq` numbers give, folders among requests, as a save
+// numbers them: without this, folders came back in name order and the arranged order was lost.
+// Items without a number keep their places after the numbered ones.
+void order_by_seq(std::vector<CollectionNode> &items, const Walk &walk,
+                  const std::unordered_map<std::string, std::int64_t> &request_seqs) {
+  constexpr auto unnumbered = std::numeric_limits<std::int64_t>::max();
+  std::vector<std::pair<std::int64_t, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::int64_t seq = unnumbered;
+    if (auto *folder = std::get_if<FolderNode>(&items[i])) {
+      order_by_seq(folder->children, walk, request_seqs);
+      const auto file = walk.folder_files.find(folder->id.substr(folder_id_prefix.size()));
+      if (file != walk.folder_files.end() && file->second.info.seq) {
+        seq = *file->second.info.seq;
+      }
+    } else if (const auto at = request_seqs.find(std::get<RequestItem>(items[i]).id);
+               at != request_seqs.end()) {
+      seq = at->second;
+    }
+    keys.emplace_back(seq, i);
+  }
+  if (std::is_sorted(keys.begin(), keys.end())) {
+    return;
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<CollectionNode> sorted;
+  sorted.reserve(items.size());
+  for (const auto &key : keys) {
+    sorted.push_back(std::move(items[key.second]));
+  }
+  items = std::move(sorted);
+}
+
 } // namespace
 
 std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::path &input,
@@ -465,6 +507,11 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   contents.skipped = std::move(walk.skipped);
   collection.environments = read_environments(folder, contents.skipped);
 
+  // Only a folder's number can move it from where the walk puts it.
+  const bool folders_numbered =
+      std::any_of(walk.folder_files.begin(), walk.folder_files.end(),
+                  [](const auto &file) { return file.second.info.seq.has_value(); });
+  std::unordered_map<std::string, std::int64_t> request_seqs;
   for (auto &group : groups) {
     const std::string &key = *group.key;
     std::vector<CollectionNode> *target = &collection.items;
@@ -475,7 +522,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
         const std::size_t end = std::min(key.find('/', start), key.size());
         prefix = key.substr(0, end);
         start = end + 1;
-        const std::string id = "oc-folder-" + prefix;
+        const std::string id = std::string(folder_id_prefix) + prefix;
         const auto file = walk.folder_files.find(prefix);
         const FolderFile *folder_file = file == walk.folder_files.end() ? nullptr : &file->second;
         auto it = std::find_if(target->begin(), target->end(), [&](const CollectionNode &node) {
@@ -504,6 +551,11 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
       }
     }
     contents.request_count += group.items.size();
+    if (folders_numbered) {
+      for (std::size_t i = 0; i < group.items.size(); ++i) {
+        request_seqs.emplace(std::get<RequestItem>(group.items[i]).id, group.seqs[i]);
+      }
+    }
     if (target->empty()) {
       *target = std::move(group.items);
     } else {
@@ -513,6 +565,9 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   }
   if (contents.request_count == 0 && empty == EmptyFolder::refused) {
     return std::unexpected(std::string(none_found));
+  }
+  if (folders_numbered) {
+    order_by_seq(collection.items, walk, request_seqs);
   }
   contents.linked_path = folder.string();
   contents.collections.push_back(std::move(collection));

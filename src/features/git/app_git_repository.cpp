@@ -5,6 +5,7 @@
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_draft.h"
+#include "features/git/git_modals.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_refresh.h"
 #include "features/git/graph/git_graph.h"
@@ -124,7 +125,11 @@ void AppGitRepository::close_stash_modal(SelvorApp &app) {
   app.shell.field_texts[FieldKind::GitStashMessage].clear();
 }
 
-void AppGitRepository::close_commit_modal(SelvorApp &app) { panel(app).commit_editor_open = false; }
+// The modal is the window's overlay, not the panel's expanded editor: Escape closed the editor
+// and left the modal open over the window.
+void AppGitRepository::close_commit_modal(SelvorApp &app) {
+  shell::close_commit_modal_by_press(app);
+}
 
 void AppGitRepository::dismiss_git_confirmation(SelvorApp &app) { panel(app).confirmation.reset(); }
 

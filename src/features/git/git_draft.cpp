@@ -1,6 +1,7 @@
 #include "features/git/git_draft.h"
 
 #include "app/selvor_app.h"
+#include "app/text_input/app_text_input.h"
 #include "domain/text/ascii.h"
 #include "features/git/git_refresh.h"
 #include "gui/core/app.h"
@@ -56,6 +57,14 @@ const std::string &commit_message(SelvorApp &app) {
 }
 
 void set_commit_message(SelvorApp &app, std::string text) {
+  // The field's input keeps its own copy while it has the focus: left alone, a commit's
+  // emptied message stayed on screen and came back with the next key typed.
+  if (auto *inputs = app_text_input(app))
+    if (auto in = inputs->hosted.find(FieldId::of(FieldKind::GitCommitMessage), field_owners(app)))
+      (void)in->update([&](input::TextInput &t, input::TextInput::Cx &cx) {
+        if (t.text != text)
+          t.set_text(text, cx);
+      });
   app.shell.field_texts[FieldKind::GitCommitMessage] = text;
   panel(app).commit_message = std::move(text);
 }

@@ -358,9 +358,11 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
     select_panel_tab(app, k.key == "2");
     return "select_panel_tab";
   }
-  if (focused(app, FieldKind::GitChanges) && changes_key(app, k))
+  // Under a git modal the panel's lists and message keys wait: the commit modal edits the same
+  // message, and its Escape closes the modal instead of moving to the hidden changes list.
+  if (!modal && focused(app, FieldKind::GitChanges) && changes_key(app, k))
     return "changes_key";
-  if (focused(app, FieldKind::GitCommitMessage)) {
+  if (!modal && focused(app, FieldKind::GitCommitMessage)) {
     const bool back = k.key == "tab" || (k.key == "up" && m.alt) ||
                       (k.key == "escape" && !app.services.git->panel_has_open_state(app) &&
                        !git.confirmation && !git.commit_editor_open);

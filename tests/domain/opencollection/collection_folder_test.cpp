@@ -80,6 +80,62 @@ TEST(ReadCollectionFolder, BadFilesAreSkippedVisiblyAndTheRestLoads) {
   EXPECT_EQ(collection.environments[0].id, "oc-env-dev");
 }
 
+// A save numbers folders and requests of one level together in their `folder.yml` and request
+// files; reading them back gives that order, and a level without numbered folders keeps the
+// walk's order (requests, then folders by name).
+TEST(ReadCollectionFolder, FolderSeqNumbersPlaceFoldersAmongRequests) {
+  struct Case {
+    const char *what;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> top;
+    std::vector<std::string> in_outer;
+  };
+  const std::vector<Case> cases = {
+      {"numbered folders among numbered requests",
+       {{"zeta/folder.yml", "info: {name: zeta, seq: 1}\n"},
+        {"zeta/r.yml", ok_request},
+        {"alpha/folder.yml", "info: {name: alpha, seq: 3}\n"},
+        {"alpha/r.yml", ok_request},
+        {"mid.yml", "info: {seq: 2}\n" + ok_request}},
+       {"[zeta]", "mid", "[alpha]"},
+       {}},
+      {"no folder numbered",
+       {{"b/r.yml", ok_request},
+        {"a/r.yml", ok_request},
+        {"top.yml", "info: {seq: 5}\n" + ok_request}},
+       {"top", "[a]", "[b]"},
+       {}},
+      {"unnumbered items keep their places after the numbered",
+       {{"n/folder.yml", "info: {name: n, seq: 1}\n"},
+        {"n/r.yml", ok_request},
+        {"m/r.yml", ok_request},
+        {"top.yml", ok_request}},
+       {"[n]", "top", "[m]"},
+       {}},
+      {"every level",
+       {{"outer/folder.yml", "info: {name: outer, seq: 1}\n"},
+        {"outer/z/folder.yml", "info: {name: z, seq: 1}\n"},
+        {"outer/z/r.yml", ok_request},
+        {"outer/a/folder.yml", "info: {name: a, seq: 3}\n"},
+        {"outer/a/r.yml", ok_request},
+        {"outer/r.yml", "info: {seq: 2}\n" + ok_request}},
+       {"[outer]"},
+       {"[z]", "r", "[a]"}},
+  };
+  for (const auto &c : cases) {
+    auto files = c.files;
+    files[root_file] = "";
+    TempFolder folder(files);
+    auto contents = read_collection_folder(folder.path);
+    ASSERT_TRUE(contents) << c.what << ": " << contents.error();
+    const auto &items = contents->collections[0].items;
+    EXPECT_EQ(names_of(items), c.top) << c.what;
+    if (!c.in_outer.empty()) {
+      EXPECT_EQ(names_of(std::get<FolderNode>(items.at(0)).children), c.in_outer) << c.what;
+    }
+  }
+}
+
 TEST(ReadCollectionFolder, TreeOrderIdsAndInheritance) {
   TempFolder folder({
       {root_file, "info:\n  name: My API\nrequest:\n  auth:\n    type: basic\n    username: u\n"

@@ -38,6 +38,28 @@ TEST(ImportWindow, APostmanCollectionImportsAndSurvivesARestart) {
   EXPECT_NE(login.find("syntax: postman"), std::string::npos) << login;
 }
 
+// An OpenAPI document's folders come in the order their tags are first met, which is not name
+// order; after a restart the sidebar still shows them so.
+TEST(ImportWindow, ImportedFoldersKeepTheirOrderAfterARestart) {
+  support::TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  const fs::path document =
+      fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import/openapi/mountain-loop__yaak__httpbin.yaml";
+  const auto out = dir.path() / "out.txt";
+  const std::string cmd =
+      "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
+      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_folder_order.json").string() + " --data " +
+      (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +
+      " --var COLLECTION=" + document.string() +
+      " --var 'FOLDERS=httpbin.orgRedirectsAnythingDynamic dataAuth' > " + out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  const std::string log = support::read_text_file(out);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
+  EXPECT_NE(log.find("passed: "), std::string::npos) << log;
+}
+
 // Writes a Postman collection of `n` requests, large enough that its import is still running
 // when the overlay is looked at: each script differs, so none is measured once for all.
 fs::path large_collection(const fs::path &folder, int n) {

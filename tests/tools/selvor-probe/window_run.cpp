@@ -408,7 +408,8 @@ private:
       auto *r = probe::find_element(*w, v["element"].get<std::string>());
       if (!r)
         return fail(label, "no element with id " + v["element"].get<std::string>());
-      w->dispatch(gui::ScrollWheelEvent{r->bounds.center(), {0, v.value("dy", 0.0f)}, {}});
+      w->dispatch(gui::ScrollWheelEvent{
+          r->bounds.center(), {v.value("dx", 0.0f), v.value("dy", 0.0f)}, {}});
     } else if (action == "type") {
       // Key by key, as the platform delivers typing.
       for (auto &k : typed_keys(v.get<std::string>()))

@@ -24,7 +24,9 @@ gui::AnyElement response_header_row(std::string_view name, std::string_view valu
                  .text_ellipsis()
                  .overflow_hidden()
                  .child(gui::text(std::string(name))))
-      .child(gui::div().min_w(0).text_color(value_color).child(gui::text(std::string(value))));
+      // A text squeezed below its words breaks inside them, a letter a line: the value keeps
+      // the name's width and the view scrolls sideways instead.
+      .child(gui::div().min_w(180).text_color(value_color).child(gui::text(std::string(value))));
 }
 
 } // namespace selvor::ui

@@ -543,10 +543,17 @@ TEST(GitPanelView, ACommitFromThePanelReachesGitAndTheFooter) {
   w.window.click("git-commit-no-verify");
   EXPECT_EQ(gv::commit_button_look(w.app()).tooltip,
             "Commit \u00b7 git commit --signoff --no-verify");
+  w.window.click("git-commit-message");
   w.take_runs();
   w.window.click("git-commit");
   w.finish();
   EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Tidy the folder\n");
+  // The message field, still focused, is emptied with the message: what is typed next starts
+  // a new one.
+  ASSERT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitCommitMessage);
+  w.window.type("X");
+  EXPECT_EQ(cg::commit_message(w.app()), "X");
+  cg::set_commit_message(w.app(), "");
   bool saw = false;
   for (const auto &r : w.take_runs())
     saw = saw || r.find("commit -m Tidy the folder --signoff --no-verify") != std::string::npos;

@@ -5,6 +5,7 @@
 #include "features/request/rows/response_header_row.h"
 #include "features/request/rows/response_test_row.h"
 #include "gui/platform/platform.h"
+#include "gui/scene/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,38 @@ TEST(ResponseTestRows, BadgeViaNameAndMessage) {
   EXPECT_EQ(w.text("response-test-message-2"), "took 3 tries");
   // A skipped result says so instead of passing or failing.
   EXPECT_EQ(w.text("response-test-badge-3"), "SKIP");
+}
+
+// Beside the 180 px name a narrow panel leaves little room: the value keeps room for words
+// (the view scrolls sideways) and goes on the next line only after a blank or a hyphen.
+TEST(ResponseHeaderRows, ANarrowPanelBreaksAValueOnlyBetweenWords) {
+  const std::vector<std::string> values = {
+      "gunicorn/19.9.0",
+      "keep-alive",
+      "max-age=31536000; includeSubDomains; preload; report-uri=/csp; upgrade-insecure",
+  };
+  for (const auto &value : values) {
+    RowsWindow w(
+        [&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
+          std::vector<gui::AnyElement> out;
+          out.push_back(response_header_row("server", value, default_shell_colors().border,
+                                            default_shell_colors().info,
+                                            default_shell_colors().text_muted));
+          return out;
+        },
+        {230, 200});
+    w.redraw();
+    const gui::TextLayout *shown = nullptr;
+    for (const auto *t : w.window().window().scene().all<gui::TextPrimitive>())
+      if (t->layout && t->layout->text() == value)
+        shown = t->layout.get();
+    ASSERT_TRUE(shown) << value;
+    for (const auto &row : shown->rows())
+      if (row.start > 0) {
+        EXPECT_NE(std::string_view(" -").find(value[row.start - 1]), std::string_view::npos)
+            << value << " broken at " << row.start;
+      }
+  }
 }
 
 std::vector<ResponseExample> examples(std::size_t n) {
