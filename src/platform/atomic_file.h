@@ -31,9 +31,12 @@ enum class FileAccess {
 // keeps its old content on any failure. A file that already holds exactly `bytes` is left
 // alone. A symbolic link at the path is replaced, never written through. The first write into
 // a folder removes the temporary files that writers no longer running left in it.
+// `moved_from`: a new file that takes the place of that one (a rename) gets its mode and owner,
+// as a replaced file keeps its own.
 std::expected<WriteOutcome, FileWriteError>
 write_file_atomically(const std::filesystem::path &path, std::string_view bytes,
-                      FileAccess access = FileAccess::private_to_user);
+                      FileAccess access = FileAccess::private_to_user,
+                      const std::filesystem::path *moved_from = nullptr);
 
 // Removes the temporary files (".NAME.tmp-PID-NANOS-SEQ") of writers that are no longer
 // running from `folder`, and from the folders below it when `recursive`: the process is gone,

@@ -271,8 +271,10 @@ fs::path atomic_temp_path(const fs::path &target) {
                                  std::to_string(nanos) + "-" + std::to_string(sequence));
 }
 
-std::expected<WriteOutcome, FileWriteError>
-write_file_atomically(const fs::path &path, std::string_view bytes, FileAccess access) {
+std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path &path,
+                                                                  std::string_view bytes,
+                                                                  FileAccess access,
+                                                                  const fs::path *moved_from) {
   if (holds(path, bytes))
     return WriteOutcome::unchanged;
   const fs::path parent = path.parent_path();
@@ -284,8 +286,10 @@ write_file_atomically(const fs::path &path, std::string_view bytes, FileAccess a
   SELVOR_TRY(make_folders(parent, private_file ? 0700 : 0777));
   sweep_once(parent);
   struct stat replaced {};
-  const bool keeps_mode =
-      !private_file && ::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  auto regular = [&](const fs::path &p) {
+    return ::lstat(p.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  };
+  const bool keeps_mode = !private_file && (regular(path) || (moved_from && regular(*moved_from)));
   const fs::path temp = atomic_temp_path(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                         private_file || keeps_mode ? 0600 : 0666);

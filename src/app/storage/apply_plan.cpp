@@ -129,7 +129,9 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
       const auto access = data_root.empty() || below(path, data_root)
                               ? platform::FileAccess::private_to_user
                               : platform::FileAccess::as_user_default;
-      if (auto ok = platform::write_file_atomically(path, bytes, access); !ok) {
+      const auto from = plan.moved_from.find(path);
+      const fs::path *moved = from == plan.moved_from.end() ? nullptr : &from->second;
+      if (auto ok = platform::write_file_atomically(path, bytes, access, moved); !ok) {
         keep_first(out, path, ok.error().message);
         write_failed = true;
       } else if (*ok == platform::WriteOutcome::written) {

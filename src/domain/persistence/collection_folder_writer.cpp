@@ -604,6 +604,8 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     written.insert(shared);
     plan_environment_file(plan, shared, stem, env.name, split.rows, true,
                           moved ? existing_text(*moved) : std::nullopt);
+    if (moved && *moved != shared)
+      plan.moved_from.emplace(shared, *moved);
     const fs::path local = opencollection::environment_local_path(shared);
     if (local_rows.empty()) {
       if (parsed_environment(local, stem))
@@ -614,6 +616,8 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
     plan_environment_file(plan, local, stem, env.name, local_rows, false,
                           moved ? existing_text(opencollection::environment_local_path(*moved))
                                 : std::nullopt);
+    if (moved && *moved != shared)
+      plan.moved_from.emplace(local, opencollection::environment_local_path(*moved));
   }
   if (any_local) {
     const fs::path ignore = folder / ".gitignore";

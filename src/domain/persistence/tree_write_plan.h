@@ -33,6 +33,9 @@ struct TreeWritePlan {
   // Folders removed after the deletions when nothing but empty folders is left in them (the
   // profile's copy of a collection that moved out).
   std::vector<std::filesystem::path> drop_when_empty;
+  // Files written in place of one the pass moves (a renamed environment), with the file each
+  // moves from: the new file takes that one's mode, so a file kept private stays so.
+  std::map<std::filesystem::path, std::filesystem::path> moved_from;
 
   // Request files made from the same inputs as when they were last written: neither rendered
   // nor written again, yet still this pass's own, so no sweep takes them.

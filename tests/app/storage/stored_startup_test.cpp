@@ -1326,7 +1326,12 @@ TEST_F(StoredStartup, TheNameFieldRenamesALinkedEnvironmentAndItsFile) {
     test_->run_until_parked();
   };
 
+  // A file the user keeps private (it may hold secrets) stays so under its new name.
+  fs::permissions(linked / "environments" / "Local.yml",
+                  fs::perms::owner_read | fs::perms::owner_write);
   type("Staging");
+  EXPECT_EQ(fs::status(linked / "environments" / "Staging.yml").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(app().status_message, "Renamed environment: Staging");
   EXPECT_FALSE(app().status_is_error);
   EXPECT_EQ(app().env_editing_id, "lnk/oc-env-staging");
