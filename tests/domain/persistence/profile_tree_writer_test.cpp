@@ -584,15 +584,15 @@ TEST_F(ProfileTreeWriter, ASaveFromItsMemoWritesEveryEditASaveWithoutOneWrites) 
         s.collections.push_back(c);
       }
       SaveMemo memo;
-      apply(write_profile_tree(data, s, workspaces, nullptr,
-                               source == Source::save ? &memo : nullptr));
+      apply_tree_plan(write_profile_tree(data, s, workspaces, nullptr,
+                                         source == Source::save ? &memo : nullptr));
       if (source == Source::read)
         (void)linked_render_keys(s.collections[1], &memo);
       for (const Step &step : k.steps) {
         for (LibraryCollection &c : s.collections.mut())
           step(std::get<RequestItem>(std::get<FolderNode>(c.items[0]).children[1]));
         auto plan = write_profile_tree(data, s, workspaces, nullptr, &memo);
-        apply(plan);
+        apply_tree_plan(plan);
         const auto fresh = write_profile_tree(data, s, workspaces);
         for (const auto &[path, bytes] : fresh.writes)
           EXPECT_EQ(read_text_file(path), bytes) << label << ": " << path;
