@@ -166,6 +166,7 @@ void StreamChannel::read_ahead(std::string_view text) {
   const std::size_t n = complete_utf8_prefix(fresh);
   if (!url::is_valid_utf8(fresh.substr(0, n))) {
     ahead_.index.reset();
+    not_utf8_.store(true, std::memory_order_release);
     return;
   }
   ahead_.utf8 += n;

@@ -73,6 +73,8 @@ public:
   SharedBody take_body();
   // How many of the first bytes are known to be UTF-8 so far.
   std::size_t utf8_received() const { return utf8_received_.load(std::memory_order_acquire); }
+  // A byte past `utf8_received` was found not to be UTF-8: no more bytes will be known to be.
+  bool not_utf8() const { return not_utf8_.load(std::memory_order_acquire); }
   // Once the body has ended and the final event has been taken.
   ReadAhead take_read_ahead();
 
@@ -117,6 +119,7 @@ private:
   void read_behind(const std::stop_token &stop);
   ReadAhead ahead_{0, GrowingIndex()};
   std::atomic<std::size_t> utf8_received_ = 0;
+  std::atomic<bool> not_utf8_ = false;
   std::condition_variable_any landed_;
   bool ended_ = false; // under `body_mutex_`
   std::jthread reader_;

@@ -193,17 +193,22 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
     set_response_body(r, SharedBody(), BodyIndex{});
   }
   const SharedBody received = channel.received();
-  const std::string_view fresh = received.view().substr(p.shown, shown_per_tick);
+  std::string_view fresh = received.view().substr(p.shown, shown_per_tick);
+  // While every byte so far is text as it came, the view shows only what the transfer thread
+  // (or its reader) has checked: on a fast transfer the main thread would otherwise check the
+  // same bytes again.
+  const bool broken = channel.not_utf8();
+  const std::size_t known = channel.utf8_received();
+  const bool as_received = p.checked == p.shown && (known > p.shown || !broken);
+  if (as_received)
+    fresh = fresh.substr(0, known > p.shown ? known - p.shown : 0);
   const std::size_t n = complete_utf8_prefix(fresh);
   const std::string_view piece = fresh.substr(0, n);
   if (n > 0) {
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
     SharedBody body;
-    // The transfer thread checks the bytes as they land: only what it has not reached yet is
-    // checked here.
-    if (p.checked == p.shown &&
-        (p.shown + n <= channel.utf8_received() || url::is_valid_utf8(piece))) {
-      // Every byte so far is text as it came: the view is the received prefix, not a copy.
+    if (as_received) {
+      // The view is the received prefix, not a copy.
       p.checked += n;
       body = received.first(p.shown + n);
     } else {

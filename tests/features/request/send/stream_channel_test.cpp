@@ -131,6 +131,8 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
        true},
       {"a bad byte late", {"ab\n", "cd\xFF", "ef"}, 5, false},
       {"a bad byte first", {"\xFF", "ab"}, 0, false},
+      {"an empty body", {}, 0, true},
+      {"only empty pieces", {"", ""}, 0, true},
   };
   // The largest room also has its pages backed far enough ahead for the backer to wait.
   for (const std::size_t room : {std::size_t{16}, std::size_t{16} << 20, std::size_t{96} << 20})
@@ -146,6 +148,8 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
       ReadAhead ahead = channel.take_read_ahead();
       EXPECT_EQ(told, ahead.utf8) << "what the view is told";
       ASSERT_EQ(ahead.index.has_value(), c.indexed);
+      // The view stops waiting for checked bytes only once a bad byte is found.
+      EXPECT_EQ(channel.not_utf8(), !c.indexed);
       // Known to be UTF-8: all of it while the body is, at most the bytes before a bad one
       // (the bytes read at once are checked at once).
       if (c.indexed) {
