@@ -8,10 +8,11 @@
 # --gtest_filter of the cases labelled "peer", or empty), selvor_costs (CTest's cost record:
 # "name runs seconds" a line) and selvor_out (the generated registration).
 
-# A case at or over this cost runs alone; a group is cut at this much estimated cost; a case the
-# record does not know is estimated at this (all in milliseconds).
+# A case at or over this cost runs alone; a group is cut at this much estimated cost (its cases'
+# own times: a sanitizer-built binary's start and exit come on top); a case the record does not
+# know is estimated at this (all in milliseconds).
 set(selvor_long_ms 5000)
-set(selvor_group_ms 30000)
+set(selvor_group_ms 15000)
 set(selvor_unknown_ms 500)
 set(selvor_group_max_cases 100)
 
