@@ -20,7 +20,7 @@ namespace {
 using namespace selvor;
 using namespace selvor::storage;
 
-const fs::path fixtures = "/work/shared/fixtures/opencollection";
+const fs::path fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection";
 
 std::map<fs::path, std::string> files_of(const fs::path &folder) {
   std::map<fs::path, std::string> out;

@@ -14,7 +14,7 @@ using namespace selvor;
 using namespace selvor::importing;
 namespace fs = std::filesystem;
 
-const fs::path bruno_fixtures = "/work/shared/fixtures/import/bruno";
+const fs::path bruno_fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import" / "bruno";
 
 void write(const fs::path &path, const std::string &text) {
   fs::create_directories(path.parent_path());

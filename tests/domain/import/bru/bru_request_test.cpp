@@ -16,7 +16,7 @@ using namespace selvor;
 using namespace selvor::importing;
 namespace fs = std::filesystem;
 
-const fs::path bru_request_fixtures = "/work/shared/fixtures/import/bruno";
+const fs::path bru_request_fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import" / "bruno";
 
 std::string member_text(const JsonValue &value, std::string_view path) {
   const JsonValue *at = &value;

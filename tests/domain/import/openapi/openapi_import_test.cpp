@@ -14,7 +14,7 @@ using namespace selvor;
 using namespace selvor::importing;
 namespace fs = std::filesystem;
 
-const fs::path openapi_fixtures = "/work/shared/fixtures/import/openapi";
+const fs::path openapi_fixtures = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "import" / "openapi";
 
 JsonValue openapi_json(std::string_view text) {
   auto value = parse_json(text);
