@@ -211,7 +211,8 @@ NativeResult f32_pow_int(const CallContext &, CallArgs a) {
   return dynamic_from_sized<float>(std::pow(x, e));
 }
 
-constexpr TypeId i64 = integer, f64 = floating;
+using pkg::f64;
+using pkg::i64;
 
 #define SCRIVEL_INT_TESTS(T, ID)                                                                   \
   {"is_zero", is_zero<T>, P, 1, {ID}, boolean},                                                    \
@@ -238,7 +239,7 @@ constexpr TypeId i64 = integer, f64 = floating;
     OP, f32_op<float, std::int64_t, N>, P, 2, {f32, i64}, f32                                      \
   }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc arithmetic_natives[] = {
     SCRIVEL_INT_TESTS(std::int64_t, i64),
     SCRIVEL_SIGNED_OPS(std::int64_t, i64),
     SCRIVEL_INT_OPS(std::int8_t, i8),
@@ -287,6 +288,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_arithmetic(ScriptModule &m) { m.register_natives(table); }
+void register_arithmetic(ScriptModule &m) { m.register_natives(arithmetic_natives); }
 
 } // namespace scrivel

@@ -10,13 +10,17 @@ namespace {
 
 using namespace type_ids;
 using namespace array_fns;
+using pkg::arr;
+using pkg::fn;
 using pkg::G;
+using pkg::i64;
+using pkg::ir;
 using pkg::M;
 using pkg::P;
-constexpr TypeId arr = array, i64 = integer, fn = fn_ptr, str = string, xr = exclusive_range,
-                 ir = inclusive_range;
+using pkg::str;
+using pkg::xr;
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc array_basic_natives[] = {
     {"len", len, M | P, 1, {arr}, i64},
     {"get$len", len, M | P | G, 1, {arr}, i64},
     {"is_empty", is_empty, M | P, 1, {arr}, boolean},
@@ -101,7 +105,7 @@ constexpr NativeFnDesc table[] = {
 } // namespace
 
 void register_array_basic(ScriptModule &m) {
-  m.register_natives(table);
+  m.register_natives(array_basic_natives);
   m.set_type_iterator(type_ids::array, iterate_array);
 }
 

@@ -102,7 +102,7 @@ NativeResult set_bits(const CallContext &, CallArgs a) {
   return Dynamic();
 }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc bit_field_natives[] = {
     {"get_bit", get_bit, P, 2, {integer, integer}, boolean},
     {"set_bit", set_bit, M, 3, {integer, integer, boolean}, unit},
     {"get_bits", get_bits, P, 2, {integer, exclusive_range}, integer},
@@ -115,6 +115,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_bit_field(ScriptModule &m) { m.register_natives(table); }
+void register_bit_field(ScriptModule &m) { m.register_natives(bit_field_natives); }
 
 } // namespace scrivel

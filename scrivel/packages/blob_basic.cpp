@@ -6,17 +6,21 @@
 
 namespace scrivel {
 
+// Inside blob_fns: its bodies are found before another package's of the same name.
+namespace blob_fns {
 namespace {
 
 using namespace type_ids;
-using namespace blob_fns;
+using pkg::f64;
 using pkg::G;
+using pkg::i64;
+using pkg::ir;
 using pkg::M;
 using pkg::P;
-constexpr TypeId i64 = integer, f64 = floating, str = string, xr = exclusive_range,
-                 ir = inclusive_range;
+using pkg::str;
+using pkg::xr;
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc blob_basic_natives[] = {
     {"blob", make_empty, P, 0, {}, blob},
     {"blob", make, P, 1, {i64}, blob},
     {"blob", make, P, 2, {i64, i64}, blob},
@@ -90,9 +94,10 @@ constexpr NativeFnDesc table[] = {
 };
 
 } // namespace
+} // namespace blob_fns
 
 void register_blob_basic(ScriptModule &m) {
-  m.register_natives(table);
+  m.register_natives(blob_fns::blob_basic_natives);
   m.set_type_iterator(type_ids::blob, iterate_blob);
 }
 

@@ -19,7 +19,7 @@ NativeResult is_anonymous(const CallContext &, CallArgs a) {
   return Dynamic::from_bool(a[0]->as_fn_ptr().is_anonymous());
 }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc fn_basic_natives[] = {
     {"name", name, M | P, 1, {fn_ptr}, string},
     {"get$name", name, M | P | G, 1, {fn_ptr}, string},
     {"is_anonymous", is_anonymous, M | P, 1, {fn_ptr}, boolean},
@@ -28,6 +28,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_fn_basic(ScriptModule &m) { m.register_natives(table); }
+void register_fn_basic(ScriptModule &m) { m.register_natives(fn_basic_natives); }
 
 } // namespace scrivel

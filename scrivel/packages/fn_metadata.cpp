@@ -4,6 +4,7 @@
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
+#include "scrivel/packages/package_support.h"
 #include "scrivel/types/script_map.h"
 
 #include <fmt/format.h>
@@ -48,7 +49,7 @@ std::optional<Dynamic> fn_metadata_map_named_arity(Engine &engine, std::string_v
 namespace {
 
 using namespace type_ids;
-constexpr std::uint8_t V = fn_flags::volatile_;
+using pkg::V;
 
 ScriptFnInfo info_of(const std::string &ns, const ScriptFunction &f) {
   ScriptFnInfo info;

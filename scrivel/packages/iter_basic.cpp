@@ -31,9 +31,11 @@ namespace {
 
 using namespace type_ids;
 using pkg::G;
+using pkg::i64;
+using pkg::ir;
 using pkg::M;
 using pkg::P;
-constexpr TypeId i64 = integer, xr = exclusive_range, ir = inclusive_range;
+using pkg::xr;
 constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
 
 bool step_add(std::int64_t a, std::int64_t b, std::int64_t &out) {

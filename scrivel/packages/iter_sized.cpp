@@ -77,9 +77,9 @@ template <class T> NativeResult range_step(const CallContext &, CallArgs a) {
   return make_step<T>(r.start, r.end, value<T>(a[1]));
 }
 
-template <class T, bool Inclusive> class RangeIter final : public ValueIterator {
+template <class T, bool Inclusive> class SizedRangeIter final : public ValueIterator {
 public:
-  explicit RangeIter(const RangeHost<T, Inclusive> &r) : cur_(r.start), end_(r.end) {
+  explicit SizedRangeIter(const RangeHost<T, Inclusive> &r) : cur_(r.start), end_(r.end) {
     done_ = r.exhausted;
   }
   bool next(Dynamic &out) override {
@@ -100,9 +100,10 @@ private:
 };
 
 // The last value before the end is given even when the step after it would leave the type.
-template <class T> class StepIter final : public ValueIterator {
+template <class T> class SizedStepIter final : public ValueIterator {
 public:
-  explicit StepIter(const StepHost<T> &r) : from_(r.from), to_(r.to), step_(r.step), dir_(r.dir) {}
+  explicit SizedStepIter(const StepHost<T> &r)
+      : from_(r.from), to_(r.to), step_(r.step), dir_(r.dir) {}
   bool next(Dynamic &out) override {
     if (dir_ == 0)
       return false;
@@ -120,11 +121,11 @@ private:
 };
 
 template <class T, bool Inclusive> std::unique_ptr<ValueIterator> iterate_range(Dynamic v) {
-  return std::make_unique<RangeIter<T, Inclusive>>(
+  return std::make_unique<SizedRangeIter<T, Inclusive>>(
       static_cast<const RangeHost<T, Inclusive> &>(v.as_host()));
 }
 template <class T> std::unique_ptr<ValueIterator> iterate_step(Dynamic v) {
-  return std::make_unique<StepIter<T>>(static_cast<const StepHost<T> &>(v.as_host()));
+  return std::make_unique<SizedStepIter<T>>(static_cast<const StepHost<T> &>(v.as_host()));
 }
 
 template <class T> void ranges_of(ScriptModule &m) {

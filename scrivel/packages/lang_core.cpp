@@ -98,7 +98,7 @@ NativeResult parse_json(const CallContext &ctx, CallArgs a) {
   return std::move(*r);
 }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc lang_core_natives[] = {
     {"exit", exit_with, P | V, 1, {any}, unit},
     {"exit", exit_with, P | V, 0, {}, unit},
     {"take", take, M, 1, {any}, any},
@@ -116,6 +116,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_lang_core(ScriptModule &m) { m.register_natives(table); }
+void register_lang_core(ScriptModule &m) { m.register_natives(lang_core_natives); }
 
 } // namespace scrivel

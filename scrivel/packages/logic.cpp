@@ -11,8 +11,9 @@ namespace scrivel {
 namespace {
 
 using namespace type_ids;
+using pkg::f64;
+using pkg::i64;
 using pkg::P;
-constexpr TypeId i64 = integer, f64 = floating;
 
 template <class T> T arg(const Dynamic *v) { return number_value<T>(*v); }
 template <class T> Dynamic make(T v) { return dynamic_from_number(v); }
@@ -89,7 +90,7 @@ NativeResult bool_not(const CallContext &, CallArgs a) {
     NAME, tolerant<float, std::int64_t, C>, P, 2, {f32, i64}, boolean                              \
   }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc logic_natives[] = {
     SCRIVEL_INT_CMP(std::int8_t, i8),
     SCRIVEL_INT_CMP(std::uint8_t, u8),
     SCRIVEL_INT_CMP(std::int16_t, i16),
@@ -139,6 +140,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_logic(ScriptModule &m) { m.register_natives(table); }
+void register_logic(ScriptModule &m) { m.register_natives(logic_natives); }
 
 } // namespace scrivel

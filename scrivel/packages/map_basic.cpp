@@ -114,7 +114,7 @@ NativeResult to_json(const CallContext &, CallArgs a) {
   return Dynamic::from_text(out);
 }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc map_basic_natives[] = {
     {"len", len, M | P, 1, {map}, integer},
     {"is_empty", is_empty, M | P, 1, {map}, boolean},
     {"contains", contains, M | P, 2, {map, string}, boolean},
@@ -139,6 +139,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_map_basic(ScriptModule &m) { m.register_natives(table); }
+void register_map_basic(ScriptModule &m) { m.register_natives(map_basic_natives); }
 
 } // namespace scrivel

@@ -12,9 +12,10 @@ namespace scrivel {
 namespace {
 
 using namespace type_ids;
+using pkg::f64;
 using pkg::G;
+using pkg::i64;
 using pkg::P;
-constexpr TypeId f64 = floating, i64 = integer;
 
 NativeResult parse_int10(const CallContext &, CallArgs a) {
   auto r = parse_int_radix(a[0]->as_string().view(), 10);
@@ -116,7 +117,7 @@ double acosh_(double x) { return std::acosh(x); }
 double atanh_(double x) { return std::atanh(x); }
 double hypot_(double a, double b) { return std::hypot(a, b); }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc math_basic_natives[] = {
     {"parse_int", parse_int10, P, 1, {string}, i64},
     {"parse_int", parse_int_r, P, 2, {string, i64}, i64},
     {"to_int", int_itself, P, 1, {i64}, i64},
@@ -190,6 +191,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_math_basic(ScriptModule &m) { m.register_natives(table); }
+void register_math_basic(ScriptModule &m) { m.register_natives(math_basic_natives); }
 
 } // namespace scrivel

@@ -15,6 +15,10 @@ inline constexpr std::uint8_t M = fn_flags::method;
 inline constexpr std::uint8_t P = fn_flags::pure;
 inline constexpr std::uint8_t V = fn_flags::volatile_;
 inline constexpr std::uint8_t G = fn_flags::global_ns;
+// Type shorthands of the registration tables.
+inline constexpr TypeId i64 = type_ids::integer, f64 = type_ids::floating, str = type_ids::string,
+                        chr = type_ids::character, arr = type_ids::array, fn = type_ids::fn_ptr,
+                        xr = type_ids::exclusive_range, ir = type_ids::inclusive_range;
 
 // Characters of a UTF-8 text: its bytes that are not continuation bytes.
 std::int64_t char_count(std::string_view s) noexcept;

@@ -1,5 +1,6 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/packages/iterators.h"
+#include "scrivel/packages/package_support.h"
 #include "scrivel/packages/standard.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
@@ -12,8 +13,8 @@ namespace scrivel {
 namespace {
 
 using namespace type_ids;
-constexpr std::uint8_t P = fn_flags::pure;
-constexpr std::uint8_t M = fn_flags::method;
+using pkg::M;
+using pkg::P;
 
 // A value a closure captured arrives in its shared cell: its text is the value's own.
 const Dynamic &opened(const Dynamic &v) {
@@ -148,9 +149,9 @@ NativeResult char_code(const CallContext &, CallArgs args) {
   return Dynamic::from_int(static_cast<std::int64_t>(args[0]->as_char()));
 }
 
-constexpr TypeId str = string;
+using pkg::str;
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc string_basic_natives[] = {
     {"print", text_any, M | P, 1, {any}, str},
     {"to_string", text_any, M | P, 1, {any}, str},
     {"debug", text_any, M | P, 1, {any}, str},
@@ -230,7 +231,7 @@ constexpr NativeFnDesc table[] = {
 } // namespace
 
 void register_string_basic(ScriptModule &m) {
-  m.register_natives(table);
+  m.register_natives(string_basic_natives);
   m.set_type_iterator(type_ids::string, iterate_string);
 }
 

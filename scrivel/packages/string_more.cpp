@@ -5,17 +5,21 @@
 
 namespace scrivel {
 
+// Inside string_fns: its bodies are found before another package's of the same name.
+namespace string_fns {
 namespace {
 
 using namespace type_ids;
-using namespace string_fns;
+using pkg::chr;
 using pkg::G;
+using pkg::i64;
+using pkg::ir;
 using pkg::M;
 using pkg::P;
-constexpr TypeId str = string, chr = character, i64 = integer, xr = exclusive_range,
-                 ir = inclusive_range;
+using pkg::str;
+using pkg::xr;
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc string_more_natives[] = {
     {"+", add_any, M | P, 2, {str, any}, str},
     {"+=", append_any, M, 2, {str, any}, unit},
     {"append", append_any, M, 2, {str, any}, unit},
@@ -98,7 +102,8 @@ constexpr NativeFnDesc table[] = {
 };
 
 } // namespace
+} // namespace string_fns
 
-void register_string_more(ScriptModule &m) { m.register_natives(table); }
+void register_string_more(ScriptModule &m) { m.register_natives(string_fns::string_more_natives); }
 
 } // namespace scrivel

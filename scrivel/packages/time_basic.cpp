@@ -163,7 +163,7 @@ template <int Op> NativeResult compare(const CallContext &, CallArgs a) {
   return Dynamic::from_bool(r);
 }
 
-constexpr NativeFnDesc table[] = {
+constexpr NativeFnDesc time_basic_natives[] = {
     {"timestamp", make, P | V, 0, {}, ts},
     {"elapsed", elapsed, P, 1, {ts}, floating},
     {"get$elapsed", elapsed, P | G, 1, {ts}, floating},
@@ -186,6 +186,6 @@ constexpr NativeFnDesc table[] = {
 
 } // namespace
 
-void register_time_basic(ScriptModule &m) { m.register_natives(table); }
+void register_time_basic(ScriptModule &m) { m.register_natives(time_basic_natives); }
 
 } // namespace scrivel

@@ -127,7 +127,7 @@ static_assert(std::size(token_kind_names) == static_cast<int>(TokenKind::EmptySl
 
 // Association values of the perfect hash over the fixed texts; 153 = not a first or second byte
 // of any of them.
-constexpr std::array<std::uint8_t, 257> make_assoc() {
+constexpr std::array<std::uint8_t, 257> make_kind_assoc() {
   std::array<std::uint8_t, 257> a{};
   for (auto &v : a)
     v = 153;
@@ -143,19 +143,19 @@ constexpr std::array<std::uint8_t, 257> make_assoc() {
     a[static_cast<unsigned char>(c)] = v;
   return a;
 }
-constexpr auto assoc_values = make_assoc();
-constexpr int slot_count = 153;
+constexpr auto kind_assoc = make_kind_assoc();
+constexpr int kind_slot_count = 153;
 
 unsigned syntax_slot(std::string_view text) {
   const auto b0 = static_cast<unsigned char>(text[0]);
-  unsigned h = static_cast<unsigned>(text.size()) + assoc_values[b0];
+  unsigned h = static_cast<unsigned>(text.size()) + kind_assoc[b0];
   if (text.size() >= 2)
-    h += assoc_values[static_cast<unsigned char>(text[1]) + 1];
+    h += kind_assoc[static_cast<unsigned char>(text[1]) + 1];
   return h;
 }
 
 struct SlotTable {
-  std::array<TokenKind, slot_count> slot;
+  std::array<TokenKind, kind_slot_count> slot;
   SlotTable() {
     slot.fill(TokenKind::NoToken);
     for (int k = first_fixed_kind; k <= last_fixed_kind; ++k) {
@@ -163,7 +163,7 @@ struct SlotTable {
       if (kind == TokenKind::UnaryPlus || kind == TokenKind::UnaryMinus)
         continue;
       const unsigned h = syntax_slot(fixed_texts[k - first_fixed_kind]);
-      if (h >= slot_count || slot[h] != TokenKind::NoToken)
+      if (h >= kind_slot_count || slot[h] != TokenKind::NoToken)
         internal_error("symbol table slots collide");
       slot[h] = kind;
     }
@@ -249,7 +249,7 @@ TokenKind token_from_syntax(std::string_view text) {
   if (text.empty() || text.size() > 8)
     return TokenKind::NoToken;
   const unsigned h = syntax_slot(text);
-  if (h >= slot_count)
+  if (h >= kind_slot_count)
     return TokenKind::NoToken;
   const TokenKind kind = slot_table().slot[h];
   if (kind == TokenKind::NoToken || token_literal_syntax(kind) != text)
@@ -325,7 +325,7 @@ void hash_token(const Token &token, KeyedHasher &hasher) {
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string quoted_text(std::string_view text) {
   std::string out;
   fmt_debug_text(out, text);
   return out;
@@ -339,7 +339,8 @@ std::string fmt_debug_token(const Token &token) {
   case TokenKind::IntegerConstant:
     return fmt::format("{}({})", name, token.int_value());
   case TokenKind::FloatConstant:
-    return fmt::format("{}(({}, {}))", name, fmt_float(token.float_value()), quoted(token.text()));
+    return fmt::format("{}(({}, {}))", name, fmt_float(token.float_value()),
+                       quoted_text(token.text()));
   case TokenKind::CharConstant:
   case TokenKind::UnprocessedRawChar: {
     std::string c;
@@ -350,7 +351,7 @@ std::string fmt_debug_token(const Token &token) {
     return fmt::format("{}({})", name, fmt_debug_lex_error(token.error()));
   default:
     if (is_text_kind(token.kind()))
-      return fmt::format("{}({})", name, quoted(token.text()));
+      return fmt::format("{}({})", name, quoted_text(token.text()));
     return std::string(name);
   }
 }
@@ -379,7 +380,7 @@ std::string token_display_text(const Token &token) {
   case TokenKind::StringConstant:
     // Escaped on purpose: error messages are one line each, and a raw line break or quote
     // inside the literal would split the message or end its quoting early.
-    return quoted(token.text());
+    return quoted_text(token.text());
   case TokenKind::InterpolatedString:
     return "string";
   case TokenKind::LexError:

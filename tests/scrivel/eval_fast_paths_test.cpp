@@ -1,6 +1,7 @@
 // Call-site caches and loop shortcuts must give what a fresh look-up and a copy would give.
 #include "scrivel/api/engine.h"
 #include "scrivel/types/display.h"
+#include "tests/scrivel/script_case.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,8 @@
 namespace scrivel {
 namespace {
 
-struct Case {
-  const char *script;
-  const char *expected; // debug text of the value, or "error: " and the message
-};
-
-std::string run(std::string_view script) {
-  Engine engine;
-  auto r = engine.eval(script);
-  if (!r)
-    return "error: " + fmt_eval_error(*r.error());
-  return debug_text(*r);
-}
+using script_test::Case;
+using script_test::run;
 
 class FastPaths : public ::testing::TestWithParam<Case> {};
 

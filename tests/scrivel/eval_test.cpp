@@ -1,5 +1,6 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/types/display.h"
+#include "tests/scrivel/script_case.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,8 @@
 namespace scrivel {
 namespace {
 
-struct Case {
-  const char *script;
-  const char *expected; // debug text of the value
-};
-
-std::string run(std::string_view script, Engine &engine) {
-  auto r = engine.eval(script);
-  if (!r)
-    return "error: " + fmt_eval_error(*r.error());
-  return debug_text(*r);
-}
-
-std::string run(std::string_view script) {
-  Engine engine;
-  return run(script, engine);
-}
+using script_test::Case;
+using script_test::run;
 
 class Values : public ::testing::TestWithParam<Case> {};
 

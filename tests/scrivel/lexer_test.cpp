@@ -26,13 +26,13 @@ std::string lex(std::string_view text, bool with_pos = false, TokenStreamSetting
   return out;
 }
 
-struct Case {
+struct LexCase {
   const char *text;
   const char *tokens;
 };
 
 TEST(Lexer, Numbers) {
-  const Case cases[] = {
+  const LexCase cases[] = {
       {"1..2", "IntegerConstant(1) ExclusiveRange IntegerConstant(2)"},
       {"1.5", "FloatConstant((1.5, \"1.5\"))"},
       {"1.)", "FloatConstant((1.0, \"1.0\")) RightParen"},
@@ -60,12 +60,12 @@ TEST(Lexer, Numbers) {
       {"-x", "UnaryMinus Identifier(\"x\")"},
       {"(-0x10", "LeftParen IntegerConstant(-16)"},
   };
-  for (const Case &c : cases)
+  for (const LexCase &c : cases)
     EXPECT_EQ(lex(c.text), c.tokens) << c.text;
 }
 
 TEST(Lexer, SymbolsWordsAndComments) {
-  const Case cases[] = {
+  const LexCase cases[] = {
       {"!in ", "NotIn"},
       {"!inx", "Bang Identifier(\"inx\")"},
       {"# {", "LexError(ImproperSymbol(\"# {\", \"'#' is not a valid symbol. Should it be "
@@ -90,12 +90,12 @@ TEST(Lexer, SymbolsWordsAndComments) {
       {"a === b", "Identifier(\"a\") LexError(ImproperSymbol(\"===\", \"'===' is not a valid "
                   "operator. This is not JavaScript! Should it be '=='?\")) Identifier(\"b\")"},
   };
-  for (const Case &c : cases)
+  for (const LexCase &c : cases)
     EXPECT_EQ(lex(c.text), c.tokens) << c.text;
 }
 
 TEST(Lexer, StringsAndCharacters) {
-  const Case cases[] = {
+  const LexCase cases[] = {
       {"\"a\"\"b\"", "StringConstant(\"a\\\"b\")"},
       {"`a``b`", "StringConstant(\"a`b\")"},
       {"\"a\\nb\"", "StringConstant(\"a\\nb\")"},
@@ -118,7 +118,7 @@ TEST(Lexer, StringsAndCharacters) {
       {"#x", "Reserved(\"#\") Identifier(\"x\")"},
       {"#\"raw\\n\"#", "StringConstant(\"raw\\\\n\")"},
   };
-  for (const Case &c : cases)
+  for (const LexCase &c : cases)
     EXPECT_EQ(lex(c.text), c.tokens) << c.text;
 }
 

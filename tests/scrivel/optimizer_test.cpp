@@ -49,13 +49,13 @@ std::string optimized(std::string_view script, unsigned level = 1,
   return out;
 }
 
-struct Case {
+struct TreeCase {
   const char *script;
   const char *tree;
 };
 
-void expect_trees(std::initializer_list<Case> cases, unsigned level = 1) {
-  for (const Case &c : cases)
+void expect_trees(std::initializer_list<TreeCase> cases, unsigned level = 1) {
+  for (const TreeCase &c : cases)
     EXPECT_EQ(optimized(c.script, level), c.tree) << c.script;
 }
 
@@ -156,7 +156,7 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
   hooks.outer_value = [&](std::string_view name) -> const Dynamic * {
     return name == "cfg" ? &cfg : name == "n" ? &number : nullptr;
   };
-  const Case cases[] = {
+  const TreeCase cases[] = {
       {"cfg.a + n", "Expr(10 @ 1:7)"},
       {"cfg[\"a\"]", "Expr(7 @ 1:5)"},
       // A missing entry reads as unit, at the map's place.
@@ -171,7 +171,7 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
        "rhs: Property(a) @ 1:18 } @ 1:17)"},
       {"n.a", "Expr(Dot { lhs: Variable(n) @ 1:1, rhs: Property(a) @ 1:3 } @ 1:2)"},
   };
-  for (const Case &c : cases)
+  for (const TreeCase &c : cases)
     EXPECT_EQ(optimized(c.script, 1, hooks), c.tree) << c.script;
 }
 

@@ -43,10 +43,7 @@ std::string run_sized(const std::string &script, Engine &engine) {
   return debug_text(*r);
 }
 
-struct Case {
-  const char *script;
-  const char *expected;
-};
+using script_test::Case;
 
 class SizedNumbers : public ::testing::TestWithParam<Case> {};
 
