@@ -55,9 +55,10 @@ set(SELVOR_BATCH 4 CACHE STRING "Sources a batched target compiles as one unit")
 
 # selvor_batch(<target> [<size>]): <target>'s sources compiled <size> (else SELVOR_BATCH) at a
 # time, in the order of its source list, as build/<dir>/batches/<target>-<n>.cpp; SELVOR_BATCH
-# 0 or 1 turns every target's batches off. The batch of a source shares its file-level names
-# with the others of the batch: a clash (two helpers of one name in anonymous namespaces) is
-# mended by naming them for their files.
+# 0 or 1 turns every target's batches off; a source with COMPILE_OPTIONS of its own (set before
+# the call) stays alone. The batch of a source shares its file-level names with the others of
+# the batch: a clash (two helpers of one name in anonymous namespaces) is mended by naming them
+# for their files.
 function(selvor_batch target)
   if(SELVOR_BATCH LESS 2)
     return()
@@ -66,7 +67,15 @@ function(selvor_batch target)
   if(ARGC GREATER 1)
     set(size ${ARGV1})
   endif()
-  get_target_property(srcs ${target} SOURCES)
+  get_target_property(all ${target} SOURCES)
+  # A batch has one command line for all its sources.
+  set(srcs)
+  foreach(src IN LISTS all)
+    get_source_file_property(own ${src} COMPILE_OPTIONS)
+    if(NOT own)
+      list(APPEND srcs ${src})
+    endif()
+  endforeach()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/batches)
   set(text "")
   set(count 0)
