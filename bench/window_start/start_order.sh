@@ -49,7 +49,8 @@ for path in sorted(glob.glob(dumps + ".*")):
                 continue
             seen.add(name)
             names.append(name)
+# Sorted, so that the list changes only where the start does: the block is touched whole.
 with open(out, "w") as f:
-    f.write("".join(n + "\n" for n in names))
+    f.write("".join(n + "\n" for n in sorted(names)))
 print(f"start_order: {len(names)} functions in {out}")
 EOF
