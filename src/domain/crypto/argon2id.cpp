@@ -21,8 +21,8 @@ std::expected<Argon2Calls, Error> bind_argon2_calls() {
   if (!library)
     return std::unexpected(std::move(library.error()));
   Argon2Calls c{};
-  for (auto bound : {library->bind(c.ctx, "argon2_ctx"),
-                     library->bind(c.error_message, "argon2_error_message")})
+  for (auto bound :
+       {library->bind(c.ctx, "argon2_ctx"), library->bind(c.error_message, "argon2_error_message")})
     if (!bound)
       return std::unexpected(std::move(bound.error()));
   return c;
