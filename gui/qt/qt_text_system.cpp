@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QTextLayout>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <list>
 #include <span>
+#include <thread>
 #include <unordered_map>
 
 namespace gui {
@@ -32,6 +35,29 @@ std::unique_ptr<QApplication> &qt_application() {
 // process that never shuts it down itself (the headless tests and tools).
 void shut_down_at_exit() {
   std::atexit([] { shutdown_qt_application(); });
+}
+
+// Qt reads the font configuration (its files and the list of the system's fonts) when the first
+// font is added, milliseconds the first frame waited for: a thread reads it while the
+// application starts instead. Never destroyed, so one still running at exit ends nothing.
+std::thread &font_configuration_reader() {
+  static auto *reader = new std::thread();
+  return *reader;
+}
+
+void start_reading_font_configuration() {
+  // Qt's GUI library has mapped fontconfig already: looked up, never loaded here.
+  void *fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
+  if (!fontconfig)
+    return;
+  auto *init = reinterpret_cast<int (*)()>(dlsym(fontconfig, "FcInit"));
+  if (init && !font_configuration_reader().joinable())
+    font_configuration_reader() = std::thread([init] { init(); });
+}
+
+void wait_for_font_configuration() {
+  if (font_configuration_reader().joinable())
+    font_configuration_reader().join();
 }
 } // namespace
 
@@ -53,11 +79,15 @@ void ensure_qt_application(bool offscreen) {
   }
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  start_reading_font_configuration();
   qt_application() = std::make_unique<QApplication>(argc, argv);
   shut_down_at_exit();
 }
 
-void shutdown_qt_application() { qt_application().reset(); }
+void shutdown_qt_application() {
+  wait_for_font_configuration();
+  qt_application().reset();
+}
 
 namespace {
 
@@ -260,6 +290,7 @@ QtTextSystem::add_lasting_fonts(const std::vector<std::string_view> &fonts) {
 
 std::expected<void, Error> QtTextSystem::add_font_data(const std::vector<std::string_view> &fonts,
                                                        bool copy) {
+  wait_for_font_configuration();
   std::vector<int> ids;
   for (auto bytes : fonts) {
     const auto size = static_cast<qsizetype>(bytes.size());

@@ -147,8 +147,10 @@ public:
   bool send(const PlatformInput &in) { return callbacks.input && callbacks.input(in); }
 
   void exposeEvent(QExposeEvent *) override {
+    // Drawn on the loop's next turn, as Qt's own painting windows draw at once: an update
+    // request waits for a timer first (5 ms on X11), and the first frame waited with it.
     if (isExposed())
-      requestUpdate();
+      QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
   }
   void resizeEvent(QResizeEvent *) override {
     store.resize(size());

@@ -9,7 +9,9 @@ namespace selvor {
 
 std::shared_ptr<gui::ImageData> embedded_logo_image() {
   static const std::shared_ptr<gui::ImageData> logo = []() -> std::shared_ptr<gui::ImageData> {
-    const auto *file = assets::find_embedded_file("logo/selvor-logo.png");
+    // The welcome page shows it 40 pixels wide: the installed icon's 512 would be a mebibyte
+    // of pixels held for the program's life.
+    const auto *file = assets::find_embedded_file("logo/selvor-logo-128.png");
     if (!file)
       return nullptr;
     return gui::ImageData::from_bytes(std::string(file->bytes));

@@ -1,5 +1,6 @@
 #include "domain/auth/ntlm.h"
 
+#include "domain/crypto/crypto_library.h"
 #include "domain/crypto/digest.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/text/base64.h"
@@ -92,13 +93,33 @@ std::u16string upper(const std::u16string &text) {
 
 // MD4 lives in OpenSSL's legacy provider; it is loaded into a library context of our own
 // once, so the default context of the process stays as it was.
+struct Md4Calls {
+  decltype(&::OSSL_LIB_CTX_new) lib_ctx_new;
+  decltype(&::OSSL_PROVIDER_load) provider_load;
+  decltype(&::EVP_MD_fetch) md_fetch;
+  decltype(&::EVP_Digest) digest;
+};
+
+const Md4Calls &md4_calls() {
+  static const Md4Calls calls = [] {
+    Md4Calls c{};
+    crypto::bind_crypto_call(c.lib_ctx_new, "OSSL_LIB_CTX_new");
+    crypto::bind_crypto_call(c.provider_load, "OSSL_PROVIDER_load");
+    crypto::bind_crypto_call(c.md_fetch, "EVP_MD_fetch");
+    crypto::bind_crypto_call(c.digest, "EVP_Digest");
+    return c;
+  }();
+  return calls;
+}
+
 const EVP_MD *md4_algorithm() {
   static const EVP_MD *md = [] {
-    OSSL_LIB_CTX *context = OSSL_LIB_CTX_new();
-    if (context == nullptr || OSSL_PROVIDER_load(context, "legacy") == nullptr)
+    const Md4Calls &c = md4_calls();
+    OSSL_LIB_CTX *context = c.lib_ctx_new();
+    if (context == nullptr || c.provider_load(context, "legacy") == nullptr)
       return (EVP_MD *)nullptr;
-    OSSL_PROVIDER_load(context, "default");
-    return EVP_MD_fetch(context, "MD4", nullptr);
+    c.provider_load(context, "default");
+    return c.md_fetch(context, "MD4", nullptr);
   }();
   return md;
 }
@@ -112,7 +133,7 @@ std::string md4(std::string_view bytes) {
     std::abort();
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr);
+  md4_calls().digest(bytes.data(), bytes.size(), out, &length, md, nullptr);
   return std::string(reinterpret_cast<const char *>(out), length);
 }
 

@@ -1,5 +1,7 @@
 #include "domain/crypto/argon2id.h"
 
+#include "platform/shared_library.h"
+
 #include <argon2.h>
 #include <sodium.h>
 
@@ -7,6 +9,29 @@
 
 namespace selvor::crypto {
 namespace {
+
+// libargon2 is opened by the first derivation sodium cannot do, not at start.
+struct Argon2Calls {
+  decltype(&::argon2_ctx) ctx;
+  decltype(&::argon2_error_message) error_message;
+};
+
+std::expected<Argon2Calls, Error> bind_argon2_calls() {
+  auto library = platform::SharedLibrary::open("libargon2.so.1", "to derive keys from passwords");
+  if (!library)
+    return std::unexpected(std::move(library.error()));
+  Argon2Calls c{};
+  for (auto bound :
+       {library->bind(c.ctx, "argon2_ctx"), library->bind(c.error_message, "argon2_error_message")})
+    if (!bound)
+      return std::unexpected(std::move(bound.error()));
+  return c;
+}
+
+const std::expected<Argon2Calls, Error> &argon2_calls() {
+  static const std::expected<Argon2Calls, Error> calls = bind_argon2_calls();
+  return calls;
+}
 
 // libargon2's context takes mutable pointers; it reads them only.
 std::uint8_t *bytes(std::string_view s) {
@@ -17,6 +42,9 @@ std::expected<std::string, Error> by_libargon2(std::string_view password, std::s
                                                Argon2idCost cost, std::size_t length,
                                                std::string_view secret,
                                                std::string_view associated_data) {
+  const auto &calls = argon2_calls();
+  if (!calls)
+    return std::unexpected(calls.error());
   std::string out(length, '\0');
   argon2_context ctx{};
   ctx.out = reinterpret_cast<std::uint8_t *>(out.data());
@@ -35,9 +63,9 @@ std::expected<std::string, Error> by_libargon2(std::string_view password, std::s
   ctx.threads = cost.p_cost;
   ctx.version = ARGON2_VERSION_13;
   ctx.flags = ARGON2_DEFAULT_FLAGS;
-  const int rc = argon2_ctx(&ctx, Argon2_id);
+  const int rc = calls->ctx(&ctx, Argon2_id);
   if (rc != ARGON2_OK)
-    return std::unexpected(Error(argon2_error_message(rc)));
+    return std::unexpected(Error(calls->error_message(rc)));
   return out;
 }
 

@@ -91,7 +91,7 @@ bool is_session(DigestAlgorithm a) {
          a == DigestAlgorithm::sha512_256_sess;
 }
 
-std::string quoted(std::string_view value) {
+std::string digest_quoted(std::string_view value) {
   std::string out = "\"";
   for (char c : value) {
     if (c == '"' || c == '\\')
@@ -156,14 +156,16 @@ std::string digest_authorization(const DigestChallenge &challenge,
                                        : h(fmt::format("{}:{}:{}", ha1, challenge.nonce, ha2));
 
   std::string out = fmt::format("Digest username={}, realm={}, nonce={}, uri={}, response={}",
-                                quoted(credentials.username), quoted(challenge.realm),
-                                quoted(challenge.nonce), quoted(digest_uri), quoted(response));
+                                digest_quoted(credentials.username), digest_quoted(challenge.realm),
+                                digest_quoted(challenge.nonce), digest_quoted(digest_uri),
+                                digest_quoted(response));
   if (challenge.algorithm_name)
     out += ", algorithm=" + *challenge.algorithm_name;
   if (challenge.opaque)
-    out += ", opaque=" + quoted(*challenge.opaque);
+    out += ", opaque=" + digest_quoted(*challenge.opaque);
   if (challenge.qop)
-    out += fmt::format(", qop={}, nc={}, cnonce={}", *challenge.qop, nc, quoted(client_nonce));
+    out +=
+        fmt::format(", qop={}, nc={}, cnonce={}", *challenge.qop, nc, digest_quoted(client_nonce));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "domain/signing/oauth1.h"
 
 #include "base/try.h"
+#include "domain/crypto/crypto_library.h"
 #include "domain/crypto/digest.h"
 #include "domain/signing/text.h"
 #include "domain/text/base64.h"
@@ -45,12 +46,54 @@ bool is_rsa(OAuth1SignatureMethod m) {
          m == OAuth1SignatureMethod::rsa_sha512;
 }
 
+// The calls an RSA signature makes.
+struct RsaSignCalls {
+  decltype(&::ERR_get_error) get_error;
+  decltype(&::ERR_error_string_n) error_string_n;
+  decltype(&::ERR_clear_error) clear_error;
+  decltype(&::BIO_new_mem_buf) bio_new_mem_buf;
+  decltype(&::BIO_free) bio_free;
+  decltype(&::PEM_read_bio_PrivateKey) read_private_key;
+  decltype(&::EVP_PKEY_free) pkey_free;
+  decltype(&::EVP_PKEY_get_base_id) pkey_base_id;
+  decltype(&::EVP_sha1) sha1;
+  decltype(&::EVP_sha256) sha256;
+  decltype(&::EVP_sha512) sha512;
+  decltype(&::EVP_MD_CTX_new) md_ctx_new;
+  decltype(&::EVP_MD_CTX_free) md_ctx_free;
+  decltype(&::EVP_DigestSignInit) digest_sign_init;
+  decltype(&::EVP_DigestSign) digest_sign;
+};
+
+const RsaSignCalls &rsa_sign_calls() {
+  static const RsaSignCalls calls = [] {
+    RsaSignCalls c{};
+    crypto::bind_crypto_call(c.get_error, "ERR_get_error");
+    crypto::bind_crypto_call(c.error_string_n, "ERR_error_string_n");
+    crypto::bind_crypto_call(c.clear_error, "ERR_clear_error");
+    crypto::bind_crypto_call(c.bio_new_mem_buf, "BIO_new_mem_buf");
+    crypto::bind_crypto_call(c.bio_free, "BIO_free");
+    crypto::bind_crypto_call(c.read_private_key, "PEM_read_bio_PrivateKey");
+    crypto::bind_crypto_call(c.pkey_free, "EVP_PKEY_free");
+    crypto::bind_crypto_call(c.pkey_base_id, "EVP_PKEY_get_base_id");
+    crypto::bind_crypto_call(c.sha1, "EVP_sha1");
+    crypto::bind_crypto_call(c.sha256, "EVP_sha256");
+    crypto::bind_crypto_call(c.sha512, "EVP_sha512");
+    crypto::bind_crypto_call(c.md_ctx_new, "EVP_MD_CTX_new");
+    crypto::bind_crypto_call(c.md_ctx_free, "EVP_MD_CTX_free");
+    crypto::bind_crypto_call(c.digest_sign_init, "EVP_DigestSignInit");
+    crypto::bind_crypto_call(c.digest_sign, "EVP_DigestSign");
+    return c;
+  }();
+  return calls;
+}
+
 std::string openssl_error() {
-  unsigned long code = ERR_get_error();
+  unsigned long code = rsa_sign_calls().get_error();
   if (code == 0)
     return "the key could not be read";
   char buf[256];
-  ERR_error_string_n(code, buf, sizeof buf);
+  rsa_sign_calls().error_string_n(code, buf, sizeof buf);
   return buf;
 }
 
@@ -66,25 +109,26 @@ std::expected<std::string, Error> rsa_sign(OAuth1SignatureMethod method, std::st
   bool pkcs1 = pem.find("-----BEGIN RSA PRIVATE KEY-----") != std::string::npos;
   if (!pkcs8 && !pkcs1)
     return std::unexpected("OAuth 1.0a private key: the text is not a PEM RSA private key");
-  ERR_clear_error();
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())),
-                                                BIO_free);
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-      PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
-  if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA)
+  const RsaSignCalls &c = rsa_sign_calls();
+  c.clear_error();
+  std::unique_ptr<BIO, decltype(c.bio_free)> bio(c.bio_new_mem_buf(pem.data(), int(pem.size())),
+                                                 c.bio_free);
+  std::unique_ptr<EVP_PKEY, decltype(c.pkey_free)> key(
+      c.read_private_key(bio.get(), nullptr, nullptr, nullptr), c.pkey_free);
+  if (!key || c.pkey_base_id(key.get()) != EVP_PKEY_RSA)
     return std::unexpected("OAuth 1.0a private key: " + openssl_error());
-  const EVP_MD *md = hash_of(method) == crypto::HashAlgorithm::sha256   ? EVP_sha256()
-                     : hash_of(method) == crypto::HashAlgorithm::sha512 ? EVP_sha512()
-                                                                        : EVP_sha1();
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  const EVP_MD *md = hash_of(method) == crypto::HashAlgorithm::sha256   ? c.sha256()
+                     : hash_of(method) == crypto::HashAlgorithm::sha512 ? c.sha512()
+                                                                        : c.sha1();
+  std::unique_ptr<EVP_MD_CTX, decltype(c.md_ctx_free)> ctx(c.md_ctx_new(), c.md_ctx_free);
   std::size_t size = 0;
-  if (EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(ctx.get(), nullptr, &size,
-                     reinterpret_cast<const unsigned char *>(message.data()), message.size()) != 1)
+  if (c.digest_sign_init(ctx.get(), nullptr, md, nullptr, key.get()) != 1 ||
+      c.digest_sign(ctx.get(), nullptr, &size,
+                    reinterpret_cast<const unsigned char *>(message.data()), message.size()) != 1)
     return std::unexpected("OAuth 1.0a private key: " + openssl_error());
   std::string signature(size, '\0');
-  if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
-                     reinterpret_cast<const unsigned char *>(message.data()), message.size()) != 1)
+  if (c.digest_sign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
+                    reinterpret_cast<const unsigned char *>(message.data()), message.size()) != 1)
     return std::unexpected("OAuth 1.0a private key: the key is too short for " + std::string(name));
   signature.resize(size);
   return base64_standard(signature);

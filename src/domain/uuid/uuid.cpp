@@ -2,10 +2,10 @@
 
 #include "domain/crypto/digest.h"
 #include "domain/text/ascii.h"
-
-#include <uuid/uuid.h>
+#include "platform/secure_random.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace selvor {
 
@@ -42,9 +42,12 @@ std::string uuid_v7() {
       std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
+// The kernel's generator with the version and variant bits set: no library to map for it.
 std::string uuid_v4() {
-  uuid_t id;
-  uuid_generate_random(id);
+  std::uint8_t id[16];
+  platform::fill_secure_random(id);
+  id[6] = static_cast<std::uint8_t>(0x40 | (id[6] & 0x0f));
+  id[8] = static_cast<std::uint8_t>(0x80 | (id[8] & 0x3f));
   return format_uuid(id);
 }
 

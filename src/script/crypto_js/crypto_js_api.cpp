@@ -1,5 +1,6 @@
 #include "script/crypto_js/crypto_js_api.h"
 
+#include "domain/crypto/crypto_library.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/text/ascii.h"
 #include "domain/text/base64.h"
@@ -164,31 +165,93 @@ std::expected<Bytes, Error> parse(std::string_view text, std::string_view name) 
   return std::unexpected(fmt::format("CryptoJS.enc.{} is not supported", name));
 }
 
+// The crypto library's calls the digests, HMAC, PBKDF2 and ciphers make, bound on the first.
+struct CryptoJsCalls {
+  decltype(&::EVP_md5) md5;
+  decltype(&::EVP_sha1) sha1;
+  decltype(&::EVP_sha224) sha224;
+  decltype(&::EVP_sha256) sha256;
+  decltype(&::EVP_sha384) sha384;
+  decltype(&::EVP_sha512) sha512;
+  decltype(&::EVP_MD_CTX_new) md_ctx_new;
+  decltype(&::EVP_MD_CTX_free) md_ctx_free;
+  decltype(&::EVP_MD_CTX_copy_ex) md_ctx_copy_ex;
+  decltype(&::EVP_MD_get_size) md_get_size;
+  decltype(&::EVP_MD_get_block_size) md_get_block_size;
+  decltype(&::EVP_Digest) digest;
+  decltype(&::EVP_DigestInit_ex) digest_init_ex;
+  decltype(&::EVP_DigestUpdate) digest_update;
+  decltype(&::EVP_DigestFinal_ex) digest_final_ex;
+  decltype(&::EVP_aes_128_ecb) aes_128_ecb;
+  decltype(&::EVP_aes_192_ecb) aes_192_ecb;
+  decltype(&::EVP_aes_256_ecb) aes_256_ecb;
+  decltype(&::EVP_des_ede3_ecb) des_ede3_ecb;
+  decltype(&::EVP_CIPHER_CTX_new) cipher_ctx_new;
+  decltype(&::EVP_CIPHER_CTX_free) cipher_ctx_free;
+  decltype(&::EVP_CIPHER_CTX_set_padding) cipher_ctx_set_padding;
+  decltype(&::EVP_EncryptInit_ex) encrypt_init_ex;
+  decltype(&::EVP_DecryptInit_ex) decrypt_init_ex;
+  decltype(&::EVP_CipherUpdate) cipher_update;
+};
+
+const CryptoJsCalls &evp_calls() {
+  static const CryptoJsCalls calls = [] {
+    CryptoJsCalls c{};
+    crypto::bind_crypto_call(c.md5, "EVP_md5");
+    crypto::bind_crypto_call(c.sha1, "EVP_sha1");
+    crypto::bind_crypto_call(c.sha224, "EVP_sha224");
+    crypto::bind_crypto_call(c.sha256, "EVP_sha256");
+    crypto::bind_crypto_call(c.sha384, "EVP_sha384");
+    crypto::bind_crypto_call(c.sha512, "EVP_sha512");
+    crypto::bind_crypto_call(c.md_ctx_new, "EVP_MD_CTX_new");
+    crypto::bind_crypto_call(c.md_ctx_free, "EVP_MD_CTX_free");
+    crypto::bind_crypto_call(c.md_ctx_copy_ex, "EVP_MD_CTX_copy_ex");
+    crypto::bind_crypto_call(c.md_get_size, "EVP_MD_get_size");
+    crypto::bind_crypto_call(c.md_get_block_size, "EVP_MD_get_block_size");
+    crypto::bind_crypto_call(c.digest, "EVP_Digest");
+    crypto::bind_crypto_call(c.digest_init_ex, "EVP_DigestInit_ex");
+    crypto::bind_crypto_call(c.digest_update, "EVP_DigestUpdate");
+    crypto::bind_crypto_call(c.digest_final_ex, "EVP_DigestFinal_ex");
+    crypto::bind_crypto_call(c.aes_128_ecb, "EVP_aes_128_ecb");
+    crypto::bind_crypto_call(c.aes_192_ecb, "EVP_aes_192_ecb");
+    crypto::bind_crypto_call(c.aes_256_ecb, "EVP_aes_256_ecb");
+    crypto::bind_crypto_call(c.des_ede3_ecb, "EVP_des_ede3_ecb");
+    crypto::bind_crypto_call(c.cipher_ctx_new, "EVP_CIPHER_CTX_new");
+    crypto::bind_crypto_call(c.cipher_ctx_free, "EVP_CIPHER_CTX_free");
+    crypto::bind_crypto_call(c.cipher_ctx_set_padding, "EVP_CIPHER_CTX_set_padding");
+    crypto::bind_crypto_call(c.encrypt_init_ex, "EVP_EncryptInit_ex");
+    crypto::bind_crypto_call(c.decrypt_init_ex, "EVP_DecryptInit_ex");
+    crypto::bind_crypto_call(c.cipher_update, "EVP_CipherUpdate");
+    return c;
+  }();
+  return calls;
+}
+
 const EVP_MD *digest_named(std::string_view name) {
   if (name == "MD5")
-    return EVP_md5();
+    return evp_calls().md5();
   if (name == "SHA1")
-    return EVP_sha1();
+    return evp_calls().sha1();
   if (name == "SHA224")
-    return EVP_sha224();
+    return evp_calls().sha224();
   if (name == "SHA256")
-    return EVP_sha256();
+    return evp_calls().sha256();
   if (name == "SHA384")
-    return EVP_sha384();
+    return evp_calls().sha384();
   if (name == "SHA512")
-    return EVP_sha512();
+    return evp_calls().sha512();
   return nullptr;
 }
 
 struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
+  void operator()(EVP_MD_CTX *c) const { evp_calls().md_ctx_free(c); }
 };
 using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
 Bytes digest(const EVP_MD *md, const Bytes &data) {
-  Bytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
+  Bytes out(static_cast<std::size_t>(evp_calls().md_get_size(md)));
   unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), out.data(), &n, md, nullptr);
+  evp_calls().digest(data.data(), data.size(), out.data(), &n, md, nullptr);
   out.resize(n);
   return out;
 }
@@ -197,31 +260,32 @@ Bytes digest(const EVP_MD *md, const Bytes &data) {
 class Hmac {
 public:
   Hmac(const EVP_MD *md, Bytes key)
-      : md_(md), inner_(EVP_MD_CTX_new()), outer_(EVP_MD_CTX_new()), work_(EVP_MD_CTX_new()) {
-    const auto block = static_cast<std::size_t>(EVP_MD_get_block_size(md));
+      : md_(md), inner_(evp_calls().md_ctx_new()), outer_(evp_calls().md_ctx_new()),
+        work_(evp_calls().md_ctx_new()) {
+    const auto block = static_cast<std::size_t>(evp_calls().md_get_block_size(md));
     if (key.size() > block)
       key = digest(md, key);
     key.resize(block, 0);
     Bytes pad(block);
-    EVP_DigestInit_ex(inner_.get(), md, nullptr);
+    evp_calls().digest_init_ex(inner_.get(), md, nullptr);
     for (std::size_t i = 0; i < block; ++i)
       pad[i] = key[i] ^ 0x36;
-    EVP_DigestUpdate(inner_.get(), pad.data(), block);
-    EVP_DigestInit_ex(outer_.get(), md, nullptr);
+    evp_calls().digest_update(inner_.get(), pad.data(), block);
+    evp_calls().digest_init_ex(outer_.get(), md, nullptr);
     for (std::size_t i = 0; i < block; ++i)
       pad[i] = key[i] ^ 0x5c;
-    EVP_DigestUpdate(outer_.get(), pad.data(), block);
-    size_ = static_cast<std::size_t>(EVP_MD_get_size(md));
+    evp_calls().digest_update(outer_.get(), pad.data(), block);
+    size_ = static_cast<std::size_t>(evp_calls().md_get_size(md));
   }
   std::size_t size() const { return size_; }
   void sign(const std::uint8_t *data, std::size_t n, std::uint8_t *out) {
     unsigned int len = 0;
-    EVP_MD_CTX_copy_ex(work_.get(), inner_.get());
-    EVP_DigestUpdate(work_.get(), data, n);
-    EVP_DigestFinal_ex(work_.get(), out, &len);
-    EVP_MD_CTX_copy_ex(work_.get(), outer_.get());
-    EVP_DigestUpdate(work_.get(), out, len);
-    EVP_DigestFinal_ex(work_.get(), out, &len);
+    evp_calls().md_ctx_copy_ex(work_.get(), inner_.get());
+    evp_calls().digest_update(work_.get(), data, n);
+    evp_calls().digest_final_ex(work_.get(), out, &len);
+    evp_calls().md_ctx_copy_ex(work_.get(), outer_.get());
+    evp_calls().digest_update(work_.get(), out, len);
+    evp_calls().digest_final_ex(work_.get(), out, &len);
   }
 
 private:
@@ -337,16 +401,16 @@ NativeResult f_pbkdf2_legacy(const CallContext &ctx, CallArgs a) {
 
 // One block cipher: ECB over a single block with padding off, the modes are done here.
 struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+  void operator()(EVP_CIPHER_CTX *c) const { evp_calls().cipher_ctx_free(c); }
 };
 class BlockCipher {
 public:
   static std::expected<BlockCipher, Error> make(std::string_view name, Bytes key) {
     BlockCipher c;
     if (name == "AES") {
-      c.cipher_ = key.size() == 16   ? EVP_aes_128_ecb()
-                  : key.size() == 24 ? EVP_aes_192_ecb()
-                  : key.size() == 32 ? EVP_aes_256_ecb()
+      c.cipher_ = key.size() == 16   ? evp_calls().aes_128_ecb()
+                  : key.size() == 24 ? evp_calls().aes_192_ecb()
+                  : key.size() == 32 ? evp_calls().aes_256_ecb()
                                      : nullptr;
       if (!c.cipher_)
         return std::unexpected(
@@ -372,18 +436,18 @@ public:
       else if (k.size() == 16)
         k.insert(k.end(), key.begin(), key.begin() + 8);
       key = std::move(k);
-      c.cipher_ = EVP_des_ede3_ecb();
+      c.cipher_ = evp_calls().des_ede3_ecb();
       c.block_ = 8;
     } else {
       return std::unexpected(fmt::format("CryptoJS.{} is not supported", name));
     }
     c.key_ = std::move(key);
-    c.enc_.reset(EVP_CIPHER_CTX_new());
-    c.dec_.reset(EVP_CIPHER_CTX_new());
-    EVP_EncryptInit_ex(c.enc_.get(), c.cipher_, nullptr, c.key_.data(), nullptr);
-    EVP_CIPHER_CTX_set_padding(c.enc_.get(), 0);
-    EVP_DecryptInit_ex(c.dec_.get(), c.cipher_, nullptr, c.key_.data(), nullptr);
-    EVP_CIPHER_CTX_set_padding(c.dec_.get(), 0);
+    c.enc_.reset(evp_calls().cipher_ctx_new());
+    c.dec_.reset(evp_calls().cipher_ctx_new());
+    evp_calls().encrypt_init_ex(c.enc_.get(), c.cipher_, nullptr, c.key_.data(), nullptr);
+    evp_calls().cipher_ctx_set_padding(c.enc_.get(), 0);
+    evp_calls().decrypt_init_ex(c.dec_.get(), c.cipher_, nullptr, c.key_.data(), nullptr);
+    evp_calls().cipher_ctx_set_padding(c.dec_.get(), 0);
     return c;
   }
   std::size_t block() const { return block_; }
@@ -394,7 +458,7 @@ private:
   void run(EVP_CIPHER_CTX *ctx, std::uint8_t *b) const {
     std::uint8_t out[32];
     int n = 0;
-    EVP_CipherUpdate(ctx, out, &n, b, static_cast<int>(block_));
+    evp_calls().cipher_update(ctx, out, &n, b, static_cast<int>(block_));
     std::memcpy(b, out, block_);
   }
   const EVP_CIPHER *cipher_ = nullptr;
@@ -504,7 +568,7 @@ Bytes bytes_to_key(const Bytes &pass, const Bytes &salt, std::size_t length) {
     Bytes input = last;
     input.insert(input.end(), pass.begin(), pass.end());
     input.insert(input.end(), salt.begin(), salt.end());
-    last = digest(EVP_md5(), input);
+    last = digest(evp_calls().md5(), input);
     out.insert(out.end(), last.begin(), last.end());
   }
   out.resize(length);

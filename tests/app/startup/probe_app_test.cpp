@@ -1,16 +1,68 @@
-// selvor-probe app start and app keys against the built probe.
+// selvor-probe app start and app keys against the built probe; the built program's own start.
 #include "support/process.h"
 #include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
 const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe";
+
+// Sets a variable of this process for the life of the object, then puts back what was there.
+class ScopedVariable {
+public:
+  ScopedVariable(const char *name, const std::string &value) : name_(name) {
+    if (const char *was = std::getenv(name))
+      was_ = was;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (was_)
+      setenv(name_, was_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable &) = delete;
+  ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+  const char *name_;
+  std::optional<std::string> was_;
+};
+
+// The libraries the program opens when a send, a digest, an archive, the keyring, a cookie, a
+// Yaak database or a password key first needs them: a fresh start to its first frame maps none.
+TEST(ProgramStart, AFreshStartMapsNoLibraryOpenedOnFirstUse) {
+  support::TempDir dir;
+  const auto trace = dir.path() / "trace.txt";
+  std::optional<support::ChildProcess> child;
+  {
+    const ScopedVariable data("XDG_DATA_HOME", (dir.path() / "data").string());
+    const ScopedVariable traced("SELVOR_STARTUP_TRACE", trace.string());
+    child = support::ChildProcess::spawn({std::string(SELVOR_BIN_DIR) + "/selvor"},
+                                         dir.path() / "log.txt");
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (child->running() && std::chrono::steady_clock::now() < until &&
+         support::read_text_file(trace).find("first frame") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(support::read_text_file(trace).find("first frame"), std::string::npos)
+      << support::read_text_file(dir.path() / "log.txt");
+  const std::string maps =
+      support::read_text_file("/proc/" + std::to_string(child->pid()) + "/maps");
+  child->stop();
+  for (const char *library : {"libcurl.so", "libcrypto.so", "libssl.so", "libarchive.so",
+                              "libsecret-1.so", "libpsl.so", "libsqlite3.so", "libargon2.so"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+}
 
 TEST(ProbeApp, StartPrintsTheRootObjectOfAFreshDataFolder) {
   support::TempDir dir;

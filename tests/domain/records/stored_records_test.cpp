@@ -225,6 +225,8 @@ TEST(Uuids, VersionSevenIsTimeOrderedAndVersionFourRandom) {
   const std::string v4 = uuid_v4();
   EXPECT_TRUE(is_uuid_text(v4));
   EXPECT_EQ(v4[14], '4');
+  EXPECT_TRUE(std::string("89ab").find(v4[19]) != std::string::npos);
+  EXPECT_NE(uuid_v4(), v4);
   EXPECT_FALSE(is_uuid_text("01234567-89AB-7000-8000-000000000000"));
 }
 
