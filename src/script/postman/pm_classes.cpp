@@ -597,9 +597,10 @@ public:
                             : nullptr;
     for (std::size_t i = 0; i < data_.headers.size(); ++i) {
       const Dynamic *row = rows && i < rows->size() ? &read_through((*rows)[i]) : nullptr;
-      headers_->append_item(row && is_text_row(*row) ? row->clone()
-                                                     : make_key_value_item(data_.headers[i].first,
-                                                                           data_.headers[i].second));
+      headers_->append_item(
+          row && is_text_row(*row)
+              ? row->clone()
+              : make_key_value_item(data_.headers[i].first, data_.headers[i].second));
     }
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);

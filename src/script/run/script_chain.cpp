@@ -113,8 +113,8 @@ std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run)
 // before it runs, and it sees them as they would have been from the start.
 std::optional<Dynamic> legacy_global(EngineRun &run, std::string_view name) {
   static constexpr std::string_view names[] = {
-      "postman",  "environment", "globals",      "data",         "request",
-      "cheerio",  "tests",       "iteration",    "responseCode", "responseBody",
+      "postman",      "environment",     "globals",        "data",         "request",
+      "cheerio",      "tests",           "iteration",      "responseCode", "responseBody",
       "responseTime", "responseHeaders", "responseCookies"};
   if (!run.legacy || std::ranges::find(names, name) == std::end(names))
     return std::nullopt;
@@ -254,8 +254,8 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   const ScriptRunSetup &setup = *run.handles->setup;
   if (postman::legacy_sandbox_in_force(code)) {
     const Dynamic *req_url = req.as_map().find("url");
-    run.legacy = EngineRun::LegacyInputs{&request, res_object,
-                                         req_url ? req_url->clone() : Dynamic()};
+    run.legacy =
+        EngineRun::LegacyInputs{&request, res_object, req_url ? req_url->clone() : Dynamic()};
   }
   postman::PmRunInput input;
   input.req = std::move(req);

@@ -67,7 +67,8 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
        {"[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.", "GET {} {}"}},
       {"console.log(typeof postman, typeof environment, typeof globals, typeof cheerio);",
        {"object object object function"}},
-      {"iteration = iteration + 1; responseCode.code = 5; console.log(iteration, responseCode.code);",
+      {"iteration = iteration + 1; responseCode.code = 5; console.log(iteration, "
+       "responseCode.code);",
        {"1 5"}},
       {"const f = () => environment.a; pm.environment.set('a', 'x'); console.log(f());",
        {"[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "x"}},
@@ -97,8 +98,8 @@ TEST(PostmanLegacy, ALaterScriptOfTheScopeSharesTheEarliersGlobals) {
 iteration = 9; tests["first"] = true;)",
                            R"(console.log(environment.a, environment.b, iteration);
 tests["second"] = globals.g === undefined;)"})
-    own.scripts.push_back(selvor::RuntimeScript{ScriptKind::before_request, code,
-                                                ScriptSyntax::postman});
+    own.scripts.push_back(
+        selvor::RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::postman});
   selvor::script::ChainContext chain;
   chain.store = selvor::new_variable_scopes();
   selvor::RequestState request;
