@@ -47,12 +47,17 @@ private:
   bool postman_style_;
 };
 
-// What a name the scope lacks is bound to: the supply's value, or else the undefined stand-in.
-Dynamic unbound_name_value(const std::string &name, bool postman_style, const NameSupply &supply) {
+// Binds a name the scope lacks to the supply's value, or else to the undefined stand-in.
+void bind_unbound_name(scrivel::Scope &scope, const std::string &name, bool postman_style,
+                       const NameSupply &supply) {
   if (supply)
-    if (std::optional<Dynamic> supplied = supply(name))
-      return std::move(*supplied);
-  return postman::pm_value(std::make_shared<UndefinedName>(name, postman_style));
+    if (std::optional<SuppliedName> supplied = supply(name)) {
+      scope.push(name, std::move(supplied->value),
+                 supplied->constant ? scrivel::ValueAccess::read_only
+                                    : scrivel::ValueAccess::read_write);
+      return;
+    }
+  scope.push(name, postman::pm_value(std::make_shared<UndefinedName>(name, postman_style)));
 }
 
 constexpr std::uint16_t strict_variables = 0x080;
@@ -107,7 +112,7 @@ compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope 
   if (auto it = cache.entries.find(key); it != cache.entries.end()) {
     cache.order.splice(cache.order.begin(), cache.order, it->second.second);
     for (const std::string &name : it->second.first.bound_names)
-      scope.push(name, unbound_name_value(name, postman_style, supply));
+      bind_unbound_name(scope, name, postman_style, supply);
     return it->second.first.program;
   }
   const bool saved_fold = engine.fold_scope_values;
@@ -150,7 +155,7 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
       name.resize(cut);
     if (name.empty() || scope.contains(name))
       break;
-    scope.push(name, unbound_name_value(name, postman_style, supply));
+    bind_unbound_name(scope, name, postman_style, supply);
   }
   engine.options = saved;
   return engine.compile(text, &scope);

@@ -12,7 +12,11 @@ namespace selvor::script {
 
 // A host's value for a name a script uses that the scope does not hold yet, made only when a
 // script names it; nullopt leaves the name undefined.
-using NameSupply = std::function<std::optional<scrivel::Dynamic>(std::string_view name)>;
+struct SuppliedName {
+  scrivel::Dynamic value;
+  bool constant = false;
+};
+using NameSupply = std::function<std::optional<SuppliedName>(std::string_view name)>;
 
 // Compiles a translated JavaScript text. A name the script reads but nothing defines is bound
 // in the scope to what `supply` gives for it or else to a value whose use raises

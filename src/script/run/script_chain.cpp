@@ -71,6 +71,11 @@ struct EngineRun {
   };
   std::optional<LegacyInputs> legacy;
   std::optional<std::vector<std::pair<std::string, Dynamic>>> legacy_globals;
+  // A Postman run's plain constants (`req`, `info`, `data`, and with a response `res` and
+  // `cookies`), pushed for the first script that names one.
+  bool postman_constants = false;
+  const Dynamic *res = nullptr;
+  Dynamic req, info;
 };
 
 // The legacy globals, all made together (`postman` writes through to the snapshots
@@ -107,6 +112,27 @@ std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run)
         headers.set(m->find("key")->as_string(), m->find("value")->clone());
   out.emplace_back("responseHeaders", Dynamic::from_map(std::move(headers)));
   return out;
+}
+
+// A Postman run's constants: few scripts name them, and `res` is a copy of the whole response.
+std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  const scrivel::ValueMeterScope unmetered(nullptr);
+  if (name == "req")
+    return run.req.clone();
+  if (name == "info")
+    return run.info.clone();
+  if (name == "data")
+    return pairs_to_script_map(setup.data_row);
+  if (!run.res)
+    return std::nullopt;
+  if (name == "res")
+    return run.res->clone();
+  if (name == "cookies") {
+    const Dynamic *c = run.res->as_map().find("cookies");
+    return c ? c->clone() : Dynamic();
+  }
+  return std::nullopt;
 }
 
 // Most scripts name none of the legacy globals: they are made for the first script that does,
@@ -159,8 +185,15 @@ std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::
 EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   const ScriptSyntax syntax = run.handles->setup->syntax;
   NameSupply supply;
-  if (run.legacy)
-    supply = [&run](std::string_view name) { return legacy_global(run, name); };
+  if (run.postman_constants)
+    // The constants were pushed after the legacy globals, so a name of both is the constant.
+    supply = [&run](std::string_view name) -> std::optional<SuppliedName> {
+      if (std::optional<Dynamic> constant = postman_constant(run, name))
+        return SuppliedName{std::move(*constant), true};
+      if (std::optional<Dynamic> global = legacy_global(run, name))
+        return SuppliedName{std::move(*global), false};
+      return std::nullopt;
+    };
   auto program = compile_run_text(*run.engine, code, run.scope, syntax, supply);
   if (!program)
     return std::move(program.error());
@@ -320,16 +353,16 @@ void take_new_body(ScriptRunResult &result, const bruno::ResponseHandle &respons
 void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
                            std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  // pm and the constants below read the same request and run info: each is built once and
+  // pm and its run's constants read the same request and run info: each is built once and
   // every reader gets a copy of its own.
-  std::optional<Dynamic> req, info;
   if (setup.syntax == ScriptSyntax::postman) {
-    req = build_req_object(request);
-    info = build_info_object(setup.info);
-    push_pm(run, request, res_object, code, req->clone(), *info);
+    run.req = build_req_object(request);
+    run.info = build_info_object(setup.info);
+    run.res = res_object;
+    run.postman_constants = true;
+    push_pm(run, request, res_object, code, run.req.clone(), run.info);
+    return;
   }
-  auto take_req = [&] { return req ? std::move(*req) : build_req_object(request); };
-  auto take_info = [&] { return info ? std::move(*info) : build_info_object(setup.info); };
   if (setup.syntax == ScriptSyntax::bruno) {
     push_bruno_objects(run, request, res_object);
     Dynamic cookies;
@@ -348,13 +381,13 @@ void push_native_constants(EngineRun &run, const RequestState &request, const Dy
     if (const Dynamic *c = res.as_map().find("cookies"))
       cookies = c->clone();
     run.scope.push_constant("res", std::move(res));
-    run.scope.push_constant("info", take_info());
+    run.scope.push_constant("info", build_info_object(setup.info));
     run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
-    run.scope.push_constant("req", take_req());
+    run.scope.push_constant("req", build_req_object(request));
     run.scope.push_constant("cookies", std::move(cookies));
   } else {
-    run.scope.push_constant("req", take_req());
-    run.scope.push_constant("info", take_info());
+    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("info", build_info_object(setup.info));
     run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
   }
 }

@@ -118,6 +118,35 @@ tests["second"] = globals.g === undefined;)"})
   EXPECT_EQ(*chain.store->snapshot()->environment.find("a"), "1");
 }
 
+// A Postman run's plain constants are pushed for the first script that names one, with the
+// values they had from the start; `data` is the data row's map, not the legacy snapshot of that
+// name, and a script's global of one of these names is its own.
+TEST(PostmanRuns, ThePlainConstantsReadAsBeforeWhenNamed) {
+  selvor::script::ExchangeResponse response;
+  response.status = 201;
+  response.status_text = "Created";
+  response.headers = {{"Set-Cookie", "s=1; Path=/"}};
+  response.body_text = R"({"ok":true})";
+  struct Case {
+    const char *code;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {"console.log(res.status, res.statusText, JSON.stringify(cookies), req.method);",
+       {R"(201 Created {"s":"1"} GET)"}},
+      {"console.log(info.eventName, info.iteration, JSON.stringify(data));", {"tests 0 {}"}},
+      {"res = 1; console.log(res === 1, typeof res);", {"true number"}},
+      {"\"use sandbox2\"; console.log(typeof req, typeof res, res.status);", {"object object 201"}},
+  };
+  for (const Case &c : cases) {
+    const ScriptRun run =
+        run_script(c.code, ScriptKind::tests, nullptr, response, ScriptSyntax::postman);
+    ASSERT_FALSE(run.result.error) << *run.result.error;
+    EXPECT_EQ(run.result.console_lines, c.printed) << c.code;
+    EXPECT_EQ(first_error(run), "") << c.code;
+  }
+}
+
 TEST(PostmanLegacy, OptingOutLeavesTheLegacyNamesUndefined) {
   const ScriptRun run = postman_run(R"("use sandbox2";
 try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name); }
