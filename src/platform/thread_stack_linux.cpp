@@ -24,20 +24,31 @@ void *run_job(void *p) {
   return nullptr;
 }
 
-// The bytes of the calling thread's stack below this frame; none when it cannot be told.
-std::size_t stack_left() {
+struct StackBounds {
+  const char *low = nullptr;
+  std::size_t size = 0;
+};
+
+// The calling thread's stack, asked once per thread: the ask reads the process's maps for the
+// main thread and costs a script run more than the run's own setup.
+StackBounds thread_stack_bounds() {
   pthread_attr_t attr;
   if (::pthread_getattr_np(::pthread_self(), &attr) != 0)
-    return 0;
+    return {};
   void *low = nullptr;
   std::size_t size = 0;
   const bool known = ::pthread_attr_getstack(&attr, &low, &size) == 0;
   ::pthread_attr_destroy(&attr);
+  return known ? StackBounds{static_cast<const char *>(low), size} : StackBounds{};
+}
+
+// The bytes of the calling thread's stack below this frame; none when it cannot be told.
+std::size_t stack_left() {
+  thread_local const StackBounds bounds = thread_stack_bounds();
   const char here = 0;
-  const auto *bottom = static_cast<const char *>(low);
-  if (!known || &here < bottom || &here >= bottom + size)
+  if (bounds.size == 0 || &here < bounds.low || &here >= bounds.low + bounds.size)
     return 0;
-  return static_cast<std::size_t>(&here - bottom);
+  return static_cast<std::size_t>(&here - bounds.low);
 }
 
 // Whatever the thread's entry returns, fn owns its captures until it ends.

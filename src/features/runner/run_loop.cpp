@@ -19,12 +19,16 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace selvor::runner {
 
 namespace {
 
 struct Prepared {
+  // Made from the request, not from a blank one then replaced: a run prepares thousands.
+  explicit Prepared(RequestState r) : request(std::move(r)) {}
   RequestState request;
   // The files of this computer the expanded request reads.
   std::vector<std::string> files;
@@ -124,11 +128,60 @@ void collection_candidates(const std::vector<CollectionNode> &nodes, std::vector
   }
 }
 
+// Where each request of the run's collection sits, for one version of the library: each
+// request's look-up walks the collection from its top, which a run of thousands repeats for
+// every one. A version is indexed when it is seen a second time, so a run whose scripts change
+// the collection on every request walks as before and indexes nothing.
+class FolderPaths {
+public:
+  std::optional<send::FolderPath> find(const SelvorApp &app, const LibraryCollection &collection,
+                                       const std::string &id) {
+    // Every write of the library counts a generation: the paths' folders live while it stays.
+    // Holding the library instead would make each write copy it.
+    const bool same = generation_ == app.library_generation && library_ == app.library.get() &&
+                      collection_ == &collection;
+    if (!same) {
+      library_ = app.library.get();
+      generation_ = app.library_generation;
+      collection_ = &collection;
+      paths_.reset();
+      return send::folder_path_to_request(collection.items, id);
+    }
+    if (!paths_) {
+      paths_.emplace();
+      send::FolderPath path;
+      index(collection.items, path);
+    }
+    auto it = paths_->find(id);
+    return it == paths_->end() ? std::nullopt : std::optional<send::FolderPath>(it->second);
+  }
+
+private:
+  // The first of a repeated id wins, as in the walk.
+  void index(const std::vector<CollectionNode> &nodes, send::FolderPath &path) {
+    for (const auto &node : nodes) {
+      if (const auto *r = std::get_if<RequestItem>(&node)) {
+        paths_->try_emplace(r->id, path);
+        continue;
+      }
+      const auto &folder = std::get<FolderNode>(node);
+      path.push_back(&folder);
+      index(folder.children, path);
+      path.pop_back();
+    }
+  }
+  const void *library_ = nullptr;
+  std::uint64_t generation_ = 0;
+  const LibraryCollection *collection_ = nullptr;
+  std::optional<std::unordered_map<std::string, send::FolderPath>> paths_;
+};
+
 // Prepares one request on the main thread as a plain send does, from the application's
 // current library and environments (a shared snapshot, not a deep copy).
 std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const RunnerItem &item,
                                 std::size_t iteration,
-                                const std::shared_ptr<send::LocalFileGate> &gate) {
+                                const std::shared_ptr<send::LocalFileGate> &gate,
+                                FolderPaths &paths) {
   shell::RequestTab scope;
   scope.request = item.request.request;
   scope.collection_id = plan.collection_id;
@@ -139,7 +192,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   // Found once: the variables, the scripts and their location all read it.
   std::optional<send::FolderPath> path;
   if (collection)
-    path = send::folder_path_to_request(collection->items, item.request.id);
+    path = paths.find(app, *collection, item.request.id);
   VariableContext variables = send::request_variable_context(app, scope, path);
   // The iteration's data row reads as variables below the request's own rows, above the
   // environments.
@@ -152,7 +205,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     }
   RequestState expanded =
       expand_request_templates(item.request.request, CapturedTime::now(), variables);
-  Prepared p;
+  Prepared p(item.request.request);
   p.url = apply_path_params(request_url_with_query(expanded), expanded.path_params);
   if (is_blank(p.url))
     return std::nullopt;
@@ -160,7 +213,6 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
                                 has_cookie_header(expanded), cookie_clock_now());
   p.cookie_lines = std::move(jar.lines);
   p.sent = std::move(jar.sent);
-  p.request = item.request.request;
   auto &context = p.context;
   context.request_name = item.request.name;
   context.request_id = item.request.id;
@@ -281,6 +333,7 @@ struct LoopState {
   std::uint64_t started = 0;
   bool looping = false;
   ResultsRedraw redraw;
+  FolderPaths paths;
 };
 
 gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
@@ -313,7 +366,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           return;
         if (!gate)
           gate = send::local_file_gate(app);
-        prepared = prepare(app, plan, item, at.iteration, gate);
+        prepared = prepare(app, plan, item, at.iteration, gate, at.paths);
         if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
           live = false;
           cx.notify();

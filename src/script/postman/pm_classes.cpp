@@ -557,6 +557,16 @@ private:
 
 // ----- response
 
+// {key, value} of two texts, as make_key_value_item makes a row.
+bool is_text_row(const Dynamic &row) {
+  const ScriptMap *m = map_of(row);
+  if (!m || m->size() != 2)
+    return false;
+  const auto &entries = m->entries_as_they_are();
+  return entries[0].key.view() == "key" && entries[1].key.view() == "value" &&
+         entries[0].value.is(Kind::string) && entries[1].value.is(Kind::string);
+}
+
 class Response final : public PmClass {
 public:
   explicit Response(const Dynamic &res, std::shared_ptr<PmJsonBody> json = nullptr)
@@ -580,9 +590,18 @@ public:
                             : 0;
     data_.headers = rows_of(res, "headerRows");
     headers_ = std::make_shared<PmList>(PmListKind::header);
-    // Each row is already a header item: no second conversion.
-    for (const auto &[k, v] : data_.headers)
-      headers_->append_item(make_key_value_item(k, v));
+    // A row of two texts is already a header item: its copy shares the texts.
+    const Dynamic *row_list = m ? m->find("headerRows") : nullptr;
+    const Array *rows = row_list && read_through(*row_list).is(Kind::array)
+                            ? &read_through(*row_list).as_array()
+                            : nullptr;
+    for (std::size_t i = 0; i < data_.headers.size(); ++i) {
+      const Dynamic *row = rows && i < rows->size() ? &read_through((*rows)[i]) : nullptr;
+      headers_->append_item(
+          row && is_text_row(*row)
+              ? row->clone()
+              : make_key_value_item(data_.headers[i].first, data_.headers[i].second));
+    }
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
   }

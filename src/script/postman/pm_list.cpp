@@ -213,6 +213,7 @@ bool item_disabled(const Dynamic &item) {
 
 Dynamic make_key_value_item(std::string_view key, std::string_view value, bool disabled) {
   ScriptMap m;
+  m.reserve(disabled ? 3 : 2);
   m.set("key", Dynamic::from_text(key));
   m.set("value", Dynamic::from_text(value));
   if (disabled)

@@ -47,6 +47,19 @@ private:
   bool postman_style_;
 };
 
+// Binds a name the scope lacks to the supply's value, or else to the undefined stand-in.
+void bind_unbound_name(scrivel::Scope &scope, const std::string &name, bool postman_style,
+                       const NameSupply &supply) {
+  if (supply)
+    if (std::optional<SuppliedName> supplied = supply(name)) {
+      scope.push(name, std::move(supplied->value),
+                 supplied->constant ? scrivel::ValueAccess::read_only
+                                    : scrivel::ValueAccess::read_write);
+      return;
+    }
+  scope.push(name, postman::pm_value(std::make_shared<UndefinedName>(name, postman_style)));
+}
+
 constexpr std::uint16_t strict_variables = 0x080;
 constexpr std::string_view undefined_prefix = "Undefined variable: ";
 // Enough for any script a person writes; past it the plain compile decides.
@@ -54,8 +67,8 @@ constexpr int most_names = 64;
 
 struct CachedProgram {
   std::shared_ptr<const scrivel::Program> program;
-  // The names compile_js_text bound as undefined, in the order it pushed them.
-  std::vector<std::string> undefined_names;
+  // The names compile_js_text bound (supplied or undefined), in the order it pushed them.
+  std::vector<std::string> bound_names;
 };
 
 constexpr std::size_t most_programs = 128;
@@ -92,14 +105,14 @@ std::string program_key(const scrivel::Engine &engine, std::string_view text,
 
 std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
 compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
-                 ScriptSyntax syntax) {
+                 ScriptSyntax syntax, const NameSupply &supply) {
   const bool postman_style = syntax == ScriptSyntax::postman;
   ProgramCache &cache = program_cache();
   std::string key = program_key(engine, text, scope, syntax);
   if (auto it = cache.entries.find(key); it != cache.entries.end()) {
     cache.order.splice(cache.order.begin(), cache.order, it->second.second);
-    for (const std::string &name : it->second.first.undefined_names)
-      scope.push(name, postman::pm_value(std::make_shared<UndefinedName>(name, postman_style)));
+    for (const std::string &name : it->second.first.bound_names)
+      bind_unbound_name(scope, name, postman_style, supply);
     return it->second.first.program;
   }
   const bool saved_fold = engine.fold_scope_values;
@@ -107,13 +120,13 @@ compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope 
   const std::size_t names_before = scope.size();
   auto program = syntax == ScriptSyntax::scrivel
                      ? engine.compile(text, &scope)
-                     : compile_js_text(engine, text, scope, postman_style);
+                     : compile_js_text(engine, text, scope, postman_style, supply);
   engine.fold_scope_values = saved_fold;
   if (!program)
     return program;
   CachedProgram entry{*program, {}};
   for (std::size_t i = names_before; i < scope.size(); ++i)
-    entry.undefined_names.emplace_back(scope.name(i).view());
+    entry.bound_names.emplace_back(scope.name(i).view());
   if (cache.entries.size() >= most_programs) {
     cache.entries.erase(cache.order.back());
     cache.order.pop_back();
@@ -127,7 +140,7 @@ std::size_t compiled_program_cache_size() { return program_cache().entries.size(
 
 std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
 compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
-                bool postman_style) {
+                bool postman_style, const NameSupply &supply) {
   const std::uint16_t saved = engine.options;
   engine.options = static_cast<std::uint16_t>(saved | strict_variables);
   for (int i = 0; i < most_names; ++i) {
@@ -142,7 +155,7 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
       name.resize(cut);
     if (name.empty() || scope.contains(name))
       break;
-    scope.push(name, postman::pm_value(std::make_shared<UndefinedName>(name, postman_style)));
+    bind_unbound_name(scope, name, postman_style, supply);
   }
   engine.options = saved;
   return engine.compile(text, &scope);

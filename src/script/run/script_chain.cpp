@@ -62,7 +62,95 @@ struct EngineRun {
   bruno::ResponseHandle bruno_response;
   // What pm.response.json() keeps for the chain's scripts (ChainContext::response_json).
   std::shared_ptr<postman::PmJsonBody> response_json;
+  // The legacy sandbox's globals of a Postman run that did not opt out: what they read,
+  // and the globals once a script of the run first names one of them.
+  struct LegacyInputs {
+    const RequestState *request = nullptr;
+    const Dynamic *res = nullptr;
+    Dynamic url;
+  };
+  std::optional<LegacyInputs> legacy;
+  std::optional<std::vector<std::pair<std::string, Dynamic>>> legacy_globals;
+  // A Postman run's plain constants (`req`, `info`, `data`, and with a response `res` and
+  // `cookies`), pushed for the first script that names one.
+  bool postman_constants = false;
+  const Dynamic *res = nullptr;
+  Dynamic req, info;
 };
+
+// The legacy globals, all made together (`postman` writes through to the snapshots
+// `environment` and `globals`), from what the run began with: the request and the response
+// do not change while it runs.
+std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run) {
+  // Made before the run as they used to be: not the run's own values.
+  const scrivel::ValueMeterScope unmetered(nullptr);
+  const ScriptRunSetup &setup = *run.handles->setup;
+  const EngineRun::LegacyInputs &in = *run.legacy;
+  auto out = postman::legacy_object_globals(
+      run.pm, in.res != nullptr, postman::legacy_request_map(*in.request, setup.info, in.url),
+      postman::pm_root_cookies(run.pm));
+  run.legacy_tests = postman::new_legacy_tests();
+  out.emplace_back("tests", postman::pm_value(run.legacy_tests));
+  out.emplace_back("iteration", Dynamic::from_int(setup.info.iteration));
+  if (!in.res)
+    return out;
+  const scrivel::ScriptMap &res = in.res->as_map();
+  scrivel::ScriptMap code_map;
+  if (const Dynamic *status = res.find("status"))
+    code_map.set("code", status->clone());
+  if (const Dynamic *text = res.find("statusText"))
+    code_map.set("name", text->clone());
+  out.emplace_back("responseCode", Dynamic::from_map(std::move(code_map)));
+  if (const Dynamic *text = res.find("text"))
+    out.emplace_back("responseBody", text->clone());
+  if (const Dynamic *time = res.find("responseTime"))
+    out.emplace_back("responseTime", time->clone());
+  scrivel::ScriptMap headers;
+  if (const Dynamic *rows = res.find("headerRows"); rows && rows->is(scrivel::Kind::array))
+    for (const Dynamic &row : rows->as_array())
+      if (const auto *m = &row.as_map(); m->find("key") && m->find("value"))
+        headers.set(m->find("key")->as_string(), m->find("value")->clone());
+  out.emplace_back("responseHeaders", Dynamic::from_map(std::move(headers)));
+  return out;
+}
+
+// A Postman run's constants: few scripts name them, and `res` is a copy of the whole response.
+std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  const scrivel::ValueMeterScope unmetered(nullptr);
+  if (name == "req")
+    return run.req.clone();
+  if (name == "info")
+    return run.info.clone();
+  if (name == "data")
+    return pairs_to_script_map(setup.data_row);
+  if (!run.res)
+    return std::nullopt;
+  if (name == "res")
+    return run.res->clone();
+  if (name == "cookies") {
+    const Dynamic *c = run.res->as_map().find("cookies");
+    return c ? c->clone() : Dynamic();
+  }
+  return std::nullopt;
+}
+
+// Most scripts name none of the legacy globals: they are made for the first script that does,
+// before it runs, and it sees them as they would have been from the start.
+std::optional<Dynamic> legacy_global(EngineRun &run, std::string_view name) {
+  static constexpr std::string_view names[] = {
+      "postman",      "environment",     "globals",        "data",         "request",
+      "cheerio",      "tests",           "iteration",      "responseCode", "responseBody",
+      "responseTime", "responseHeaders", "responseCookies"};
+  if (!run.legacy || std::ranges::find(names, name) == std::end(names))
+    return std::nullopt;
+  if (!run.legacy_globals)
+    run.legacy_globals = make_legacy_globals(run);
+  for (const auto &[global, value] : *run.legacy_globals)
+    if (global == name)
+      return value.clone();
+  return std::nullopt;
+}
 
 // The legacy tests object's entries, once the run has drained.
 void record_legacy_tests(EngineRun &run) {
@@ -96,7 +184,17 @@ std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::
 // Runs one script text to its end, with everything its promises and timers still owe.
 EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   const ScriptSyntax syntax = run.handles->setup->syntax;
-  auto program = compile_run_text(*run.engine, code, run.scope, syntax);
+  NameSupply supply;
+  if (run.postman_constants)
+    // The constants were pushed after the legacy globals, so a name of both is the constant.
+    supply = [&run](std::string_view name) -> std::optional<SuppliedName> {
+      if (std::optional<Dynamic> constant = postman_constant(run, name))
+        return SuppliedName{std::move(*constant), true};
+      if (std::optional<Dynamic> global = legacy_global(run, name))
+        return SuppliedName{std::move(*global), false};
+      return std::nullopt;
+    };
+  auto program = compile_run_text(*run.engine, code, run.scope, syntax, supply);
   if (!program)
     return std::move(program.error());
   ScriptEventLoop &loop = *run.handles->loop;
@@ -187,8 +285,11 @@ void take_state(ScriptRunResult &r, RunState &&s) {
 void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object,
              std::string_view code, Dynamic req, const Dynamic &info) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  const Dynamic *req_url = req.as_map().find("url");
-  Dynamic url = req_url ? req_url->clone() : Dynamic();
+  if (postman::legacy_sandbox_in_force(code)) {
+    const Dynamic *req_url = req.as_map().find("url");
+    run.legacy =
+        EngineRun::LegacyInputs{&request, res_object, req_url ? req_url->clone() : Dynamic()};
+  }
   postman::PmRunInput input;
   input.req = std::move(req);
   input.state = &request;
@@ -211,37 +312,7 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
   run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
-  if (!postman::legacy_sandbox_in_force(code)) {
-    run.scope.push("pm", std::move(pm));
-    return;
-  }
-  for (auto &[name, value] : postman::legacy_object_globals(
-           pm, res_object != nullptr, postman::legacy_request_map(request, setup.info, url),
-           postman::pm_root_cookies(pm)))
-    run.scope.push(name, std::move(value));
   run.scope.push("pm", std::move(pm));
-  run.legacy_tests = postman::new_legacy_tests();
-  run.scope.push("tests", postman::pm_value(run.legacy_tests));
-  run.scope.push("iteration", Dynamic::from_int(setup.info.iteration));
-  if (!res_object)
-    return;
-  const scrivel::ScriptMap &res = res_object->as_map();
-  scrivel::ScriptMap code_map;
-  if (const Dynamic *status = res.find("status"))
-    code_map.set("code", status->clone());
-  if (const Dynamic *text = res.find("statusText"))
-    code_map.set("name", text->clone());
-  run.scope.push("responseCode", Dynamic::from_map(std::move(code_map)));
-  if (const Dynamic *text = res.find("text"))
-    run.scope.push("responseBody", text->clone());
-  if (const Dynamic *time = res.find("responseTime"))
-    run.scope.push("responseTime", time->clone());
-  scrivel::ScriptMap headers;
-  if (const Dynamic *rows = res.find("headerRows"); rows && rows->is(scrivel::Kind::array))
-    for (const Dynamic &row : rows->as_array())
-      if (const auto *m = &row.as_map(); m->find("key") && m->find("value"))
-        headers.set(m->find("key")->as_string(), m->find("value")->clone());
-  run.scope.push("responseHeaders", Dynamic::from_map(std::move(headers)));
 }
 
 // Bruno scripts get `req` and `res` over records they share with the host.
@@ -282,16 +353,16 @@ void take_new_body(ScriptRunResult &result, const bruno::ResponseHandle &respons
 void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
                            std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  // pm and the constants below read the same request and run info: each is built once and
+  // pm and its run's constants read the same request and run info: each is built once and
   // every reader gets a copy of its own.
-  std::optional<Dynamic> req, info;
   if (setup.syntax == ScriptSyntax::postman) {
-    req = build_req_object(request);
-    info = build_info_object(setup.info);
-    push_pm(run, request, res_object, code, req->clone(), *info);
+    run.req = build_req_object(request);
+    run.info = build_info_object(setup.info);
+    run.res = res_object;
+    run.postman_constants = true;
+    push_pm(run, request, res_object, code, run.req.clone(), run.info);
+    return;
   }
-  auto take_req = [&] { return req ? std::move(*req) : build_req_object(request); };
-  auto take_info = [&] { return info ? std::move(*info) : build_info_object(setup.info); };
   if (setup.syntax == ScriptSyntax::bruno) {
     push_bruno_objects(run, request, res_object);
     Dynamic cookies;
@@ -310,13 +381,13 @@ void push_native_constants(EngineRun &run, const RequestState &request, const Dy
     if (const Dynamic *c = res.as_map().find("cookies"))
       cookies = c->clone();
     run.scope.push_constant("res", std::move(res));
-    run.scope.push_constant("info", take_info());
+    run.scope.push_constant("info", build_info_object(setup.info));
     run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
-    run.scope.push_constant("req", take_req());
+    run.scope.push_constant("req", build_req_object(request));
     run.scope.push_constant("cookies", std::move(cookies));
   } else {
-    run.scope.push_constant("req", take_req());
-    run.scope.push_constant("info", take_info());
+    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("info", build_info_object(setup.info));
     run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
   }
 }

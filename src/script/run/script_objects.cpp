@@ -20,6 +20,7 @@ namespace {
 
 Dynamic row_map(std::string_view key, std::string_view value) {
   ScriptMap m;
+  m.reserve(2);
   m.set("key", Dynamic::from_text(key));
   m.set("value", Dynamic::from_text(value));
   return Dynamic::from_map(std::move(m));
@@ -49,6 +50,7 @@ private:
 
 Dynamic build_req_object(const RequestState &request) {
   ScriptMap m;
+  m.reserve(6);
   m.set("method", Dynamic::from_text(request.method));
   m.set("url", Dynamic::from_text(
                    apply_path_params(request_url_with_query(request), request.path_params)));
@@ -80,6 +82,7 @@ Dynamic build_res_object(const ExchangeResponse &r) {
     header_size += h.name.size() + h.value.size() + 4;
   header_size += 2;
   ScriptMap m;
+  m.reserve(14);
   m.set("status", has ? Dynamic::from_int(*r.status) : Dynamic());
   m.set("statusText", has ? Dynamic::from_text(r.status_text) : Dynamic());
   m.set("responseTime", has ? Dynamic::from_int(as_i64(r.duration_ms)) : Dynamic());
@@ -87,6 +90,7 @@ Dynamic build_res_object(const ExchangeResponse &r) {
   m.set("headerSize", Dynamic::from_int(as_i64(header_size)));
   m.set("totalSize", Dynamic::from_int(as_i64(header_size + r.size)));
   ScriptMap sizes;
+  sizes.reserve(3);
   sizes.set("body", Dynamic::from_int(as_i64(r.size)));
   sizes.set("header", Dynamic::from_int(as_i64(header_size)));
   sizes.set("total", Dynamic::from_int(as_i64(header_size + r.size)));
@@ -112,6 +116,8 @@ Dynamic build_res_object(const ExchangeResponse &r) {
     m.set("text", Dynamic::from_string(text));
     ScriptMap headers;
     scrivel::Array rows;
+    headers.reserve(r.headers.size());
+    rows.reserve(r.headers.size());
     for (const auto &h : r.headers) {
       headers.set(ImmutableString(ascii_lower(h.name)), Dynamic::from_text(h.value));
       rows.push_back(row_map(h.name, h.value));
@@ -142,6 +148,7 @@ Dynamic build_res_object(const ExchangeResponse &r) {
 
 Dynamic build_info_object(const ScriptRunInfo &info) {
   ScriptMap m;
+  m.reserve(8);
   m.set("requestName", Dynamic::from_text(info.request_name));
   m.set("eventName", Dynamic::from_text(info.event_name));
   m.set("postmanEventName",

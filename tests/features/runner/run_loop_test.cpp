@@ -284,6 +284,30 @@ TEST(RunLoop, ARerunFindsItsScriptsCompiled) {
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"0 a 200 pass", "0 b 200 pass"}));
 }
 
+// Each request runs with the scripts of the folders it sits in when it is prepared: a request
+// moved into a folder while the run goes on runs with that folder's scripts, though the run had
+// already found the others' places twice in the library as it was.
+TEST(RunLoop, ARequestMovedDuringTheRunRunsWithItsNewFoldersScripts) {
+  RunnerRunFixture f(
+      {runner_folder("f",
+                     {runner_request("a", httpbin("/get")), runner_request("b", httpbin("/get"))}),
+       runner_request("slow", httpbin("/delay/1")), runner_request("moved", httpbin("/get"))});
+  f.press(run_or_resume);
+  ASSERT_TRUE(f.run_until([&] { return f.tab().run->results.size() == 2; }));
+  f.update([](SelvorApp &a, gui::App &) {
+    auto &items = collections_mut(a).front().items;
+    FolderNode g = runner_folder("g", {std::move(items.back())});
+    g.runtime.scripts.push_back(script_of(ScriptKind::tests, "pm.test('in g', () => {});"));
+    items.back() = std::move(g);
+  });
+  ASSERT_TRUE(f.finish());
+  ASSERT_EQ(f.lines(), (std::vector<std::string>{"0 a 200 pass", "0 b 200 pass", "0 slow 200 pass",
+                                                 "0 moved 200 pass"}));
+  const auto &moved = f.tab().run->results.back();
+  ASSERT_EQ(moved.outcome->test_results.size(), 1u);
+  EXPECT_EQ(moved.outcome->test_results[0].name, "in g");
+}
+
 // The answer of a closed tab's run arrives after the close: it writes neither a result nor the
 // cookie jar.
 TEST(RunLoop, ALateAnswerOfAClosedTabLeavesTheJarAlone) {

@@ -44,6 +44,109 @@ postman.setNextRequest("next one");
   EXPECT_EQ(run.result.next.name, "next one");
 }
 
+// The legacy globals are made only for a script that names one: whichever it names first, it
+// reads what the run began with, and the snapshots still fill at their first read.
+TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
+  selvor::script::ExchangeResponse response;
+  response.status = 201;
+  response.status_text = "Created";
+  response.headers = {{"Content-Type", "application/json"}, {"Set-Cookie", "s=1"}};
+  response.body_text = R"({"ok":true})";
+  response.size = response.body_text.size();
+  response.duration_ms = 12;
+  struct Case {
+    const char *code;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {"console.log(responseCode.code, responseCode.name, responseBody, responseTime);",
+       {"201 Created {\"ok\":true} 12"}},
+      {"console.log(JSON.stringify(responseHeaders), iteration, typeof tests);",
+       {R"({"Content-Type":"application/json","Set-Cookie":"s=1"} 0 object)"}},
+      {"console.log(request.method, JSON.stringify(request.headers), JSON.stringify(data));",
+       {"[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.", "GET {} {}"}},
+      {"console.log(typeof postman, typeof environment, typeof globals, typeof cheerio);",
+       {"object object object function"}},
+      {"iteration = iteration + 1; responseCode.code = 5; console.log(iteration, "
+       "responseCode.code);",
+       {"1 5"}},
+      {"const f = () => environment.a; pm.environment.set('a', 'x'); console.log(f());",
+       {"[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "x"}},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case &c : cases) {
+      const ScriptRun run =
+          run_script(c.code, ScriptKind::tests, nullptr, response, ScriptSyntax::postman);
+      ASSERT_FALSE(run.result.error) << *run.result.error;
+      EXPECT_EQ(run.result.console_lines, c.printed) << c.code;
+    }
+  const ScriptRun tests =
+      run_script(R"(tests["legacy"] = responseCode.code === 201; tests["no"] = false;)",
+                 ScriptKind::tests, nullptr, response, ScriptSyntax::postman);
+  ASSERT_EQ(tests.result.test_results.size(), 2u);
+  EXPECT_EQ(tests.result.test_results[0].name, "legacy");
+  EXPECT_TRUE(tests.result.test_results[0].passed);
+  EXPECT_FALSE(tests.result.test_results[1].passed);
+}
+
+// The scripts of one scope share a run: a later script that first names a legacy global gets
+// the one an earlier script changed, not a new one.
+TEST(PostmanLegacy, ALaterScriptOfTheScopeSharesTheEarliersGlobals) {
+  using selvor::script::ScriptScopeRecord;
+  ScriptScopeRecord own;
+  for (const char *code : {R"(postman.setEnvironmentVariable("a", "1"); environment.b = "mine";
+iteration = 9; tests["first"] = true;)",
+                           R"(console.log(environment.a, environment.b, iteration);
+tests["second"] = globals.g === undefined;)"})
+    own.scripts.push_back(
+        selvor::RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::postman});
+  selvor::script::ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  selvor::RequestState request;
+  auto result = selvor::script::run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(result) << result.error();
+  const std::vector<std::string> want = {
+      "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
+      "\"pm.environment.set()\" instead.",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "1 mine 9",
+      "[WARN] Using \"globals\" is deprecated. Use \"pm.globals\" instead."};
+  EXPECT_EQ(result->console_lines, want);
+  std::vector<std::string> names;
+  for (const auto &t : result->test_results)
+    names.push_back(t.name + (t.passed ? " passed" : " failed"));
+  EXPECT_EQ(names, (std::vector<std::string>{"first passed", "second passed"}));
+  EXPECT_EQ(*chain.store->snapshot()->environment.find("a"), "1");
+}
+
+// A Postman run's plain constants are pushed for the first script that names one, with the
+// values they had from the start; `data` is the data row's map, not the legacy snapshot of that
+// name, and a script's global of one of these names is its own.
+TEST(PostmanRuns, ThePlainConstantsReadAsBeforeWhenNamed) {
+  selvor::script::ExchangeResponse response;
+  response.status = 201;
+  response.status_text = "Created";
+  response.headers = {{"Set-Cookie", "s=1; Path=/"}};
+  response.body_text = R"({"ok":true})";
+  struct Case {
+    const char *code;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {"console.log(res.status, res.statusText, JSON.stringify(cookies), req.method);",
+       {R"(201 Created {"s":"1"} GET)"}},
+      {"console.log(info.eventName, info.iteration, JSON.stringify(data));", {"tests 0 {}"}},
+      {"res = 1; console.log(res === 1, typeof res);", {"true number"}},
+      {"\"use sandbox2\"; console.log(typeof req, typeof res, res.status);", {"object object 201"}},
+  };
+  for (const Case &c : cases) {
+    const ScriptRun run =
+        run_script(c.code, ScriptKind::tests, nullptr, response, ScriptSyntax::postman);
+    ASSERT_FALSE(run.result.error) << *run.result.error;
+    EXPECT_EQ(run.result.console_lines, c.printed) << c.code;
+    EXPECT_EQ(first_error(run), "") << c.code;
+  }
+}
+
 TEST(PostmanLegacy, OptingOutLeavesTheLegacyNamesUndefined) {
   const ScriptRun run = postman_run(R"("use sandbox2";
 try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name); }

@@ -163,16 +163,18 @@ std::expected<PreRequestOutcome, Error> run_pre_request_phase(const RequestState
   bool any = has_before_request_code(request.runtime.scripts);
   for (const auto &scope : context.inherited)
     any = any || has_before_request_code(scope.scripts);
-  RequestState copy = request;
+  // The scripts change a copy; without them the request is expanded as it is.
+  std::optional<RequestState> copy;
   if (any) {
+    copy = request;
     ChainContext chain = chain_of(context);
     auto result =
-        SELVOR_TRY(run_pre_request_chain(context.inherited, own_scope(request), copy, chain));
+        SELVOR_TRY(run_pre_request_chain(context.inherited, own_scope(request), *copy, chain));
     out.result = std::move(result);
     out.ran = true;
   }
   out.request = expand_request_templates(
-      copy, CapturedTime::now(),
+      copy ? *copy : request, CapturedTime::now(),
       store_variable_context(*context.store->snapshot(), context.variables));
   return out;
 }
@@ -209,12 +211,12 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
       trace->captures = std::move(captures);
   }
   apply_next(record, before.result.next);
-  RunContext after = context;
-  after.url_text = apply_path_params(request_url_with_query(sent), sent.path_params);
-  ChainContext chain = chain_of(after);
+  // The scripts' cookies belong to the URL as the before-request scripts left it.
+  ChainContext chain = chain_of(context);
+  chain.base.cookie_url = apply_path_params(request_url_with_query(sent), sent.path_params);
   ScriptRunResult post;
-  if (!record.error && has_post_response_scope(sent, after.inherited))
-    post = run_post_response_chain(after.inherited, own_scope(sent),
+  if (!record.error && has_post_response_scope(sent, context.inherited))
+    post = run_post_response_chain(context.inherited, own_scope(sent),
                                    app::exchange_response_of(record), sent, chain);
   record.test_results.insert(record.test_results.end(), post.test_results.begin(),
                              post.test_results.end());
@@ -273,7 +275,8 @@ execute_request(const RequestState &request,
     append_writes(r.variable_writes, before->result);
     return result;
   }
-  RequestState sent = before->request;
+  // The phase after the response reads only the outcome's results.
+  RequestState sent = std::move(before->request);
   std::optional<std::string> token_failure = context.token_failure;
   if (sent.auth.kind == AuthKind::oauth2 && !token_failure) {
     auto step = oauth2_token_decision(sent.auth.oauth2, unix_seconds_now());
