@@ -52,8 +52,11 @@ void StreamChannel::make_room(std::size_t more) {
     block_ = std::move(next);
     block_data_ = block_->data();
   }
+  // A body that outgrew a small block has been read in line so far: the reader goes on from
+  // there.
   if (block_->capacity() >= backed_ahead_from && !reader_.joinable())
-    reader_ = std::jthread([this](const std::stop_token &stop) { read_behind(stop); });
+    reader_ = std::jthread(
+        [this, from = published_](const std::stop_token &stop) { read_behind(stop, from); });
 }
 
 void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::size_t from,
@@ -141,11 +144,11 @@ void StreamChannel::append_body(std::string_view bytes) {
     read_ahead(*block_);
 }
 
-void StreamChannel::read_behind(const std::stop_token &stop) {
+void StreamChannel::read_behind(const std::stop_token &stop, std::size_t from) {
   // A stretch at a time, while it is still in the cache, and so that a cancel is not held up.
   constexpr std::size_t stretch = 4u << 20;
   std::unique_lock lock(body_mutex_);
-  for (std::size_t read = 0;;) {
+  for (std::size_t read = from;;) {
     if (!landed_.wait(lock, stop, [&] { return published_ > read || ended_; }) ||
         published_ <= read || stop.stop_requested())
       return; // the body ended and all of it is read, or it is not wanted any more
@@ -160,18 +163,26 @@ void StreamChannel::read_behind(const std::stop_token &stop) {
 }
 
 void StreamChannel::read_ahead(std::string_view text) {
-  if (!ahead_.index)
+  if (!ahead_.index || not_utf8_.load(std::memory_order_relaxed))
     return; // a byte was not UTF-8: the view is a text of its own, indexed once whole
   const std::string_view fresh = text.substr(ahead_.utf8);
   const std::size_t n = complete_utf8_prefix(fresh);
   if (!url::is_valid_utf8(fresh.substr(0, n))) {
-    ahead_.index.reset();
     not_utf8_.store(true, std::memory_order_release);
     return;
   }
   ahead_.utf8 += n;
-  utf8_received_.store(ahead_.utf8, std::memory_order_release);
+  // Indexed before the view is told: it then finds the rows of what it shows already cut.
   ahead_.index->grow(text);
+  utf8_received_.store(ahead_.utf8, std::memory_order_release);
+}
+
+void StreamChannel::extend_shown_rows(std::vector<std::uint32_t> &rows,
+                                      std::string_view shown) const {
+  if (ahead_.index)
+    ahead_.index->extend_rows(rows, shown);
+  else
+    extend_row_starts(rows, shown);
 }
 
 std::size_t StreamChannel::body_size() {
@@ -191,6 +202,11 @@ SharedBody StreamChannel::take_body() {
   return SharedBody(std::exchange(block_, nullptr));
 }
 
-ReadAhead StreamChannel::take_read_ahead() { return std::exchange(ahead_, {}); }
+ReadAhead StreamChannel::take_read_ahead() {
+  ReadAhead ahead = std::exchange(ahead_, {});
+  if (not_utf8())
+    ahead.index.reset();
+  return ahead;
+}
 
 } // namespace selvor::send

@@ -75,6 +75,9 @@ public:
   std::size_t utf8_received() const { return utf8_received_.load(std::memory_order_acquire); }
   // A byte past `utf8_received` was found not to be UTF-8: no more bytes will be known to be.
   bool not_utf8() const { return not_utf8_.load(std::memory_order_acquire); }
+  // What `extend_row_starts` makes of `rows` for `shown`, a prefix of the body received that
+  // is known to be UTF-8, with the rows the body's reader has already cut copied from it.
+  void extend_shown_rows(std::vector<std::uint32_t> &rows, std::string_view shown) const;
   // Once the body has ended and the final event has been taken.
   ReadAhead take_read_ahead();
 
@@ -116,7 +119,10 @@ private:
   // a large one on a thread of its own just behind it, so that the transfer thread only takes
   // the bytes in.
   void read_ahead(std::string_view text);
-  void read_behind(const std::stop_token &stop);
+  // Reads the bytes from `from` on, those before having been read by the transfer thread.
+  void read_behind(const std::stop_token &stop, std::size_t from);
+  // Its index is kept until it is taken, also once a byte is found not to be UTF-8, since the
+  // main thread may be reading its rows.
   ReadAhead ahead_{0, GrowingIndex()};
   std::atomic<std::size_t> utf8_received_ = 0;
   std::atomic<bool> not_utf8_ = false;
