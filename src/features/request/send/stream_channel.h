@@ -96,7 +96,7 @@ private:
   // take to copy them with the published length.
   std::shared_ptr<std::string> block_;
   const char *block_data_ = nullptr;
-  // The block's bytes up to here have their pages backed.
+  // The block's bytes up to here have their pages backed, or the backer is backing them.
   std::size_t populated_ = 0;
   // A large block's pages are backed ahead of the bytes on a thread of their own, up to
   // `backed_`: most of a large body's time is the system backing fresh memory, which then
@@ -104,6 +104,10 @@ private:
   void back_ahead(const std::stop_token &stop, char *data, std::size_t from, std::size_t to);
   void stop_backing();
   std::atomic<std::size_t> backed_ = 0;
+  // The block's pages up to here are backed or being backed, by the backer or by the transfer
+  // thread when the bytes catch up with the backer: neither backs the other's pages, as two
+  // threads backing the same pages spend most of their time waiting on each other's locks.
+  std::atomic<std::size_t> claimed_ = 0;
   std::atomic<std::size_t> written_ = 0;
   // A backer far enough ahead sleeps until the bytes reach `resume_at_`; the transfer thread
   // wakes it then (`wakes_`), not at every append.
@@ -128,6 +132,8 @@ private:
   std::atomic<bool> not_utf8_ = false;
   std::condition_variable_any landed_;
   bool ended_ = false; // under `body_mutex_`
+  // The reader waits for the bytes to reach this; under `body_mutex_`.
+  std::size_t wake_reader_at_ = 0;
   std::jthread reader_;
 };
 

@@ -168,6 +168,32 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
     }
 }
 
+// The reader behind a large body is woken for a batch of bytes, not for each piece: the pieces
+// of a slow body must still be checked as they come, without waiting for more or for the end.
+TEST(StreamChannel, ThePiecesOfASlowLargeBodyAreCheckedWithoutMoreComing) {
+  StreamChannel channel;
+  channel.reserve_body(std::size_t{64} << 20);
+  std::string sent;
+  // One piece at a time, each checked before the next comes, then a burst of pieces that land
+  // while the reader is awake.
+  const std::vector<std::vector<std::string>> bursts = {
+      {"{\n"},    {"  \"a\": 1"},
+      {",\n"},    {std::string(3000, 'b')},
+      {"\u00e9"}, std::vector<std::string>(300, std::string(60, 'c') + "\n")};
+  for (const auto &burst : bursts) {
+    for (const auto &piece : burst) {
+      channel.append_body(piece);
+      sent += piece;
+    }
+    // Bounded only so that a reader that never wakes fails rather than hangs.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (channel.utf8_received() < sent.size() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(channel.utf8_received(), sent.size()) << "after " << sent.size() << " bytes";
+  }
+  channel.end_body();
+}
+
 // The view takes the rows of what it shows from the index the body's reader grows on another
 // thread: while the body streams, at whatever byte the view stands, and also once a bad byte
 // has stopped the reader, they must be the rows the shown text has on its own.
