@@ -5,9 +5,10 @@ Benchmark of a built program ("bench:FOLDER:NAME": bench_FOLDER of the build fol
 time; "benchcpu:FOLDER:NAME": its CPU time, beside an anchor that reports its own CPU time),
 a shell command ("cmd:...", its wall time) or a command that prints its own milliseconds
 last ("ms:..."). PIN="taskset -c 1" runs both sides on one CPU. A goal is "<= 50 ms" (our
-median) or "<= 1.5x" (ours over the anchor's).
+median) or "<= 1.5x" (ours over the anchor's). With --each, every round is printed with its
+ratio, and the worst round beside the medians: a ratio goal is then judged by that round.
 
-  bench/pairs.py [--build DIR] [--rounds N] ROW...     ROW = "label|ours|anchor|goal"
+  bench/pairs.py [--build DIR] [--rounds N] [--each] ROW...     ROW = "label|ours|anchor|goal"
 
 Nothing is built here: a program that is missing is named with the command that builds it."""
 
@@ -75,6 +76,8 @@ def main():
     parser.add_argument("--build", default="",
                         help="the release tree (default build/release of this checkout)")
     parser.add_argument("--rounds", type=int, default=int(os.environ.get("ROUNDS", 3)))
+    parser.add_argument("--each", action="store_true",
+                        help="print every round, and judge a ratio goal by the worst")
     parser.add_argument("rows", nargs="+")
     args = parser.parse_args()
     build = args.build or os.path.join(HERE, "..", "build", "release")
@@ -89,12 +92,23 @@ def main():
     for row in args.rows:
         label, ours_side, anchor_side, goal = row.split("|")
         ours, anchor = [], []
-        for _ in range(args.rounds):
+        for k in range(args.rounds):
             ours.append(run_side(ours_side, build))
             anchor.append(run_side(anchor_side, build))
+            if args.each:
+                print(f"{'  round ' + str(k + 1):<44} {ours[-1]:>10.2f} {anchor[-1]:>10.2f} "
+                      f"{ours[-1] / anchor[-1]:>6.2f}x")
+                sys.stdout.flush()
         o, a = statistics.median(ours), statistics.median(anchor)
-        print(f"{label:<44} {o:>10.2f} {a:>10.2f} {o / a:>6.2f}x  {goal} "
-              f"{verdict(goal, o, a)}".rstrip())
+        if args.each:
+            w = max(range(len(ours)), key=lambda k: ours[k] / anchor[k])
+            print(f"{label + ', median':<44} {o:>10.2f} {a:>10.2f} {o / a:>6.2f}x")
+            worst = ours[w] / anchor[w]
+            print(f"{label + ', worst round':<44} {ours[w]:>10.2f} {anchor[w]:>10.2f} "
+                  f"{worst:>6.2f}x  {goal} {verdict(goal, ours[w], anchor[w])}".rstrip())
+        else:
+            print(f"{label:<44} {o:>10.2f} {a:>10.2f} {o / a:>6.2f}x  {goal} "
+                  f"{verdict(goal, o, a)}".rstrip())
         sys.stdout.flush()
 
 

@@ -1,5 +1,6 @@
 // 256 MiB from a local nginx through the streamed send of a headless window, beside the curl
-// command line fetching the same file; the counters give the longest main-thread tick. Then
+// command line fetching the same file; the counters give the longest main-thread tick and the
+// CPU a send spends. Then
 // the main-thread cost of applying a response while the library holds 10,000 requests.
 #include "app/selvor_app.h"
 #include "features/request/send/apply_response.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -56,9 +58,19 @@ struct Window {
   SelvorApp &app() { return const_cast<SelvorApp &>(entity.read()); }
 };
 
+// The CPU time of this process's threads (not of the server), of the calling thread alone, or
+// of the children waited for.
+double cpu_ms(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void BM_StreamedSend256MiB(benchmark::State &state) {
   const std::string url = nginx().http_url("/big.bin");
   double longest_tick_ms = 0;
+  double cpu = 0, main_cpu = 0;
   for (auto _ : state) {
     // Timed from the send until the response is in the tab: opening and closing the window
     // are not part of it.
@@ -66,6 +78,7 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
     auto window = std::make_unique<Window>();
     state.ResumeTiming();
     Window &w = *window;
+    const double cpu_at_send = cpu_ms(RUSAGE_SELF), main_cpu_at_send = cpu_ms(RUSAGE_THREAD);
     w.app().settings.stream_responses = true;
     shell::new_request_tab(w.app().shell);
     shell::active_request_tab_mut(w.app().shell)->request.url = url;
@@ -78,6 +91,8 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
       w.test.advance_clock(std::chrono::milliseconds(40));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    cpu += cpu_ms(RUSAGE_SELF) - cpu_at_send;
+    main_cpu += cpu_ms(RUSAGE_THREAD) - main_cpu_at_send;
     const auto &r = w.app().shell.tabs.request_tabs.back().last_response;
     if (!r || r->size_bytes != body_bytes) {
       state.SkipWithError("the body did not arrive whole");
@@ -89,18 +104,27 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
   state.counters["longest_tick_ms"] = longest_tick_ms;
+  // Per send, all of this process's threads and the main thread's share: on a loaded machine
+  // the CPU a send spends varies far less than its wall time.
+  const auto sends = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu / sends;
+  state.counters["main_cpu_ms"] = main_cpu / sends;
 }
 BENCHMARK(BM_StreamedSend256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_CurlCommandLine256MiB(benchmark::State &state) {
   const std::string command =
       fmt::format("curl -s -o /dev/null {} > /dev/null 2>&1", nginx().http_url("/big.bin"));
+  const double cpu_before = cpu_ms(RUSAGE_CHILDREN);
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("curl failed");
       return;
     }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
+  // Per fetch, curl's and its shell's.
+  state.counters["cpu_ms"] =
+      (cpu_ms(RUSAGE_CHILDREN) - cpu_before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CurlCommandLine256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -325,10 +325,33 @@ struct GrowingIndex::State {
   std::size_t piece = 0;
   std::size_t scanned = 0;
   bool uncut = false;
+  // The rows settled so far, for readers on other threads: `rows` is only written past them,
+  // and moves to larger room with this held.
+  mutable std::mutex shared;
+  const std::uint32_t *shared_rows = nullptr; // under `shared`
+  std::size_t shared_count = 0;               // under `shared`
 
   void row(std::string_view text, std::size_t start, std::size_t end) {
+    if (rows.size() == rows.capacity())
+      more_rows();
     rows.push_back(static_cast<std::uint32_t>(start));
     fold_row(run, run.row_count++, text.substr(start, end - start));
+  }
+
+  // The larger room is filled before readers move to it, so they never wait for the copy.
+  void more_rows() {
+    std::vector<std::uint32_t> next;
+    next.reserve(std::max<std::size_t>(2 * rows.capacity(), 1024));
+    next.assign(rows.begin(), rows.end());
+    std::lock_guard lock(shared);
+    rows.swap(next);
+    shared_rows = rows.data();
+  }
+
+  void publish() {
+    std::lock_guard lock(shared);
+    shared_rows = rows.data();
+    shared_count = rows.size();
   }
 
   // The rows `for_each_row` gives, as far as `text` settles them; with `whole`, the last too.
@@ -372,7 +395,28 @@ GrowingIndex::GrowingIndex(GrowingIndex &&) noexcept = default;
 GrowingIndex &GrowingIndex::operator=(GrowingIndex &&) noexcept = default;
 GrowingIndex::~GrowingIndex() = default;
 
-void GrowingIndex::grow(std::string_view text) { state_->read(text, false); }
+void GrowingIndex::grow(std::string_view text) {
+  state_->read(text, false);
+  state_->publish();
+}
+
+void GrowingIndex::extend_rows(std::vector<std::uint32_t> &rows, std::string_view text) const {
+  if (!rows.empty() && rows.back() > text.size())
+    rows.clear(); // not the rows of a prefix of this text
+  // A settled row that starts more than a row's bytes before the end of `text` is one of its
+  // rows, and so is the row after it; nearer the end, the longer text may cut a row that
+  // `text` runs on to its end. Both lists begin with the same rows.
+  if (text.size() > max_row_bytes) {
+    const State &s = *state_;
+    const std::size_t bound = text.size() - max_row_bytes;
+    std::lock_guard lock(s.shared);
+    if (s.shared_count > rows.size()) {
+      const std::uint32_t *from = s.shared_rows + rows.size();
+      rows.insert(rows.end(), from, std::lower_bound(from, s.shared_rows + s.shared_count, bound));
+    }
+  }
+  extend_row_starts(rows, text);
+}
 
 BodyIndex GrowingIndex::finish(std::string_view text) && {
   State &s = *state_;

@@ -145,6 +145,10 @@ public:
   // Indexes every row the bytes so far settle. `text` is the whole text so far: earlier calls
   // saw a prefix of it, and its bytes move only with the block that holds them.
   void grow(std::string_view text);
+  // What `extend_row_starts` makes of `rows` (the rows of an earlier prefix, or none) for
+  // `text`, a prefix of the text grown so far, but with the rows this index has settled
+  // copied rather than read again from the text. Safe on another thread while it grows.
+  void extend_rows(std::vector<std::uint32_t> &rows, std::string_view text) const;
   // The index of the whole text.
   BodyIndex finish(std::string_view text) &&;
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -177,16 +178,17 @@ TEST(BodyRows, FoldsAcrossTheRunsOfALargeText) {
   }
 }
 
-// A streamed body is indexed as its pieces land: wherever the pieces end (inside a CRLF, a
-// character or a long row's cut, empty pieces, one byte at a time), the index must be the one
-// of the whole text.
-TEST(BodyRows, AnIndexGrownPieceByPieceIsTheWholeTextsIndex) {
-  const std::string long_wide = std::string(511, 'a') + "\u00e9" + std::string(600, 'b') +
-                                "\U0001F600" + std::string(509, 'c') + "\U0001F600";
-  struct Case {
-    const char *name;
-    std::string text;
-  } cases[] = {
+// A line of long rows cut before characters of two and four bytes.
+const std::string long_wide = std::string(511, 'a') + "\u00e9" + std::string(600, 'b') +
+                              "\U0001F600" + std::string(509, 'c') + "\U0001F600";
+
+// Texts whose rows are hard to settle before the text ends.
+struct StreamedText {
+  const char *name;
+  std::string text;
+};
+std::vector<StreamedText> streamed_texts() {
+  return {
       {"empty", ""},
       {"lines with a trailing break", "a\nbc\n\n"},
       {"CRLF lines without one", "one\r\ntwo\r\nthree"},
@@ -196,7 +198,19 @@ TEST(BodyRows, AnIndexGrownPieceByPieceIsTheWholeTextsIndex) {
       // No boundary inside 512 bytes: the rest of the line is one row.
       {"continuation bytes only", "ab" + std::string(1200, '\x80') + "\ncd"},
       {"long rows inside folds", "[\n  \"" + long_wide + "\",\n  [\n" + long_wide + "\n  ]\n]"},
+      // The row's cut goes back three bytes: a text that ends inside the character has the
+      // first row longer than the whole text's.
+      {"a character of four bytes across a row's end",
+       std::string(509, 'a') + "\U0001F600" + std::string(600, 'b')},
+      {"short lines after a long one", long_wide + "\r\n" + std::string(700, 'd') + "\na\n\nb"},
   };
+}
+
+// A streamed body is indexed as its pieces land: wherever the pieces end (inside a CRLF, a
+// character or a long row's cut, empty pieces, one byte at a time), the index must be the one
+// of the whole text.
+TEST(BodyRows, AnIndexGrownPieceByPieceIsTheWholeTextsIndex) {
+  const auto cases = streamed_texts();
   const auto expect_index = [](const BodyIndex &got, const BodyIndex &want, const char *how) {
     EXPECT_EQ(got.row_starts, want.row_starts) << how;
     EXPECT_EQ(got.folds, want.folds) << how;
@@ -231,6 +245,36 @@ TEST(BodyRows, AnIndexGrownPieceByPieceIsTheWholeTextsIndex) {
   for (std::size_t n = 0; n < large.size(); n += 65521)
     grown.grow(std::string_view(large).substr(0, n));
   expect_index(std::move(grown).finish(large), index_body_text(large), "in runs");
+}
+
+// The view of a streamed body takes its rows from the index grown behind the transfer: at
+// every byte it reaches (inside a CRLF, a character or a line), with the index behind it,
+// level with it or ahead of it, its rows must be the ones the text it shows has on its own.
+TEST(BodyRows, AViewTakesTheRowsOfWhatItShowsFromAGrowingIndex) {
+  using Rows = std::vector<std::uint32_t>;
+  for (const auto &c : streamed_texts()) {
+    SCOPED_TRACE(c.name);
+    const std::string_view text = c.text;
+    // How many bytes the index has read beyond the view.
+    for (const long lead : {-700L, -1L, 0L, 1L, 3L, 600L, 5000L}) {
+      SCOPED_TRACE("index ahead by " + std::to_string(lead));
+      GrowingIndex index(text.size());
+      Rows rows; // the view's, grown tick by tick
+      for (std::size_t shown = 0; shown <= text.size(); ++shown) {
+        const long read =
+            std::clamp(static_cast<long>(shown) + lead, 0L, static_cast<long>(text.size()));
+        index.grow(text.substr(0, static_cast<std::size_t>(read)));
+        const std::string_view prefix = text.substr(0, shown);
+        Rows want;
+        row_starts_from(want, prefix, 0);
+        index.extend_rows(rows, prefix);
+        ASSERT_EQ(rows, want) << "the view at " << shown << ", the index at " << read;
+        Rows late; // a view that starts here
+        index.extend_rows(late, prefix);
+        ASSERT_EQ(late, want) << "a new view at " << shown << ", the index at " << read;
+      }
+    }
+  }
 }
 
 TEST(ResponseBody, ReceivedBytesKeepTheRawFormOnlyWhenCleaningChangedThemOrForImages) {

@@ -5,6 +5,7 @@
 #include "platform/process_memory.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -42,6 +43,7 @@ void StreamChannel::make_room(std::size_t more) {
     next->append(*block_);
   populated_ = next->size();
   backed_ = populated_;
+  claimed_ = populated_;
   written_ = populated_;
   if (next->capacity() >= backed_ahead_from)
     backer_ = std::jthread([this, block = next, from = populated_](const std::stop_token &stop) {
@@ -52,13 +54,16 @@ void StreamChannel::make_room(std::size_t more) {
     block_ = std::move(next);
     block_data_ = block_->data();
   }
+  // A body that outgrew a small block has been read in line so far: the reader goes on from
+  // there.
   if (block_->capacity() >= backed_ahead_from && !reader_.joinable())
-    reader_ = std::jthread([this](const std::stop_token &stop) { read_behind(stop); });
+    reader_ = std::jthread(
+        [this, from = published_](const std::stop_token &stop) { read_behind(stop, from); });
 }
 
 void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::size_t from,
                                std::size_t to) {
-  constexpr std::size_t step = 2u << 20;
+  constexpr std::size_t step = 256u << 10;
   // Far enough ahead for the bytes never to wait, near enough that a slow or short body does
   // not back memory it never fills.
   constexpr std::size_t lead = 64u << 20;
@@ -72,7 +77,14 @@ void StreamChannel::back_ahead(const std::stop_token &stop, char *data, std::siz
       resume_at_.store(SIZE_MAX);
       continue;
     }
+    std::size_t claimed = claimed_.load();
+    if (claimed > at) {
+      at = claimed; // the transfer thread backed these itself
+      continue;
+    }
     const std::size_t n = std::min(step, to - at);
+    if (!claimed_.compare_exchange_strong(claimed, at + n))
+      continue;
     platform::populate_pages(data + at, n);
     at += n;
     backed_.store(at, std::memory_order_release);
@@ -121,7 +133,14 @@ void StreamChannel::append_body(std::string_view bytes) {
   if (end > populated_) {
     constexpr std::size_t stretch = 1u << 20; // about one read: longer stretches measured slower
     const std::size_t until = std::min(block_->capacity(), end + stretch);
-    platform::populate_pages(block_->data() + populated_, until - populated_);
+    // From where the backer's pages end: those it is backing now are faulted in by the copy
+    // at worst.
+    std::size_t from = claimed_.load();
+    while (from < until && !claimed_.compare_exchange_weak(from, until)) {
+    }
+    from = std::max(from, populated_);
+    if (from < until)
+      platform::populate_pages(block_->data() + from, until - from);
     populated_ = until;
   }
   // Past the published length: no reader looks there.
@@ -131,23 +150,36 @@ void StreamChannel::append_body(std::string_view bytes) {
   written_.store(block_->size());
   if (block_->size() >= resume_at_.load())
     wake_backer();
+  bool wake = false;
   {
     std::lock_guard lock(body_mutex_);
     published_ = block_->size();
+    wake = published_ >= wake_reader_at_;
   }
-  if (reader_.joinable())
-    landed_.notify_one();
-  else
+  if (!reader_.joinable())
     read_ahead(*block_);
+  else if (wake)
+    landed_.notify_one();
 }
 
-void StreamChannel::read_behind(const std::stop_token &stop) {
+void StreamChannel::read_behind(const std::stop_token &stop, std::size_t from) {
   // A stretch at a time, while it is still in the cache, and so that a cancel is not held up.
   constexpr std::size_t stretch = 4u << 20;
+  // Woken for a batch of bytes, not for each piece (a fast transfer lands thousands a second),
+  // or after a short while for the last bytes of a slow one.
+  constexpr std::size_t batch = 1u << 20;
+  constexpr auto a_while = std::chrono::milliseconds(10);
   std::unique_lock lock(body_mutex_);
-  for (std::size_t read = 0;;) {
-    if (!landed_.wait(lock, stop, [&] { return published_ > read || ended_; }) ||
-        published_ <= read || stop.stop_requested())
+  for (std::size_t read = from;;) {
+    if (published_ <= read) {
+      // All is read: the next byte wakes it.
+      wake_reader_at_ = read + 1;
+      landed_.wait(lock, stop, [&] { return published_ > read || ended_; });
+    } else if (published_ < read + batch && !ended_) {
+      wake_reader_at_ = read + batch;
+      landed_.wait_for(lock, stop, a_while, [&] { return published_ >= read + batch || ended_; });
+    }
+    if (published_ <= read || stop.stop_requested())
       return; // the body ended and all of it is read, or it is not wanted any more
     const std::size_t until = std::min(published_, read + stretch);
     // Holding the block: the body may move on to a larger one meanwhile.
@@ -160,18 +192,26 @@ void StreamChannel::read_behind(const std::stop_token &stop) {
 }
 
 void StreamChannel::read_ahead(std::string_view text) {
-  if (!ahead_.index)
+  if (!ahead_.index || not_utf8_.load(std::memory_order_relaxed))
     return; // a byte was not UTF-8: the view is a text of its own, indexed once whole
   const std::string_view fresh = text.substr(ahead_.utf8);
   const std::size_t n = complete_utf8_prefix(fresh);
   if (!url::is_valid_utf8(fresh.substr(0, n))) {
-    ahead_.index.reset();
     not_utf8_.store(true, std::memory_order_release);
     return;
   }
   ahead_.utf8 += n;
-  utf8_received_.store(ahead_.utf8, std::memory_order_release);
+  // Indexed before the view is told: it then finds the rows of what it shows already cut.
   ahead_.index->grow(text);
+  utf8_received_.store(ahead_.utf8, std::memory_order_release);
+}
+
+void StreamChannel::extend_shown_rows(std::vector<std::uint32_t> &rows,
+                                      std::string_view shown) const {
+  if (ahead_.index)
+    ahead_.index->extend_rows(rows, shown);
+  else
+    extend_row_starts(rows, shown);
 }
 
 std::size_t StreamChannel::body_size() {
@@ -191,6 +231,11 @@ SharedBody StreamChannel::take_body() {
   return SharedBody(std::exchange(block_, nullptr));
 }
 
-ReadAhead StreamChannel::take_read_ahead() { return std::exchange(ahead_, {}); }
+ReadAhead StreamChannel::take_read_ahead() {
+  ReadAhead ahead = std::exchange(ahead_, {});
+  if (not_utf8())
+    ahead.index.reset();
+  return ahead;
+}
 
 } // namespace selvor::send

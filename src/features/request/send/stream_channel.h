@@ -75,6 +75,9 @@ public:
   std::size_t utf8_received() const { return utf8_received_.load(std::memory_order_acquire); }
   // A byte past `utf8_received` was found not to be UTF-8: no more bytes will be known to be.
   bool not_utf8() const { return not_utf8_.load(std::memory_order_acquire); }
+  // What `extend_row_starts` makes of `rows` for `shown`, a prefix of the body received that
+  // is known to be UTF-8, with the rows the body's reader has already cut copied from it.
+  void extend_shown_rows(std::vector<std::uint32_t> &rows, std::string_view shown) const;
   // Once the body has ended and the final event has been taken.
   ReadAhead take_read_ahead();
 
@@ -93,7 +96,7 @@ private:
   // take to copy them with the published length.
   std::shared_ptr<std::string> block_;
   const char *block_data_ = nullptr;
-  // The block's bytes up to here have their pages backed.
+  // The block's bytes up to here have their pages backed, or the backer is backing them.
   std::size_t populated_ = 0;
   // A large block's pages are backed ahead of the bytes on a thread of their own, up to
   // `backed_`: most of a large body's time is the system backing fresh memory, which then
@@ -101,6 +104,10 @@ private:
   void back_ahead(const std::stop_token &stop, char *data, std::size_t from, std::size_t to);
   void stop_backing();
   std::atomic<std::size_t> backed_ = 0;
+  // The block's pages up to here are backed or being backed, by the backer or by the transfer
+  // thread when the bytes catch up with the backer: neither backs the other's pages, as two
+  // threads backing the same pages spend most of their time waiting on each other's locks.
+  std::atomic<std::size_t> claimed_ = 0;
   std::atomic<std::size_t> written_ = 0;
   // A backer far enough ahead sleeps until the bytes reach `resume_at_`; the transfer thread
   // wakes it then (`wakes_`), not at every append.
@@ -116,12 +123,17 @@ private:
   // a large one on a thread of its own just behind it, so that the transfer thread only takes
   // the bytes in.
   void read_ahead(std::string_view text);
-  void read_behind(const std::stop_token &stop);
+  // Reads the bytes from `from` on, those before having been read by the transfer thread.
+  void read_behind(const std::stop_token &stop, std::size_t from);
+  // Its index is kept until it is taken, also once a byte is found not to be UTF-8, since the
+  // main thread may be reading its rows.
   ReadAhead ahead_{0, GrowingIndex()};
   std::atomic<std::size_t> utf8_received_ = 0;
   std::atomic<bool> not_utf8_ = false;
   std::condition_variable_any landed_;
   bool ended_ = false; // under `body_mutex_`
+  // The reader waits for the bytes to reach this; under `body_mutex_`.
+  std::size_t wake_reader_at_ = 0;
   std::jthread reader_;
 };
 

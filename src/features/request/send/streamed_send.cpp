@@ -221,7 +221,10 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
         text += url::utf8_lossy(piece);
       body = std::move(text);
     }
-    extend_row_starts(rows, body);
+    if (as_received)
+      channel.extend_shown_rows(rows, body.view());
+    else
+      extend_row_starts(rows, body);
     set_response_body(r, std::move(body), BodyIndex{std::move(rows), {}});
     p.shown += n;
     r.size_bytes = p.shown;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +166,94 @@ TEST(StreamChannel, ReadsAheadTheTextOfTheBodyAsItsPiecesLand) {
         EXPECT_EQ(grown.folds, whole.folds);
       }
     }
+}
+
+// The reader behind a large body is woken for a batch of bytes, not for each piece: the pieces
+// of a slow body must still be checked as they come, without waiting for more or for the end.
+TEST(StreamChannel, ThePiecesOfASlowLargeBodyAreCheckedWithoutMoreComing) {
+  StreamChannel channel;
+  channel.reserve_body(std::size_t{64} << 20);
+  std::string sent;
+  // One piece at a time, each checked before the next comes, then a burst of pieces that land
+  // while the reader is awake.
+  const std::vector<std::vector<std::string>> bursts = {
+      {"{\n"},    {"  \"a\": 1"},
+      {",\n"},    {std::string(3000, 'b')},
+      {"\u00e9"}, std::vector<std::string>(300, std::string(60, 'c') + "\n")};
+  for (const auto &burst : bursts) {
+    for (const auto &piece : burst) {
+      channel.append_body(piece);
+      sent += piece;
+    }
+    // Bounded only so that a reader that never wakes fails rather than hangs.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (channel.utf8_received() < sent.size() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(channel.utf8_received(), sent.size()) << "after " << sent.size() << " bytes";
+  }
+  channel.end_body();
+}
+
+// The view takes the rows of what it shows from the index the body's reader grows on another
+// thread: while the body streams, at whatever byte the view stands, and also once a bad byte
+// has stopped the reader, they must be the rows the shown text has on its own.
+TEST(StreamChannel, TheViewsRowsComeFromTheReaderAndAreThoseOfWhatItShows) {
+  std::string text;
+  for (std::size_t k = 0; text.size() < (std::size_t{20} << 20); ++k)
+    text.append(k % 97 == 0 ? std::string(1300 + k % 512, 'x') + "\u00e9\U0001F600"
+                            : std::string(k % 40, 'a') + "\u20ac")
+        .append(k % 3 ? "\n" : "\r\n");
+  const std::string bad = text.substr(0, 9u << 20) + "\xFF" + text.substr(9u << 20);
+  struct Case {
+    const char *name;
+    std::size_t room;
+    const std::string *body;
+  };
+  for (const Case &c : {Case{"read in line until the body outgrows its block", 16, &text},
+                        Case{"read behind", text.size(), &text},
+                        Case{"a bad byte stops the reader", bad.size(), &bad}}) {
+    SCOPED_TRACE(c.name);
+    StreamChannel channel;
+    channel.reserve_body(c.room);
+    std::atomic<bool> done = false;
+    std::jthread writer([&] {
+      for (std::size_t at = 0, k = 0; at < c.body->size(); ++k) {
+        const std::size_t n = std::min(c.body->size() - at, std::size_t{1000} + k * 7919 % 70000);
+        channel.append_body(std::string_view(*c.body).substr(at, n));
+        at += n;
+      }
+      channel.end_body();
+      done = true;
+    });
+    std::vector<std::uint32_t> rows, want;
+    std::size_t shown = 0;
+    while (!done || shown < channel.utf8_received()) {
+      // What the view may show as it came: the bytes known to be UTF-8, all received.
+      const std::size_t known = channel.utf8_received();
+      const SharedBody seen = channel.received();
+      ASSERT_LE(known, seen.size());
+      shown = known;
+      const std::string_view prefix = seen.view().substr(0, shown);
+      channel.extend_shown_rows(rows, prefix);
+      extend_row_starts(want, prefix);
+      ASSERT_EQ(rows, want) << "at " << shown;
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    writer.join();
+    std::vector<std::uint32_t> whole;
+    row_starts_from(whole, std::string_view(*c.body).substr(0, shown), 0);
+    EXPECT_EQ(rows, whole);
+    const SharedBody body = channel.take_body();
+    ReadAhead ahead = channel.take_read_ahead();
+    ASSERT_EQ(ahead.index.has_value(), c.body == &text);
+    if (ahead.index) {
+      // Read in line, then behind once the body outgrew its block: the index is still the
+      // whole body's.
+      EXPECT_EQ(shown, text.size());
+      EXPECT_EQ(std::move(*ahead.index).finish(body.view()).row_starts,
+                index_body_text(body.view()).row_starts);
+    }
+  }
 }
 
 } // namespace
