@@ -14,6 +14,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -71,51 +73,79 @@ QBrush fill_brush(const Fill &f, QRectF r) {
   return QBrush(g);
 }
 
-// On a copy of the alpha channel: reaching each pixel through the image's own row lookup (which
-// checks for a shared copy each time) made a modal's first shadow a frame of its own.
-void box_blur_alpha(QImage &img, int radius) {
-  if (radius < 1)
-    return;
-  const int w = img.width(), h = img.height();
-  std::vector<int> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-    for (int x = 0; x < w; ++x)
-      alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-          qAlpha(row[x]);
-  }
-  std::vector<int> line(static_cast<size_t>(std::max(w, h)));
-  const int n = 2 * radius + 1;
-  auto pass = [&](bool horizontal) {
-    const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-    const size_t step = horizontal ? 1 : static_cast<size_t>(w);
-    for (int o = 0; o < outer; ++o) {
-      int *first = alpha.data() + (horizontal ? static_cast<size_t>(o) * static_cast<size_t>(w)
-                                              : static_cast<size_t>(o));
-      for (int i = 0; i < inner; ++i)
-        line[static_cast<size_t>(i)] = first[static_cast<size_t>(i) * step];
-      int sum = 0;
-      for (int i = 0; i <= std::min(radius, inner - 1); ++i)
-        sum += line[static_cast<size_t>(i)];
-      for (int i = 0; i < inner; ++i) {
-        first[static_cast<size_t>(i) * step] = sum / n;
-        const int add = i + radius + 1, drop = i - radius;
-        if (add < inner)
-          sum += line[static_cast<size_t>(add)];
-        if (drop >= 0)
-          sum -= line[static_cast<size_t>(drop)];
+// Three box passes each way over an alpha plane, about a Gaussian. Each pass reads one plane and
+// writes the other row by row, so the passes down the plane vectorise, and divides by multiplying:
+// a column walk and a division per pixel made a large card's first shadow a frame of its own.
+template <class Divide>
+void blur_passes(std::vector<std::uint16_t> &plane, int w, int h, int radius, Divide divide) {
+  const size_t width = static_cast<size_t>(w);
+  std::vector<std::uint16_t> other(plane.size());
+  std::vector<std::uint32_t> sums(width);
+  // Each output is the sum of the inputs within `radius` of it, those past the edges counting 0.
+  // Along a row that is the difference of two running sums: each output then stands alone and
+  // the loop vectorises.
+  std::vector<std::uint32_t> running(width + 1);
+  auto across = [&](const std::uint16_t *in, std::uint16_t *out) {
+    const int r = std::min(radius, w);
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
+      const std::uint16_t *row = in + y * width;
+      std::uint16_t *to = out + y * width;
+      std::uint32_t total = 0;
+      for (size_t x = 0; x < width; ++x)
+        running[x + 1] = total += row[x];
+      const std::uint32_t *at = running.data();
+      // Output i sums inputs [max(0, i - r), min(w, i + r + 1)).
+      int i = 0;
+      for (; i < w && i < r; ++i)
+        to[i] = divide(at[std::min(w, i + r + 1)]);
+      for (; i + r + 1 <= w; ++i)
+        to[i] = divide(at[i + r + 1] - at[i - r]);
+      for (; i < w; ++i)
+        to[i] = divide(at[w] - at[i - r]);
+    }
+  };
+  auto down = [&](const std::uint16_t *in, std::uint16_t *out) {
+    std::fill(sums.begin(), sums.end(), 0U);
+    for (int y = 0; y <= std::min(radius, h - 1); ++y) {
+      const std::uint16_t *row = in + static_cast<size_t>(y) * width;
+      for (size_t x = 0; x < width; ++x)
+        sums[x] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      std::uint16_t *to = out + static_cast<size_t>(y) * width;
+      for (size_t x = 0; x < width; ++x)
+        to[x] = divide(sums[x]);
+      if (y + radius + 1 < h) {
+        const std::uint16_t *add = in + static_cast<size_t>(y + radius + 1) * width;
+        for (size_t x = 0; x < width; ++x)
+          sums[x] += add[x];
+      }
+      if (y - radius >= 0) {
+        const std::uint16_t *drop = in + static_cast<size_t>(y - radius) * width;
+        for (size_t x = 0; x < width; ++x)
+          sums[x] -= drop[x];
       }
     }
   };
   for (int k = 0; k < 3; ++k) {
-    pass(true);
-    pass(false);
+    across(plane.data(), other.data());
+    down(other.data(), plane.data());
   }
-  for (int y = 0; y < h; ++y) {
-    auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-    for (int x = 0; x < w; ++x)
-      row[x] = qRgba(
-          0, 0, 0, alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+}
+
+void blur_alpha_plane(std::vector<std::uint16_t> &plane, int w, int h, int radius) {
+  if (radius < 1 || w < 1 || h < 1)
+    return;
+  const auto n = static_cast<std::uint32_t>(2 * radius + 1);
+  // A sum is at most 255 * n; (s * m) >> 24 is s / n exactly while 255 * n * n < 2^24.
+  if (255 * std::uint64_t{n} * n < (1U << 24)) {
+    const std::uint32_t m = ((1U << 24) + n - 1) / n;
+    blur_passes(plane, w, h, radius, [m](std::uint32_t s) {
+      return static_cast<std::uint16_t>((s * m) >> 24);
+    });
+  } else {
+    blur_passes(plane, w, h, radius,
+                [n](std::uint32_t s) { return static_cast<std::uint16_t>(s / n); });
   }
 }
 
@@ -150,7 +180,34 @@ std::optional<QRect> hidden_under(const ShadowPrimitive &s, const SceneCommand &
 struct QtRenderer::Impl {
   std::unordered_map<std::string, std::shared_ptr<QSvgRenderer>> svgs;
   std::unordered_map<std::string, QImage> shadows;
+  // Icons drawn at their size and tint: a frame draws the same few dozen again and again.
   std::unordered_map<std::string, QImage> tinted;
+
+  const QImage &tinted_icon(QSvgRenderer &svg, const SvgPrimitive &c, float scale) {
+    // Draw the icon's shape, then colour it: the tint replaces the icon's own colours.
+    int w = std::max(1, static_cast<int>(std::ceil(c.bounds.size.width * scale)));
+    int h = std::max(1, static_cast<int>(std::ceil(c.bounds.size.height * scale)));
+    std::string key = c.path;
+    key += '\0';
+    for (const auto v : {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                         c.color.to_rgba(), std::bit_cast<std::uint32_t>(scale)})
+      key.append(reinterpret_cast<const char *>(&v), sizeof v);
+    if (auto it = tinted.find(key); it != tinted.end())
+      return it->second;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+      QPainter ip(&img);
+      ip.setRenderHint(QPainter::Antialiasing);
+      svg.render(&ip, QRectF(0, 0, w, h));
+      ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      ip.fillRect(img.rect(), qcolor(c.color));
+    }
+    img.setDevicePixelRatio(scale);
+    if (tinted.size() > 512)
+      tinted.clear();
+    return tinted.emplace(std::move(key), std::move(img)).first->second;
+  }
 
   QSvgRenderer *svg(const AssetSource *assets, const std::string &path) {
     auto it = svgs.find(path);
@@ -183,10 +240,13 @@ struct QtRenderer::Impl {
     float margin = blur + std::max(0.f, spread);
     int w = static_cast<int>(std::ceil((s.bounds.size.width + 2 * margin) * scale));
     int h = static_cast<int>(std::ceil((s.bounds.size.height + 2 * margin) * scale));
-    QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // The mask in the painter's own format: its alpha is the same, painted at twice the pace.
+    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
     {
-      QPainter p(&img);
+      QPainter p(&mask);
       p.setRenderHint(QPainter::Antialiasing);
       p.scale(scale, scale);
       QRectF r(margin - spread, margin - spread, s.bounds.size.width + 2 * spread,
@@ -196,14 +256,23 @@ struct QtRenderer::Impl {
         *v = std::max(0.f, *v + spread);
       p.fillPath(rounded_path(r, radii), Qt::black);
     }
+    const size_t width = static_cast<size_t>(w);
+    std::vector<std::uint16_t> plane(width * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+      const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+      for (size_t x = 0; x < width; ++x)
+        plane[static_cast<size_t>(y) * width + x] = static_cast<std::uint16_t>(qAlpha(row[x]));
+    }
     // Three box passes approximate a Gaussian with sigma = blur / 2.
-    box_blur_alpha(img, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
+    blur_alpha_plane(plane, w, h, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
+    QImage img(w, h, QImage::Format_ARGB32);
     const QColor col = qcolor(s.shadow.color);
     const int red = col.red(), green = col.green(), blue = col.blue(), alpha = col.alpha();
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < h; ++y) {
       auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x)
-        line[x] = qRgba(red, green, blue, qAlpha(line[x]) * alpha / 255);
+      const std::uint16_t *from = plane.data() + static_cast<size_t>(y) * width;
+      for (size_t x = 0; x < width; ++x)
+        line[x] = qRgba(red, green, blue, from[x] * alpha / 255);
     }
     // Kept in the painter's own format: drawn every frame, it is then blended without a
     // conversion of each pixel.
@@ -343,19 +412,7 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
             QSvgRenderer *svg = impl_->svg(assets_, c.path);
             if (!svg || c.bounds.empty())
               return;
-            // Draw the icon's shape, then colour it: the tint replaces the icon's own colours.
-            int w = std::max(1, static_cast<int>(std::ceil(c.bounds.size.width * scale)));
-            int h = std::max(1, static_cast<int>(std::ceil(c.bounds.size.height * scale)));
-            QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            {
-              QPainter ip(&img);
-              ip.setRenderHint(QPainter::Antialiasing);
-              svg->render(&ip, QRectF(0, 0, w, h));
-              ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-              ip.fillRect(img.rect(), qcolor(c.color));
-            }
-            img.setDevicePixelRatio(scale);
+            const QImage &img = impl_->tinted_icon(*svg, c, scale);
             painter.save();
             if (!c.transform.is_identity()) {
               Transform t = c.transform.about(c.bounds.center());

@@ -159,6 +159,66 @@ TEST(Renderer, ShadowsShowAroundTheirBoxAndThroughATranslucentOne) {
   }
 }
 
+// A blurred shadow alone falls off the same way on opposite sides of its box, and never rises
+// going outward: the blur's edges are where a pass that sums its window wrongly shows.
+TEST(Renderer, ABlurredShadowFallsOffEvenlyOnOppositeSides) {
+  ensure_qt_application();
+  struct Case {
+    const char *what;
+    Bounds box;
+    float blur;
+  } cases[] = {
+      {"a square", {{40, 40}, {40, 40}}, 12},
+      {"a wide strip", {{20, 52}, {80, 16}}, 12},
+      {"a blur wider than the box", {{56, 56}, {8, 8}}, 30},
+  };
+  for (const auto &c : cases) {
+    Scene scene;
+    scene.push(ShadowPrimitive{c.box, {}, BoxShadow{{0, 0}, c.blur, 0, rgba(0x000000ff)}});
+    OffscreenImage image(120, 120);
+    image.render(scene);
+    auto alpha = [&](int x, int y) { return image.pixel(x, y) >> 24; };
+    const int mid = 60; // the middle row and column of every box
+    EXPECT_GT(alpha(mid, mid), 0u) << c.what;
+    for (int d = 0; d < 60; ++d) {
+      ASSERT_EQ(alpha(mid - 1 - d, mid), alpha(mid + d, mid)) << c.what << ": row, " << d;
+      ASSERT_EQ(alpha(mid, mid - 1 - d), alpha(mid, mid + d)) << c.what << ": column, " << d;
+      if (d > 0) {
+        ASSERT_LE(alpha(mid + d, mid), alpha(mid + d - 1, mid)) << c.what << ": row, " << d;
+        ASSERT_LE(alpha(mid, mid + d), alpha(mid, mid + d - 1)) << c.what << ": column, " << d;
+      }
+    }
+    EXPECT_EQ(alpha(0, mid), 0u) << c.what << ": past the blur";
+  }
+}
+
+// Icons are kept drawn between frames; one drawn again in another tint or at another size shows
+// that tint and size, not the look it was kept in.
+TEST(Renderer, AnIconDrawnAgainTakesItsNewTintAndSize) {
+  ensure_qt_application();
+  MemoryAssets assets;
+  assets.add("icons/square.svg", square_svg);
+  struct Frame {
+    float size;
+    Hsla tint;
+    uint32_t argb;
+  } frames[] = {
+      {16, rgb(0x0000ff), 0xff0000ff},
+      {16, rgb(0xff0000), 0xffff0000},
+      {32, rgb(0xff0000), 0xffff0000},
+      {16, rgb(0x0000ff), 0xff0000ff},
+  };
+  OffscreenImage image(40, 40);
+  image.set_assets(&assets);
+  for (const auto &f : frames) {
+    Scene scene;
+    scene.push(SvgPrimitive{{{0, 0}, {f.size, f.size}}, "icons/square.svg", f.tint, {}});
+    image.render(scene);
+    EXPECT_EQ(image.pixel(8, 8), f.argb) << "inside at size " << f.size;
+    EXPECT_EQ(image.pixel(24, 24), f.size > 24 ? f.argb : 0u) << "the corner at size " << f.size;
+  }
+}
+
 TEST(Renderer, UndecodableImageShowsItsFallback) {
   TestApp t;
   auto broken = ImageData::from_bytes("not an image");
