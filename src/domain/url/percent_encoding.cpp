@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace selvor::url {
 
 namespace {
@@ -112,10 +116,37 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether the 64 bytes at `p` are all ASCII.
+bool is_ascii64(const char *p) {
+#if defined(__SSE2__)
+  const auto at = [p](int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+  };
+  const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)));
+  return _mm_movemask_epi8(any) == 0;
+#else
+  std::uint64_t words[8];
+  std::memcpy(words, p, sizeof words);
+  std::uint64_t any = 0;
+  for (const std::uint64_t w : words)
+    any |= w;
+  return (any & 0x8080808080808080ULL) == 0;
+#endif
+}
+
+} // namespace
+
 bool is_valid_utf8(std::string_view bytes) {
   constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
   for (std::size_t i = 0; i < bytes.size();) {
-    // Thirty-two, then eight ASCII bytes at a time: most texts are mostly ASCII.
+    // Sixty-four, thirty-two, then eight ASCII bytes at a time: most texts are mostly ASCII,
+    // and a streamed body is checked as fast as it lands.
+    if (i + 64 <= bytes.size() && is_ascii64(bytes.data() + i)) {
+      i += 64;
+      continue;
+    }
     if (i + 32 <= bytes.size()) {
       std::uint64_t words[4];
       std::memcpy(words, bytes.data() + i, sizeof words);

@@ -27,7 +27,7 @@ TEST(Utf8Validity, ASequenceIsJudgedWhereverItFallsInTheAsciiAroundIt) {
       {"\xFF", false},
   };
   for (const Case &c : cases)
-    for (std::size_t at = 0; at <= 70; ++at)
+    for (std::size_t at = 0; at <= 140; ++at) // across the first two blocks of 64
       for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
         const std::string text =
             std::string(at, 'a') + std::string(c.bytes) + std::string(after, 'b');
