@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -141,9 +141,8 @@ void blur_alpha_plane(std::vector<std::uint16_t> &plane, int w, int h, int radiu
   // A sum is at most 255 * n; (s * m) >> 24 is s / n exactly while 255 * n * n < 2^24.
   if (255 * std::uint64_t{n} * n < (1U << 24)) {
     const std::uint32_t m = ((1U << 24) + n - 1) / n;
-    blur_passes(plane, w, h, radius, [m](std::uint32_t s) {
-      return static_cast<std::uint16_t>((s * m) >> 24);
-    });
+    blur_passes(plane, w, h, radius,
+                [m](std::uint32_t s) { return static_cast<std::uint16_t>((s * m) >> 24); });
   } else {
     blur_passes(plane, w, h, radius,
                 [n](std::uint32_t s) { return static_cast<std::uint16_t>(s / n); });
@@ -364,9 +363,11 @@ int nesting(const SceneCommand &c) {
 // Whether commands [from, to) open as many groups as they close, and close none opened before.
 bool balanced(const std::vector<SceneCommand> &commands, std::size_t from, std::size_t to) {
   int depth = 0;
-  for (std::size_t i = from; i < to; ++i)
-    if ((depth += nesting(commands[i])) < 0)
+  for (std::size_t i = from; i < to; ++i) {
+    depth += nesting(commands[i]);
+    if (depth < 0)
       return false;
+  }
   return depth == 0;
 }
 
@@ -400,9 +401,9 @@ std::optional<std::vector<Bounds>> changed_areas(const Scene &before, const Scen
     const std::size_t end = scene->commands().size() - suffix;
     for (std::size_t i = prefix; i < end; ++i)
       if (!extents[i].isEmpty())
-        out.push_back({{static_cast<float>(extents[i].x()), static_cast<float>(extents[i].y())},
-                       {static_cast<float>(extents[i].width()),
-                        static_cast<float>(extents[i].height())}});
+        out.push_back(
+            {{static_cast<float>(extents[i].x()), static_cast<float>(extents[i].y())},
+             {static_cast<float>(extents[i].width()), static_cast<float>(extents[i].height())}});
   }
   return out;
 }

@@ -33,7 +33,7 @@ struct ShadowPrimitive {
 };
 
 struct TextPrimitive {
-  Point origin; // top-left of the layout
+  Point origin;                             // top-left of the layout
   std::shared_ptr<const TextLayout> layout; // equal when it is the same layout
   friend bool operator==(const TextPrimitive &, const TextPrimitive &) = default;
 };

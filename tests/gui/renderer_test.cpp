@@ -220,7 +220,8 @@ TEST(Renderer, AnIconDrawnAgainTakesItsNewTintAndSize) {
 }
 
 QuadPrimitive filled(Bounds b, uint32_t colour) {
-  return QuadPrimitive{b, Fill::solid(rgb(colour)), {}, transparent_black(), BorderStyle::solid, {}};
+  return QuadPrimitive{b, Fill::solid(rgb(colour)), {}, transparent_black(), BorderStyle::solid,
+                       {}};
 }
 
 // A white page under the commands, as the app's window has.
