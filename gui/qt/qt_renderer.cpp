@@ -15,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -265,18 +266,20 @@ struct QtRenderer::Impl {
     }
     // Three box passes approximate a Gaussian with sigma = blur / 2.
     blur_alpha_plane(plane, w, h, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
-    QImage img(w, h, QImage::Format_ARGB32);
+    // Kept in the painter's own format: drawn every frame, it is then blended without a
+    // conversion of each pixel. Each of the 256 alphas is coloured and premultiplied once.
     const QColor col = qcolor(s.shadow.color);
     const int red = col.red(), green = col.green(), blue = col.blue(), alpha = col.alpha();
+    std::array<QRgb, 256> shade{};
+    for (int a = 0; a < 256; ++a)
+      shade[static_cast<size_t>(a)] = qPremultiply(qRgba(red, green, blue, a * alpha / 255));
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
       auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
       const std::uint16_t *from = plane.data() + static_cast<size_t>(y) * width;
       for (size_t x = 0; x < width; ++x)
-        line[x] = qRgba(red, green, blue, from[x] * alpha / 255);
+        line[x] = shade[from[x]];
     }
-    // Kept in the painter's own format: drawn every frame, it is then blended without a
-    // conversion of each pixel.
-    img.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (shadows.size() > 256)
       shadows.clear();
     return shadows.emplace(key, std::move(img)).first->second;
