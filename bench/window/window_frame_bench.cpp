@@ -1,5 +1,5 @@
 // One frame of the main window's root view (root render, layout, prepaint, paint and raster)
-// at 1280 x 800 with 20 request tabs and the app menu open.
+// at 1280 x 800 with 20 request tabs: with the app menu open, and at rest.
 #include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
 #include "shell/root_render.h"
@@ -54,6 +54,27 @@ void BM_Frame_RootView20TabsAppMenuOpen(benchmark::State &state) {
   state.counters["primitives"] = static_cast<double>(w.window().scene().commands().size());
 }
 BENCHMARK(BM_Frame_RootView20TabsAppMenuOpen)->Unit(benchmark::kMillisecond);
+
+// The same window asked for a frame with nothing changed, drawn over the frame before as the
+// real window draws it: the root render, layout and prepaint, and no pixel.
+void BM_Frame_RootView20TabsIdleRedrawn(benchmark::State &state) {
+  gui::TestApp t;
+  auto view = t.app().create<ShellView>();
+  (void)view.update([](ShellView &v, gui::Context<ShellView> &) {
+    for (int i = 0; i < 20; ++i)
+      shell::new_request_tab(v.s);
+  });
+  auto w = t.open(view, {1280, 800});
+  gui::OffscreenImage image(1280, 800);
+  image.render(w.window().scene());
+  for (auto _ : state) {
+    w.window().refresh();
+    w.window().draw();
+    image.draw_over(w.window().scene());
+    benchmark::DoNotOptimize(image.pixel(0, 0));
+  }
+}
+BENCHMARK(BM_Frame_RootView20TabsIdleRedrawn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,13 +10,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QSize>
 #include <QSvgRenderer>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -140,9 +142,8 @@ void blur_alpha_plane(std::vector<std::uint16_t> &plane, int w, int h, int radiu
   // A sum is at most 255 * n; (s * m) >> 24 is s / n exactly while 255 * n * n < 2^24.
   if (255 * std::uint64_t{n} * n < (1U << 24)) {
     const std::uint32_t m = ((1U << 24) + n - 1) / n;
-    blur_passes(plane, w, h, radius, [m](std::uint32_t s) {
-      return static_cast<std::uint16_t>((s * m) >> 24);
-    });
+    blur_passes(plane, w, h, radius,
+                [m](std::uint32_t s) { return static_cast<std::uint16_t>((s * m) >> 24); });
   } else {
     blur_passes(plane, w, h, radius,
                 [n](std::uint32_t s) { return static_cast<std::uint16_t>(s / n); });
@@ -265,23 +266,176 @@ struct QtRenderer::Impl {
     }
     // Three box passes approximate a Gaussian with sigma = blur / 2.
     blur_alpha_plane(plane, w, h, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
-    QImage img(w, h, QImage::Format_ARGB32);
+    // Kept in the painter's own format: drawn every frame, it is then blended without a
+    // conversion of each pixel. Each of the 256 alphas is coloured and premultiplied once.
     const QColor col = qcolor(s.shadow.color);
     const int red = col.red(), green = col.green(), blue = col.blue(), alpha = col.alpha();
+    std::array<QRgb, 256> shade{};
+    for (int a = 0; a < 256; ++a)
+      shade[static_cast<size_t>(a)] = qPremultiply(qRgba(red, green, blue, a * alpha / 255));
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
       auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
       const std::uint16_t *from = plane.data() + static_cast<size_t>(y) * width;
       for (size_t x = 0; x < width; ++x)
-        line[x] = qRgba(red, green, blue, from[x] * alpha / 255);
+        line[x] = shade[from[x]];
     }
-    // Kept in the painter's own format: drawn every frame, it is then blended without a
-    // conversion of each pixel.
-    img.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (shadows.size() > 256)
       shadows.clear();
     return shadows.emplace(key, std::move(img)).first->second;
   }
 };
+
+namespace {
+
+QRectF mapped(const QTransform &t, const QRectF &r) { return t.isIdentity() ? r : t.mapRect(r); }
+
+// Where each command of a scene draws, in window coordinates: its own extent under the
+// transforms and clips around it, with a margin for antialiasing and for glyphs that reach past
+// their line. Pushes and pops draw nothing of their own.
+std::vector<QRectF> drawn_extents(const Scene &scene) {
+  std::vector<QRectF> out;
+  out.reserve(scene.commands().size());
+  std::vector<QTransform> transforms{QTransform()};
+  std::vector<QRectF> clips{QRectF(-1e7, -1e7, 2e7, 2e7)};
+  for (const SceneCommand &cmd : scene.commands()) {
+    QRectF own;
+    std::visit(
+        [&]<class C>(const C &c) {
+          if constexpr (std::is_same_v<C, QuadPrimitive> || std::is_same_v<C, SvgPrimitive> ||
+                        std::is_same_v<C, ImagePrimitive>) {
+            own = qrect(c.bounds).adjusted(-1, -1, 1, 1);
+          } else if constexpr (std::is_same_v<C, ShadowPrimitive>) {
+            const float m = c.shadow.blur + std::max(0.f, c.shadow.spread) + 2;
+            own = qrect(c.bounds)
+                      .translated(c.shadow.offset.x, c.shadow.offset.y)
+                      .adjusted(-m, -m, m, m);
+          } else if constexpr (std::is_same_v<C, TextPrimitive>) {
+            if (!c.layout || !c.layout->native_)
+              return;
+            const auto *ql = static_cast<const QTextLayout *>(c.layout->native_.get());
+            QRectF lines;
+            for (int i = 0; i < ql->lineCount(); ++i)
+              lines |= ql->lineAt(i).naturalTextRect();
+            const qreal m = std::ceil(c.layout->font_size()) + 2;
+            own = lines.translated(c.origin.x, c.origin.y).adjusted(-m, -m, m, m);
+          } else if constexpr (std::is_same_v<C, PathPrimitive>) {
+            if (c.segments.empty())
+              return;
+            float l = c.segments.front().to.x, t = c.segments.front().to.y, r = l, b = t;
+            for (const auto &seg : c.segments)
+              for (const Point &p : {seg.to, seg.control}) {
+                if (&p == &seg.control && seg.verb != PathPrimitive::Verb::quad)
+                  continue;
+                l = std::min(l, p.x);
+                t = std::min(t, p.y);
+                r = std::max(r, p.x);
+                b = std::max(b, p.y);
+              }
+            const float m = c.stroke_width / 2 + 1;
+            own = QRectF(l - m, t - m, r - l + 2 * m, b - t + 2 * m);
+          } else if constexpr (std::is_same_v<C, PushClip>) {
+            clips.push_back(clips.back() & mapped(transforms.back(), qrect(c.bounds)));
+          } else if constexpr (std::is_same_v<C, PushTransform>) {
+            const auto &t = c.transform;
+            transforms.push_back(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty) * transforms.back());
+          } else if constexpr (std::is_same_v<C, PopClip>) {
+            if (clips.size() > 1)
+              clips.pop_back();
+          } else if constexpr (std::is_same_v<C, PopTransform>) {
+            if (transforms.size() > 1)
+              transforms.pop_back();
+          }
+        },
+        cmd);
+    out.push_back(own.isEmpty() ? QRectF() : mapped(transforms.back(), own) & clips.back());
+  }
+  return out;
+}
+
+int nesting(const SceneCommand &c) {
+  if (std::holds_alternative<PushClip>(c) || std::holds_alternative<PushOpacity>(c) ||
+      std::holds_alternative<PushTransform>(c))
+    return 1;
+  if (std::holds_alternative<PopClip>(c) || std::holds_alternative<PopOpacity>(c) ||
+      std::holds_alternative<PopTransform>(c))
+    return -1;
+  return 0;
+}
+
+// Whether commands [from, to) open as many groups as they close, and close none opened before.
+bool balanced(const std::vector<SceneCommand> &commands, std::size_t from, std::size_t to) {
+  int depth = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    depth += nesting(commands[i]);
+    if (depth < 0)
+      return false;
+  }
+  return depth == 0;
+}
+
+} // namespace
+
+std::optional<std::vector<Bounds>> changed_areas(const Scene &before, const Scene &after) {
+  const auto &a = before.commands(), &b = after.commands();
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && a[prefix] == b[prefix])
+    ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+    ++suffix;
+  // The commands between what both scenes share must make whole groups in each, so that the
+  // shared ones after them draw under the same clips, opacities and transforms: a group whose
+  // push changed takes in what it holds.
+  while (!balanced(a, prefix, a.size() - suffix) || !balanced(b, prefix, b.size() - suffix)) {
+    if (suffix > 0)
+      --suffix;
+    else if (prefix > 0)
+      --prefix;
+    else
+      return std::nullopt;
+  }
+  std::vector<Bounds> out;
+  if (prefix == a.size() && prefix == b.size())
+    return out;
+  for (const auto *scene : {&before, &after}) {
+    const auto extents = drawn_extents(*scene);
+    const std::size_t end = scene->commands().size() - suffix;
+    for (std::size_t i = prefix; i < end; ++i)
+      if (!extents[i].isEmpty())
+        out.push_back(
+            {{static_cast<float>(extents[i].x()), static_cast<float>(extents[i].y())},
+             {static_cast<float>(extents[i].width()), static_cast<float>(extents[i].height())}});
+  }
+  return out;
+}
+
+QRegion changed_region(const std::optional<Scene> &previous, const Scene &scene, QSize size,
+                       double scale) {
+  const QRect area(QPoint(0, 0), size);
+  // At a fractional scale an edge of the region would fall inside a pixel.
+  if (!previous || scale != std::round(scale))
+    return area;
+  const auto changed = changed_areas(*previous, scene);
+  if (!changed)
+    return area;
+  QRegion region;
+  for (const Bounds &b : *changed)
+    region += QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height)
+                  .toAlignedRect()
+                  .adjusted(-1, -1, 1, 1);
+  return region & area;
+}
+
+void QtRenderer::render_region(QPainter &painter, const QRegion &region, const Scene &scene,
+                               const QColor &ground) {
+  painter.setClipRegion(region);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(region.boundingRect(), ground);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  render(painter, scene);
+}
 
 QtRenderer::QtRenderer() : impl_(std::make_unique<Impl>()) {}
 QtRenderer::~QtRenderer() = default;
@@ -511,6 +665,7 @@ void qt_decode_image(ImageData &image) {
 struct OffscreenImage::Impl {
   QImage image;
   QtRenderer renderer;
+  std::optional<Scene> drawn; // what the image holds
 };
 
 OffscreenImage::OffscreenImage(int width, int height, float scale)
@@ -528,6 +683,18 @@ void OffscreenImage::render(const Scene &scene) {
   impl_->image.fill(Qt::transparent);
   QPainter p(&impl_->image);
   impl_->renderer.render(p, scene);
+  impl_->drawn = scene;
+}
+
+void OffscreenImage::draw_over(const Scene &scene) {
+  auto &image = impl_->image;
+  const QRegion region = changed_region(impl_->drawn, scene, image.deviceIndependentSize().toSize(),
+                                        image.devicePixelRatio());
+  impl_->drawn = scene;
+  if (region.isEmpty())
+    return;
+  QPainter p(&image);
+  impl_->renderer.render_region(p, region, scene, Qt::transparent);
 }
 
 bool OffscreenImage::save_png(const std::string &path) const {

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "gui/geometry/geometry.h"
+#include "gui/scene/scene.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class QColor;
 class QPainter;
+class QRegion;
+class QSize;
 
 namespace gui {
 
 class AssetSource;
 class Platform;
-class Scene;
 class ImageData;
 
 // Replays a Scene through QPainter: into a window's backing store or into an image.
@@ -20,6 +27,10 @@ public:
   ~QtRenderer();
   void set_assets(const AssetSource *assets) { assets_ = assets; }
   void render(QPainter &painter, const Scene &scene);
+  // Draws `scene` within `region` only, over `ground`, into a device that holds the scene drawn
+  // before it everywhere else.
+  void render_region(QPainter &painter, const QRegion &region, const Scene &scene,
+                     const QColor &ground);
 
 private:
   struct Impl;
@@ -27,12 +38,24 @@ private:
   const AssetSource *assets_ = nullptr;
 };
 
+// Where a scene drawn after `before` differs from it, in window coordinates: rectangles that
+// hold every pixel the two draw differently (none when they are the same), or nothing when the
+// scenes differ in their structure and the whole window is to be drawn.
+std::optional<std::vector<Bounds>> changed_areas(const Scene &before, const Scene &after);
+
+// The pixels of a device `size` across and down (at `scale` device pixels to one) that `scene`
+// draws differently from `previous`, the scene the device holds: all of them without one.
+QRegion changed_region(const std::optional<Scene> &previous, const Scene &scene, QSize size,
+                       double scale);
+
 // An image the renderer paints scenes into, kept between frames.
 class OffscreenImage {
 public:
   OffscreenImage(int width, int height, float scale = 1);
   ~OffscreenImage();
-  void render(const Scene &scene);
+  void render(const Scene &scene); // all of it
+  // Only where `scene` differs from the scene drawn last, as a window draws its frames.
+  void draw_over(const Scene &scene);
   bool save_png(const std::string &path) const;
   // 0xAARRGGBB of a pixel in device pixels.
   uint32_t pixel(int x, int y) const;

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace gui {
 
@@ -101,6 +102,9 @@ public:
   QtRenderer renderer;
   bool translucent = false;
   bool closing_allowed = false;
+  // The scene the backing store holds, and at what size; none when it holds no whole frame.
+  std::optional<Scene> drawn;
+  QSize drawn_size;
 
   bool event(QEvent *e) override {
     switch (e->type()) {
@@ -147,12 +151,15 @@ public:
   bool send(const PlatformInput &in) { return callbacks.input && callbacks.input(in); }
 
   void exposeEvent(QExposeEvent *) override {
-    // Drawn on the loop's next turn, as Qt's own painting windows draw at once: an update
-    // request waits for a timer first (5 ms on X11), and the first frame waited with it.
+    // What the screen showed may be gone: the next frame draws all of it. It is drawn on the
+    // loop's next turn, as Qt's own painting windows draw at once: an update request waits for a
+    // timer first (5 ms on X11), and the first frame waited with it.
+    drawn.reset();
     if (isExposed())
       QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
   }
   void resizeEvent(QResizeEvent *) override {
+    drawn.reset();
     store.resize(size());
     if (callbacks.resized)
       callbacks.resized();
@@ -343,20 +350,27 @@ public:
   }
   void request_frame() override { w_.requestUpdate(); }
   void present(const Scene &scene) override {
-    if (!w_.isExposed())
+    if (!w_.isExposed()) {
+      w_.drawn.reset();
       return;
-    QRect area(QPoint(0, 0), w_.size());
-    w_.store.beginPaint(area);
-    QPaintDevice *device = w_.store.paintDevice();
+    }
+    // Only where this scene differs from the one on the screen is drawn again: the backing store
+    // keeps the rest. After a resize or an expose all of it is.
+    if (w_.drawn_size != w_.size())
+      w_.drawn.reset();
+    const QRegion region = changed_region(w_.drawn, scene, w_.size(), w_.devicePixelRatio());
+    w_.drawn = scene;
+    w_.drawn_size = w_.size();
+    if (region.isEmpty())
+      return;
+    w_.store.beginPaint(region);
     {
-      QPainter p(device);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.fillRect(area, w_.translucent ? QColor(Qt::transparent) : QColor(Qt::white));
-      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      w_.renderer.render(p, scene);
+      QPainter p(w_.store.paintDevice());
+      w_.renderer.render_region(p, region, scene,
+                                w_.translucent ? QColor(Qt::transparent) : QColor(Qt::white));
     }
     w_.store.endPaint();
-    w_.store.flush(area);
+    w_.store.flush(region);
   }
   void minimize() override { w_.showMinimized(); }
   void toggle_maximized() override { is_maximized() ? w_.showNormal() : w_.showMaximized(); }

@@ -22,17 +22,20 @@ struct QuadPrimitive {
   Hsla border_color = transparent_black();
   BorderStyle border_style = BorderStyle::solid;
   Corners<float> corner_radii;
+  friend bool operator==(const QuadPrimitive &, const QuadPrimitive &) = default;
 };
 
 struct ShadowPrimitive {
   Bounds bounds; // the box casting the shadow
   Corners<float> corner_radii;
   BoxShadow shadow;
+  friend bool operator==(const ShadowPrimitive &, const ShadowPrimitive &) = default;
 };
 
 struct TextPrimitive {
-  Point origin; // top-left of the layout
-  std::shared_ptr<const TextLayout> layout;
+  Point origin;                             // top-left of the layout
+  std::shared_ptr<const TextLayout> layout; // equal when it is the same layout
+  friend bool operator==(const TextPrimitive &, const TextPrimitive &) = default;
 };
 
 struct PathPrimitive {
@@ -41,10 +44,12 @@ struct PathPrimitive {
     Verb verb;
     Point to;
     Point control; // for quad
+    friend bool operator==(const Segment &, const Segment &) = default;
   };
   std::vector<Segment> segments;
   Hsla color;
   float stroke_width = 0; // 0 fills
+  friend bool operator==(const PathPrimitive &, const PathPrimitive &) = default;
 };
 
 struct SvgPrimitive {
@@ -52,6 +57,7 @@ struct SvgPrimitive {
   std::string path; // asset path
   Hsla color;       // tint
   Transform transform;
+  friend bool operator==(const SvgPrimitive &, const SvgPrimitive &) = default;
 };
 
 enum class ObjectFit : std::uint8_t { fill, contain, cover };
@@ -61,6 +67,7 @@ struct ImagePrimitive {
   std::shared_ptr<ImageData> image;
   ObjectFit fit = ObjectFit::contain;
   Corners<float> corner_radii;
+  friend bool operator==(const ImagePrimitive &, const ImagePrimitive &) = default;
 };
 
 struct PushClip {
@@ -68,16 +75,25 @@ struct PushClip {
   Corners<float> corner_radii;
   // What it cuts off on the left and right can be scrolled into view.
   bool scrolls_x = false;
+  friend bool operator==(const PushClip &, const PushClip &) = default;
 };
-struct PopClip {};
+struct PopClip {
+  friend bool operator==(PopClip, PopClip) = default;
+};
 struct PushOpacity {
   float opacity = 1;
+  friend bool operator==(PushOpacity, PushOpacity) = default;
 };
-struct PopOpacity {};
+struct PopOpacity {
+  friend bool operator==(PopOpacity, PopOpacity) = default;
+};
 struct PushTransform {
   Transform transform;
+  friend bool operator==(const PushTransform &, const PushTransform &) = default;
 };
-struct PopTransform {};
+struct PopTransform {
+  friend bool operator==(PopTransform, PopTransform) = default;
+};
 
 using SceneCommand = std::variant<QuadPrimitive, ShadowPrimitive, TextPrimitive, PathPrimitive,
                                   SvgPrimitive, ImagePrimitive, PushClip, PopClip, PushOpacity,

@@ -219,6 +219,107 @@ TEST(Renderer, AnIconDrawnAgainTakesItsNewTintAndSize) {
   }
 }
 
+QuadPrimitive filled(Bounds b, uint32_t colour) {
+  return QuadPrimitive{b, Fill::solid(rgb(colour)), {}, transparent_black(), BorderStyle::solid,
+                       {}};
+}
+
+// A white page under the commands, as the app's window has.
+Scene page(std::vector<SceneCommand> commands) {
+  Scene s;
+  s.push(filled({{0, 0}, {80, 60}}, 0xffffff));
+  for (auto &c : commands)
+    s.push(std::move(c));
+  return s;
+}
+
+// A scene drawn over the one before only where they differ shows what drawing it whole shows:
+// a change the drawn area misses leaves old pixels behind.
+TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
+  ensure_qt_application();
+  MemoryAssets assets;
+  assets.add("icons/square.svg", square_svg);
+  QtTextSystem text;
+  TextRun run;
+  run.len = 5;
+  TextParams params;
+  auto words = [&](std::string_view w) { return text.layout(w, {run}, params); };
+  const Bounds a{{10, 10}, {20, 20}}, b{{40, 20}, {20, 20}};
+  const SvgPrimitive icon{{{30, 20}, {16, 16}}, "icons/square.svg", rgb(0x0000ff), {}};
+  const auto turned = Transform::rotate(0.6F).about({38, 28});
+  const BoxShadow shadow{{0, 2}, 8, 0, rgba(0x00000080)};
+  struct Case {
+    const char *what;
+    std::vector<SceneCommand> before, after;
+  } cases[] = {
+      {"a box's colour", {filled(a, 0xff0000)}, {filled(a, 0x00ff00)}},
+      {"a box moved", {filled(a, 0xff0000)}, {filled(b, 0xff0000)}},
+      {"a box put between two",
+       {filled(a, 0xff0000), filled(b, 0x00ff00)},
+       {filled(a, 0xff0000), filled({{20, 15}, {30, 20}}, 0xffff00), filled(b, 0x00ff00)}},
+      {"a box taken from between two",
+       {filled(a, 0xff0000), filled({{20, 15}, {30, 20}}, 0xffff00), filled(b, 0x00ff00)},
+       {filled(a, 0xff0000), filled(b, 0x00ff00)}},
+      {"an icon turned in its group",
+       {PushTransform{Transform::identity()}, icon, PopTransform{}},
+       {PushTransform{turned}, icon, PopTransform{}}},
+      {"a group's opacity",
+       {PushOpacity{1}, filled(a, 0xff0000), PopOpacity{}},
+       {PushOpacity{0.4F}, filled(a, 0xff0000), PopOpacity{}}},
+      {"a clip narrowed",
+       {PushClip{{{0, 0}, {80, 60}}, {}}, filled(a, 0xff0000), PopClip{}},
+       {PushClip{{{0, 0}, {18, 60}}, {}}, filled(a, 0xff0000), PopClip{}}},
+      {"a text changed",
+       {TextPrimitive{{8, 30}, words("Hello")}},
+       {TextPrimitive{{8, 30}, words("Help!")}}},
+      {"a shadow's box grown",
+       {ShadowPrimitive{a, {}, shadow}, filled(a, 0xffffff)},
+       {ShadowPrimitive{{{10, 10}, {40, 30}}, {}, shadow}, filled({{10, 10}, {40, 30}}, 0xffffff)}},
+  };
+  for (auto &c : cases) {
+    OffscreenImage kept(80, 60), whole(80, 60);
+    kept.set_assets(&assets);
+    whole.set_assets(&assets);
+    kept.render(page(c.before));
+    kept.draw_over(page(c.after));
+    whole.render(page(c.after));
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x)
+        differing += kept.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << c.what;
+  }
+}
+
+// What a frame draws again follows what changed in it: nothing for the same scene, the box and
+// its edge for a box of another colour, the whole group of an icon turned in it.
+TEST(Renderer, TheAreaDrawnAgainIsWhereTheSceneChanged) {
+  const Bounds a{{10, 10}, {20, 20}};
+  const SvgPrimitive icon{{{30, 20}, {16, 16}}, "icons/square.svg", rgb(0x0000ff), {}};
+  const auto turned = PushTransform{Transform::rotate(0.6F).about({38, 28})};
+  struct Case {
+    const char *what;
+    std::vector<SceneCommand> before, after;
+    Bounds within; // every changed area lies inside
+    bool none;
+  } cases[] = {
+      {"the same scene", {filled(a, 0xff0000)}, {filled(a, 0xff0000)}, {}, true},
+      {"a box's colour", {filled(a, 0xff0000)}, {filled(a, 0x00ff00)}, {{8, 8}, {24, 24}}, false},
+      {"an icon turned",
+       {PushTransform{Transform::identity()}, icon, PopTransform{}, filled(a, 0xff0000)},
+       {turned, icon, PopTransform{}, filled(a, 0xff0000)},
+       {{24, 14}, {28, 28}},
+       false},
+  };
+  for (auto &c : cases) {
+    const auto areas = changed_areas(page(c.before), page(c.after));
+    ASSERT_TRUE(areas) << c.what;
+    EXPECT_EQ(areas->empty(), c.none) << c.what;
+    for (const Bounds &area : *areas)
+      EXPECT_EQ(area.intersect(c.within), area) << c.what;
+  }
+}
+
 TEST(Renderer, UndecodableImageShowsItsFallback) {
   TestApp t;
   auto broken = ImageData::from_bytes("not an image");
