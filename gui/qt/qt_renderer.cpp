@@ -84,26 +84,33 @@ void blur_passes(std::vector<std::uint16_t> &plane, int w, int h, int radius, Di
   std::vector<std::uint16_t> other(plane.size());
   std::vector<std::uint32_t> sums(width);
   // Each output is the sum of the inputs within `radius` of it, those past the edges counting 0.
-  // Along a row that is the difference of two running sums: each output then stands alone and
-  // the loop vectorises.
-  std::vector<std::uint32_t> running(width + 1);
+  // Along a row that is the difference of two running sums, so each output stands alone; the
+  // running sums of four rows are taken side by side, four additions at once.
+  std::vector<std::uint32_t> running(4 * (width + 1));
   auto across = [&](const std::uint16_t *in, std::uint16_t *out) {
     const int r = std::min(radius, w);
-    for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
-      const std::uint16_t *row = in + y * width;
-      std::uint16_t *to = out + y * width;
-      std::uint32_t total = 0;
+    const auto height = static_cast<size_t>(h);
+    for (size_t y0 = 0; y0 < height; y0 += 4) {
+      const std::uint16_t *rows[4];
+      for (size_t k = 0; k < 4; ++k)
+        rows[k] = in + std::min(y0 + k, height - 1) * width;
+      std::uint32_t total[4] = {};
       for (size_t x = 0; x < width; ++x)
-        running[x + 1] = total += row[x];
-      const std::uint32_t *at = running.data();
-      // Output i sums inputs [max(0, i - r), min(w, i + r + 1)).
-      int i = 0;
-      for (; i < w && i < r; ++i)
-        to[i] = divide(at[std::min(w, i + r + 1)]);
-      for (; i + r + 1 <= w; ++i)
-        to[i] = divide(at[i + r + 1] - at[i - r]);
-      for (; i < w; ++i)
-        to[i] = divide(at[w] - at[i - r]);
+        for (size_t k = 0; k < 4; ++k)
+          running[(x + 1) * 4 + k] = total[k] += rows[k][x];
+      for (size_t k = 0; k < 4 && y0 + k < height; ++k) {
+        std::uint16_t *to = out + (y0 + k) * width;
+        const std::uint32_t *at = running.data() + k;
+        auto sum_to = [at](int i) { return at[static_cast<size_t>(i) * 4]; };
+        // Output i sums inputs [max(0, i - r), min(w, i + r + 1)).
+        int i = 0;
+        for (; i < w && i < r; ++i)
+          to[i] = divide(sum_to(std::min(w, i + r + 1)));
+        for (; i + r + 1 <= w; ++i)
+          to[i] = divide(sum_to(i + r + 1) - sum_to(i - r));
+        for (; i < w; ++i)
+          to[i] = divide(sum_to(w) - sum_to(i - r));
+      }
     }
   };
   auto down = [&](const std::uint16_t *in, std::uint16_t *out) {
