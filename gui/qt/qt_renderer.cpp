@@ -79,51 +79,58 @@ QBrush fill_brush(const Fill &f, QRectF r) {
 // writes the other row by row, so the passes down the plane vectorise, and divides by multiplying:
 // a column walk and a division per pixel made a large card's first shadow a frame of its own.
 template <class Divide>
-void blur_passes(std::vector<std::uint16_t> &plane, int w, int h, int radius, Divide divide) {
+void blur_passes(std::vector<std::uint8_t> &plane, int w, int h, int radius, Divide divide) {
   const size_t width = static_cast<size_t>(w);
-  std::vector<std::uint16_t> other(plane.size());
+  std::vector<std::uint8_t> other(plane.size());
   std::vector<std::uint32_t> sums(width);
   // Each output is the sum of the inputs within `radius` of it, those past the edges counting 0.
-  // Along a row that is the difference of two running sums: each output then stands alone and
-  // the loop vectorises.
-  std::vector<std::uint32_t> running(width + 1);
-  auto across = [&](const std::uint16_t *in, std::uint16_t *out) {
+  // Along a row that is the difference of two running sums, so each output stands alone; the
+  // running sums of four rows are taken side by side, four additions at once.
+  std::vector<std::uint32_t> running(4 * (width + 1));
+  auto across = [&](const std::uint8_t *in, std::uint8_t *out) {
     const int r = std::min(radius, w);
-    for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
-      const std::uint16_t *row = in + y * width;
-      std::uint16_t *to = out + y * width;
-      std::uint32_t total = 0;
+    const auto height = static_cast<size_t>(h);
+    for (size_t y0 = 0; y0 < height; y0 += 4) {
+      const std::uint8_t *rows[4];
+      for (size_t k = 0; k < 4; ++k)
+        rows[k] = in + std::min(y0 + k, height - 1) * width;
+      std::uint32_t total[4] = {};
       for (size_t x = 0; x < width; ++x)
-        running[x + 1] = total += row[x];
-      const std::uint32_t *at = running.data();
-      // Output i sums inputs [max(0, i - r), min(w, i + r + 1)).
-      int i = 0;
-      for (; i < w && i < r; ++i)
-        to[i] = divide(at[std::min(w, i + r + 1)]);
-      for (; i + r + 1 <= w; ++i)
-        to[i] = divide(at[i + r + 1] - at[i - r]);
-      for (; i < w; ++i)
-        to[i] = divide(at[w] - at[i - r]);
+        for (size_t k = 0; k < 4; ++k)
+          running[(x + 1) * 4 + k] = total[k] += rows[k][x];
+      for (size_t k = 0; k < 4 && y0 + k < height; ++k) {
+        std::uint8_t *to = out + (y0 + k) * width;
+        const std::uint32_t *at = running.data() + k;
+        auto sum_to = [at](int i) { return at[static_cast<size_t>(i) * 4]; };
+        // Output i sums inputs [max(0, i - r), min(w, i + r + 1)).
+        int i = 0;
+        for (; i < w && i < r; ++i)
+          to[i] = divide(sum_to(std::min(w, i + r + 1)));
+        for (; i + r + 1 <= w; ++i)
+          to[i] = divide(sum_to(i + r + 1) - sum_to(i - r));
+        for (; i < w; ++i)
+          to[i] = divide(sum_to(w) - sum_to(i - r));
+      }
     }
   };
-  auto down = [&](const std::uint16_t *in, std::uint16_t *out) {
+  auto down = [&](const std::uint8_t *in, std::uint8_t *out) {
     std::fill(sums.begin(), sums.end(), 0U);
     for (int y = 0; y <= std::min(radius, h - 1); ++y) {
-      const std::uint16_t *row = in + static_cast<size_t>(y) * width;
+      const std::uint8_t *row = in + static_cast<size_t>(y) * width;
       for (size_t x = 0; x < width; ++x)
         sums[x] += row[x];
     }
     for (int y = 0; y < h; ++y) {
-      std::uint16_t *to = out + static_cast<size_t>(y) * width;
+      std::uint8_t *to = out + static_cast<size_t>(y) * width;
       for (size_t x = 0; x < width; ++x)
         to[x] = divide(sums[x]);
       if (y + radius + 1 < h) {
-        const std::uint16_t *add = in + static_cast<size_t>(y + radius + 1) * width;
+        const std::uint8_t *add = in + static_cast<size_t>(y + radius + 1) * width;
         for (size_t x = 0; x < width; ++x)
           sums[x] += add[x];
       }
       if (y - radius >= 0) {
-        const std::uint16_t *drop = in + static_cast<size_t>(y - radius) * width;
+        const std::uint8_t *drop = in + static_cast<size_t>(y - radius) * width;
         for (size_t x = 0; x < width; ++x)
           sums[x] -= drop[x];
       }
@@ -135,7 +142,7 @@ void blur_passes(std::vector<std::uint16_t> &plane, int w, int h, int radius, Di
   }
 }
 
-void blur_alpha_plane(std::vector<std::uint16_t> &plane, int w, int h, int radius) {
+void blur_alpha_plane(std::vector<std::uint8_t> &plane, int w, int h, int radius) {
   if (radius < 1 || w < 1 || h < 1)
     return;
   const auto n = static_cast<std::uint32_t>(2 * radius + 1);
@@ -143,10 +150,10 @@ void blur_alpha_plane(std::vector<std::uint16_t> &plane, int w, int h, int radiu
   if (255 * std::uint64_t{n} * n < (1U << 24)) {
     const std::uint32_t m = ((1U << 24) + n - 1) / n;
     blur_passes(plane, w, h, radius,
-                [m](std::uint32_t s) { return static_cast<std::uint16_t>((s * m) >> 24); });
+                [m](std::uint32_t s) { return static_cast<std::uint8_t>((s * m) >> 24); });
   } else {
     blur_passes(plane, w, h, radius,
-                [n](std::uint32_t s) { return static_cast<std::uint16_t>(s / n); });
+                [n](std::uint32_t s) { return static_cast<std::uint8_t>(s / n); });
   }
 }
 
@@ -258,11 +265,11 @@ struct QtRenderer::Impl {
       p.fillPath(rounded_path(r, radii), Qt::black);
     }
     const size_t width = static_cast<size_t>(w);
-    std::vector<std::uint16_t> plane(width * static_cast<size_t>(h));
+    std::vector<std::uint8_t> plane(width * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
       const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
       for (size_t x = 0; x < width; ++x)
-        plane[static_cast<size_t>(y) * width + x] = static_cast<std::uint16_t>(qAlpha(row[x]));
+        plane[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
     }
     // Three box passes approximate a Gaussian with sigma = blur / 2.
     blur_alpha_plane(plane, w, h, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
@@ -276,7 +283,7 @@ struct QtRenderer::Impl {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
       auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-      const std::uint16_t *from = plane.data() + static_cast<size_t>(y) * width;
+      const std::uint8_t *from = plane.data() + static_cast<size_t>(y) * width;
       for (size_t x = 0; x < width; ++x)
         line[x] = shade[from[x]];
     }

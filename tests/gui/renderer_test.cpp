@@ -169,7 +169,7 @@ TEST(Renderer, ABlurredShadowFallsOffEvenlyOnOppositeSides) {
     float blur;
   } cases[] = {
       {"a square", {{40, 40}, {40, 40}}, 12},
-      {"a wide strip", {{20, 52}, {80, 16}}, 12},
+      {"a wide strip", {{20, 51}, {80, 18}}, 12},
       {"a blur wider than the box", {{56, 56}, {8, 8}}, 30},
   };
   for (const auto &c : cases) {
