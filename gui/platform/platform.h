@@ -81,6 +81,8 @@ public:
   virtual void set_client_inset(float inset) = 0;
   virtual void set_cursor(CursorStyle cursor) = 0;
   virtual void request_frame() = 0;
+  // A frame only an animation wants; a window drawn at the display's pace treats it as any.
+  virtual void request_animation_frame() { request_frame(); }
   virtual void present(const Scene &scene) = 0;
   virtual void minimize() = 0;
   virtual void toggle_maximized() = 0;

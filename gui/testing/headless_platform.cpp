@@ -121,16 +121,22 @@ int HeadlessPlatform::run(std::function<void()> on_launched) {
 }
 
 void HeadlessPlatform::run_until_parked() {
-  // A window that keeps asking for frames (an animation) gets a few at this instant; the
-  // rest wait for the clock to move.
+  // A window that keeps asking for frames gets a few at this instant; the rest wait for the
+  // clock to move. An animation's frame waits for the clock at once: at the same instant it
+  // would draw the same picture again.
   std::unordered_map<HeadlessWindow *, int> frames;
   for (int guard = 0; guard < 10000; ++guard) {
     bool any = foreground_.run_ready();
     any = background_.run_ready() || any;
     auto windows = windows_;
+    const Instant now = clock_.now();
     for (auto *w : windows) {
-      if (w->frame_requested && !w->closed && frames[w]++ < 4) {
+      const bool due =
+          w->frame_requested || (w->animation_frame_requested && w->drawn_at != now);
+      if (due && !w->closed && frames[w]++ < 4) {
         w->frame_requested = false;
+        w->animation_frame_requested = false;
+        w->drawn_at = now;
         if (w->callbacks.frame)
           w->callbacks.frame();
         any = true;

@@ -55,6 +55,7 @@ public:
   void set_client_inset(float inset) override { client_inset = inset; }
   void set_cursor(CursorStyle c) override { cursor = c; }
   void request_frame() override { frame_requested = true; }
+  void request_animation_frame() override { animation_frame_requested = true; }
   void present(const Scene &) override { ++presented; }
   void minimize() override { minimized = true; }
   void toggle_maximized() override { maximized = !maximized; }
@@ -78,6 +79,8 @@ public:
   float client_inset = 0;
   CursorStyle cursor = CursorStyle::arrow;
   bool frame_requested = false;
+  bool animation_frame_requested = false;
+  std::optional<Instant> drawn_at; // the clock's time at the last frame
   int presented = 0;
   int moves = 0;
   std::vector<ResizeEdge> resizes;

@@ -76,10 +76,19 @@ void Window::set_root(AnyView root) { root_ = std::move(root); }
 Instant Window::now() const { return app_.platform().clock().now(); }
 
 void Window::refresh() {
+  if (frame_requested_ && !animation_only_)
+    return;
+  frame_requested_ = true;
+  animation_only_ = false;
+  platform_->request_frame();
+}
+
+void Window::request_animation_frame() {
   if (frame_requested_)
     return;
   frame_requested_ = true;
-  platform_->request_frame();
+  animation_only_ = true;
+  platform_->request_animation_frame();
 }
 
 void Window::on_next_frame(std::function<void()> fn) {
@@ -110,6 +119,7 @@ void Window::draw() {
     return;
   drawing_ = true;
   frame_requested_ = false;
+  animation_only_ = false;
   ++frame_count_;
 
   auto callbacks = std::move(next_frame_);

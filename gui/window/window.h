@@ -82,7 +82,7 @@ public:
   // Frames.
   void refresh();                               // ask for a new frame
   void on_next_frame(std::function<void()> fn); // runs at the start of the next frame
-  void request_animation_frame() { refresh(); }
+  void request_animation_frame();               // a frame only an animation wants
   void draw(); // one frame, now
   bool depends_on(EntityId id) const { return dependencies_.contains(id); }
   uint64_t frame_count() const { return frame_count_; }
@@ -253,6 +253,7 @@ private:
   Scene scene_;
   std::unordered_set<EntityId> dependencies_;
   bool frame_requested_ = false;
+  bool animation_only_ = false; // the frame asked for is only an animation's
   bool drawing_ = false;
   uint64_t frame_count_ = 0;
   std::vector<std::function<void()>> next_frame_;

@@ -193,6 +193,35 @@ TEST(Animation, ProgressFollowsTheClockAndRestartsAfterAFrameWithoutIt) {
   EXPECT_EQ(opacities.front(), 0);
 }
 
+// A running animation draws once an instant (again would draw the same picture) and its next
+// frame waits for the clock; a change of state mid-animation still draws at once.
+TEST(Animation, DrawsOnceAnInstantWhileAChangeStillDrawsAtOnce) {
+  TestApp t;
+  auto label = t.app().create<int>(1);
+  std::vector<float> seen;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div()
+        .child(div().id("label").child(text(std::to_string(label.read()))))
+        .child(with_animation(div().size(10), "reveal", Animation{160ms},
+                              [&](AnimatedStyle &, float p, size_t) { seen.push_back(p); }));
+  });
+  auto w = t.open(view, {100, 100});
+  const uint64_t opened = w.window().frame_count();
+  EXPECT_TRUE(w.window().frame_requested()) << "the animation asks for its next frame";
+  t.run_until_parked();
+  EXPECT_EQ(w.window().frame_count(), opened);
+  (void)label.update([](int &v, Context<int> &cx) {
+    v = 2;
+    cx.notify();
+  });
+  t.run_until_parked();
+  EXPECT_EQ(w.window().frame_count(), opened + 1);
+  EXPECT_EQ(w.text_of("label"), "2");
+  t.advance_clock(80ms);
+  EXPECT_EQ(w.window().frame_count(), opened + 2);
+  EXPECT_EQ(seen.back(), 0.5f);
+}
+
 TEST(Animation, SequencePlaysOnceThenRepeatsItsLastPart) {
   TestApp t;
   std::vector<std::pair<size_t, float>> seen;

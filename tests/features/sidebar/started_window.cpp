@@ -75,6 +75,8 @@ void StartedWindow::open(const fs::path &folder) {
 }
 
 void StartedWindow::click(const std::string &id) {
+  // Tests change the app's state directly, outside an update that would notify.
+  test_->app().notify(entity_->id());
   window().draw();
   EXPECT_TRUE(window().click(id)) << id;
   settle();
@@ -86,6 +88,8 @@ void StartedWindow::type(const std::string &text) {
 }
 
 bool StartedWindow::shown(const std::string &id) {
+  // Tests change the app's state directly, outside an update that would notify.
+  test_->app().notify(entity_->id());
   window().draw();
   return window().find(id).has_value();
 }

@@ -36,7 +36,7 @@ constexpr const char *mixed_repository =
     "git mv old.yml new.yml && echo s > s.yml && git add s.yml && echo n > n.yml";
 
 std::string text_of(GitPanelWindow &w, const std::string &id) {
-  w.window.window().draw();
+  (void)w.window.shown(id); // draws what the test changed
   return w.window.window().text_of(id).value_or("<missing>");
 }
 
