@@ -131,8 +131,7 @@ void HeadlessPlatform::run_until_parked() {
     auto windows = windows_;
     const Instant now = clock_.now();
     for (auto *w : windows) {
-      const bool due =
-          w->frame_requested || (w->animation_frame_requested && w->drawn_at != now);
+      const bool due = w->frame_requested || (w->animation_frame_requested && w->drawn_at != now);
       if (due && !w->closed && frames[w]++ < 4) {
         w->frame_requested = false;
         w->animation_frame_requested = false;

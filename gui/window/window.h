@@ -83,7 +83,7 @@ public:
   void refresh();                               // ask for a new frame
   void on_next_frame(std::function<void()> fn); // runs at the start of the next frame
   void request_animation_frame();               // a frame only an animation wants
-  void draw(); // one frame, now
+  void draw();                                  // one frame, now
   bool depends_on(EntityId id) const { return dependencies_.contains(id); }
   uint64_t frame_count() const { return frame_count_; }
   bool frame_requested() const { return frame_requested_; }
