@@ -17,8 +17,28 @@ constexpr std::size_t backed_ahead_from = std::size_t{16} << 20;
 namespace selvor::send {
 
 void StreamChannel::push(StreamEvent event) {
-  std::lock_guard lock(mutex_);
-  events_.push_back(std::move(event));
+  std::shared_ptr<gui::TaskState<void>> waiter;
+  {
+    std::lock_guard lock(mutex_);
+    if (!std::holds_alternative<StreamHead>(event)) {
+      final_pushed_ = true;
+      waiter = std::move(end_waiter_);
+    }
+    events_.push_back(std::move(event));
+  }
+  if (waiter)
+    waiter->complete();
+}
+
+void StreamChannel::wake_at_end(std::shared_ptr<gui::TaskState<void>> waiter) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!final_pushed_) {
+      end_waiter_ = std::move(waiter);
+      return;
+    }
+  }
+  waiter->complete();
 }
 
 std::deque<StreamEvent> StreamChannel::take_all() {

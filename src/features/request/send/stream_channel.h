@@ -4,6 +4,7 @@
 #include "domain/response/body_view.h"
 #include "domain/response/shared_body.h"
 #include "features/request/send/execute_request.h"
+#include "gui/exec/task_state.h"
 #include "script/script_host.h"
 
 #include <atomic>
@@ -56,6 +57,10 @@ class StreamChannel {
 public:
   void push(StreamEvent event);
   std::deque<StreamEvent> take_all();
+  // Completes `waiter` when the final event is pushed, or at once if it has been: the main
+  // thread takes the end of the send when it comes, not at its next tick. Replaces the waiter
+  // set before.
+  void wake_at_end(std::shared_ptr<gui::TaskState<void>> waiter);
 
   // Called by the transfer thread only.
   void reserve_body(std::size_t bytes);
@@ -89,6 +94,8 @@ public:
 private:
   std::mutex mutex_;
   std::deque<StreamEvent> events_;
+  std::shared_ptr<gui::TaskState<void>> end_waiter_; // under `mutex_`
+  bool final_pushed_ = false;                         // under `mutex_`
 
   // Makes room for `more` bytes: a larger block when this one is full.
   void make_room(std::size_t more);

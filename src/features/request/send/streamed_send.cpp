@@ -285,13 +285,24 @@ gui::Task<void> finish_streamed(gui::WeakEntity<SelvorApp> weak, StreamedSend se
   });
 }
 
+// The next tick, or the end of the send when it comes first: the finished response lands as
+// soon as it is ready instead of at the tick after.
+gui::Task<void> next_tick_or_end(gui::ForegroundExecutor &fg, StreamChannel &channel) {
+  auto state = std::make_shared<gui::TaskState<void>>();
+  fg.post_at(fg.now() + tick, [tick_done = std::make_shared<gui::Completer<void>>(state)] {
+    tick_done->finish();
+  });
+  channel.wake_at_end(state);
+  return gui::Task<void>(state);
+}
+
 gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
                                          gui::ForegroundExecutor *fg,
                                          std::shared_ptr<StreamChannel> channel,
                                          StreamedSend send) {
   Progress p;
   while (true) {
-    co_await fg->timer(tick);
+    co_await next_tick_or_end(*fg, *channel);
     p.received = channel->body_size();
     for (auto &event : channel->take_all()) {
       if (p.final_event)

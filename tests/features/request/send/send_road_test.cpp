@@ -322,6 +322,48 @@ TEST(StreamedSend, ACancelMidBodyStopsTheTransferAndKeepsThePreviousResponse) {
   EXPECT_EQ(tabs.back().last_response->body, "previous");
 }
 
+// The main thread takes the end of a streamed send when it comes, not at its next tick: with
+// the clock held still no tick ever comes, and the response must land all the same, whole.
+TEST(StreamedSend, TheEndOfTheSendLandsWithoutWaitingForATick) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "end");
+  std::string large;
+  while (large.size() < (17u << 20)) // read on a thread of its own
+    large += "a row of the large body, é\n";
+  support::write_text_file(nginx.www() / "end" / "small.txt", "small body\n");
+  support::write_text_file(nginx.www() / "end" / "large.txt", large);
+  struct Case {
+    std::string name, url, body;
+    std::optional<std::uint16_t> status; // none: the send failed
+  } cases[] = {
+      {"small", nginx.http_url("/end/small.txt"), "small body\n", 200},
+      {"large", nginx.http_url("/end/large.txt"), large, 200},
+      {"missing", nginx.http_url("/end/missing.txt"), "", 404},
+      {"refused", "http://127.0.0.1:" + std::to_string(support::free_port()) + "/x", "", {}},
+  };
+  for (const auto &c : cases) {
+    SendFixture f;
+    f.app().settings.stream_responses = true;
+    f.add_tab(c.url);
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!f.app().sends.sending.empty() && std::chrono::steady_clock::now() < until) {
+      f.test().run_until_parked();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(f.app().sends.sending.empty()) << c.name << ": the send never ended";
+    const auto &r = f.app().shell.tabs.request_tabs.back().last_response;
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(r->status, c.status) << c.name;
+    EXPECT_EQ(r->error.has_value(), !c.status) << c.name;
+    if (c.status == 200) {
+      EXPECT_TRUE(r->body == c.body) << c.name;
+      EXPECT_EQ(r->size_bytes, c.body.size()) << c.name;
+      EXPECT_EQ(r->row_starts, index_body_text(c.body).row_starts) << c.name;
+    }
+  }
+}
+
 TEST(StreamedSend, ACharacterWaitsForItsLastBytes) {
   struct Case {
     std::string bytes;
