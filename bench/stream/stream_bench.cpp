@@ -15,11 +15,13 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -44,9 +46,32 @@ support::NginxPeer &nginx() {
   return *peer;
 }
 
+// Set from any thread when work is posted to the main thread.
+struct Posted {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool posted = false;
+  void set() {
+    {
+      std::lock_guard lock(mutex);
+      posted = true;
+    }
+    cv.notify_one();
+  }
+  // Whether work was posted before `deadline`; clears it.
+  bool wait_until(Clock::time_point deadline) {
+    std::unique_lock lock(mutex);
+    return cv.wait_until(lock, deadline, [&] { return std::exchange(posted, false); });
+  }
+};
+
+constexpr auto tick = std::chrono::milliseconds(40);
+
 struct Window {
   gui::TestApp test;
   gui::Entity<SelvorApp> entity;
+  // Shared with the main thread's wake, which may outlive a send.
+  std::shared_ptr<Posted> posted = std::make_shared<Posted>();
   Window() {
     SelvorApp root;
     root.services = default_app_services();
@@ -54,6 +79,7 @@ struct Window {
     entity = test.app().create<SelvorApp>(std::move(root));
     (void)entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
     send::attach_send_road(test.app(), entity);
+    app().sends.gui_app->foreground().wake = [posted = posted] { posted->set(); };
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity.read()); }
 };
@@ -83,13 +109,18 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
     shell::new_request_tab(w.app().shell);
     shell::active_request_tab_mut(w.app().shell)->request.url = url;
     (void)w.entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { send::send_request(a); });
+    // As the window runs: a tick every 40 ms, and at once whatever another thread posts to the
+    // main thread, the end of the send among it.
+    auto next_tick = Clock::now() + tick;
     while (!w.app().sends.sending.empty()) {
       auto start = Clock::now();
       w.test.run_until_parked();
       longest_tick_ms = std::max(
           longest_tick_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      w.test.advance_clock(std::chrono::milliseconds(40));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!w.posted->wait_until(next_tick)) {
+        w.test.advance_clock(tick);
+        next_tick += tick;
+      }
     }
     cpu += cpu_ms(RUSAGE_SELF) - cpu_at_send;
     main_cpu += cpu_ms(RUSAGE_THREAD) - main_cpu_at_send;
