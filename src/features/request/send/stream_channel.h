@@ -95,7 +95,7 @@ private:
   std::mutex mutex_;
   std::deque<StreamEvent> events_;
   std::shared_ptr<gui::TaskState<void>> end_waiter_; // under `mutex_`
-  bool final_pushed_ = false;                         // under `mutex_`
+  bool final_pushed_ = false;                        // under `mutex_`
 
   // Makes room for `more` bytes: a larger block when this one is full.
   void make_room(std::size_t more);

@@ -289,9 +289,8 @@ gui::Task<void> finish_streamed(gui::WeakEntity<SelvorApp> weak, StreamedSend se
 // soon as it is ready instead of at the tick after.
 gui::Task<void> next_tick_or_end(gui::ForegroundExecutor &fg, StreamChannel &channel) {
   auto state = std::make_shared<gui::TaskState<void>>();
-  fg.post_at(fg.now() + tick, [tick_done = std::make_shared<gui::Completer<void>>(state)] {
-    tick_done->finish();
-  });
+  fg.post_at(fg.now() + tick,
+             [tick_done = std::make_shared<gui::Completer<void>>(state)] { tick_done->finish(); });
   channel.wake_at_end(state);
   return gui::Task<void>(state);
 }
