@@ -20,6 +20,7 @@
 #include "script/postman/pm_url.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
+#include "script/run/script_objects.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -601,6 +602,26 @@ public:
           row && is_text_row(*row)
               ? row->clone()
               : make_key_value_item(data_.headers[i].first, data_.headers[i].second));
+    }
+    if (data_.reason.empty())
+      data_.reason = phrase_of(data_.code);
+  }
+  // The same object as over the exchange's res map, read from the exchange itself.
+  Response(const ExchangeResponse &r, std::shared_ptr<PmJsonBody> json)
+      : json_(json ? std::move(json) : std::make_shared<PmJsonBody>()) {
+    headers_ = std::make_shared<PmList>(PmListKind::header);
+    data_.size = static_cast<std::int64_t>(r.size);
+    data_.header_size = static_cast<std::int64_t>(response_header_size(r));
+    if (r.status) {
+      data_.code = *r.status;
+      data_.reason = r.status_text;
+      data_.body = scrivel::ImmutableString::over(r.body_text.share());
+      data_.response_time = static_cast<std::int64_t>(r.duration_ms);
+      data_.headers.reserve(r.headers.size());
+      for (const auto &h : r.headers) {
+        data_.headers.emplace_back(h.name, h.value);
+        headers_->append_item(make_key_value_item(h.name, h.value));
+      }
     }
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
@@ -1444,7 +1465,9 @@ Dynamic build_pm_root(PmRunInput input) {
       input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
   if (input.state)
     root->request_body_spec = body_spec_of(*input.state);
-  if (input.res)
+  if (input.exchange)
+    root->response = std::make_shared<Response>(*input.exchange, std::move(input.json_body));
+  else if (input.res)
     root->response = std::make_shared<Response>(*input.res, std::move(input.json_body));
   root->execution =
       std::make_shared<Execution>(std::move(input.location), std::move(input.location_current));

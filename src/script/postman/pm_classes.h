@@ -4,6 +4,7 @@
 #include "domain/records/stored_response.h"
 #include "script/postman/pm_object.h"
 #include "script/postman/pm_sdk.h"
+#include "script/run/request_sender.h"
 #include "script/run/run_setup.h"
 #include "script/run/script_packages.h"
 
@@ -69,6 +70,8 @@ struct PmRunInput {
   // The plain req map, which the root keeps until pm.request is first read; none: empty.
   Dynamic req = Dynamic();
   const Dynamic *res = nullptr;
+  // The exchange pm.response reads instead of a res map, when the run has one.
+  const ExchangeResponse *exchange = nullptr;
   const Dynamic *info = nullptr;
   bool before_request = true;
   // The packages pm.require loads; none when the run has no package library.
