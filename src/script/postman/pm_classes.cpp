@@ -1335,6 +1335,7 @@ public:
   std::vector<std::string> location;
   std::optional<std::string> location_current;
   std::optional<Dynamic> info_map;
+  const ScriptRunInfo *run_info = nullptr;
 
   const PmHandle &cookie_list() {
     if (!cookies)
@@ -1345,9 +1346,13 @@ public:
   // costs a URL parse and a header list. It is made from what the run began with.
   PmHandle request;
   Dynamic request_source;
+  const RequestState *request_state = nullptr;
   std::optional<Dynamic> request_body_spec;
 
   const PmHandle &request_object() {
+    if (!request && request_state)
+      request_source = build_req_object(*request_state);
+    request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
       if (request_body_spec)
@@ -1443,7 +1448,9 @@ private:
       return &execution;
     }
     if (name == "info") {
-      if (!info && info_map)
+      if (!info && run_info)
+        info = std::make_shared<Info>(build_info_object(*run_info));
+      else if (!info && info_map)
         info = std::make_shared<Info>(info_map->clone());
       return &info;
     }
@@ -1503,8 +1510,10 @@ void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending
 Dynamic build_pm_root(PmRunInput input) {
   auto root = std::make_shared<Postman>();
   root->environment_name = std::move(input.environment_name);
-  root->request_source =
-      input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
+  root->request_state = input.req_state;
+  if (!input.req_state)
+    root->request_source =
+        input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
   if (input.state)
     root->request_body_spec = body_spec_of(*input.state);
   if (input.exchange)
@@ -1513,6 +1522,7 @@ Dynamic build_pm_root(PmRunInput input) {
     root->response = std::make_shared<Response>(*input.res, std::move(input.json_body));
   root->location = std::move(input.location);
   root->location_current = std::move(input.location_current);
+  root->run_info = input.run_info;
   if (input.info)
     root->info_map = input.info->clone();
   root->packages = std::move(input.packages);

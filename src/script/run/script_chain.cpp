@@ -103,8 +103,19 @@ struct EngineRun {
   // `cookies`), pushed for the first script that names one.
   bool postman_constants = false;
   ResSource *res = nullptr;
-  Dynamic req, info;
+  const RequestState *request = nullptr;
+  // Made from the request and the run's info when first named.
+  std::optional<Dynamic> req, info;
 };
+
+// The plain req map of a Postman run, made once, when first needed.
+const Dynamic &run_req(EngineRun &run) {
+  if (!run.req) {
+    const scrivel::ValueMeterScope unmetered(nullptr);
+    run.req = build_req_object(*run.request);
+  }
+  return *run.req;
+}
 
 // The legacy globals, all made together (`postman` writes through to the snapshots
 // `environment` and `globals`), from what the run began with: the request and the response
@@ -147,9 +158,12 @@ std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
   const ScriptRunSetup &setup = *run.handles->setup;
   const scrivel::ValueMeterScope unmetered(nullptr);
   if (name == "req")
-    return run.req.clone();
-  if (name == "info")
-    return run.info.clone();
+    return run_req(run).clone();
+  if (name == "info") {
+    if (!run.info)
+      run.info = build_info_object(setup.info);
+    return run.info->clone();
+  }
   if (name == "data")
     return pairs_to_script_map(setup.data_row);
   if (!run.res)
@@ -310,21 +324,21 @@ void take_state(ScriptRunResult &r, RunState &&s) {
 // Postman scripts reach the request, the response and the variables through `pm`, and,
 // unless the script opts out, through the legacy sandbox's globals.
 void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
-             std::string_view code, Dynamic req, const Dynamic &info) {
+             std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
   if (postman::legacy_sandbox_in_force(code)) {
-    const Dynamic *req_url = req.as_map().find("url");
+    const Dynamic *req_url = run_req(run).as_map().find("url");
     run.legacy =
         EngineRun::LegacyInputs{&request, res_object, req_url ? req_url->clone() : Dynamic()};
   }
   postman::PmRunInput input;
-  input.req = std::move(req);
+  input.req_state = &request;
   input.state = &request;
   if (res_object && res_object->exchange())
     input.exchange = res_object->exchange();
   else if (res_object)
     input.res = &res_object->object();
-  input.info = &info;
+  input.run_info = &setup.info;
   input.before_request = res_object == nullptr;
   input.location = setup.info.location;
   if (!setup.info.current_item.empty())
@@ -383,14 +397,12 @@ void take_new_body(ScriptRunResult &result, const bruno::ResponseHandle &respons
 void push_native_constants(EngineRun &run, const RequestState &request, ResSource *res_source,
                            std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  // pm and its run's constants read the same request and run info: each is built once and
-  // every reader gets a copy of its own.
+  // pm and its run's constants read the same request and run info, each made when first read.
   if (setup.syntax == ScriptSyntax::postman) {
-    run.req = build_req_object(request);
-    run.info = build_info_object(setup.info);
+    run.request = &request;
     run.res = res_source;
     run.postman_constants = true;
-    push_pm(run, request, res_source, code, run.req.clone(), run.info);
+    push_pm(run, request, res_source, code);
     return;
   }
   const Dynamic *res_object = res_source ? &res_source->object() : nullptr;
