@@ -1428,20 +1428,20 @@ private:
                                  "clear_env_vars", "env_vars_object"},
                    environment_name);
     if (name == "globals")
-      return scope(globals, TierFunctions{"get_global_var", "set_global_var", "globals_has",
-                                          "unset_global_var", "clear_global_vars",
-                                          "global_vars_object"});
+      return scope(globals,
+                   TierFunctions{"get_global_var", "set_global_var", "globals_has",
+                                 "unset_global_var", "clear_global_vars", "global_vars_object"});
     if (name == "collectionVariables")
-      return scope(collection,
-                   TierFunctions{"get_collection_var", "set_collection_var", "collection_has",
-                                 "unset_collection_var", "clear_collection_vars",
-                                 "collection_vars_object"});
+      return scope(collection, TierFunctions{"get_collection_var", "set_collection_var",
+                                             "collection_has", "unset_collection_var",
+                                             "clear_collection_vars", "collection_vars_object"});
     if (name == "variables")
-      return scope(variables, TierFunctions{"vars_get", "set_var", "vars_has", "unset_var",
-                                            "clear_vars", "vars_object",
-                                            "request_local_vars_object"});
+      return scope(variables,
+                   TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars",
+                                 "vars_object", "request_local_vars_object"});
     if (name == "iterationData")
-      return scope(iteration_data, TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
+      return scope(iteration_data,
+                   TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
     if (name == "execution") {
       if (!execution)
         execution = std::make_shared<Execution>(std::move(location), std::move(location_current));

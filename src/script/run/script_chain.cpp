@@ -557,8 +557,7 @@ OrderedStringMap assertion_variables(const VariableScopes &tiers, const NamePair
 }
 
 ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope, ExchangeResponse &response,
-                                        ResSource &res_object,
-                                        const RequestState &request,
+                                        ResSource &res_object, const RequestState &request,
                                         std::shared_ptr<const VariableScopes> tiers,
                                         const ChainContext &chain) {
   ScriptRunResult result;

@@ -385,8 +385,7 @@ pm.test('header', () => pm.response.to.have.header('Server'));)";
     ChainContext chain;
     ScriptScopeRecord own;
     own.scripts = {row};
-    auto from_exchange =
-        run_post_response_chain({}, own, response, selvor::RequestState{}, chain);
+    auto from_exchange = run_post_response_chain({}, own, response, selvor::RequestState{}, chain);
     ChainContext alone;
     auto from_map = run_post_response_script(row, build_res_object(response),
                                              selvor::RequestState{}, alone.base.tiers, alone);
@@ -416,12 +415,12 @@ pm.test('header', () => pm.response.to.have.header('Server'));)";
             R"({"Server":"nginx/1.22.1","Content-Type":"application/json",)"
             R"("Set-Cookie":"a=1; Path=/","set-cookie":"b=2"},12]})");
   // A body an earlier script set is the body pm.response reads.
-  own.scripts = {RuntimeScript{ScriptKind::after_response, R"(res.setBody("plain");)",
-                               ScriptSyntax::bruno},
-                 RuntimeScript{ScriptKind::tests,
-                               "console.log(pm.response.text(), pm.response.responseSize, "
-                               "pm.response.size().total, responseBody);",
-                               ScriptSyntax::postman}};
+  own.scripts = {
+      RuntimeScript{ScriptKind::after_response, R"(res.setBody("plain");)", ScriptSyntax::bruno},
+      RuntimeScript{ScriptKind::tests,
+                    "console.log(pm.response.text(), pm.response.responseSize, "
+                    "pm.response.size().total, responseBody);",
+                    ScriptSyntax::postman}};
   auto after_set = run_post_response_chain({}, own, full, selvor::RequestState{}, chain);
   EXPECT_EQ(after_set.console_lines, std::vector<std::string>{"plain 5 120 plain"});
 }
