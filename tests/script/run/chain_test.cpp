@@ -425,4 +425,32 @@ pm.test('header', () => pm.response.to.have.header('Server'));)";
   EXPECT_EQ(after_set.console_lines, std::vector<std::string>{"plain 5 120 plain"});
 }
 
+// A Postman script's req and info constants, the legacy request and pm.request and pm.info
+// all read the request and the run as the run began, before the send and after it.
+TEST(ScriptChains, APostmanRunsRequestReadsAlikeThroughEachName) {
+  const std::string code =
+      R"(console.log(req.url, req.method, req.headers['x-a'], req.body, info.requestName,
+  request.url, request.method, JSON.stringify(request.headers), pm.request.url.toString(),
+  pm.request.method, pm.request.headers.get('X-A'), pm.info.requestName, pm.info.eventName);)";
+  selvor::RequestState request;
+  request.url = "http://h/p?q=1";
+  request.method = "POST";
+  request.body = "b";
+  request.headers = {{"X-A", "a"}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.info.request_name = "Named";
+  ScriptScopeRecord own;
+  own.scripts = {RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::postman}};
+  auto before = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(before) << before.error();
+  own.scripts = {RuntimeScript{ScriptKind::tests, code, ScriptSyntax::postman}};
+  auto after = run_post_response_chain({}, own, ok_response(), request, chain);
+  const std::string warning = "[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.";
+  const std::string read = "http://h/p?q=1 POST a b Named http://h/p?q=1 POST {\"x-a\":\"a\"} "
+                           "http://h/p?q=1 POST a Named ";
+  EXPECT_EQ(before->console_lines, (std::vector<std::string>{warning, read + "prerequest"}));
+  EXPECT_EQ(after.console_lines, (std::vector<std::string>{warning, read + "test"}));
+}
+
 } // namespace
