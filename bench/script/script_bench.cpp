@@ -1,6 +1,7 @@
 // The script host's costs: building an engine per script kind, a two-scope chain with a
 // five-test script, and an after-response script on a 50 MB JSON response (time and the
 // peak memory the run adds).
+#include "platform/thread_stack.h"
 #include "script/run/engine_builder.h"
 #include "script/run/event_loop.h"
 #include "script/run/script_chain.h"
@@ -269,6 +270,53 @@ void BM_PostmanTypicalTests(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_PostmanTypicalTests)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// bench_runner's three checks on each of its responses (nginx's headers, a small JSON body),
+// through the after-response chain as a send runs them: the script phase of a checked request.
+void BM_RunnerChecksThroughTheChain(benchmark::State &state) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Server", "nginx/1.22.1"},
+                      {"Date", "Fri, 01 Jan 2027 02:00:00 GMT"},
+                      {"Content-Type", "application/json"},
+                      {"Content-Length", "27"},
+                      {"Last-Modified", "Fri, 01 Jan 2027 01:00:00 GMT"},
+                      {"Connection", "keep-alive"},
+                      {"ETag", "\"6776a0e0-1b\""},
+                      {"Accept-Ranges", "bytes"}};
+  response.body_text = "{\"ok\":true,\"name\":\"item\"}\n";
+  response.size = response.body_text.size();
+  const std::optional<ScriptScopeRecord> own = ScriptScopeRecord{
+      {selvor::RuntimeScript{
+          selvor::ScriptKind::tests,
+          "pm.test('status', () => pm.response.to.have.status(200));\n"
+          "pm.test('field', () => pm.expect(pm.response.json().ok).to.eql(true));\n"
+          "pm.test('header', () => "
+          "pm.expect(pm.response.headers.get('Server')).to.include('nginx'));\n",
+          selvor::ScriptSyntax::postman}},
+      {}};
+  const std::vector<ScriptScopeRecord> inherited;
+  selvor::RequestState request;
+  request.url = "http://127.0.0.1:8080/item.json";
+  // On a stack that holds the scripts, as a transfer thread's does: on a smaller one each run
+  // would start a thread of its own.
+  selvor::platform::StackThread(script_stack_bytes + (std::size_t{8} << 20), [&] {
+    for (auto _ : state) {
+      ChainContext chain;
+      chain.base.info.request_name = "r00001";
+      auto result = run_post_response_chain(inherited, own, response, request, chain);
+      const auto &rows = result.test_results;
+      if (rows.size() != 3 ||
+          !std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.passed; })) {
+        state.SkipWithError(rows.empty() ? "no rows"
+                                         : rows.back().error.value_or("failed").c_str());
+        return;
+      }
+    }
+  }).join();
+}
+BENCHMARK(BM_RunnerChecksThroughTheChain)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

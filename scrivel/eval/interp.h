@@ -205,6 +205,13 @@ public:
   Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref, std::span<Dynamic> args,
                         Position pos, Dynamic &out);
   std::shared_ptr<const ResolvedFn> resolve_script(std::uint64_t hash) const;
+  // Whether a plain call of name (its hash for args' count) finds neither a script function
+  // nor a native one, and so would only fail as a missing function.
+  bool finds_no_function(std::string_view name, std::uint64_t hash, std::span<Dynamic *const> args,
+                         bool first_by_ref) const;
+  // The failure of getter `name` ("get$...") that no function for the receiver's type answers.
+  EvalErrorPtr missing_getter_error(std::string_view name, const Dynamic &receiver,
+                                    Position pos) const;
   std::shared_ptr<const ResolvedFn> resolve_native(std::uint64_t native_hash,
                                                    std::span<Dynamic *const> args) const;
   bool has_fn_by_hash(std::uint64_t hash) const;

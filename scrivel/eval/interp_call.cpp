@@ -171,8 +171,9 @@ Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args,
   if (native_only) {
     f = dispatch_native(nullptr, name, native_hash, args, first_by_ref, op, pos, out);
   } else {
+    // A plain call's script hash counts the same arguments as the native one.
     std::uint64_t script_hash =
-        fn_name_hash({}, name, is_method && !args.empty() ? args.size() - 1 : args.size());
+        is_method && !args.empty() ? fn_name_hash({}, name, args.size() - 1) : native_hash;
     f = call_fn_by_hashes(nullptr, name, has_script_hash_by_name(name), script_hash, native_hash,
                           args, first_by_ref, is_method, op, pos, out);
   }

@@ -692,6 +692,17 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
 // The getter's value, or the indexer's by the property's name when the type has no getter.
 Flow ChainWalk::get_property(const ChainLink &l, bool by_ref, Dynamic &out) {
   Dynamic *gargv[1] = {cur_};
+  // Most host objects' properties have no getter and are read by indexing: the getter's
+  // failure (its message) is made only when indexing fails too.
+  if (l.getter_hash && in_.finds_no_function(l.getter.view(), l.getter_hash, gargv, by_ref)) {
+    TRY_FLOW(in_.tick(l.pos));
+    Dynamic key = Dynamic::from_string(l.name);
+    Dynamic *iargv[2] = {cur_, &key};
+    Flow g = in_.call_by_name("index$get$", iargv, false, by_ref, false, l.pos, out);
+    if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
+      return in_.fail(in_.missing_getter_error(l.getter.view(), *cur_, l.pos));
+    return g;
+  }
   Flow f = in_.call_by_name(l.getter.view(), gargv, false, by_ref, false, l.pos, out);
   if (f != Flow::error || in_.error->kind != ErrorKind::ErrorDotExpr)
     return f;

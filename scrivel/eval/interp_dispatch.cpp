@@ -161,11 +161,7 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
       return fail(EvalError::with_text(ErrorKind::ErrorIndexingType,
                                        type_of(0) + " [" + type_of(1) + "] = " + type_of(2), pos));
     if (name.starts_with("get$") && !args.empty())
-      return fail(EvalError::with_text(ErrorKind::ErrorDotExpr,
-                                       "Unknown property '" + std::string(name.substr(4)) +
-                                           "' - a getter is not registered for type '" +
-                                           type_of(0) + "'",
-                                       pos));
+      return fail(missing_getter_error(name, *args[0], pos));
     if (name.starts_with("set$") && args.size() >= 2)
       return fail(EvalError::with_text(ErrorKind::ErrorDotExpr,
                                        "No writable property '" + std::string(name.substr(4)) +
@@ -176,6 +172,15 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
         EvalError::with_text(ErrorKind::ErrorFunctionNotFound, call_signature(name, args), pos));
   }
   return run_found_native(*this, *fn, name, args, first_by_ref, pos, out);
+}
+
+EvalErrorPtr Interp::missing_getter_error(std::string_view name, const Dynamic &receiver,
+                                          Position pos) const {
+  return EvalError::with_text(ErrorKind::ErrorDotExpr,
+                              "Unknown property '" + std::string(name.substr(4)) +
+                                  "' - a getter is not registered for type '" +
+                                  type_name_of(receiver) + "'",
+                              pos);
 }
 
 Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool has_script,

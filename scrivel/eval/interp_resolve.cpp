@@ -1,4 +1,5 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/eval/call_names.h"
 #include "scrivel/eval/interp.h"
 
 #include <array>
@@ -171,6 +172,20 @@ std::shared_ptr<const ResolvedFn> Interp::resolve_native(std::uint64_t native_ha
   fn = search_native_fn(*this, native_hash, args);
   memo_store(m, env_version, native_hash, ntypes, t, fn);
   return fn;
+}
+
+bool Interp::finds_no_function(std::string_view name, std::uint64_t hash,
+                               std::span<Dynamic *const> args, bool first_by_ref) const {
+  // An argument in a cell being written is refused before any look-up.
+  for (std::size_t i = first_by_ref && !args.empty() ? 1 : 0; i < args.size(); ++i)
+    if (args[i]->is_shared() && args[i]->as_shared().writing() && !args[i]->as_shared().reference)
+      return false;
+  if (has_script_hash_by_name(name))
+    if (auto fn = resolve_script(hash); fn && fn->script)
+      return false;
+  if (args.size() == 1 && (name == "type_of" || name == "is_shared"))
+    return false;
+  return !resolve_native(hash, args);
 }
 
 bool Interp::has_fn_by_hash(std::uint64_t hash) const {

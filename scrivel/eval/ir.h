@@ -258,6 +258,8 @@ struct ChainLink {
   Position pos;
   ImmutableString name; // property or method name
   ImmutableString getter, setter;
+  // The getter's call hash; none (0) where the link was made without one.
+  std::uint64_t getter_hash = 0;
   std::unique_ptr<CallNode> method; // method call: name, hashes, args
   NodeP index;
 };

@@ -288,6 +288,7 @@ public:
       link.kind = ChainLink::Kind::property;
       link.name = p.name;
       link.getter = p.getter.name;
+      link.getter_hash = p.getter.hash;
       link.setter = p.setter.name;
     } else if (content.is(ExprKind::MethodCall)) {
       link.kind = ChainLink::Kind::method;

@@ -164,5 +164,38 @@ INSTANTIATE_TEST_SUITE_P(
         // A bag inside an array: the element changes in place, its property through the setter.
         Case{"let a = [bag()]; a[0].items.push(2); a[0].items", "[2]"}));
 
+// A host value's property with no getter reads through its indexer; where neither reads it, the
+// error is the getter's. Both count the same operations, a progress callback seeing each.
+TEST(HostProperties, ReadThroughTheIndexerElseFailAsTheGetter) {
+  const Case cases[] = {
+      {"let b = bag(); b[\"k\"] = 7; [b.other, b.items]", "[7, []]"},
+      {"let b = bag(); b.items = [1]; b.items", "[1]"},
+      {"box().other",
+       "error: Unknown property 'other' - a getter is not registered for type 'Box' (line 1, "
+       "position 7)"},
+      {"let x = 5; x.foo",
+       "error: Unknown property 'foo' - a getter is not registered for type 'i64' (line 1, "
+       "position 14)"},
+  };
+  for (const Case &c : cases) {
+    Engine engine;
+    register_bag(engine);
+    EXPECT_EQ(run(c.script, engine), c.expected) << c.script;
+  }
+  const std::pair<const char *, std::uint64_t> counted[] = {
+      {"let b = bag(); b.other; b.other", 13}, {"box().other", 6}, {"box().list", 5}};
+  for (const auto &[script, expected] : counted) {
+    Engine engine;
+    register_bag(engine);
+    std::uint64_t total = 0;
+    engine.on_progress = [&](std::uint64_t ops) -> std::optional<Dynamic> {
+      total = ops;
+      return std::nullopt;
+    };
+    (void)engine.eval(script);
+    EXPECT_EQ(total, expected) << script;
+  }
+}
+
 } // namespace
 } // namespace scrivel

@@ -20,6 +20,7 @@
 #include "script/postman/pm_url.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
+#include "script/run/script_objects.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -601,6 +602,26 @@ public:
           row && is_text_row(*row)
               ? row->clone()
               : make_key_value_item(data_.headers[i].first, data_.headers[i].second));
+    }
+    if (data_.reason.empty())
+      data_.reason = phrase_of(data_.code);
+  }
+  // The same object as over the exchange's res map, read from the exchange itself.
+  Response(const ExchangeResponse &r, std::shared_ptr<PmJsonBody> json)
+      : json_(json ? std::move(json) : std::make_shared<PmJsonBody>()) {
+    headers_ = std::make_shared<PmList>(PmListKind::header);
+    data_.size = static_cast<std::int64_t>(r.size);
+    data_.header_size = static_cast<std::int64_t>(response_header_size(r));
+    if (r.status) {
+      data_.code = *r.status;
+      data_.reason = r.status_text;
+      data_.body = scrivel::ImmutableString::over(r.body_text.share());
+      data_.response_time = static_cast<std::int64_t>(r.duration_ms);
+      data_.headers.reserve(r.headers.size());
+      for (const auto &h : r.headers) {
+        data_.headers.emplace_back(h.name, h.value);
+        headers_->append_item(make_key_value_item(h.name, h.value));
+      }
     }
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
@@ -1307,15 +1328,31 @@ PmHandle new_cookie_jar() { return std::make_shared<PmCookieJar>(); }
 class Postman final : public PmClass {
 public:
   std::string_view class_name() const override { return "Postman"; }
-  PmHandle environment, globals, collection, variables, iteration_data, response, execution, info,
-      cookies, vault, visualizer;
+  PmHandle response;
+  // What the members below are made of: each is made when a script first reads it, then
+  // kept; most scripts read one or two of them.
+  std::optional<std::string> environment_name;
+  std::vector<std::string> location;
+  std::optional<std::string> location_current;
+  std::optional<Dynamic> info_map;
+  const ScriptRunInfo *run_info = nullptr;
+
+  const PmHandle &cookie_list() {
+    if (!cookies)
+      cookies = std::make_shared<CookieList>();
+    return cookies;
+  }
   // pm.request is made when a script first reads it, then kept: most scripts never do, and it
   // costs a URL parse and a header list. It is made from what the run began with.
   PmHandle request;
   Dynamic request_source;
+  const RequestState *request_state = nullptr;
   std::optional<Dynamic> request_body_spec;
 
   const PmHandle &request_object() {
+    if (!request && request_state)
+      request_source = build_req_object(*request_state);
+    request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
       if (request_body_spec)
@@ -1332,23 +1369,12 @@ public:
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
-    const std::pair<std::string_view, const PmHandle *> members[] = {
-        {"environment", &environment},
-        {"globals", &globals},
-        {"collectionVariables", &collection},
-        {"variables", &variables},
-        {"iterationData", &iteration_data},
-        {"response", &response},
-        {"execution", &execution},
-        {"info", &info},
-        {"cookies", &cookies},
-        {"vault", &vault},
-        {"visualizer", &visualizer}};
     if (name == "request")
       return request_object() ? pm_value(request) : Dynamic();
-    for (const auto &[n, m] : members)
-      if (name == n)
-        return *m ? pm_value(*m) : Dynamic();
+    if (name == "response")
+      return response ? pm_value(response) : Dynamic();
+    if (const PmHandle *m = member(name))
+      return *m ? pm_value(*m) : Dynamic();
     if (name == "test")
       return function_value("pm_test");
     if (name == "expect")
@@ -1383,6 +1409,64 @@ public:
     if (packages)
       keys.insert(std::ranges::find(keys, "test"), "require");
     return keys;
+  }
+
+private:
+  PmHandle environment, globals, collection, variables, iteration_data, execution, info, cookies,
+      vault, visualizer;
+
+  // The member of that name, made on its first read; none for another name.
+  const PmHandle *member(std::string_view name) {
+    auto scope = [](PmHandle &m, TierFunctions f, std::optional<std::string> scope_name = {}) {
+      if (!m)
+        m = std::make_shared<VariableScope>(f, std::move(scope_name));
+      return &m;
+    };
+    if (name == "environment")
+      return scope(environment,
+                   TierFunctions{"get_env_var", "set_env_var", "env_has", "unset_env_var",
+                                 "clear_env_vars", "env_vars_object"},
+                   environment_name);
+    if (name == "globals")
+      return scope(globals,
+                   TierFunctions{"get_global_var", "set_global_var", "globals_has",
+                                 "unset_global_var", "clear_global_vars", "global_vars_object"});
+    if (name == "collectionVariables")
+      return scope(collection, TierFunctions{"get_collection_var", "set_collection_var",
+                                             "collection_has", "unset_collection_var",
+                                             "clear_collection_vars", "collection_vars_object"});
+    if (name == "variables")
+      return scope(variables,
+                   TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars",
+                                 "vars_object", "request_local_vars_object"});
+    if (name == "iterationData")
+      return scope(iteration_data,
+                   TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
+    if (name == "execution") {
+      if (!execution)
+        execution = std::make_shared<Execution>(std::move(location), std::move(location_current));
+      return &execution;
+    }
+    if (name == "info") {
+      if (!info && run_info)
+        info = std::make_shared<Info>(build_info_object(*run_info));
+      else if (!info && info_map)
+        info = std::make_shared<Info>(info_map->clone());
+      return &info;
+    }
+    if (name == "cookies")
+      return &cookie_list();
+    if (name == "vault") {
+      if (!vault)
+        vault = new_pm_vault();
+      return &vault;
+    }
+    if (name == "visualizer") {
+      if (!visualizer)
+        visualizer = new_pm_visualizer();
+      return &visualizer;
+    }
+    return nullptr;
   }
 };
 
@@ -1425,41 +1509,29 @@ void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending
 
 Dynamic build_pm_root(PmRunInput input) {
   auto root = std::make_shared<Postman>();
-  root->environment = std::make_shared<VariableScope>(
-      TierFunctions{"get_env_var", "set_env_var", "env_has", "unset_env_var", "clear_env_vars",
-                    "env_vars_object"},
-      input.environment_name);
-  root->globals = std::make_shared<VariableScope>(
-      TierFunctions{"get_global_var", "set_global_var", "globals_has", "unset_global_var",
-                    "clear_global_vars", "global_vars_object"});
-  root->collection = std::make_shared<VariableScope>(
-      TierFunctions{"get_collection_var", "set_collection_var", "collection_has",
-                    "unset_collection_var", "clear_collection_vars", "collection_vars_object"});
-  root->variables = std::make_shared<VariableScope>(
-      TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars", "vars_object",
-                    "request_local_vars_object"});
-  root->iteration_data = std::make_shared<VariableScope>(
-      TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
-  root->request_source =
-      input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
+  root->environment_name = std::move(input.environment_name);
+  root->request_state = input.req_state;
+  if (!input.req_state)
+    root->request_source =
+        input.req.is_unit() ? Dynamic::from_map(ScriptMap()) : std::move(input.req);
   if (input.state)
     root->request_body_spec = body_spec_of(*input.state);
-  if (input.res)
+  if (input.exchange)
+    root->response = std::make_shared<Response>(*input.exchange, std::move(input.json_body));
+  else if (input.res)
     root->response = std::make_shared<Response>(*input.res, std::move(input.json_body));
-  root->execution =
-      std::make_shared<Execution>(std::move(input.location), std::move(input.location_current));
-  root->cookies = std::make_shared<CookieList>();
-  root->vault = new_pm_vault();
-  root->visualizer = new_pm_visualizer();
+  root->location = std::move(input.location);
+  root->location_current = std::move(input.location_current);
+  root->run_info = input.run_info;
   if (input.info)
-    root->info = std::make_shared<Info>(input.info->clone());
+    root->info_map = input.info->clone();
   root->packages = std::move(input.packages);
   return pm_value(root);
 }
 
 Dynamic pm_root_cookies(const Dynamic &root) {
-  auto *r = dynamic_cast<const Postman *>(as_pm_object(root).get());
-  return r && r->cookies ? pm_value(r->cookies) : Dynamic();
+  auto *r = dynamic_cast<Postman *>(as_pm_object(root).get());
+  return r ? pm_value(r->cookie_list()) : Dynamic();
 }
 
 namespace {

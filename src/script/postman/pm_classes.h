@@ -4,6 +4,7 @@
 #include "domain/records/stored_response.h"
 #include "script/postman/pm_object.h"
 #include "script/postman/pm_sdk.h"
+#include "script/run/request_sender.h"
 #include "script/run/run_setup.h"
 #include "script/run/script_packages.h"
 
@@ -68,8 +69,15 @@ PmHandle new_pm_header_list(const HeaderRows &rows);
 struct PmRunInput {
   // The plain req map, which the root keeps until pm.request is first read; none: empty.
   Dynamic req = Dynamic();
+  // Instead of req: the request pm.request is made from at its first read. It does not change
+  // while the run goes on.
+  const RequestState *req_state = nullptr;
   const Dynamic *res = nullptr;
+  // The exchange pm.response reads instead of a res map, when the run has one.
+  const ExchangeResponse *exchange = nullptr;
   const Dynamic *info = nullptr;
+  // Instead of info: the run's info, read when pm.info is first read.
+  const ScriptRunInfo *run_info = nullptr;
   bool before_request = true;
   // The packages pm.require loads; none when the run has no package library.
   std::shared_ptr<const ScriptPackages> packages = nullptr;

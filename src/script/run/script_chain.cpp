@@ -44,6 +44,34 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
   return prepared->text;
 }
 
+// The res map of a chain's response, made when a script first needs it: pm.response reads
+// the exchange itself, so a chain of Postman scripts that never names `res` makes none.
+class ResSource {
+public:
+  explicit ResSource(const ExchangeResponse &response) : response_(&response) {}
+  // Over a map the caller made.
+  explicit ResSource(const Dynamic &given) : given_(&given) {}
+  // The exchange, when the map is made from one.
+  const ExchangeResponse *exchange() const { return response_; }
+  const Dynamic &object() {
+    if (given_)
+      return *given_;
+    if (!made_) {
+      // The exchange's, not a run's.
+      const scrivel::ValueMeterScope unmetered(nullptr);
+      made_ = build_res_object(*response_);
+    }
+    return *made_;
+  }
+  // The response changed: a later reader gets a new map.
+  void forget() { made_.reset(); }
+
+private:
+  const ExchangeResponse *response_ = nullptr;
+  const Dynamic *given_ = nullptr;
+  std::optional<Dynamic> made_;
+};
+
 struct EngineRun {
   // Goes last, once every value of the run has gone: it frees the cycles among its objects.
   scrivel::ReferenceRegistry references;
@@ -66,7 +94,7 @@ struct EngineRun {
   // and the globals once a script of the run first names one of them.
   struct LegacyInputs {
     const RequestState *request = nullptr;
-    const Dynamic *res = nullptr;
+    ResSource *res = nullptr;
     Dynamic url;
   };
   std::optional<LegacyInputs> legacy;
@@ -74,9 +102,20 @@ struct EngineRun {
   // A Postman run's plain constants (`req`, `info`, `data`, and with a response `res` and
   // `cookies`), pushed for the first script that names one.
   bool postman_constants = false;
-  const Dynamic *res = nullptr;
-  Dynamic req, info;
+  ResSource *res = nullptr;
+  const RequestState *request = nullptr;
+  // Made from the request and the run's info when first named.
+  std::optional<Dynamic> req, info;
 };
+
+// The plain req map of a Postman run, made once, when first needed.
+const Dynamic &run_req(EngineRun &run) {
+  if (!run.req) {
+    const scrivel::ValueMeterScope unmetered(nullptr);
+    run.req = build_req_object(*run.request);
+  }
+  return *run.req;
+}
 
 // The legacy globals, all made together (`postman` writes through to the snapshots
 // `environment` and `globals`), from what the run began with: the request and the response
@@ -94,7 +133,7 @@ std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run)
   out.emplace_back("iteration", Dynamic::from_int(setup.info.iteration));
   if (!in.res)
     return out;
-  const scrivel::ScriptMap &res = in.res->as_map();
+  const scrivel::ScriptMap &res = in.res->object().as_map();
   scrivel::ScriptMap code_map;
   if (const Dynamic *status = res.find("status"))
     code_map.set("code", status->clone());
@@ -119,17 +158,20 @@ std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
   const ScriptRunSetup &setup = *run.handles->setup;
   const scrivel::ValueMeterScope unmetered(nullptr);
   if (name == "req")
-    return run.req.clone();
-  if (name == "info")
-    return run.info.clone();
+    return run_req(run).clone();
+  if (name == "info") {
+    if (!run.info)
+      run.info = build_info_object(setup.info);
+    return run.info->clone();
+  }
   if (name == "data")
     return pairs_to_script_map(setup.data_row);
   if (!run.res)
     return std::nullopt;
   if (name == "res")
-    return run.res->clone();
+    return run.res->object().clone();
   if (name == "cookies") {
-    const Dynamic *c = run.res->as_map().find("cookies");
+    const Dynamic *c = run.res->object().as_map().find("cookies");
     return c ? c->clone() : Dynamic();
   }
   return std::nullopt;
@@ -259,14 +301,13 @@ void merge(ScriptRunResult &into, ScriptRunResult &&from) {
 }
 
 // A body a script set becomes the response the later scripts of the chain see.
-void replace_body(ExchangeResponse &response, std::optional<Dynamic> &res_object,
-                  const ScriptRunResult &from) {
+void replace_body(ExchangeResponse &response, ResSource &res, const ScriptRunResult &from) {
   if (!from.new_body)
     return;
   response.body_text = SharedBody(*from.new_body);
   response.size = from.new_body->size();
   response.body_state = from.new_body_state;
-  res_object = build_res_object(response);
+  res.forget();
 }
 
 void take_state(ScriptRunResult &r, RunState &&s) {
@@ -282,19 +323,22 @@ void take_state(ScriptRunResult &r, RunState &&s) {
 
 // Postman scripts reach the request, the response and the variables through `pm`, and,
 // unless the script opts out, through the legacy sandbox's globals.
-void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object,
-             std::string_view code, Dynamic req, const Dynamic &info) {
+void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
+             std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
   if (postman::legacy_sandbox_in_force(code)) {
-    const Dynamic *req_url = req.as_map().find("url");
+    const Dynamic *req_url = run_req(run).as_map().find("url");
     run.legacy =
         EngineRun::LegacyInputs{&request, res_object, req_url ? req_url->clone() : Dynamic()};
   }
   postman::PmRunInput input;
-  input.req = std::move(req);
+  input.req_state = &request;
   input.state = &request;
-  input.res = res_object;
-  input.info = &info;
+  if (res_object && res_object->exchange())
+    input.exchange = res_object->exchange();
+  else if (res_object)
+    input.res = &res_object->object();
+  input.run_info = &setup.info;
   input.before_request = res_object == nullptr;
   input.location = setup.info.location;
   if (!setup.info.current_item.empty())
@@ -350,19 +394,18 @@ void take_new_body(ScriptRunResult &result, const bruno::ResponseHandle &respons
   result.new_body_state = state;
 }
 
-void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
+void push_native_constants(EngineRun &run, const RequestState &request, ResSource *res_source,
                            std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  // pm and its run's constants read the same request and run info: each is built once and
-  // every reader gets a copy of its own.
+  // pm and its run's constants read the same request and run info, each made when first read.
   if (setup.syntax == ScriptSyntax::postman) {
-    run.req = build_req_object(request);
-    run.info = build_info_object(setup.info);
-    run.res = res_object;
+    run.request = &request;
+    run.res = res_source;
     run.postman_constants = true;
-    push_pm(run, request, res_object, code, run.req.clone(), run.info);
+    push_pm(run, request, res_source, code);
     return;
   }
+  const Dynamic *res_object = res_source ? &res_source->object() : nullptr;
   if (setup.syntax == ScriptSyntax::bruno) {
     push_bruno_objects(run, request, res_object);
     Dynamic cookies;
@@ -447,12 +490,10 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   return result;
 }
 
-} // namespace
-
-ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic &res_object,
-                                         const RequestState &request,
-                                         std::shared_ptr<const VariableScopes> tiers,
-                                         const ChainContext &chain) {
+ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_source,
+                                     const RequestState &request,
+                                     std::shared_ptr<const VariableScopes> tiers,
+                                     const ChainContext &chain) {
   std::string event = row.kind == ScriptKind::tests ? "tests" : "after-response";
   ScriptRunResult result;
   auto failed_row = [&](std::string error) {
@@ -468,7 +509,7 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
   }
   auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
   run->response_json = chain.response_json;
-  push_native_constants(*run, request, &res_object, row.code);
+  push_native_constants(*run, request, &res_source, row.code);
   EvalErrorPtr e = drain_script_event_loop(*run, *text);
   record_legacy_tests(*run);
   auto handles = run->handles;
@@ -483,6 +524,16 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
   result.run_request_results.clear();
   result.test_results = std::move(tests);
   return result;
+}
+
+} // namespace
+
+ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic &res_object,
+                                         const RequestState &request,
+                                         std::shared_ptr<const VariableScopes> tiers,
+                                         const ChainContext &chain) {
+  ResSource given(res_object);
+  return run_post_response_on(row, given, request, std::move(tiers), chain);
 }
 
 namespace {
@@ -506,8 +557,7 @@ OrderedStringMap assertion_variables(const VariableScopes &tiers, const NamePair
 }
 
 ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope, ExchangeResponse &response,
-                                        std::optional<Dynamic> &res_object,
-                                        const RequestState &request,
+                                        ResSource &res_object, const RequestState &request,
                                         std::shared_ptr<const VariableScopes> tiers,
                                         const ChainContext &chain) {
   ScriptRunResult result;
@@ -515,7 +565,7 @@ ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope, Exchange
     for (const auto &row : scope.scripts) {
       if (!runnable(row, kind))
         continue;
-      ScriptRunResult one = run_post_response_script(row, *res_object, request, tiers, chain);
+      ScriptRunResult one = run_post_response_on(row, res_object, request, tiers, chain);
       replace_body(response, res_object, one);
       tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
       merge(result, std::move(one));
@@ -622,8 +672,7 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
     scopes.emplace_back(&*own, inherited.size());
   for (std::size_t i = inherited.size(); i-- > 0;)
     scopes.emplace_back(&inherited[i], i);
-  // Made only when a scope runs: it parses the whole body.
-  std::optional<Dynamic> res_object;
+  ResSource res_object(working);
   // The scripts' pm.response.json() share what they parse of the body: where more than one
   // Postman script may read it, the first call keeps its parse for them all.
   auto json = std::make_shared<postman::PmJsonBody>();
@@ -637,8 +686,6 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
   for (const auto &[scope, index] : scopes) {
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;
-    if (!res_object)
-      res_object = build_res_object(working);
     ChainContext scoped = scope_chain(chain, index, inherited.size());
     scoped.response_json = json;
     ScriptRunResult one =
@@ -662,8 +709,8 @@ SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestSta
   } else {
     // The response as it is: a copy would hold its body twice.
     const ExchangeResponse none;
-    Dynamic res_object = build_res_object(response ? *response : none);
-    out.result = run_post_response_script(script, res_object, request, tiers, chain);
+    ResSource res_object(response ? *response : none);
+    out.result = run_post_response_on(script, res_object, request, tiers, chain);
   }
   const auto &r = out.result;
   publish(chain, apply_script_var_changes(tiers, r.locals, r.local_types, r.change_log));

@@ -73,14 +73,18 @@ Dynamic build_req_object(const RequestState &request) {
   return Dynamic::from_map(std::move(m));
 }
 
-Dynamic build_res_object(const ExchangeResponse &r) {
-  bool has = r.status.has_value();
+std::uint64_t response_header_size(const ExchangeResponse &r) {
   std::uint64_t header_size = std::string_view("HTTP/1.1 ").size() +
-                              std::to_string(has ? *r.status : 0).size() + 1 +
+                              std::to_string(r.status.value_or(0)).size() + 1 +
                               r.status_text.size() + 2;
   for (const auto &h : r.headers)
     header_size += h.name.size() + h.value.size() + 4;
-  header_size += 2;
+  return header_size + 2;
+}
+
+Dynamic build_res_object(const ExchangeResponse &r) {
+  bool has = r.status.has_value();
+  const std::uint64_t header_size = response_header_size(r);
   ScriptMap m;
   m.reserve(14);
   m.set("status", has ? Dynamic::from_int(*r.status) : Dynamic());

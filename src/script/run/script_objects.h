@@ -10,6 +10,8 @@ namespace selvor::script {
 // The plain script maps a Scrivel script sees as req, res, info and data.
 scrivel::Dynamic build_req_object(const RequestState &request);
 scrivel::Dynamic build_res_object(const ExchangeResponse &response);
+// The bytes of the response's status line and headers as res.headerSize counts them.
+std::uint64_t response_header_size(const ExchangeResponse &response);
 scrivel::Dynamic build_info_object(const ScriptRunInfo &info);
 scrivel::Dynamic pairs_to_script_map(const NamePairs &rows);
 

@@ -147,6 +147,30 @@ TEST(PostmanRuns, ThePlainConstantsReadAsBeforeWhenNamed) {
   }
 }
 
+// pm's members are made at their first read: every read gives the one object, which reads
+// what the run began with, and the legacy interface writes through to it.
+TEST(PmRoot, EachMemberIsOneObjectMadeAtItsFirstRead) {
+  const ScriptRun run = postman_run(R"(
+const names = ['environment', 'globals', 'collectionVariables', 'variables', 'iterationData',
+  'execution', 'info', 'cookies', 'vault', 'visualizer'];
+console.log(names.map((n) => pm[n] === pm[n] && typeof pm[n]).join(','));
+pm.environment.set('a', '1');
+pm.variables.set('v', 2);
+console.log(pm.environment.get('a'), pm.variables.get('v'), pm.info.eventName, pm.info.iteration,
+  JSON.stringify(pm.execution.location), pm.cookies.count(), Object.keys(pm).join(','));
+postman.setGlobalVariable('g', 'x');
+console.log(pm.globals.get('g'), pm.globals === pm.globals);
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  const std::vector<std::string> want = {
+      "object,object,object,object,object,object,object,object,object,object",
+      "1 2 test 0 [] 0 info,vault,globals,environment,collectionVariables,variables,"
+      "iterationData,request,response,cookies,visualizer,sendRequest,execution,test,expect",
+      "[WARN] Using \"postman.setGlobalVariable\" is deprecated. Use \"pm.globals.set()\" instead.",
+      "x true"};
+  EXPECT_EQ(run.result.console_lines, want);
+}
+
 TEST(PostmanLegacy, OptingOutLeavesTheLegacyNamesUndefined) {
   const ScriptRun run = postman_run(R"("use sandbox2";
 try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name); }

@@ -2,6 +2,7 @@
 #include "script/run/script_chain.h"
 
 #include "domain/url/request_url.h"
+#include "script/run/script_objects.h"
 #include "script/run_script.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,104 @@ TEST(ScriptChains, AFailedExchangeRunsNoAfterResponseScripts) {
   auto result = run_post_response_chain({}, scope({{ScriptKind::tests, R"(test("x", true);)"}}), r,
                                         selvor::RequestState{}, chain);
   EXPECT_TRUE(result.test_results.empty());
+}
+
+// pm.response reads the chain's exchange itself; it must read as it does over the exchange's
+// res map, whatever the exchange holds, and after an earlier script set the body.
+TEST(ScriptChains, PmResponseReadsTheExchangeAsItReadsItsResMap) {
+  const std::string code = R"(const r = pm.response;
+console.log(JSON.stringify({code: r.code, status: r.status, time: r.responseTime,
+  size: r.responseSize, text: r.text(), reason: r.reason(), sizes: r.size(),
+  headers: r.headers.toObject(), server: r.headers.get('server'), count: r.headers.count(),
+  details: r.details(), json: JSON.stringify(r.toJSON().header), body: r.body,
+  legacy: [responseCode, responseBody, responseHeaders, responseTime]}));
+pm.test('status', () => pm.response.to.have.status(r.code || 0));
+pm.test('header', () => pm.response.to.have.header('Server'));)";
+  auto full = ok_response();
+  full.headers = {{"Server", "nginx/1.22.1"},
+                  {"Content-Type", "application/json"},
+                  {"Set-Cookie", "a=1; Path=/"},
+                  {"set-cookie", "b=2"}};
+  auto no_text = full;
+  no_text.status = 404;
+  no_text.status_text.clear();
+  no_text.body_text = "";
+  no_text.size = 0;
+  auto no_status = full;
+  no_status.status.reset();
+  auto nulled = full;
+  nulled.body_state = ResponseBodyState::null;
+  const RuntimeScript row{ScriptKind::tests, code, ScriptSyntax::postman};
+  for (const ExchangeResponse &response : {full, no_text, no_status, nulled}) {
+    ChainContext chain;
+    ScriptScopeRecord own;
+    own.scripts = {row};
+    auto from_exchange = run_post_response_chain({}, own, response, selvor::RequestState{}, chain);
+    ChainContext alone;
+    auto from_map = run_post_response_script(row, build_res_object(response),
+                                             selvor::RequestState{}, alone.base.tiers, alone);
+    ASSERT_EQ(from_exchange.console_lines.size(), 1u);
+    EXPECT_EQ(from_exchange.console_lines, from_map.console_lines);
+    ASSERT_EQ(from_exchange.test_results.size(), from_map.test_results.size());
+    for (std::size_t i = 0; i < from_map.test_results.size(); ++i) {
+      EXPECT_EQ(from_exchange.test_results[i].passed, from_map.test_results[i].passed);
+      EXPECT_EQ(from_exchange.test_results[i].error, from_map.test_results[i].error);
+    }
+  }
+  ChainContext chain;
+  ScriptScopeRecord own;
+  own.scripts = {row};
+  auto seen = run_post_response_chain({}, own, full, selvor::RequestState{}, chain);
+  EXPECT_EQ(seen.console_lines.at(0),
+            R"({"code":200,"status":"OK","time":12,"size":33,"text":"{\"items\":[{\"id\":7}],)"
+            R"(\"token\":\"t1\"}","reason":"OK","sizes":{"body":33,"header":115,"total":148},)"
+            R"("headers":{"server":"nginx/1.22.1","content-type":"application/json",)"
+            R"("set-cookie":["a=1; Path=/","b=2"]},"server":"nginx/1.22.1","count":4,)"
+            R"("details":{"name":"OK","detail":"OK","code":200,"standardName":"OK"},)"
+            R"("json":"[{\"key\":\"Server\",\"value\":\"nginx/1.22.1\"},{\"key\":)"
+            R"(\"Content-Type\",\"value\":\"application/json\"},{\"key\":\"Set-Cookie\",)"
+            R"(\"value\":\"a=1; Path=/\"},{\"key\":\"set-cookie\",\"value\":\"b=2\"}]",)"
+            R"("body":"{\"items\":[{\"id\":7}],\"token\":\"t1\"}",)"
+            R"("legacy":[{"code":200,"name":"OK"},"{\"items\":[{\"id\":7}],\"token\":\"t1\"}",)"
+            R"({"Server":"nginx/1.22.1","Content-Type":"application/json",)"
+            R"("Set-Cookie":"a=1; Path=/","set-cookie":"b=2"},12]})");
+  // A body an earlier script set is the body pm.response reads.
+  own.scripts = {
+      RuntimeScript{ScriptKind::after_response, R"(res.setBody("plain");)", ScriptSyntax::bruno},
+      RuntimeScript{ScriptKind::tests,
+                    "console.log(pm.response.text(), pm.response.responseSize, "
+                    "pm.response.size().total, responseBody);",
+                    ScriptSyntax::postman}};
+  auto after_set = run_post_response_chain({}, own, full, selvor::RequestState{}, chain);
+  EXPECT_EQ(after_set.console_lines, std::vector<std::string>{"plain 5 120 plain"});
+}
+
+// A Postman script's req and info constants, the legacy request and pm.request and pm.info
+// all read the request and the run as the run began, before the send and after it.
+TEST(ScriptChains, APostmanRunsRequestReadsAlikeThroughEachName) {
+  const std::string code =
+      R"(console.log(req.url, req.method, req.headers['x-a'], req.body, info.requestName,
+  request.url, request.method, JSON.stringify(request.headers), pm.request.url.toString(),
+  pm.request.method, pm.request.headers.get('X-A'), pm.info.requestName, pm.info.eventName);)";
+  selvor::RequestState request;
+  request.url = "http://h/p?q=1";
+  request.method = "POST";
+  request.body = "b";
+  request.headers = {{"X-A", "a"}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.info.request_name = "Named";
+  ScriptScopeRecord own;
+  own.scripts = {RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::postman}};
+  auto before = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(before) << before.error();
+  own.scripts = {RuntimeScript{ScriptKind::tests, code, ScriptSyntax::postman}};
+  auto after = run_post_response_chain({}, own, ok_response(), request, chain);
+  const std::string warning = "[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.";
+  const std::string read = "http://h/p?q=1 POST a b Named http://h/p?q=1 POST {\"x-a\":\"a\"} "
+                           "http://h/p?q=1 POST a Named ";
+  EXPECT_EQ(before->console_lines, (std::vector<std::string>{warning, read + "prerequest"}));
+  EXPECT_EQ(after.console_lines, (std::vector<std::string>{warning, read + "test"}));
 }
 
 } // namespace
