@@ -69,7 +69,8 @@ int main(int argc, char **argv) {
   gui::App app(platform);
   // Qt's D-Bus thread can fork at the loop's start (to start a session bus on demand); no
   // thread of ours may be inside the allocator then. The loads are done by now.
-  options.essentials.wait();
+  if (options.essentials.valid())
+    options.essentials.wait();
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
   return 0;
 }

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <system_error>
 
 namespace selvor {
 namespace {
@@ -103,10 +104,14 @@ bool register_embedded_fonts(gui::App &app) {
 }
 
 void begin_essential_loads(StartupOptions &options) {
-  options.essentials =
-      std::async(std::launch::async, [services = options.services, folder = options.data_folder] {
-        return load_essentials(services, folder);
-      });
+  try {
+    options.essentials =
+        std::async(std::launch::async, [services = options.services, folder = options.data_folder] {
+          return load_essentials(services, folder);
+        });
+  } catch (const std::system_error &) {
+    // No thread to be had: the launch does the loads itself, as without this.
+  }
 }
 
 void on_app_launched(gui::App &app, StartupOptions options) {
