@@ -58,13 +58,19 @@ int main(int argc, char **argv) {
     return 1;
   }
   services.updates_crash->arm_crash_capture();
+  selvor::StartupOptions options;
+  options.services = std::move(services);
+  options.data_folder = *data_folder;
+  // The data folder is read while Qt starts, which takes the main thread for milliseconds.
+  selvor::begin_essential_loads(options);
   gui::QtPlatform platform;
   platform.set_asset_source(std::make_shared<selvor::EmbeddedAssetSource>());
   selvor::register_selvor_actions();
   gui::App app(platform);
-  selvor::StartupOptions options;
-  options.services = std::move(services);
-  options.data_folder = *data_folder;
+  // Qt's D-Bus thread can fork at the loop's start (to start a session bus on demand); no
+  // thread of ours may be inside the allocator then. The loads are done by now.
+  if (options.essentials.valid())
+    options.essentials.wait();
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
   return 0;
 }

@@ -24,7 +24,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace selvor {
 namespace {
@@ -101,12 +103,25 @@ bool register_embedded_fonts(gui::App &app) {
   return app.text_system().add_lasting_fonts(fonts).has_value();
 }
 
+void begin_essential_loads(StartupOptions &options) {
+  try {
+    options.essentials =
+        std::async(std::launch::async, [services = options.services, folder = options.data_folder] {
+          return load_essentials(services, folder);
+        });
+  } catch (const std::system_error &) {
+    // No thread to be had: the launch does the loads itself, as without this.
+  }
+}
+
 void on_app_launched(gui::App &app, StartupOptions options) {
   startup_trace_mark("qarn run");
   // The data folder is read while the fonts are registered: the window waits for both.
   auto shared = std::make_shared<StartupOptions>(std::move(options));
   auto loads = app.background().spawn([shared, &app] {
-    auto essentials = load_essentials(shared->services, shared->data_folder);
+    auto essentials = shared->essentials.valid()
+                          ? shared->essentials.get()
+                          : load_essentials(shared->services, shared->data_folder);
     // The welcome page's logo is decoded here, beside the fonts, rather than in the first
     // frame's layout on the main thread.
     if (!essentials.profile.settings.onboarding_done)

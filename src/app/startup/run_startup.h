@@ -2,10 +2,12 @@
 
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
+#include "app/startup/startup_essentials.h"
 #include "gui/core/app.h"
 
 #include <filesystem>
 #include <functional>
+#include <future>
 
 namespace selvor {
 
@@ -14,7 +16,14 @@ struct StartupOptions {
   std::filesystem::path data_folder;
   // Called on the main thread once the main window holds the root object.
   std::function<void(gui::WindowId, gui::Entity<SelvorApp>)> on_window_opened;
+  // The essential loads, when begun before the platform started (begin_essential_loads);
+  // otherwise on_app_launched begins them.
+  std::future<StartupEssentials> essentials;
 };
+
+// Begins the essential loads of `options` on a thread of their own, so that the data folder is
+// read while the platform starts; on_app_launched takes them from there.
+void begin_essential_loads(StartupOptions &options);
 
 // The eight embedded fonts, in their order, registered in one call; false on failure.
 bool register_embedded_fonts(gui::App &app);

@@ -80,6 +80,8 @@ protected:
       window_ = id;
       entity_ = e;
     };
+    if (begin_early_)
+      begin_essential_loads(options);
     on_app_launched(test_.app(), std::move(options));
     if (settle)
       test_.run_until_parked();
@@ -97,6 +99,8 @@ protected:
   gui::TestApp test_;
   std::optional<gui::Entity<SelvorApp>> entity_;
   gui::WindowId window_ = 0;
+  // The essential loads begun before the launch, as the program does.
+  bool begin_early_ = false;
 };
 
 TEST_F(StartupTest, TraceLabelsComeInOrderAndTheWindowShowsTheRoot) {
@@ -210,12 +214,25 @@ TEST_F(StartupTest, LoadProblemsBecomeTheErrorStatusAndAFailedCollectionIsNeverW
   EXPECT_GE(storage_->saves(), 1);
 }
 
+// Whether the loads began before the launch or with it, the profile is read once and what it
+// found reaches the window.
 TEST_F(StartupTest, ProfileProblemsAreTheFirstStatus) {
-  storage_->profile_problems = {{"settings.json", "expected value at line 1 column 1"}};
-  storage_->profile.collections_deferred = false;
-  start();
-  EXPECT_EQ(app().status_message,
-            "Selvor could not load settings.json: expected value at line 1 column 1");
+  for (bool early : {false, true}) {
+    SCOPED_TRACE(early ? "begun before the launch" : "begun by the launch");
+    storage_ = std::make_shared<RecordingStorage>();
+    storage_->profile.workspaces = {{"ws-1", "Default"}};
+    storage_->profile.active_workspace_id = "ws-1";
+    storage_->profile_problems = {{"settings.json", "expected value at line 1 column 1"}};
+    storage_->profile.collections_deferred = false;
+    begin_early_ = early;
+    start();
+    EXPECT_EQ(app().status_message,
+              "Selvor could not load settings.json: expected value at line 1 column 1");
+    auto calls = storage_->calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "load_profile_tree"), 1);
+    EXPECT_EQ(*gui::TestWindow(test_, window_).text_of("titlebar-brand"), "Selvor");
+    entity_.reset();
+  }
 }
 
 TEST_F(StartupTest, ClosingTheLastWindowSavesAndFlushes) {
