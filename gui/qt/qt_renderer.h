@@ -48,6 +48,14 @@ std::optional<std::vector<Bounds>> changed_areas(const Scene &before, const Scen
 QRegion changed_region(const std::optional<Scene> &previous, const Scene &scene, QSize size,
                        double scale);
 
+// A blurred shadow's image as the renderer draws it, premultiplied 0xAARRGGBB row after row.
+// `whole` blurs all of its mask rather than its straight runs once: what the shortcut must equal.
+struct ShadowPixels {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+};
+ShadowPixels shadow_pixels(const ShadowPrimitive &shadow, float scale, bool whole);
+
 // An image the renderer paints scenes into, kept between frames.
 class OffscreenImage {
 public:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,50 @@ TEST(Renderer, ABlurredShadowFallsOffEvenlyOnOppositeSides) {
       }
     }
     EXPECT_EQ(alpha(0, mid), 0u) << c.what << ": past the blur";
+  }
+}
+
+// A large shadow is blurred with the straight runs of its sides cut short and filled out again;
+// the image must be the whole mask's blur, pixel for pixel, whatever the box's size, corners,
+// spread and scale. The boxes are large enough to be cut, some along one side only.
+TEST(Renderer, AShadowBlurredInShortIsTheWholeBlurPixelForPixel) {
+  ensure_qt_application();
+  struct Case {
+    const char *what;
+    Size size;
+    Corners<float> radii;
+    float blur, spread, scale;
+  } cases[] = {
+      {"a card", {380, 146}, Corners<float>::all(12), 30, 0, 1},
+      {"a card of fractional height", {380, 146.2f}, Corners<float>::all(12), 30, 0, 1},
+      {"a square box", {300, 300}, {}, 16, 0, 1},
+      {"uneven corners and a spread", {260, 190}, {4, 20, 0, 9}, 12, 3, 1},
+      {"a negative spread", {240, 120}, Corners<float>::all(6), 10, -2, 1},
+      {"long only across", {420, 40}, Corners<float>::all(8), 24, 0, 1},
+      {"long only down", {30, 400}, Corners<float>::all(8), 8, 0, 1},
+      {"fractional width and a small blur", {333.3f, 91.7f}, Corners<float>::all(5.5f), 5, 0, 1},
+      {"at twice the scale", {380, 146.5f}, Corners<float>::all(12), 30, 0, 2},
+      {"at a fractional scale", {200, 120}, Corners<float>::all(10), 12, 0, 1.5f},
+      {"radii larger than the box", {200, 20}, Corners<float>::all(40), 6, 0, 1},
+  };
+  for (const auto &c : cases) {
+    const ShadowPrimitive shadow{
+        {{0, 0}, c.size}, c.radii, BoxShadow{{0, 0}, c.blur, c.spread, rgba(0x102030c0)}};
+    const ShadowPixels quick = shadow_pixels(shadow, c.scale, false);
+    const ShadowPixels whole = shadow_pixels(shadow, c.scale, true);
+    ASSERT_EQ(quick.width, whole.width) << c.what;
+    ASSERT_EQ(quick.height, whole.height) << c.what;
+    const auto at = [&](std::size_t i) {
+      return std::to_string(i % static_cast<std::size_t>(whole.width)) + "," +
+             std::to_string(i / static_cast<std::size_t>(whole.width));
+    };
+    const auto differs = std::ranges::mismatch(quick.argb, whole.argb);
+    EXPECT_TRUE(differs.in1 == quick.argb.end())
+        << c.what << ": first differs at "
+        << at(static_cast<std::size_t>(differs.in1 - quick.argb.begin()));
+    // The shadow is really there, dark under the box and clear at the image's corner.
+    EXPECT_GT(whole.argb[whole.argb.size() / 2] >> 24, 0u) << c.what;
+    EXPECT_EQ(whole.argb.front() >> 24, 0u) << c.what;
   }
 }
 
