@@ -504,6 +504,27 @@ QRegion changed_region(const std::optional<Scene> &previous, const Scene &scene,
   return region & area;
 }
 
+std::optional<std::size_t> drawn_on_top(const std::optional<Scene> &previous, const Scene &scene,
+                                        double scale) {
+  if (!previous || scale != std::round(scale))
+    return std::nullopt;
+  const auto &a = previous->commands(), &b = scene.commands();
+  if (b.size() <= a.size())
+    return std::nullopt;
+  std::size_t prefix = 0;
+  while (prefix < a.size() && a[prefix] == b[prefix])
+    ++prefix;
+  // What follows the new commands is the old scene's end, and only closes or opens groups: it
+  // drew nothing over the pixels the new commands go on.
+  const std::size_t inserted = b.size() - a.size();
+  for (std::size_t i = prefix; i < a.size(); ++i)
+    if (a[i] != b[i + inserted] || nesting(a[i]) == 0)
+      return std::nullopt;
+  if (!balanced(b, prefix, prefix + inserted))
+    return std::nullopt;
+  return prefix;
+}
+
 void QtRenderer::render_region(QPainter &painter, const QRegion &region, const Scene &scene,
                                const QColor &ground) {
   painter.setClipRegion(region);
@@ -513,10 +534,16 @@ void QtRenderer::render_region(QPainter &painter, const QRegion &region, const S
   render(painter, scene);
 }
 
+void QtRenderer::render_on_top(QPainter &painter, const QRegion &region, const Scene &scene,
+                               std::size_t from) {
+  painter.setClipRegion(region);
+  render(painter, scene, from);
+}
+
 QtRenderer::QtRenderer() : impl_(std::make_unique<Impl>()) {}
 QtRenderer::~QtRenderer() = default;
 
-void QtRenderer::render(QPainter &painter, const Scene &scene) {
+void QtRenderer::render(QPainter &painter, const Scene &scene, std::size_t draw_from) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   float scale = static_cast<float>(painter.device()->devicePixelRatioF());
@@ -524,6 +551,9 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
   const auto &commands = scene.commands();
   for (std::size_t next = 1; next <= commands.size(); ++next) {
     const SceneCommand &cmd = commands[next - 1];
+    // Before `draw_from` the pixels are there already: only the groups are entered.
+    if (next <= draw_from && nesting(cmd) == 0)
+      continue;
     std::visit(
         [&]<class C>(const C &c) {
           if constexpr (std::is_same_v<C, QuadPrimitive>) {
@@ -777,11 +807,15 @@ void OffscreenImage::draw_over(const Scene &scene) {
   auto &image = impl_->image;
   const QRegion region = changed_region(impl_->drawn, scene, image.deviceIndependentSize().toSize(),
                                         image.devicePixelRatio());
+  const auto top = drawn_on_top(impl_->drawn, scene, image.devicePixelRatio());
   impl_->drawn = scene;
   if (region.isEmpty())
     return;
   QPainter p(&image);
-  impl_->renderer.render_region(p, region, scene, Qt::transparent);
+  if (top)
+    impl_->renderer.render_on_top(p, region, scene, *top);
+  else
+    impl_->renderer.render_region(p, region, scene, Qt::transparent);
 }
 
 bool OffscreenImage::save_png(const std::string &path) const {

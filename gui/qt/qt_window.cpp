@@ -359,6 +359,9 @@ public:
     if (w_.drawn_size != w_.size())
       w_.drawn.reset();
     const QRegion region = changed_region(w_.drawn, scene, w_.size(), w_.devicePixelRatio());
+    // A store with alpha is cleared where it is painted: all of it is drawn again there.
+    const auto top = w_.format().hasAlpha() ? std::nullopt
+                                            : drawn_on_top(w_.drawn, scene, w_.devicePixelRatio());
     w_.drawn = scene;
     w_.drawn_size = w_.size();
     if (region.isEmpty())
@@ -366,8 +369,11 @@ public:
     w_.store.beginPaint(region);
     {
       QPainter p(w_.store.paintDevice());
-      w_.renderer.render_region(p, region, scene,
-                                w_.translucent ? QColor(Qt::transparent) : QColor(Qt::white));
+      if (top)
+        w_.renderer.render_on_top(p, region, scene, *top);
+      else
+        w_.renderer.render_region(p, region, scene,
+                                  w_.translucent ? QColor(Qt::transparent) : QColor(Qt::white));
     }
     w_.store.endPaint();
     w_.store.flush(region);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using namespace gui;
@@ -293,6 +294,15 @@ TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
   const SvgPrimitive icon{{{30, 20}, {16, 16}}, "icons/square.svg", rgb(0x0000ff), {}};
   const auto turned = Transform::rotate(0.6F).about({38, 28});
   const BoxShadow shadow{{0, 2}, 8, 0, rgba(0x00000080)};
+  const Bounds card{{20, 14}, {36, 24}};
+  const QuadPrimitive backdrop{{{0, 0}, {80, 60}},
+                               Fill::solid(rgba(0x0000006b)),
+                               {},
+                               transparent_black(),
+                               BorderStyle::solid,
+                               {}};
+  const QuadPrimitive glass{
+      b, Fill::solid(rgba(0x00ff0080)), {}, transparent_black(), BorderStyle::solid, {}};
   struct Case {
     const char *what;
     std::vector<SceneCommand> before, after;
@@ -320,6 +330,19 @@ TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
       {"a shadow's box grown",
        {ShadowPrimitive{a, {}, shadow}, filled(a, 0xffffff)},
        {ShadowPrimitive{{{10, 10}, {40, 30}}, {}, shadow}, filled({{10, 10}, {40, 30}}, 0xffffff)}},
+      // Drawn over what the image holds, within the groups that are open where they go in.
+      {"an overlay put on top",
+       {filled(a, 0xff0000), icon},
+       {filled(a, 0xff0000), icon, backdrop, ShadowPrimitive{card, {}, shadow},
+        filled(card, 0xffffff)}},
+      {"an overlay put on top inside groups",
+       {PushClip{{{4, 4}, {70, 50}}, {}}, PushOpacity{0.7F}, filled(a, 0xff0000), icon,
+        PopOpacity{}, PopClip{}},
+       {PushClip{{{4, 4}, {70, 50}}, {}}, PushOpacity{0.7F}, filled(a, 0xff0000), icon, backdrop,
+        PushTransform{turned}, filled(card, 0x00ff00), PopTransform{}, PopOpacity{}, PopClip{}}},
+      {"an overlay put in under a translucent box",
+       {filled(a, 0xff0000), glass},
+       {filled(a, 0xff0000), backdrop, glass}},
   };
   for (auto &c : cases) {
     OffscreenImage kept(80, 60), whole(80, 60);
@@ -334,6 +357,38 @@ TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
         differing += kept.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0) << c.what;
   }
+}
+
+// Commands added after all of a scene, or before the ends of its open groups only, are drawn
+// over the image alone; anything else draws the changed area whole.
+TEST(Renderer, OnlyCommandsPutOnTopAreDrawnOverTheImage) {
+  const Bounds a{{10, 10}, {20, 20}}, b{{40, 20}, {20, 20}};
+  struct Case {
+    const char *what;
+    std::vector<SceneCommand> before, after;
+    std::optional<std::size_t> from;
+    double scale = 1;
+  } cases[] = {
+      {"put after everything", {filled(a, 0xff0000)}, {filled(a, 0xff0000), filled(b, 0xff)}, 2},
+      {"put in before the ends of two groups",
+       {PushClip{a, {}}, PushOpacity{0.5F}, filled(a, 1), PopOpacity{}, PopClip{}},
+       {PushClip{a, {}}, PushOpacity{0.5F}, filled(a, 1), filled(b, 2), PopOpacity{}, PopClip{}},
+       4},
+      {"put in under a box",
+       {filled(a, 1), filled(b, 2)},
+       {filled(a, 1), filled(a, 3), filled(b, 2)},
+       std::nullopt},
+      {"a box changed as well", {filled(a, 1)}, {filled(a, 2), filled(b, 3)}, std::nullopt},
+      {"a group left open by what was put in",
+       {filled(a, 1)},
+       {filled(a, 1), PushClip{b, {}}, filled(b, 2)},
+       std::nullopt},
+      {"a box taken away", {filled(a, 1), filled(b, 2)}, {filled(a, 1)}, std::nullopt},
+      {"at a fractional scale", {filled(a, 1)}, {filled(a, 1), filled(b, 2)}, std::nullopt, 1.5},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(drawn_on_top(page(c.before), page(c.after), c.scale), c.from) << c.what;
+  EXPECT_EQ(drawn_on_top(std::nullopt, page({filled(a, 1)}), 1), std::nullopt) << "nothing drawn";
 }
 
 // What a frame draws again follows what changed in it: nothing for the same scene, the box and
