@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace selvor::bench {
 namespace {
@@ -44,11 +45,24 @@ double process_cpu_ms() {
          (static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000);
 }
 
+// The main thread's own CPU: what a frame costs when the thread is not preempted.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (static_cast<double>(t.tv_sec) * 1000) + (static_cast<double>(t.tv_nsec) / 1e6);
+}
+
+// One frame of the open: when it began after the key, its wall time and its CPU.
+struct FrameTime {
+  double at_ms, wall_ms, cpu_ms;
+};
+
 // What the frames of the window did, as its platform window saw them.
 struct FrameLog {
   bool measuring = false;
   Clock::time_point pressed;
-  double longest_ms = 0, longest_at_ms = 0;
+  double longest_ms = 0, longest_at_ms = 0, longest_cpu_ms = 0, longest_cpu_at_ms = 0;
+  std::vector<FrameTime> frames;
   Clock::time_point last_end;
   std::function<void(Clock::time_point)> after_frame;
 };
@@ -63,13 +77,23 @@ public:
     auto draw = std::move(callbacks.frame);
     callbacks.frame = [draw = std::move(draw), log = log_] {
       const auto start = Clock::now();
+      const double cpu_start = thread_cpu_ms();
       if (draw)
         draw();
+      const double cpu = thread_cpu_ms() - cpu_start;
       const auto end = Clock::now();
       log->last_end = end;
-      if (log->measuring && ms_between(start, end) > log->longest_ms) {
-        log->longest_ms = ms_between(start, end);
-        log->longest_at_ms = ms_between(log->pressed, start);
+      if (log->measuring) {
+        const double at = ms_between(log->pressed, start), wall = ms_between(start, end);
+        log->frames.push_back({at, wall, cpu});
+        if (wall > log->longest_ms) {
+          log->longest_ms = wall;
+          log->longest_at_ms = at;
+        }
+        if (cpu > log->longest_cpu_ms) {
+          log->longest_cpu_ms = cpu;
+          log->longest_cpu_at_ms = at;
+        }
       }
       if (log->after_frame)
         log->after_frame(end);
@@ -255,13 +279,18 @@ struct Round {
       auto *w = win();
       if (!w)
         return fail("the window is gone");
+      // Each frame of the open, for a look at where its time went.
+      for (const FrameTime &f : log->frames)
+        std::printf("real-window-frame at_ms=%.2f wall_ms=%.3f cpu_ms=%.3f\n", f.at_ms, f.wall_ms,
+                    f.cpu_ms);
       std::printf(
           "real-window-open first_row_ms=%.2f longest_frame_ms=%.2f longest_frame_at_ms=%.1f "
+          "longest_frame_cpu_ms=%.3f longest_frame_cpu_at_ms=%.1f "
           "longest_stall_ms=%.2f rss_before_mib=%.1f rss_after_mib=%.1f "
           "rss_peak_mib=%.1f rest_frames_5s=%llu rest_cpu_ms_5s=%.1f\n",
-          *first_row_ms, log->longest_ms, log->longest_at_ms, longest_stall_ms, rss_before,
-          rss_after, rss_peak, static_cast<unsigned long long>(w->frame_count() - frames),
-          process_cpu_ms() - cpu);
+          *first_row_ms, log->longest_ms, log->longest_at_ms, log->longest_cpu_ms,
+          log->longest_cpu_at_ms, longest_stall_ms, rss_before, rss_after, rss_peak,
+          static_cast<unsigned long long>(w->frame_count() - frames), process_cpu_ms() - cpu);
       std::fflush(stdout);
       status = 0;
       app.quit();

@@ -241,8 +241,9 @@ void BM_RealWindowOpenWithCtrlO(benchmark::State &state) {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::map<std::string, double> worst;
-  const char *keys[] = {"longest_frame_ms", "longest_stall_ms", "rss_before_mib", "rss_after_mib",
-                        "rss_peak_mib",     "rest_frames_5s",   "rest_cpu_ms_5s"};
+  const char *keys[] = {"longest_frame_ms", "longest_frame_cpu_ms", "longest_stall_ms",
+                        "rss_before_mib",   "rss_after_mib",        "rss_peak_mib",
+                        "rest_frames_5s",   "rest_cpu_ms_5s"};
   for (auto _ : state) {
     const support::TempDir dir;
     const auto log = dir.path() / "log.txt";

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -157,6 +158,116 @@ void blur_alpha_plane(std::vector<std::uint8_t> &plane, int w, int h, int radius
   }
 }
 
+// Where a shadow's mask repeats itself along one axis, in device pixels: the box's straight run
+// between its corners, less what the blur carries in from either side. `from` is the pixel whose
+// blur stands for the whole run, `cut` how many pixels after it the smaller mask leaves out.
+struct ShadowRun {
+  int from = 0, cut = 0;
+  // The full image's pixel `i` as a pixel of the smaller one.
+  int source(int i) const { return i < from ? i : i < from + cut ? from : i - cut; }
+};
+
+// `start` and `end` are the box's edges, `before` and `after` the larger radius at each end,
+// `reach` how far the blur carries a pixel.
+ShadowRun shadow_run(double start, double end, double before, double after, int reach) {
+  // Whole columns (or rows) clear of the corners by a pixel on either side, where every pixel
+  // of the painted mask is the same as its neighbour's.
+  const int first = static_cast<int>(std::ceil(start + before)) + 1;
+  const int last = static_cast<int>(std::floor(end - after)) - 2;
+  // The blur makes each output of inputs within `reach`: from `first + reach` to
+  // `last - reach` every output is the same, and one of them is enough to keep.
+  const int keep = (2 * reach) + 1;
+  const int length = last - first + 1;
+  if (length <= keep)
+    return {};
+  return {first + reach, length - keep};
+}
+
+// A shadow's blurred mask in its colour, premultiplied. Along a box's straight sides a shadow is
+// the same pixel after pixel, so unless `whole` the mask is blurred with those runs cut short and
+// the image is filled out from it: a large card's shadow was most of its first frame's paint.
+QImage blurred_shadow(const ShadowPrimitive &s, float scale, bool whole) {
+  const float blur = s.shadow.blur, spread = s.shadow.spread;
+  const float margin = blur + std::max(0.f, spread);
+  const int w =
+      std::max(1, static_cast<int>(std::ceil((s.bounds.size.width + 2 * margin) * scale)));
+  const int h =
+      std::max(1, static_cast<int>(std::ceil((s.bounds.size.height + 2 * margin) * scale)));
+  Corners<float> radii = s.corner_radii;
+  for (float *v : {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
+    *v = std::max(0.f, *v + spread);
+  const QRectF box(margin - spread, margin - spread, s.bounds.size.width + 2 * spread,
+                   s.bounds.size.height + 2 * spread);
+  const int radius = static_cast<int>(std::lround(blur * scale / 2 * 0.94f));
+  const int reach = 3 * std::max(0, radius); // three passes each way
+
+  // The smaller mask's edges move by whole device pixels only where the scale carries a
+  // logical coordinate to a device one exactly; radii the painter would shrink to fit are left
+  // whole too.
+  ShadowRun across, down;
+  if (!whole && (scale == 1 || scale == 2)) {
+    const double sc = scale;
+    across = shadow_run(box.left() * sc, box.right() * sc,
+                        std::max(radii.top_left, radii.bottom_left) * sc,
+                        std::max(radii.top_right, radii.bottom_right) * sc, reach);
+    down = shadow_run(box.top() * sc, box.bottom() * sc,
+                      std::max(radii.top_left, radii.top_right) * sc,
+                      std::max(radii.bottom_left, radii.bottom_right) * sc, reach);
+    const double small = std::min(box.width() - (across.cut / sc), box.height() - (down.cut / sc));
+    if (std::max({radii.top_left, radii.top_right, radii.bottom_right, radii.bottom_left}) >
+        small / 2)
+      across = down = {};
+  }
+  const int mw = w - across.cut, mh = h - down.cut;
+
+  // The mask in the painter's own format: its alpha is the same, painted at twice the pace.
+  QImage mask(mw, mh, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.fillPath(rounded_path(box.adjusted(0, 0, -across.cut / scale, -down.cut / scale), radii),
+               Qt::black);
+  }
+  const size_t width = static_cast<size_t>(mw);
+  std::vector<std::uint8_t> plane(width * static_cast<size_t>(mh));
+  for (int y = 0; y < mh; ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+    for (size_t x = 0; x < width; ++x)
+      plane[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+  }
+  // Three box passes approximate a Gaussian with sigma = blur / 2.
+  blur_alpha_plane(plane, mw, mh, radius);
+  // Kept in the painter's own format: drawn every frame, it is then blended without a
+  // conversion of each pixel. Each of the 256 alphas is coloured and premultiplied once.
+  const QColor col = qcolor(s.shadow.color);
+  const int red = col.red(), green = col.green(), blue = col.blue(), alpha = col.alpha();
+  std::array<QRgb, 256> shade{};
+  for (int a = 0; a < 256; ++a)
+    shade[static_cast<size_t>(a)] = qPremultiply(qRgba(red, green, blue, a * alpha / 255));
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  const auto row_bytes = static_cast<size_t>(w) * sizeof(QRgb);
+  for (int y = 0; y < h; ++y) {
+    auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+    // The rows of the cut run are the one row kept for them.
+    if (down.cut > 0 && y > down.from && y < down.from + down.cut) {
+      std::memcpy(line, img.constScanLine(down.from), row_bytes);
+      continue;
+    }
+    const std::uint8_t *from = plane.data() + static_cast<size_t>(down.source(y)) * width;
+    const int lead = across.cut > 0 ? across.from : w;
+    for (int x = 0; x < lead; ++x)
+      line[x] = shade[from[x]];
+    if (across.cut > 0) {
+      std::fill(line + across.from, line + across.from + across.cut, shade[from[across.from]]);
+      for (int x = across.from + across.cut; x < w; ++x)
+        line[x] = shade[from[x - across.cut]];
+    }
+  }
+  return img;
+}
+
 bool opaque(const Fill &f) {
   if (!f.is_gradient())
     return f.color.a >= 1;
@@ -244,49 +355,7 @@ struct QtRenderer::Impl {
     auto it = shadows.find(key);
     if (it != shadows.end())
       return it->second;
-    float blur = s.shadow.blur, spread = s.shadow.spread;
-    float margin = blur + std::max(0.f, spread);
-    int w = static_cast<int>(std::ceil((s.bounds.size.width + 2 * margin) * scale));
-    int h = static_cast<int>(std::ceil((s.bounds.size.height + 2 * margin) * scale));
-    w = std::max(1, w);
-    h = std::max(1, h);
-    // The mask in the painter's own format: its alpha is the same, painted at twice the pace.
-    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-      QPainter p(&mask);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.scale(scale, scale);
-      QRectF r(margin - spread, margin - spread, s.bounds.size.width + 2 * spread,
-               s.bounds.size.height + 2 * spread);
-      Corners<float> radii = s.corner_radii;
-      for (float *v : {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
-        *v = std::max(0.f, *v + spread);
-      p.fillPath(rounded_path(r, radii), Qt::black);
-    }
-    const size_t width = static_cast<size_t>(w);
-    std::vector<std::uint8_t> plane(width * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) {
-      const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-      for (size_t x = 0; x < width; ++x)
-        plane[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
-    }
-    // Three box passes approximate a Gaussian with sigma = blur / 2.
-    blur_alpha_plane(plane, w, h, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
-    // Kept in the painter's own format: drawn every frame, it is then blended without a
-    // conversion of each pixel. Each of the 256 alphas is coloured and premultiplied once.
-    const QColor col = qcolor(s.shadow.color);
-    const int red = col.red(), green = col.green(), blue = col.blue(), alpha = col.alpha();
-    std::array<QRgb, 256> shade{};
-    for (int a = 0; a < 256; ++a)
-      shade[static_cast<size_t>(a)] = qPremultiply(qRgba(red, green, blue, a * alpha / 255));
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y) {
-      auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-      const std::uint8_t *from = plane.data() + static_cast<size_t>(y) * width;
-      for (size_t x = 0; x < width; ++x)
-        line[x] = shade[from[x]];
-    }
+    QImage img = blurred_shadow(s, scale, false);
     if (shadows.size() > 256)
       shadows.clear();
     return shadows.emplace(key, std::move(img)).first->second;
@@ -435,6 +504,27 @@ QRegion changed_region(const std::optional<Scene> &previous, const Scene &scene,
   return region & area;
 }
 
+std::optional<std::size_t> drawn_on_top(const std::optional<Scene> &previous, const Scene &scene,
+                                        double scale) {
+  if (!previous || scale != std::round(scale))
+    return std::nullopt;
+  const auto &a = previous->commands(), &b = scene.commands();
+  if (b.size() <= a.size())
+    return std::nullopt;
+  std::size_t prefix = 0;
+  while (prefix < a.size() && a[prefix] == b[prefix])
+    ++prefix;
+  // What follows the new commands is the old scene's end, and only closes or opens groups: it
+  // drew nothing over the pixels the new commands go on.
+  const std::size_t inserted = b.size() - a.size();
+  for (std::size_t i = prefix; i < a.size(); ++i)
+    if (a[i] != b[i + inserted] || nesting(a[i]) == 0)
+      return std::nullopt;
+  if (!balanced(b, prefix, prefix + inserted))
+    return std::nullopt;
+  return prefix;
+}
+
 void QtRenderer::render_region(QPainter &painter, const QRegion &region, const Scene &scene,
                                const QColor &ground) {
   painter.setClipRegion(region);
@@ -444,10 +534,16 @@ void QtRenderer::render_region(QPainter &painter, const QRegion &region, const S
   render(painter, scene);
 }
 
+void QtRenderer::render_on_top(QPainter &painter, const QRegion &region, const Scene &scene,
+                               std::size_t from) {
+  painter.setClipRegion(region);
+  render(painter, scene, from);
+}
+
 QtRenderer::QtRenderer() : impl_(std::make_unique<Impl>()) {}
 QtRenderer::~QtRenderer() = default;
 
-void QtRenderer::render(QPainter &painter, const Scene &scene) {
+void QtRenderer::render(QPainter &painter, const Scene &scene, std::size_t draw_from) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   float scale = static_cast<float>(painter.device()->devicePixelRatioF());
@@ -455,6 +551,9 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
   const auto &commands = scene.commands();
   for (std::size_t next = 1; next <= commands.size(); ++next) {
     const SceneCommand &cmd = commands[next - 1];
+    // Before `draw_from` the pixels are there already: only the groups are entered.
+    if (next <= draw_from && nesting(cmd) == 0)
+      continue;
     std::visit(
         [&]<class C>(const C &c) {
           if constexpr (std::is_same_v<C, QuadPrimitive>) {
@@ -675,6 +774,17 @@ struct OffscreenImage::Impl {
   std::optional<Scene> drawn; // what the image holds
 };
 
+ShadowPixels shadow_pixels(const ShadowPrimitive &shadow, float scale, bool whole) {
+  const QImage img = blurred_shadow(shadow, scale, whole);
+  ShadowPixels out{img.width(), img.height(), {}};
+  out.argb.reserve(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+  for (int y = 0; y < img.height(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+    out.argb.insert(out.argb.end(), line, line + img.width());
+  }
+  return out;
+}
+
 OffscreenImage::OffscreenImage(int width, int height, float scale)
     : impl_(std::make_unique<Impl>()) {
   impl_->image =
@@ -697,11 +807,15 @@ void OffscreenImage::draw_over(const Scene &scene) {
   auto &image = impl_->image;
   const QRegion region = changed_region(impl_->drawn, scene, image.deviceIndependentSize().toSize(),
                                         image.devicePixelRatio());
+  const auto top = drawn_on_top(impl_->drawn, scene, image.devicePixelRatio());
   impl_->drawn = scene;
   if (region.isEmpty())
     return;
   QPainter p(&image);
-  impl_->renderer.render_region(p, region, scene, Qt::transparent);
+  if (top)
+    impl_->renderer.render_on_top(p, region, scene, *top);
+  else
+    impl_->renderer.render_region(p, region, scene, Qt::transparent);
 }
 
 bool OffscreenImage::save_png(const std::string &path) const {

@@ -26,11 +26,16 @@ public:
   QtRenderer();
   ~QtRenderer();
   void set_assets(const AssetSource *assets) { assets_ = assets; }
-  void render(QPainter &painter, const Scene &scene);
+  // Draws the commands from `draw_from` on, within the groups that the ones before it open.
+  void render(QPainter &painter, const Scene &scene, std::size_t draw_from = 0);
   // Draws `scene` within `region` only, over `ground`, into a device that holds the scene drawn
   // before it everywhere else.
   void render_region(QPainter &painter, const QRegion &region, const Scene &scene,
                      const QColor &ground);
+  // Draws within `region` the commands from `from` on over a device that holds the commands
+  // before them drawn, as `drawn_on_top` finds them.
+  void render_on_top(QPainter &painter, const QRegion &region, const Scene &scene,
+                     std::size_t from);
 
 private:
   struct Impl;
@@ -47,6 +52,20 @@ std::optional<std::vector<Bounds>> changed_areas(const Scene &before, const Scen
 // draws differently from `previous`, the scene the device holds: all of them without one.
 QRegion changed_region(const std::optional<Scene> &previous, const Scene &scene, QSize size,
                        double scale);
+
+// A blurred shadow's image as the renderer draws it, premultiplied 0xAARRGGBB row after row.
+// `whole` blurs all of its mask rather than its straight runs once: what the shortcut must equal.
+struct ShadowPixels {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+};
+ShadowPixels shadow_pixels(const ShadowPrimitive &shadow, float scale, bool whole);
+
+// Where `scene` only adds commands to `previous` that draw over all of it, as an overlay put in
+// above a window's view does: the first of them. Then the device that holds `previous` needs
+// those commands only, over what it shows, not the whole scene again under them.
+std::optional<std::size_t> drawn_on_top(const std::optional<Scene> &previous, const Scene &scene,
+                                        double scale);
 
 // An image the renderer paints scenes into, kept between frames.
 class OffscreenImage {

@@ -9,6 +9,7 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -359,15 +360,28 @@ public:
     if (w_.drawn_size != w_.size())
       w_.drawn.reset();
     const QRegion region = changed_region(w_.drawn, scene, w_.size(), w_.devicePixelRatio());
+    const auto top = drawn_on_top(w_.drawn, scene, w_.devicePixelRatio());
     w_.drawn = scene;
     w_.drawn_size = w_.size();
     if (region.isEmpty())
       return;
     w_.store.beginPaint(region);
     {
-      QPainter p(w_.store.paintDevice());
-      w_.renderer.render_region(p, region, scene,
-                                w_.translucent ? QColor(Qt::transparent) : QColor(Qt::white));
+      QPaintDevice *device = w_.store.paintDevice();
+      QPainter p(device);
+      // Some stores clear what they are to paint: the view is drawn again there. An opaque
+      // window's pixels are all opaque, so one left clear says so.
+      bool kept = false;
+      if (top && !w_.translucent && device->devType() == QInternal::Image) {
+        const QPoint at = region.begin()->topLeft() * w_.devicePixelRatio();
+        const auto *image = static_cast<const QImage *>(device);
+        kept = image->rect().contains(at) && qAlpha(image->pixel(at)) == 255;
+      }
+      if (kept)
+        w_.renderer.render_on_top(p, region, scene, *top);
+      else
+        w_.renderer.render_region(p, region, scene,
+                                  w_.translucent ? QColor(Qt::transparent) : QColor(Qt::white));
     }
     w_.store.endPaint();
     w_.store.flush(region);

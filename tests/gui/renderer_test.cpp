@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using namespace gui;
@@ -192,6 +194,50 @@ TEST(Renderer, ABlurredShadowFallsOffEvenlyOnOppositeSides) {
   }
 }
 
+// A large shadow is blurred with the straight runs of its sides cut short and filled out again;
+// the image must be the whole mask's blur, pixel for pixel, whatever the box's size, corners,
+// spread and scale. The boxes are large enough to be cut, some along one side only.
+TEST(Renderer, AShadowBlurredInShortIsTheWholeBlurPixelForPixel) {
+  ensure_qt_application();
+  struct Case {
+    const char *what;
+    Size size;
+    Corners<float> radii;
+    float blur, spread, scale;
+  } cases[] = {
+      {"a card", {380, 146}, Corners<float>::all(12), 30, 0, 1},
+      {"a card of fractional height", {380, 146.2f}, Corners<float>::all(12), 30, 0, 1},
+      {"a square box", {300, 300}, {}, 16, 0, 1},
+      {"uneven corners and a spread", {260, 190}, {4, 20, 0, 9}, 12, 3, 1},
+      {"a negative spread", {240, 120}, Corners<float>::all(6), 10, -2, 1},
+      {"long only across", {420, 40}, Corners<float>::all(8), 24, 0, 1},
+      {"long only down", {30, 400}, Corners<float>::all(8), 8, 0, 1},
+      {"fractional width and a small blur", {333.3f, 91.7f}, Corners<float>::all(5.5f), 5, 0, 1},
+      {"at twice the scale", {380, 146.5f}, Corners<float>::all(12), 30, 0, 2},
+      {"at a fractional scale", {200, 120}, Corners<float>::all(10), 12, 0, 1.5f},
+      {"radii larger than the box", {200, 20}, Corners<float>::all(40), 6, 0, 1},
+  };
+  for (const auto &c : cases) {
+    const ShadowPrimitive shadow{
+        {{0, 0}, c.size}, c.radii, BoxShadow{{0, 0}, c.blur, c.spread, rgba(0x102030c0)}};
+    const ShadowPixels quick = shadow_pixels(shadow, c.scale, false);
+    const ShadowPixels whole = shadow_pixels(shadow, c.scale, true);
+    ASSERT_EQ(quick.width, whole.width) << c.what;
+    ASSERT_EQ(quick.height, whole.height) << c.what;
+    const auto at = [&](std::size_t i) {
+      return std::to_string(i % static_cast<std::size_t>(whole.width)) + "," +
+             std::to_string(i / static_cast<std::size_t>(whole.width));
+    };
+    const auto differs = std::ranges::mismatch(quick.argb, whole.argb);
+    EXPECT_TRUE(differs.in1 == quick.argb.end())
+        << c.what << ": first differs at "
+        << at(static_cast<std::size_t>(differs.in1 - quick.argb.begin()));
+    // The shadow is really there, dark under the box and clear at the image's corner.
+    EXPECT_GT(whole.argb[whole.argb.size() / 2] >> 24, 0u) << c.what;
+    EXPECT_EQ(whole.argb.front() >> 24, 0u) << c.what;
+  }
+}
+
 // Icons are kept drawn between frames; one drawn again in another tint or at another size shows
 // that tint and size, not the look it was kept in.
 TEST(Renderer, AnIconDrawnAgainTakesItsNewTintAndSize) {
@@ -248,6 +294,15 @@ TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
   const SvgPrimitive icon{{{30, 20}, {16, 16}}, "icons/square.svg", rgb(0x0000ff), {}};
   const auto turned = Transform::rotate(0.6F).about({38, 28});
   const BoxShadow shadow{{0, 2}, 8, 0, rgba(0x00000080)};
+  const Bounds card{{20, 14}, {36, 24}};
+  const QuadPrimitive backdrop{{{0, 0}, {80, 60}},
+                               Fill::solid(rgba(0x0000006b)),
+                               {},
+                               transparent_black(),
+                               BorderStyle::solid,
+                               {}};
+  const QuadPrimitive glass{
+      b, Fill::solid(rgba(0x00ff0080)), {}, transparent_black(), BorderStyle::solid, {}};
   struct Case {
     const char *what;
     std::vector<SceneCommand> before, after;
@@ -275,6 +330,19 @@ TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
       {"a shadow's box grown",
        {ShadowPrimitive{a, {}, shadow}, filled(a, 0xffffff)},
        {ShadowPrimitive{{{10, 10}, {40, 30}}, {}, shadow}, filled({{10, 10}, {40, 30}}, 0xffffff)}},
+      // Drawn over what the image holds, within the groups that are open where they go in.
+      {"an overlay put on top",
+       {filled(a, 0xff0000), icon},
+       {filled(a, 0xff0000), icon, backdrop, ShadowPrimitive{card, {}, shadow},
+        filled(card, 0xffffff)}},
+      {"an overlay put on top inside groups",
+       {PushClip{{{4, 4}, {70, 50}}, {}}, PushOpacity{0.7F}, filled(a, 0xff0000), icon,
+        PopOpacity{}, PopClip{}},
+       {PushClip{{{4, 4}, {70, 50}}, {}}, PushOpacity{0.7F}, filled(a, 0xff0000), icon, backdrop,
+        PushTransform{turned}, filled(card, 0x00ff00), PopTransform{}, PopOpacity{}, PopClip{}}},
+      {"an overlay put in under a translucent box",
+       {filled(a, 0xff0000), glass},
+       {filled(a, 0xff0000), backdrop, glass}},
   };
   for (auto &c : cases) {
     OffscreenImage kept(80, 60), whole(80, 60);
@@ -289,6 +357,38 @@ TEST(Renderer, ASceneDrawnOverTheOneBeforeLooksAsIfDrawnWhole) {
         differing += kept.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0) << c.what;
   }
+}
+
+// Commands added after all of a scene, or before the ends of its open groups only, are drawn
+// over the image alone; anything else draws the changed area whole.
+TEST(Renderer, OnlyCommandsPutOnTopAreDrawnOverTheImage) {
+  const Bounds a{{10, 10}, {20, 20}}, b{{40, 20}, {20, 20}};
+  struct Case {
+    const char *what;
+    std::vector<SceneCommand> before, after;
+    std::optional<std::size_t> from;
+    double scale = 1;
+  } cases[] = {
+      {"put after everything", {filled(a, 0xff0000)}, {filled(a, 0xff0000), filled(b, 0xff)}, 2},
+      {"put in before the ends of two groups",
+       {PushClip{a, {}}, PushOpacity{0.5F}, filled(a, 1), PopOpacity{}, PopClip{}},
+       {PushClip{a, {}}, PushOpacity{0.5F}, filled(a, 1), filled(b, 2), PopOpacity{}, PopClip{}},
+       4},
+      {"put in under a box",
+       {filled(a, 1), filled(b, 2)},
+       {filled(a, 1), filled(a, 3), filled(b, 2)},
+       std::nullopt},
+      {"a box changed as well", {filled(a, 1)}, {filled(a, 2), filled(b, 3)}, std::nullopt},
+      {"a group left open by what was put in",
+       {filled(a, 1)},
+       {filled(a, 1), PushClip{b, {}}, filled(b, 2)},
+       std::nullopt},
+      {"a box taken away", {filled(a, 1), filled(b, 2)}, {filled(a, 1)}, std::nullopt},
+      {"at a fractional scale", {filled(a, 1)}, {filled(a, 1), filled(b, 2)}, std::nullopt, 1.5},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(drawn_on_top(page(c.before), page(c.after), c.scale), c.from) << c.what;
+  EXPECT_EQ(drawn_on_top(std::nullopt, page({filled(a, 1)}), 1), std::nullopt) << "nothing drawn";
 }
 
 // What a frame draws again follows what changed in it: nothing for the same scene, the box and
