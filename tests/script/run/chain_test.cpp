@@ -436,7 +436,7 @@ TEST(ScriptChains, APostmanRunsRequestReadsAlikeThroughEachName) {
   request.url = "http://h/p?q=1";
   request.method = "POST";
   request.body = "b";
-  request.headers = {{"X-A", "a"}};
+  request.headers = {{"X-A", "a", "", true}};
   ChainContext chain;
   chain.store = selvor::new_variable_scopes();
   chain.base.info.request_name = "Named";
