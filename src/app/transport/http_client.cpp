@@ -275,14 +275,58 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
 // library's own wait looks at the flag only every few hundred milliseconds.
 constexpr int cancel_poll_ms = 20;
 
-// The transfer on a multi handle of its own, so that a raised cancel flag ends it (and closes
-// its connection) within one short wait.
+// Making a multi handle opens a socket pair and freeing it closes them: each sending thread
+// keeps one for its watched transfers, one at a time. A transfer that finds it in use (a send
+// made from another's callbacks) makes one of its own.
+class WatchingMulti {
+public:
+  WatchingMulti() {
+    thread_local Kept kept;
+    if (!kept.busy) {
+      if (!kept.multi)
+        kept.multi = curl().multi_init();
+      if (kept.multi) {
+        kept_ = &kept;
+        kept.busy = true;
+        multi_ = kept.multi;
+        return;
+      }
+    }
+    multi_ = curl().multi_init();
+  }
+  WatchingMulti(const WatchingMulti &) = delete;
+  WatchingMulti &operator=(const WatchingMulti &) = delete;
+  ~WatchingMulti() {
+    if (kept_)
+      kept_->busy = false;
+    else if (multi_)
+      curl().multi_cleanup(multi_);
+  }
+  CURLM *get() const { return multi_; }
+
+private:
+  struct Kept {
+    CURLM *multi = nullptr;
+    bool busy = false;
+    Kept() = default;
+    Kept(const Kept &) = delete;
+    Kept &operator=(const Kept &) = delete;
+    ~Kept() {
+      if (multi)
+        curl().multi_cleanup(multi);
+    }
+  };
+  Kept *kept_ = nullptr;
+  CURLM *multi_ = nullptr;
+};
+
+// The transfer on a multi handle, so that a raised cancel flag ends it (and closes its
+// connection) within one short wait.
 CURLcode perform_watching(CURL *h, const std::atomic<bool> *cancel) {
   if (!cancel)
     return curl().easy_perform(h);
-  std::unique_ptr<CURLM, decltype(CurlCalls::multi_cleanup)> multi(curl().multi_init(),
-                                                                   curl().multi_cleanup);
-  if (!multi || curl().multi_add_handle(multi.get(), h) != CURLM_OK)
+  WatchingMulti multi;
+  if (!multi.get() || curl().multi_add_handle(multi.get(), h) != CURLM_OK)
     return curl().easy_perform(h);
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   while (!cancel->load(std::memory_order_relaxed)) {

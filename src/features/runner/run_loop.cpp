@@ -182,8 +182,10 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
                                 std::size_t iteration,
                                 const std::shared_ptr<send::LocalFileGate> &gate,
                                 FolderPaths &paths) {
+  // The scope's readers take the request's own variable rows only: a whole copy of the
+  // request here would be one more per request.
   shell::RequestTab scope;
-  scope.request = item.request.request;
+  scope.request.vars.pre_request = item.request.request.vars.pre_request;
   scope.collection_id = plan.collection_id;
   scope.saved_request_id = item.request.id;
   const LibraryCollection *collection = find_collection(app, plan.collection_id);
@@ -217,7 +219,6 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   context.request_name = item.request.name;
   context.request_id = item.request.id;
   context.environment_label = send::environment_status_label(app, scope);
-  context.variables = variables;
   context.local_files = gate;
   context.iteration = static_cast<std::int64_t>(iteration);
   context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
@@ -241,6 +242,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     resolve_body_file_paths(reads, *context.files_folder);
   p.files = send::request_local_files(reads);
   VariableScopes scopes = variable_scopes_from_context(variables);
+  context.variables = std::move(variables);
   scopes.collection_to_global = collection == nullptr;
   scopes.folder_upward = !path || path->empty();
   context.store->update([&](VariableScopes &s) { s = std::move(scopes); });
@@ -260,8 +262,8 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   return p;
 }
 
-Answered send_prepared(const Prepared &p, const std::shared_ptr<RunnerBodyTable> &bodies) {
-  auto result = send::execute_request(p.request, p.cookie_lines, p.context);
+Answered send_prepared(Prepared &p, const std::shared_ptr<RunnerBodyTable> &bodies) {
+  auto result = send::execute_request(p.request, p.cookie_lines, std::move(p.context));
   Answered a;
   a.cookie_lines = std::move(result.cookie_lines);
   a.outcome = std::move(result.record);
@@ -387,8 +389,9 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         ++at.index;
         continue;
       }
-      const std::string url = prepared->url;
-      const CookieList sent = prepared->sent;
+      // The exchange reads neither: they stay here for the answer's cookies.
+      const std::string url = std::move(prepared->url);
+      const CookieList sent = std::move(prepared->sent);
       // Made outside the coroutine's own expression: the lambda it builds must not live in the
       // coroutine frame as a temporary.
       auto work = start_exchange(*transfers, std::move(*prepared), bodies);

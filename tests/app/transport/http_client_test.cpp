@@ -461,7 +461,8 @@ TEST(HttpClient, ClientsWithOnlyACookieStoreShareTheDefaultConnections) {
   };
   for (const Case c : {Case{"default settings", true, false, 1},
                        Case{"default settings with a cancel flag", true, true, 1},
-                       Case{"no certificate checks", false, false, 3}}) {
+                       Case{"no certificate checks", false, false, 3},
+                       Case{"no certificate checks with a cancel flag", false, true, 3}}) {
     KeepAliveServer server;
     RequestSettings settings;
     settings.verify_ssl = c.verify_ssl;
@@ -478,6 +479,34 @@ TEST(HttpClient, ClientsWithOnlyACookieStoreShareTheDefaultConnections) {
     }
     EXPECT_EQ(server.accepted(), c.connections) << c.name;
   }
+}
+
+// One thread's watched sends share what the thread keeps for them: a send cancelled between
+// two others closes only its own connection, and the next send goes out on the kept one.
+TEST(HttpClient, AWatchedSendAfterACancelledOneKeepsItsConnection) {
+  KeepAliveServer server;
+  support::SilentServer silent;
+  std::atomic<bool> cancel{false};
+  SendOptions options;
+  options.cancel = &cancel;
+  auto sent = std::async(std::launch::async, [&] {
+    std::vector<std::string> outcomes;
+    auto send = [&](const std::string &url) {
+      auto r = HttpClient::default_client().send({"GET", url, {}, std::nullopt, 10}, options);
+      outcomes.push_back(r ? r->body : r.error().message);
+    };
+    send(server.url());
+    send(silent.url("/wait"));
+    cancel = false;
+    send(server.url());
+    send(server.url());
+    return outcomes;
+  });
+  ASSERT_TRUE(silent.wait_for_request(std::chrono::seconds(10)));
+  cancel = true;
+  EXPECT_TRUE(silent.wait_for_close(std::chrono::seconds(10)));
+  EXPECT_EQ(sent.get(), (std::vector<std::string>{"ok", "The request was cancelled.", "ok", "ok"}));
+  EXPECT_EQ(server.accepted(), 1);
 }
 
 // A server that promises 100 bytes, sends 3 and hangs up.

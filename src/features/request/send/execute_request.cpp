@@ -142,9 +142,9 @@ VariableContext store_variable_context(const VariableScopes &s, const VariableCo
   return ctx;
 }
 
-RunContext build_outgoing_request(const RunContext &context, const RequestState &request,
+RunContext build_outgoing_request(RunContext context, const RequestState &request,
                                   const std::optional<std::vector<std::string>> &cookie_lines) {
-  RunContext out = context;
+  RunContext out = std::move(context);
   out.url_text = apply_path_params(request_url_with_query(request), request.path_params);
   const auto now = cookie_clock_now();
   out.jar->with([&](CookieList &jar) {
@@ -244,10 +244,10 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
 
 transport::ExchangeResult
 execute_request(const RequestState &request,
-                const std::optional<std::vector<std::string>> &cookie_lines,
-                const RunContext &caller, ExecutionTrace *trace) {
+                const std::optional<std::vector<std::string>> &cookie_lines, RunContext caller,
+                ExecutionTrace *trace) {
   const auto start = std::chrono::steady_clock::now();
-  RunContext context = build_outgoing_request(caller, request, cookie_lines);
+  RunContext context = build_outgoing_request(std::move(caller), request, cookie_lines);
   transport::ExchangeResult result;
   auto before = run_pre_request_phase(request, context);
   if (!before) {

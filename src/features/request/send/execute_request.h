@@ -19,8 +19,8 @@ struct PreRequestOutcome {
 };
 
 // Fills the context for one execution: the URL text, the jar from the cookie lines when it is
-// empty, and the lines it starts with.
-RunContext build_outgoing_request(const RunContext &context, const RequestState &request,
+// empty, and the lines it starts with. A caller done with its context moves it in.
+RunContext build_outgoing_request(RunContext context, const RequestState &request,
                                   const std::optional<std::vector<std::string>> &cookie_lines);
 
 // The before-request scripts of every scope, on `request` (unexpanded). Without a script that
@@ -49,8 +49,8 @@ struct ExecutionTrace {
 // tab's request with its templates not yet expanded.
 transport::ExchangeResult
 execute_request(const RequestState &request,
-                const std::optional<std::vector<std::string>> &cookie_lines,
-                const RunContext &context, ExecutionTrace *trace = nullptr);
+                const std::optional<std::vector<std::string>> &cookie_lines, RunContext context,
+                ExecutionTrace *trace = nullptr);
 
 // The after-response phase on a finished record: captures into the store, then the scripts,
 // assertion rows and tests of every scope; cookie lines follow the jar.
