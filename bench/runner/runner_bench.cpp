@@ -5,6 +5,7 @@
 // newman's path, newman runs the same 1,000 requests and the two times and their ratio are printed.
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
+#include "app/transport/http_client.h"
 #include "domain/json/writer.h"
 #include "features/request/send/run_summary.h"
 #include "features/request/send/send_road.h"
@@ -154,6 +155,11 @@ public:
       runner::active_runner_tab(a)->deselected.insert(left_out.begin(), left_out.end());
     });
     send::attach_send_road(test_.app(), *entity_);
+    // The transfer library opens at a process's first send. bench_send's timed sends begin
+    // with it open, so a run starts with it open too.
+    if (!transport::HttpClient::default_client().send({"GET", nginx().http_url("/item.json"), {},
+                                                       std::nullopt, 0}))
+      std::fprintf(stderr, "the warm-up send failed\n");
     if (drawn) {
       window_.emplace(test_.open(*entity_, {1280, 800}));
       // The headless platform draws at once whenever a frame is asked for; a display draws a
