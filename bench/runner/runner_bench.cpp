@@ -157,8 +157,8 @@ public:
     send::attach_send_road(test_.app(), *entity_);
     // The transfer library opens at a process's first send. bench_send's timed sends begin
     // with it open, so a run starts with it open too.
-    if (!transport::HttpClient::default_client().send({"GET", nginx().http_url("/item.json"), {},
-                                                       std::nullopt, 0}))
+    if (!transport::HttpClient::default_client().send(
+            {"GET", nginx().http_url("/item.json"), {}, std::nullopt, 0}))
       std::fprintf(stderr, "the warm-up send failed\n");
     if (drawn) {
       window_.emplace(test_.open(*entity_, {1280, 800}));
