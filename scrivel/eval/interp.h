@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -205,10 +206,13 @@ public:
   Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref, std::span<Dynamic> args,
                         Position pos, Dynamic &out);
   std::shared_ptr<const ResolvedFn> resolve_script(std::uint64_t hash) const;
-  // Whether a plain call of name (its hash for args' count) finds neither a script function
-  // nor a native one, and so would only fail as a missing function.
-  bool finds_no_function(std::string_view name, std::uint64_t hash, std::span<Dynamic *const> args,
-                         bool first_by_ref) const;
+  // Whether getter `name` ("get$...", `hash` its call hash) finds neither a script function nor
+  // a native one for `args`, and so would only fail as a missing getter.
+  bool finds_no_getter(std::string_view name, std::uint64_t hash, std::span<Dynamic *const> args,
+                       bool first_by_ref) const;
+  // The first argument held in a cell being written, which a call refuses; none if no such.
+  static std::optional<std::size_t> written_argument(std::span<Dynamic *const> args,
+                                                     bool first_by_ref);
   // The failure of getter `name` ("get$...") that no function for the receiver's type answers.
   EvalErrorPtr missing_getter_error(std::string_view name, const Dynamic &receiver,
                                     Position pos) const;

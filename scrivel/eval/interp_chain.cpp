@@ -694,7 +694,7 @@ Flow ChainWalk::get_property(const ChainLink &l, bool by_ref, Dynamic &out) {
   Dynamic *gargv[1] = {cur_};
   // Most host objects' properties have no getter and are read by indexing: the getter's
   // failure (its message) is made only when indexing fails too.
-  if (l.getter_hash && in_.finds_no_function(l.getter.view(), l.getter_hash, gargv, by_ref)) {
+  if (l.getter_hash && in_.finds_no_getter(l.getter.view(), l.getter_hash, gargv, by_ref)) {
     TRY_FLOW(in_.tick(l.pos));
     Dynamic key = Dynamic::from_string(l.name);
     Dynamic *iargv[2] = {cur_, &key};

@@ -183,15 +183,24 @@ EvalErrorPtr Interp::missing_getter_error(std::string_view name, const Dynamic &
                               pos);
 }
 
+std::optional<std::size_t> Interp::written_argument(std::span<Dynamic *const> args,
+                                                    bool first_by_ref) {
+  for (std::size_t i = first_by_ref && !args.empty() ? 1 : 0; i < args.size(); ++i)
+    if (args[i]->is_shared() && args[i]->as_shared().writing() && !args[i]->as_shared().reference)
+      return i;
+  return std::nullopt;
+}
+
 Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool has_script,
                                std::uint64_t script_hash, std::uint64_t native_hash,
                                std::span<Dynamic *const> args, bool first_by_ref, bool is_method,
                                BinOp op, Position pos, Dynamic &out) {
-  for (std::size_t i = first_by_ref && !args.empty() ? 1 : 0, k = 1; i < args.size(); ++i, ++k)
-    if (args[i]->is_shared() && args[i]->as_shared().writing() && !args[i]->as_shared().reference)
-      return fail(EvalError::with_text(ErrorKind::ErrorDataRace, "argument #" + std::to_string(k) +
-                                                                     " of function '" +
-                                                                     std::string(name) + "'"));
+  if (auto i = written_argument(args, first_by_ref)) {
+    const std::size_t k = *i + 1 - (first_by_ref && !args.empty() ? 1 : 0);
+    return fail(EvalError::with_text(ErrorKind::ErrorDataRace, "argument #" + std::to_string(k) +
+                                                                   " of function '" +
+                                                                   std::string(name) + "'"));
+  }
   ++call_level;
   struct Lower {
     std::uint64_t &level;

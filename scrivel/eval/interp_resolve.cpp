@@ -174,17 +174,14 @@ std::shared_ptr<const ResolvedFn> Interp::resolve_native(std::uint64_t native_ha
   return fn;
 }
 
-bool Interp::finds_no_function(std::string_view name, std::uint64_t hash,
-                               std::span<Dynamic *const> args, bool first_by_ref) const {
-  // An argument in a cell being written is refused before any look-up.
-  for (std::size_t i = first_by_ref && !args.empty() ? 1 : 0; i < args.size(); ++i)
-    if (args[i]->is_shared() && args[i]->as_shared().writing() && !args[i]->as_shared().reference)
-      return false;
+bool Interp::finds_no_getter(std::string_view name, std::uint64_t hash,
+                             std::span<Dynamic *const> args, bool first_by_ref) const {
+  // Such an argument is refused before any look-up.
+  if (written_argument(args, first_by_ref))
+    return false;
   if (has_script_hash_by_name(name))
     if (auto fn = resolve_script(hash); fn && fn->script)
       return false;
-  if (args.size() == 1 && (name == "type_of" || name == "is_shared"))
-    return false;
   return !resolve_native(hash, args);
 }
 
