@@ -8,6 +8,7 @@
 #include "support/scripted_server.h"
 #include "support/silent_server.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,9 +19,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -628,6 +632,194 @@ TEST(HttpClient, ASinkReceivesTheFinalHeadThenTheBody) {
   EXPECT_TRUE(r->body.empty());
   EXPECT_EQ(sink.heads, std::vector<std::uint16_t>{200});
   EXPECT_EQ(sink.body.size(), 100000u);
+}
+
+} // namespace
+} // namespace selvor::transport
+
+namespace selvor::transport {
+namespace {
+
+// A loopback server that answers each connection, one after another, with `head` and the
+// first `sent` bytes of `body`, then hangs up, or with `hold` keeps the connection open. The
+// head and the body's first bytes go out alone: a client reading all that has come finds the
+// rest still on its way, as from a server that reads the body from its disk.
+class LargeBodyServer {
+public:
+  LargeBodyServer(const std::string &head, const std::string &body, std::size_t sent, bool hold)
+      : reply_(head + body.substr(0, sent)), first_(std::min(reply_.size(), head.size() + 65536)),
+        hold_(hold) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 8) != 0)
+      throw std::runtime_error("the large-body server could not listen on loopback");
+    socklen_t len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LargeBodyServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/large"; }
+  int accepted() const { return accepted_; }
+
+private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0)
+        continue;
+      const int c = accept(listener_, nullptr, nullptr);
+      ++accepted_;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const auto n = read(c, buf, sizeof buf);
+        if (n <= 0)
+          break;
+        request.append(buf, static_cast<std::size_t>(n));
+      }
+      for (std::size_t at = 0; at < reply_.size();) {
+        const std::size_t until = at < first_ ? first_ : reply_.size();
+        const auto n = write(c, reply_.data() + at, until - at);
+        if (n <= 0)
+          break;
+        at += static_cast<std::size_t>(n);
+        if (at == first_)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      while (hold_ && !stop_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      close(c);
+    }
+  }
+  std::string reply_;
+  std::size_t first_;
+  bool hold_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> accepted_ = 0;
+  std::thread thread_;
+};
+
+// Keeps the body as it comes, through copies or reads into its own memory, and raises the
+// cancel flag once `cancel_after` bytes are in.
+struct KeepingSink : ResponseSink {
+  bool reads = true;
+  std::uint64_t cancel_after = UINT64_MAX;
+  std::atomic<bool> *cancel = nullptr;
+  std::string body;
+  std::size_t copied = 0, filled = 0;
+  void head(std::uint16_t, const std::vector<std::pair<std::string, std::string>> &) override {}
+  bool chunk(std::string_view bytes) override {
+    body += bytes;
+    copied += bytes.size();
+    arrived();
+    return true;
+  }
+  bool takes_reads() const override { return reads; }
+  bool fill(std::size_t most, const std::function<std::size_t(std::span<char>)> &read) override {
+    const std::size_t size = body.size();
+    body.resize(size + most);
+    const std::size_t n = read(std::span<char>(body.data() + size, most));
+    body.resize(size + n);
+    filled += n;
+    arrived();
+    return true;
+  }
+  void arrived() {
+    if (cancel && body.size() >= cancel_after)
+      *cancel = true;
+  }
+};
+
+// A large plain body is read from the connection straight into a sink that takes reads, with
+// the library's checks kept: the announced length, the cancel flag, the stall clock. Coded
+// bodies, a HEAD's announced length and sinks that take only copies stay on the library's road.
+TEST(HttpClient, ALargePlainBodyIsReadStraightIntoASinkThatTakesReads) {
+  std::string body(20u << 20, '\0');
+  std::uint32_t x = 2463534242u; // bytes that show any byte out of place
+  for (char &c : body) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  const std::string plain = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nContent-Type: application/octet-stream\r\n\r\n";
+  std::string chunked_body;
+  for (std::size_t at = 0; at < body.size(); at += 1u << 20)
+    chunked_body += fmt::format("{:x}\r\n", std::min<std::size_t>(1u << 20, body.size() - at)) +
+                    body.substr(at, 1u << 20) + "\r\n";
+  chunked_body += "0\r\n\r\n";
+  struct Case {
+    std::string name, head, served;
+    std::size_t sent;
+    bool hold, sink_reads, cancel;
+    std::string method;
+    std::string error; // empty: the exchange succeeds with the whole body
+    bool filled;       // most of the body came through reads
+  } cases[] = {
+      {"whole", plain, body, body.size(), false, true, false, "GET", "", true},
+      {"a sink that takes copies", plain, body, body.size(), false, false, false, "GET", "", false},
+      {"closed early", plain, body, 18u << 20, false, true, false, "GET",
+       "closed before the whole response arrived", true},
+      {"stalled", plain, body, 18u << 20, true, true, false, "GET", "timed out after 1 second",
+       true},
+      {"cancelled", plain, body, body.size(), true, true, true, "GET", "The request was cancelled.",
+       true},
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunked_body,
+       chunked_body.size(), false, true, false, "GET", "", false},
+      {"HEAD", plain, body, 0, true, true, false, "HEAD", "", false},
+  };
+  for (const Case &c : cases) {
+    LargeBodyServer server(c.head, c.served, c.sent, c.hold);
+    std::atomic<bool> cancel{false};
+    KeepingSink sink;
+    sink.reads = c.sink_reads;
+    if (c.cancel) {
+      sink.cancel = &cancel;
+      sink.cancel_after = 5u << 20;
+    }
+    SendOptions options;
+    options.cancel = &cancel;
+    options.sink = &sink;
+    HttpRequest request{c.method, server.url(), {}, std::nullopt, 0};
+    request.stall_timeout_secs = 1;
+    auto r = HttpClient::default_client().send(request, options);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r) << c.name;
+      EXPECT_NE(r.error().message.find(c.error), std::string::npos) << c.name << ": " << r.error();
+      EXPECT_GT(sink.filled, 0u) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.name << ": " << r.error();
+    EXPECT_EQ(r->status, 200) << c.name;
+    const std::string expected = c.method == "HEAD" ? "" : body;
+    EXPECT_TRUE(sink.body == expected) << c.name << ": " << sink.body.size() << " bytes";
+    if (c.filled)
+      EXPECT_GT(sink.filled, sink.copied) << c.name;
+    else
+      EXPECT_EQ(sink.filled, 0u) << c.name;
+    // The connection read past the library is not handed to the next exchange.
+    if (c.name == "whole") {
+      KeepingSink again;
+      SendOptions next;
+      next.cancel = &cancel;
+      next.sink = &again;
+      auto second = HttpClient::default_client().send(request, next);
+      ASSERT_TRUE(second) << second.error();
+      EXPECT_TRUE(again.body == body);
+      EXPECT_EQ(server.accepted(), 2);
+    }
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -146,9 +147,27 @@ void StreamChannel::reserve_body(std::size_t bytes) {
 }
 
 void StreamChannel::append_body(std::string_view bytes) {
-  make_room(bytes.size());
+  write_body(bytes.size(), [bytes](std::span<char> room) {
+    std::memcpy(room.data(), bytes.data(), bytes.size());
+    return bytes.size();
+  });
+}
+
+void StreamChannel::read_body(std::size_t most,
+                              const std::function<std::size_t(std::span<char>)> &read) {
+  // Read straight into the block, the bytes come without a copy, and the transfer thread backs
+  // each stretch itself before it reads there: a backer beside it only contends with it and the
+  // server for the same memory (measured: a third more CPU a send, and a slower server).
+  stop_backing();
+  write_body(most, read);
+}
+
+void StreamChannel::write_body(std::size_t most,
+                               const std::function<std::size_t(std::span<char>)> &write) {
+  make_room(most);
   // The pages ahead are backed a stretch at a time: one call for many faults.
-  const std::size_t end = block_->size() + bytes.size();
+  const std::size_t size = block_->size();
+  const std::size_t end = size + most;
   populated_ = std::max(populated_, backed_.load(std::memory_order_acquire));
   if (end > populated_) {
     constexpr std::size_t stretch = 1u << 20; // about one read: longer stretches measured slower
@@ -163,8 +182,11 @@ void StreamChannel::append_body(std::string_view bytes) {
       platform::populate_pages(block_->data() + from, until - from);
     populated_ = until;
   }
-  // Past the published length: no reader looks there.
-  block_->append(bytes);
+  // Past the published length: no reader looks there. Within the capacity, so the block stays
+  // where readers hold it.
+  block_->resize_and_overwrite(end, [&](char *data, std::size_t) {
+    return size + std::min(most, write(std::span<char>(data + size, most)));
+  });
   // Sequentially consistent with the backer's `resume_at_` and `written_`: either it sees these
   // bytes or this sees where it waits.
   written_.store(block_->size());

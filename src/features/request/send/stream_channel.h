@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -65,6 +67,9 @@ public:
   // Called by the transfer thread only.
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
+  // Lets `read` put at most `most` bytes straight into the body's block; keeps those it says
+  // it wrote.
+  void read_body(std::size_t most, const std::function<std::size_t(std::span<char>)> &read);
   // No more bytes come: the pages still ahead are left unbacked, and what came is read to
   // its end unless the body is not wanted (a cancel).
   void end_body(bool read_to_end = true);
@@ -99,6 +104,7 @@ private:
 
   // Makes room for `more` bytes: a larger block when this one is full.
   void make_room(std::size_t more);
+  void write_body(std::size_t most, const std::function<std::size_t(std::span<char>)> &write);
   // The transfer thread's block, and its bytes' start; set under `body_mutex_`, which readers
   // take to copy them with the published length.
   std::shared_ptr<std::string> block_;
