@@ -3,8 +3,10 @@
 beside its anchor's with the ratio, the goal and the machine's load. Each side is a Google
 Benchmark of a built program ("bench:FOLDER:NAME": bench_FOLDER of the build folder, its real
 time; "benchcpu:FOLDER:NAME": its CPU time, beside an anchor that reports its own CPU time),
-a shell command ("cmd:...", its wall time) or a command that prints its own milliseconds
-last ("ms:..."). PIN="taskset -c 1" runs both sides on one CPU. A goal is "<= 50 ms" (our
+a shell command ("cmd:...", its wall time), a command that prints its own milliseconds
+last ("ms:...") or a counter in milliseconds of a Google Benchmark ("counter:FOLDER:NAME:COUNTER",
+for a benchmark that times its anchor beside it: when both sides of a row name one benchmark, a
+round runs it once and reads both from that run). PIN="taskset -c 1" runs both sides on one CPU. A goal is "<= 50 ms" (our
 median) or "<= 1.5x" (ours over the anchor's). With --each, every round is printed with its
 ratio, and the worst round beside the medians: a ratio goal is then judged by that round.
 
@@ -34,7 +36,23 @@ def program_path(build, folder):
     return path
 
 
-def run_side(side, build):
+def benchmark_run(program, name, cache):
+    """The first iteration run of benchmark `name`, run once a round."""
+    key = (program, name)
+    if key not in cache:
+        out = subprocess.run(
+            PIN + [program, f"--benchmark_filter=^{name}$", "--benchmark_format=json"],
+            check=True, capture_output=True, text=True).stdout
+        runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
+        if not runs:
+            raise SystemExit(f"{program} has no benchmark {name}")
+        if "error_message" in runs[0]:
+            raise SystemExit(f"{name}: {runs[0]['error_message']}")
+        cache[key] = runs[0]
+    return cache[key]
+
+
+def run_side(side, build, cache):
     kind, _, rest = side.partition(":")
     if kind == "ms":
         out = subprocess.run(PIN + ["bash", "-c", rest], check=True, capture_output=True,
@@ -46,19 +64,18 @@ def run_side(side, build):
         return (time.perf_counter() - start) * 1000
     if kind in ("bench", "benchcpu"):
         folder, _, name = rest.partition(":")
-        program = program_path(build, folder)
-        out = subprocess.run(
-            PIN + [program, f"--benchmark_filter=^{name}$", "--benchmark_format=json"],
-            check=True, capture_output=True, text=True).stdout
-        runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-        if not runs:
-            raise SystemExit(f"{program} has no benchmark {name}")
-        if "error_message" in runs[0]:
-            raise SystemExit(f"{name}: {runs[0]['error_message']}")
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[runs[0]["time_unit"]]
-        return runs[0]["cpu_time" if kind == "benchcpu" else "real_time"] * scale
-    raise SystemExit(f"a side is bench:FOLDER:NAME, benchcpu:FOLDER:NAME, cmd:COMMAND or "
-                     f"ms:COMMAND, not {side!r}")
+        run = benchmark_run(program_path(build, folder), name, cache)
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[run["time_unit"]]
+        return run["cpu_time" if kind == "benchcpu" else "real_time"] * scale
+    if kind == "counter":
+        folder, _, rest = rest.partition(":")
+        name, _, counter = rest.rpartition(":")
+        run = benchmark_run(program_path(build, folder), name, cache)
+        if counter not in run:
+            raise SystemExit(f"{name} has no counter {counter}")
+        return float(run[counter])
+    raise SystemExit(f"a side is bench:FOLDER:NAME, benchcpu:FOLDER:NAME, "
+                     f"counter:FOLDER:NAME:COUNTER, cmd:COMMAND or ms:COMMAND, not {side!r}")
 
 
 def verdict(goal, ours, anchor):
@@ -83,7 +100,7 @@ def main():
     build = args.build or os.path.join(HERE, "..", "build", "release")
     for row in args.rows:
         for side in row.split("|")[1:3]:
-            if side.startswith(("bench:", "benchcpu:")):
+            if side.startswith(("bench:", "benchcpu:", "counter:")):
                 program_path(build, side.split(":")[1])
     load = os.getloadavg()
     print(f"load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} CPUs, "
@@ -93,8 +110,9 @@ def main():
         label, ours_side, anchor_side, goal = row.split("|")
         ours, anchor = [], []
         for k in range(args.rounds):
-            ours.append(run_side(ours_side, build))
-            anchor.append(run_side(anchor_side, build))
+            cache = {}
+            ours.append(run_side(ours_side, build, cache))
+            anchor.append(run_side(anchor_side, build, cache))
             if args.each:
                 print(f"{'  round ' + str(k + 1):<44} {ours[-1]:>10.2f} {anchor[-1]:>10.2f} "
                       f"{ours[-1] / anchor[-1]:>6.2f}x")

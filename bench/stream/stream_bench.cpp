@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/resource.h>
 #include <utility>
 
@@ -93,59 +94,93 @@ double cpu_ms(int who) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// What the sends of one benchmark spent, for its counters.
+struct SendCosts {
+  double longest_tick_ms = 0;
+  double cpu_ms = 0;
+  double main_cpu_ms = 0;
+  int sends = 0;
+};
+
+// One streamed send of `url` in a fresh window, from the send until the response is in the tab
+// (opening and closing the window are not part of it); its seconds, or none when the body did
+// not arrive whole.
+std::optional<double> timed_send(const std::string &url, std::size_t bytes, SendCosts &costs) {
+  auto window = std::make_unique<Window>();
+  Window &w = *window;
+  const auto start = Clock::now();
+  const double cpu_at_send = cpu_ms(RUSAGE_SELF), main_cpu_at_send = cpu_ms(RUSAGE_THREAD);
+  w.app().settings.stream_responses = true;
+  shell::new_request_tab(w.app().shell);
+  shell::active_request_tab_mut(w.app().shell)->request.url = url;
+  (void)w.entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { send::send_request(a); });
+  // As the window runs: a tick every 40 ms, and at once whatever another thread posts to the
+  // main thread, the end of the send among it.
+  auto next_tick = Clock::now() + tick;
+  while (!w.app().sends.sending.empty()) {
+    auto tick_start = Clock::now();
+    w.test.run_until_parked();
+    costs.longest_tick_ms =
+        std::max(costs.longest_tick_ms,
+                 std::chrono::duration<double, std::milli>(Clock::now() - tick_start).count());
+    if (!w.posted->wait_until(next_tick)) {
+      w.test.advance_clock(tick);
+      next_tick += tick;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  costs.cpu_ms += cpu_ms(RUSAGE_SELF) - cpu_at_send;
+  costs.main_cpu_ms += cpu_ms(RUSAGE_THREAD) - main_cpu_at_send;
+  ++costs.sends;
+  const auto &r = w.app().shell.tabs.request_tabs.back().last_response;
+  if (!r || r->size_bytes != bytes)
+    return std::nullopt;
+  return seconds;
+}
+
+// The first send of a process opens the transfer library and starts its threads; the window
+// does that once in its life, so one small send before the timing.
+void warm_up_sends() {
+  static const bool warm = [] {
+    SendCosts ignored;
+    (void)timed_send(nginx().http_url("/index.html"), 17, ignored);
+    return true;
+  }();
+  (void)warm;
+}
+
+void report(benchmark::State &state, const SendCosts &costs) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
+  state.counters["longest_tick_ms"] = costs.longest_tick_ms;
+  // Per send, all of this process's threads and the main thread's share: on a loaded machine
+  // the CPU a send spends varies far less than its wall time.
+  const auto sends = static_cast<double>(std::max(costs.sends, 1));
+  state.counters["cpu_ms"] = costs.cpu_ms / sends;
+  state.counters["main_cpu_ms"] = costs.main_cpu_ms / sends;
+}
+
+std::string curl_command() {
+  return fmt::format("curl -s -o /dev/null {} > /dev/null 2>&1", nginx().http_url("/big.bin"));
+}
+
 void BM_StreamedSend256MiB(benchmark::State &state) {
   const std::string url = nginx().http_url("/big.bin");
-  double longest_tick_ms = 0;
-  double cpu = 0, main_cpu = 0;
+  warm_up_sends();
+  SendCosts costs;
   for (auto _ : state) {
-    // Timed from the send until the response is in the tab: opening and closing the window
-    // are not part of it.
-    state.PauseTiming();
-    auto window = std::make_unique<Window>();
-    state.ResumeTiming();
-    Window &w = *window;
-    const double cpu_at_send = cpu_ms(RUSAGE_SELF), main_cpu_at_send = cpu_ms(RUSAGE_THREAD);
-    w.app().settings.stream_responses = true;
-    shell::new_request_tab(w.app().shell);
-    shell::active_request_tab_mut(w.app().shell)->request.url = url;
-    (void)w.entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { send::send_request(a); });
-    // As the window runs: a tick every 40 ms, and at once whatever another thread posts to the
-    // main thread, the end of the send among it.
-    auto next_tick = Clock::now() + tick;
-    while (!w.app().sends.sending.empty()) {
-      auto start = Clock::now();
-      w.test.run_until_parked();
-      longest_tick_ms = std::max(
-          longest_tick_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      if (!w.posted->wait_until(next_tick)) {
-        w.test.advance_clock(tick);
-        next_tick += tick;
-      }
-    }
-    cpu += cpu_ms(RUSAGE_SELF) - cpu_at_send;
-    main_cpu += cpu_ms(RUSAGE_THREAD) - main_cpu_at_send;
-    const auto &r = w.app().shell.tabs.request_tabs.back().last_response;
-    if (!r || r->size_bytes != body_bytes) {
+    const auto seconds = timed_send(url, body_bytes, costs);
+    if (!seconds) {
       state.SkipWithError("the body did not arrive whole");
       return;
     }
-    state.PauseTiming();
-    window.reset();
-    state.ResumeTiming();
+    state.SetIterationTime(*seconds);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
-  state.counters["longest_tick_ms"] = longest_tick_ms;
-  // Per send, all of this process's threads and the main thread's share: on a loaded machine
-  // the CPU a send spends varies far less than its wall time.
-  const auto sends = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = cpu / sends;
-  state.counters["main_cpu_ms"] = main_cpu / sends;
+  report(state, costs);
 }
-BENCHMARK(BM_StreamedSend256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StreamedSend256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_CurlCommandLine256MiB(benchmark::State &state) {
-  const std::string command =
-      fmt::format("curl -s -o /dev/null {} > /dev/null 2>&1", nginx().http_url("/big.bin"));
+  const std::string command = curl_command();
   const double cpu_before = cpu_ms(RUSAGE_CHILDREN);
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) {
@@ -158,6 +193,52 @@ void BM_CurlCommandLine256MiB(benchmark::State &state) {
       (cpu_ms(RUSAGE_CHILDREN) - cpu_before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CurlCommandLine256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The two side by side from one server: a send and a curl fetch in turn, the first of each pair
+// changing sides, so that both meet the same server at the same moments. Each process starts an
+// nginx of its own, and how fast one serves swings by a fifth between processes (where the
+// system places it beside its client). The iteration's time is the send's; `curl_ms` is the
+// fetches' mean and `ratio` the one over the other.
+void BM_StreamedSendBesideCurl256MiB(benchmark::State &state) {
+  const std::string url = nginx().http_url("/big.bin");
+  const std::string command = curl_command();
+  warm_up_sends();
+  SendCosts costs;
+  double sends_s = 0, curl_s = 0;
+  bool curl_first = false;
+  for (auto _ : state) {
+    const auto fetch = [&] {
+      const auto start = Clock::now();
+      const bool fetched = std::system(command.c_str()) == 0;
+      curl_s += std::chrono::duration<double>(Clock::now() - start).count();
+      return fetched;
+    };
+    if (curl_first && !fetch()) {
+      state.SkipWithError("curl failed");
+      return;
+    }
+    const auto seconds = timed_send(url, body_bytes, costs);
+    if (!seconds) {
+      state.SkipWithError("the body did not arrive whole");
+      return;
+    }
+    if (!curl_first && !fetch()) {
+      state.SkipWithError("curl failed");
+      return;
+    }
+    curl_first = !curl_first;
+    sends_s += *seconds;
+    state.SetIterationTime(*seconds);
+  }
+  report(state, costs);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["curl_ms"] = curl_s * 1e3 / n;
+  state.counters["ratio"] = sends_s / curl_s;
+}
+BENCHMARK(BM_StreamedSendBesideCurl256MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 void BM_ApplyResponseWith10000Requests(benchmark::State &state) {
   Window w;
