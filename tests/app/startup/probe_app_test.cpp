@@ -60,9 +60,9 @@ TEST(ProgramStart, AFreshStartMapsNoLibraryOpenedOnFirstUse) {
   const std::string maps =
       support::read_text_file("/proc/" + std::to_string(child->pid()) + "/maps");
   child->stop();
-  for (const char *library : {"libcurl.so", "libcrypto.so", "libssl.so", "libarchive.so",
-                              "libsecret-1.so", "libpsl.so", "libsqlite3.so", "libargon2.so",
-                              "libsodium.so", "libyaml-0.so", "libtree-sitter.so"})
+  for (const char *library :
+       {"libcurl.so", "libcrypto.so", "libssl.so", "libarchive.so", "libsecret-1.so", "libpsl.so",
+        "libsqlite3.so", "libargon2.so", "libsodium.so", "libyaml-0.so", "libtree-sitter.so"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
