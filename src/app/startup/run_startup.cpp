@@ -48,13 +48,14 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
   startup_trace_mark("essential loaded");
   auto window_options =
       main_window_options(app.platform().primary_display_bounds(), release_channel());
+  auto keymap = std::move(essentials.keymap);
   auto held = std::make_shared<StartupEssentials>(std::move(essentials));
   std::optional<gui::Entity<SelvorApp>> built;
   auto opened = app.open_window(window_options, [&](gui::Window &window) {
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
     auto entity = app.create<SelvorApp>(std::move(root));
-    start_app_keymap(app, entity, options->data_folder);
+    start_app_keymap(app, entity, options->data_folder, std::move(keymap));
     send::attach_send_road(app, entity, options->data_folder);
     attach_git_panel(app, entity);
     register_app_lifecycle_hooks(app, entity);
@@ -107,7 +108,13 @@ void begin_essential_loads(StartupOptions &options) {
   try {
     options.essentials =
         std::async(std::launch::async, [services = options.services, folder = options.data_folder] {
-          return load_essentials(services, folder);
+          auto essentials = load_essentials(services, folder);
+          // The key bindings are built here too, while the main thread is busy with Qt; the
+          // window's build takes them only if keymap.json has not changed since.
+          essentials.keymap =
+              prepare_keymap(folder / "keymap.json", essentials.profile.settings.keymap_preset);
+          startup_trace_mark("keymap built");
+          return essentials;
         });
   } catch (const std::system_error &) {
     // No thread to be had: the launch does the loads itself, as without this.

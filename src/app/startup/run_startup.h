@@ -22,7 +22,8 @@ struct StartupOptions {
 };
 
 // Begins the essential loads of `options` on a thread of their own, so that the data folder is
-// read while the platform starts; on_app_launched takes them from there.
+// read while the platform starts; on_app_launched takes them from there. The thread also
+// builds the key bindings: register the actions first (register_selvor_actions).
 void begin_essential_loads(StartupOptions &options);
 
 // The eight embedded fonts, in their order, registered in one call; false on failure.
