@@ -42,8 +42,8 @@ constexpr std::array<std::string_view, 8> embedded_font_paths{
   std::exit(1);
 }
 
-gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
-                            std::shared_ptr<StartupOptions> options) {
+gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_future<bool> fonts,
+                            gui::App &app, std::shared_ptr<StartupOptions> options) {
   StartupEssentials essentials = co_await loads;
   startup_trace_mark("essential loaded");
   auto window_options =
@@ -52,6 +52,9 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
   auto held = std::make_shared<StartupEssentials>(std::move(essentials));
   std::optional<gui::Entity<SelvorApp>> built;
   auto opened = app.open_window(window_options, [&](gui::Window &window) {
+    // The platform's window is made by now; what the root shows is laid out with the fonts.
+    if (!fonts.get())
+      fatal("failed to register embedded fonts");
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
     auto entity = app.create<SelvorApp>(std::move(root));
@@ -138,10 +141,24 @@ void on_app_launched(gui::App &app, StartupOptions options) {
       }
     return essentials;
   });
-  if (!register_embedded_fonts(app))
-    fatal("failed to register embedded fonts");
-  startup_trace_mark("fonts registered");
-  run_startup(std::move(loads), app, shared).detach();
+  // The fonts are registered on a thread of their own while the main thread makes the window;
+  // the loop's first turn, where Qt's D-Bus thread may fork, has passed by now.
+  auto register_fonts = [&app] {
+    const bool registered = register_embedded_fonts(app);
+    startup_trace_mark("fonts registered");
+    return registered;
+  };
+  // Made here: the text system is created on first use, and the fonts thread must not be first.
+  (void)app.text_system();
+  std::shared_future<bool> fonts;
+  try {
+    fonts = std::async(std::launch::async, register_fonts).share();
+  } catch (const std::system_error &) {
+    std::promise<bool> here;
+    here.set_value(register_fonts());
+    fonts = here.get_future().share();
+  }
+  run_startup(std::move(loads), std::move(fonts), app, shared).detach();
 }
 
 void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &entity) {
