@@ -24,6 +24,18 @@ pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(TREESITTER REQUIRED IMPORTED_TARGET tree-sitter)
 
+# libsodium, libyaml and tree-sitter link from their archives where the packages ship them:
+# the program then loads three libraries fewer at each start, whose symbols the loader would
+# otherwise look up, at no cost once it runs.
+foreach(dep SODIUM YAML TREESITTER)
+  find_library(${dep}_ARCHIVE NAMES lib${${dep}_LIBRARIES}.a HINTS ${${dep}_LIBRARY_DIRS}
+               NO_CACHE)
+  if(${dep}_ARCHIVE)
+    set_property(TARGET PkgConfig::${dep} PROPERTY INTERFACE_LINK_LIBRARIES ${${dep}_ARCHIVE}
+                 Threads::Threads)
+  endif()
+endforeach()
+
 if(NOT TARGET rapidjson)
   add_library(rapidjson INTERFACE)
   target_include_directories(rapidjson INTERFACE ${RapidJSON_INCLUDE_DIRS} ${RAPIDJSON_INCLUDE_DIRS})

@@ -5,6 +5,7 @@
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,12 +32,21 @@ double resident_mib(int pid) {
   return 0;
 }
 
+// Xvfb resets itself each time its last client leaves, and the next round's connection then
+// waits for the reset (7 to 17 ms of the server's time after each round): a desktop's server,
+// which always has other clients, never does that. The benchmark holds a connection throughout.
+struct HeldDisplay {
+  xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+  ~HeldDisplay() { xcb_disconnect(connection); }
+};
+
 // Launches the program once a round until `marker` holds "first frame".
 void run_until_first_frame(benchmark::State &state, const std::string &program, bool selvor) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X server: run under xvfb-run");
     return;
   }
+  static const HeldDisplay held;
   double rss = 0;
   for (auto _ : state) {
     const support::TempDir dir;

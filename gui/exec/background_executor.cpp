@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,8 @@ Task<void> BackgroundExecutor::timer(Duration d) {
   return Task<void>(state);
 }
 
+// Threads are made as work arrives, up to the cap: a start posts little, and each thread made
+// before the first frame is time the window waits for.
 struct ThreadPool::Impl {
   struct Delayed {
     std::chrono::steady_clock::time_point when;
@@ -26,21 +29,43 @@ struct ThreadPool::Impl {
   std::deque<std::function<void()>> work;
   std::vector<Delayed> delayed;
   bool stopping = false;
+  unsigned cap = 0;
+  // Workers waiting for work that none has yet taken.
+  std::size_t idle = 0;
   std::vector<std::thread> workers;
   std::thread timer;
 
-  void worker_loop() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock lock(mutex);
-        work_cv.wait(lock, [&] { return stopping || !work.empty(); });
-        if (stopping)
-          return;
-        fn = std::move(work.front());
-        work.pop_front();
+  // Queues `fn`, with a new worker when every idle one already has work coming. Without a
+  // thread to be had, the work waits for a worker there is; with none at all, it fails.
+  void enqueue_locked(std::function<void()> fn) {
+    work.push_back(std::move(fn));
+    if (!stopping && work.size() > idle && workers.size() < cap) {
+      try {
+        workers.emplace_back([this] { worker_loop(); });
+      } catch (const std::system_error &) {
+        if (workers.empty()) {
+          work.pop_back();
+          throw;
+        }
       }
+    }
+    work_cv.notify_one();
+  }
+
+  void worker_loop() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      ++idle;
+      work_cv.wait(lock, [&] { return stopping || !work.empty(); });
+      --idle;
+      if (stopping)
+        return;
+      auto fn = std::move(work.front());
+      work.pop_front();
+      lock.unlock();
       fn();
+      fn = nullptr;
+      lock.lock();
     }
   }
 
@@ -54,9 +79,13 @@ struct ThreadPool::Impl {
       auto first = std::min_element(delayed.begin(), delayed.end(),
                                     [](auto &a, auto &b) { return a.when < b.when; });
       if (first->when <= std::chrono::steady_clock::now()) {
-        work.push_back(std::move(first->fn));
+        auto fn = std::move(first->fn);
         delayed.erase(first);
-        work_cv.notify_one();
+        try {
+          enqueue_locked(std::move(fn));
+        } catch (const std::system_error &) {
+          // No thread to run it on: the task waiting for it is abandoned.
+        }
         continue;
       }
       timer_cv.wait_until(lock, first->when);
@@ -65,11 +94,7 @@ struct ThreadPool::Impl {
 };
 
 ThreadPool::ThreadPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
-  if (threads == 0)
-    threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-  for (unsigned i = 0; i < threads; ++i)
-    impl_->workers.emplace_back([this] { impl_->worker_loop(); });
-  impl_->timer = std::thread([this] { impl_->timer_loop(); });
+  impl_->cap = threads != 0 ? threads : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
 }
 
 ThreadPool::~ThreadPool() {
@@ -81,23 +106,23 @@ ThreadPool::~ThreadPool() {
   impl_->timer_cv.notify_all();
   for (auto &t : impl_->workers)
     t.join();
-  impl_->timer.join();
+  if (impl_->timer.joinable())
+    impl_->timer.join();
   // Unrun work is dropped here, which abandons the tasks waiting for it.
   impl_->work.clear();
   impl_->delayed.clear();
 }
 
 void ThreadPool::post(std::function<void()> fn) {
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->work.push_back(std::move(fn));
-  }
-  impl_->work_cv.notify_one();
+  std::lock_guard lock(impl_->mutex);
+  impl_->enqueue_locked(std::move(fn));
 }
 
 void ThreadPool::post_after(Duration d, std::function<void()> fn) {
   {
     std::lock_guard lock(impl_->mutex);
+    if (!impl_->timer.joinable())
+      impl_->timer = std::thread([this] { impl_->timer_loop(); });
     impl_->delayed.push_back({std::chrono::steady_clock::now() + d, std::move(fn)});
   }
   impl_->timer_cv.notify_one();

@@ -39,7 +39,8 @@ public:
   Task<void> timer(Duration d);
 };
 
-// A fixed pool of worker threads plus one timer thread.
+// A pool of worker threads, made as work arrives up to `threads` (0: the processors, 2 to 8),
+// plus one timer thread, made by the first delayed work.
 class ThreadPool final : public BackgroundExecutor {
 public:
   explicit ThreadPool(unsigned threads = 0);

@@ -180,14 +180,15 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
 }
 
 void start_app_keymap(gui::App &app, const gui::Entity<SelvorApp> &entity,
-                      const std::filesystem::path &data_folder) {
+                      const std::filesystem::path &data_folder,
+                      std::optional<PreparedKeymap> prepared) {
   auto runtime = std::make_shared<KeymapRuntime>(app, data_folder / "keymap.json");
   std::optional<std::string> status;
   (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
     runtime->shortcut_overrides.preset = a.settings.keymap_preset;
     a.keymap = runtime;
   });
-  start_keymap(*runtime);
+  start_keymap(*runtime, std::move(prepared));
   (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
     if (!runtime->status_message.empty())
       set_status(a, runtime->status_message, runtime->status_is_error);

@@ -25,6 +25,7 @@ layout::LayoutState layout_values_from(const UiDocument &ui);
 
 // Starts the keymap of a built root object; call once it lives in the app's object store.
 void start_app_keymap(gui::App &app, const gui::Entity<SelvorApp> &entity,
-                      const std::filesystem::path &data_folder);
+                      const std::filesystem::path &data_folder,
+                      std::optional<PreparedKeymap> prepared = std::nullopt);
 
 } // namespace selvor

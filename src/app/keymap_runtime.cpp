@@ -34,16 +34,36 @@ void refresh_shortcut_labels(KeymapRuntime &runtime) {
     runtime.shortcut_labels[i] = live_shortcut_label(i, runtime.app->keymap());
 }
 
-void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_text) {
-  const auto errors =
-      apply_key_bindings(runtime.shortcut_overrides.preset, user_text, *runtime.app);
+namespace {
+
+void apply_built_keymap(KeymapRuntime &runtime, LoadedBindings built) {
+  runtime.app->replace_keymap(std::move(built.bindings));
   refresh_shortcut_labels(runtime);
+  const auto &errors = built.errors;
   if (errors.empty())
     return;
   std::string message = errors.front();
   if (errors.size() >= 2)
     message += fmt::format(" (and {} more)", errors.size() - 1);
   report(runtime, std::move(message));
+}
+
+// Building is the costly part of a start's keymap; a text that changed since it was prepared
+// is built again.
+void apply_start_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_text,
+                        std::optional<PreparedKeymap> &prepared) {
+  if (prepared && prepared->preset == runtime.shortcut_overrides.preset &&
+      prepared->text == user_text)
+    apply_built_keymap(runtime, std::move(prepared->built));
+  else
+    apply_keymap(runtime, user_text);
+}
+
+} // namespace
+
+void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_text) {
+  apply_built_keymap(runtime, build_key_bindings(current_keymap_platform,
+                                                 runtime.shortcut_overrides.preset, user_text));
 }
 
 void reload_keymap(KeymapRuntime &runtime) {
@@ -74,16 +94,24 @@ void reload_keymap(KeymapRuntime &runtime) {
   apply_keymap(runtime, *synced);
 }
 
-bool start_keymap(KeymapRuntime &runtime) {
+PreparedKeymap prepare_keymap(const std::filesystem::path &file, KeymapPreset preset) {
+  PreparedKeymap out;
+  out.preset = preset;
+  out.text = whole_file_if_readable(file);
+  out.built = build_key_bindings(current_keymap_platform, preset, out.text);
+  return out;
+}
+
+bool start_keymap(KeymapRuntime &runtime, std::optional<PreparedKeymap> prepared) {
   if (auto text = whole_file_if_readable(runtime.file)) {
     if (auto overrides = read_shortcut_overrides(*text))
       runtime.shortcut_overrides.overrides = std::move(*overrides);
-    apply_keymap(runtime, *text);
+    apply_start_keymap(runtime, *text, prepared);
   } else if (!runtime.shortcut_overrides.overrides.empty()) {
     reload_keymap(runtime);
     return false;
   } else {
-    apply_keymap(runtime, std::nullopt);
+    apply_start_keymap(runtime, std::nullopt, prepared);
   }
   std::error_code ec;
   std::filesystem::create_directories(runtime.file.parent_path(), ec);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "gui/exec/clock.h"
+#include "keymap/load.h"
 #include "keymap/shortcut_table.h"
 
 #include <functional>
@@ -49,8 +50,17 @@ void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_t
 // Rewrites keymap.json from the overrides when that changes it, then applies.
 void reload_keymap(KeymapRuntime &runtime);
 
-// The start-up read; true when the file should then be watched.
-bool start_keymap(KeymapRuntime &runtime);
+// keymap.json read and its bindings built before the runtime exists, off the main thread.
+struct PreparedKeymap {
+  KeymapPreset preset = KeymapPreset::Selvor;
+  std::optional<std::string> text; // none: the file could not be read
+  LoadedBindings built;
+};
+PreparedKeymap prepare_keymap(const std::filesystem::path &file, KeymapPreset preset);
+
+// The start-up read; true when the file should then be watched. Prepared bindings are used
+// only when the file still holds the text they were built from, under the same preset.
+bool start_keymap(KeymapRuntime &runtime, std::optional<PreparedKeymap> prepared = std::nullopt);
 
 // Re-reads the file after an outside change and applies it.
 void keymap_file_changed(KeymapRuntime &runtime);

@@ -61,11 +61,12 @@ int main(int argc, char **argv) {
   selvor::StartupOptions options;
   options.services = std::move(services);
   options.data_folder = *data_folder;
+  // Before the loads: they build the key bindings, which look the actions up.
+  selvor::register_selvor_actions();
   // The data folder is read while Qt starts, which takes the main thread for milliseconds.
   selvor::begin_essential_loads(options);
   gui::QtPlatform platform;
   platform.set_asset_source(std::make_shared<selvor::EmbeddedAssetSource>());
-  selvor::register_selvor_actions();
   gui::App app(platform);
   // Qt's D-Bus thread can fork at the loop's start (to start a session bus on demand); no
   // thread of ours may be inside the allocator then. The loads are done by now.

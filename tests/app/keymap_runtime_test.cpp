@@ -99,6 +99,48 @@ TEST_F(KeymapRuntimeTest, StartWithOverridesAndNoFileWritesIt) {
   EXPECT_EQ(runtime_.shortcut_labels[17], "Ctrl+K");
 }
 
+// The bindings a start builds early are kept only for the text and preset they came from: a
+// keymap.json written, created or deleted since, or another preset, is built again.
+TEST_F(KeymapRuntimeTest, PreparedBindingsApplyOnlyToTheTextTheyWereBuiltFrom) {
+  const std::string x = "[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-shift-x\": "
+                        "\"sendRequest\"}}]";
+  const std::string y = "[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-shift-y\": "
+                        "\"sendRequest\"}}]";
+  struct Case {
+    const char *name;
+    std::optional<std::string> prepared_from, started_with;
+    KeymapPreset prepared_preset;
+    bool kept;
+    const char *send_label;
+  };
+  const Case cases[] = {
+      {"unchanged", x, x, KeymapPreset::Selvor, true, "Ctrl+Shift+X"},
+      {"no file either time", std::nullopt, std::nullopt, KeymapPreset::Selvor, true, "F5"},
+      {"edited since", x, y, KeymapPreset::Selvor, false, "Ctrl+Shift+Y"},
+      {"created since", std::nullopt, x, KeymapPreset::Selvor, false, "Ctrl+Shift+X"},
+      {"deleted since", x, std::nullopt, KeymapPreset::Selvor, false, "F5"},
+      {"other preset", x, x, KeymapPreset::Postman, false, "Ctrl+Shift+X"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto put = [&](const std::optional<std::string> &text) {
+      if (text)
+        write(*text);
+      else
+        fs::remove(runtime_.file);
+    };
+    put(c.prepared_from);
+    PreparedKeymap prepared = prepare_keymap(runtime_.file, c.prepared_preset);
+    // Marks the prepared bindings, so that the status tells whether they were the ones kept.
+    prepared.built.errors.push_back("prepared");
+    put(c.started_with);
+    KeymapRuntime runtime(app_.app(), runtime_.file);
+    start_keymap(runtime, std::move(prepared));
+    EXPECT_EQ(runtime.status_message, c.kept ? "Keymap: prepared" : "");
+    EXPECT_EQ(runtime.shortcut_labels[17], c.send_label);
+  }
+}
+
 TEST_F(KeymapRuntimeTest, FailedWriteIsReportedAndBindingsStillApply) {
   fs::create_directories(runtime_.file); // a folder where the file should be
   runtime_.shortcut_overrides.overrides[17] = *parse_keystroke("ctrl-k", false);

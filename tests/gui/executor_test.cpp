@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +102,43 @@ TEST(Executor, RealThreadPoolHandsResultsBackToTheMainThread) {
   EXPECT_TRUE(done);
   EXPECT_NE(worker_id, main_id);
   EXPECT_EQ(resumed_id, main_id);
+}
+
+// Workers are made as work arrives: work queued behind busy workers gets a thread of its own
+// up to the cap and no further, and delayed work runs in a pool that has no worker yet.
+TEST(Executor, ThreadPoolRunsWorkSideBySideUpToItsCap) {
+  for (unsigned cap : {1u, 3u}) {
+    SCOPED_TRACE(cap);
+    ThreadPool pool(cap);
+    std::mutex m;
+    std::condition_variable cv;
+    unsigned running = 0, peak = 0, finished = 0;
+    bool release = false;
+    auto hold = [&] {
+      std::unique_lock lock(m);
+      peak = std::max(peak, ++running);
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+      --running;
+      ++finished;
+      cv.notify_all();
+    };
+    for (unsigned i = 0; i <= cap; ++i)
+      pool.post(hold);
+    std::unique_lock lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, 10s, [&] { return running == cap; }));
+    lock.unlock();
+    std::this_thread::sleep_for(20ms);
+    lock.lock();
+    EXPECT_EQ(peak, cap);
+    release = true;
+    cv.notify_all();
+    EXPECT_TRUE(cv.wait_for(lock, 10s, [&] { return finished == cap + 1; }));
+  }
+  ThreadPool idle_pool(2);
+  std::promise<void> ran;
+  idle_pool.post_after(1ms, [&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
 // Tasks still waiting when their executor goes away are destroyed, not leaked (the

@@ -42,19 +42,23 @@ constexpr std::array<std::string_view, 8> embedded_font_paths{
   std::exit(1);
 }
 
-gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
-                            std::shared_ptr<StartupOptions> options) {
+gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_future<bool> fonts,
+                            gui::App &app, std::shared_ptr<StartupOptions> options) {
   StartupEssentials essentials = co_await loads;
   startup_trace_mark("essential loaded");
   auto window_options =
       main_window_options(app.platform().primary_display_bounds(), release_channel());
+  auto keymap = std::move(essentials.keymap);
   auto held = std::make_shared<StartupEssentials>(std::move(essentials));
   std::optional<gui::Entity<SelvorApp>> built;
   auto opened = app.open_window(window_options, [&](gui::Window &window) {
+    // The platform's window is made by now; what the root shows is laid out with the fonts.
+    if (!fonts.get())
+      fatal("failed to register embedded fonts");
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
     auto entity = app.create<SelvorApp>(std::move(root));
-    start_app_keymap(app, entity, options->data_folder);
+    start_app_keymap(app, entity, options->data_folder, std::move(keymap));
     send::attach_send_road(app, entity, options->data_folder);
     attach_git_panel(app, entity);
     register_app_lifecycle_hooks(app, entity);
@@ -107,7 +111,13 @@ void begin_essential_loads(StartupOptions &options) {
   try {
     options.essentials =
         std::async(std::launch::async, [services = options.services, folder = options.data_folder] {
-          return load_essentials(services, folder);
+          auto essentials = load_essentials(services, folder);
+          // The key bindings are built here too, while the main thread is busy with Qt; the
+          // window's build takes them only if keymap.json has not changed since.
+          essentials.keymap =
+              prepare_keymap(folder / "keymap.json", essentials.profile.settings.keymap_preset);
+          startup_trace_mark("keymap built");
+          return essentials;
         });
   } catch (const std::system_error &) {
     // No thread to be had: the launch does the loads itself, as without this.
@@ -131,10 +141,24 @@ void on_app_launched(gui::App &app, StartupOptions options) {
       }
     return essentials;
   });
-  if (!register_embedded_fonts(app))
-    fatal("failed to register embedded fonts");
-  startup_trace_mark("fonts registered");
-  run_startup(std::move(loads), app, shared).detach();
+  // The fonts are registered on a thread of their own while the main thread makes the window;
+  // the loop's first turn, where Qt's D-Bus thread may fork, has passed by now.
+  auto register_fonts = [&app] {
+    const bool registered = register_embedded_fonts(app);
+    startup_trace_mark("fonts registered");
+    return registered;
+  };
+  // Made here: the text system is created on first use, and the fonts thread must not be first.
+  (void)app.text_system();
+  std::shared_future<bool> fonts;
+  try {
+    fonts = std::async(std::launch::async, register_fonts).share();
+  } catch (const std::system_error &) {
+    std::promise<bool> here;
+    here.set_value(register_fonts());
+    fonts = here.get_future().share();
+  }
+  run_startup(std::move(loads), std::move(fonts), app, shared).detach();
 }
 
 void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &entity) {

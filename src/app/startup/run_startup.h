@@ -22,14 +22,15 @@ struct StartupOptions {
 };
 
 // Begins the essential loads of `options` on a thread of their own, so that the data folder is
-// read while the platform starts; on_app_launched takes them from there.
+// read while the platform starts; on_app_launched takes them from there. The thread also
+// builds the key bindings: register the actions first (register_selvor_actions).
 void begin_essential_loads(StartupOptions &options);
 
 // The eight embedded fonts, in their order, registered in one call; false on failure.
 bool register_embedded_fonts(gui::App &app);
 
-// The launch callback: fonts, then the essential loads in the background and the start-up task
-// on the main thread. Returns at once.
+// The launch callback: the fonts and the essential loads in the background, and the start-up
+// task on the main thread, whose window's root waits for the fonts. Returns at once.
 void on_app_launched(gui::App &app, StartupOptions options);
 
 // Window closed: quits when no window is left, else saves. Quit: saves and waits until the

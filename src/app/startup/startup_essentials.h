@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/keymap_runtime.h"
 #include "app/services/profile_tree.h"
 #include "domain/cookie/cookie_jar.h"
 #include "features/sync/git_sync_services.h"
@@ -17,6 +18,8 @@ struct StartupEssentials {
   CookieList cookie_jar;
   std::optional<SyncRemote> sync_remote;
   ThemeList themes;
+  // Built beside the loads when they begin before the platform (begin_essential_loads).
+  std::optional<PreparedKeymap> keymap;
 };
 
 } // namespace selvor

@@ -39,7 +39,8 @@ private:
 };
 
 // The libraries the program opens when a send, a digest, an archive, the keyring, a cookie, a
-// Yaak database or a password key first needs them: a fresh start to its first frame maps none.
+// Yaak database or a password key first needs them, and those linked into it from their
+// archives (sodium, YAML, tree-sitter): a fresh start to its first frame maps none.
 TEST(ProgramStart, AFreshStartMapsNoLibraryOpenedOnFirstUse) {
   support::TempDir dir;
   const auto trace = dir.path() / "trace.txt";
@@ -59,8 +60,9 @@ TEST(ProgramStart, AFreshStartMapsNoLibraryOpenedOnFirstUse) {
   const std::string maps =
       support::read_text_file("/proc/" + std::to_string(child->pid()) + "/maps");
   child->stop();
-  for (const char *library : {"libcurl.so", "libcrypto.so", "libssl.so", "libarchive.so",
-                              "libsecret-1.so", "libpsl.so", "libsqlite3.so", "libargon2.so"})
+  for (const char *library :
+       {"libcurl.so", "libcrypto.so", "libssl.so", "libarchive.so", "libsecret-1.so", "libpsl.so",
+        "libsqlite3.so", "libargon2.so", "libsodium.so", "libyaml-0.so", "libtree-sitter.so"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
