@@ -386,21 +386,27 @@ TEST(HttpClient, RaisingTheCancelFlagClosesTheConnection) {
   EXPECT_EQ(r.error(), "The request was cancelled.");
 }
 
+// A listening socket on a free loopback port, and the port; `who` names the server in the
+// error when there is none.
+int listen_on_loopback(int &port, const std::string &who) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+      listen(listener, 8) != 0)
+    throw std::runtime_error(who + " could not listen on loopback");
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return listener;
+}
+
 // A keep-alive server on loopback that answers every request with "ok" and counts the
 // connections it accepted.
 class KeepAliveServer {
 public:
-  KeepAliveServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(listener_, 8) != 0)
-      throw std::runtime_error("the keep-alive server could not listen on loopback");
-    socklen_t len = sizeof addr;
-    getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+  KeepAliveServer() : listener_(listen_on_loopback(port_, "the keep-alive server")) {
     thread_ = std::thread([this] { serve(); });
   }
   ~KeepAliveServer() {
@@ -446,8 +452,8 @@ private:
     for (std::size_t i = 1; i < fds.size(); ++i)
       close(fds[i].fd);
   }
+  int port_ = 0; // set by the listener's making, so made first
   int listener_ = -1;
-  int port_ = 0;
   std::atomic<bool> stop_ = false;
   std::atomic<int> accepted_ = 0;
   std::thread thread_;
@@ -648,17 +654,7 @@ class LargeBodyServer {
 public:
   LargeBodyServer(const std::string &head, const std::string &body, std::size_t sent, bool hold)
       : reply_(head + body.substr(0, sent)), first_(std::min(reply_.size(), head.size() + 65536)),
-        hold_(hold) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(listener_, 8) != 0)
-      throw std::runtime_error("the large-body server could not listen on loopback");
-    socklen_t len = sizeof addr;
-    getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+        hold_(hold), listener_(listen_on_loopback(port_, "the large-body server")) {
     thread_ = std::thread([this] { serve(); });
   }
   ~LargeBodyServer() {
@@ -702,8 +698,8 @@ private:
   std::string reply_;
   std::size_t first_;
   bool hold_;
+  int port_ = 0; // set by the listener's making, so made first
   int listener_ = -1;
-  int port_ = 0;
   std::atomic<bool> stop_ = false;
   std::atomic<int> accepted_ = 0;
   std::thread thread_;
