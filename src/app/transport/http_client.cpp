@@ -211,24 +211,16 @@ std::optional<std::uint64_t> plain_body_length(const Transfer &t, long status) {
   if (curl().easy_getinfo(t.handle, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme ||
       !iequals_ascii(scheme, "http"))
     return std::nullopt;
-  std::optional<std::uint64_t> length;
-  for (const auto &[name, value] : t.headers) {
+  for (const auto &[name, value] : t.headers)
     if (name == "transfer-encoding" ||
         (name == "content-encoding" && !iequals_ascii(value, "identity")))
       return std::nullopt;
-    if (name != "content-length")
-      continue;
-    std::uint64_t n = 0;
-    if (value.empty() || value.size() > 18 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    for (char c : value)
-      n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    if (length && *length != n)
-      return std::nullopt;
-    length = n;
-  }
-  return length;
+  // The length as the library read it from the head, so both read the same bytes.
+  curl_off_t length = -1;
+  if (curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+      length < 0)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(length);
 }
 
 bool followed_redirect(const Transfer &t, long status) {
