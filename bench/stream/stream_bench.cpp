@@ -18,9 +18,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sys/resource.h>
 #include <utility>
 
@@ -35,13 +37,29 @@ struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
 };
 
+// A large log's worth of lines, every page of it different, as a real download is; the reader
+// behind the transfer cuts its rows as it does for one.
+std::string log_lines(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 256);
+  std::mt19937_64 random(73);
+  for (std::uint64_t n = 0; text.size() < bytes; ++n) {
+    const std::uint64_t r = random();
+    fmt::format_to(std::back_inserter(text),
+                   "2027-01-01T{:02}:{:02}:{:02}.{:03}Z GET /api/items/{} {} {} user-{:08x}\n",
+                   n / 3600000 % 24, n / 60000 % 60, n / 1000 % 60, n % 1000, r % 100000,
+                   200 + (r >> 20) % 3 * 100, (r >> 24) % 65536, r >> 32);
+  }
+  text.resize(bytes);
+  return text;
+}
+
 support::NginxPeer &nginx() {
   static auto peer = [] {
     auto p = support::NginxPeer::start();
+    const std::string body = log_lines(body_bytes);
     std::ofstream out(p->www() / "big.bin", std::ios::binary);
-    std::string block(1 << 20, 'a');
-    for (std::size_t i = 0; i < body_bytes / block.size(); ++i)
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
     return p;
   }();
   return *peer;

@@ -1,6 +1,7 @@
 #include "features/request/send/stream_channel.h"
 
 #include "domain/url/percent_encoding.h"
+#include "features/request/send/body_blocks.h"
 #include "features/request/send/streamed_send.h"
 #include "platform/process_memory.h"
 
@@ -55,18 +56,27 @@ void StreamChannel::make_room(std::size_t more) {
     return;
   // Readers may hold views into the full block, so its bytes are copied rather than moved;
   // doubling keeps the copies to about the body's size in all.
-  auto next = std::make_shared<std::string>();
-  next->reserve(std::max(size + more, block_ ? 2 * block_->capacity() : more));
+  const std::size_t room = std::max(size + more, block_ ? 2 * block_->capacity() : more);
+  std::shared_ptr<std::string> next;
+  std::size_t backed = 0;
+  if (room >= BodyBlocks::kept_from) {
+    BodyBlock made = body_blocks().make(room);
+    next = std::move(made.block);
+    backed = made.backed;
+  } else {
+    next = std::make_shared<std::string>();
+    next->reserve(room);
+  }
   // Small pages: a large block asking for huge ones made the system compact and reclaim memory
   // while the bytes waited, hundreds of milliseconds when free memory was short.
   stop_backing();
   if (block_)
     next->append(*block_);
-  populated_ = next->size();
+  populated_ = std::max(next->size(), std::min(backed, next->capacity()));
   backed_ = populated_;
   claimed_ = populated_;
-  written_ = populated_;
-  if (next->capacity() >= backed_ahead_from)
+  written_ = next->size();
+  if (next->capacity() >= backed_ahead_from && populated_ < next->capacity())
     backer_ = std::jthread([this, block = next, from = populated_](const std::stop_token &stop) {
       back_ahead(stop, block->data(), from, block->capacity());
     });

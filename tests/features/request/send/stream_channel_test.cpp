@@ -81,6 +81,38 @@ TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
   }
 }
 
+// A large body after another, once the first is let go, is written into the first one's block,
+// and only its own bytes show.
+TEST(StreamChannel, ALargeBodyAfterAnotherIsWrittenIntoTheBlockTheFirstLetGo) {
+  constexpr std::size_t bytes = std::size_t{20} << 20, piece = std::size_t{1} << 20;
+  const char *first_block = nullptr;
+  {
+    StreamChannel channel;
+    channel.reserve_body(bytes);
+    const std::string zs(piece, 'z');
+    for (std::size_t at = 0; at < bytes; at += piece)
+      channel.append_body(zs);
+    channel.end_body();
+    const SharedBody body = channel.take_body();
+    ASSERT_EQ(body.size(), bytes);
+    first_block = body.data();
+  }
+  StreamChannel channel;
+  channel.reserve_body(bytes);
+  // Shorter than the first: none of its bytes may show past the end.
+  const std::size_t total = bytes - 3000;
+  std::string bytes_sent(total, ' ');
+  for (std::size_t i = 0; i < total; ++i)
+    bytes_sent[i] = byte_at(i);
+  for (std::size_t at = 0; at < total; at += piece)
+    channel.append_body(std::string_view(bytes_sent).substr(at, piece));
+  channel.end_body();
+  const SharedBody body = channel.take_body();
+  EXPECT_EQ(body.data(), first_block) << "the second body took a fresh block";
+  ASSERT_EQ(body.size(), total);
+  EXPECT_TRUE(is_sent_prefix(body));
+}
+
 // A prefix of a block still being written hands out only its own bytes, and never the block.
 TEST(StreamChannel, APrefixIsCopiedOutAndTheWholeBodyIsShared) {
   StreamChannel channel;
