@@ -256,7 +256,7 @@ void BM_StreamedSendBesideCurl256MiB(benchmark::State &state) {
 BENCHMARK(BM_StreamedSendBesideCurl256MiB)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(4);
+    ->Iterations(16);
 
 void BM_ApplyResponseWith10000Requests(benchmark::State &state) {
   Window w;
