@@ -258,6 +258,34 @@ BENCHMARK(BM_StreamedSendBesideCurl256MiB)
     ->UseManualTime()
     ->Iterations(16);
 
+// The same rounds with curl on both sides: how far two identical clients stray from each other in
+// a round here, which is as finely as a round can judge the send beside curl. The iteration's
+// time is the one side's fetch, `curl_ms` the other's mean.
+void BM_CurlBesideCurl256MiB(benchmark::State &state) {
+  const std::string command = curl_command();
+  double other_s = 0;
+  bool other_first = false;
+  for (auto _ : state) {
+    const auto fetch = [&]() -> std::optional<double> {
+      const auto start = Clock::now();
+      if (std::system(command.c_str()) != 0)
+        return std::nullopt;
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto first = fetch();
+    const auto second = fetch();
+    if (!first || !second) {
+      state.SkipWithError("curl failed");
+      return;
+    }
+    state.SetIterationTime(other_first ? *second : *first);
+    other_s += other_first ? *first : *second;
+    other_first = !other_first;
+  }
+  state.counters["curl_ms"] = other_s * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CurlBesideCurl256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
+
 void BM_ApplyResponseWith10000Requests(benchmark::State &state) {
   Window w;
   LibraryCollection c;
