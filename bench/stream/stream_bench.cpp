@@ -181,6 +181,14 @@ std::string curl_command() {
   return fmt::format("curl -s -o /dev/null {} > /dev/null 2>&1", nginx().http_url("/big.bin"));
 }
 
+// One fetch by the curl command line, with its shell; its seconds, or none when it failed.
+std::optional<double> timed_fetch(const std::string &command) {
+  const auto start = Clock::now();
+  if (std::system(command.c_str()) != 0)
+    return std::nullopt;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void BM_StreamedSend256MiB(benchmark::State &state) {
   const std::string url = nginx().http_url("/big.bin");
   warm_up_sends();
@@ -226,10 +234,9 @@ void BM_StreamedSendBesideCurl256MiB(benchmark::State &state) {
   bool curl_first = false;
   for (auto _ : state) {
     const auto fetch = [&] {
-      const auto start = Clock::now();
-      const bool fetched = std::system(command.c_str()) == 0;
-      curl_s += std::chrono::duration<double>(Clock::now() - start).count();
-      return fetched;
+      const auto seconds = timed_fetch(command);
+      curl_s += seconds.value_or(0);
+      return seconds.has_value();
     };
     if (curl_first && !fetch()) {
       state.SkipWithError("curl failed");
@@ -266,14 +273,8 @@ void BM_CurlBesideCurl256MiB(benchmark::State &state) {
   double other_s = 0;
   bool other_first = false;
   for (auto _ : state) {
-    const auto fetch = [&]() -> std::optional<double> {
-      const auto start = Clock::now();
-      if (std::system(command.c_str()) != 0)
-        return std::nullopt;
-      return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    const auto first = fetch();
-    const auto second = fetch();
+    const auto first = timed_fetch(command);
+    const auto second = timed_fetch(command);
     if (!first || !second) {
       state.SkipWithError("curl failed");
       return;

@@ -67,12 +67,6 @@ BodyBlocks::BodyBlocks(std::chrono::milliseconds kept_for)
     : state_(std::make_shared<State>(kept_for)),
       keeper_([state = state_](const std::stop_token &stop) { state->keep_until_unused(stop); }) {}
 
-BodyBlocks::~BodyBlocks() {
-  keeper_.request_stop();
-  if (keeper_.joinable())
-    keeper_.join();
-}
-
 BodyBlock BodyBlocks::make(std::size_t bytes) {
   BodyBlock made;
   std::unique_ptr<std::string> block;

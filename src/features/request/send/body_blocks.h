@@ -26,9 +26,6 @@ public:
   static constexpr std::size_t kept_from = std::size_t{16} << 20;
 
   explicit BodyBlocks(std::chrono::milliseconds kept_for);
-  ~BodyBlocks();
-  BodyBlocks(const BodyBlocks &) = delete;
-  BodyBlocks &operator=(const BodyBlocks &) = delete;
 
   // An empty block with room for at least `bytes`: the kept one when it has that room and not
   // more than twice it, else a new one.
@@ -39,6 +36,7 @@ public:
 private:
   struct State;
   std::shared_ptr<State> state_;
+  // Last, so that it is stopped and joined first.
   std::jthread keeper_;
 };
 
