@@ -135,6 +135,17 @@ TEST_F(Modules, ImportsInABlockEndWithIt) {
             "error: Module not found: m (line 1, position 22)");
 }
 
+// A module's closure called from the script sees the module's functions first, for a call
+// and for the function read as a value alike.
+TEST_F(Modules, AFunctionReadAsAValueIsTheOneACallFinds) {
+  write("collection/m.scrivel",
+        "fn f() { \"module\" }\nfn maker() { || { let g = f; [f(), g.call()] } }\n");
+  Engine engine;
+  resolve_in_collection(engine);
+  EXPECT_EQ(run(engine, "import \"m\" as m; fn f() { \"main\" } let c = m::maker(); c.call()"),
+            "[\"module\", \"module\"]");
+}
+
 // An import in a block runs its module at every optimizer level, whether or not anything
 // in the block reads it.
 TEST_F(Modules, AnImportInABlockRunsAtEveryLevel) {
