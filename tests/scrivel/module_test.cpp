@@ -156,8 +156,8 @@ TEST_F(Modules, AnImportInABlockRunsAtEveryLevel) {
     const char *gives;
     int loads;
   } rows[] = {
-      {"if true { import \"nope\" as a; } 1",
-       "error: Module not found: nope (line 1, position 18)", 0},
+      {"if true { import \"nope\" as a; } 1", "error: Module not found: nope (line 1, position 18)",
+       0},
       {"{ import \"nope\" as a; } 1", "error: Module not found: nope (line 1, position 10)", 0},
       {"{ import \"side\" as a; } 1", "1", 1},
       {"if true { import \"side\" as a; }", "()", 1},

@@ -83,9 +83,9 @@ ReadResult<std::optional<T>> read_oauth2_record(const YamlNode &v, ReadContext &
     }
     return record;
   }
-  if (!v.is_mapping() ||
-      std::none_of(v.entries.begin(), v.entries.end(),
-                   [](const auto &entry) { return entry.key.kind == YamlKind::integer; })) {
+  if (!v.is_mapping() || std::none_of(v.entries.begin(), v.entries.end(), [](const auto &entry) {
+        return entry.key.kind == YamlKind::integer;
+      })) {
     return read_opt_record(v, ctx, table);
   }
   YamlNode named = v;
@@ -125,7 +125,8 @@ constexpr auto token_placement_fields = record_fields<OcOAuth2TokenPlacement>(
 
 constexpr auto token_config_fields = record_fields<OcOAuth2TokenConfig>(
     "struct OcOAuth2TokenConfig",
-    field<&OcOAuth2TokenConfig::placement, oauth2_record_of<token_placement_fields>>(k("placement")),
+    field<&OcOAuth2TokenConfig::placement, oauth2_record_of<token_placement_fields>>(
+        k("placement")),
     field<&OcOAuth2TokenConfig::source, read_opt_text>(k("source")));
 
 constexpr auto oauth2_settings_fields = record_fields<OcOAuth2Settings>(
@@ -209,7 +210,8 @@ ReadResult<void> read_auth_field(OcAuthConfig &r, std::size_t i, const YamlNode 
   case AuthField::settings:
     return store(r.settings, value, ctx, oauth2_record_of<oauth2_settings_fields>);
   case AuthField::additional_parameters:
-    return store(r.additional_parameters, value, ctx, oauth2_record_of<additional_parameters_fields>);
+    return store(r.additional_parameters, value, ctx,
+                 oauth2_record_of<additional_parameters_fields>);
   default:
     return store(r.texts[i], value, ctx, read_opt_text);
   }

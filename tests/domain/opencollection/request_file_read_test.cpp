@@ -193,8 +193,8 @@ TEST(RequestFileFromText, OAuth2SubRecordForms) {
        {"http.auth.credentials: duplicate field `clientId` at line 2 column 59"}},
   };
   for (const auto &c : cases) {
-    const std::string text = std::string("http:\n  auth: {type: oauth2, grant_type: password, ") +
-                             c.records + "}\n";
+    const std::string text =
+        std::string("http:\n  auth: {type: oauth2, grant_type: password, ") + c.records + "}\n";
     auto file = request_file_from_text(text);
     ASSERT_TRUE(file) << c.records << ": " << file.error().text();
     EXPECT_EQ(file->http->auth->problems, c.problems) << c.records;

@@ -1,9 +1,9 @@
+#include "script/run_script.h"
 #include "script/translate/postman/replacement_table.h"
 #include "script/translate/postman/reverse_rules.h"
 #include "script/translate/postman/rewrite_script.h"
 #include "script/translate/postman/script_tree.h"
 #include "script/translate/postman/tree_passes.h"
-#include "script/run_script.h"
 
 #include <gtest/gtest.h>
 
@@ -293,7 +293,8 @@ TEST(ConversionDispatch, AScriptConvertedToScrivelRunsAsBefore) {
     EXPECT_EQ(converted, row.converted) << row.name << ": " << (converted ? script.code : why);
     if (!converted)
       continue;
-    const ScriptRun before = run_script(row.code, ScriptKind::after_response, nullptr, {}, row.from);
+    const ScriptRun before =
+        run_script(row.code, ScriptKind::after_response, nullptr, {}, row.from);
     const ScriptRun after = run_script(script.code, ScriptKind::after_response);
     EXPECT_EQ(run_outcome(after), run_outcome(before)) << row.name << ":\n" << script.code;
   }

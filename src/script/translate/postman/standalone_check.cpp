@@ -16,8 +16,8 @@ bool word_char(char c) {
 // Objects a script of that syntax finds bound at its start and a Scrivel script does not (or
 // finds in another form: Scrivel's `req` and `res` are plain maps without Bruno's methods).
 bool own_object(std::string_view name, ScriptSyntax from) {
-  static constexpr std::string_view postman[] = {"pm", "postman", "Buffer", "Blob", "File",
-                                                 "CryptoJS"};
+  static constexpr std::string_view postman[] = {"pm",   "postman", "Buffer",
+                                                 "Blob", "File",    "CryptoJS"};
   static constexpr std::string_view bruno[] = {"bru", "req", "res"};
   if (from == ScriptSyntax::postman)
     return std::find(std::begin(postman), std::end(postman), name) != std::end(postman);
@@ -39,9 +39,9 @@ bool postman_only_function(std::string_view name) {
 // Calls that change their receiver, or the container given first, in place.
 bool changes_in_place(std::string_view name) {
   static constexpr std::string_view names[] = {
-      "js_push", "push",   "pop",    "js_sort", "js_reverse", "splice", "shift", "unshift",
-      "fill",    "remove", "clear",  "insert",  "append",     "truncate", "copyWithin",
-      "object_assign", "js_delete", "js_define_property"};
+      "js_push", "push",     "pop",        "js_sort",       "js_reverse", "splice",
+      "shift",   "unshift",  "fill",       "remove",        "clear",      "insert",
+      "append",  "truncate", "copyWithin", "object_assign", "js_delete",  "js_define_property"};
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
@@ -99,7 +99,8 @@ std::optional<std::string> scrivel_translation_gap(std::string_view scrivel_text
     const std::size_t next = skip_space(v, end);
     const bool member = previous_char(v, i) == '.';
     const bool called = next < v.size() && v[next] == '(';
-    const bool key = next < v.size() && v[next] == ':' && (next + 1 >= v.size() || v[next + 1] != ':');
+    const bool key =
+        next < v.size() && v[next] == ':' && (next + 1 >= v.size() || v[next + 1] != ':');
     if (!member && !key && !called && own_object(name, from))
       return "the translation still uses " + std::string(name);
     if (called && from == ScriptSyntax::postman && postman_only_function(name))
