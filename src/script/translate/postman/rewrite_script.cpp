@@ -237,7 +237,7 @@ bool rewrite_postman_script(RuntimeScript &script, ScriptSyntax target, std::str
   // The text test above misses `pm` as a plain name (`js_read(pm, [...])`), and a Bruno
   // translation can still need Bruno's own `req` and `res`: a script that would fail, or run
   // otherwise, as Scrivel stays as written, whatever its syntax.
-  if (auto gap = scrivel_translation_gap(prepared.text, script.syntax))
+  if (auto gap = scrivel_translation_gap(prepared.text, script.syntax, script.kind))
     return keep(*gap);
   script.code = prepared.text;
   script.syntax = ScriptSyntax::scrivel;

@@ -2,6 +2,9 @@
 
 #include "script/js/runtime_map.h"
 #include "script/translate/postman/native_patterns.h"
+#include "scrivel/api/engine_limits.h"
+#include "scrivel/parser/parse_error.h"
+#include "scrivel/parser/parser.h"
 
 #include <algorithm>
 #include <set>
@@ -13,15 +16,31 @@ bool word_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Objects a script of that syntax finds bound at its start and a Scrivel script does not (or
-// finds in another form: Scrivel's `req` and `res` are plain maps without Bruno's methods).
-bool own_object(std::string_view name, ScriptSyntax from) {
-  static constexpr std::string_view postman[] = {"pm",   "postman", "Buffer",
-                                                 "Blob", "File",    "CryptoJS"};
-  static constexpr std::string_view bruno[] = {"bru", "req", "res"};
-  if (from == ScriptSyntax::postman)
-    return std::find(std::begin(postman), std::end(postman), name) != std::end(postman);
-  return std::find(std::begin(bruno), std::end(bruno), name) != std::end(bruno);
+// Bruno's `req` and `res` have methods; a Scrivel script's are plain maps of the same names.
+bool bruno_object(std::string_view name, ScriptSyntax from) {
+  return from == ScriptSyntax::bruno && (name == "req" || name == "res");
+}
+
+// The first name the translation reads that neither it nor a Scrivel script's host binds
+// (`pm`, `bru`, `responseBody`, `moment`, ...): the JavaScript engines bind those, or read an
+// undeclared name as undefined, where Scrivel fails.
+std::optional<std::string> unbound_name(std::string_view text, ScriptKind kind) {
+  scrivel::ParseOptions options;
+  const scrivel::EngineLimits limits;
+  options.expr_depth_limit = limits.expr_depth_limit;
+  options.function_expr_depth_limit = limits.function_expr_depth_limit;
+  options.language_options |= scrivel::LangOptions::STRICT_VARIABLES;
+  // What a Scrivel script of that kind finds bound.
+  for (std::string_view name : {"req", "info", "data"})
+    options.external_constants.emplace_back(name);
+  if (kind != ScriptKind::before_request)
+    for (std::string_view name : {"res", "cookies"})
+      options.external_constants.emplace_back(name);
+  const auto parsed = scrivel::parse_script(text, options);
+  if (parsed || !parsed.error().kind ||
+      parsed.error().kind->tag != scrivel::ParseErrorKindTag::VariableUndefined)
+    return std::nullopt;
+  return parsed.error().kind->text;
 }
 
 // Functions only a Postman script's engine registers.
@@ -73,8 +92,10 @@ char previous_char(std::string_view v, std::size_t at) {
 
 } // namespace
 
-std::optional<std::string> scrivel_translation_gap(std::string_view scrivel_text,
-                                                   ScriptSyntax from) {
+std::optional<std::string> scrivel_translation_gap(std::string_view scrivel_text, ScriptSyntax from,
+                                                   ScriptKind kind) {
+  if (auto name = unbound_name(scrivel_text, kind))
+    return "the translation still uses " + *name;
   // Strings and comments blanked: only code is read.
   const std::string view = code_only_view(scrivel_text);
   const std::string_view v = view;
@@ -101,8 +122,14 @@ std::optional<std::string> scrivel_translation_gap(std::string_view scrivel_text
     const bool called = next < v.size() && v[next] == '(';
     const bool key =
         next < v.size() && v[next] == ':' && (next + 1 >= v.size() || v[next + 1] != ':');
-    if (!member && !key && !called && own_object(name, from))
+    if (!member && !key && !called && bruno_object(name, from))
       return "the translation still uses " + std::string(name);
+    // Error texts and schema checks follow the script's syntax: what a Bruno catch reads,
+    // and whether a Postman schema holds, would change under Scrivel.
+    if (called && from == ScriptSyntax::bruno && name == "js_caught")
+      return "the translation reads a caught error, whose text follows the syntax";
+    if (called && member && from == ScriptSyntax::postman && name == "jsonSchema")
+      return "the translation checks a JSON schema the Postman way";
     if (called && from == ScriptSyntax::postman && postman_only_function(name))
       return "the translation calls " + std::string(name) + ", which only Postman scripts have";
     if (called && changes_in_place(name))
