@@ -528,6 +528,10 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
 
   CollectionFolderContents contents;
   contents.skipped = std::move(walk.skipped);
+  for (const SkippedFile &w : warnings) {
+    std::fprintf(stderr, "Reading %s with part of its auth left out: %s\n", w.path.c_str(),
+                 w.reason.c_str());
+  }
   contents.warnings = std::move(warnings);
   collection.environments = read_environments(folder, contents.skipped);
 
