@@ -185,8 +185,10 @@ bool stmt_is_internally_pure(const Stmt &stmt) {
   switch (stmt.kind()) {
   case StmtKind::Var:
     return expr_is_pure(stmt.var_decl().init);
+  // Never pure: an import runs its module, which may fail ("Module not found") or have
+  // effects, whatever the path.
   case StmtKind::Import:
-    return expr_is_pure(stmt.import().path);
+    return false;
   case StmtKind::Export:
     return true;
   case StmtKind::Expr:

@@ -57,6 +57,8 @@ void memo_store(ResolutionMemo &m, std::uint64_t version, std::uint64_t hash, st
 
 } // namespace
 
+// Newest library first, as calls search them: a function read as a value is the one a call of
+// that name would run (a module's closure sees the module's own function first).
 const ScriptFunction *Interp::find_script_fn_by_name(std::string_view name) const {
   for (std::size_t i = libs.size(); i > 0; --i)
     for (const auto &[hash, entry] : libs[i - 1]->functions())

@@ -662,8 +662,8 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
       Array &more = taken.as_array();
       if (more.empty())
         return OpOutcome::ok;
-      // Counted with what it adds: measuring the target alone would let one append pass the
-      // limit.
+      // Counted with what it adds, so [1, 2] += [3] under a limit of 2 fails and leaves the
+      // target as it was: measuring the target alone would let one append pass the limit.
       err = check_array(arr.size() + more.size(), bounds);
       if (err)
         return OpOutcome::error;

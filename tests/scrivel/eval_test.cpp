@@ -225,6 +225,7 @@ TEST(Limits, DataSizes) {
            L{"let s = \"ab\"; s += \"cd\"", 3, 0, 0, "Length of string too large"},
            L{"let x = 1234; `${x}`", 3, 0, 0, "Length of string too large"},
            L{"let a = [1, 2]; a += 3", 0, 2, 0, "Size of array/BLOB too large"},
+           L{"let a = [1, 2]; a += [3]", 0, 2, 0, "Size of array/BLOB too large"},
            L{"let a = [1, 2]; a.push(3)", 0, 2, 0, "Size of array/BLOB too large"},
            L{"let m = #{}; m.a = 1; m.b = 2", 0, 0, 1, "Size of object map too large"},
            L{"let a = [[1]]; a[0] += [2, 3]", 0, 3, 0, "Size of array/BLOB too large"},

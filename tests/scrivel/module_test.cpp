@@ -1,6 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/types/display.h"
+#include "scrivel/types/scope.h"
 
 #include "support/process.h"
 
@@ -132,6 +133,54 @@ TEST_F(Modules, ImportsInABlockEndWithIt) {
   EXPECT_EQ(run(engine, "{ import \"m\" as m; m::f() }"), "7");
   EXPECT_EQ(run(engine, "{ import \"m\" as m; } m::f()"),
             "error: Module not found: m (line 1, position 22)");
+}
+
+// A module's closure called from the script sees the module's functions first, for a call
+// and for the function read as a value alike.
+TEST_F(Modules, AFunctionReadAsAValueIsTheOneACallFinds) {
+  write("collection/m.scrivel",
+        "fn f() { \"module\" }\nfn maker() { || { let g = f; [f(), g.call()] } }\n");
+  Engine engine;
+  resolve_in_collection(engine);
+  EXPECT_EQ(run(engine, "import \"m\" as m; fn f() { \"main\" } let c = m::maker(); c.call()"),
+            "[\"module\", \"module\"]");
+}
+
+// An import in a block runs its module at every optimizer level, whether or not anything
+// in the block reads it.
+TEST_F(Modules, AnImportInABlockRunsAtEveryLevel) {
+  write("collection/side.scrivel", "print(\"loaded\");");
+  int loads = 0;
+  const struct {
+    const char *script;
+    const char *gives;
+    int loads;
+  } rows[] = {
+      {"if true { import \"nope\" as a; } 1", "error: Module not found: nope (line 1, position 18)",
+       0},
+      {"{ import \"nope\" as a; } 1", "error: Module not found: nope (line 1, position 10)", 0},
+      {"{ import \"side\" as a; } 1", "1", 1},
+      {"if true { import \"side\" as a; }", "()", 1},
+      {"fn f() { { import \"side\" as a; } 2 } f()", "2", 1},
+  };
+  for (const auto &row : rows)
+    for (int level : {0, 1, 2}) {
+      // A fresh engine each time: a module is loaded once per engine.
+      Engine fresh;
+      resolve_in_collection(fresh);
+      loads = 0;
+      fresh.on_print = [&](std::string_view) { ++loads; };
+      std::string got;
+      if (auto program = fresh.compile(row.script, nullptr, level); !program) {
+        got = "compile error: " + fmt_eval_error(*program.error());
+      } else {
+        Scope scope;
+        auto value = fresh.eval_program(**program, scope);
+        got = value ? debug_text(*value) : "error: " + fmt_eval_error(*value.error());
+      }
+      EXPECT_EQ(got, row.gives) << row.script << " at level " << level;
+      EXPECT_EQ(loads, row.loads) << row.script << " at level " << level;
+    }
 }
 
 TEST(Registration, HostFunctionsFromATable) {

@@ -167,7 +167,12 @@ std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &ou
   }
   signing::OAuth1Request input{out.method, *parts, out.body.value_or(""), form};
   auto params = SELVOR_TRY(signing::sign_oauth1(input, settings, nonce, timestamp));
-  switch (a.oauth1_placement) {
+  ParamPlacement placement = a.oauth1_placement;
+  // The parameters can only join a form body (or make one where there is no body): any other
+  // body is the user's and goes out as written, the parameters in the Authorization header.
+  if (placement == ParamPlacement::body && !form && out.body && !out.body->empty())
+    placement = ParamPlacement::header;
+  switch (placement) {
   case ParamPlacement::body: {
     std::string text = signing::oauth1_params_text(params);
     if (form && out.body && !out.body->empty())

@@ -299,6 +299,9 @@ AuthState auth_from_block(const std::optional<OcAuth> &block, const AuthState &p
   if (block->text) {
     return iequals_ascii(*block->text, "inherit") ? parent : AuthState{};
   }
+  if (!block->config) {
+    return AuthState{};
+  }
   return auth_from_config(*block->config, parent);
 }
 

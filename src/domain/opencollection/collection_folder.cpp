@@ -97,7 +97,19 @@ struct Parsed {
   std::optional<RequestFile> request;
   std::optional<std::string> skip_reason;
   std::string fatal;
+  // What of the auth block was left out.
+  std::vector<std::string> auth_problems;
 };
+
+// The auth problems of a scope file, each under the file's path.
+void note_auth_problems(const std::optional<OcRequestDefaults> &request, const fs::path &path,
+                        std::vector<SkippedFile> &warnings) {
+  if (request && request->auth) {
+    for (const std::string &problem : request->auth->problems) {
+      warnings.push_back({path.string(), problem});
+    }
+  }
+}
 
 // What turning a request file into an item needs beside the file: the auth each folder passes
 // down, the syntax of scripts that name none and the folder item ids are relative to.
@@ -132,6 +144,9 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   }
   if (!record->http || ascii_lower(record->info.type.value_or("http")) != "http") {
     return;
+  }
+  if (record->http->auth) {
+    out.auth_problems = record->http->auth->problems;
   }
   RequestFile &request = out.request.emplace();
   request.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
@@ -196,8 +211,8 @@ struct FolderRequests {
 // Files are independent, so large collections are parsed on a few threads, and each folder's
 // requests are then sorted and made into its items there too; results are used in walk order,
 // so the outcome does not depend on the threads.
-std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
-                                                                  const ItemContext &context) {
+std::expected<std::vector<FolderRequests>, Error>
+read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile> &warnings) {
   const auto &paths = walk.candidates;
   SlotsMadeInPlace<Parsed> parsed(paths.size());
   std::vector<FolderRequests> folders;
@@ -262,6 +277,9 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
     }
     if (result.skip_reason) {
       skip(walk, paths[i], std::move(*result.skip_reason));
+    }
+    for (std::string &problem : result.auth_problems) {
+      warnings.push_back({paths[i].string(), std::move(problem)});
     }
   }
   return folders;
@@ -493,7 +511,12 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
     }
     context.inherited.push_back(&at->second);
   }
-  auto groups = SELVOR_TRY(read_candidates(walk, context));
+  std::vector<SkippedFile> warnings;
+  note_auth_problems(root->request, root_file, warnings);
+  for (const auto &[key, file] : walk.folder_files) {
+    note_auth_problems(file.request, item_root / key / "folder.yml", warnings);
+  }
+  auto groups = SELVOR_TRY(read_candidates(walk, context, warnings));
   std::erase_if(groups, [](const FolderRequests &g) { return !g.any; });
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
   if (groups.empty() && empty == EmptyFolder::refused) {
@@ -505,6 +528,11 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
 
   CollectionFolderContents contents;
   contents.skipped = std::move(walk.skipped);
+  for (const SkippedFile &w : warnings) {
+    std::fprintf(stderr, "Reading %s with part of its auth left out: %s\n", w.path.c_str(),
+                 w.reason.c_str());
+  }
+  contents.warnings = std::move(warnings);
   collection.environments = read_environments(folder, contents.skipped);
 
   // Only a folder's number can move it from where the walk puts it.

@@ -28,6 +28,8 @@ struct CollectionFolderContents {
   std::size_t request_count = 0;
   // Request, folder and environment files that could not be read; the rest still loads.
   std::vector<SkippedFile> skipped;
+  // Files that were read with a part left out (an auth field that did not read), and why.
+  std::vector<SkippedFile> warnings;
 };
 
 enum class EmptyFolder { refused, accepted };

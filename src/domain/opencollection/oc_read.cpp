@@ -6,6 +6,7 @@
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_text.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -57,6 +58,55 @@ ReadResult<std::vector<OcOAuth2Param>> read_oauth2_params(const YamlNode &v, Rea
   return read_list(v, ctx, record_of<oauth2_param_fields>);
 }
 
+// An OAuth 2 sub-record: a mapping by key, where a key written as a number names the field at
+// that position, or a sequence filling the fields in order.
+template <class T, std::size_t N>
+ReadResult<std::optional<T>> read_oauth2_record(const YamlNode &v, ReadContext &ctx,
+                                                const Fields<T, N> &table) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (v.is_sequence()) {
+    if (v.items.size() > N) {
+      return ctx.fail(v, yaml::yaml_error_from_message("invalid length {}, expected {} with {} "
+                                                       "elements",
+                                                       v.items.size(), table.name, N));
+    }
+    T record{};
+    for (std::size_t i = 0; i < v.items.size(); ++i) {
+      ctx.path.push_back({{}, i});
+      auto ok = table.fields[i].read(record, v.items[i], ctx);
+      ctx.path.pop_back();
+      if (!ok) {
+        return std::unexpected(std::move(ok.error()));
+      }
+    }
+    return record;
+  }
+  if (!v.is_mapping() || std::none_of(v.entries.begin(), v.entries.end(), [](const auto &entry) {
+        return entry.key.kind == YamlKind::integer;
+      })) {
+    return read_opt_record(v, ctx, table);
+  }
+  YamlNode named = v;
+  for (auto &entry : named.entries) {
+    if (entry.key.kind != YamlKind::integer) {
+      continue;
+    }
+    // A position past the last field is a key the record does not know: skipped.
+    const bool known = !entry.key.negative && !entry.key.wide && entry.key.magnitude < N;
+    const auto mark = entry.key.mark;
+    entry.key = YamlNode::string_value(
+        known ? std::string(table.fields[entry.key.magnitude].key.names[0]) : std::string());
+    entry.key.mark = mark;
+  }
+  return read_opt_record(named, ctx, table);
+}
+
+template <const auto &Table> auto oauth2_record_of(const YamlNode &v, ReadContext &ctx) {
+  return read_oauth2_record(v, ctx, Table);
+}
+
 constexpr auto credentials_fields = record_fields<OcOAuth2Credentials>(
     "struct OcOAuth2Credentials",
     field<&OcOAuth2Credentials::client_id, read_opt_text>(k("clientId")),
@@ -75,7 +125,8 @@ constexpr auto token_placement_fields = record_fields<OcOAuth2TokenPlacement>(
 
 constexpr auto token_config_fields = record_fields<OcOAuth2TokenConfig>(
     "struct OcOAuth2TokenConfig",
-    field<&OcOAuth2TokenConfig::placement, opt_record_of<token_placement_fields>>(k("placement")),
+    field<&OcOAuth2TokenConfig::placement, oauth2_record_of<token_placement_fields>>(
+        k("placement")),
     field<&OcOAuth2TokenConfig::source, read_opt_text>(k("source")));
 
 constexpr auto oauth2_settings_fields = record_fields<OcOAuth2Settings>(
@@ -151,47 +202,68 @@ ReadResult<void> read_auth_field(OcAuthConfig &r, std::size_t i, const YamlNode 
     r.values[i] = read_any(value);
     return {};
   case AuthField::credentials:
-    return store(r.credentials, value, ctx, opt_record_of<credentials_fields>);
+    return store(r.credentials, value, ctx, oauth2_record_of<credentials_fields>);
   case AuthField::resource_owner:
-    return store(r.resource_owner, value, ctx, opt_record_of<resource_owner_fields>);
+    return store(r.resource_owner, value, ctx, oauth2_record_of<resource_owner_fields>);
   case AuthField::token_config:
-    return store(r.token_config, value, ctx, opt_record_of<token_config_fields>);
+    return store(r.token_config, value, ctx, oauth2_record_of<token_config_fields>);
   case AuthField::settings:
-    return store(r.settings, value, ctx, opt_record_of<oauth2_settings_fields>);
+    return store(r.settings, value, ctx, oauth2_record_of<oauth2_settings_fields>);
   case AuthField::additional_parameters:
-    return store(r.additional_parameters, value, ctx, opt_record_of<additional_parameters_fields>);
+    return store(r.additional_parameters, value, ctx,
+                 oauth2_record_of<additional_parameters_fields>);
   default:
     return store(r.texts[i], value, ctx, read_opt_text);
   }
 }
 
+// A block that does not read, or one field of it that does not, is left out and told in the
+// block's problems: the file and the rest of its block still read.
 ReadResult<std::optional<OcAuth>> read_auth(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
   if (v.is_string()) {
-    return OcAuth{v.text, nullptr};
+    return OcAuth{v.text, nullptr, {}};
   }
+  // The message with the path and position of the value, as a reading failure would give it.
+  const auto problem = [&](const YamlNode &at, std::string_view key, Error error) {
+    ReadContext where{ctx.way, ctx.path};
+    if (!key.empty()) {
+      where.path.push_back({key, 0});
+    }
+    return where.fail(at, std::move(error)).error().text();
+  };
+  OcAuth out;
+  if (!v.is_mapping()) {
+    out.problems.push_back(problem(
+        v, {},
+        yaml::yaml_error_from_message("data did not match any variant of untagged enum OcAuth")));
+    return out;
+  }
+  auto config = std::make_shared<OcAuthConfig>();
   ReadContext inner{Way::node, {}};
-  auto config = read_record<OcAuthConfig>(
-      v, inner, "struct OcAuthConfig",
-      [&](const YamlNode &map, OcAuthConfig &r) -> ReadResult<void> {
-        if (!v.is_mapping()) {
-          return std::unexpected(yaml::invalid_type(v, "struct OcAuthConfig"));
-        }
-        SELVOR_TRY(read_entries(map, inner, auth_keys, [&](std::size_t i, const YamlNode &value) {
-          return read_auth_field(r, i, value, inner);
-        }));
-        if (!r.text(AuthField::type)) {
-          return std::unexpected(yaml::missing_field("type"));
-        }
-        return {};
-      });
-  if (!config) {
-    return ctx.fail(
-        v, yaml::yaml_error_from_message("data did not match any variant of untagged enum OcAuth"));
+  std::vector<std::string> field_problems;
+  auto read = read_entries(v, inner, auth_keys, [&](std::size_t i, const YamlNode &value) {
+    if (auto ok = read_auth_field(*config, i, value, inner); !ok) {
+      // The field stays empty, as if it were not written.
+      field_problems.push_back(problem(value, inner.path.back().key, std::move(ok.error())));
+    }
+    return ReadResult<void>{};
+  });
+  if (!read) {
+    // A key twice or a key that is not a name: the block has no one reading.
+    out.problems.push_back(problem(v, {}, std::move(read.error())));
+    return out;
   }
-  return OcAuth{std::nullopt, std::make_shared<const OcAuthConfig>(std::move(*config))};
+  out.problems = std::move(field_problems);
+  if (!config->text(AuthField::type)) {
+    // Without a scheme the fields mean nothing: the block gives no auth.
+    out.problems.push_back(problem(v, {}, yaml::missing_field("type")));
+    return out;
+  }
+  out.config = std::move(config);
+  return out;
 }
 
 constexpr auto http_fields = record_fields<OcHttp>(

@@ -172,12 +172,17 @@ struct OcAuthConfig {
 
 // `auth`: a text ("inherit", ...) or a mapping. The mapping form is large and rare, so it
 // is kept apart; records are not changed after reading, so copies may share it.
+// A block or field that could not be read is left out and told in `problems` (each a message
+// with its path), so that one bad auth field costs the request nothing else; with neither text
+// nor config the block gave nothing.
 struct OcAuth {
   std::optional<std::string> text;
   std::shared_ptr<const OcAuthConfig> config;
+  std::vector<std::string> problems;
   bool operator==(const OcAuth &other) const {
     return text == other.text &&
-           (config == other.config || (config && other.config && *config == *other.config));
+           (config == other.config || (config && other.config && *config == *other.config)) &&
+           problems == other.problems;
   }
 };
 

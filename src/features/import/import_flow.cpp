@@ -56,6 +56,8 @@ importing::ImportAnswer read_opencollection_outcome(const fs::path &folder) {
   result.request_count = contents->request_count;
   for (const auto &skipped : contents->skipped)
     importing::add_skipped(result, skipped.path, skipped.reason);
+  for (const auto &warning : contents->warnings)
+    importing::add_warning(result, warning.path, warning.reason);
   result.collections = std::move(contents->collections);
   return result;
 }

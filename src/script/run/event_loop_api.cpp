@@ -242,7 +242,9 @@ NativeResult test_done(const CallContext &ctx, CallArgs a) {
 }
 
 // The callback gets (error, response): later, from the event loop, or in Bruno scripts at
-// once, as bru.sendRequest calls it when its request has ended.
+// once, as bru.sendRequest calls it when its request has ended. One function for every
+// syntax, Scrivel scripts included: what Bruno needs is a choice made here, not a second
+// registration that only Bruno engines get.
 NativeResult send_request(const CallContext &ctx, CallArgs a) {
   const bool bruno = run_handles(ctx).setup->syntax == ScriptSyntax::bruno;
   Dynamic request = std::move(*a[0]);

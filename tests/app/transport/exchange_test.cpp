@@ -164,6 +164,31 @@ TEST(Exchange, SigningSchemesSetTheirHeaders) {
   EXPECT_EQ(e["args"]["oauth_consumer_key"], "ck");
   EXPECT_TRUE(e["args"].contains("oauth_signature"));
   EXPECT_FALSE(e["headers"].contains("Authorization"));
+
+  // Body placement joins a form body and makes one where there is none; a JSON body is
+  // sent as written and the parameters go in the header.
+  auto in_body = request("POST", "/anything");
+  in_body.auth = oauth1.auth;
+  in_body.auth.oauth1_placement = ParamPlacement::body;
+  in_body.body_mode = BodyMode::form_url_encoded;
+  in_body.form_params = {{"a", "1", "", true}};
+  e = echo(exchange(in_body));
+  EXPECT_EQ(e["form"]["a"], "1");
+  EXPECT_EQ(e["form"]["oauth_consumer_key"], "ck");
+  EXPECT_FALSE(e["headers"].contains("Authorization"));
+  in_body.form_params.clear();
+  e = echo(exchange(in_body));
+  EXPECT_EQ(e["form"]["oauth_consumer_key"], "ck");
+  in_body.body_mode = BodyMode::raw;
+  in_body.body = "{\"a\":1}";
+  in_body.raw_format = RawFormat::json;
+  e = echo(exchange(in_body));
+  EXPECT_EQ(e["data"], "{\"a\":1}");
+  EXPECT_EQ(e["headers"]["Content-Type"], "application/json");
+  EXPECT_EQ(e["headers"]["Authorization"].get<std::string>().rfind("OAuth ", 0), 0u)
+      << e["headers"];
+  EXPECT_NE(e["headers"]["Authorization"].get<std::string>().find("oauth_consumer_key=\"ck\""),
+            std::string::npos);
 }
 
 TEST(Exchange, EdgeGridAndWsseHeaders) {

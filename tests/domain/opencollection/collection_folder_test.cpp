@@ -80,6 +80,44 @@ TEST(ReadCollectionFolder, BadFilesAreSkippedVisiblyAndTheRestLoads) {
   EXPECT_EQ(collection.environments[0].id, "oc-env-dev");
 }
 
+// One auth field that does not read costs neither the request file nor its folder file: the
+// field is left out and told as a warning under the file's path.
+TEST(ReadCollectionFolder, AnAuthFieldThatDoesNotReadIsAWarning) {
+  TempFolder folder({
+      {root_file, "info:\n  name: Shop\n"},
+      {"login.yml", "http:\n  url: /login\n  auth:\n    type: oauth2\n    credentials: [a, b]\n"
+                    "    resourceOwner: 5\n"},
+      {"users/folder.yml", "request:\n  auth:\n    type: basic\n    password: 1234\n"},
+      {"users/list.yml", "http:\n  url: /users\n  auth: inherit\n"},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_TRUE(contents->skipped.empty());
+  EXPECT_EQ(contents->request_count, 2u);
+  std::vector<std::pair<std::string, std::string>> warnings;
+  for (const auto &w : contents->warnings) {
+    warnings.emplace_back(
+        fs::path(w.path).lexically_relative(fs::canonical(folder.path)).generic_string(), w.reason);
+  }
+  EXPECT_EQ(warnings,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"users/folder.yml", "request.auth.password: invalid type: integer `1234`, "
+                                     "expected a string at line 4 column 15"},
+                {"login.yml", "http.auth.resourceOwner: invalid type: integer `5`, expected "
+                              "struct OcOAuth2ResourceOwner at line 6 column 20"},
+            }));
+  const auto &items = contents->collections[0].items;
+  EXPECT_EQ(names_of(items), (std::vector<std::string>{"login", "[users]"}));
+  const auto &login = std::get<RequestItem>(items[0]).request;
+  EXPECT_EQ(login.auth.kind, AuthKind::oauth2);
+  EXPECT_EQ(login.auth.oauth2.client_id, "a");
+  EXPECT_EQ(login.auth.oauth2.client_secret, "b");
+  const auto &users = std::get<FolderNode>(items[1]);
+  const auto &list = std::get<RequestItem>(users.children[0]).request;
+  EXPECT_EQ(list.auth.kind, AuthKind::basic);
+  EXPECT_EQ(list.auth.password, "");
+}
+
 // A save numbers folders and requests of one level together in their `folder.yml` and request
 // files; reading them back gives that order, and a level without numbered folders keeps the
 // walk's order (requests, then folders by name).

@@ -30,8 +30,6 @@ TEST(RequestFileFromText, BadInputGetsTheMessageWithPathAndPosition) {
        "http: duplicate field `url` at line 3 column 3"},
       {"alternative key twice", "settings:\n  verifySsl: true\n  verify_ssl: false\n",
        "settings: duplicate field `verifySsl` at line 3 column 3"},
-      {"missing auth type", "http:\n  auth:\n    username: u\n",
-       "http.auth: data did not match any variant of untagged enum OcAuth at line 3 column 5"},
       {"wrong type", "http:\n  headers:\n    - name: a\n      disabled: yes\n",
        "http.headers[0].disabled: invalid type: string \"yes\", expected a boolean at line 4 "
        "column 17"},
@@ -105,10 +103,110 @@ TEST(RequestFileFromText, AuthForms) {
     EXPECT_EQ(request->auth.kind, c.kind) << c.auth;
     EXPECT_EQ(request->auth.unsupported_scheme, c.unsupported) << c.auth;
   }
-  for (const char *bad : {"5", "true", "{type: basic, password: 1234}", "[a]"}) {
-    auto file = request_file_from_text(std::string("http:\n  auth: ") + bad + "\n");
-    ASSERT_FALSE(file) << bad;
-    EXPECT_NE(file.error().message.find("untagged enum OcAuth"), std::string::npos);
+}
+
+// An auth block or field that does not read costs only itself: the file reads, the field is
+// left empty (the block gives no auth when it has no reading at all), and the problem is told.
+TEST(RequestFileFromText, AnAuthProblemLeavesOutOnlyItself) {
+  struct Case {
+    const char *auth;
+    AuthKind kind;
+    const char *kept; // the user name the request keeps
+    std::vector<std::string> problems;
+  };
+  const std::string untagged = "data did not match any variant of untagged enum OcAuth";
+  const Case cases[] = {
+      {"5", AuthKind::none, "", {"http.auth: " + untagged + " at line 3 column 9"}},
+      {"true", AuthKind::none, "", {"http.auth: " + untagged + " at line 3 column 9"}},
+      {"[a]", AuthKind::none, "", {"http.auth: " + untagged + " at line 3 column 9"}},
+      {"{type: basic, username: u, password: 1234}",
+       AuthKind::basic,
+       "u",
+       {"http.auth.password: invalid type: integer `1234`, expected a string at line 3 column "
+        "46"}},
+      {"{username: u}", AuthKind::none, "", {"http.auth: missing field `type` at line 3 column 9"}},
+      {"{type: basic, username: u, username: v}",
+       AuthKind::none,
+       "",
+       {"http.auth: duplicate field `username` at line 3 column 9"}},
+      {"{type: oauth2, credentials: 5, scope: s}",
+       AuthKind::oauth2,
+       "",
+       {"http.auth.credentials: invalid type: integer `5`, expected struct OcOAuth2Credentials "
+        "at line 3 column 37"}},
+  };
+  for (const auto &c : cases) {
+    auto file = request_file_from_text(std::string("http:\n  url: /x\n  auth: ") + c.auth + "\n");
+    ASSERT_TRUE(file) << c.auth << ": " << file.error().text();
+    ASSERT_TRUE(file->http->auth) << c.auth;
+    EXPECT_EQ(file->http->auth->problems, c.problems) << c.auth;
+    auto request = request_state_from_file(*file, AuthState{});
+    ASSERT_TRUE(request) << c.auth;
+    EXPECT_EQ(request->url, "/x") << c.auth;
+    EXPECT_EQ(request->auth.kind, c.kind) << c.auth;
+    EXPECT_EQ(request->auth.username, c.kept) << c.auth;
+  }
+}
+
+// The OAuth 2 sub-records read as mappings, as sequences in field order, and as mappings whose
+// keys are field positions.
+TEST(RequestFileFromText, OAuth2SubRecordForms) {
+  struct Case {
+    const char *records;
+    std::string client_id, client_secret, username, query_key;
+    bool auto_fetch;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"credentials: {clientId: a, clientSecret: b}", "a", "b", "", "access_token", true, {}},
+      {"credentials: [a, b]", "a", "b", "", "access_token", true, {}},
+      {"credentials: [a]", "a", "", "", "access_token", true, {}},
+      {"credentials: [a, ~, basic]", "a", "", "", "access_token", true, {}},
+      {"credentials: {0: a, 1: b, 7: c}", "a", "b", "", "access_token", true, {}},
+      {"resourceOwner: [u, p]", "", "", "u", "access_token", true, {}},
+      {"tokenConfig: [[~, k]]", "", "", "", "k", true, {}},
+      {"tokenConfig: {0: {1: k}}", "", "", "", "k", true, {}},
+      {"settings: [false]", "", "", "", "access_token", false, {}},
+      {"settings: {0: false, 1: true}", "", "", "", "access_token", false, {}},
+      {"credentials: [a, b, c, d]",
+       "",
+       "",
+       "",
+       "access_token",
+       true,
+       {"http.auth.credentials: invalid length 4, expected struct OcOAuth2Credentials with 3 "
+        "elements at line 2 column 59"}},
+      {"credentials: [5]",
+       "",
+       "",
+       "",
+       "access_token",
+       true,
+       {"http.auth.credentials: invalid type: integer `5`, expected a string at line 2 column "
+        "59"}},
+      {"credentials: {clientId: a, 0: b}",
+       "",
+       "",
+       "",
+       "access_token",
+       true,
+       {"http.auth.credentials: duplicate field `clientId` at line 2 column 59"}},
+  };
+  for (const auto &c : cases) {
+    const std::string text =
+        std::string("http:\n  auth: {type: oauth2, grant_type: password, ") + c.records + "}\n";
+    auto file = request_file_from_text(text);
+    ASSERT_TRUE(file) << c.records << ": " << file.error().text();
+    EXPECT_EQ(file->http->auth->problems, c.problems) << c.records;
+    auto request = request_state_from_file(*file, AuthState{});
+    ASSERT_TRUE(request) << c.records;
+    const OAuth2State &o = request->auth.oauth2;
+    EXPECT_EQ(request->auth.kind, AuthKind::oauth2) << c.records;
+    EXPECT_EQ(o.client_id, c.client_id) << c.records;
+    EXPECT_EQ(o.client_secret, c.client_secret) << c.records;
+    EXPECT_EQ(request->auth.username, c.username) << c.records;
+    EXPECT_EQ(o.token_query_key, c.query_key) << c.records;
+    EXPECT_EQ(o.auto_fetch, c.auto_fetch) << c.records;
   }
 }
 

@@ -1,3 +1,4 @@
+#include "script/run_script.h"
 #include "script/translate/postman/replacement_table.h"
 #include "script/translate/postman/reverse_rules.h"
 #include "script/translate/postman/rewrite_script.h"
@@ -239,6 +240,72 @@ TEST(ConversionDispatch, KeepsWhatWouldNotStandOnItsOwn) {
     EXPECT_EQ(rewrite_postman_script(script, row.to), row.converted) << row.name;
     EXPECT_EQ(script.code, row.result) << row.name;
     EXPECT_EQ(script.syntax, row.converted ? row.to : row.from) << row.name;
+  }
+}
+
+// What a run shows: console lines, test rows and the error.
+std::string run_outcome(const ScriptRun &run) {
+  std::string out;
+  for (const auto &l : run.result.console_lines)
+    out += "log " + l + "\n";
+  for (const auto &t : run.result.test_results)
+    out += "test " + t.name + (t.passed ? " passed" : " failed " + t.error.value_or("")) + "\n";
+  for (const auto &e : run.result.locals.entries())
+    out += "var " + e.first + "=" + e.second + "\n";
+  return out + "error " + run.result.error.value_or("none");
+}
+
+// A script converted to Scrivel runs as it ran in its own syntax; one that would not is kept.
+TEST(ConversionDispatch, AScriptConvertedToScrivelRunsAsBefore) {
+  struct Row {
+    const char *name;
+    ScriptSyntax from;
+    const char *code;
+    bool converted;
+  };
+  const Row rows[] = {
+      {"pm as a plain name", ScriptSyntax::postman, "pm.expect(pm.response.code).to.eql(200);",
+       false},
+      {"pm read in a test", ScriptSyntax::postman,
+       "pm.test('code', () => { pm.expect(pm.response.code).to.equal(200); });", false},
+      {"a Postman test without pm", ScriptSyntax::postman,
+       "pm.test('t', () => { pm.expect(1 + 1).to.eql(2); });", true},
+      {"a Postman-only helper", ScriptSyntax::postman, "console.log((12).isEven());", false},
+      {"a shared array", ScriptSyntax::postman,
+       "const a = [1]; const b = a; b.push(2); console.log(a.length);", false},
+      {"a shared object", ScriptSyntax::bruno,
+       "const o = {x: 1}; const q = o; q.x = 5; console.log(o.x);", false},
+      {"a shared object through a function", ScriptSyntax::bruno,
+       "function g(p) { p.q = 1; } const o = {}; g(o); console.log(o.q);", false},
+      {"an index store", ScriptSyntax::bruno,
+       "const o = {}; const q = o; q['y'] = 2; console.log(o.y);", false},
+      {"Bruno's req methods", ScriptSyntax::bruno, "console.log(req.getMethod());", false},
+      {"Bruno's res methods", ScriptSyntax::bruno, "console.log(res.getStatus());", false},
+      {"a legacy Postman global", ScriptSyntax::postman, "console.log(responseCode.code);", false},
+      {"a library Postman scripts find bound", ScriptSyntax::postman,
+       "console.log(moment !== undefined);", false},
+      {"an undeclared name JavaScript reads as undefined", ScriptSyntax::bruno,
+       "console.log(typeof nothing);", false},
+      {"a Postman catch", ScriptSyntax::postman,
+       "try { JSON.parse('x'); } catch (e) { console.log(e.message, e.name); }", true},
+      {"a Bruno catch, whose text follows the syntax", ScriptSyntax::bruno,
+       "try { null.foo; } catch (e) { console.log(e.message); }", false},
+      {"Bruno variables", ScriptSyntax::bruno,
+       "bru.setVar('a', 'x'); console.log(bru.getVar('a'));", true},
+      {"plain values", ScriptSyntax::bruno,
+       "const a = [3, 1, 2].map(x => x * 2); console.log(a.length, 'ab'.toUpperCase());", true},
+  };
+  for (const Row &row : rows) {
+    RuntimeScript script{ScriptKind::after_response, row.code, row.from};
+    std::string why;
+    const bool converted = rewrite_postman_script(script, ScriptSyntax::scrivel, &why);
+    EXPECT_EQ(converted, row.converted) << row.name << ": " << (converted ? script.code : why);
+    if (!converted)
+      continue;
+    const ScriptRun before =
+        run_script(row.code, ScriptKind::after_response, nullptr, {}, row.from);
+    const ScriptRun after = run_script(script.code, ScriptKind::after_response);
+    EXPECT_EQ(run_outcome(after), run_outcome(before)) << row.name << ":\n" << script.code;
   }
 }
 

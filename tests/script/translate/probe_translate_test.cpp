@@ -113,6 +113,12 @@ TEST_F(ProbeTranslate, ConvertPrintsTheResultOrWhyTheScriptIsKept) {
   EXPECT_EQ(to_scrivel.status, 0);
   EXPECT_EQ(to_scrivel.out, "bru_set_env_var(\"a\", 1);\n");
 
+  // `pm` read as a plain name still needs the Postman object: no Scrivel script comes out.
+  const Output needs_pm = run("script convert --from postman --to scrivel",
+                              "pm.expect(pm.response.code).to.eql(200)\n");
+  EXPECT_EQ(needs_pm.status, 0);
+  EXPECT_EQ(needs_pm.out, "kept: the translation still uses pm\n");
+
   const Output usage = run("script convert --from bruno", "bru.setEnvVar(\"a\", 1);\n");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: selvor-probe script convert"), std::string::npos);

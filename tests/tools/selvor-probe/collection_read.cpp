@@ -161,6 +161,14 @@ int run_collection_read(probe::Args args) {
                       {"environments", environments},
                       {"request_count", contents->request_count},
                       {"skipped", skipped}};
+  // Only when there are any, so that the common output stays as it was.
+  if (!contents->warnings.empty()) {
+    auto warnings = ordered_json::array();
+    for (const auto &w : contents->warnings) {
+      warnings.push_back({{"path", w.path}, {"message", w.reason}});
+    }
+    out["warnings"] = std::move(warnings);
+  }
   std::printf("%s\n", out.dump(2, ' ', false, ordered_json::error_handler_t::replace).c_str());
   return 0;
 }

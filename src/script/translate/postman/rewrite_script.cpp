@@ -5,6 +5,7 @@
 #include "script/translate/postman/native_patterns.h"
 #include "script/translate/postman/replacement_table.h"
 #include "script/translate/postman/reverse_rules.h"
+#include "script/translate/postman/standalone_check.h"
 #include "script/translate/postman/tree_passes.h"
 
 namespace selvor::postman_script {
@@ -233,6 +234,11 @@ bool rewrite_postman_script(RuntimeScript &script, ScriptSyntax target, std::str
   if (script.syntax == ScriptSyntax::postman &&
       !bruno_script::list_postman_references(prepared.text).empty())
     return keep("the translation still uses pm");
+  // The text test above misses `pm` as a plain name (`js_read(pm, [...])`), and a Bruno
+  // translation can still need Bruno's own `req` and `res`: a script that would fail, or run
+  // otherwise, as Scrivel stays as written, whatever its syntax.
+  if (auto gap = scrivel_translation_gap(prepared.text, script.syntax, script.kind))
+    return keep(*gap);
   script.code = prepared.text;
   script.syntax = ScriptSyntax::scrivel;
   return true;
