@@ -47,7 +47,10 @@ components::ButtonLook small_look(bool live, const ShellColors &c) {
           .hover_fill = c.element_hover};
 }
 
-gui::AnyElement checkbox(std::string id, bool ticked, bool enabled, const ShellColors &c) {
+// The box has a press of its own, which stops there, so a press on it toggles once. Whether
+// Shift was held is not kept: no scope toggle reads it (the git changes list keeps its own
+// flag for its range staging).
+gui::Div checkbox(std::string id, bool ticked, bool enabled, const ShellColors &c) {
   return gui::div()
       .id(std::move(id))
       .size(20)
@@ -167,7 +170,14 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                     .items_start()
                     .gap(10)
                     .py(6)
-                    .child(checkbox(id, ticked, enabled, c))
+                    .child(checkbox(id, ticked, enabled, c)
+                               .cursor_pointer()
+                               .on_mouse_down(gui::MouseButton::left,
+                                              settings_press(f.update, [enabled, kind = row.kind](
+                                                                           SelvorApp &a, auto &) {
+                                                if (enabled)
+                                                  sync::toggle_scope(a, kind);
+                                              })))
                     .child(gui::div()
                                .flex_col()
                                .gap(1)

@@ -168,10 +168,12 @@ TEST(SettingsPage, SyncSectionConnected) {
             std::string::npos);
   f.click("settings-sync-scope-environments-row");
   f.click("settings-sync-scope-collections-row");
+  // A press on the box itself toggles once: the box stops it before the row hears it.
+  f.click("settings-sync-scope-collections");
   f.click("settings-sync-now");
   v.scope.settings = false;
   f.click("settings-sync-now");
-  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"scope 2", "settings from sync now",
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"scope 2", "scope 2", "settings from sync now",
                                                      "workspace from sync now"}));
   // The button sits below the scope rows: scrolled into view first.
   f.window.scroll(f.window.find("settings-page")->center(), {0, -800});
@@ -190,7 +192,8 @@ TEST(SettingsPage, SyncSectionConnected) {
   f.click("settings-sync-now");
   f.click("settings-sync-change-url");
   f.click("settings-sync-scope-history-row");
-  EXPECT_EQ(f.sync->calls.size(), 3u);
+  f.click("settings-sync-scope-history");
+  EXPECT_EQ(f.sync->calls.size(), 4u);
 }
 
 TEST(SettingsSubforms, EachOwnsItsStepsOfTheEnvironmentKey) {
