@@ -239,10 +239,9 @@ ScriptCompletions::accept(const Context &context, const FieldId &focused, size_t
   if (state_->selected < found.size() && state_->field == focused) {
     const HelpEntry &e = found[state_->selected].entry;
     bool call = e.kind == HelpKind::Function && is_script_field(focused);
-    out = Insertion{focused, state_->start, std::max(cursor, state_->start),
-                    call ? e.name + "(" + script_completion_call_arguments(e.signature) + ")"
-                         : e.name,
-                    call};
+    out = Insertion{
+        focused, state_->start, std::max(cursor, state_->start),
+        call ? e.name + "(" + script_completion_call_arguments(e.signature) + ")" : e.name, call};
   }
   state_.reset();
   return out;

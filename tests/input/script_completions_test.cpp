@@ -194,14 +194,13 @@ TEST(ScriptCompletions, AWordOpensTheListAndAcceptingInsertsACall) {
 // Each parameter of an accepted call gets a sample; a blank one none.
 TEST(ScriptCompletions, AcceptedCallsTakeSampleArguments) {
   const std::pair<const char *, std::optional<std::string>> samples[] = {
-      {"() => { … }", "() => {}"},   {"{key, value}", "{key: \"x\", value: \"x\"}"},
-      {" null ", "null"},            {" name ", "\"x\""},
+      {"() => { … }", "() => {}"}, {"{key, value}", "{key: \"x\", value: \"x\"}"},
+      {" null ", "null"},          {" name ", "\"x\""},
       {"   ", std::nullopt},
   };
   for (const auto &[param, sample] : samples)
     EXPECT_EQ(sample_call_argument(param), sample) << param;
-  EXPECT_EQ(script_completion_call_arguments("pm.test(name, () => { … })"),
-            "\"x\", () => {}");
+  EXPECT_EQ(script_completion_call_arguments("pm.test(name, () => { … })"), "\"x\", () => {}");
   EXPECT_EQ(script_completion_call_arguments("uuid()"), "");
 }
 

@@ -26,7 +26,7 @@ void rebind_and_save(SelvorApp &app) {
 std::string keymap_search_text(const SelvorApp &app) {
   auto it = app.shell.field_texts.find(FieldKind::KeymapSearch);
   return it == app.shell.field_texts.end() ? std::string()
-                                            : unicode_lower(shell::trim_settings_query(it->second));
+                                           : unicode_lower(shell::trim_settings_query(it->second));
 }
 
 std::string_view keymap_preset_display_name(KeymapPreset preset) {

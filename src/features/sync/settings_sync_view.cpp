@@ -172,12 +172,13 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                     .py(6)
                     .child(checkbox(id, ticked, enabled, c)
                                .cursor_pointer()
-                               .on_mouse_down(gui::MouseButton::left,
-                                              settings_press(f.update, [enabled, kind = row.kind](
-                                                                           SelvorApp &a, auto &) {
-                                                if (enabled)
-                                                  sync::toggle_scope(a, kind);
-                                              })))
+                               .on_mouse_down(
+                                   gui::MouseButton::left,
+                                   settings_press(f.update,
+                                                  [enabled, kind = row.kind](SelvorApp &a, auto &) {
+                                                    if (enabled)
+                                                      sync::toggle_scope(a, kind);
+                                                  })))
                     .child(gui::div()
                                .flex_col()
                                .gap(1)

@@ -118,10 +118,9 @@ TEST(MainRoad, EscapeInTheSharedScriptEditorClosesItNotTheSend) {
   auto collection = dir.path() / "collection";
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
-  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/shared_scripts_escape.json",
-                        dir.path(),
-                        " --var HTTPBIN=" + httpbin->url("") +
-                            " --var COLLECTION=" + collection.string());
+  auto r = run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/shared_scripts_escape.json", dir.path(),
+      " --var HTTPBIN=" + httpbin->url("") + " --var COLLECTION=" + collection.string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
