@@ -6,7 +6,8 @@
 
 namespace selvor::components {
 
-gui::Div modal_backdrop(gui::ElementId id, std::function<void(gui::Window &)> on_press_outside) {
+gui::Div modal_backdrop(gui::ElementId id, std::function<void(gui::Window &)> on_press_outside,
+                        BackdropPress press) {
   return gui::div()
       .id(std::move(id))
       .absolute()
@@ -18,9 +19,10 @@ gui::Div modal_backdrop(gui::ElementId id, std::function<void(gui::Window &)> on
       .items_center()
       .justify_center()
       .occlude()
-      .on_mouse_down(gui::MouseButton::left, [on_press_outside = std::move(on_press_outside)](
-                                                 const gui::MouseDownEvent &, gui::Window &w) {
-        w.stop_propagation();
+      .on_mouse_down(gui::MouseButton::left, [on_press_outside = std::move(on_press_outside),
+                                              press](const gui::MouseDownEvent &, gui::Window &w) {
+        if (press == BackdropPress::stops)
+          w.stop_propagation();
         if (on_press_outside)
           on_press_outside(w);
         w.refresh();

@@ -114,54 +114,62 @@ script_completion_items(const std::vector<HelpEntry> &catalogue, const FieldId &
   return out;
 }
 
+std::optional<std::string> sample_call_argument(std::string_view parameter) {
+  std::string_view part = trim_ascii(parameter, " \t");
+  if (part.empty())
+    return std::nullopt;
+  if (part.find("=>") != std::string_view::npos)
+    return "() => {}";
+  if (part.front() == '{')
+    return "{key: \"x\", value: \"x\"}";
+  if (part == "null")
+    return "null";
+  return "\"x\"";
+}
+
+std::string script_completion_call_arguments(std::string_view signature) {
+  std::string samples;
+  size_t open = signature.find('(');
+  if (open == std::string_view::npos)
+    return samples;
+  size_t close = signature.rfind(')');
+  std::string_view inner = close != std::string_view::npos && close > open
+                               ? signature.substr(open + 1, close - open - 1)
+                               : std::string_view();
+  if (size_t cut = inner.find(")."); cut != std::string_view::npos)
+    inner = inner.substr(0, cut);
+  std::vector<std::string> parts;
+  int depth = 0;
+  std::string cur;
+  for (char c : inner) {
+    if (c == '(' || c == '[' || c == '{')
+      ++depth;
+    else if (c == ')' || c == ']' || c == '}')
+      --depth;
+    if (c == ',' && depth == 0) {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  for (const auto &p : parts) {
+    auto sample = sample_call_argument(p);
+    if (!sample)
+      continue;
+    if (!samples.empty())
+      samples += ", ";
+    samples += *sample;
+  }
+  return samples;
+}
+
 std::string availability_probe(const HelpEntry &e) {
   if (e.kind == HelpKind::Value || e.kind == HelpKind::Operator)
     return e.name + ";";
-  std::string samples;
-  const std::string &sig = e.signature;
-  size_t open = sig.find('(');
-  if (open != std::string::npos) {
-    size_t close = sig.rfind(')');
-    std::string inner =
-        close != std::string::npos && close > open ? sig.substr(open + 1, close - open - 1) : "";
-    if (size_t cut = inner.find(")."); cut != std::string::npos)
-      inner = inner.substr(0, cut);
-    std::vector<std::string> parts;
-    int depth = 0;
-    std::string cur;
-    for (char c : inner) {
-      if (c == '(' || c == '[' || c == '{')
-        ++depth;
-      else if (c == ')' || c == ']' || c == '}')
-        --depth;
-      if (c == ',' && depth == 0) {
-        parts.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    parts.push_back(cur);
-    for (auto &p : parts) {
-      std::string part(trim_ascii(p, " \t"));
-      if (part.empty())
-        continue;
-      std::string sample;
-      if (part.find("=>") != std::string::npos)
-        sample = "() => {}";
-      else if (part.front() == '{')
-        sample = "{key: \"x\", value: \"x\"}";
-      else if (part == "null")
-        sample = "null";
-      else
-        sample = "\"x\"";
-      if (!samples.empty())
-        samples += ", ";
-      samples += sample;
-    }
-  }
-  std::string tail = sig.find(").to") != std::string::npos ? ".to.equal(\"x\")" : "";
-  return e.name + "(" + samples + ")" + tail + ";";
+  std::string tail = e.signature.find(").to") != std::string::npos ? ".to.equal(\"x\")" : "";
+  return e.name + "(" + script_completion_call_arguments(e.signature) + ")" + tail + ";";
 }
 
 std::vector<ScriptCompletionItem> ScriptCompletions::items(const Context &context) const {
@@ -231,8 +239,9 @@ ScriptCompletions::accept(const Context &context, const FieldId &focused, size_t
   if (state_->selected < found.size() && state_->field == focused) {
     const HelpEntry &e = found[state_->selected].entry;
     bool call = e.kind == HelpKind::Function && is_script_field(focused);
-    out = Insertion{focused, state_->start, std::max(cursor, state_->start),
-                    call ? e.name + "()" : e.name, call};
+    out = Insertion{
+        focused, state_->start, std::max(cursor, state_->start),
+        call ? e.name + "(" + script_completion_call_arguments(e.signature) + ")" : e.name, call};
   }
   state_.reset();
   return out;

@@ -41,6 +41,11 @@ std::vector<ScriptCompletionItem>
 script_completion_items(const std::vector<HelpEntry> &catalogue, const FieldId &field,
                         std::string_view word, const std::vector<ResponsePath> &response_paths);
 
+// The sample a completed call is filled with for one parameter of its signature: a callback,
+// a header record, null or a quoted x; none for a blank parameter.
+std::optional<std::string> sample_call_argument(std::string_view parameter);
+// The samples of all a signature's parameters, joined with ", ".
+std::string script_completion_call_arguments(std::string_view signature);
 // The call that checks whether a Postman or Bruno entry translates: name(samples);
 std::string availability_probe(const HelpEntry &entry);
 

@@ -1,6 +1,7 @@
 #include "shell/field_text.h"
 
 #include "app/selvor_app.h"
+#include "domain/text/blank.h"
 #include "features/environments/environments.h"
 #include "features/request/request.h"
 #include "features/sidebar/sidebar.h"
@@ -239,7 +240,9 @@ std::optional<ScriptKind> script_kind_of(FieldKind k) {
   }
 }
 
-std::string *field_text_mut(SelvorApp &app, FieldId field) {
+namespace {
+
+std::string *field_text_slot(SelvorApp &app, FieldId field) {
   if (field.kind == FieldKind::ScopeScript)
     return sidebar::scripts_panel_script_mut(app, scope_script_kind(field));
   if (field.is_none())
@@ -285,6 +288,20 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
   return request_text(it->request, field);
 }
 
+} // namespace
+
+std::string *field_text_mut(SelvorApp &app, FieldId field) {
+  std::string *text = field_text_slot(app, field);
+  // A script is about to change: while blank it has no syntax of its own yet, so the text
+  // typed into it takes the default one, as a new script's would.
+  if (text && script_kind_of(field.kind) && is_blank(*text))
+    if (RequestTab *tab = active_request_tab_mut(app.shell))
+      for (RuntimeScript &script : tab->request.runtime.scripts)
+        if (&script.code == text)
+          script.syntax = app.settings.script_syntax;
+  return text;
+}
+
 std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field) {
   if (field.kind == FieldKind::ScopeScript)
     return sidebar::scripts_panel_script_text(app, scope_script_kind(field));
@@ -311,7 +328,7 @@ std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field)
     return rows[field.row].value.value_or(std::string());
   }
   // The request texts are read through the same mapping; reading changes nothing.
-  if (auto *text = field_text_mut(const_cast<SelvorApp &>(app), field))
+  if (auto *text = field_text_slot(const_cast<SelvorApp &>(app), field))
     return *text;
   return std::nullopt;
 }

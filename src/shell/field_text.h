@@ -15,7 +15,8 @@ namespace shell {
 
 // The model text of a field, the truth its input mirrors: the app-level fields' own texts and
 // the active request's texts. None for a field the app keeps no text of (a row that is gone,
-// a request field with no open tab, a kind whose editor keeps its own).
+// a request field with no open tab, a kind whose editor keeps its own). Asked for to change it:
+// a blank request script takes the default script syntax here.
 std::string *field_text_mut(SelvorApp &app, FieldId field);
 // The script kind a script editor edits; none for other fields.
 std::optional<ScriptKind> script_kind_of(FieldKind kind);

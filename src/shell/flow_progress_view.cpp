@@ -77,19 +77,10 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
                              const std::string &prefix, gui::AnyElement loader,
                              const std::function<void(shell::ShellState &)> &cancel) {
   const ShellColors &c = f.colors;
-  auto caption = gui::div()
-                     .flex_col()
-                     .gap(2)
-                     .child(progress_caption_row(flow.title, c))
-                     .child(gui::div()
-                                .pl(22)
-                                .text_size(11)
-                                .text_color(c.text_muted)
-                                .child(gui::text(flow.source_path)));
   return progress_backdrop(prefix + "-overlay", c)
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
           progress_card(prefix + "-window", c)
-              .child(std::move(caption))
+              .child(progress_caption_row(flow.title, flow.source_path, c))
               .child(std::move(loader))
               .child(cancel_button(prefix + "-cancel", c, cancel, f.update))));
 }

@@ -8,8 +8,9 @@
 namespace selvor::ui {
 
 gui::AnyElement render_modal_layer(const std::string &id, gui::AnyElement card,
-                                   std::function<void(gui::Window &)> on_press_outside) {
-  return components::modal_backdrop(id, std::move(on_press_outside)).child(std::move(card));
+                                   std::function<void(gui::Window &)> on_press_outside,
+                                   components::BackdropPress press) {
+  return components::modal_backdrop(id, std::move(on_press_outside), press).child(std::move(card));
 }
 
 gui::Div render_modal_card(const ShellColors &c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/button.h"
+#include "components/modal_backdrop.h"
 #include "gui/element/div.h"
 #include "shell/shell_colors.h"
 
@@ -17,9 +18,11 @@ struct ShellState;
 namespace selvor::ui {
 
 // The full-window scrim of a modal (black at 42 %), its child centred. It takes every press;
-// one that the card did not consume runs `on_press_outside`.
-gui::AnyElement render_modal_layer(const std::string &id, gui::AnyElement card,
-                                   std::function<void(gui::Window &)> on_press_outside);
+// one that the card did not consume runs `on_press_outside` and goes on as `press` says.
+gui::AnyElement
+render_modal_layer(const std::string &id, gui::AnyElement card,
+                   std::function<void(gui::Window &)> on_press_outside,
+                   components::BackdropPress press = components::BackdropPress::stops);
 // The card of a modal: 1 px border, large radius and the modal shadow; presses stop on it.
 gui::Div render_modal_card(const ShellColors &colors);
 // The 30 px button of a dialog, its colours left to the caller.

@@ -43,13 +43,24 @@ gui::Div progress_card(const std::string &id, const ShellColors &c) {
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }
 
-gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &c) {
+gui::AnyElement progress_caption_row(const std::string &caption,
+                                     const std::optional<std::string> &detail,
+                                     const ShellColors &c) {
+  auto lines = gui::div().flex_col().gap(2).min_w(0).child(
+      gui::div().text_size(13).text_color(c.text).child(gui::text(caption)));
+  if (detail)
+    lines.child(gui::div().text_size(11).text_color(c.text_muted).child(gui::text(*detail)));
   return gui::div()
       .flex_row()
-      .items_center()
+      .items_start()
       .gap(8)
-      .child(gui::svg("icons/folder_open.svg").size(14).flex_none().color(c.text))
-      .child(gui::div().text_size(13).text_color(c.text).child(gui::text(caption)));
+      .child(gui::div().h(18).flex_none().flex_row().items_center().child(
+          gui::svg("icons/folder_open.svg").size(14).color(c.text)))
+      .child(std::move(lines));
+}
+
+gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &c) {
+  return progress_caption_row(caption, std::nullopt, c);
 }
 
 gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,

@@ -4,6 +4,7 @@
 #include "shell/shell_colors.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace selvor::ui {
@@ -13,7 +14,11 @@ namespace selvor::ui {
 gui::Div progress_backdrop(const std::string &id, const ShellColors &colors);
 // The card of a progress overlay.
 gui::Div progress_card(const std::string &id, const ShellColors &colors);
-// The caption line with the folder mark.
+// The header: the open-folder mark and the title in the text colour, the detail line (when
+// given) under the title in the muted one.
+gui::AnyElement progress_caption_row(const std::string &caption,
+                                     const std::optional<std::string> &detail,
+                                     const ShellColors &colors);
 gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &colors);
 // The loader line: the spinner and the label with "…".
 gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,

@@ -179,7 +179,7 @@ TEST(ScriptCompletions, AWordOpensTheListAndAcceptingInsertsACall) {
   auto ins = c.accept(cx, f, 13);
   ASSERT_TRUE(ins);
   EXPECT_EQ(ins->start, 8u);
-  EXPECT_EQ(ins->text, "set_header()");
+  EXPECT_EQ(ins->text, "set_header(\"x\", \"x\")");
   EXPECT_TRUE(ins->caret_before_last);
   // The only entry that equals the word: nothing left to complete.
   c.refresh(f, "uuid", 4, cx);
@@ -189,6 +189,19 @@ TEST(ScriptCompletions, AWordOpensTheListAndAcceptingInsertsACall) {
   EXPECT_FALSE(c.open());
   c.refresh(field(FieldKind::ScriptTests), ".", 1, cx); // a word that is only a dot counts
   EXPECT_TRUE(c.open());
+}
+
+// Each parameter of an accepted call gets a sample; a blank one none.
+TEST(ScriptCompletions, AcceptedCallsTakeSampleArguments) {
+  const std::pair<const char *, std::optional<std::string>> samples[] = {
+      {"() => { … }", "() => {}"}, {"{key, value}", "{key: \"x\", value: \"x\"}"},
+      {" null ", "null"},          {" name ", "\"x\""},
+      {"   ", std::nullopt},
+  };
+  for (const auto &[param, sample] : samples)
+    EXPECT_EQ(sample_call_argument(param), sample) << param;
+  EXPECT_EQ(script_completion_call_arguments("pm.test(name, () => { … })"), "\"x\", () => {}");
+  EXPECT_EQ(script_completion_call_arguments("uuid()"), "");
 }
 
 TEST(ScriptCompletions, OperatorsMatchByNameThenDescription) {

@@ -400,6 +400,10 @@ KeyOutcome escape_chain(const RootKey &key) {
     app.shell.menus.scripts_scope_menu_open = false;
     return took("close_scope_menu");
   }
+  if (app.layout.shared_scripts_panel_open) {
+    x.sidebar->close_shared_script_editor(app);
+    return took("close_shared_script_editor");
+  }
   if (o.open_collection_flow) {
     x.sidebar->cancel_open_collection(app);
     return took("cancel_open_collection");

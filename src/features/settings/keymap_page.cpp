@@ -4,6 +4,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "domain/text/unicode_case.h"
+#include "features/settings/settings_sections.h"
 #include "keymap/shortcut_table.h"
 #include "shell/onboarding.h"
 
@@ -24,7 +25,8 @@ void rebind_and_save(SelvorApp &app) {
 
 std::string keymap_search_text(const SelvorApp &app) {
   auto it = app.shell.field_texts.find(FieldKind::KeymapSearch);
-  return it == app.shell.field_texts.end() ? std::string() : unicode_lower(it->second);
+  return it == app.shell.field_texts.end() ? std::string()
+                                           : unicode_lower(shell::trim_settings_query(it->second));
 }
 
 std::string_view keymap_preset_display_name(KeymapPreset preset) {

@@ -11,6 +11,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_id.h"
+#include "shell/hosted_fields.h"
 
 #include <fmt/format.h>
 
@@ -285,8 +286,18 @@ gui::AnyElement render_keymap_page(const KeymapPageInputs &in, const ShellColors
           .flex_row()
           .items_center()
           .on_mouse_down(gui::MouseButton::left,
-                         settings_press(update, [](SelvorApp &a,
-                                                   gui::Window &) { settings::stop_recording(a); }))
+                         [update](const gui::MouseDownEvent &e, gui::Window &w) {
+                           w.stop_propagation();
+                           // The field takes the focus in the app's state in this press: left
+                           // to the window's focus events, the settings search, focused a
+                           // moment ago, is given it back first.
+                           update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                             settings::stop_recording(a);
+                             shell::focus_field_from_click(a, cx, field(FieldKind::KeymapSearch),
+                                                           e.position, e.click_count, w);
+                           });
+                           w.refresh();
+                         })
           .child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder))
           .child(std::move(field_box))));
 

@@ -123,7 +123,8 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
           .child(std::move(column))
           .child(std::move(page));
-  return render_modal_layer("settings-overlay", std::move(win), in.close);
+  return render_modal_layer("settings-overlay", std::move(win), in.close,
+                            components::BackdropPress::goes_on);
 }
 
 } // namespace selvor::ui

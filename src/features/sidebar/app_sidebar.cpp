@@ -97,7 +97,7 @@ void AppSidebar::move_project_highlight(SelvorApp &app, int delta) {
 void AppSidebar::confirm_collection_picker(SelvorApp &app) {
   shell::confirm_collection_picker(app);
 }
-void AppSidebar::close_shared_script_editor(SelvorApp &app) { sidebar::release_script_editor(app); }
+void AppSidebar::close_shared_script_editor(SelvorApp &app) { sidebar::close_scripts_panel(app); }
 void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { storage::dismiss_disk_conflict(app); }
 
 void AppSidebar::delete_environment(SelvorApp &app, const std::string &id) {

@@ -107,7 +107,7 @@ void start_prepare(SelvorApp &app) {
 } // namespace
 
 void sync_open_collection_overlays(SelvorApp &app) {
-  // The shell's overlay slot mirrors the running opening; the sidebar draws its card.
+  // The shell's overlay slot mirrors the running opening, and the shell draws its card.
   auto &slot = app.shell.overlays.open_collection_flow;
   if (const auto &flow = app.sidebar.open_collection_flow) {
     if (!slot)

@@ -25,18 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Update = shell::ViewUpdate;
 
-const char *phase_text(sidebar::OpenPhase phase) {
-  switch (phase) {
-  case sidebar::OpenPhase::scanning:
-    return "Scanning for collections";
-  case sidebar::OpenPhase::preparing:
-    return "Reading collection folder";
-  case sidebar::OpenPhase::adding:
-    return "Adding collection";
-  }
-  return "";
-}
-
 // The path under the root relative to it ("." for the root), else the whole path.
 std::string relative_text(const fs::path &root, const fs::path &path) {
   auto r = root.begin(), p = path.begin();
@@ -67,37 +55,6 @@ gui::Div footer_action(gui::Hsla text, gui::Hsla disabled, gui::Hsla hover, cons
 }
 
 } // namespace
-
-gui::AnyElement open_collection_progress_view(const sidebar::SidebarState &state,
-                                              const ShellColors &colors, const Update &update) {
-  const auto &flow = state.open_collection_flow;
-  if (!flow)
-    return gui::div();
-  const ShellColors &p = colors;
-  auto card = render_modal_card(colors)
-                  .id("open-collection-window")
-                  .w(380)
-                  .p(16)
-                  .flex_col()
-                  .gap(10)
-                  .text_color(p.text)
-                  .child(gui::div()
-                             .font_weight(gui::FontWeight::semibold)
-                             .child(gui::text(flow->display_name)))
-                  .child(gui::div()
-                             .text_size(12)
-                             .text_color(p.text_muted)
-                             .child(gui::text(flow->folder.string())))
-                  .child(gui::div()
-                             .id("open-collection-phase")
-                             .text_size(13)
-                             .child(gui::text(phase_text(flow->phase))))
-                  .child(gui::div().flex_row().justify_end().child(footer_action(
-                      p.text, p.text_muted.with_alpha(0.6f), p.border.with_alpha(0.5f),
-                      "open-collection-cancel", "Cancel", true,
-                      [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
-  return render_modal_layer("open-collection-overlay", std::move(card), {});
-}
 
 gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
                                             const OpenCollectionSelectInputs &in,

@@ -32,17 +32,14 @@ struct OpenCollectionSelectInputs {
       field_input;
 };
 
-// The progress of a running folder open; nothing when none runs.
-gui::AnyElement open_collection_progress_view(const sidebar::SidebarState &state,
-                                              const components::ShellColors &colors,
-                                              const shell::ViewUpdate &update);
 // The choice among the collections found under the chosen folder; nothing when none is asked.
 gui::AnyElement open_collection_select_view(const sidebar::SidebarState &state,
                                             const OpenCollectionSelectInputs &in,
                                             const components::ShellColors &colors,
                                             const shell::ViewUpdate &update);
 
-// The progress overlay of a running folder open and the choice among found collections.
+// The choice among found collections; the progress of a running open is the shell's overlay,
+// which mirrors the sidebar's flow.
 void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
                                   gui::Context<SelvorApp> &cx);
 

@@ -279,9 +279,6 @@ void add_sidebar_menu_overlays(OverlayBuilders &overlays, SelvorApp &app,
 void add_open_collection_overlays(OverlayBuilders &overlays, SelvorApp &app,
                                   gui::Context<SelvorApp> &cx) {
   shell::ViewUpdate update = shell::view_update_of(cx);
-  overlays[RootOverlay::open_collection_progress] = [&app, update](RootFrame &f, gui::Window &) {
-    return open_collection_progress_view(app.sidebar, f.colors, update);
-  };
   overlays[RootOverlay::open_collection_choice] = [&app, &cx, update](RootFrame &f, gui::Window &) {
     OpenCollectionSelectInputs in;
     if (app.sidebar.open_collection_selection) {

@@ -2,6 +2,7 @@
 // the sync's operations and the shell's toggles.
 #include "features/sync/settings_sync_view.h"
 
+#include "app/selvor_app.h"
 #include "components/button.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
@@ -47,7 +48,8 @@ components::ButtonLook small_look(bool live, const ShellColors &c) {
           .hover_fill = c.element_hover};
 }
 
-gui::AnyElement checkbox(std::string id, bool ticked, bool enabled, const ShellColors &c) {
+// The box has a press of its own, which stops there, so a press on it toggles once.
+gui::Div checkbox(std::string id, bool ticked, bool enabled, const ShellColors &c) {
   return gui::div()
       .id(std::move(id))
       .size(20)
@@ -167,7 +169,21 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                     .items_start()
                     .gap(10)
                     .py(6)
-                    .child(checkbox(id, ticked, enabled, c))
+                    .child(checkbox(id, ticked, enabled, c)
+                               .cursor_pointer()
+                               .on_mouse_down(gui::MouseButton::left,
+                                              [update = f.update, enabled, kind = row.kind](
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+                                                w.stop_propagation();
+                                                update([&](shell::ShellState &s) {
+                                                  if (!s.app)
+                                                    return;
+                                                  s.app->checkbox_shift_held = e.modifiers.shift;
+                                                  if (enabled)
+                                                    sync::toggle_scope(*s.app, kind);
+                                                });
+                                                w.refresh();
+                                              }))
                     .child(gui::div()
                                .flex_col()
                                .gap(1)

@@ -148,6 +148,12 @@ TEST(RootKeys, StateAndKeyGiveTheStageAndOperationThatTookIt) {
        no_app_action, 8, "close_body_search"},
       {"escape while sending", [](AppWindow &w) { w.requests->sending = true; }, "escape",
        no_app_action, 8, "cancel_active_request"},
+      {"escape closes the shared script editor before a send",
+       [](AppWindow &w) {
+         w.requests->sending = true;
+         w.app().layout.shared_scripts_panel_open = true;
+       },
+       "escape", no_app_action, 8, "close_shared_script_editor"},
       {"escape with nothing open", [](AppWindow &w) { focus(w, FieldKind::Url); }, "escape",
        no_app_action, 8, "blur_focused_input"},
       {"escape with the app menu open",

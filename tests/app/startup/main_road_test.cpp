@@ -99,6 +99,32 @@ TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A press on the settings page's dark surround over the response body closes the page and goes
+// on to the body, which takes the keys: Ctrl+F then opens the response search.
+TEST(MainRoad, APressAroundTheSettingsPageGoesOnToTheResponseBody) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/settings_backdrop_press.json",
+                        dir.path(), " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// Escape in the collection scripts editor while a send is in flight closes the editor and lets
+// the send finish.
+TEST(MainRoad, EscapeInTheSharedScriptEditorClosesItNotTheSend) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  auto r = run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/shared_scripts_escape.json", dir.path(),
+      " --var HTTPBIN=" + httpbin->url("") + " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A 5 MB body is searched off the main thread: Enter typed before the matches are in waits for
 // them rather than freezing the window, the counter shows the whole count, and the steps wrap.
 TEST(MainRoad, AFiveMegabyteBodyIsSearchedWithoutFreezingTheWindow) {

@@ -74,6 +74,14 @@ TEST(MainRoad, TheKeymapPresetMenuTakesItsPresses) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// With the settings search focused and holding text, one press on the keymap search takes the
+// typing, and its query is trimmed: "close " still finds Reopen Last Closed Tab.
+TEST(MainRoad, TheKeymapSearchTakesTheFirstPressAndTrimsItsQuery) {
+  auto r = selvor::testing::run_window_check("keymap_search.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A collection opened from a folder of the user's stays out of the sync, and the Sync page says
 // so under Collections.
 TEST(MainRoad, TheSyncPageSaysALinkedCollectionStaysOnThisMachine) {

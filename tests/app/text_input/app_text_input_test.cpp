@@ -78,8 +78,8 @@ TEST(AppTextInput, ScriptFieldsCompleteNamesWithACall) {
   f.text->edit(f.app, FieldEdit::insert_text, "set_h");
   ASSERT_TRUE(f.text->completion_open(f.app, 1));
   f.text->accept_completion(f.app, 1);
-  EXPECT_EQ(in->read().text, "set_header()");
-  EXPECT_EQ(in->read().head(), 11u);
+  EXPECT_EQ(in->read().text, "set_header(\"x\", \"x\")");
+  EXPECT_EQ(in->read().head(), 19u);
 }
 
 TEST(AppTextInput, BodySearchStepsThroughMatches) {

@@ -168,10 +168,19 @@ TEST(SettingsPage, SyncSectionConnected) {
             std::string::npos);
   f.click("settings-sync-scope-environments-row");
   f.click("settings-sync-scope-collections-row");
+  // A press on the box itself toggles once: the box stops it before the row hears it, and
+  // keeps whether Shift was held.
+  gui::Modifiers shift;
+  shift.shift = true;
+  const gui::Point box = f.window.find("settings-sync-scope-collections")->center();
+  f.window.mouse_down(box, gui::MouseButton::left, 1, shift);
+  f.window.mouse_up(box, gui::MouseButton::left, 1, shift);
+  f.redraw();
+  EXPECT_TRUE(f.app().checkbox_shift_held);
   f.click("settings-sync-now");
   v.scope.settings = false;
   f.click("settings-sync-now");
-  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"scope 2", "settings from sync now",
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"scope 2", "scope 2", "settings from sync now",
                                                      "workspace from sync now"}));
   // The button sits below the scope rows: scrolled into view first.
   f.window.scroll(f.window.find("settings-page")->center(), {0, -800});
@@ -190,7 +199,9 @@ TEST(SettingsPage, SyncSectionConnected) {
   f.click("settings-sync-now");
   f.click("settings-sync-change-url");
   f.click("settings-sync-scope-history-row");
-  EXPECT_EQ(f.sync->calls.size(), 3u);
+  f.click("settings-sync-scope-history");
+  EXPECT_EQ(f.sync->calls.size(), 4u);
+  EXPECT_FALSE(f.app().checkbox_shift_held) << "the disabled box still hears its press";
 }
 
 TEST(SettingsSubforms, EachOwnsItsStepsOfTheEnvironmentKey) {

@@ -169,6 +169,19 @@ TEST(OpenCollectionFlow, CancelInEveryPhaseLeavesTheLibraryAlone) {
     EXPECT_EQ(app.shell.overlays.open_collection_flow->stage, static_cast<std::uint8_t>(phase));
     EXPECT_TRUE(shown(w, "open-collection-overlay"));
     EXPECT_TRUE(shown(w, "open-collection-window"));
+    // The window draws the shell's progress card: the stage with its spinner, the folder under
+    // the name, and the Cancel button with its Esc hint.
+    const char *stages[] = {"Scanning for collections…", "Reading collection folder…",
+                            "Adding collection…"};
+    const std::string card = text_of(w, "open-collection-window");
+    // Drawing runs the queued work, which may move the flow on.
+    ASSERT_TRUE(app.sidebar.open_collection_flow);
+    EXPECT_NE(card.find(stages[static_cast<int>(app.sidebar.open_collection_flow->phase)]),
+              std::string::npos)
+        << card;
+    EXPECT_NE(card.find(folder.string()), std::string::npos) << card;
+    EXPECT_NE(text_of(w, "open-collection-cancel").find("Esc"), std::string::npos);
+    EXPECT_TRUE(shown(w, "import-loader"));
     w.click("open-collection-cancel");
     EXPECT_EQ(app.status_message, "Open collection cancelled");
     EXPECT_FALSE(app.status_is_error);

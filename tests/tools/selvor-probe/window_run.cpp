@@ -398,10 +398,15 @@ private:
       longest_gap_ = {};
     w->draw();
     if (action == "click" || action == "double_click" || action == "right_click") {
-      auto *r = probe::find_element(*w, v.get<std::string>());
+      // An element's id presses its centre; {"element", "x", "y"} a point from its top left.
+      const std::string id = v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
+      auto *r = probe::find_element(*w, id);
       if (!r)
-        return fail(label, "no element with id " + v.get<std::string>());
-      probe::click_at(*w, r->bounds.center(),
+        return fail(label, "no element with id " + id);
+      gui::Point at = r->bounds.center();
+      if (v.is_object())
+        at = {r->bounds.origin.x + v.value("x", 0.0f), r->bounds.origin.y + v.value("y", 0.0f)};
+      probe::click_at(*w, at,
                       action == "right_click" ? gui::MouseButton::right : gui::MouseButton::left,
                       action == "double_click" ? 2 : 1);
     } else if (action == "scroll") {

@@ -3,6 +3,7 @@
 #include "components/scrollbars/scrollbar.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/panel/git_pieces.h"
 #include "features/git/panel/history_rows.h"
 #include "features/git/picker/git_picker.h"
 #include "gui/element/div.h"
@@ -47,12 +48,10 @@ gui::AnyElement section_header(bool remote, bool separated, const GitColors &c) 
 gui::AnyElement delete_button(const PickerContext &cx, std::size_t row) {
   const GitColors &c = cx.colors;
   const bool force = cx.alt_held && cx.hovered_delete == row;
-  auto tip =
-      force ? key_hint_tooltip(c, "Force Delete Branch",
-                               cg::picker_key_hint_text(true, true, true, false, "backspace"), {})
-            : key_hint_tooltip(c, "Delete Branch",
-                               cg::picker_key_hint_text(true, false, true, false, "backspace"),
-                               {"Hold alt to force delete"});
+  auto tip = force ? git::meta_tooltip(c, "Force Delete Branch", std::nullopt,
+                                       {"ctrl-alt-shift-backspace"})
+                   : git::meta_tooltip(c, "Delete Branch", "Hold alt to force delete",
+                                       {"ctrl-shift-backspace"});
   return picker_row_button("git-branch-delete-" + std::to_string(row), "trash.svg", c)
       .tooltip(std::move(tip))
       .on_hover([update = cx.update, row](bool inside, gui::Window &w) {

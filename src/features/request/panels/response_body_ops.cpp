@@ -12,6 +12,7 @@
 #include "gui/exec/task.h"
 #include "gui/platform/platform.h"
 #include "gui/text/text_system.h"
+#include "shell/focus.h"
 #include "shell/tabs.h"
 
 #include <algorithm>
@@ -370,6 +371,9 @@ std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) 
   }
   const TextMatch &m = (*matches)[*target];
   set_response_selection(app, m.start, m.end);
+  // The search field takes the keys again, so Enter steps on after a press in the body.
+  if (app.shell.focus.focused_field.kind != FieldKind::ResponseSearch)
+    shell::focus_field(app.shell, field(FieldKind::ResponseSearch));
   set_status(app, "Response match " + std::to_string(*target + 1) + "/" +
                       std::to_string(matches->size()));
   return row_of_offset(r->row_starts, m.start);

@@ -34,6 +34,9 @@ gui::AnyElement response_menu(const ResponseMenuInputs &in, const shell::ViewUpd
     std::optional<std::string> hint;
     Act act;
   };
+  // Each entry shows only when it can act: the window's listeners know the copy entry, Select
+  // All and Save As... as always there, but a Copy with nothing to copy or a Select All over an
+  // error would be a row that does nothing, so the menu's own conditions hold.
   std::vector<Item> items;
   if (copy_text)
     items.push_back({"response-menu-copy",

@@ -9,9 +9,10 @@ namespace selvor::panels {
 
 namespace {
 
+// A blank script counts as none: the warnings read the first script of the kind with text.
 const RuntimeScript *first_of_kind(const RequestState &request, ScriptKind kind) {
   for (const RuntimeScript &s : request.runtime.scripts)
-    if (s.kind == kind)
+    if (s.kind == kind && !is_blank(s.code))
       return &s;
   return nullptr;
 }

@@ -203,8 +203,9 @@ TEST(GitPickerView, RowsSwitchAndDeleteBranchesThroughGit) {
     w.window.window().mouse_move(at, std::nullopt, m);
     w.window.window().mouse_move(at, std::nullopt, m);
     w.window.test().advance_clock(std::chrono::seconds(1));
-    return w.text("git-tooltip");
+    return w.text("git-meta-tooltip");
   };
+  // The tooltip with a muted second line and the key hint beside the title.
   EXPECT_EQ(tip_with(false), "Delete BranchCtrl-Shift-BackspaceHold alt to force delete");
   // Holding Alt over the card: the pointer's moves tell it.
   EXPECT_EQ(tip_with(true), "Force Delete BranchCtrl-Alt-Shift-Backspace");

@@ -511,6 +511,33 @@ TEST_F(KvGridTest, ScriptEditorsMakeTheirScriptOnTheFirstKeystroke) {
             (RuntimeScript{ScriptKind::before_request, "let a = 1; a", ScriptSyntax::scrivel}));
 }
 
+// A script emptied by the user, or read blank from its file, has no syntax of its own: the next
+// text is stored in the default syntax the editor's example already shows.
+TEST_F(KvGridTest, ABlankScriptTakesTheDefaultSyntaxWithItsNextText) {
+  app().settings.script_syntax = ScriptSyntax::postman;
+  request().runtime.scripts = {{ScriptKind::tests, "expect(1)", ScriptSyntax::bruno},
+                               {ScriptKind::before_request, " \n", ScriptSyntax::bruno}};
+  show(shell::request_panel_script);
+  click("script-tab-3");
+  auto tests = f.input_of(field(FieldKind::ScriptTests));
+  (void)tests.update([](input::TextInput &t, input::TextInput::Cx &cx) {
+    t.replace_range_recorded(0, t.text.size(), "", cx);
+  });
+  f.test.run_until_parked();
+  ASSERT_EQ(request().runtime.scripts[0].code, "");
+  redraw();
+  EXPECT_EQ(tests.read().placeholder, "pm.test(\"ok\", () => pm.response.to.have.status(200));");
+  f.type_into(tests, "pm.test()");
+  EXPECT_EQ(request().runtime.scripts[0],
+            (RuntimeScript{ScriptKind::tests, "pm.test()", ScriptSyntax::postman}));
+
+  click("script-tab-1");
+  auto pre = f.input_of(field(FieldKind::ScriptPreRequest));
+  f.type_into(pre, "x");
+  EXPECT_EQ(request().runtime.scripts[1],
+            (RuntimeScript{ScriptKind::before_request, " \nx", ScriptSyntax::postman}));
+}
+
 TEST_F(KvGridTest, VarsRowsTakeTypingAndSaveAsTheyGo) {
   show(shell::request_panel_vars);
   click("vars-tab-1");

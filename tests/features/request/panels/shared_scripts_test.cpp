@@ -48,6 +48,12 @@ TEST(ScriptWarnings, ListTheLinesAForeignScriptCannotCarry) {
   r.runtime.scripts[0].code = "  ";
   EXPECT_EQ(panels::script_kind_syntax(r, ScriptKind::tests, ScriptSyntax::postman),
             ScriptSyntax::postman);
+  // Nor is a blank script the one read: the first of the kind with text is.
+  r.runtime.scripts = {{ScriptKind::tests, "", ScriptSyntax::scrivel},
+                       {ScriptKind::tests, "a();\ndebugger;", ScriptSyntax::bruno}};
+  const auto second = panels::script_warning_lines(r, ScriptKind::tests, ScriptSyntax::scrivel);
+  ASSERT_GE(second.size(), 2u);
+  EXPECT_TRUE(second[1].starts_with("• Line 2: ")) << second[1];
 }
 
 struct SharedScriptsTest : ::testing::Test {
