@@ -4,6 +4,7 @@
 #include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_words.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -215,6 +216,14 @@ std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
       return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
     if (auto i = index(v.as_array().size()))
       return v.as_array()[*i].clone();
+    return std::nullopt;
+  }
+  if (v.is(Kind::blob)) {
+    const auto &bytes = v.as_blob();
+    if (name == "length")
+      return Dynamic::from_int(static_cast<std::int64_t>(bytes.size()));
+    if (auto i = index(bytes.size()))
+      return Dynamic::from_int(bytes[*i]);
     return std::nullopt;
   }
   if (is_text(v)) {
@@ -500,7 +509,38 @@ NativeResult f_a(const CallContext &, CallArgs a) {
 
 enum class Cmp { above, least, below, most };
 
-template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
+// What length mode measures: a Set's or Map's size, anything else's length property. chai
+// first asks for that property on an assertion without the chain's flags, so a subject with
+// none fails with that error even under not.
+struct Measure {
+  Dynamic count;
+  std::string descriptor;
+};
+
+std::expected<Measure, scrivel::EvalErrorPtr> measure(const CallContext &ctx,
+                                                      const Assertion &x) {
+  const Dynamic &v = read_through(x.subject);
+  if (is_js_collection(v))
+    return Measure{Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size())), "size"};
+  auto len = property_of(ctx, v, "length");
+  if (!len) {
+    Assertion plain = x.copy();
+    plain.flags = 0;
+    return std::unexpected(check(
+        plain, false,
+        "expected #{this} to have property " + chai_inspect(Dynamic::from_text("length")), ""));
+  }
+  return Measure{std::move(*len), "length"};
+}
+
+// chai's "number or date" subject text: a string stands between single quotes.
+scrivel::EvalErrorPtr not_a_number_subject(const Assertion &x) {
+  const Dynamic &v = read_through(x.subject);
+  const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : js_string_of(v);
+  return assertion_error(prefix(x) + "expected " + shown + " to be a number or a date");
+}
+
+template <Cmp C> NativeResult f_compare(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &n = read_through(*a[1]);
   constexpr std::string_view word = C == Cmp::above   ? "above"
@@ -509,33 +549,17 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
                                                       : "most";
   const bool length = x.has(Assertion::length);
   const Dynamic &v = read_through(x.subject);
-  if (!length && !is_numeric_value(v)) {
-    const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : js_string_of(v);
-    return std::unexpected(
-        assertion_error(prefix(x) + "expected " + shown + " to be a number or a date"));
-  }
-  if (!is_numeric_value(n))
+  std::optional<Measure> m;
+  if (length)
+    m = SELVOR_TRY(measure(ctx, x));
+  if (!is_numeric_value(n) && (length || is_numeric_value(v)))
     return std::unexpected(
         assertion_error(prefix(x) + "the argument to " + std::string(word) + " must be a number"));
-  double measured = numeric_value(v);
-  Dynamic count;
-  if (length) {
-    if (is_text(v))
-      count = Dynamic::from_int(text_units(v));
-    else if (v.is(Kind::array))
-      count = Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
-    // chai first asks for the length property, on an assertion without the chain's flags.
-    if (!is_numeric_value(count)) {
-      Assertion plain = x.copy();
-      plain.flags = 0;
-      if (auto e = check(plain, false,
-                         "expected #{this} to have property " +
-                             chai_inspect(Dynamic::from_text("length")),
-                         ""))
-        return std::unexpected(std::move(e));
-    }
-    measured = is_numeric_value(count) ? numeric_value(count) : NAN;
-  }
+  if (!length && !is_numeric_value(v))
+    return std::unexpected(not_a_number_subject(x));
+  const Dynamic count = m ? m->count.clone() : Dynamic();
+  const double measured =
+      m ? (is_numeric_value(count) ? numeric_value(count) : NAN) : numeric_value(v);
   const double bound = numeric_value(n);
   bool ok = false;
   switch (C) {
@@ -560,15 +584,13 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
                                         : C == Cmp::least ? "below"
                                         : C == Cmp::below ? "at least"
                                                           : "above";
-  if (length) {
-    const std::string neg =
-        C == Cmp::least || C == Cmp::most
-            ? "expected #{this} to have a length " + std::string(opposite) + " #{exp}"
-            : "expected #{this} to not have a length " + std::string(phrase) + " #{exp}";
-    return finish(x, ok,
-                  "expected #{this} to have a length " + std::string(phrase) +
-                      " #{exp} but got #{act}",
-                  neg, &n, &count);
+  if (m) {
+    const std::string have = "expected #{this} to have a " + m->descriptor + " ";
+    const std::string neg = C == Cmp::least || C == Cmp::most
+                                ? have + std::string(opposite) + " #{exp}"
+                                : "expected #{this} to not have a " + m->descriptor + " " +
+                                      std::string(phrase) + " #{exp}";
+    return finish(x, ok, have + std::string(phrase) + " #{exp} but got #{act}", neg, &n, &count);
   }
   return finish(x, ok, "expected #{this} to be " + std::string(phrase) + " #{exp}",
                 "expected #{this} to be " + std::string(opposite) + " #{exp}", &n);
@@ -784,25 +806,47 @@ NativeResult f_instance_of(const CallContext &ctx, CallArgs a) {
                 "expected #{this} to not be an instance of " + name);
 }
 
-NativeResult f_within(const CallContext &, CallArgs a) {
+NativeResult f_within(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 3);
-  const double v = numeric_value(x.subject);
+  const Dynamic &v = read_through(x.subject);
+  const std::string range = js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
+  const bool length = x.has(Assertion::length);
+  std::optional<Measure> m;
+  if (length)
+    m = SELVOR_TRY(measure(ctx, x));
+  const bool numbers = is_numeric_value(*a[1]) && is_numeric_value(*a[2]);
+  if (!numbers && (length || is_numeric_value(v)))
+    return std::unexpected(
+        assertion_error(prefix(x) + "the arguments to within must be numbers"));
+  if (!length && !is_numeric_value(v))
+    return std::unexpected(not_a_number_subject(x));
   const double lo = numeric_value(*a[1]);
   const double hi = numeric_value(*a[2]);
-  const std::string range = js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
-  if (!is_numeric_value(x.subject))
-    return std::unexpected(assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) +
-                                           " to be a number or a date"));
-  return finish(x, v >= lo && v <= hi, "expected #{this} to be within " + range,
+  if (m) {
+    const double n = is_numeric_value(m->count) ? numeric_value(m->count) : NAN;
+    return finish(x, n >= lo && n <= hi,
+                  "expected #{this} to have a " + m->descriptor + " within " + range,
+                  "expected #{this} to not have a " + m->descriptor + " within " + range);
+  }
+  const double n = numeric_value(v);
+  return finish(x, n >= lo && n <= hi, "expected #{this} to be within " + range,
                 "expected #{this} to not be within " + range);
 }
 
+// The subject must be a number before anything else, whatever not says.
 NativeResult f_close_to(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 3);
-  if (a.size() < 3 || !is_numeric_value(*a[2]))
+  if (type_word(x.subject) != "number") {
+    Assertion plain;
+    plain.subject = x.subject.clone();
+    plain.message = x.message;
+    return finish(plain, false, "expected #{this} to be a number", "");
+  }
+  const bool has_delta = a.size() >= 3 && !read_through(*a[2]).is_unit();
+  if (!has_delta || !is_numeric_value(*a[1]) || !is_numeric_value(*a[2]))
     return std::unexpected(
         assertion_error(prefix(x) + "the arguments to closeTo or approximately must be numbers" +
-                        (a.size() < 3 ? ", and a delta is required" : "")));
+                        (has_delta ? "" : ", and a delta is required")));
   const double d = numeric_value(*a[2]);
   const std::string text = js_string_of(*a[1]) + " +/- " + js_string_of(*a[2]);
   const bool ok = std::abs(numeric_value(x.subject) - numeric_value(*a[1])) <= d;
@@ -813,17 +857,10 @@ NativeResult f_close_to(const CallContext &, CallArgs a) {
 NativeResult f_length_of(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &n = read_through(*a[1]);
-  auto len = property_of(ctx, x.subject, "length");
-  if (!len) {
-    Assertion plain = x.copy();
-    plain.flags = 0;
-    return finish(plain, false,
-                  "expected #{this} to have property " + chai_inspect(Dynamic::from_text("length")),
-                  "");
-  }
-  return finish(x, js_strict_equal(*len, n),
-                "expected #{this} to have a length of #{exp} but got #{act}",
-                "expected #{this} to not have a length of #{act}", &n, &*len);
+  const Measure m = SELVOR_TRY(measure(ctx, x));
+  return finish(x, js_strict_equal(m.count, n),
+                "expected #{this} to have a " + m.descriptor + " of #{exp} but got #{act}",
+                "expected #{this} to not have a " + m.descriptor + " of #{act}", &n, &m.count);
 }
 
 // ----- inclusion
@@ -937,21 +974,22 @@ bool chai_members_match(const Array &subset, const Array &superset, bool contain
   auto eq = [&](const Dynamic &p, const Dynamic &q) {
     return deep ? chai_deep_equal(p, q) : js_strict_equal(p, q);
   };
-  // An expected list longer than the actual one never matches (and an ordered walk would
-  // read past the actual's end).
-  if (subset.size() > superset.size() || (!contains && subset.size() != superset.size()))
+  if (!contains && subset.size() != superset.size())
     return false;
+  const Dynamic none;
   if (ordered) {
     for (std::size_t i = 0; i < subset.size(); ++i)
-      if (!eq(subset[i], superset[i]))
+      if (!eq(subset[i], i < superset.size() ? superset[i] : none))
         return false;
     return true;
   }
+  // With include the subset's duplicates all match one member; without it each member of
+  // the actual list is used once.
   std::vector<bool> used(superset.size(), false);
   for (const Dynamic &e : subset) {
     bool found = false;
     for (std::size_t i = 0; i < superset.size(); ++i)
-      if (!used[i] && eq(e, superset[i])) {
+      if ((contains || !used[i]) && eq(e, superset[i])) {
         used[i] = found = true;
         break;
       }
@@ -967,9 +1005,10 @@ NativeResult f_assert_members(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
   const Dynamic &v = read_through(x.subject);
-  if (!v.is(Kind::array) || !want.is(Kind::array))
-    return std::unexpected(
-        assertion_error(prefix(x) + "expected " + chai_obj_display(v) + " to be an array"));
+  for (const Dynamic *list : {&v, &want})
+    if (!list->is(Kind::array) || is_js_collection(*list))
+      return std::unexpected(
+          assertion_error(prefix(x) + "expected " + chai_obj_display(*list) + " to be an array"));
   const bool contains = x.has(Assertion::contains);
   const bool ordered = x.has(Assertion::ordered);
   std::string pos, neg;
