@@ -44,6 +44,26 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// Postman's jsonSchema lists every error as ajv 6 names its path: a key that is no identifier
+// stands in quotes between brackets. The lines are newman 6.2.2's.
+TEST(PostmanJsonSchema, ErrorPathsReadAsNewmanPrintsThem) {
+  const ScriptRun run = run_script(R"(
+pm.test("paths", () => { pm.expect({ items: [{ "a-b": 1, "it's": 2, ok: 3 }] }).to.have.jsonSchema({
+  type: "object", properties: { items: { type: "array", items: { type: "object", properties: {
+    "a-b": { type: "string" }, "it's": { type: "string" }, ok: { type: "string" } } } } } }); });
+pm.test("format", () => { pm.expect({ e: "nope" }).to.have.jsonSchema({ properties: { e: { format: "email" } } }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  ASSERT_EQ(run.result.test_results.size(), 2u);
+  EXPECT_EQ(run.result.test_results[0].error.value_or(""),
+            "AssertionError: expected data to satisfy schema but found following errors: \n"
+            "data.items[0]['a-b'] should be string, data.items[0]['it\\'s'] should be string, "
+            "data.items[0].ok should be string");
+  EXPECT_EQ(run.result.test_results[1].error.value_or(""),
+            "AssertionError: expected data to satisfy schema but found following errors: \n"
+            "data.e should match format \"email\"");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
