@@ -46,10 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
 console.log(n.isEven(), m.isOdd(), h.hex(), (255).hex());
 const ords = [1, 2, 3, 4, 11, 12, 13, 21, 111, 112, -1];
 console.log(ords.map(x => x.ordinalize()).join(" "));
-console.log((1234567.891).format(), (-1000.5).format(), (0.5).format());)",
+console.log((1234567.891).format(), (-1000.5).format(), (0.5).format());
+const k = 5;
+console.log((1000).format(), (-1000).format(), (k * 200).format(), moment(0).format());
+const when = moment(1000);
+console.log(when.format());)",
              {"true true ffffffffffffffff ff",
               "1st 2nd 3rd 4th 11th 12th 13th 21st 111th 112th -1st",
-              "1,234,567.891 -1,000.5 0.5"}},
+              "1,234,567.891 -1,000.5 0.5", "1,000 -1,000 1,000 1970-01-01T00:00:00Z",
+              "1970-01-01T00:00:01Z"}},
         Case{"Dates",
              P,
              tests,

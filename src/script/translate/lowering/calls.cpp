@@ -223,6 +223,28 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   return std::nullopt;
 }
 
+// An expression whose value is a number whatever its operands hold: a number literal, or the
+// result of arithmetic on one.
+bool is_number_expression(const LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return false;
+  const JsNode &n = ctx.node(id);
+  switch (n.kind) {
+  case JsKind::NumberLiteral:
+    return true;
+  case JsKind::ParenthesizedExpression:
+    return is_number_expression(ctx, n.a);
+  case JsKind::UnaryExpression:
+    return n.text == "+" || n.text == "-" || n.text == "~";
+  case JsKind::BinaryExpression:
+    if (n.text == "+")
+      return is_number_expression(ctx, n.a) && is_number_expression(ctx, n.b);
+    return one_of(n.text, {"-", "*", "/", "%", "**", "|", "&", "^", "<<", ">>", ">>>"});
+  default:
+    return false;
+  }
+}
+
 std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c) {
   const JsNode &callee = ctx.node(c.node->a);
   if (callee.kind != JsKind::MemberExpression || callee.has(js::flag::computed) ||
@@ -305,6 +327,11 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                                  : unsupported_expression(ctx, span_of(*c.node));
     }
   }
+  // A number's format groups its digits (1,000). A moment is an integer here too, and format
+  // of an integer writes its date: the number's form is chosen where the receiver is surely
+  // a number.
+  if (m == "format" && n == 0 && is_number_expression(ctx, object_id))
+    return "format(js_number(" + r + "))";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {

@@ -77,6 +77,7 @@ constexpr std::string_view kFunctions[] = {
     "env_has",
     "env_vars_object",
     "form_encode",
+    "format",
     "get_collection_var",
     "get_env_name",
     "get_env_var",
