@@ -75,10 +75,12 @@ bool local(const LoweringContext &ctx, std::string_view name) {
 std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
   const std::string &name = c.path[0];
   const std::size_t n = c.args.size();
+  // atob and btoa keep their own reading (a byte per unit, their errors thrown); the script
+  // API's base64_decode and base64_encode are standard base64 of UTF-8 text.
   if (name == "atob" && n == 1)
-    return "base64_decode(js_string(" + c.lowered[0] + "))";
+    return "atob(js_string(" + c.lowered[0] + "))";
   if (name == "btoa" && n == 1)
-    return "base64_encode(js_string(" + c.lowered[0] + "))";
+    return "btoa(js_string(" + c.lowered[0] + "))";
   if (n == 0) {
     if (name == "Date")
       // JavaScript's Date() is the text of now, as Date's toString writes it.
