@@ -241,12 +241,11 @@ std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
       return f->clone();
     return std::nullopt;
   }
+  // A Postman object has the property when it reads as something: its own keys that read
+  // undefined count as missing too.
   if (auto pm = postman::as_pm_object(v)) {
-    auto keys = pm->own_keys();
     auto r = pm->get_property(ctx, pm, name);
-    if (!r)
-      return std::nullopt;
-    if (read_through(*r).is_unit() && std::find(keys.begin(), keys.end(), name) == keys.end())
+    if (!r || read_through(*r).is_unit())
       return std::nullopt;
     return std::move(*r);
   }

@@ -542,6 +542,10 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
   const std::string lowered_callee = lower_expression(ctx, n.a);
   if (callee.kind != JsKind::Identifier)
     return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+  // pm is in the script's scope, not among the sandbox globals: called, it is an object that
+  // is no function.
+  if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
+    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
   if (ctx.postman_mode)
     return "js_call_global(" + quote_script_string(callee.text) + ", [" + joined(c.lowered) + "])";
   return lowered_callee + "(" + joined(c.lowered) + ")";
