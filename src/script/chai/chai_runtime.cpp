@@ -204,10 +204,14 @@ bool is_text(const Dynamic &v) {
 std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
                                    std::string_view name) {
   const Dynamic &v = read_through(value);
+  // Only JavaScript's own index keys ("0", "12") name an element: "+1" and "01" are other
+  // keys, which an array does not have. The wider reading ("+1" as 1) would pass
+  // expect([1, 2, 3]).to.have.property("+1", 2), which chai and newman fail.
   auto index = [&](std::size_t size) -> std::optional<std::size_t> {
     std::size_t i = 0;
     auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), i);
-    if (name.empty() || ec != std::errc() || p != name.data() + name.size() || i >= size)
+    if (name.empty() || ec != std::errc() || p != name.data() + name.size() || i >= size ||
+        (name.size() > 1 && name[0] == '0'))
       return std::nullopt;
     return i;
   };

@@ -64,6 +64,26 @@ pm.test("format", () => { pm.expect({ e: "nope" }).to.have.jsonSchema({ properti
             "data.e should match format \"email\"");
 }
 
+// A Postman object has a property when it reads as a value: with no response, pm.response's
+// code reads undefined and is missing, though it is one of its keys.
+TEST(PostmanObjectProperties, APropertyThatReadsUndefinedIsMissing) {
+  selvor::script::ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const selvor::RuntimeScript script{ScriptKind::tests, R"(
+console.log(Object.keys(pm.response).includes("code"));
+pm.test("code", () => { pm.expect(pm.response).to.have.property("code"); });
+pm.test("not code", () => { pm.expect(pm.response).to.not.have.property("code"); });
+)",
+                                     ScriptSyntax::postman};
+  const auto outcome =
+      selvor::script::run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
+  EXPECT_EQ(outcome.result.console_lines, std::vector<std::string>{"true"});
+  ASSERT_EQ(outcome.result.test_results.size(), 2u);
+  EXPECT_FALSE(outcome.result.test_results[0].passed);
+  EXPECT_TRUE(outcome.result.test_results[1].passed)
+      << outcome.result.test_results[1].error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
