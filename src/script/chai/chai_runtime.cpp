@@ -348,10 +348,10 @@ NativeResult f_fail(const CallContext &, CallArgs a) {
   if (a.size() == 1)
     return std::unexpected(
         assertion_error(read_through(*a[0]).is_unit() ? "expect.fail()" : js_string_of(*a[0])));
-  if (!read_through(*a[2]).is_unit())
+  // fail(actual, expected[, message[, operator]]): chai 4 reports the message alone.
+  if (a.size() > 2 && truthy(*a[2]))
     return std::unexpected(assertion_error(js_string_of(*a[2])));
-  return std::unexpected(assertion_error("expected " + chai_obj_display(*a[0]) + " to equal " +
-                                         chai_obj_display(*a[1])));
+  return std::unexpected(assertion_error("expect.fail()"));
 }
 
 NativeResult f_chain(const CallContext &, CallArgs a) { return give(receiver(a).copy()); }
@@ -655,7 +655,11 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
   }
   if (thrown && !class_name.empty()) {
     const Dynamic exp = Dynamic::from_text(class_name);
-    if (auto e = check(x, error_name_of(*thrown) == class_name,
+    const std::string caught = error_name_of(*thrown);
+    // Error stands for every error class, as a TypeError is an instance of Error.
+    const bool compatible =
+        caught == class_name || (class_name == "Error" && caught.ends_with("Error"));
+    if (auto e = check(x, compatible,
                        "expected #{this} to throw #{exp} but #{act} was thrown",
                        "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
       return std::unexpected(std::move(e));
@@ -1187,7 +1191,9 @@ std::vector<D> build_table() {
   t.push_back({"chai_expect", f_expect, 0, 2, {T::any, T::any}});
   t.push_back({"chai_fail", f_fail, V, 0, {}});
   t.push_back({"chai_fail", f_fail, V, 1, {T::any}});
+  t.push_back({"chai_fail", f_fail, V, 2, {T::any, T::any}});
   t.push_back({"chai_fail", f_fail, V, 3, {T::any, T::any, T::any}});
+  t.push_back({"chai_fail", f_fail, V, 4, {T::any, T::any, T::any, T::any}});
   for (std::string_view w : {"to", "be", "been", "is_", "and", "has", "have", "with_", "that",
                              "which", "at", "of", "same", "but", "does", "still", "also"})
     word(w, f_chain);

@@ -334,6 +334,11 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // a number.
   if (m == "format" && n == 0 && is_number_expression(ctx, object_id))
     return "format(js_number(" + r + "))";
+  if (m == "reduce" && n == 1)
+    return "js_reduce(" + r + ", " + c.lowered[0] + ")";
+  // A number's own text ((-0).toString() is "0"), where Scrivel's to_string writes 0.0.
+  if (m == "toString" && n == 0 && is_number_expression(ctx, object_id))
+    return "js_string(" + r + ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {

@@ -158,6 +158,7 @@ constexpr std::string_view kFunctions[] = {
     "js_promise_resolve",
     "js_promise_then",
     "js_read",
+    "js_reduce",
     "js_regexp",
     "js_replace",
     "js_search",
