@@ -898,6 +898,13 @@ NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
     const bool ok = js_string_of(v).find(js_string_of(want)) != std::string::npos;
     return finish(x, ok, pos, neg, &want);
   }
+  if (is_js_map(v)) {
+    // A Map includes its values.
+    const bool ok = std::any_of(v.as_array().begin(), v.as_array().end(), [&](const Dynamic &e) {
+      return deep ? chai_deep_equal(js_map_value(e), want) : strict_equal(js_map_value(e), want);
+    });
+    return finish(x, ok, pos, neg, &want);
+  }
   if (v.is(Kind::array))
     return finish(x, list_has(v.as_array(), want, deep), pos, neg, &want);
   if (v.is(Kind::map) || postman::as_pm_object(v)) {
@@ -1100,28 +1107,42 @@ template <bool Own> NativeResult f_property(const CallContext &ctx, CallArgs a) 
 NativeResult f_assert_keys(const CallContext &, CallArgs a) {
   Assertion x = receiver(a).copy();
   const Dynamic &v = read_through(x.subject);
-  std::vector<std::string> actual;
-  if (v.is(Kind::map))
-    actual = js_ordered_keys(v.as_map());
+  // A Set's keys are its members and a Map's its keys, compared as values; any other
+  // subject's keys are the texts of its own properties.
+  const bool collection = is_js_collection(v);
+  std::vector<Dynamic> actual;
+  if (collection)
+    for (const Dynamic &e : v.as_array())
+      actual.push_back((is_js_map(v) ? js_map_key(e) : e).clone());
+  else if (v.is(Kind::map))
+    for (const std::string &k : js_ordered_keys(v.as_map()))
+      actual.push_back(Dynamic::from_text(k));
   else if (v.is(Kind::array))
     for (std::size_t i = 0; i < v.as_array().size(); ++i)
-      actual.push_back(std::to_string(i));
-  std::vector<std::string> expected;
+      actual.push_back(Dynamic::from_text(std::to_string(i)));
+  std::vector<Dynamic> expected;
   const Dynamic &first = read_through(*a[1]);
-  if (a.size() == 2 && first.is(Kind::array))
+  auto key = [&](const Dynamic &k) {
+    return collection ? read_through(k).clone() : Dynamic::from_text(js_string_of(k));
+  };
+  if (a.size() == 2 && first.is(Kind::array) && !is_js_collection(first))
     for (const Dynamic &k : first.as_array())
-      expected.push_back(js_string_of(k));
-  else if (a.size() == 2 && first.is(Kind::map))
-    expected = js_ordered_keys(first.as_map());
+      expected.push_back(key(k));
+  else if (a.size() == 2 && first.is(Kind::map) && !collection)
+    for (const std::string &k : js_ordered_keys(first.as_map()))
+      expected.push_back(Dynamic::from_text(k));
   else
     for (std::size_t i = 1; i < a.size(); ++i)
-      expected.push_back(js_string_of(*a[i]));
+      expected.push_back(key(*a[i]));
   if (expected.empty())
     return std::unexpected(js_error("Error: " + prefix(x) + "keys required"));
   const bool any = x.has(Assertion::any);
   const bool contains = x.has(Assertion::contains);
-  auto has = [&](const std::string &k) {
-    return std::find(actual.begin(), actual.end(), k) != actual.end();
+  const bool deep = x.has(Assertion::deep);
+  auto has = [&](const Dynamic &k) {
+    return std::any_of(actual.begin(), actual.end(), [&](const Dynamic &e) {
+      return deep ? chai_deep_equal(e, k) : js_strict_equal(e, k);
+    });
   };
   bool ok;
   if (any)
@@ -1132,21 +1153,21 @@ NativeResult f_assert_keys(const CallContext &, CallArgs a) {
       ok = ok && expected.size() == actual.size();
   }
   std::string list;
-  auto quoted = [](const std::string &k) { return chai_inspect(Dynamic::from_text(k)); };
   if (expected.size() > 1) {
     for (std::size_t i = 0; i + 1 < expected.size(); ++i)
-      list += (i ? ", " : "") + quoted(expected[i]);
-    list += (any ? ", or " : ", and ") + quoted(expected.back());
+      list += (i ? ", " : "") + chai_inspect(expected[i]);
+    list += (any ? ", or " : ", and ") + chai_inspect(expected.back());
   } else {
-    list = quoted(expected[0]);
+    list = chai_inspect(expected[0]);
   }
   const std::string words = std::string(expected.size() > 1 ? "keys " : "key ") + list;
-  const std::string verb = contains ? "contain " : "have ";
+  const std::string verb =
+      std::string(collection && deep ? "deeply " : "") + (contains ? "contain " : "have ");
   Array exp_arr, act_arr;
   for (auto &k : expected)
-    exp_arr.push_back(Dynamic::from_text(k));
+    exp_arr.push_back(std::move(k));
   for (auto &k : actual)
-    act_arr.push_back(Dynamic::from_text(k));
+    act_arr.push_back(std::move(k));
   const Dynamic e = Dynamic::from_array(std::move(exp_arr));
   const Dynamic act = Dynamic::from_array(std::move(act_arr));
   return finish(x, ok, "expected #{this} to " + verb + words,
