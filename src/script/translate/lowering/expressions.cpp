@@ -924,7 +924,8 @@ std::string lower_regexp_argument(LoweringContext &ctx, NodeId id) {
   if (n.kind != JsKind::RegExpLiteral)
     return lower_expression(ctx, id);
   const auto literal = regex_source_literal(n.text);
-  if (literal && n.text2.find('g') == std::string::npos)
+  // A plain text without flags is a substring search; a flag (i above all) keeps the pattern.
+  if (literal && n.text2.empty())
     return "/*re*/" + quote_script_string(*literal);
   return "/*rx*/#{pattern: " + quote_script_string(n.text) +
          ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "}";
