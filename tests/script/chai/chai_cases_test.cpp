@@ -64,6 +64,27 @@ pm.test("format", () => { pm.expect({ e: "nope" }).to.have.jsonSchema({ properti
             "data.e should match format \"email\"");
 }
 
+// body(pattern) searches the body text, as newman's sandbox does; the texts are its.
+TEST(PostmanResponseBody, APatternIsSearchedForInTheBodyText) {
+  const ScriptRun run = run_script(R"(
+pm.test("found", () => { pm.response.to.have.body(/"ok"/); });
+pm.test("found ignoring case", () => { pm.response.to.have.body(/OK/i); });
+pm.test("missing", () => { pm.response.to.have.body(/nomatch/); });
+pm.test("not", () => { pm.response.to.not.have.body(/ok/); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "PASS found", "PASS found ignoring case",
+                     "FAIL missing: AssertionError: expected response body text to match "
+                     "/nomatch/ but got '{\"ok\":true}'",
+                     "FAIL not: AssertionError: expected response body text '{\"ok\":true}' to "
+                     "not match /ok/"}));
+}
+
 // A Postman object has a property when it reads as a value: with no response, pm.response's
 // code reads undefined and is missing, though it is one of its keys.
 TEST(PostmanObjectProperties, APropertyThatReadsUndefinedIsMissing) {
