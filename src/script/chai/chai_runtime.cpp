@@ -520,8 +520,7 @@ struct Measure {
   std::string descriptor;
 };
 
-std::expected<Measure, scrivel::EvalErrorPtr> measure(const CallContext &ctx,
-                                                      const Assertion &x) {
+std::expected<Measure, scrivel::EvalErrorPtr> measure(const CallContext &ctx, const Assertion &x) {
   const Dynamic &v = read_through(x.subject);
   if (is_js_collection(v))
     return Measure{Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size())), "size"};
@@ -659,8 +658,7 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     // Error stands for every error class, as a TypeError is an instance of Error.
     const bool compatible =
         caught == class_name || (class_name == "Error" && caught.ends_with("Error"));
-    if (auto e = check(x, compatible,
-                       "expected #{this} to throw #{exp} but #{act} was thrown",
+    if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
                        "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
       return std::unexpected(std::move(e));
   }
@@ -823,8 +821,7 @@ NativeResult f_within(const CallContext &ctx, CallArgs a) {
     m = SELVOR_TRY(measure(ctx, x));
   const bool numbers = is_numeric_value(*a[1]) && is_numeric_value(*a[2]);
   if (!numbers && (length || is_numeric_value(v)))
-    return std::unexpected(
-        assertion_error(prefix(x) + "the arguments to within must be numbers"));
+    return std::unexpected(assertion_error(prefix(x) + "the arguments to within must be numbers"));
   if (!length && !is_numeric_value(v))
     return std::unexpected(not_a_number_subject(x));
   const double lo = numeric_value(*a[1]);

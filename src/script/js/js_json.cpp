@@ -153,15 +153,15 @@ struct Writer {
         out += "{}";
         return JsonWrite::written;
       }
-    {
-      Dynamic holder = replacer ? v.clone() : Dynamic();
-      return list(
-          v.as_array().size(),
-          [&](std::size_t i, const std::string &inner, std::string &o) {
-            return member(v.as_array()[i], holder, std::to_string(i), inner, o);
-          },
-          current, out);
-    }
+      {
+        Dynamic holder = replacer ? v.clone() : Dynamic();
+        return list(
+            v.as_array().size(),
+            [&](std::size_t i, const std::string &inner, std::string &o) {
+              return member(v.as_array()[i], holder, std::to_string(i), inner, o);
+            },
+            current, out);
+      }
     case Kind::blob:
       return list(
           v.as_blob().size(),

@@ -95,8 +95,7 @@ NativeResult f_new_named(const CallContext &ctx, CallArgs a) {
   }
   if (is_js_class_value(callee) || fn_value(callee))
     return f_new(ctx, a.first(2));
-  return std::unexpected(
-      js_error("TypeError: " + js_string_of(*a[2]) + " is not a constructor"));
+  return std::unexpected(js_error("TypeError: " + js_string_of(*a[2]) + " is not a constructor"));
 }
 
 NativeResult f_call(const CallContext &ctx, CallArgs a) {

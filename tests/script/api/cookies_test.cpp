@@ -83,8 +83,9 @@ log(cookie_count());
 )",
                          jar);
   std::vector<std::string> want = {
-      "each a 0 2",       "each b 1 2", "one a", "one b", "b", "[\"b\"]",
-      "[\"a0\", \"b1\"]", "null 1", "a", "1", "null", "true", "2", "", "", "()", "", "0"};
+      "each a 0 2", "each b 1 2", "one a", "one b", "b",    "[\"b\"]", "[\"a0\", \"b1\"]",
+      "null 1",     "a",          "1",     "null",  "true", "2",       "",
+      "",           "()",         "",      "0"};
   EXPECT_EQ(lines, want);
 }
 

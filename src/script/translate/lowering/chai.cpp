@@ -126,8 +126,8 @@ void flatten(LoweringContext &ctx, NodeId id, bool patterns, std::vector<ChainSe
     std::vector<ChainSegment> callee;
     flatten(ctx, n.a, patterns, callee);
     // instanceOf(Array): a built-in class is named, as the instanceof operator names it.
-    const bool instance_word =
-        !callee.empty() && (callee.back().name == "instanceOf" || callee.back().name == "instanceof");
+    const bool instance_word = !callee.empty() && (callee.back().name == "instanceOf" ||
+                                                   callee.back().name == "instanceof");
     std::vector<std::string> args;
     for (NodeId a : ctx.list(n)) {
       const JsNode &arg = ctx.node(a);

@@ -58,9 +58,10 @@ std::vector<std::string> leading_names(const LoweringContext &ctx, NodeId id) {
       return {};
     id = n.a;
   }
+  std::reverse(links.begin(), links.end());
   std::vector<std::string> names;
-  for (auto it = links.rbegin(); it != links.rend(); ++it) {
-    const JsNode &n = ctx.node(*it);
+  for (NodeId link : links) {
+    const JsNode &n = ctx.node(link);
     if (n.kind == JsKind::Identifier) {
       names.push_back(n.text);
     } else if (n.kind == JsKind::MemberExpression) {
