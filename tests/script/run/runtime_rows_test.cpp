@@ -152,17 +152,22 @@ console.log(b instanceof Blob, f instanceof Blob, f instanceof File, b instanceo
 try { Blob(); } catch (e) { console.log(String(e)); })",
              {"true true true false 3",
               "TypeError: Class constructor Blob cannot be invoked without 'new'"}},
-        // pm is an object of the class Postman, not a function; a member that holds none
-        // names its path.
+        // pm is an object of the class Postman, not a function; new of a member that holds
+        // no constructor names its path; a method an object lacks names its class.
         Case{"PmAndMembersThatAreNoFunctions",
              P,
              before,
              R"(try { pm(); } catch (e) { console.log(String(e)); }
 const buf = require("buffer");
 try { new buf.Blob(["zz"]); } catch (e) { console.log(String(e)); }
-try { new pm.request.url.foo(); } catch (e) { console.log(String(e)); })",
+try { new pm.request.url.foo(); } catch (e) { console.log(String(e)); }
+try { Buffer.from("a").nope(1); } catch (e) { console.log(String(e)); }
+try { Buffer.nope(); } catch (e) { console.log(String(e)); }
+try { pm.request.url.foo(); } catch (e) { console.log(String(e)); })",
              {"TypeError: Postman is not a function", "TypeError: buf.Blob is not a constructor",
-              "TypeError: pm.request.url.foo is not a constructor"}},
+              "TypeError: pm.request.url.foo is not a constructor",
+              "TypeError: buf.nope is not a function", "TypeError: Buffer.nope is not a function",
+              "TypeError: Url.foo is not a function"}},
         Case{"LegacyRequestAndCookies",
              P,
              tests,
