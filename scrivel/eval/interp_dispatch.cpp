@@ -168,6 +168,18 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
                                            "' - a setter is not registered for type '" +
                                            type_of(0) + "' to handle '" + type_of(1) + "'",
                                        pos));
+    // A host type may answer a method it has no function for ("method$missing" with the
+    // receiver, the method's name and the arguments), to name the method its own way.
+    if (!args.empty() && args.size() < 5 && args[0]->is(Kind::host) &&
+        !name.starts_with("index$") && op == BinOp::none) {
+      Dynamic method = Dynamic::from_text(std::string(name));
+      Dynamic *margv[5] = {args[0], &method};
+      for (std::size_t i = 1; i < args.size(); ++i)
+        margv[i + 1] = args[i];
+      const std::span<Dynamic *const> margs(margv, args.size() + 1);
+      if (auto missing = resolve_native(fn_name_hash({}, "method$missing", margs.size()), margs))
+        return run_found_native(*this, *missing, "method$missing", margs, first_by_ref, pos, out);
+    }
     return fail(
         EvalError::with_text(ErrorKind::ErrorFunctionNotFound, call_signature(name, args), pos));
   }

@@ -203,8 +203,8 @@ void cookie_object_to_set_cookie(CookieList &cookies, std::string_view url, cons
   store_line(cookies, line, url);
 }
 
-// Node-style: the callback gets (null, value). The older jar forms give back the value, the
-// others what the callback returned.
+// Node-style: the callback gets (null, value); what it returns is dropped and the jar form
+// gives back its own value (a failure of the callback is the call's).
 NativeResult call_node_callback(const CallContext &ctx, const Dynamic &fn, const Dynamic &value) {
   std::vector<Dynamic> args;
   args.push_back(js_null());
@@ -382,12 +382,12 @@ NativeResult jar_get(const CallContext &ctx, CallArgs a) {
   if (a.size() == 1)
     return jar_get_value(ctx, run_url(ctx), arg_text(a, 0), true);
   Dynamic v = jar_get_value(ctx, arg_text(a, 0), arg_text(a, 1), true);
-  return a.size() > 2 ? call_node_callback(ctx, *a[2], v) : NativeResult(std::move(v));
+  return a.size() > 2 ? node_callback(ctx, *a[2], std::move(v)) : NativeResult(std::move(v));
 }
 
 NativeResult jar_get_value_fn(const CallContext &ctx, CallArgs a) {
   Dynamic v = jar_get_value(ctx, arg_text(a, 0), arg_text(a, 1), false);
-  return a.size() > 2 ? call_node_callback(ctx, *a[2], v) : NativeResult(std::move(v));
+  return a.size() > 2 ? node_callback(ctx, *a[2], std::move(v)) : NativeResult(std::move(v));
 }
 
 NativeResult jar_has(const CallContext &ctx, CallArgs a) {
@@ -395,7 +395,7 @@ NativeResult jar_has(const CallContext &ctx, CallArgs a) {
     return cookie_has(ctx, a);
   auto list = list_for(jar(ctx), arg_text(a, 0));
   Dynamic v = Dynamic::from_bool(first_named(list, arg_text(a, 1)) != nullptr);
-  return a.size() > 2 ? call_node_callback(ctx, *a[2], v) : NativeResult(std::move(v));
+  return a.size() > 2 ? node_callback(ctx, *a[2], std::move(v)) : NativeResult(std::move(v));
 }
 
 NativeResult jar_all(const CallContext &ctx, CallArgs a) {
@@ -410,7 +410,7 @@ NativeResult jar_set(const CallContext &ctx, CallArgs a) {
     return unit_result();
   }
   set_cookie_from_pair(jar(ctx), arg_text(a, 0), arg_text(a, 1), *a[2]);
-  return a.size() > 3 ? call_node_callback(ctx, *a[3], Dynamic()) : unit_result();
+  return a.size() > 3 ? node_callback(ctx, *a[3], Dynamic()) : unit_result();
 }
 
 NativeResult jar_set_object(const CallContext &ctx, CallArgs a) {
@@ -438,7 +438,7 @@ NativeResult jar_set_many(const CallContext &ctx, CallArgs a) {
       for (const auto &e : list.as_array())
         cookie_object_to_set_cookie(c, url, e);
     });
-  return a.size() > 2 ? call_node_callback(ctx, *a[2], Dynamic()) : unit_result();
+  return a.size() > 2 ? node_callback(ctx, *a[2], Dynamic()) : unit_result();
 }
 
 NativeResult jar_delete(const CallContext &ctx, CallArgs a) {
@@ -451,7 +451,7 @@ NativeResult jar_delete(const CallContext &ctx, CallArgs a) {
 NativeResult jar_delete_at(const CallContext &ctx, CallArgs a) {
   std::string url(arg_text(a, 0)), name(arg_text(a, 1));
   jar(ctx).with([&](CookieList &c) { remove_cookies_for_url(c, url, name); });
-  return a.size() > 2 ? call_node_callback(ctx, *a[2], Dynamic()) : unit_result();
+  return a.size() > 2 ? node_callback(ctx, *a[2], Dynamic()) : unit_result();
 }
 
 NativeResult jar_delete_all_at(const CallContext &ctx, CallArgs a) {
@@ -462,7 +462,7 @@ NativeResult jar_delete_all_at(const CallContext &ctx, CallArgs a) {
 
 NativeResult jar_delete_all(const CallContext &ctx, CallArgs a) {
   jar(ctx).with([](CookieList &c) { c.clear(); });
-  return a.empty() ? unit_result() : call_node_callback(ctx, *a[0], Dynamic());
+  return a.empty() ? unit_result() : node_callback(ctx, *a[0], Dynamic());
 }
 
 constexpr scrivel::NativeFnDesc cookies_api_table[] = {

@@ -200,7 +200,7 @@ std::string ajv6_message(const schema::SchemaError &e) {
 }
 
 // Postman's form: the subject may be the response (its body is read as JSON), every error is
-// listed in ajv 6's errorsText and formats are checked.
+// listed in ajv 6's errorsText and formats are checked, as newman's sandbox checks them.
 NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
   const Assertion &x = json_receiver(a);
   const Dynamic &schema_value = read_through(*a[1]);
@@ -244,7 +244,7 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
   const Dynamic data = option_on(options, "coerceTypes", false)
                            ? schema::schema_coerce_types(x.subject, *a[1])
                            : read_through(x.subject).clone();
-  auto v = schema::validate(data, *a[1]);
+  auto v = schema::validate(data, *a[1], true);
   if (v.unresolved)
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *v.unresolved));
   std::string listed = "[";

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
+#include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -221,7 +222,7 @@ NativeResult f_with_body(const CallContext &, CallArgs a) {
                 "expected response to not have content in body");
 }
 
-NativeResult f_body(const CallContext &, CallArgs a) {
+NativeResult f_body(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
@@ -230,6 +231,18 @@ NativeResult f_body(const CallContext &, CallArgs a) {
                   "expected response to not have content in body");
   const Dynamic &want = read_through(*a[1]);
   const Dynamic text = Dynamic::from_string(r->body);
+  if (chai_is_regexp(want)) {
+    // A pattern is searched for in the body text; one that does not compile is never found.
+    const scrivel::ScriptMap &m = want.as_map();
+    std::vector<Dynamic> args;
+    args.push_back(text.clone());
+    args.push_back(Dynamic::from_text(js_string_of(*m.find("source"))));
+    args.push_back(Dynamic::from_text(m.find("flags") ? js_string_of(*m.find("flags")) : ""));
+    auto found = postman::call_native(ctx, "js_string_match", std::move(args));
+    const bool ok = found && !read_through(*found).is_unit() && !is_js_null(*found);
+    return finish(x, ok, "expected response body text to match #{exp} but got #{act}",
+                  "expected response body text #{act} to not match #{exp}", &want, &text);
+  }
   if (want.is(Kind::map) && !want.as_map().find("__js_type") && !want.as_map().find("__js_proto")) {
     Dynamic parsed = parse_json_to_script(r->body, true).value_or(Dynamic());
     return finish(x, chai_deep_equal(parsed, want),

@@ -4,6 +4,7 @@
 #include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_words.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -203,10 +204,14 @@ bool is_text(const Dynamic &v) {
 std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
                                    std::string_view name) {
   const Dynamic &v = read_through(value);
+  // Only JavaScript's own index keys ("0", "12") name an element: "+1" and "01" are other
+  // keys, which an array does not have. The wider reading ("+1" as 1) would pass
+  // expect([1, 2, 3]).to.have.property("+1", 2), which chai and newman fail.
   auto index = [&](std::size_t size) -> std::optional<std::size_t> {
     std::size_t i = 0;
     auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), i);
-    if (name.empty() || ec != std::errc() || p != name.data() + name.size() || i >= size)
+    if (name.empty() || ec != std::errc() || p != name.data() + name.size() || i >= size ||
+        (name.size() > 1 && name[0] == '0'))
       return std::nullopt;
     return i;
   };
@@ -215,6 +220,14 @@ std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
       return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
     if (auto i = index(v.as_array().size()))
       return v.as_array()[*i].clone();
+    return std::nullopt;
+  }
+  if (v.is(Kind::blob)) {
+    const auto &bytes = v.as_blob();
+    if (name == "length")
+      return Dynamic::from_int(static_cast<std::int64_t>(bytes.size()));
+    if (auto i = index(bytes.size()))
+      return Dynamic::from_int(bytes[*i]);
     return std::nullopt;
   }
   if (is_text(v)) {
@@ -232,12 +245,11 @@ std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
       return f->clone();
     return std::nullopt;
   }
+  // A Postman object has the property when it reads as something: its own keys that read
+  // undefined count as missing too.
   if (auto pm = postman::as_pm_object(v)) {
-    auto keys = pm->own_keys();
     auto r = pm->get_property(ctx, pm, name);
-    if (!r)
-      return std::nullopt;
-    if (read_through(*r).is_unit() && std::find(keys.begin(), keys.end(), name) == keys.end())
+    if (!r || read_through(*r).is_unit())
       return std::nullopt;
     return std::move(*r);
   }
@@ -336,10 +348,10 @@ NativeResult f_fail(const CallContext &, CallArgs a) {
   if (a.size() == 1)
     return std::unexpected(
         assertion_error(read_through(*a[0]).is_unit() ? "expect.fail()" : js_string_of(*a[0])));
-  if (!read_through(*a[2]).is_unit())
+  // fail(actual, expected[, message[, operator]]): chai 4 reports the message alone.
+  if (a.size() > 2 && truthy(*a[2]))
     return std::unexpected(assertion_error(js_string_of(*a[2])));
-  return std::unexpected(assertion_error("expected " + chai_obj_display(*a[0]) + " to equal " +
-                                         chai_obj_display(*a[1])));
+  return std::unexpected(assertion_error("expect.fail()"));
 }
 
 NativeResult f_chain(const CallContext &, CallArgs a) { return give(receiver(a).copy()); }
@@ -500,7 +512,37 @@ NativeResult f_a(const CallContext &, CallArgs a) {
 
 enum class Cmp { above, least, below, most };
 
-template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
+// What length mode measures: a Set's or Map's size, anything else's length property. chai
+// first asks for that property on an assertion without the chain's flags, so a subject with
+// none fails with that error even under not.
+struct Measure {
+  Dynamic count;
+  std::string descriptor;
+};
+
+std::expected<Measure, scrivel::EvalErrorPtr> measure(const CallContext &ctx, const Assertion &x) {
+  const Dynamic &v = read_through(x.subject);
+  if (is_js_collection(v))
+    return Measure{Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size())), "size"};
+  auto len = property_of(ctx, v, "length");
+  if (!len) {
+    Assertion plain = x.copy();
+    plain.flags = 0;
+    return std::unexpected(check(
+        plain, false,
+        "expected #{this} to have property " + chai_inspect(Dynamic::from_text("length")), ""));
+  }
+  return Measure{std::move(*len), "length"};
+}
+
+// chai's "number or date" subject text: a string stands between single quotes.
+scrivel::EvalErrorPtr not_a_number_subject(const Assertion &x) {
+  const Dynamic &v = read_through(x.subject);
+  const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : js_string_of(v);
+  return assertion_error(prefix(x) + "expected " + shown + " to be a number or a date");
+}
+
+template <Cmp C> NativeResult f_compare(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &n = read_through(*a[1]);
   constexpr std::string_view word = C == Cmp::above   ? "above"
@@ -509,33 +551,17 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
                                                       : "most";
   const bool length = x.has(Assertion::length);
   const Dynamic &v = read_through(x.subject);
-  if (!length && !is_numeric_value(v)) {
-    const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : js_string_of(v);
-    return std::unexpected(
-        assertion_error(prefix(x) + "expected " + shown + " to be a number or a date"));
-  }
-  if (!is_numeric_value(n))
+  std::optional<Measure> m;
+  if (length)
+    m = SELVOR_TRY(measure(ctx, x));
+  if (!is_numeric_value(n) && (length || is_numeric_value(v)))
     return std::unexpected(
         assertion_error(prefix(x) + "the argument to " + std::string(word) + " must be a number"));
-  double measured = numeric_value(v);
-  Dynamic count;
-  if (length) {
-    if (is_text(v))
-      count = Dynamic::from_int(text_units(v));
-    else if (v.is(Kind::array))
-      count = Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
-    // chai first asks for the length property, on an assertion without the chain's flags.
-    if (!is_numeric_value(count)) {
-      Assertion plain = x.copy();
-      plain.flags = 0;
-      if (auto e = check(plain, false,
-                         "expected #{this} to have property " +
-                             chai_inspect(Dynamic::from_text("length")),
-                         ""))
-        return std::unexpected(std::move(e));
-    }
-    measured = is_numeric_value(count) ? numeric_value(count) : NAN;
-  }
+  if (!length && !is_numeric_value(v))
+    return std::unexpected(not_a_number_subject(x));
+  const Dynamic count = m ? m->count.clone() : Dynamic();
+  const double measured =
+      m ? (is_numeric_value(count) ? numeric_value(count) : NAN) : numeric_value(v);
   const double bound = numeric_value(n);
   bool ok = false;
   switch (C) {
@@ -560,15 +586,13 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
                                         : C == Cmp::least ? "below"
                                         : C == Cmp::below ? "at least"
                                                           : "above";
-  if (length) {
-    const std::string neg =
-        C == Cmp::least || C == Cmp::most
-            ? "expected #{this} to have a length " + std::string(opposite) + " #{exp}"
-            : "expected #{this} to not have a length " + std::string(phrase) + " #{exp}";
-    return finish(x, ok,
-                  "expected #{this} to have a length " + std::string(phrase) +
-                      " #{exp} but got #{act}",
-                  neg, &n, &count);
+  if (m) {
+    const std::string have = "expected #{this} to have a " + m->descriptor + " ";
+    const std::string neg = C == Cmp::least || C == Cmp::most
+                                ? have + std::string(opposite) + " #{exp}"
+                                : "expected #{this} to not have a " + m->descriptor + " " +
+                                      std::string(phrase) + " #{exp}";
+    return finish(x, ok, have + std::string(phrase) + " #{exp} but got #{act}", neg, &n, &count);
   }
   return finish(x, ok, "expected #{this} to be " + std::string(phrase) + " #{exp}",
                 "expected #{this} to be " + std::string(opposite) + " #{exp}", &n);
@@ -630,8 +654,11 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
   }
   if (thrown && !class_name.empty()) {
     const Dynamic exp = Dynamic::from_text(class_name);
-    if (auto e = check(x, error_name_of(*thrown) == class_name,
-                       "expected #{this} to throw #{exp} but #{act} was thrown",
+    const std::string caught = error_name_of(*thrown);
+    // Error stands for every error class, as a TypeError is an instance of Error.
+    const bool compatible =
+        caught == class_name || (class_name == "Error" && caught.ends_with("Error"));
+    if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
                        "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
       return std::unexpected(std::move(e));
   }
@@ -784,25 +811,46 @@ NativeResult f_instance_of(const CallContext &ctx, CallArgs a) {
                 "expected #{this} to not be an instance of " + name);
 }
 
-NativeResult f_within(const CallContext &, CallArgs a) {
+NativeResult f_within(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 3);
-  const double v = numeric_value(x.subject);
+  const Dynamic &v = read_through(x.subject);
+  const std::string range = js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
+  const bool length = x.has(Assertion::length);
+  std::optional<Measure> m;
+  if (length)
+    m = SELVOR_TRY(measure(ctx, x));
+  const bool numbers = is_numeric_value(*a[1]) && is_numeric_value(*a[2]);
+  if (!numbers && (length || is_numeric_value(v)))
+    return std::unexpected(assertion_error(prefix(x) + "the arguments to within must be numbers"));
+  if (!length && !is_numeric_value(v))
+    return std::unexpected(not_a_number_subject(x));
   const double lo = numeric_value(*a[1]);
   const double hi = numeric_value(*a[2]);
-  const std::string range = js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
-  if (!is_numeric_value(x.subject))
-    return std::unexpected(assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) +
-                                           " to be a number or a date"));
-  return finish(x, v >= lo && v <= hi, "expected #{this} to be within " + range,
+  if (m) {
+    const double n = is_numeric_value(m->count) ? numeric_value(m->count) : NAN;
+    return finish(x, n >= lo && n <= hi,
+                  "expected #{this} to have a " + m->descriptor + " within " + range,
+                  "expected #{this} to not have a " + m->descriptor + " within " + range);
+  }
+  const double n = numeric_value(v);
+  return finish(x, n >= lo && n <= hi, "expected #{this} to be within " + range,
                 "expected #{this} to not be within " + range);
 }
 
+// The subject must be a number before anything else, whatever not says.
 NativeResult f_close_to(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 3);
-  if (a.size() < 3 || !is_numeric_value(*a[2]))
+  if (type_word(x.subject) != "number") {
+    Assertion plain;
+    plain.subject = x.subject.clone();
+    plain.message = x.message;
+    return finish(plain, false, "expected #{this} to be a number", "");
+  }
+  const bool has_delta = a.size() >= 3 && !read_through(*a[2]).is_unit();
+  if (!has_delta || !is_numeric_value(*a[1]) || !is_numeric_value(*a[2]))
     return std::unexpected(
         assertion_error(prefix(x) + "the arguments to closeTo or approximately must be numbers" +
-                        (a.size() < 3 ? ", and a delta is required" : "")));
+                        (has_delta ? "" : ", and a delta is required")));
   const double d = numeric_value(*a[2]);
   const std::string text = js_string_of(*a[1]) + " +/- " + js_string_of(*a[2]);
   const bool ok = std::abs(numeric_value(x.subject) - numeric_value(*a[1])) <= d;
@@ -813,17 +861,10 @@ NativeResult f_close_to(const CallContext &, CallArgs a) {
 NativeResult f_length_of(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &n = read_through(*a[1]);
-  auto len = property_of(ctx, x.subject, "length");
-  if (!len) {
-    Assertion plain = x.copy();
-    plain.flags = 0;
-    return finish(plain, false,
-                  "expected #{this} to have property " + chai_inspect(Dynamic::from_text("length")),
-                  "");
-  }
-  return finish(x, js_strict_equal(*len, n),
-                "expected #{this} to have a length of #{exp} but got #{act}",
-                "expected #{this} to not have a length of #{act}", &n, &*len);
+  const Measure m = SELVOR_TRY(measure(ctx, x));
+  return finish(x, js_strict_equal(m.count, n),
+                "expected #{this} to have a " + m.descriptor + " of #{exp} but got #{act}",
+                "expected #{this} to not have a " + m.descriptor + " of #{act}", &n, &m.count);
 }
 
 // ----- inclusion
@@ -852,6 +893,13 @@ NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
           "object tested must be an array, a map, an object, a set, a string, or a weakset, but " +
           type_word(v) + " given"));
     const bool ok = js_string_of(v).find(js_string_of(want)) != std::string::npos;
+    return finish(x, ok, pos, neg, &want);
+  }
+  if (is_js_map(v)) {
+    // A Map includes its values.
+    const bool ok = std::any_of(v.as_array().begin(), v.as_array().end(), [&](const Dynamic &e) {
+      return deep ? chai_deep_equal(js_map_value(e), want) : strict_equal(js_map_value(e), want);
+    });
     return finish(x, ok, pos, neg, &want);
   }
   if (v.is(Kind::array))
@@ -937,21 +985,22 @@ bool chai_members_match(const Array &subset, const Array &superset, bool contain
   auto eq = [&](const Dynamic &p, const Dynamic &q) {
     return deep ? chai_deep_equal(p, q) : js_strict_equal(p, q);
   };
-  // An expected list longer than the actual one never matches (and an ordered walk would
-  // read past the actual's end).
-  if (subset.size() > superset.size() || (!contains && subset.size() != superset.size()))
+  if (!contains && subset.size() != superset.size())
     return false;
+  const Dynamic none;
   if (ordered) {
     for (std::size_t i = 0; i < subset.size(); ++i)
-      if (!eq(subset[i], superset[i]))
+      if (!eq(subset[i], i < superset.size() ? superset[i] : none))
         return false;
     return true;
   }
+  // With include the subset's duplicates all match one member; without it each member of
+  // the actual list is used once.
   std::vector<bool> used(superset.size(), false);
   for (const Dynamic &e : subset) {
     bool found = false;
     for (std::size_t i = 0; i < superset.size(); ++i)
-      if (!used[i] && eq(e, superset[i])) {
+      if ((contains || !used[i]) && eq(e, superset[i])) {
         used[i] = found = true;
         break;
       }
@@ -967,9 +1016,10 @@ NativeResult f_assert_members(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
   const Dynamic &v = read_through(x.subject);
-  if (!v.is(Kind::array) || !want.is(Kind::array))
-    return std::unexpected(
-        assertion_error(prefix(x) + "expected " + chai_obj_display(v) + " to be an array"));
+  for (const Dynamic *list : {&v, &want})
+    if (!list->is(Kind::array) || is_js_collection(*list))
+      return std::unexpected(
+          assertion_error(prefix(x) + "expected " + chai_obj_display(*list) + " to be an array"));
   const bool contains = x.has(Assertion::contains);
   const bool ordered = x.has(Assertion::ordered);
   std::string pos, neg;
@@ -1054,28 +1104,42 @@ template <bool Own> NativeResult f_property(const CallContext &ctx, CallArgs a) 
 NativeResult f_assert_keys(const CallContext &, CallArgs a) {
   Assertion x = receiver(a).copy();
   const Dynamic &v = read_through(x.subject);
-  std::vector<std::string> actual;
-  if (v.is(Kind::map))
-    actual = js_ordered_keys(v.as_map());
+  // A Set's keys are its members and a Map's its keys, compared as values; any other
+  // subject's keys are the texts of its own properties.
+  const bool collection = is_js_collection(v);
+  std::vector<Dynamic> actual;
+  if (collection)
+    for (const Dynamic &e : v.as_array())
+      actual.push_back((is_js_map(v) ? js_map_key(e) : e).clone());
+  else if (v.is(Kind::map))
+    for (const std::string &k : js_ordered_keys(v.as_map()))
+      actual.push_back(Dynamic::from_text(k));
   else if (v.is(Kind::array))
     for (std::size_t i = 0; i < v.as_array().size(); ++i)
-      actual.push_back(std::to_string(i));
-  std::vector<std::string> expected;
+      actual.push_back(Dynamic::from_text(std::to_string(i)));
+  std::vector<Dynamic> expected;
   const Dynamic &first = read_through(*a[1]);
-  if (a.size() == 2 && first.is(Kind::array))
+  auto key = [&](const Dynamic &k) {
+    return collection ? read_through(k).clone() : Dynamic::from_text(js_string_of(k));
+  };
+  if (a.size() == 2 && first.is(Kind::array) && !is_js_collection(first))
     for (const Dynamic &k : first.as_array())
-      expected.push_back(js_string_of(k));
-  else if (a.size() == 2 && first.is(Kind::map))
-    expected = js_ordered_keys(first.as_map());
+      expected.push_back(key(k));
+  else if (a.size() == 2 && first.is(Kind::map) && !collection)
+    for (const std::string &k : js_ordered_keys(first.as_map()))
+      expected.push_back(Dynamic::from_text(k));
   else
     for (std::size_t i = 1; i < a.size(); ++i)
-      expected.push_back(js_string_of(*a[i]));
+      expected.push_back(key(*a[i]));
   if (expected.empty())
     return std::unexpected(js_error("Error: " + prefix(x) + "keys required"));
   const bool any = x.has(Assertion::any);
   const bool contains = x.has(Assertion::contains);
-  auto has = [&](const std::string &k) {
-    return std::find(actual.begin(), actual.end(), k) != actual.end();
+  const bool deep = x.has(Assertion::deep);
+  auto has = [&](const Dynamic &k) {
+    return std::any_of(actual.begin(), actual.end(), [&](const Dynamic &e) {
+      return deep ? chai_deep_equal(e, k) : js_strict_equal(e, k);
+    });
   };
   bool ok;
   if (any)
@@ -1086,21 +1150,21 @@ NativeResult f_assert_keys(const CallContext &, CallArgs a) {
       ok = ok && expected.size() == actual.size();
   }
   std::string list;
-  auto quoted = [](const std::string &k) { return chai_inspect(Dynamic::from_text(k)); };
   if (expected.size() > 1) {
     for (std::size_t i = 0; i + 1 < expected.size(); ++i)
-      list += (i ? ", " : "") + quoted(expected[i]);
-    list += (any ? ", or " : ", and ") + quoted(expected.back());
+      list += (i ? ", " : "") + chai_inspect(expected[i]);
+    list += (any ? ", or " : ", and ") + chai_inspect(expected.back());
   } else {
-    list = quoted(expected[0]);
+    list = chai_inspect(expected[0]);
   }
   const std::string words = std::string(expected.size() > 1 ? "keys " : "key ") + list;
-  const std::string verb = contains ? "contain " : "have ";
+  const std::string verb =
+      std::string(collection && deep ? "deeply " : "") + (contains ? "contain " : "have ");
   Array exp_arr, act_arr;
   for (auto &k : expected)
-    exp_arr.push_back(Dynamic::from_text(k));
+    exp_arr.push_back(std::move(k));
   for (auto &k : actual)
-    act_arr.push_back(Dynamic::from_text(k));
+    act_arr.push_back(std::move(k));
   const Dynamic e = Dynamic::from_array(std::move(exp_arr));
   const Dynamic act = Dynamic::from_array(std::move(act_arr));
   return finish(x, ok, "expected #{this} to " + verb + words,
@@ -1145,7 +1209,9 @@ std::vector<D> build_table() {
   t.push_back({"chai_expect", f_expect, 0, 2, {T::any, T::any}});
   t.push_back({"chai_fail", f_fail, V, 0, {}});
   t.push_back({"chai_fail", f_fail, V, 1, {T::any}});
+  t.push_back({"chai_fail", f_fail, V, 2, {T::any, T::any}});
   t.push_back({"chai_fail", f_fail, V, 3, {T::any, T::any, T::any}});
+  t.push_back({"chai_fail", f_fail, V, 4, {T::any, T::any, T::any, T::any}});
   for (std::string_view w : {"to", "be", "been", "is_", "and", "has", "have", "with_", "that",
                              "which", "at", "of", "same", "but", "does", "still", "also"})
     word(w, f_chain);

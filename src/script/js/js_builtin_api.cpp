@@ -339,6 +339,49 @@ std::int32_t to_int32(double x) {
   return static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
 }
 
+// The C library's cube root may be a unit off in the last place (27 gives
+// 3.0000000000000004): of it and its two neighbours, the one whose cube is nearest.
+double js_cbrt(double x) {
+  const double r = std::cbrt(x);
+  if (!std::isfinite(r) || r == 0)
+    return r;
+  auto miss = [x](double c) {
+    const long double l = c;
+    return std::fabs(static_cast<double>(l * l * l - static_cast<long double>(x)));
+  };
+  double best = r;
+  for (double c : {std::nextafter(r, INFINITY), std::nextafter(r, -INFINITY)})
+    if (miss(c) < miss(best))
+      best = c;
+  return best;
+}
+
+// reduce(fn) without a first value starts from the first element, as JavaScript's does;
+// anything that is no array keeps its own reduce.
+NativeResult f_js_reduce(const CallContext &ctx, CallArgs a) {
+  const Dynamic &list = read_through(*a[0]);
+  const Dynamic &f = read_through(*a[1]);
+  if (!list.is(Kind::array))
+    return ctx.call_by_name("reduce", a);
+  if (!f.is(Kind::fn_ptr))
+    return std::unexpected(js_error("TypeError: " + js_string_of(f) + " is not a function"));
+  std::vector<Dynamic> all;
+  for (const Dynamic &e : list.as_array())
+    all.push_back(e.clone());
+  if (all.empty())
+    return std::unexpected(js_error("TypeError: Reduce of empty array with no initial value"));
+  Dynamic acc = all[0].clone();
+  for (std::size_t at = 1; at < all.size(); ++at) {
+    std::vector<Dynamic> args;
+    args.push_back(std::move(acc));
+    args.push_back(all[at].clone());
+    args.push_back(Dynamic::from_int(static_cast<std::int64_t>(at)));
+    args.push_back(list.clone());
+    acc = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), nullptr, std::move(args)));
+  }
+  return acc;
+}
+
 NativeResult f_math(const CallContext &, CallArgs a) {
   const std::string_view name = a[0]->as_string().view();
   const Array &args = read_through(*a[1]).as_array();
@@ -364,7 +407,7 @@ NativeResult f_math(const CallContext &, CallArgs a) {
   else if (name == "sqrt")
     r = std::sqrt(x);
   else if (name == "cbrt")
-    r = std::cbrt(x);
+    r = js_cbrt(x);
   else if (name == "exp")
     r = std::exp(x);
   else if (name == "expm1")
@@ -838,6 +881,7 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_parse_int", f_parse_int, P, 2, {T::any, T::any}, T::floating},
     {"js_number_static", f_number_static, P, 2, {T::string, T::array}},
     {"js_math", f_math, V, 2, {T::string, T::array}},
+    {"js_reduce", f_js_reduce, V, 2, {T::any, T::any}},
     {"js_math_constant", f_math_constant, P, 1, {T::string}, T::floating},
     {"js_string_pad_start", f_pad_start, P, 3, {T::any, T::any, T::any}, T::string},
     {"js_string_char_at", f_char_at, P, 2, {T::any, T::any}, T::string},

@@ -1,9 +1,13 @@
 #include "script/js/js_display.h"
 
+#include "script/js/js_date_tag.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
+#include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
 #include "script/run/event_loop.h"
 #include "script/run/value_text.h"
@@ -287,6 +291,17 @@ std::string inspect(const Dynamic &value, Options &o) {
     return v.as_bool() ? "true" : "false";
   case Kind::integer:
   case Kind::floating:
+    if (v.tag() == js_date_tag) {
+      // A Date as its ISO text; the time part is cut, never the date.
+      const double x = numeric_value(v);
+      const auto iso =
+          std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;
+      if (!iso)
+        return "Invalid Date";
+      const std::size_t t = iso->find('T');
+      return iso->substr(0, t + 1) +
+             cut(std::string_view(*iso).substr(t + 1), o.truncate - static_cast<double>(t) - 1);
+    }
     return inspect_number(numeric_value(v), o);
   case Kind::string:
   case Kind::character:
@@ -295,6 +310,30 @@ std::string inspect(const Dynamic &value, Options &o) {
     return function_text(fn_name_of(v), o);
   case Kind::array: {
     const scrivel::Array &a = v.as_array();
+    if (v.tag() == js_set_tag || v.tag() == js_map_tag) {
+      // chai's inspector writes a Map of one entry as Map{} too, as it counts one entry less.
+      const bool map = v.tag() == js_map_tag;
+      if (a.size() <= (map ? 1u : 0u))
+        return map ? "Map{}" : "Set{}";
+      SeenGuard guard(o, &a);
+      if (guard.circular)
+        return "[Circular]";
+      o.truncate -= 7;
+      std::vector<const Dynamic *> items;
+      for (const Dynamic &e : a)
+        items.push_back(&e);
+      const std::string body =
+          map ? inspect_list(items, o,
+                             [](const Dynamic *e, Options &opt) {
+                               opt.truncate -= 4;
+                               const std::string key = inspect(js_map_key(*e), opt);
+                               opt.truncate -= units(key);
+                               return key + " => " + inspect(js_map_value(*e), opt);
+                             })
+              : inspect_list(items, o,
+                             [](const Dynamic *e, Options &opt) { return inspect(*e, opt); });
+      return (map ? "Map{ " : "Set{ ") + body + " }";
+    }
     if (a.empty())
       return "[]";
     SeenGuard guard(o, &a);

@@ -4,6 +4,7 @@
 #include "script/js/js_date_tag.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/moment/date_text.h"
@@ -13,6 +14,7 @@
 #include "scrivel/types/display.h"
 #include "scrivel/types/script_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -33,6 +35,47 @@ struct Writer {
   // The shared cells being written, to find a value that holds itself.
   std::vector<const void *> open_cells;
   std::size_t depth = 0;
+  // JSON.stringify's replacer: a function called for every property, or the keys an object
+  // is written with.
+  const scrivel::FnPtr *replacer = nullptr;
+  std::optional<std::vector<std::string>> keys;
+
+  // One property as JSON.stringify serializes it: the value's toJSON first, then the replacer
+  // with the holder as `this`, the key and that value; what it returns is written.
+  JsonWrite member(const Dynamic &raw, Dynamic &holder, const std::string &key,
+                   const std::string &current, std::string &out) {
+    if (!replacer || !ctx)
+      return value(raw, current, out);
+    const Dynamic &v = read_through(raw);
+    Dynamic given;
+    if (const Dynamic *to_json = v.is(Kind::map) ? v.as_map().find("toJSON") : nullptr;
+        to_json && to_json->is(Kind::fn_ptr)) {
+      Dynamic self = raw.clone();
+      auto r = ctx->call_fn_ptr(to_json->as_fn_ptr(), &self, {});
+      if (!r) {
+        error = std::move(r.error());
+        return JsonWrite::failed;
+      }
+      given = std::move(*r);
+    } else if ((v.is_int() || v.is_float()) && v.tag() == js_date_tag) {
+      const double x = numeric_value(v);
+      const auto iso =
+          std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;
+      given = iso ? Dynamic::from_text(*iso) : js_null();
+    } else {
+      given = raw.clone();
+    }
+    std::vector<Dynamic> args;
+    args.push_back(Dynamic::from_text(key));
+    args.push_back(std::move(given));
+    auto r = call_with_this(*ctx, *replacer, &holder, std::move(args));
+    if (!r) {
+      error = std::move(r.error());
+      return JsonWrite::failed;
+    }
+    const Dynamic replaced = std::move(*r);
+    return value(replaced, current, out);
+  }
 
   JsonWrite value(const Dynamic &raw, const std::string &current, std::string &out) {
     const Dynamic *v = &raw;
@@ -110,12 +153,15 @@ struct Writer {
         out += "{}";
         return JsonWrite::written;
       }
-      return list(
-          v.as_array().size(),
-          [&](std::size_t i, const std::string &inner, std::string &o) {
-            return value(v.as_array()[i], inner, o);
-          },
-          current, out);
+      {
+        Dynamic holder = replacer ? v.clone() : Dynamic();
+        return list(
+            v.as_array().size(),
+            [&](std::size_t i, const std::string &inner, std::string &o) {
+              return member(v.as_array()[i], holder, std::to_string(i), inner, o);
+            },
+            current, out);
+      }
     case Kind::blob:
       return list(
           v.as_blob().size(),
@@ -125,7 +171,7 @@ struct Writer {
           },
           current, out);
     case Kind::map:
-      return object(v.as_map(), current, out);
+      return object(v, current, out);
     case Kind::host:
       if (auto pm = postman::as_pm_object(v)) {
         const Dynamic plain_form = pm->plain_map();
@@ -171,16 +217,21 @@ struct Writer {
     return JsonWrite::written;
   }
 
-  JsonWrite object(const scrivel::ScriptMap &map, const std::string &current, std::string &out) {
+  JsonWrite object(const Dynamic &v, const std::string &current, std::string &out) {
     if (++depth > max_depth)
       return JsonWrite::too_deep;
+    const scrivel::ScriptMap &map = v.as_map();
+    Dynamic holder = replacer ? v.clone() : Dynamic();
     const std::string inner = current + std::string(unit);
     out += '{';
     bool any = false;
-    std::string member;
-    for (const std::string &key : js_ordered_keys(map)) {
-      member.clear();
-      const JsonWrite r = value(*map.find(key), inner, member);
+    std::string written;
+    for (const std::string &key : keys ? *keys : js_ordered_keys(map)) {
+      const Dynamic *found = is_marker_key(key) ? nullptr : map.find(key);
+      if (!found)
+        continue;
+      written.clear();
+      const JsonWrite r = member(*found, holder, key, inner, written);
       if (r == JsonWrite::circular || r == JsonWrite::too_deep || r == JsonWrite::failed)
         return r;
       if (r == JsonWrite::nothing)
@@ -188,7 +239,7 @@ struct Writer {
       out += any ? separator(inner) : open(inner);
       out += json_quote_string(key);
       out += unit.empty() ? ":" : ": ";
-      out += member;
+      out += written;
       any = true;
     }
     if (any)
@@ -253,10 +304,35 @@ std::string json_quote_string(std::string_view text) {
 
 JsonWrite json_stringify_value(const Dynamic &value, std::string_view unit,
                                std::string_view current, std::string &out,
-                               const scrivel::CallContext *ctx, scrivel::EvalErrorPtr *error) {
+                               const scrivel::CallContext *ctx, scrivel::EvalErrorPtr *error,
+                               const Dynamic *replacer) {
   Writer w{unit, ctx, {}, {}, 0};
+  const Dynamic *r_value = replacer ? &read_through(*replacer) : nullptr;
+  if (r_value && r_value->is(Kind::fn_ptr)) {
+    w.replacer = &r_value->as_fn_ptr();
+  } else if (r_value && r_value->is(Kind::array) && !is_js_collection(*r_value)) {
+    // An array replacer lists the keys of every object: texts and numbers, each once.
+    std::vector<std::string> names;
+    for (const Dynamic &e : r_value->as_array()) {
+      const Dynamic &k = read_through(e);
+      if (!k.is_string() && !k.is(Kind::character) && !k.is_int() && !k.is_float())
+        continue;
+      std::string name = js_string_of(k);
+      if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
+    }
+    w.keys = std::move(names);
+  }
   const std::size_t before = out.size();
-  const JsonWrite r = w.value(value, std::string(current), out);
+  JsonWrite r;
+  if (w.replacer && ctx) {
+    scrivel::ScriptMap root;
+    root.set("", value.clone());
+    Dynamic holder = Dynamic::from_map(std::move(root));
+    r = w.member(value, holder, "", std::string(current), out);
+  } else {
+    r = w.value(value, std::string(current), out);
+  }
   if (r != JsonWrite::written)
     out.resize(before);
   if (error && w.error)

@@ -82,6 +82,22 @@ NativeResult f_new(const CallContext &ctx, CallArgs a) {
       js_error("TypeError: " + script_value_to_text(callee) + " is not a constructor"));
 }
 
+// new with the callee's source text, which JavaScript's error names ("buf.Blob is not a
+// constructor") where the value alone would say nothing.
+NativeResult f_new_named(const CallContext &ctx, CallArgs a) {
+  const Dynamic &callee = read_through(*a[0]);
+  if (auto pm = postman::as_pm_object(callee)) {
+    auto args = copies(args_of(*a[1]));
+    if (auto r = pm->construct(ctx, pm, args))
+      return std::move(*r);
+    return std::unexpected(
+        js_error("TypeError: " + std::string(pm->class_name()) + " is not a constructor"));
+  }
+  if (is_js_class_value(callee) || fn_value(callee))
+    return f_new(ctx, a.first(2));
+  return std::unexpected(js_error("TypeError: " + js_string_of(*a[2]) + " is not a constructor"));
+}
+
 NativeResult f_call(const CallContext &ctx, CallArgs a) {
   const Dynamic &callee = read_through(*a[0]);
   if (is_js_class_value(callee))
@@ -517,6 +533,7 @@ NativeResult f_assert_check(const CallContext &, CallArgs a) {
 const scrivel::NativeFnDesc object_table[] = {
     {"js_class", f_class, 0, 1, {T::map}, T::map},
     {"js_new", f_new, V, 2, {T::any, T::array}},
+    {"js_new", f_new_named, V, 3, {T::any, T::array, T::string}},
     {"js_call", f_call, V, 2, {T::any, T::array}},
     {"js_call_with_this", f_call_with_this, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_init", f_super_init, M | V, 3, {T::any, T::any, T::array}},

@@ -168,10 +168,10 @@ NativeResult f_caught(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_view unit,
-                         bool unit_when_nothing) {
+                         bool unit_when_nothing, const Dynamic *replacer = nullptr) {
   std::string out;
   scrivel::EvalErrorPtr error;
-  const JsonWrite r = json_stringify_value(v, unit, "", out, &ctx, &error);
+  const JsonWrite r = json_stringify_value(v, unit, "", out, &ctx, &error, replacer);
   if (r == JsonWrite::failed)
     return std::unexpected(std::move(error));
   if (r == JsonWrite::circular || r == JsonWrite::too_deep)
@@ -198,7 +198,7 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
   } else if (const auto *s = string_of(space)) {
     unit = std::string(s->view().substr(0, 10));
   }
-  return json_result(ctx, *a[0], unit, true);
+  return json_result(ctx, *a[0], unit, true, a[1]);
 }
 
 NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {

@@ -148,6 +148,32 @@ NativeResult pm_call_method(const CallContext &ctx, CallArgs a) {
   return dispatch(ctx, self, script_value_to_text(*a[1]), copy_args(a, 2));
 }
 
+// A method no function is registered for: the object's own call_method, which names it
+// ("buf.nope is not a function", "Url.foo is not a function").
+NativeResult method_missing(const CallContext &ctx, CallArgs a) {
+  PmHandle self = as_pm_object(*a[0]);
+  if (!self)
+    return no_object();
+  const std::string name = script_value_to_text(*a[1]);
+  std::vector<Dynamic> args = copy_args(a, 2);
+  if (auto r = self->call_method(ctx, self, name, args))
+    return std::move(*r);
+  // A member that holds a function or an object of its own is called, as obj.m() calls obj.m.
+  if (auto member = self->get_property(ctx, self, name)) {
+    const Dynamic &m = read_through(*member);
+    if (m.is(scrivel::Kind::fn_ptr) || as_pm_object(m)) {
+      scrivel::Array list;
+      for (Dynamic &v : args)
+        list.push_back(std::move(v));
+      std::vector<Dynamic> call;
+      call.push_back(m.clone());
+      call.push_back(Dynamic::from_array(std::move(list)));
+      return call_native(ctx, "js_call", std::move(call));
+    }
+  }
+  return std::unexpected(not_a_function(*self, name));
+}
+
 std::vector<Dynamic> array_items(const Dynamic &list) {
   std::vector<Dynamic> out;
   if (const Dynamic &l = read_through(list); l.is(scrivel::Kind::array))
@@ -335,6 +361,9 @@ std::vector<scrivel::NativeFnDesc> build_table() {
         "pm_call_method", pm_call_method, V, static_cast<std::uint8_t>(n + 2), {pm_t, T::any}};
     for (std::uint8_t i = 2; i < n + 2; ++i)
       d.params[i] = T::any;
+    t.push_back(d);
+    d.name = "method$missing";
+    d.fn = method_missing;
     t.push_back(d);
   }
   return t;

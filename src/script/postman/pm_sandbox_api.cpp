@@ -6,6 +6,7 @@
 #include "script/postman/pm_sdk.h"
 
 #include "domain/text/base64.h"
+#include "domain/url/percent_encoding.h"
 #include "domain/uuid/uuid.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -90,6 +91,23 @@ NativeResult f_btoa(const CallContext &, CallArgs a) {
     bytes += static_cast<char>(c);
   }
   return Dynamic::from_text(base64_standard(bytes));
+}
+
+// The script API's own base64: the text's UTF-8 bytes; decoding takes only canonical padded
+// base64 (white space around it aside) and gives "" for anything else.
+NativeResult f_base64_encode(const CallContext &, CallArgs a) {
+  return Dynamic::from_text(base64_standard(a[0]->as_string().view()));
+}
+
+NativeResult f_base64_decode(const CallContext &, CallArgs a) {
+  std::string_view text = a[0]->as_string().view();
+  constexpr std::string_view space = " \t\n\r\f\v";
+  const std::size_t from = text.find_first_not_of(space);
+  text = from == std::string_view::npos
+             ? std::string_view()
+             : text.substr(from, text.find_last_not_of(space) - from + 1);
+  auto decoded = base64_decode_strict(text);
+  return Dynamic::from_text(decoded ? url::utf8_lossy(*decoded) : std::string());
 }
 
 // atob: white space is left out, the padding may be missing, each byte becomes one unit.
@@ -204,10 +222,8 @@ const scrivel::NativeFnDesc pm_sandbox_api_table[] = {
     {"pm_require_module", f_require_module, V, 1, {T::string}},
     {"btoa", f_btoa, P, 1, {T::string}, T::string},
     {"atob", f_atob, P, 1, {T::string}, T::string},
-    // The translation writes atob and btoa as these two, and imported scripts are stored
-    // translated: they keep atob's and btoa's reading (one byte per unit, errors thrown).
-    {"base64_encode", f_btoa, P, 1, {T::string}, T::string},
-    {"base64_decode", f_atob, P, 1, {T::string}, T::string},
+    {"base64_encode", f_base64_encode, P, 1, {T::string}, T::string},
+    {"base64_decode", f_base64_decode, P, 1, {T::string}, T::string},
     {"uuid", f_uuid, V, 0, {}, T::string},
     {"js_dynamic_import", f_dynamic_import, V, 0, {}},
 };

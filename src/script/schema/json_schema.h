@@ -39,7 +39,7 @@ struct Validation {
 
 // Every error of the instance against the schema. Local references ("#", "#/definitions/x",
 // "#/$defs/x", any JSON pointer into the root) are followed; nothing is fetched.
-// With `formats`, the format keyword is checked too (Postman's assertion does; ajv and tv4
+// With `formats`, the format keyword is checked too (the jsonSchema assertions do; ajv and tv4
 // as scripts call them do not).
 Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema,
                     bool formats = false);

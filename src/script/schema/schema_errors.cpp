@@ -4,6 +4,7 @@
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
+#include <algorithm>
 #include <charconv>
 
 // The errors of a validation as ajv and tv4 report them to scripts.
@@ -34,7 +35,27 @@ std::string dotted(const Path &path) {
     std::uint64_t v = 0;
     auto [end, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
     const bool index = !d.empty() && ec == std::errc() && end == d.data() + d.size();
-    out += index ? "[" + s + "]" : "." + s;
+    if (index) {
+      out += "[" + s + "]";
+      continue;
+    }
+    const auto word = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    };
+    const bool name = !s.empty() && word(s[0]) && std::all_of(s.begin(), s.end(), [&](char c) {
+      return word(c) || (c >= '0' && c <= '9');
+    });
+    if (name) {
+      out += "." + s;
+      continue;
+    }
+    out += "['";
+    for (char c : s) {
+      if (c == '\\' || c == '\'')
+        out += '\\';
+      out += c;
+    }
+    out += "']";
   }
   return out;
 }

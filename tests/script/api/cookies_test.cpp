@@ -57,8 +57,8 @@ try { cookie_reduce(|acc, c| acc); cookie_jar_delete_all(); cookie_reduce(|acc, 
 }
 
 // List callbacks get (item, index, list) as newman's do; Node-style callbacks get (null,
-// value), and the jar forms give back what the callback returned, except the two older forms
-// (all cookies of a URL, delete all of a URL), which give back their value.
+// value), and the jar forms give back their own value (null for a cookie not found, unit
+// after a change), whatever the callback returned.
 TEST(ScriptCookies, CallbacksGetWhatTheirListsAndJarsHand) {
   auto jar = std::make_shared<SharedCookieJar>();
   auto lines = run_lines(R"(
@@ -70,8 +70,9 @@ log(cookie_find(|c, i| i == 1).name);
 log(cookie_filter(|c, i, list| i == list.len() - 1).map(|c| c.name));
 log(cookie_map_values(|c, i| `${c.name}${i}`));
 let u = "http://example.com/a/b/c";
-log(cookie_jar_get(u, "a", |e, c| `${e} ${c.value}`));
+log(cookie_jar_get(u, "a", |e, c| log(`${e} ${c.value}`)).key);
 log(cookie_jar_get_value(u, "a", |e, v| v + "!"));
+log(type_of(cookie_jar_get(u, "nope", |e, c| 5)));
 log(cookie_jar_has(u, "b", |e, v| !v));
 log(cookie_jar_all(u, |e, v| 9).len());
 log(cookie_jar_set(u, "c", 3, |e, v| "set"));
@@ -82,9 +83,9 @@ log(cookie_count());
 )",
                          jar);
   std::vector<std::string> want = {
-      "each a 0 2",       "each b 1 2", "one a", "one b", "b", "[\"b\"]",
-      "[\"a0\", \"b1\"]", "null 1",     "1!",    "false", "2", "set",
-      "deleted",          "()",         "7",     "0"};
+      "each a 0 2", "each b 1 2", "one a", "one b", "b",    "[\"b\"]", "[\"a0\", \"b1\"]",
+      "null 1",     "a",          "1",     "null",  "true", "2",       "",
+      "",           "()",         "",      "0"};
   EXPECT_EQ(lines, want);
 }
 

@@ -53,6 +53,25 @@ TEST(HelperFunctions, DigestsAndHex) {
   });
 }
 
+// Standard base64 of UTF-8 text, for a Basic credential with any password; JavaScript's
+// btoa and atob keep their reading in translated scripts.
+TEST(HelperFunctions, Base64OfUtf8Text) {
+  expect_values({
+      {R"(base64_encode("user:p\u20acss"))", R"("dXNlcjpw4oKsc3M=")"},
+      {R"(base64_encode(""))", R"("")"},
+      {R"(base64_decode("cMOkc3N3w7ZyZA=="))", "\"p\xC3\xA4ssw\xC3\xB6rd\""},
+      {R"(base64_decode("  YWI=\n"))", R"("ab")"},
+      {R"(base64_decode("YWI"))", R"("")"},
+      {R"(base64_decode("YWJ="))", R"("")"},
+      {R"(base64_decode("/w=="))", "\"\xEF\xBF\xBD\""},
+  });
+  const auto run = run_script(R"(console.log(btoa("\u00e9"), atob("6Q==") === "\u00e9");
+try { btoa("\u20ac"); } catch (e) { console.log(e.name); })",
+                              ScriptKind::tests, nullptr, {}, selvor::ScriptSyntax::postman);
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"6Q== true", "InvalidCharacterError"}));
+}
+
 TEST(HelperFunctions, FormAndUrlCoding) {
   expect_values({
       {"url_encode(\"a b&c/\xC3\xA9\")", R"("a+b%26c%2F%C3%A9")"},

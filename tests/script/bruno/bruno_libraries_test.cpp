@@ -80,7 +80,7 @@ test("tv4 view", tv4_error().message == "Array items are not unique (indices 0 a
 }
 
 // jsonSchema's options: strict (on unless turned off) refuses unknown keywords whatever `not`
-// says; coerceTypes validates the data as ajv turns it.
+// says; coerceTypes validates the data as ajv turns it. Formats are checked.
 TEST(BrunoLibraries, JsonSchemaStrictAndCoerceTypes) {
   EXPECT_EQ(rows(R"(
 const schema = { type: "object", properties: { n: { type: "integer" } }, foo: 1 };
@@ -89,6 +89,8 @@ test("strict off", function () { expect({ n: 1 }).to.jsonSchema(schema, { strict
 test("text stays text", function () { expect({ n: "5" }).to.jsonSchema(schema, { strict: false }); });
 test("coerced", function () { expect({ n: "5" }).to.jsonSchema(schema, { strict: null, coerceTypes: true }); });
 test("bad type", function () { expect(1).to.jsonSchema({ type: "text" }); });
+test("format", function () { expect({ e: "nope" }).to.jsonSchema({ properties: { e: { format: "email" } } }); });
+test("format met", function () { expect({ e: "a@b.co" }).to.jsonSchema({ properties: { e: { format: "email" } } }); });
 )"),
             (std::vector<std::string>{
                 "FAIL strict: JSON schema compile error: strict mode: unknown keyword: \"foo\"",
@@ -99,7 +101,12 @@ test("bad type", function () { expect(1).to.jsonSchema({ type: "text" }); });
                 "integer\"}]",
                 "FAIL bad type: JSON schema compile error: schema is invalid: data/type must be "
                 "equal to one of the allowed values",
-                "PASS strict off", "PASS coerced"}));
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+                "FAIL format: expected {\"e\":\"nope\"} to match JSON schema, validation "
+                "errors: [{\"instancePath\":\"/e\",\"schemaPath\":\"#/properties/e/format\","
+                "\"keyword\":\"format\",\"params\":{\"format\":\"email\"},\"message\":\"must "
+                "match format \\\"email\\\"\"}]",
+                "PASS strict off", "PASS coerced", "PASS format met"}));
 }
 
 TEST(BrunoLibraries, XmlCsvAndQueryStrings) {

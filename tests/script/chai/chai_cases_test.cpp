@@ -44,6 +44,67 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// Postman's jsonSchema lists every error as ajv 6 names its path: a key that is no identifier
+// stands in quotes between brackets. The lines are newman 6.2.2's.
+TEST(PostmanJsonSchema, ErrorPathsReadAsNewmanPrintsThem) {
+  const ScriptRun run = run_script(R"(
+pm.test("paths", () => { pm.expect({ items: [{ "a-b": 1, "it's": 2, ok: 3 }] }).to.have.jsonSchema({
+  type: "object", properties: { items: { type: "array", items: { type: "object", properties: {
+    "a-b": { type: "string" }, "it's": { type: "string" }, ok: { type: "string" } } } } } }); });
+pm.test("format", () => { pm.expect({ e: "nope" }).to.have.jsonSchema({ properties: { e: { format: "email" } } }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  ASSERT_EQ(run.result.test_results.size(), 2u);
+  EXPECT_EQ(run.result.test_results[0].error.value_or(""),
+            "AssertionError: expected data to satisfy schema but found following errors: \n"
+            "data.items[0]['a-b'] should be string, data.items[0]['it\\'s'] should be string, "
+            "data.items[0].ok should be string");
+  EXPECT_EQ(run.result.test_results[1].error.value_or(""),
+            "AssertionError: expected data to satisfy schema but found following errors: \n"
+            "data.e should match format \"email\"");
+}
+
+// body(pattern) searches the body text, as newman's sandbox does; the texts are its.
+TEST(PostmanResponseBody, APatternIsSearchedForInTheBodyText) {
+  const ScriptRun run = run_script(R"(
+pm.test("found", () => { pm.response.to.have.body(/"ok"/); });
+pm.test("found ignoring case", () => { pm.response.to.have.body(/OK/i); });
+pm.test("missing", () => { pm.response.to.have.body(/nomatch/); });
+pm.test("not", () => { pm.response.to.not.have.body(/ok/); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "PASS found", "PASS found ignoring case",
+                     "FAIL missing: AssertionError: expected response body text to match "
+                     "/nomatch/ but got '{\"ok\":true}'",
+                     "FAIL not: AssertionError: expected response body text '{\"ok\":true}' to "
+                     "not match /ok/"}));
+}
+
+// A Postman object has a property when it reads as a value: with no response, pm.response's
+// code reads undefined and is missing, though it is one of its keys.
+TEST(PostmanObjectProperties, APropertyThatReadsUndefinedIsMissing) {
+  selvor::script::ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const selvor::RuntimeScript script{ScriptKind::tests, R"(
+console.log(Object.keys(pm.response).includes("code"));
+pm.test("code", () => { pm.expect(pm.response).to.have.property("code"); });
+pm.test("not code", () => { pm.expect(pm.response).to.not.have.property("code"); });
+)",
+                                     ScriptSyntax::postman};
+  const auto outcome =
+      selvor::script::run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
+  EXPECT_EQ(outcome.result.console_lines, std::vector<std::string>{"true"});
+  ASSERT_EQ(outcome.result.test_results.size(), 2u);
+  EXPECT_FALSE(outcome.result.test_results[0].passed);
+  EXPECT_TRUE(outcome.result.test_results[1].passed)
+      << outcome.result.test_results[1].error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

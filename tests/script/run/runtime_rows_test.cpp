@@ -46,10 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
 console.log(n.isEven(), m.isOdd(), h.hex(), (255).hex());
 const ords = [1, 2, 3, 4, 11, 12, 13, 21, 111, 112, -1];
 console.log(ords.map(x => x.ordinalize()).join(" "));
-console.log((1234567.891).format(), (-1000.5).format(), (0.5).format());)",
+console.log((1234567.891).format(), (-1000.5).format(), (0.5).format());
+const k = 5;
+console.log((1000).format(), (-1000).format(), (k * 200).format(), moment(0).format());
+const when = moment(1000);
+console.log(when.format());)",
              {"true true ffffffffffffffff ff",
-              "1st 2nd 3rd 4th 11th 12th 13th 21st 111th 112th -1st",
-              "1,234,567.891 -1,000.5 0.5"}},
+              "1st 2nd 3rd 4th 11th 12th 13th 21st 111th 112th -1st", "1,234,567.891 -1,000.5 0.5",
+              "1,000 -1,000 1,000 1970-01-01T00:00:00Z", "1970-01-01T00:00:01Z"}},
         Case{"Dates",
              P,
              tests,
@@ -148,6 +152,22 @@ console.log(b instanceof Blob, f instanceof Blob, f instanceof File, b instanceo
 try { Blob(); } catch (e) { console.log(String(e)); })",
              {"true true true false 3",
               "TypeError: Class constructor Blob cannot be invoked without 'new'"}},
+        // pm is an object of the class Postman, not a function; new of a member that holds
+        // no constructor names its path; a method an object lacks names its class.
+        Case{"PmAndMembersThatAreNoFunctions",
+             P,
+             before,
+             R"(try { pm(); } catch (e) { console.log(String(e)); }
+const buf = require("buffer");
+try { new buf.Blob(["zz"]); } catch (e) { console.log(String(e)); }
+try { new pm.request.url.foo(); } catch (e) { console.log(String(e)); }
+try { Buffer.from("a").nope(1); } catch (e) { console.log(String(e)); }
+try { Buffer.nope(); } catch (e) { console.log(String(e)); }
+try { pm.request.url.foo(); } catch (e) { console.log(String(e)); })",
+             {"TypeError: Postman is not a function", "TypeError: buf.Blob is not a constructor",
+              "TypeError: pm.request.url.foo is not a constructor",
+              "TypeError: buf.nope is not a function", "TypeError: Buffer.nope is not a function",
+              "TypeError: Url.foo is not a function"}},
         Case{"LegacyRequestAndCookies",
              P,
              tests,

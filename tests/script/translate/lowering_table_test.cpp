@@ -602,6 +602,13 @@ const std::vector<Case> &cases() {
        "expect();",
        "// TODO (script): expect()\n",
        {"unsupported chai matcher: expect()"}},
+      {"a computed chai member is marked",
+       P,
+       "expect(x)[k].equal(1);\npm.expect(x)[k].equal(1);",
+       "// TODO (script): expect(x)[k].equal(1)\n"
+       "// TODO (script): pm.expect(x)[k].equal(1)\n",
+       {"unsupported computed chai member: expect(x)[k].equal(1)",
+        "unsupported computed chai member: pm.expect(x)[k].equal(1)"}},
       {"a chain passes through word by word",
        B,
        "expect(x).to.have.property(k).that.equal(1);",

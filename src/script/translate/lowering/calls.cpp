@@ -75,10 +75,12 @@ bool local(const LoweringContext &ctx, std::string_view name) {
 std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
   const std::string &name = c.path[0];
   const std::size_t n = c.args.size();
+  // atob and btoa keep their own reading (a byte per unit, their errors thrown); the script
+  // API's base64_decode and base64_encode are standard base64 of UTF-8 text.
   if (name == "atob" && n == 1)
-    return "base64_decode(js_string(" + c.lowered[0] + "))";
+    return "atob(js_string(" + c.lowered[0] + "))";
   if (name == "btoa" && n == 1)
-    return "base64_encode(js_string(" + c.lowered[0] + "))";
+    return "btoa(js_string(" + c.lowered[0] + "))";
   if (n == 0) {
     if (name == "Date")
       // JavaScript's Date() is the text of now, as Date's toString writes it.
@@ -223,6 +225,28 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   return std::nullopt;
 }
 
+// An expression whose value is a number whatever its operands hold: a number literal, or the
+// result of arithmetic on one.
+bool is_number_expression(const LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return false;
+  const JsNode &n = ctx.node(id);
+  switch (n.kind) {
+  case JsKind::NumberLiteral:
+    return true;
+  case JsKind::ParenthesizedExpression:
+    return is_number_expression(ctx, n.a);
+  case JsKind::UnaryExpression:
+    return n.text == "+" || n.text == "-" || n.text == "~";
+  case JsKind::BinaryExpression:
+    if (n.text == "+")
+      return is_number_expression(ctx, n.a) && is_number_expression(ctx, n.b);
+    return one_of(n.text, {"-", "*", "/", "%", "**", "|", "&", "^", "<<", ">>", ">>>"});
+  default:
+    return false;
+  }
+}
+
 std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c) {
   const JsNode &callee = ctx.node(c.node->a);
   if (callee.kind != JsKind::MemberExpression || callee.has(js::flag::computed) ||
@@ -305,6 +329,16 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                                  : unsupported_expression(ctx, span_of(*c.node));
     }
   }
+  // A number's format groups its digits (1,000). A moment is an integer here too, and format
+  // of an integer writes its date: the number's form is chosen where the receiver is surely
+  // a number.
+  if (m == "format" && n == 0 && is_number_expression(ctx, object_id))
+    return "format(js_number(" + r + "))";
+  if (m == "reduce" && n == 1)
+    return "js_reduce(" + r + ", " + c.lowered[0] + ")";
+  // A number's own text ((-0).toString() is "0"), where Scrivel's to_string writes 0.0.
+  if (m == "toString" && n == 0 && is_number_expression(ctx, object_id))
+    return "js_string(" + r + ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {
@@ -512,6 +546,10 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       return *text;
   const std::string lowered_callee = lower_expression(ctx, n.a);
   if (callee.kind != JsKind::Identifier)
+    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+  // pm is in the script's scope, not among the sandbox globals: called, it is an object that
+  // is no function.
+  if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
     return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
   if (ctx.postman_mode)
     return "js_call_global(" + quote_script_string(callee.text) + ", [" + joined(c.lowered) + "])";

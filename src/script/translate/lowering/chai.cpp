@@ -125,10 +125,20 @@ void flatten(LoweringContext &ctx, NodeId id, bool patterns, std::vector<ChainSe
   case JsKind::CallExpression: {
     std::vector<ChainSegment> callee;
     flatten(ctx, n.a, patterns, callee);
+    // instanceOf(Array): a built-in class is named, as the instanceof operator names it.
+    const bool instance_word = !callee.empty() && (callee.back().name == "instanceOf" ||
+                                                   callee.back().name == "instanceof");
     std::vector<std::string> args;
-    for (NodeId a : ctx.list(n))
-      if (ctx.node(a).kind != JsKind::SpreadElement)
+    for (NodeId a : ctx.list(n)) {
+      const JsNode &arg = ctx.node(a);
+      if (arg.kind == JsKind::SpreadElement)
+        continue;
+      if (instance_word && args.empty() && arg.kind == JsKind::Identifier &&
+          !scope_declares_name(ctx, arg.text) && is_builtin_class_name(arg.text))
+        args.push_back(quote_script_string(arg.text));
+      else
         args.push_back(lower(a));
+    }
     if (callee.empty()) {
       out.push_back({true, "call", std::move(args)});
       return;

@@ -557,6 +557,32 @@ std::string lower_member(LoweringContext &ctx, NodeId id) {
   return lower_static_member(ctx, id);
 }
 
+// The callee as JavaScript's errors name it: o.a.b, o[0] for a number key, this.x; none for
+// anything else.
+std::optional<std::string> callee_text(const LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return std::nullopt;
+  const JsNode &n = ctx.node(id);
+  if (n.kind == JsKind::Identifier)
+    return n.text;
+  if (n.kind == JsKind::ThisExpression)
+    return std::string("this");
+  if (n.kind == JsKind::ParenthesizedExpression)
+    return callee_text(ctx, n.a);
+  if (n.kind != JsKind::MemberExpression || n.b == kNoNode)
+    return std::nullopt;
+  auto object = callee_text(ctx, n.a);
+  if (!object)
+    return std::nullopt;
+  const JsNode &p = ctx.node(n.b);
+  const bool computed = n.has(flag::computed);
+  if ((!computed && p.kind == JsKind::Identifier) || (computed && p.kind == JsKind::StringLiteral))
+    return *object + "." + p.text;
+  if (computed && p.kind == JsKind::NumberLiteral)
+    return *object + "[" + number_text(p.text) + "]";
+  return std::nullopt;
+}
+
 std::string lower_new(LoweringContext &ctx, const JsNode &n) {
   std::vector<std::string> args;
   std::vector<NodeId> arg_ids;
@@ -632,8 +658,13 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
         return first("#{}");
     }
   }
+  // A member path is named in the error of a callee that cannot be constructed.
+  std::string named;
+  if (callee != nullptr && callee->kind == JsKind::MemberExpression)
+    if (auto text = callee_text(ctx, n.a))
+      named = ", " + quote_script_string(*text);
   return "js_new(" + lower_expression(ctx, n.a) + ", " + lower_argument_array(ctx, ctx.list(n)) +
-         ")";
+         named + ")";
 }
 
 // A pattern held as a value is a RegExp object, for test, exec, split and the rest.
@@ -893,7 +924,8 @@ std::string lower_regexp_argument(LoweringContext &ctx, NodeId id) {
   if (n.kind != JsKind::RegExpLiteral)
     return lower_expression(ctx, id);
   const auto literal = regex_source_literal(n.text);
-  if (literal && n.text2.find('g') == std::string::npos)
+  // A plain text without flags is a substring search; a flag (i above all) keeps the pattern.
+  if (literal && n.text2.empty())
     return "/*re*/" + quote_script_string(*literal);
   return "/*rx*/#{pattern: " + quote_script_string(n.text) +
          ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "}";

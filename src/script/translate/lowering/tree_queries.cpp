@@ -42,8 +42,42 @@ std::vector<std::string> member_path(const LoweringContext &ctx, NodeId id) {
   return reversed;
 }
 
+namespace {
+
+// The names a chain begins with, up to its first computed member: expect(x)[k].equal(1)
+// begins with expect, so it is still an expect chain (one that cannot be translated).
+std::vector<std::string> leading_names(const LoweringContext &ctx, NodeId id) {
+  std::vector<NodeId> links;
+  while (id != js::kNoNode) {
+    const JsNode &n = ctx.node(id);
+    links.push_back(id);
+    if (n.kind == JsKind::Identifier)
+      break;
+    if (n.kind != JsKind::MemberExpression && n.kind != JsKind::CallExpression &&
+        n.kind != JsKind::ParenthesizedExpression && n.kind != JsKind::ChainExpression)
+      return {};
+    id = n.a;
+  }
+  std::reverse(links.begin(), links.end());
+  std::vector<std::string> names;
+  for (NodeId link : links) {
+    const JsNode &n = ctx.node(link);
+    if (n.kind == JsKind::Identifier) {
+      names.push_back(n.text);
+    } else if (n.kind == JsKind::MemberExpression) {
+      if (n.has(js::flag::computed) || n.b == js::kNoNode ||
+          ctx.node(n.b).kind != JsKind::Identifier)
+        break;
+      names.push_back(ctx.node(n.b).text);
+    }
+  }
+  return names;
+}
+
+} // namespace
+
 bool is_expect_chain(const LoweringContext &ctx, NodeId id) {
-  const std::vector<std::string> path = member_path(ctx, id);
+  const std::vector<std::string> path = leading_names(ctx, id);
   if (path.empty())
     return false;
   if (path[0] == "expect")
