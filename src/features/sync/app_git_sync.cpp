@@ -277,9 +277,9 @@ void AppGitSync::submit_sync_secret(SelvorApp &app) {
 }
 
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {
-  if (step_ == 0)
-    return;
-  // A late completion finds another generation and changes nothing; its git is stopped.
+  // Idle too: what a cancel drops (typed secrets, queued follow-ups) may be there without a
+  // running step. A late completion finds another generation and changes nothing; its git is
+  // stopped.
   ++generation_;
   if (operation_stop_)
     operation_stop_->store(true);
