@@ -30,11 +30,10 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
 }
 
 // The branch's newer key file adopted by a pull replaces the stored one.
-bool save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
+void adopt_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
   for (const auto &[id, key] : keys)
     if (auto it = app.unlocked_env_keys.all().find(id); it != app.unlocked_env_keys.all().end())
       it->second.keyfile_json = serialize_key_file(key.keyfile);
-  return save_env_keys(app);
 }
 
 } // namespace
@@ -644,8 +643,10 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       set_step(0);
       auto keys = stored_keys(a);
       auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
-      if (applied.key_file_adopted)
-        keys_saved(save_stored_env_keys(a, keys));
+      if (applied.key_file_adopted) {
+        adopt_stored_env_keys(a, keys);
+        save_keys(a);
+      }
       notice_ = applied.notice;
       say_keys_not_kept();
       set_status(a, applied.status, applied.is_error);

@@ -17,9 +17,11 @@ namespace selvor::sync::testing {
 // Runs the window until no sync job runs (connecting, running or working on a key).
 inline SyncSettingsView settle_sync(selvor::testing::StartedWindow &w) {
   for (int i = 0; i < 1000; ++i) {
+    // A save of the keys that ended before this settle has handed its answer to the window.
+    const bool saving = w.app().unlocked_env_keys.saving();
     w.settle();
     auto v = w.app().services.git_sync->sync_settings_view(w.app());
-    if (v.state != 1 && v.state != 4 && v.state != 9)
+    if (!saving && v.state != 1 && v.state != 4 && v.state != 9)
       return v;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
