@@ -39,6 +39,10 @@ void adopt_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnv
 } // namespace
 
 AppGitSync::~AppGitSync() {
+  {
+    std::lock_guard lock(key_save_answers_->mutex);
+    key_save_answers_->alive = false;
+  }
   // A question that waits for an answer holds its git, and so the join below, for ever: every
   // shown or queued question is refused and the operation's git stopped first.
   if (pending_reply_)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -162,6 +163,13 @@ private:
   std::optional<std::string> notice_;
   bool keys_not_kept_due_ = false;
   bool keys_not_kept_said_ = false;
+  // Held by the threads that save the keys, which nothing joins: once the service is gone they
+  // hand nothing to the main loop any more.
+  struct KeySaveAnswers {
+    std::mutex mutex;
+    bool alive = true;
+  };
+  std::shared_ptr<KeySaveAnswers> key_save_answers_ = std::make_shared<KeySaveAnswers>();
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace_;
   std::optional<JsonValue> pending_settings_;
   // The branch's key file this machine cannot open yet: the unlock step works on it.

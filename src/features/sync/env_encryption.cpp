@@ -70,16 +70,20 @@ void save_env_keys(SelvorApp &app, std::function<void(bool kept)> done) {
 }
 
 void AppGitSync::save_keys(SelvorApp &app) {
-  save_env_keys(app, [run = run_on_app_, owner = weak_from_this()](bool kept) {
-    if (kept || !run)
-      return;
-    run([owner](SelvorApp &) {
-      if (auto alive = owner.lock()) {
-        alive->keys_saved(false);
-        alive->say_keys_not_kept();
-      }
-    });
-  });
+  save_env_keys(
+      app, [run = run_on_app_, owner = weak_from_this(), answers = key_save_answers_](bool kept) {
+        if (kept || !run)
+          return;
+        std::lock_guard lock(answers->mutex);
+        if (!answers->alive)
+          return;
+        run([owner](SelvorApp &) {
+          if (auto alive = owner.lock()) {
+            alive->keys_saved(false);
+            alive->say_keys_not_kept();
+          }
+        });
+      });
 }
 
 namespace {
