@@ -12,44 +12,74 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace selvor {
 namespace {
 
+// A member named twice, at any depth, is refused: which of the two counts would be a guess.
 std::optional<nlohmann::json> parse_object(const std::string &text) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object())
+  std::vector<std::set<std::string>> names;
+  bool repeated = false;
+  auto refuse_repeats = [&](int, nlohmann::json::parse_event_t event, nlohmann::json &parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (event == Event::object_start)
+      names.emplace_back();
+    else if (event == Event::object_end && !names.empty())
+      names.pop_back();
+    else if (event == Event::key && !names.empty() &&
+             !names.back().insert(parsed.get<std::string>()).second)
+      repeated = true;
+    return true;
+  };
+  auto j = nlohmann::json::parse(text, refuse_repeats, false);
+  if (repeated || j.is_discarded() || !j.is_object())
     return std::nullopt;
   return j;
 }
 
-std::optional<UnlockedEnvKey> check_entry(const nlohmann::json &record) {
-  const nlohmann::json *keyfile = nullptr;
+// One entry in file form: an object with `recovery_key` and `keyfile` (other members skipped),
+// or the array of the two in that order. None for any other shape.
+struct EntryForm {
   const nlohmann::json *recovery = nullptr;
+  const nlohmann::json *keyfile = nullptr;
+};
+
+std::optional<EntryForm> entry_form(const nlohmann::json &record) {
+  EntryForm form;
   if (record.is_object()) {
-    if (!record.contains("keyfile") || !record.contains("recovery_key"))
+    if (!record.contains("recovery_key") || !record.contains("keyfile"))
       return std::nullopt;
-    keyfile = &record["keyfile"];
-    recovery = &record["recovery_key"];
+    form.recovery = &record["recovery_key"];
+    form.keyfile = &record["keyfile"];
   } else if (record.is_array() && record.size() == 2) {
-    keyfile = &record[0];
-    recovery = &record[1];
+    form.recovery = &record[0];
+    form.keyfile = &record[1];
   } else {
     return std::nullopt;
   }
-  if (!keyfile->is_object() || !recovery->is_string() || !keyfile->contains("challenge") ||
-      !(*keyfile)["challenge"].is_string())
+  if (!form.recovery->is_string() || !form.keyfile->is_object())
     return std::nullopt;
-  auto key = parse_recovery_key(recovery->get<std::string>());
+  return form;
+}
+
+// The checks that lock an entry it could read: the key, its challenge, and that one opens the
+// other.
+std::optional<UnlockedEnvKey> check_entry(const EntryForm &form) {
+  const auto &keyfile = *form.keyfile;
+  if (!keyfile.contains("challenge") || !keyfile["challenge"].is_string())
+    return std::nullopt;
+  auto key = parse_recovery_key(form.recovery->get<std::string>());
   if (!key)
     return std::nullopt;
-  auto challenge = base64_decode_strict((*keyfile)["challenge"].get<std::string>());
+  auto challenge = base64_decode_strict(keyfile["challenge"].get<std::string>());
   if (!challenge || !open_sealed_bytes(*key, *challenge, challenge_label))
     return std::nullopt;
-  return UnlockedEnvKey{recovery->get<std::string>(), keyfile->dump(), *key};
+  return UnlockedEnvKey{form.recovery->get<std::string>(), keyfile.dump(), *key};
 }
 
 constexpr std::size_t file_key_bytes = 32;
@@ -121,8 +151,17 @@ std::map<std::string, UnlockedEnvKey> read_unlocked_env_keys(const std::filesyst
       object = parse_object(*text);
   if (!object)
     return out;
-  for (const auto &[workspace, record] : object->items())
-    if (auto unlocked = check_entry(record))
+  // A file that does not read as a whole gives no keys; a read entry that fails its checks is
+  // left locked alone.
+  std::vector<std::pair<std::string, EntryForm>> entries;
+  for (const auto &[workspace, record] : object->items()) {
+    auto form = entry_form(record);
+    if (!form)
+      return out;
+    entries.emplace_back(workspace, *form);
+  }
+  for (const auto &[workspace, form] : entries)
+    if (auto unlocked = check_entry(form))
       out[workspace] = std::move(*unlocked);
   return out;
 }
@@ -174,6 +213,49 @@ bool UnlockedEnvKeys::reading() const {
   lock.unlock();
   take(std::move(read));
   return false;
+}
+
+void UnlockedEnvKeys::save_in_background(std::filesystem::path data_folder, std::string text,
+                                         std::function<void(bool kept)> done) {
+  auto saves = saves_;
+  std::uint64_t mine = 0;
+  {
+    std::lock_guard lock(saves->mutex);
+    mine = ++saves->latest;
+    ++saves->running;
+  }
+  // Detached, as the start-up read: a keyring that never answers must not hold the close.
+  std::thread([saves, mine, data_folder = std::move(data_folder), text = std::move(text),
+               done = std::move(done)] {
+    bool kept = true;
+    {
+      std::lock_guard turn(saves->turn);
+      bool newest = false;
+      {
+        std::lock_guard lock(saves->mutex);
+        newest = saves->latest == mine;
+      }
+      if (newest)
+        kept = save_protected_env_keys(data_folder, text);
+    }
+    if (done)
+      done(kept);
+    {
+      std::lock_guard lock(saves->mutex);
+      --saves->running;
+    }
+    saves->idle.notify_all();
+  }).detach();
+}
+
+bool UnlockedEnvKeys::saving() const {
+  std::lock_guard lock(saves_->mutex);
+  return saves_->running > 0;
+}
+
+void UnlockedEnvKeys::wait_for_saves() const {
+  std::unique_lock lock(saves_->mutex);
+  saves_->idle.wait(lock, [&] { return saves_->running == 0; });
 }
 
 bool UnlockedEnvKeys::holds_now(const std::string &workspace) const {

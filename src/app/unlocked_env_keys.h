@@ -3,6 +3,7 @@
 #include "platform/user_keyring.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -53,7 +54,27 @@ public:
   // Whether a read is still in progress; never waits, and takes the keys of one that ended.
   bool reading() const;
 
+  // Seals `text` and writes it with save_protected_env_keys on a thread of its own, as the
+  // start-up read is: the keyring may wait as long to answer. Saves run one at a time, and one
+  // that a newer save overtook before its turn came writes nothing. `done` gets the answer on
+  // that thread (true for an overtaken save).
+  void save_in_background(std::filesystem::path data_folder, std::string text,
+                          std::function<void(bool kept)> done);
+  // Whether a save is still under way; never waits.
+  bool saving() const;
+  // Waits until no save is under way.
+  void wait_for_saves() const;
+
 private:
+  struct Saves {
+    std::mutex turn; // held by the save that is writing
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::uint64_t latest = 0;
+    int running = 0;
+  };
+  std::shared_ptr<Saves> saves_ = std::make_shared<Saves>();
+
   struct Read {
     std::mutex mutex;
     std::condition_variable done;

@@ -189,16 +189,19 @@ std::uint64_t le(std::string_view b, std::size_t at, int bytes) {
 
 } // namespace
 
-bool should_capture_crashes() {
-  if (const char *v = std::getenv("SELVOR_GENERATE_MINIDUMPS")) {
-    std::string_view s = v;
+bool capture_wanted(const char *switch_value, std::string_view endpoint) {
+  // Only "1" and "true" are read: any other value, "0" and "false" too, leaves the build's
+  // endpoint in charge, so a stray setting cannot silence crash reports of a release.
+  if (switch_value) {
+    std::string_view s = switch_value;
     if (s == "1" || s == "true")
       return true;
-    if (s == "0" || s == "false")
-      return false;
   }
-  std::string_view endpoint = crash_upload_endpoint();
   return endpoint.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+bool should_capture_crashes() {
+  return capture_wanted(std::getenv("SELVOR_GENERATE_MINIDUMPS"), crash_upload_endpoint());
 }
 
 SessionInfo new_session_info() {

@@ -9,9 +9,11 @@
 
 namespace selvor::crash {
 
-// SELVOR_GENERATE_MINIDUMPS "1" or "true" turns capture on, "0" or "false" off; otherwise it
-// is on when the build names a crash report endpoint.
+// SELVOR_GENERATE_MINIDUMPS "1" or "true" turns capture on; otherwise it is on when the build
+// names a crash report endpoint. No value of the variable turns it off.
 bool should_capture_crashes();
+// The rule itself: the variable's value (null when unset) and the build's endpoint.
+bool capture_wanted(const char *switch_value, std::string_view endpoint);
 
 // This process's record: a random version 4 id and the build's identity.
 SessionInfo new_session_info();

@@ -275,9 +275,14 @@ std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path
                                                                   std::string_view bytes,
                                                                   FileAccess access,
                                                                   const fs::path *moved_from) {
-  if (holds(path, bytes))
-    return WriteOutcome::unchanged;
   const fs::path parent = path.parent_path();
+  if (holds(path, bytes)) {
+    // A writer killed after its rename left a temporary file that no later change may come
+    // to remove: a save that finds nothing to write still sweeps the folder.
+    if (!parent.empty())
+      sweep_once(parent);
+    return WriteOutcome::unchanged;
+  }
   if (parent.empty() || !path.has_filename() || path.filename() == ".." || path.filename() == ".")
     return std::unexpected(FileWriteError{std::make_error_code(std::errc::invalid_argument),
                                           "managed path has no parent: " + path.string()});

@@ -14,7 +14,6 @@
 #include "shell/hosted_fields.h"
 #include "shell/project_picker.h"
 #include "shell/switchers.h"
-#include "shell/tab_edits.h"
 #include "shell/upkeep.h"
 
 #include "features/git/git_views.h"
@@ -52,7 +51,6 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   if (app.services.storage)
     app.services.storage->set_window_active(window.is_active());
   shell::sync_hosted_fields(app, cx, window);
-  shell::follow_autosave(app);
   sidebar::bind_sidebar(app, cx.app(), cx.weak_self());
   ui::ShellUpdate update =
       [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {

@@ -31,20 +31,6 @@ gui::Instant now_of(const SelvorApp &app) {
   return app.shell.gui_app ? app.shell.gui_app->foreground().now() : gui::Instant{};
 }
 
-void post_autosave_check(SelvorApp &app, gui::Instant when) {
-  gui::App *cx = app.shell.gui_app;
-  if (!cx || app.shell.tabs.autosave_check_posted)
-    return;
-  app.shell.tabs.autosave_check_posted = true;
-  cx->foreground().post_at(when, [weak = app.shell.self] {
-    (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-      a.shell.tabs.autosave_check_posted = false;
-      follow_autosave(a);
-      cx.notify();
-    });
-  });
-}
-
 } // namespace
 
 bool tab_is_modified(const SelvorApp &app, const RequestTab &tab) {
@@ -107,26 +93,25 @@ bool close_all_tabs_asking(SelvorApp &app) {
   return true;
 }
 
-void follow_autosave(SelvorApp &app) {
+bool follow_autosave(SelvorApp &app) {
   TabState &t = app.shell.tabs;
   const RequestTab *tab = find_tab(app, t.active_request_tab_id);
   const bool runner_shown = t.active_runner_id.has_value();
   if (!app.settings.autosave_requests || runner_shown || !tab || !tab_is_modified(app, *tab)) {
     t.autosave_pending_since.reset();
-    return;
+    return false;
   }
   // A write that left the tab modified (a refused save) is not repeated until it changes.
   if (t.autosave_failed && t.autosave_failed->first == tab->id &&
       t.autosave_failed->second == tab->request)
-    return;
+    return false;
+  // Counted from the tick that first saw the edits, not from the last key: typing on saves
+  // every third tick instead of never.
   const gui::Instant now = now_of(app);
   if (!t.autosave_pending_since)
     t.autosave_pending_since = now;
-  const gui::Instant due = *t.autosave_pending_since + autosave_wait;
-  if (now < due) {
-    post_autosave_check(app, due);
-    return;
-  }
+  if (now < *t.autosave_pending_since || now - *t.autosave_pending_since < autosave_wait)
+    return false;
   t.autosave_pending_since.reset();
   const std::string id = tab->id;
   // A save made while typing says nothing, so that the status keeps what it last told the user
@@ -142,6 +127,7 @@ void follow_autosave(SelvorApp &app) {
     t.autosave_failed = std::make_pair(id, after->request);
   else
     t.autosave_failed.reset();
+  return true;
 }
 
 } // namespace selvor::shell

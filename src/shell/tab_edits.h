@@ -26,8 +26,10 @@ bool close_tab_asking(SelvorApp &app, const std::string &tab_id);
 // The same for every request tab at once.
 bool close_all_tabs_asking(SelvorApp &app);
 
-// "Autosave Requests": a linked request edited in the active tab is written once its edits
-// have waited 900 ms; called every frame, it arranges its own later check.
-void follow_autosave(SelvorApp &app);
+// "Autosave Requests": a linked request edited in the active tab is written on the first call
+// at least 900 ms after the call that first saw it edited. The sync's watcher calls it every
+// 700 ms, so the first save comes two ticks on and typing on saves every third tick. True when
+// it saved.
+bool follow_autosave(SelvorApp &app);
 
 } // namespace selvor::shell

@@ -55,7 +55,6 @@ struct TabState {
   // Autosave: since when the active tab's edits wait, the check arranged for later, and the
   // request of the last write that left the tab modified (not tried again until it changes).
   std::optional<gui::Instant> autosave_pending_since;
-  bool autosave_check_posted = false;
   std::optional<std::pair<std::string, RequestState>> autosave_failed;
 };
 

@@ -16,6 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,23 +35,60 @@ std::string entry(char seed, char challenge_seed) {
          base64_standard(challenge) + R"("}})";
 }
 
+// The key file of entry('d', 'd') alone, and its recovery key text.
+std::string keyfile_of(char seed) {
+  return R"({"challenge": ")" +
+         base64_standard(seal_bytes(key_for(seed), std::string(24, 'n'), "x", challenge_label)) +
+         R"("})";
+}
+
 TEST(UnlockedEnvKeys, OnlyEntriesWhoseKeyOpensTheirChallengeUnlock) {
   support::TempDir dir;
   auto file = sync_env_keys_path(dir.path());
   std::filesystem::create_directories(file.parent_path());
-  std::string array_form =
-      R"([{"challenge": ")" +
-      base64_standard(seal_bytes(key_for('d'), std::string(24, 'n'), "x", challenge_label)) +
-      R"("}, ")" + recovery_key_text(key_for('d')) + R"("])";
+  // The array form holds the members in their order: the recovery key, then the key file.
+  const std::string array_form =
+      "[\"" + recovery_key_text(key_for('d')) + "\", " + keyfile_of('d') + "]";
   std::ofstream(file) << "{\"ws-good\": " << entry('a', 'a')
                       << ", \"ws-wrong\": " << entry('b', 'z')
-                      << ", \"ws-bad\": {\"recovery_key\": \"nope\"}"
+                      << ", \"ws-bad\": {\"recovery_key\": \"nope\", \"keyfile\": "
+                      << keyfile_of('c') << "}"
                       << ", \"ws-array\": " << array_form << "}";
   auto keys = read_unlocked_env_keys(file, nullptr);
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys.at("ws-good").key, key_for('a'));
   EXPECT_EQ(keys.at("ws-array").key, key_for('d'));
   EXPECT_FALSE(keys.contains("ws-wrong"));
+}
+
+// A file that does not read as a whole gives no keys at all, the good entry beside it too.
+TEST(UnlockedEnvKeys, AFileThatDoesNotReadGivesNoKeys) {
+  support::TempDir dir;
+  auto file = dir.path() / "sync-env-keys.json";
+  const std::string good = "\"ws-good\": " + entry('a', 'a');
+  const std::string recovery = "\"" + recovery_key_text(key_for('d')) + "\"";
+  struct Case {
+    const char *name;
+    std::string other;
+  } cases[] = {
+      {"a workspace named twice", "\"ws-good\": " + entry('a', 'a')},
+      {"a member named twice", "\"ws-2\": {\"recovery_key\": " + recovery + ", \"recovery_key\": " +
+                                   recovery + ", \"keyfile\": " + keyfile_of('d') + "}"},
+      {"a key file member named twice",
+       "\"ws-2\": {\"recovery_key\": " + recovery +
+           ", \"keyfile\": {\"challenge\": \"x\", \"challenge\": \"y\"}}"},
+      {"the array in the other order", "\"ws-2\": [" + keyfile_of('d') + ", " + recovery + "]"},
+      {"an array with an extra element",
+       "\"ws-2\": [" + recovery + ", " + keyfile_of('d') + ", 1]"},
+      {"a missing member", "\"ws-2\": {\"recovery_key\": " + recovery + "}"},
+      {"a wrong type", "\"ws-2\": {\"recovery_key\": 7, \"keyfile\": " + keyfile_of('d') + "}"},
+  };
+  for (const auto &c : cases) {
+    std::ofstream(file, std::ios::trunc) << "{" << good << ", " << c.other << "}";
+    EXPECT_TRUE(read_unlocked_env_keys(file, nullptr).empty()) << c.name;
+  }
+  std::ofstream(file, std::ios::trunc) << "{" << good << "}";
+  EXPECT_EQ(read_unlocked_env_keys(file, nullptr).size(), 1u);
 }
 
 TEST(UnlockedEnvKeys, MissingOrMalformedFilesGiveNoKeysAndProtectedBytesAreTurnedBack) {
@@ -146,7 +184,10 @@ TEST(ProtectedEnvKeys, APlainFileIsReadAtStartAndTheNextSaveProtectsIt) {
   EXPECT_EQ(w.app().unlocked_env_keys.all().at("ws").key, key_for('p'));
   // Reading wrote nothing: the clear file stays as it was until the keys change.
   EXPECT_EQ(support::read_text_file(file), plain);
-  ASSERT_TRUE(sync::save_env_keys(w.app()));
+  std::atomic<bool> kept = false;
+  sync::save_env_keys(w.app(), [&](bool k) { kept = k; });
+  w.app().unlocked_env_keys.wait_for_saves();
+  ASSERT_TRUE(kept);
   EXPECT_EQ(support::read_text_file(file).find("recovery"), std::string::npos);
   w.stop();
   w.start();
@@ -242,6 +283,49 @@ TEST(ProtectedEnvKeys, AKeyringThatDoesNotAnswerHoldsNeitherTheStartNorTheWindow
     EXPECT_FALSE(w.app().unlocked_env_keys.reading());
     w.stop();
     EXPECT_EQ(support::read_text_file(file), sealed);
+    return;
+  }
+  rerun_in_child("-u XDG_RUNTIME_DIR SELVOR_KEYS_CHILD=1");
+}
+
+// A keyring that does not answer holds neither the window nor the next save: the save waits
+// on a thread of its own and, once the bus goes, ends with nothing written.
+TEST(ProtectedEnvKeys, ASaveWaitsForTheKeyringOffTheMainThread) {
+  if (child_part()) {
+    selvor::testing::StartedWindow w;
+    ASSERT_TRUE(w.app().unlocked_env_keys.all().empty());
+    support::TempDir dir;
+    const fs::path socket_path = dir.path() / "bus";
+    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_path.string()).c_str(), 1);
+
+    auto keyfile = new_key_file(key_for('s'), "correct horse");
+    ASSERT_TRUE(keyfile);
+    w.app().unlocked_env_keys.all()["ws"] =
+        UnlockedEnvKey{recovery_key_text(key_for('s')), serialize_key_file(*keyfile), key_for('s')};
+    std::atomic<int> answers = 0;
+    std::atomic<bool> kept = true;
+    sync::save_env_keys(w.app(), [&](bool k) {
+      kept = k;
+      ++answers;
+    });
+    // Back at once, the keyring still asked.
+    EXPECT_TRUE(w.app().unlocked_env_keys.saving());
+    w.settle();
+    EXPECT_TRUE(w.app().unlocked_env_keys.saving());
+    EXPECT_EQ(answers, 0);
+
+    ::close(listener);
+    w.app().unlocked_env_keys.wait_for_saves();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
     return;
   }
   rerun_in_child("-u XDG_RUNTIME_DIR SELVOR_KEYS_CHILD=1");

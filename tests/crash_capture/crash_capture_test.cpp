@@ -1,3 +1,4 @@
+#include "app/build_info.h"
 #include "app/storage/data_root.h"
 #include "crash_capture/crash_capture.h"
 #include "domain/crash/crash_mask.h"
@@ -188,11 +189,26 @@ TEST(CrashCapture, ServersEndWithoutFiles) {
 TEST(CrashCapture, SwitchesAndMessages) {
   struct Case {
     const char *value;
+    std::string_view endpoint;
     bool on;
-  } cases[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false}, {"yes", false}};
-  for (const auto &c : cases) {
-    setenv("SELVOR_GENERATE_MINIDUMPS", c.value, 1);
-    EXPECT_EQ(should_capture_crashes(), c.on) << c.value;
+  } cases[] = {{"1", "", true},
+               {"true", "", true},
+               {"0", "", false},
+               {"false", "", false},
+               {"yes", "", false},
+               {"True", "", false},
+               {nullptr, "", false},
+               {nullptr, " \t ", false},
+               {nullptr, "https://crash.example/upload", true},
+               {"0", "https://crash.example/upload", true},
+               {"false", "https://crash.example/upload", true},
+               {"", " https://crash.example/upload ", true}};
+  for (const auto &c : cases)
+    EXPECT_EQ(capture_wanted(c.value, c.endpoint), c.on)
+        << (c.value ? c.value : "(unset)") << " / " << c.endpoint;
+  for (const char *v : {"1", "0", "false"}) {
+    setenv("SELVOR_GENERATE_MINIDUMPS", v, 1);
+    EXPECT_EQ(should_capture_crashes(), capture_wanted(v, crash_upload_endpoint())) << v;
   }
   unsetenv("SELVOR_GENERATE_MINIDUMPS");
   EXPECT_EQ(sanitize_panic_message("byte index 5 is out of bounds of `secret text`"),

@@ -233,6 +233,17 @@ TEST(AtomicFile, TemporaryFilesOfWritersNoLongerRunningAreRemoved) {
   support::write_text_file(fresh / cases[0].name, "x");
   ASSERT_TRUE(write_file_atomically(fresh / "request.yml", "new"));
   EXPECT_FALSE(fs::exists(fresh / cases[0].name));
+
+  // A writer killed before its rename left the old bytes, which the next save writes again:
+  // nothing to replace, and the folder is cleared all the same.
+  const fs::path same = dir.path() / "same";
+  fs::create_directories(same);
+  support::write_text_file(same / "request.yml", "old");
+  support::write_text_file(same / cases[0].name, "new");
+  auto unchanged = write_file_atomically(same / "request.yml", "old");
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(*unchanged, selvor::platform::WriteOutcome::unchanged);
+  EXPECT_FALSE(fs::exists(same / cases[0].name));
 }
 
 TEST(AtomicFile, TemporaryNamesAndAsideNames) {

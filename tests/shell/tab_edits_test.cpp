@@ -232,8 +232,31 @@ TEST_F(TabEdits, AutosaveWritesTheEditedLinkedRequestAfterAPause) {
     shell::active_request_tab_mut(a.shell)->request.url = "http://127.0.0.1:9/autosaved";
   });
   EXPECT_TRUE(modified());
-  w_.test().advance_clock(1s);
-  w_.settle();
+  // The watcher's 700 ms ticks: the first that sees the edit starts the wait, the second after
+  // it saves, so the save comes 1.4 to 2.1 s after the edit (each settle is 120 ms).
+  int waited_ms = 0;
+  while (modified() && waited_ms < 5000) {
+    w_.settle();
+    waited_ms += 120;
+  }
+  EXPECT_GT(waited_ms, 1400);
+  EXPECT_LE(waited_ms, 2100 + 120);
+  // Typing on for 8.4 s: one save every third tick (2.1 s), not one per 0.9 s.
+  int saves = 0;
+  for (int i = 0; i < 70; ++i) {
+    act([&](SelvorApp &a) {
+      shell::active_request_tab_mut(a.shell)->request.url =
+          "http://127.0.0.1:9/typing-" + std::to_string(i);
+    });
+    saves += !modified();
+  }
+  EXPECT_GE(saves, 3);
+  EXPECT_LE(saves, 5);
+  act([](SelvorApp &a) {
+    shell::active_request_tab_mut(a.shell)->request.url = "http://127.0.0.1:9/autosaved";
+  });
+  for (int i = 0; i < 20 && modified(); ++i)
+    w_.settle();
   EXPECT_FALSE(modified());
   flush();
   const auto after = files_of(folder_);

@@ -386,6 +386,11 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
       }
     }
   } forget{memo};
+  // A writer killed before its rename leaves its temporary file beside a file that may never
+  // need writing again: each linked folder is swept once, before this process first saves it.
+  for (const auto &collection : job.snapshot.collections)
+    if (!collection.linked_path.empty() && swept_.insert(collection.linked_path).second)
+      (void)platform::remove_stale_temp_files(collection.linked_path, true);
   auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),
                                               &rendered, &memo);
   // Held any longer, the collections read would be copied by the next edit.

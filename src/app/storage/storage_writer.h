@@ -138,6 +138,8 @@ private:
   std::map<std::filesystem::path, std::uint64_t> last_written_;
   std::optional<Job> lookahead_;
   std::set<std::filesystem::path> aside_done_;
+  // Linked folders whose temporary files of killed writers this process has removed.
+  std::set<std::filesystem::path> swept_;
   // By data folder: what each request file was last written from.
   std::map<std::filesystem::path, persistence::RenderKeys> rendered_;
   // By data folder: what the profile's own collections were last saved from.

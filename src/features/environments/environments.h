@@ -5,3 +5,4 @@
 #include "features/environments/env_rows.h"
 #include "features/environments/env_switcher.h"
 #include "features/environments/environment_actions.h"
+#include "features/environments/environment_selection.h"

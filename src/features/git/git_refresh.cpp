@@ -392,6 +392,20 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
   return out;
 }
 
+namespace {
+
+// The stash a page shows is gone.
+bool close_gone_stash_page(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.project_diff || !git.project_diff->stash ||
+      *git.project_diff->stash < git.stashes.size())
+    return false;
+  close_project_diff_page(app);
+  return true;
+}
+
+} // namespace
+
 bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result) {
   auto &git = panel(app);
   const auto now = git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
@@ -407,9 +421,13 @@ bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     return false;
   }
   if (result.outcome == RefreshResult::History::failed) {
+    // The lists and the status stay; the draft and the shown stash are still looked after.
     git.status_folder = request.folder;
     git.notice = result.error;
     git.notice_is_error = true;
+    if (git.status)
+      run_draft_rules(app, git.status->root);
+    close_gone_stash_page(app);
     return true;
   }
   // A read that finds what the panel already shows changes nothing and draws nothing.
@@ -459,7 +477,8 @@ bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     git.commit_details->forget_head();
     git.last_full_refresh_at = now;
   }
-  if (result.outcome == RefreshResult::History::rows && result.full_read) {
+  // A folder outside a repository has no history: the last repository's rows go.
+  if (result.outcome == RefreshResult::History::rows && (result.full_read || !result.status)) {
     changed |= store(git.history, std::move(result.history_rows));
     changed |= store(git.history_loaded, true);
     changed |= git.history_error.has_value();
@@ -490,12 +509,7 @@ bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
   if (page && git.project_diff &&
       (git.project_diff->diff_loading || git.project_diff->staged_read_running) != page_busy)
     changed = true;
-  // The stash a page shows is gone.
-  if (git.project_diff && git.project_diff->stash &&
-      *git.project_diff->stash >= git.stashes.size()) {
-    close_project_diff_page(app);
-    changed = true;
-  }
+  changed |= close_gone_stash_page(app);
   return changed;
 }
 

@@ -399,20 +399,24 @@ void open_collection_as_project(SelvorApp &app, const std::string &collection_id
 
 void edit_collection_variables(SelvorApp &app, const std::string &collection_id) {
   app.shell.menus.collection_context_menu.reset();
+  // A menu of a collection removed meanwhile is no failure: the panel opens on what is there.
   const LibraryCollection *c = collection_of(app, collection_id);
-  if (!c)
-    return set_status(app, "Collection not found", true);
   if (!app.layout.env_panel_open)
     toggle_environment_panel(app);
-  std::string target = c->id;
-  if (c->selected_environment_id)
-    for (const auto &e : c->environments)
-      if (e.id == *c->selected_environment_id)
-        target = e.id;
-  const std::string name = c->name;
+  std::string target = collection_id;
+  std::optional<std::string> name;
+  if (c) {
+    name = c->name;
+    if (c->selected_environment_id)
+      for (const auto &e : c->environments)
+        if (e.id == *c->selected_environment_id)
+          target = e.id;
+  } else if (const LibraryCollection *active = active_collection(app)) {
+    name = active->name;
+  }
   set_env_editing_id(app, target);
   // Named after the collection, as the panel's picker is, also when an environment is edited.
-  set_status(app, "Collection variables: " + name);
+  set_status(app, name ? "Collection variables: " + *name : std::string("Collection variables"));
 }
 
 void enable_collection_git(SelvorApp &app, const std::string &collection_id) {

@@ -30,16 +30,19 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
 }
 
 // The branch's newer key file adopted by a pull replaces the stored one.
-bool save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
+void adopt_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
   for (const auto &[id, key] : keys)
     if (auto it = app.unlocked_env_keys.all().find(id); it != app.unlocked_env_keys.all().end())
       it->second.keyfile_json = serialize_key_file(key.keyfile);
-  return save_env_keys(app);
 }
 
 } // namespace
 
 AppGitSync::~AppGitSync() {
+  {
+    std::lock_guard lock(key_save_answers_->mutex);
+    key_save_answers_->alive = false;
+  }
   // A question that waits for an answer holds its git, and so the join below, for ever: every
   // shown or queued question is refused and the operation's git stopped first.
   if (pending_reply_)
@@ -277,9 +280,9 @@ void AppGitSync::submit_sync_secret(SelvorApp &app) {
 }
 
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {
-  if (step_ == 0)
-    return;
-  // A late completion finds another generation and changes nothing; its git is stopped.
+  // Idle too: what a cancel drops (typed secrets, queued follow-ups) may be there without a
+  // running step. A late completion finds another generation and changes nothing; its git is
+  // stopped.
   ++generation_;
   if (operation_stop_)
     operation_stop_->store(true);
@@ -644,8 +647,10 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       set_step(0);
       auto keys = stored_keys(a);
       auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
-      if (applied.key_file_adopted)
-        keys_saved(save_stored_env_keys(a, keys));
+      if (applied.key_file_adopted) {
+        adopt_stored_env_keys(a, keys);
+        save_keys(a);
+      }
       notice_ = applied.notice;
       say_keys_not_kept();
       set_status(a, applied.status, applied.is_error);

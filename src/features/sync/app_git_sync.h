@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -144,8 +145,9 @@ private:
   // A new key made (or not): stored and shown as its recovery key, or back to `back_to`.
   void finish_new_key(SelvorApp &app, const std::string &workspace,
                       const std::expected<StoredEnvKey, Error> &made, std::uint8_t back_to);
-  // A save of the stored keys that no keyring kept is said once, after the operation's own
-  // notice (`say_keys_not_kept`).
+  // Saves the stored keys off the main thread; one that no keyring kept is said once, after
+  // the operation's own notice (`say_keys_not_kept`).
+  void save_keys(SelvorApp &app);
   void keys_saved(bool kept);
   void say_keys_not_kept();
   // Adds to the notice the workspaces that only the repository holds, by name.
@@ -161,6 +163,13 @@ private:
   std::optional<std::string> notice_;
   bool keys_not_kept_due_ = false;
   bool keys_not_kept_said_ = false;
+  // Held by the threads that save the keys, which nothing joins: once the service is gone they
+  // hand nothing to the main loop any more.
+  struct KeySaveAnswers {
+    std::mutex mutex;
+    bool alive = true;
+  };
+  std::shared_ptr<KeySaveAnswers> key_save_answers_ = std::make_shared<KeySaveAnswers>();
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace_;
   std::optional<JsonValue> pending_settings_;
   // The branch's key file this machine cannot open yet: the unlock step works on it.
@@ -221,10 +230,10 @@ private:
 };
 
 // The workspace's key this machine holds, and all of them saved to "sync-env-keys.json"
-// (this user's alone, replaced whole, sealed under the keyring's key): false when no keyring
-// keeps them.
+// (this user's alone, replaced whole, sealed under the keyring's key) on a thread of their
+// own; `done` hears there whether a keyring kept them.
 std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace);
-bool save_env_keys(SelvorApp &app);
+void save_env_keys(SelvorApp &app, std::function<void(bool kept)> done = {});
 // A sync field's text, taken out of the model and out of its input, which keeps a copy of its
 // own: left there, a secret would stay in memory and the next typing would add to it.
 std::string take_sync_field(SelvorApp &app, FieldKind kind);

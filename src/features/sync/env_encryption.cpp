@@ -60,20 +60,37 @@ std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::stri
   return StoredEnvKey{std::move(*file), it->second.key};
 }
 
-bool save_env_keys(SelvorApp &app) {
+void save_env_keys(SelvorApp &app, std::function<void(bool kept)> done) {
   std::map<std::string, StoredEnvKey> keys;
   for (const auto &[id, k] : app.unlocked_env_keys.all())
     if (auto file = deserialize_key_file(k.keyfile_json))
       keys[id] = StoredEnvKey{std::move(*file), k.key};
-  return save_protected_env_keys(app.data_folder, stored_env_keys_text(keys));
+  app.unlocked_env_keys.save_in_background(app.data_folder, stored_env_keys_text(keys),
+                                           std::move(done));
+}
+
+void AppGitSync::save_keys(SelvorApp &app) {
+  save_env_keys(
+      app, [run = run_on_app_, owner = weak_from_this(), answers = key_save_answers_](bool kept) {
+        if (kept || !run)
+          return;
+        std::lock_guard lock(answers->mutex);
+        if (!answers->alive)
+          return;
+        run([owner](SelvorApp &) {
+          if (auto alive = owner.lock()) {
+            alive->keys_saved(false);
+            alive->say_keys_not_kept();
+          }
+        });
+      });
 }
 
 namespace {
 
-bool store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
+void store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
   app.unlocked_env_keys.all()[workspace] =
       UnlockedEnvKey{recovery_key_text(key.key), serialize_key_file(key.keyfile), key.key};
-  return save_env_keys(app);
 }
 
 using KeyResult = std::expected<StoredEnvKey, Error>;
@@ -111,7 +128,8 @@ void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
     focus(app, FieldKind::SyncEnvPassword);
     return;
   }
-  keys_saved(store_key(app, workspace, *made));
+  store_key(app, workspace, *made);
+  save_keys(app);
   enable_environment_sync(app);
   set_step(10, recovery_key_text(made->key));
   shell::drop_focus(app.shell);
@@ -196,7 +214,8 @@ void AppGitSync::unlock_env_encryption(SelvorApp &app) {
       (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
       pending_key_file_.reset();
       // Said after the pull that follows, whose notice would hide it.
-      keys_saved(store_key(a, workspace, **opened));
+      store_key(a, workspace, **opened);
+      save_keys(a);
       enable_environment_sync(a);
       pull_sync_workspace(a, false);
     });
@@ -242,7 +261,8 @@ void AppGitSync::change_env_password(SelvorApp &app) {
         focus(a, FieldKind::SyncEnvUnlock);
         return;
       }
-      keys_saved(store_key(a, workspace, **made));
+      store_key(a, workspace, **made);
+      save_keys(a);
       set_step(0);
       notice_ = "Password changed. The next sync updates it on the repo; the recovery key stays "
                 "the same";
@@ -290,7 +310,7 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
     save_remote(app);
   }
   if (app.active_workspace_id && app.unlocked_env_keys.all().erase(*app.active_workspace_id))
-    keys_saved(save_env_keys(app));
+    save_keys(app);
   notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
             "this machine";
   say_keys_not_kept();

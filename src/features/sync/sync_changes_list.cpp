@@ -137,6 +137,9 @@ gui::AnyElement changes_list(const PanelFrame &f) {
     if (cat.kind) {
       const bool env = *cat.kind == SyncScopeKind::environments;
       const bool locked = env && !v.has_env_key;
+      // Ticking needs this machine's key first; a box ticked without it (the key was dropped,
+      // or another machine ticked it) still unticks.
+      const bool needs_key = locked && !(v.remote && v.remote->scope.environments);
       auto box = gui::div()
                      .id(gui::ElementId("sync-entry-checkbox", r))
                      .size(20)
@@ -150,10 +153,9 @@ gui::AnyElement changes_list(const PanelFrame &f) {
       if (locked)
         box.opacity(0.5f);
       const bool connected = v.remote.has_value();
-      box.on_mouse_down(gui::MouseButton::left, press(f, [kind = *cat.kind, locked, connected](
+      box.on_mouse_down(gui::MouseButton::left, press(f, [kind = *cat.kind, needs_key, connected](
                                                              SelvorApp &a, auto &, gui::Window &) {
-                          // Environments without this machine's key need the key set up first.
-                          if (locked && connected)
+                          if (needs_key && connected)
                             shell::open_encryption_settings(a);
                           else
                             sync::toggle_scope(a, kind);

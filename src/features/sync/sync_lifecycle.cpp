@@ -9,6 +9,7 @@
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/exec/task.h"
+#include "shell/tab_edits.h"
 
 #include <chrono>
 
@@ -25,7 +26,14 @@ gui::Task<void> sync_loop(gui::WeakEntity<SelvorApp> weak, gui::App *cx,
     if (!sync || !weak.alive())
       co_return;
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-      if (schedule ? sync->schedule_tick(a, cx->foreground().now()) : sync->watcher_tick(a))
+      bool redraw = false;
+      if (schedule) {
+        redraw = sync->schedule_tick(a, cx->foreground().now());
+      } else {
+        redraw = shell::follow_autosave(a);
+        redraw = sync->watcher_tick(a) || redraw;
+      }
+      if (redraw)
         c.notify();
     });
   }
@@ -33,6 +41,12 @@ gui::Task<void> sync_loop(gui::WeakEntity<SelvorApp> weak, gui::App *cx,
 
 std::uint64_t save_counter(const SelvorApp &app) {
   return app.services.storage ? app.services.storage->data_revision() : 0;
+}
+
+// A workspace's collections are being loaded: saves wait, and so does everything that reads
+// what they would write.
+bool saving_suspended(const SelvorApp &app) {
+  return app.collections_loading || app.workspace_switching;
 }
 
 bool nothing_ticked(const SyncScope &s) {
@@ -89,7 +103,7 @@ void AppGitSync::start_sync_loops(SelvorApp &app) {
 bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
   const std::uint64_t minutes = app.git_sync_interval_minutes;
   // A keyring still being read would hold the window until it answers: the loop tries later.
-  if (minutes == 0 || !remote_ || step_ != 0 || close_after_sync_ ||
+  if (minutes == 0 || !remote_ || step_ != 0 || close_after_sync_ || saving_suspended(app) ||
       save_counter(app) == synced_revision_.value_or(0) || app.unlocked_env_keys.reading())
     return false;
   if (last_scheduled_) {
@@ -107,7 +121,7 @@ bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
 
 bool AppGitSync::watcher_tick(SelvorApp &app) {
   if (!app.layout.sync_panel_open || pending_.refreshing || step_ != 0 || !remote_ ||
-      !app.active_workspace_id || app.unlocked_env_keys.reading())
+      saving_suspended(app) || !app.active_workspace_id || app.unlocked_env_keys.reading())
     return false;
   const std::string workspace = *app.active_workspace_id;
   const std::string branch = persistence::path_safe_name(workspace);
@@ -160,8 +174,8 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
     close_after_sync_ = true;
     return true;
   }
-  if (step_ != 0 || save_counter(app) == synced_revision_.value_or(0) || !app.active_workspace_id ||
-      nothing_ticked(remote_->scope))
+  if (step_ != 0 || save_counter(app) == synced_revision_.value_or(0) || saving_suspended(app) ||
+      !app.active_workspace_id || nothing_ticked(remote_->scope))
     return false;
   const std::string workspace = *app.active_workspace_id;
   const std::string branch = persistence::path_safe_name(workspace);

@@ -107,8 +107,12 @@ void close_theme_selector(SelvorApp &app) {
 void confirm_theme_selection(SelvorApp &app) {
   const auto &themes = app.themes.entries;
   const std::size_t h = app.shell.theme_selector.highlight;
-  const std::string name = h < themes.size() ? themes[h].name : std::string(default_theme_name);
   preview(app, h);
+  // A row of a list that shrank since it was drawn chooses nothing: the active theme stays,
+  // and it is what the status and the settings name.
+  const std::size_t active = app.themes.selected;
+  const std::string name =
+      active < themes.size() ? themes[active].name : std::string(default_theme_name);
   app.settings.theme = name;
   set_status(app, "Theme: " + name);
   close_theme_selector(app);

@@ -127,6 +127,37 @@ TEST(CrashSafety, AStartAfterKillsLeavesNoTemporaryFile) {
     EXPECT_FALSE(std::regex_match(path, temporary)) << "left after the start: " << path;
 }
 
+// Killed while writing the edited linked request: its temporary file sits beside a file that
+// still holds the version the next save writes. That save has nothing to replace there and
+// still leaves no temporary file.
+TEST(CrashSafety, ASaveThatWritesNothingNewStillClearsAKilledWritersFile) {
+  support::TempDir top, logs;
+  const fs::path dir = top.path() / "data";
+  const fs::path orders = top.path() / "data-linked" / "orders";
+  const fs::path log = logs.path() / "probe.log";
+  run_probe({"storage", "save-sample", dir.string(), "--edited"}, log);
+  const std::string edited = support::read_text_file(orders / "get-order.yml");
+  run_probe({"storage", "save-sample", dir.string()}, log);
+  ASSERT_NE(support::read_text_file(orders / "get-order.yml"), edited);
+
+  auto killed = support::ChildProcess::spawn({"sleep", "30"}, logs.path() / "killed.log");
+  const auto pid = killed.pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_EQ(killed.wait(), -1);
+  const auto now = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count());
+  const fs::path left = orders / (".get-order.yml.tmp-" + std::to_string(pid) + "-" + now + "-4");
+  support::write_text_file(left, edited);
+  const std::regex temporary(R"((.*/)?\.[^/]+\.tmp-\d+-\d+-\d+)");
+  ASSERT_TRUE(std::regex_match(fs::relative(left, top.path()).generic_string(), temporary));
+
+  run_probe({"storage", "save-sample", dir.string()}, log);
+  for (const auto &[path, bytes] : files_under(top.path()))
+    EXPECT_FALSE(std::regex_match(path, temporary)) << "left after the save: " << path;
+}
+
 // A writer killed but not yet reaped (as right after a crash) left temporary files in the inner
 // folders of a managed and a linked collection: the start removes them, and keeps a running
 // writer's file and the user's own files.

@@ -192,6 +192,48 @@ TEST(GitRefresh, AFolderOutsideARepositoryIsNoError) {
   EXPECT_EQ(collection_git::panel(w.app()).status->header.branch, "main");
 }
 
+// The repository goes away under a linked folder: its history goes with it. A status read
+// that fails keeps the lists but still saves the draft and closes a stash page that is gone.
+TEST(GitRefresh, ARepositoryThatGoesOrFailsStillTidiesUp) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.link(w.repo.root);
+  auto &git = collection_git::panel(w.app());
+  git.history_tab = true;
+  w.refresh();
+  ASSERT_EQ(git.history.size(), 1u);
+
+  // The index is unreadable: git status fails, the draft typed meanwhile is saved anyway.
+  const auto file = w.repo.root / ".git/selvor-commit-draft.json";
+  w.app().shell.field_texts[FieldKind::GitCommitMessage] = "Draft text";
+  support::write_text_file(w.repo.root / ".git/index", "not an index");
+  w.refresh();
+  ASSERT_TRUE(git.notice);
+  EXPECT_TRUE(git.notice_is_error);
+  EXPECT_EQ(git.history.size(), 1u);
+  w.window.test().advance_clock(700ms);
+  w.refresh();
+  w.window.settle();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(support::read_text_file(file), R"({"message":"Draft text","signoff":false})");
+
+  // A stash page whose stash is no longer listed closes on the failed read too.
+  git.project_diff.emplace();
+  git.project_diff->stash = 0;
+  git.project_diff->commit = "stash@{0}";
+  ASSERT_TRUE(git.stashes.empty());
+  w.refresh();
+  EXPECT_FALSE(git.project_diff);
+
+  std::filesystem::remove_all(w.repo.root / ".git");
+  w.refresh();
+  EXPECT_FALSE(git.status);
+  EXPECT_TRUE(git.not_a_repository);
+  EXPECT_TRUE(git.history.empty());
+  EXPECT_TRUE(git.history_loaded);
+}
+
 TEST(GitRefresh, NoticesExpireAtTheFirstPollSixSecondsOn) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");

@@ -7,6 +7,7 @@
 #include "domain/onboarding/yaak_store.h"
 #include "features/import/import_onboarding.h"
 #include "features/import/yaak_import_jobs.h"
+#include "features/settings/settings_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,29 @@ TEST_F(ImportSources, StepsWaitForOtherCollectionOperations) {
   onboarding->import_yaak_workspaces(app, {{"wk_1", "Alpha", std::nullopt}});
   EXPECT_EQ(app.status_message,
             "No Yaak database found \u2014 scan again or import an export file");
+}
+
+// Entering "Import Data" scans each source; one that found nothing is scanned again on the
+// next entry, one that found something is not.
+TEST_F(ImportSources, TheImportPageScansAgainWhereNothingWasFound) {
+  // Yaak is there but holds no workspace yet: scanned, and found empty.
+  yaak_test::YaakStore store(home() / ".local/share/app.yaak.desktop/db.sqlite");
+  shell::select_settings_section(app, shell::import_data_section);
+  ASSERT_TRUE(onboarding->discovery_scan(app, 2).scanned);
+  ASSERT_EQ(onboarding->discovery_scan(app, 2).items, 0u);
+  ASSERT_TRUE(app.import_scans.postman.entries.empty());
+  yaak_test::fill(store);
+  shell::select_settings_section(app, shell::import_data_section);
+  EXPECT_EQ(onboarding->discovery_scan(app, 2).items, 3u);
+
+  write(
+      "Downloads/postman-history.json",
+      R"({"history":[{"id":"h1","name":"Old","time":5,"request":{"method":"GET","url":"https://p.test/1"}}]})");
+  shell::select_settings_section(app, shell::import_data_section);
+  ASSERT_EQ(app.import_scans.postman.entries.size(), 1u);
+  fs::remove(home() / "Downloads/postman-history.json");
+  shell::select_settings_section(app, shell::import_data_section);
+  EXPECT_EQ(app.import_scans.postman.entries.size(), 1u);
 }
 
 TEST_F(ImportSources, InsomniaBrunoAndPostmanSteps) {

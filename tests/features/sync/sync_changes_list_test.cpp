@@ -120,5 +120,22 @@ TEST(SyncChangesList, CountsFoldingAndTheRowCap) {
   EXPECT_EQ(w.panel->state.collapsed_categories, std::vector<std::string>{"Favorites"});
 }
 
+// The environments box without this machine's key: unticked, a press leads to the key's
+// settings; ticked (another machine ticked it, or the key was dropped), a press unticks it.
+TEST(SyncChangesList, TheEnvironmentsBoxWithoutTheKeyTicksNeverButUnticks) {
+  for (const bool ticked : {false, true}) {
+    SCOPED_TRACE(ticked);
+    SyncPanelView v = connected_view();
+    v.remote->scope.environments = ticked;
+    v.has_env_key = false;
+    SyncPanelWindow w(v);
+    w.take_calls();
+    w.press("sync-entry-checkbox-4");
+    EXPECT_EQ(w.take_calls(),
+              ticked ? std::vector<std::string>{"scope 3"} : std::vector<std::string>{});
+    EXPECT_EQ(w.app().shell.overlays.settings_open, !ticked);
+  }
+}
+
 } // namespace
 } // namespace selvor::ui

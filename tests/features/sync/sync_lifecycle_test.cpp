@@ -137,5 +137,63 @@ TEST(SyncLifecycle, CloseWithNothingLeftOnTheBranchQuitsAfterTheCheck) {
   EXPECT_FALSE(app.shell.overlays.close_sync_prompt);
 }
 
+// While a workspace's collections load, saving waits: the schedule pushes nothing, the watcher
+// previews nothing and a close quits without asking. Once they are in, each goes on.
+TEST(SyncLifecycle, WhileSavingIsSuspendedTheLoopsAndTheCloseCheckWait) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = dynamic_cast<AppGitSync &>(*app.services.git_sync);
+  connect_to(w, peer->url());
+  sync.start_sync_loops(app);
+  const gui::Instant start = app.shell.gui_app->foreground().now();
+  app.git_sync_interval_minutes = 15;
+  app.settings.git_sync_on_close = true;
+  app.layout.sync_panel_open = true;
+  add_history(app, "h-1");
+  w.flush();
+
+  for (bool *flag : {&app.workspace_switching, &app.collections_loading}) {
+    *flag = true;
+    EXPECT_FALSE(sync.schedule_tick(app, start + 16min));
+    EXPECT_FALSE(sync.hold_quit_for_sync(app));
+    EXPECT_FALSE(sync.quit_pending(app));
+    sync.watcher_tick(app);
+    w.settle();
+    EXPECT_FALSE(sync.jobs_running());
+    EXPECT_FALSE(sync.sync_panel_view(app).pending_changes);
+    *flag = false;
+  }
+  sync.watcher_tick(app);
+  for (int i = 0; i < 500 && !sync.sync_panel_view(app).pending_changes; ++i) {
+    w.settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(sync.sync_panel_view(app).pending_changes);
+  ASSERT_TRUE(sync.schedule_tick(app, start + 16min));
+  settle_sync(w);
+  EXPECT_TRUE(remote_has(w, *app.active_workspace_id));
+}
+
+// A cancel with nothing running still drops what a cancel drops: the typed secrets.
+TEST(SyncLifecycle, ACancelWhileIdleEmptiesTheSecretFields) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = *app.services.git_sync;
+  connect_to(w, peer->url());
+  ASSERT_EQ(sync.sync_settings_view(app).state, 0);
+  for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
+                      FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})
+    app.shell.field_texts[k] = "typed secret";
+  sync.cancel_sync_operation(app);
+  for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
+                      FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})
+    EXPECT_EQ(app.shell.field_texts[k], "") << static_cast<int>(k);
+  const auto v = sync.sync_settings_view(app);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.message, "Cancelled");
+}
+
 } // namespace
 } // namespace selvor::sync

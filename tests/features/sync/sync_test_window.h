@@ -17,10 +17,16 @@ namespace selvor::sync::testing {
 // Runs the window until no sync job runs (connecting, running or working on a key).
 inline SyncSettingsView settle_sync(selvor::testing::StartedWindow &w) {
   for (int i = 0; i < 1000; ++i) {
+    // The keys are saved on a thread of their own, started by a completion this settle may
+    // run; one more settle after the last save hands its answer to the window.
+    const bool saving_before = w.app().unlocked_env_keys.saving();
     w.settle();
+    const bool saving = saving_before || w.app().unlocked_env_keys.saving();
     auto v = w.app().services.git_sync->sync_settings_view(w.app());
-    if (v.state != 1 && v.state != 4 && v.state != 9)
-      return v;
+    if (!saving && v.state != 1 && v.state != 4 && v.state != 9) {
+      w.settle();
+      return w.app().services.git_sync->sync_settings_view(w.app());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ADD_FAILURE() << "the sync did not finish";

@@ -113,6 +113,24 @@ TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
   EXPECT_FALSE(f.has("theme-selector-overlay"));
 }
 
+// A row drawn before the list shrank chooses nothing: the theme in use stays, and the status
+// and the settings name it.
+TEST(ThemeSelector, AStaleRowKeepsAndNamesTheActiveTheme) {
+  Selector f;
+  ASSERT_TRUE(f.window.hover("theme-row-3"));
+  f.redraw();
+  ASSERT_EQ(f.active(), "Ayu Dark");
+  // The row of "Gruvbox Dark" was drawn; the list lost it before the click reached the row.
+  f.app().themes.entries.pop_back();
+  f.app().shell.theme_selector.highlight = 4;
+  shell::confirm_theme_selection(f.app());
+  f.redraw();
+  EXPECT_EQ(f.active(), "Ayu Dark");
+  EXPECT_EQ(f.app().status_message, "Theme: Ayu Dark");
+  EXPECT_EQ(f.app().settings.theme, "Ayu Dark");
+  EXPECT_FALSE(f.app().shell.overlays.theme_selector_open);
+}
+
 TEST(ThemeSelector, TheBackdropCancels) {
   Selector f;
   shell::move_theme_selection(f.app(), 1);

@@ -34,14 +34,16 @@ std::string unique_environment_name(const SelvorApp &app) {
 std::optional<std::string> activate(SelvorApp &app, const std::string &id) {
   for (const auto &e : app.environments)
     if (e.id == id) {
-      app.active_environment_id = id;
-      return e.name;
+      std::string name = e.name;
+      sidebar::select_workspace_environment(app, id);
+      return name;
     }
-  for (auto &c : collections_mut(app))
+  for (const auto &c : app.collections())
     for (const auto &e : c.environments)
       if (e.id == id) {
-        c.selected_environment_id = id;
-        return e.name;
+        std::string name = e.name;
+        sidebar::select_collection_environment(app, std::string(c.id), id);
+        return name;
       }
   return std::nullopt;
 }
