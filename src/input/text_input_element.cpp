@@ -71,6 +71,12 @@ std::shared_ptr<InputTextLayout> lay_out_input(TextInput &input, gui::TextSystem
   layout->text_len = input.text.size();
   float lh = layout->line_height;
 
+  // The scroll range follows the text as it is now: a shortened line gives back its width,
+  // and a scroll offset left from a longer text goes back to where the text fits.
+  if (input.is_single_line() || input.widest_version != input.version) {
+    input.widest_line = 0;
+    input.widest_version = input.version;
+  }
   // The caret's line first: keeping it in view decides which lines are in view.
   size_t head_line = displayed_line_of(input, input.head());
   shape_into(input, *layout, head_line);

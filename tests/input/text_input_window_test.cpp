@@ -184,6 +184,26 @@ TEST(TextInputModes, HeightsFollowTheMode) {
   EXPECT_EQ(grid.get().element_size.height, 5 * 23);
 }
 
+// A field scrolled along a long text shows a shortened one, and another text put in its
+// place, from their first character: the scroll offset belongs to the text it was made for.
+TEST(TextInputModes, AShortenedOrReplacedTextThatFitsIsShownFromItsStart) {
+  FieldWindow fw(mode(InputMode::single_line, ""), {160, 60});
+  fw.keys("b a s e u r l");
+  fw.keys("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+  ASSERT_GT(fw.get().scroll_x, 0);
+  for (int i = 0; i < 30; ++i)
+    fw.keys("backspace");
+  EXPECT_EQ(fw.text(), "baseurl");
+  EXPECT_EQ(fw.get().scroll_x, 0);
+
+  fw.keys("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+  ASSERT_GT(fw.get().scroll_x, 0);
+  // Another environment's row brings its own text into the same field.
+  fw.edit([](TextInput &x, TextInput::Cx &cx) { x.sync_text_as_edit("token", cx); });
+  EXPECT_EQ(fw.text(), "token");
+  EXPECT_EQ(fw.get().scroll_x, 0);
+}
+
 TEST(TextInputModes, LineNumbersMakeTheGutterWiderWithTheDigits) {
   FieldWindow fw(mode(InputMode::full, "1\n2\n3\n4\n5\n6\n7\n8\n9"));
   fw.edit([](TextInput &t, TextInput::Cx &cx) {
