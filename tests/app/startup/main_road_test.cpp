@@ -245,6 +245,14 @@ TEST(MainRoad, EditorsOpenAtTheirFirstLine) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A long line of a Tests script wraps after its punctuation, never inside a word, with the
+// environment panel beside it at the window's first size.
+TEST(MainRoad, AWrappedScriptLineKeepsItsWordsWhole) {
+  auto r = selvor::testing::run_window_check("script_editor_wrap.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // Ctrl+L selects the URL inside the field and from elsewhere; the keys that follow replace it.
 TEST(MainRoad, CtrlLSelectsTheUrlAndNoKeyIsLost) {
   auto r = selvor::testing::run_window_check("url_ctrl_l.json");
