@@ -347,8 +347,7 @@ bool word_char(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'
 // that fits, as an editor wraps code; a single word longer than the line still breaks.
 void break_between_words(const QString &text, QTextLine &line) {
   const int start = line.textStart(), end = start + line.textLength();
-  if (end >= text.size() || end <= start + 1 || !word_char(text[end - 1]) ||
-      !word_char(text[end]))
+  if (end >= text.size() || end <= start + 1 || !word_char(text[end - 1]) || !word_char(text[end]))
     return;
   for (int p = end - 1; p > start; --p) {
     if (text[p].isLowSurrogate() || text[p].isMark())

@@ -378,11 +378,10 @@ void TextInputElement::paint(gui::Window &window) {
     if (!t.is_single_line() && view_h > 0 && layout_->height > view_h + 0.5f) {
       const float thumb = std::min(view_h, std::max(16.f, view_h * view_h / layout_->height));
       const float along = std::clamp(t.scroll_y / (layout_->height - view_h), 0.f, 1.f);
-      gui::QuadPrimitive bar =
-          quad({{bounds_.right() - scrollbar_thumb_width - 1, bounds_.top() + (view_h - thumb) * along},
-                {scrollbar_thumb_width, thumb}},
-               gui::Hsla{t.colors.placeholder.h, t.colors.placeholder.s, t.colors.placeholder.l,
-                         0.45f});
+      gui::QuadPrimitive bar = quad(
+          {{bounds_.right() - scrollbar_thumb_width - 1, bounds_.top() + (view_h - thumb) * along},
+           {scrollbar_thumb_width, thumb}},
+          gui::Hsla{t.colors.placeholder.h, t.colors.placeholder.s, t.colors.placeholder.l, 0.45f});
       bar.corner_radii = gui::Corners<float>::all(scrollbar_thumb_width / 2);
       scene.push(bar);
     }

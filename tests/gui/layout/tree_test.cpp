@@ -216,7 +216,9 @@ TEST(LayoutTree, OddNumbersFromViewsNeitherHangNorCrash) {
 struct Line {
   Extent size;
   float base;
-  static Extent measure(void *self, const MeasureQuery &) { return static_cast<Line *>(self)->size; }
+  static Extent measure(void *self, const MeasureQuery &) {
+    return static_cast<Line *>(self)->size;
+  }
   static float baseline(void *self, float) { return static_cast<Line *>(self)->base; }
 };
 

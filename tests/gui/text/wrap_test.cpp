@@ -10,17 +10,14 @@ using namespace gui;
 
 namespace {
 
-bool word_byte(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
+bool word_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 // Code has no spaces to break at: its rows end after punctuation, never inside a word, at
 // every width; a word longer than the line is still cut to fit.
 TEST(TextWrap, CodeIsCutBetweenWordsAndALongWordStillBreaks) {
   QtTextSystem ts;
   const std::string code = "pm.expect(pm.response.json()).to.be.an(\"object\")";
-  TextRun run{code.size(), Font{"Inter", FontWeight::normal, FontStyle::normal}, black(),
-              {},          false,
+  TextRun run{code.size(), Font{"Inter", FontWeight::normal, FontStyle::normal}, black(), {}, false,
               false};
   for (float width = 40; width <= 320; width += 7) {
     SCOPED_TRACE(width);

@@ -207,7 +207,7 @@ std::string check_condition(gui::Window &w, const json &c) {
           continue;
         const std::string &drawn = t->layout->text();
         if (drawn.ends_with("\u2026") && r->text.find(drawn) == std::string::npos)
-          return "element " + id + " draws \"" + drawn + "\" cut short";
+          return fmt::format("element {} draws \"{}\" cut short", id, drawn);
       }
     }
     // Drawn beside another element, not under or over it.

@@ -209,8 +209,7 @@ gui::AnyElement tab_strip(const panels::PanelsState &panels, const ResponseViewI
   return box;
 }
 
-gui::AnyElement status_area(const ResponseViewInputs &in, const ShellColors &c,
-                            gui::Instant now) {
+gui::AnyElement status_area(const ResponseViewInputs &in, const ShellColors &c, gui::Instant now) {
   const ResponseRecord *r = in.response;
   const bool sending = in.sending;
   const bool animate = in.animate;
