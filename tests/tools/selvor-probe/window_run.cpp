@@ -199,6 +199,25 @@ std::string check_condition(gui::Window &w, const json &c) {
     if (c.contains("min_height") && h < c["min_height"].get<float>())
       return "element " + id + " is " + fmt::format("{:g}", h) + " px high, less than " +
              fmt::format("{:g}", c["min_height"].get<float>());
+    // A field inside the element holding exactly this text draws it from its first character:
+    // not scrolled along as if the text were longer.
+    if (c.contains("shown_from_start")) {
+      const std::string want = c["shown_from_start"].get<std::string>();
+      const gui::Bounds &row = r->bounds;
+      const gui::ElementRecord *field = nullptr;
+      for (const auto &e : w.elements())
+        if (e.text == want && !e.id.empty() && e.id != id && row.contains(e.bounds.center()) &&
+            (!field || e.bounds.size.width < field->bounds.size.width))
+          field = &e;
+      if (!field)
+        return "element " + id + " holds no field reading \"" + want + "\"";
+      for (const gui::TextPrimitive *t : w.scene().all<gui::TextPrimitive>())
+        if (t->layout && t->layout->text() == want &&
+            field->bounds.contains({field->bounds.center().x, t->origin.y + 1}) &&
+            t->origin.x < field->bounds.left() - 0.5f)
+          return fmt::format("the field {} draws \"{}\" from x {:g}, left of its edge at {:g}",
+                             field->id, want, t->origin.x, field->bounds.left());
+    }
     // No text drawn inside the element was cut short with "…".
     if (c.contains("uncut") && c["uncut"].get<bool>()) {
       const gui::Bounds &b = r->bounds;
