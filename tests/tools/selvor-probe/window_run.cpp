@@ -134,9 +134,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 14> actions{
-    "idle",     "click",  "double_click", "right_click", "type",  "keys",   "answer_dialog",
-    "wait_for", "expect", "expect_file",  "restart",     "pause", "scroll", "check_layout"};
+constexpr std::array<std::string_view, 15> actions{
+    "idle",    "click",         "double_click", "right_click",  "type",
+    "keys",    "answer_dialog", "wait_for",     "expect",       "expect_file",
+    "restart", "pause",         "scroll",       "check_layout", "hover"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -468,6 +469,12 @@ private:
       probe::click_at(*w, r->bounds.center(),
                       action == "right_click" ? gui::MouseButton::right : gui::MouseButton::left,
                       action == "double_click" ? 2 : 1);
+    } else if (action == "hover") {
+      // The pointer comes to rest over the element's centre.
+      auto *r = probe::find_element(*w, v.get<std::string>());
+      if (!r)
+        return fail(label, "no element with id " + v.get<std::string>());
+      w->dispatch(gui::MouseMoveEvent{r->bounds.center(), std::nullopt, {}});
     } else if (action == "scroll") {
       auto *r = probe::find_element(*w, v["element"].get<std::string>());
       if (!r)
