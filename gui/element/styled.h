@@ -88,6 +88,11 @@ public:
     L().align_items = layout::AlignItems::flex_end;
     return self();
   }
+  // A row's children on their first line's baseline.
+  D &&items_baseline() {
+    L().align_items = layout::AlignItems::baseline;
+    return self();
+  }
   D &&self_start() {
     L().align_self = layout::AlignSelf::flex_start;
     return self();

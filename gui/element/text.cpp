@@ -121,6 +121,11 @@ layout::Extent Text::measure(void *self, const layout::MeasureQuery &q) {
   return {w, q.known_height ? *q.known_height : l->size().height};
 }
 
+float Text::baseline(void *self, float width) {
+  auto *t = static_cast<Text *>(self);
+  return t->lay_out(width, t->style_)->ascent();
+}
+
 layout::NodeId Text::request_layout(Window &window) {
   text_system_ = &window.app().text_system();
   rem_ = window.rem_size();
@@ -133,7 +138,7 @@ layout::NodeId Text::request_layout(Window &window) {
     ls.flex_grow = 1;
     ls.min_width = layout::Length::px(0);
   }
-  node_ = window.layout_tree().add_measured(ls, &Text::measure, this);
+  node_ = window.layout_tree().add_measured(ls, &Text::measure, this, &Text::baseline);
   return node_;
 }
 

@@ -57,6 +57,7 @@ public:
 
 private:
   static layout::Extent measure(void *self, const layout::MeasureQuery &q);
+  static float baseline(void *self, float width);
   std::vector<TextRun> runs(const TextStyle &style) const;
   std::shared_ptr<const TextLayout> lay_out(std::optional<float> width, const TextStyle &style);
   std::shared_ptr<const TextLayout> lay_out_anew(std::optional<float> width,

@@ -269,6 +269,12 @@ Extent Engine::layout_leaf(NodeId id, const Sizing &in, float w, float h, Need n
     float pw = w - s.border.left - s.border.right, ph = h - s.border.top - s.border.bottom;
     n.content = {std::max(pw, c.width + s.padding.left + s.padding.right),
                  std::max(ph, c.height + s.padding.top + s.padding.bottom)};
+    n.baseline = nan;
+    if (n.measure_baseline) {
+      float b = n.measure_baseline(n.measure_context, *q.known_width);
+      if (std::isfinite(b))
+        n.baseline = s.border.top + s.padding.top + std::clamp(b, 0.f, 1e7f);
+    }
     if (s.position != Position::static_ || id == root_)
       place_absolute_descendants(id);
   }

@@ -24,8 +24,9 @@ struct FlexItem {
   bool frozen;
   bool stretch;
   bool definite_basis;
-  AlignSelf align;
+  AlignSelf align; // baseline only in a row, for an item without auto cross margins
   float cross;
+  float baseline; // from the border box's top; its bottom when the item has none
   float pos_main, pos_cross;
 };
 
@@ -86,6 +87,8 @@ private:
   void flex_lines(FlexRun &fx);
   void flex_resolve_lengths(FlexRun &fx, std::size_t line);
   void flex_cross_sizes(FlexRun &fx);
+  float item_baseline(const FlexRun &fx, std::size_t item);
+  void flex_baseline(const FlexRun &fx, NodeId id);
   void flex_align_lines(FlexRun &fx);
   void flex_positions(FlexRun &fx);
   void intrinsic_widths(NodeId id);

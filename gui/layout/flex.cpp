@@ -98,6 +98,7 @@ Extent Engine::layout_flex(NodeId id, const Sizing &in, float w, float h, Need n
       }
       cn.box = {x, y, size.width, size.height};
     }
+    flex_baseline(fx, id);
     if (fx.s.position != Position::static_ || id == root_)
       place_absolute_descendants(id);
     finish_content_size(id);
@@ -151,6 +152,9 @@ void Engine::flex_items(FlexRun &fx, NodeId id) {
     if (known(it.spec_cross))
       it.spec_cross = std::max(it.min_cross, std::min(it.spec_cross, it.max_cross));
     it.align = used_align(cs, fx.s);
+    // A column's items have no baseline across it, and auto margins outrank alignment.
+    if (it.align == AlignSelf::baseline && (!fx.row || xs.is_auto() || xe.is_auto()))
+      it.align = AlignSelf::flex_start;
     it.stretch = it.align == AlignSelf::stretch && cross_len.is_auto() && !it.auto_cross_s &&
                  !it.auto_cross_e;
     it.stretch_cross = nan;
@@ -368,6 +372,11 @@ void Engine::flex_cross_sizes(FlexRun &fx) {
     FlexItem &f = items[i];
     f.cross = clamp(cross, f.min_cross, f.max_cross);
   }
+  for (std::size_t i = fx.first; i < fx.last; ++i)
+    if (items[i].align == AlignSelf::baseline) {
+      float b = item_baseline(fx, i);
+      items[i].baseline = b;
+    }
   const float min_cross_c = fx.row
                                 ? fx.min_h - fx.pb.vertical()
                                 : resolve_or(fx.s.min_width, fx.in.basis_w, 0) - fx.pb.horizontal();
@@ -381,10 +390,17 @@ void Engine::flex_cross_sizes(FlexRun &fx) {
       line.cross = fx.inner_cross;
     } else {
       line.cross = 0;
+      float above = 0, below = 0;
       for (std::size_t i = line.begin; i < line.end; ++i) {
         const FlexItem &it = items[i];
-        line.cross = std::max(line.cross, it.cross + it.m_cross_s + it.m_cross_e);
+        if (it.align == AlignSelf::baseline) {
+          above = std::max(above, it.m_cross_s + it.baseline);
+          below = std::max(below, it.cross - it.baseline + it.m_cross_e);
+        } else {
+          line.cross = std::max(line.cross, it.cross + it.m_cross_s + it.m_cross_e);
+        }
       }
+      line.cross = std::max(line.cross, above + below);
       if (!fx.wrap)
         line.cross = std::max(0.f, clamp(line.cross, min_cross_c, max_cross_c));
     }
@@ -398,6 +414,44 @@ void Engine::flex_cross_sizes(FlexRun &fx) {
     if (fx.row)
       fx.inner_h = fx.inner_cross;
   }
+}
+
+// An item's first baseline at its hypothetical size, laid out to find it.
+float Engine::item_baseline(const FlexRun &fx, std::size_t i) {
+  const FlexItem it = scratch_.items[i];
+  Sizing q;
+  q.basis_w = fx.inner_w;
+  q.basis_h = fx.pct_h;
+  q.height_indefinite = !known(it.spec_cross);
+  q.known_w = it.target;
+  q.known_h = it.cross;
+  q.avail_w = AvailableSpace::definite(q.known_w);
+  q.avail_h = AvailableSpace::definite(q.known_h);
+  layout(it.id, q, Need::layout);
+  float b = nodes_[it.id].baseline;
+  // Without text the baseline is synthesised from the border box's bottom.
+  return known(b) ? b : it.cross;
+}
+
+// The container's own first baseline, from its items' final boxes: that of the first
+// line's baseline-aligned items, else its first item's, else none.
+void Engine::flex_baseline(const FlexRun &fx, NodeId id) {
+  const auto &items = scratch_.items;
+  float b = nan;
+  if (fx.first_line < fx.last_line) {
+    const FlexLine line = scratch_.lines[fx.first_line];
+    std::size_t pick = line.begin;
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      if (items[i].align == AlignSelf::baseline) {
+        pick = i;
+        break;
+      }
+    if (pick < line.end) {
+      const Tree::Node &cn = nodes_[items[pick].id];
+      b = cn.box.y + (known(cn.baseline) ? cn.baseline : cn.box.height);
+    }
+  }
+  nodes_[id].baseline = b;
 }
 
 // Lines across the cross axis.
@@ -451,6 +505,12 @@ void Engine::flex_positions(FlexRun &fx) {
         (fx.s.justify_content == JustifyContent::space_around ||
          fx.s.justify_content == JustifyContent::space_evenly))
       sp.start = free;
+    // Baseline items sit so that the one reaching furthest above its baseline touches
+    // the line's start.
+    float above = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      if (items[i].align == AlignSelf::baseline)
+        above = std::max(above, items[i].m_cross_s + items[i].baseline);
     float pos = sp.start;
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem &it = items[i];
@@ -470,6 +530,8 @@ void Engine::flex_positions(FlexRun &fx) {
           off = room > 0 ? room : 0;
         else
           off = 0;
+      } else if (it.align == AlignSelf::baseline) {
+        off = above - it.m_cross_s - it.baseline;
       } else {
         off = align_offset(it.align, room, 0);
       }

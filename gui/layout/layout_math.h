@@ -144,6 +144,8 @@ inline AlignSelf used_align(const Style &item, const Style &container) {
     return AlignSelf::flex_end;
   case AlignItems::center:
     return AlignSelf::center;
+  case AlignItems::baseline:
+    return AlignSelf::baseline;
   case AlignItems::stretch:
     break;
   }
@@ -160,6 +162,7 @@ inline float align_offset(AlignSelf a, float room, float size) {
   case AlignSelf::auto_:
   case AlignSelf::flex_start:
   case AlignSelf::stretch:
+  case AlignSelf::baseline:
     break;
   }
   return 0;

@@ -32,8 +32,10 @@ struct LengthEdges {
 
 enum class FlexDirection : std::uint8_t { row, column, row_reverse, column_reverse };
 enum class FlexWrap : std::uint8_t { nowrap, wrap };
-enum class AlignItems : std::uint8_t { flex_start, flex_end, center, stretch };
-enum class AlignSelf : std::uint8_t { auto_, flex_start, flex_end, center, stretch };
+// baseline: items of a row line up on their first line's baseline; an item with no text
+// has one synthesised at its border box's bottom. In a column it acts as flex_start.
+enum class AlignItems : std::uint8_t { flex_start, flex_end, center, stretch, baseline };
+enum class AlignSelf : std::uint8_t { auto_, flex_start, flex_end, center, stretch, baseline };
 enum class AlignContent : std::uint8_t {
   flex_start,
   flex_end,

@@ -38,9 +38,11 @@ NodeId Tree::add(const Style &style, std::span<const NodeId> children) {
   return id;
 }
 
-NodeId Tree::add_measured(const Style &style, MeasureFn measure, void *context) {
+NodeId Tree::add_measured(const Style &style, MeasureFn measure, void *context,
+                          BaselineFn baseline) {
   NodeId id = add(style);
   nodes_[id].measure = measure;
+  nodes_[id].measure_baseline = baseline;
   nodes_[id].measure_context = context;
   return id;
 }

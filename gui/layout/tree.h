@@ -50,6 +50,9 @@ struct MeasureQuery {
 };
 // Returns the content size of a leaf (text, an input) for a query.
 using MeasureFn = Extent (*)(void *context, const MeasureQuery &query);
+// Where a leaf's first line sits at a content width: its baseline's distance from the top
+// of the content box, NaN for a leaf with no text.
+using BaselineFn = float (*)(void *context, float content_width);
 
 // One frame's layout tree and its results. Nodes are added children first, so that a
 // view can build its element tree bottom-up; `clear()` starts the next frame and keeps
@@ -70,7 +73,9 @@ public:
     return add(style, std::span<const NodeId>(children.begin(), children.size()));
   }
   // A leaf whose content size comes from `measure(context, query)`.
-  NodeId add_measured(const Style &style, MeasureFn measure, void *context);
+  // With `baseline`, the leaf takes part in baseline alignment by its first line.
+  NodeId add_measured(const Style &style, MeasureFn measure, void *context,
+                      BaselineFn baseline = nullptr);
 
   // Lays out the tree under `root` (the whole frame, or a detached piece of it). A root
   // without its own width or height takes the available one, or its content's size where
@@ -102,6 +107,9 @@ public:
   // The scrollable extent of the padding box: at least the padding box, more when
   // children overflow towards the end edges. Scroll offsets range over the difference.
   Extent content_size(NodeId id) const { return nodes_[id].content; }
+  // The first baseline's distance from the top of the border box, NaN when the box has
+  // none (no text and no in-flow child).
+  float baseline(NodeId id) const { return nodes_[id].baseline; }
 
 private:
   struct CacheEntry {
@@ -115,6 +123,7 @@ private:
   struct Node {
     Style style;
     MeasureFn measure = nullptr;
+    BaselineFn measure_baseline = nullptr;
     void *measure_context = nullptr;
     std::uint32_t first_child = 0;
     std::uint32_t child_count = 0;
@@ -122,6 +131,7 @@ private:
     Box box;
     float root_x = 0, root_y = 0;
     Extent content;
+    float baseline = std::numeric_limits<float>::quiet_NaN();
     float min_content_width = 0, max_content_width = 0; // valid when intrinsic_known
     bool intrinsic_known = false;
     CacheEntry cache[cache_slots];

@@ -338,6 +338,29 @@ void QtTextSystem::end_frame() {
 
 std::size_t QtTextSystem::cached_layouts() const { return impl_->layouts.size(); }
 
+namespace {
+
+bool word_char(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
+
+// A run with no break opportunity (code such as `be.an("object")`, a long path) is cut
+// wherever the width ends, often inside a word. Cut it instead after the last punctuation
+// that fits, as an editor wraps code; a single word longer than the line still breaks.
+void break_between_words(const QString &text, QTextLine &line) {
+  const int start = line.textStart(), end = start + line.textLength();
+  if (end >= text.size() || end <= start + 1 || !word_char(text[end - 1]) || !word_char(text[end]))
+    return;
+  for (int p = end - 1; p > start; --p) {
+    if (text[p].isLowSurrogate() || text[p].isMark())
+      continue;
+    if (!word_char(text[p - 1]) || !word_char(text[p])) {
+      line.setNumColumns(p - start);
+      return;
+    }
+  }
+}
+
+} // namespace
+
 std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
                                                        const std::vector<TextRun> &runs,
                                                        const TextParams &params) {
@@ -402,9 +425,10 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
     QTextLine line = ql->createLine();
     if (!line.isValid())
       break;
-    if (params.wrap_width)
+    if (params.wrap_width) {
       line.setLineWidth(std::max(0.f, *params.wrap_width));
-    else if (params.align_width)
+      break_between_words(qtext, line);
+    } else if (params.align_width)
       line.setLineWidth(std::max(0.f, *params.align_width));
     else
       line.setLineWidth(1e7);

@@ -141,14 +141,16 @@ Style read_style(const json &v, const std::string &where) {
                                           {{"flex-start", AlignItems::flex_start},
                                            {"flex-end", AlignItems::flex_end},
                                            {"center", AlignItems::center},
-                                           {"stretch", AlignItems::stretch}});
+                                           {"stretch", AlignItems::stretch},
+                                           {"baseline", AlignItems::baseline}});
     } else if (key == "align_self") {
       s.align_self = keyword<AlignSelf>(value, at,
                                         {{"auto", AlignSelf::auto_},
                                          {"flex-start", AlignSelf::flex_start},
                                          {"flex-end", AlignSelf::flex_end},
                                          {"center", AlignSelf::center},
-                                         {"stretch", AlignSelf::stretch}});
+                                         {"stretch", AlignSelf::stretch},
+                                         {"baseline", AlignSelf::baseline}});
     } else if (key == "align_content") {
       s.align_content = keyword<AlignContent>(value, at,
                                               {{"flex-start", AlignContent::flex_start},

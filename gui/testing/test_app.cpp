@@ -83,6 +83,14 @@ std::expected<std::string, Error> TestWindow::text_of(std::string_view id) {
   return std::unexpected(Error{"No element with id \"" + std::string(id) + "\""});
 }
 
+std::expected<float, Error> TestWindow::drawn_baseline(std::string_view text) {
+  draw();
+  for (const TextPrimitive *t : window().scene().all<TextPrimitive>())
+    if (t->layout && t->layout->text() == text)
+      return t->origin.y + t->layout->ascent();
+  return std::unexpected(Error{"No text \"" + std::string(text) + "\" was drawn"});
+}
+
 CursorStyle TestWindow::cursor_at(Point p) {
   mouse_move(p);
   return platform_window().cursor;

@@ -48,6 +48,9 @@ public:
   std::expected<Bounds, Error> find(std::string_view id);
   std::vector<ElementRecord> find_all(std::string_view prefix);
   std::expected<std::string, Error> text_of(std::string_view id);
+  // Where the last frame drew the first line of `text` (its baseline's y), for the first
+  // text drawn with exactly that content.
+  std::expected<float, Error> drawn_baseline(std::string_view text);
   CursorStyle cursor_at(Point p);
 
   // Input.

@@ -6,6 +6,7 @@
 #include "features/runner/runner_tabs.h"
 #include "features/sync/git_sync_services.h"
 #include "shell/status_texts.h"
+#include "shell/tabs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,6 +121,8 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   }
   // 4. Runner tabs; pruned once the collections are in.
   runner::install_restored_runner_tabs(a, session.runner_tabs, session.restored_active_runner_id());
+  // A restored strip opens on its active tab, not on its first.
+  shell::scroll_to_active_tab(a.shell);
   // 5. Workspaces.
   a.workspaces = std::move(p.workspaces);
   a.active_workspace_id = p.active_workspace_id;

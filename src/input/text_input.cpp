@@ -177,6 +177,8 @@ void TextInput::set_text(std::string_view new_text, Cx &cx) {
   text = new_text;
   line_index.reset(text);
   widest_line = 0;
+  // Another text: the offset scrolled along the old one means nothing for it.
+  scroll_x = 0;
   ++version;
   undo_stack.clear();
   redo_stack.clear();

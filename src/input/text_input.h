@@ -160,7 +160,8 @@ public:
   bool focus_requested = false;
   std::optional<std::pair<gui::Point, int>> pending_click;
   bool had_focus = false; // as the last focus change left it
-  float widest_line = 0;  // the widest line laid out so far
+  float widest_line = 0;  // the widest line laid out since the text last changed
+  uint64_t widest_version = 0;
   gui::Subscription focus_subscription;
   uint64_t focus_window = 0;
 

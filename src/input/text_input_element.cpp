@@ -13,6 +13,8 @@
 namespace selvor::input {
 namespace {
 
+constexpr float scrollbar_thumb_width = 4;
+
 gui::QuadPrimitive quad(gui::Bounds b, gui::Hsla c) {
   gui::QuadPrimitive q;
   q.bounds = b;
@@ -71,6 +73,12 @@ std::shared_ptr<InputTextLayout> lay_out_input(TextInput &input, gui::TextSystem
   layout->text_len = input.text.size();
   float lh = layout->line_height;
 
+  // The scroll range follows the text as it is now: a shortened line gives back its width,
+  // and a scroll offset left from a longer text goes back to where the text fits.
+  if (input.is_single_line() || input.widest_version != input.version) {
+    input.widest_line = 0;
+    input.widest_version = input.version;
+  }
   // The caret's line first: keeping it in view decides which lines are in view.
   size_t head_line = displayed_line_of(input, input.head());
   shape_into(input, *layout, head_line);
@@ -363,6 +371,19 @@ void TextInputElement::paint(gui::Window &window) {
       gui::Point p = position_for_index(t, *layout_, t.head());
       gui::Hsla c = t.colors.caret.value_or(t.colors.text.value_or(style_.color));
       scene.push(quad({at(p.x, p.y), {2, lh}}, c));
+    }
+    // A text taller than its box shows how much lies beyond: a thin thumb at the right edge,
+    // as long as the box's share of the text and placed by the scroll offset.
+    const float view_h = bounds_.size.height;
+    if (!t.is_single_line() && view_h > 0 && layout_->height > view_h + 0.5f) {
+      const float thumb = std::min(view_h, std::max(16.f, view_h * view_h / layout_->height));
+      const float along = std::clamp(t.scroll_y / (layout_->height - view_h), 0.f, 1.f);
+      gui::QuadPrimitive bar = quad(
+          {{bounds_.right() - scrollbar_thumb_width - 1, bounds_.top() + (view_h - thumb) * along},
+           {scrollbar_thumb_width, thumb}},
+          gui::Hsla{t.colors.placeholder.h, t.colors.placeholder.s, t.colors.placeholder.l, 0.45f});
+      bar.corner_radii = gui::Corners<float>::all(scrollbar_thumb_width / 2);
+      scene.push(bar);
     }
     window.pop_content_mask();
 

@@ -347,6 +347,8 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
                  .min_w(0)
                  .overflow_hidden()
                  .whitespace_nowrap()
+                 // A long error ends in "…" in a narrow window; the copy button gives all of it.
+                 .text_ellipsis()
                  .text_color(app.status_is_error ? c.error : c.text_placeholder)
                  .child(gui::text(app.status_message)));
 

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
+
 namespace {
 
 using namespace selvor::input;
@@ -182,6 +186,53 @@ TEST(TextInputModes, HeightsFollowTheMode) {
   auto_opts.max_lines = 5;
   FieldWindow grid(auto_opts);
   EXPECT_EQ(grid.get().element_size.height, 5 * 23);
+}
+
+// A field scrolled along a long text shows a shortened one, and another text put in its
+// place, from their first character: the scroll offset belongs to the text it was made for.
+TEST(TextInputModes, AShortenedOrReplacedTextThatFitsIsShownFromItsStart) {
+  FieldWindow fw(mode(InputMode::single_line, ""), {160, 60});
+  fw.keys("b a s e u r l");
+  fw.keys("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+  ASSERT_GT(fw.get().scroll_x, 0);
+  for (int i = 0; i < 30; ++i)
+    fw.keys("backspace");
+  EXPECT_EQ(fw.text(), "baseurl");
+  EXPECT_EQ(fw.get().scroll_x, 0);
+
+  fw.keys("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+  ASSERT_GT(fw.get().scroll_x, 0);
+  // Another environment's row brings its own text into the same field.
+  fw.edit([](TextInput &x, TextInput::Cx &cx) { x.sync_text_as_edit("token", cx); });
+  EXPECT_EQ(fw.text(), "token");
+  EXPECT_EQ(fw.get().scroll_x, 0);
+}
+
+// An editor whose text is taller than its box draws a thumb at its right edge, longer the
+// more of the text shows and lower the further it is scrolled; a text that fits draws none.
+TEST(TextInputModes, AnOverflowingEditorShowsWhereItIsScrolled) {
+  const auto thumb = [](FieldWindow &fw) -> std::optional<gui::Bounds> {
+    const gui::Bounds field = *fw.w->find("root");
+    for (const auto *q : fw.w->window().scene().all<gui::QuadPrimitive>())
+      if (q->bounds.size.width == 4 && std::abs(q->bounds.right() - (field.right() - 11)) < 0.5f)
+        return q->bounds;
+    return std::nullopt;
+  };
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  FieldWindow fw(mode(InputMode::full, text));
+  auto top = thumb(fw);
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(top->top(), 10, 0.5); // the root's padding: scrolled to the start
+  EXPECT_LT(top->size.height, 280 / 2);
+  fw.keys("ctrl-end");
+  auto bottom = thumb(fw);
+  ASSERT_TRUE(bottom);
+  EXPECT_NEAR(bottom->bottom(), 290, 0.5);
+
+  FieldWindow short_text(mode(InputMode::full, "one\ntwo"));
+  EXPECT_FALSE(thumb(short_text));
 }
 
 TEST(TextInputModes, LineNumbersMakeTheGutterWiderWithTheDigits) {

@@ -7,6 +7,8 @@ namespace selvor {
 gui::WindowOptions main_window_options(std::optional<gui::Bounds> primary_display,
                                        ReleaseChannel channel) {
   gui::WindowOptions o;
+  // Every start opens at this size: the window-layout document keeps the panels' widths and
+  // the split, not the window's own size.
   gui::Size size{1040, 720};
   gui::Point origin{0, 0};
   if (primary_display) {

@@ -398,7 +398,12 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   bool renaming = args.source.kind == sidebar::RequestSource::Kind::collection &&
                   renaming_here(cx, sidebar::RenameTarget{FieldKind::RequestRename,
                                                           args.source.collection_id, item.id});
-  auto text_column = gui::div().flex_col().grow().min_w(0).overflow_hidden();
+  auto text_column = gui::div()
+                         .id(args.id_prefix + "-label-" + item.id)
+                         .flex_col()
+                         .grow()
+                         .min_w(0)
+                         .overflow_hidden();
   if (renaming)
     text_column.child(cx.rename_field());
   else
@@ -416,6 +421,11 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
 
   // The highlight fades the hover background and the delete button in together.
   float highlight = shell::sidebar_row_hover_value(*cx.in.shell, item.id, cx.now);
+  const float delete_right = 2.f + (args.overflow ? 8.f : 0.f) + 4.f * highlight;
+  // Under the pointer the label ends where the delete button starts: its faded end shows
+  // beside the button, not under it.
+  constexpr float delete_size = 28, row_pad = 6;
+  const float label_room = highlight * std::max(0.f, delete_right + delete_size - row_pad);
   gui::Hsla background =
       selected ? p.text_accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
   auto row = gui::div()
@@ -435,6 +445,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                             .gap(8)
                             .grow()
                             .min_w(0)
+                            .pr(label_room)
                             .child(gui::div()
                                        .w(compact ? 36 : 48)
                                        .flex_none()
@@ -460,7 +471,6 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                   .top(0)
                   .left(0)
                   .size_full());
-  float delete_right = 2.f + (args.overflow ? 8.f : 0.f) + 4.f * highlight;
   // The row's colour as it shows over the panel.
   gui::Hsla fade = p.panel_background.blend(background);
   row.child(
@@ -479,7 +489,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
           .child(gui::div()
                      .id(args.id_prefix + "-delete-" + item.id)
                      .group("history-item-delete")
-                     .size(28)
+                     .size(delete_size)
                      .flex_none()
                      .flex_row()
                      .items_center()

@@ -80,7 +80,7 @@ gui::AnyElement branch_list(const PanelFrame &f) {
                        .basis(0)
                        .min_w(0)
                        .flex_row()
-                       .items_end()
+                       .items_baseline()
                        .gap(6)
                        .child(gui::div().flex_none().text_size(12).text_color(c.text).child(
                            gui::text(branch_display_name(f.v, branch))))

@@ -58,21 +58,33 @@ TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
   }
 }
 
-// At the window's first size the graph's Commit column reads "Commit" and its page passes the
-// layout check.
+// At the window's first size and at 1024x768 the graph's Commit column reads "Commit", a row's
+// date and author are drawn whole, the commit box keeps its text clear of its buttons, and the
+// page passes the layout check.
 TEST(MainRoad, TheGitGraphKeepsItsCommitColumn) {
-  support::TempDir dir;
-  const fs::path collection = committed_window_checks(dir.path());
-  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_graph_layout.json",
-                        dir.path(), " --var COLLECTION=" + collection.string());
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  for (const char *size : {"", " --size 1024x768"}) {
+    support::TempDir dir;
+    const fs::path collection = committed_window_checks(dir.path());
+    auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_graph_layout.json",
+                          dir.path(), " --var COLLECTION=" + collection.string() + size);
+    EXPECT_EQ(r.status, 0) << size << "\n" << r.out;
+    EXPECT_NE(r.out.find("passed: "), std::string::npos) << size << "\n" << r.out;
+  }
 }
 
 // After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
 TEST(MainRoad, TheStarterTabComesBackUnedited) {
   support::TempDir dir;
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/starter_tab_restart.json",
+                        dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// With more tabs than the strip shows, a restart opens the strip on the active (last) tab.
+TEST(MainRoad, TheRestoredTabStripShowsTheActiveTab) {
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/tab_strip_restart.json",
                         dir.path(), "");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
@@ -255,6 +267,14 @@ TEST(MainRoad, ADialogWithoutAnAnswerAndABadScenarioAreReported) {
 // switches with the URL field focused.
 TEST(MainRoad, EditorsOpenAtTheirFirstLine) {
   auto r = selvor::testing::run_window_check("editor_first_line.json", "1440x900");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A long line of a Tests script wraps after its punctuation, never inside a word, with the
+// environment panel beside it at the window's first size.
+TEST(MainRoad, AWrappedScriptLineKeepsItsWordsWhole) {
+  auto r = selvor::testing::run_window_check("script_editor_wrap.json");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

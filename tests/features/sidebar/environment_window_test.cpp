@@ -80,6 +80,35 @@ TEST(EnvironmentWindow, ARowAddedAfterAnotherListHoldsOnlyWhatIsTyped) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Under the pointer a long request label ends before the row's delete button: its faded end
+// shows beside the button, not under it.
+TEST(SidebarWindow, AHoveredLongLabelEndsBeforeTheDeleteButton) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+               "opencollection/NaomiMiyake__restful-booker-bruno",
+           collection, fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/sidebar_long_label_hover.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A variable's name typed long and shortened again is shown from its first character: the
+// name field's scroll offset goes back to 0 once the name fits.
+TEST(EnvironmentWindow, AShortenedNameIsShownFromItsFirstCharacter) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_name_scroll.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // With two collections open, the environment panel shows the collection of the active
 // request: its picker, its variables and the chips follow a change of request.
 TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {

@@ -97,8 +97,9 @@ TEST(RequestRows, TheHighlightAndTheDeleteButtonFadeInAndOutWithThePointer) {
   w.wait(70ms);
   EXPECT_FLOAT_EQ(w.highlight("a"), 1);
   EXPECT_FLOAT_EQ(delete_icon_opacity(w, "a"), 1);
-  // It slides 4 px in from the row's end as it appears.
+  // It slides 4 px in from the row's end as it appears, and the long label ends before it.
   EXPECT_FLOAT_EQ(w.bounds("history-item-delete-a").right(), row.right() - 6);
+  EXPECT_LE(w.bounds("history-item-label-a").right(), w.bounds("history-item-delete-a").left());
 
   w.leave();
   w.redraw();

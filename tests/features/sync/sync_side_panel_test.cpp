@@ -166,6 +166,11 @@ TEST(SyncSidePanel, BranchRowsTagsMarksAndPresses) {
   EXPECT_EQ(w.text("sync-branch-1"), "settingssettings");
   EXPECT_EQ(w.text("sync-branch-2"), "ws-2this machine");
   EXPECT_EQ(w.text("sync-branch-3"), "ws-9on remote only");
+  // The 12 px name and the 11 px tag stand on one baseline.
+  auto name = w.win().drawn_baseline("ws-9");
+  auto tag = w.win().drawn_baseline("on remote only");
+  ASSERT_TRUE(name && tag);
+  EXPECT_NEAR(*name, *tag, 0.01);
   // A branch is shown by its workspace's name where the sync knows one.
   v.branch_names = {{"ws-1", "Work"}, {"settings", "settings"}};
   w.show(v);

@@ -33,7 +33,7 @@ TEST(LayoutCase, MalformedCasesAreRefusedWithWhereAndWhat) {
       {R"({"style": {"top": "auto", "left": 1e30}})", "/style/left: number out of range"},
       {R"({"style": {"align_items": "space-between"}})",
        "/style/align_items: expected one of \"flex-start\", \"flex-end\", \"center\", "
-       "\"stretch\""},
+       "\"stretch\", \"baseline\""},
       {R"({"style": {"overflow": "auto"}})",
        "/style/overflow: expected one of \"visible\", \"hidden\", \"scroll\""},
       {R"({"children": {}})", "/children: expected an array of nodes"},

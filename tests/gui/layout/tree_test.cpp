@@ -212,6 +212,149 @@ TEST(LayoutTree, OddNumbersFromViewsNeitherHangNorCrash) {
   EXPECT_EQ(tree.box(root), (Box{0, 0, 100, 50}));
 }
 
+// A line of text of a fixed size whose first baseline lies `base` px below its top.
+struct Line {
+  Extent size;
+  float base;
+  static Extent measure(void *self, const MeasureQuery &) {
+    return static_cast<Line *>(self)->size;
+  }
+  static float baseline(void *self, float) { return static_cast<Line *>(self)->base; }
+};
+
+TEST(LayoutTree, BaselineAlignmentLinesUpFirstLinesAndSynthesisesTheRest) {
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  // Children of one row: a text line (w, h, baseline), or a box without text (baseline NaN),
+  // or a text line inside a padded row of its own.
+  struct Kid {
+    float w, h, base;
+    float margin_top = 0;
+    float wrapper_padding_top = -1; // >= 0: the line sits in a row with this top padding
+    bool auto_top = false;
+  };
+  struct Case {
+    const char *name;
+    FlexDirection direction;
+    float width, height; // NaN: by content
+    bool wrap;
+    std::vector<Kid> kids;
+    std::vector<Box> want;
+    float want_baseline;
+  };
+  const Case cases[] = {
+      // 15 above the big text's baseline; the box without text sits on it by its bottom.
+      {"mixed sizes",
+       FlexDirection::row,
+       200,
+       nan,
+       false,
+       {{40, 20, 15}, {30, 12, 9}, {10, 10, nan}, {30, 12, 9, 0, 4}},
+       {{0, 0, 40, 20}, {40, 6, 30, 12}, {70, 5, 10, 10}, {80, 2, 30, 16}},
+       15},
+      // A top margin counts above the baseline and pushes the others down.
+      {"margin above",
+       FlexDirection::row,
+       200,
+       nan,
+       false,
+       {{40, 20, 15}, {30, 12, 9, 8}},
+       {{0, 2, 40, 20}, {40, 8, 30, 12}},
+       17},
+      // A taller container keeps the aligned items at the line's start.
+      {"fixed height",
+       FlexDirection::row,
+       200,
+       50,
+       false,
+       {{40, 20, 15}, {30, 12, 9}},
+       {{0, 0, 40, 20}, {40, 6, 30, 12}},
+       15},
+      // Each line of a wrapping row is aligned on its own.
+      {"wrapped lines",
+       FlexDirection::row,
+       70,
+       nan,
+       true,
+       {{40, 20, 15}, {30, 12, 9}, {30, 10, nan}},
+       {{0, 0, 40, 20}, {40, 6, 30, 12}, {0, 20, 30, 10}},
+       15},
+      // An auto margin outranks the alignment.
+      {"auto margin",
+       FlexDirection::row,
+       200,
+       30,
+       false,
+       {{40, 20, 15}, {30, 12, 9, 0, -1, true}},
+       {{0, 0, 40, 20}, {40, 18, 30, 12}},
+       15},
+      // A column has no baseline across it: items sit at the start, unstretched; its own
+      // baseline is its first item's.
+      {"column",
+       FlexDirection::column,
+       100,
+       nan,
+       false,
+       {{40, 20, 15}, {30, 12, 9}},
+       {{0, 0, 40, 20}, {0, 20, 30, 12}},
+       15},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    std::vector<Line> lines;
+    lines.reserve(c.kids.size());
+    std::vector<NodeId> kids;
+    for (const Kid &k : c.kids) {
+      Line &l = lines.emplace_back(Line{{k.w, k.h}, k.base});
+      Style ls;
+      if (k.wrapper_padding_top < 0) {
+        ls.margin.top = k.auto_top ? Length::automatic() : Length::px(k.margin_top);
+      }
+      NodeId leaf = std::isnan(k.base) ? tree.add(sized(k.w, k.h))
+                                       : tree.add_measured(ls, &Line::measure, &l, &Line::baseline);
+      if (k.wrapper_padding_top >= 0) {
+        Style w;
+        w.padding.top = k.wrapper_padding_top;
+        w.align_items = AlignItems::flex_start;
+        leaf = tree.add(w, {leaf});
+      }
+      kids.push_back(leaf);
+    }
+    Style r;
+    r.flex_direction = c.direction;
+    r.flex_wrap = c.wrap ? FlexWrap::wrap : FlexWrap::nowrap;
+    r.align_items = AlignItems::baseline;
+    r.align_content = AlignContent::flex_start;
+    r.width = Length::px(c.width);
+    if (!std::isnan(c.height))
+      r.height = Length::px(c.height);
+    NodeId row = tree.add(r, kids);
+    // The row's own baseline carries into a parent that aligns it.
+    Style outer;
+    outer.align_items = AlignItems::baseline;
+    Line big{{20, 40}, 30};
+    NodeId beside = tree.add_measured({}, &Line::measure, &big, &Line::baseline);
+    NodeId root = tree.add(outer, {beside, row});
+    tree.compute(root, {400, 300});
+    for (std::size_t i = 0; i < kids.size(); ++i)
+      EXPECT_EQ(tree.box(kids[i]), c.want[i]) << "child " << i;
+    EXPECT_FLOAT_EQ(tree.baseline(row), c.want_baseline);
+    EXPECT_FLOAT_EQ(tree.box(row).y, 30 - c.want_baseline);
+    EXPECT_FLOAT_EQ(tree.baseline(root), 30);
+  }
+}
+
+TEST(LayoutTree, ABoxWithNoTextHasNoBaselineOfItsOwn) {
+  Tree tree;
+  NodeId empty = tree.add(sized(10, 10));
+  NodeId holder = tree.add({}, {empty});
+  NodeId root = tree.add(sized(100, 100), {holder});
+  tree.compute(root, {100, 100});
+  EXPECT_TRUE(std::isnan(tree.baseline(empty)));
+  // A container takes its first item's, synthesised from that item's bottom.
+  EXPECT_FLOAT_EQ(tree.baseline(holder), 10);
+}
+
 TEST(LayoutTree, SnappingRoundsEdgesSoTouchingBoxesStillTouch) {
   struct Case {
     Box in;

@@ -136,10 +136,17 @@ std::vector<std::string> layout_faults(gui::Window &w) {
         row.mono = mono;
         if (no_area(row.visible))
           continue;
-        // A word broken across two rows, in a text that is not code.
-        if (!mono && i > 0 && r.start > 0 &&
-            is_word_byte(static_cast<unsigned char>(text[r.start - 1])) &&
-            is_word_byte(static_cast<unsigned char>(text[r.start])))
+        // A word broken across two rows; in code, only where the row before had a place
+        // between words to end at (a word longer than the line can only be cut).
+        const auto breaks_between_words = [&] {
+          for (size_t b = laid[i - 1].start; b < r.start; ++b)
+            if (!is_word_byte(static_cast<unsigned char>(text[b])) && text[b] != '_')
+              return true;
+          return false;
+        };
+        if (i > 0 && r.start > 0 && is_word_byte(static_cast<unsigned char>(text[r.start - 1])) &&
+            is_word_byte(static_cast<unsigned char>(text[r.start])) &&
+            (!mono || breaks_between_words()))
           faults.push_back("a word is broken across two lines: " +
                            shown_text(text.substr(laid[i - 1].start, r.start - laid[i - 1].start)) +
                            " / " + shown_text(row.text));

@@ -11,6 +11,8 @@
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/keystroke.h"
 #include "gui/qt/qt_platform.h"
+#include "gui/scene/scene.h"
+#include "gui/text/text_layout.h"
 #include "gui/window/input_handler.h"
 #include "gui/window/window.h"
 #include "keymap/app_actions.h"
@@ -132,9 +134,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 14> actions{
-    "idle",     "click",  "double_click", "right_click", "type",  "keys",   "answer_dialog",
-    "wait_for", "expect", "expect_file",  "restart",     "pause", "scroll", "check_layout"};
+constexpr std::array<std::string_view, 15> actions{
+    "idle",    "click",         "double_click", "right_click",  "type",
+    "keys",    "answer_dialog", "wait_for",     "expect",       "expect_file",
+    "restart", "pause",         "scroll",       "check_layout", "hover"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -197,6 +200,68 @@ std::string check_condition(gui::Window &w, const json &c) {
     if (c.contains("min_height") && h < c["min_height"].get<float>())
       return "element " + id + " is " + fmt::format("{:g}", h) + " px high, less than " +
              fmt::format("{:g}", c["min_height"].get<float>());
+    // A field inside the element holding exactly this text draws it from its first character:
+    // not scrolled along as if the text were longer.
+    if (c.contains("shown_from_start")) {
+      const std::string want = c["shown_from_start"].get<std::string>();
+      const gui::Bounds &row = r->bounds;
+      const gui::ElementRecord *field = nullptr;
+      for (const auto &e : w.elements())
+        if (e.text == want && !e.id.empty() && e.id != id && row.contains(e.bounds.center()) &&
+            (!field || e.bounds.size.width < field->bounds.size.width))
+          field = &e;
+      if (!field)
+        return "element " + id + " holds no field reading \"" + want + "\"";
+      for (const gui::TextPrimitive *t : w.scene().all<gui::TextPrimitive>())
+        if (t->layout && t->layout->text() == want &&
+            field->bounds.contains({field->bounds.center().x, t->origin.y + 1}) &&
+            t->origin.x < field->bounds.left() - 0.5f)
+          return fmt::format("the field {} draws \"{}\" from x {:g}, left of its edge at {:g}",
+                             field->id, want, t->origin.x, field->bounds.left());
+    }
+    // No text drawn inside the element was cut short with "…".
+    if (c.contains("uncut") && c["uncut"].get<bool>()) {
+      const gui::Bounds &b = r->bounds;
+      for (const gui::TextPrimitive *t : w.scene().all<gui::TextPrimitive>()) {
+        if (!t->layout || !b.contains(t->origin))
+          continue;
+        const std::string &drawn = t->layout->text();
+        if (drawn.ends_with("\u2026") && r->text.find(drawn) == std::string::npos)
+          return fmt::format("element {} draws \"{}\" cut short", id, drawn);
+      }
+    }
+    // Drawn beside another element, not under or over it.
+    if (c.contains("clear_of")) {
+      std::string other = c["clear_of"].get<std::string>();
+      auto *o = probe::find_element(w, other);
+      if (!o)
+        return "no element with id " + other;
+      const gui::Bounds &a = r->bounds, &b = o->bounds;
+      if (a.left() < b.right() - 0.5f && b.left() < a.right() - 0.5f &&
+          a.top() < b.bottom() - 0.5f && b.top() < a.bottom() - 0.5f)
+        return fmt::format("element {} at [{:g}, {:g}, {:g}, {:g}] overlaps {} at [{:g}, {:g}, "
+                           "{:g}, {:g}]",
+                           id, a.left(), a.top(), a.size.width, a.size.height, other, b.left(),
+                           b.top(), b.size.width, b.size.height);
+    }
+    // Shown whole inside another element (or the window), not cut off or scrolled away.
+    if (c.contains("inside")) {
+      std::string outer = c["inside"].get<std::string>();
+      gui::Bounds room{{0, 0}, w.viewport_size()};
+      if (outer != "window") {
+        auto *o = probe::find_element(w, outer);
+        if (!o)
+          return "no element with id " + outer;
+        room = o->bounds;
+      }
+      const gui::Bounds &b = r->bounds;
+      if (b.left() < room.left() - 0.5f || b.top() < room.top() - 0.5f ||
+          b.right() > room.right() + 0.5f || b.bottom() > room.bottom() + 0.5f)
+        return fmt::format("element {} at [{:g}, {:g}, {:g}, {:g}] is not inside {} at [{:g}, "
+                           "{:g}, {:g}, {:g}]",
+                           id, b.left(), b.top(), b.size.width, b.size.height, outer, room.left(),
+                           room.top(), room.size.width, room.size.height);
+    }
     return text_test(r->text, "element " + id);
   }
   if (c.contains("file")) {
@@ -409,6 +474,12 @@ private:
       probe::click_at(*w, at,
                       action == "right_click" ? gui::MouseButton::right : gui::MouseButton::left,
                       action == "double_click" ? 2 : 1);
+    } else if (action == "hover") {
+      // The pointer comes to rest over the element's centre.
+      auto *r = probe::find_element(*w, v.get<std::string>());
+      if (!r)
+        return fail(label, "no element with id " + v.get<std::string>());
+      w->dispatch(gui::MouseMoveEvent{r->bounds.center(), std::nullopt, {}});
     } else if (action == "scroll") {
       auto *r = probe::find_element(*w, v["element"].get<std::string>());
       if (!r)

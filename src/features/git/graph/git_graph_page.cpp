@@ -189,9 +189,9 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
     auto cell = gui::div()
                     .id("git-graph-header-" + std::to_string(i))
                     .relative()
-                    .grow(layout.fractions[i])
+                    .grow(layout.grow(i))
                     .basis(0)
-                    .min_w(i == 3 ? graph_commit_column_min_width : 0)
+                    .min_w(graph_column_min_width(i))
                     .px(4)
                     .child(label(column_labels[i + 1]));
     if (const auto j = next_drawn_column(layout, i))

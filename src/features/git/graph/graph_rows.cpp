@@ -123,7 +123,7 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
                            .flex_row()
                            .items_center()
                            .gap(8)
-                           .grow(f[0])
+                           .grow(cx.layout.grow(0))
                            .basis(0)
                            .min_w(0)
                            .px(4)
@@ -175,14 +175,17 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
     frame.child(std::move(description));
   }
   if (f[1] > 0)
-    frame.child(graph_text_cell(emphasised, c, f[1])
+    frame.child(graph_text_cell(emphasised, c, cx.layout.grow(1))
+                    .min_w(graph_column_min_width(1))
                     .child(gui::text(::selvor::git::local_commit_date_text(row.time))));
   if (f[2] > 0)
-    frame.child(graph_text_cell(emphasised, c, f[2]).child(gui::text(row.author)));
+    frame.child(graph_text_cell(emphasised, c, cx.layout.grow(2))
+                    .min_w(graph_column_min_width(2))
+                    .child(gui::text(row.author)));
   if (f[3] > 0)
     frame.child(
-        graph_text_cell(emphasised, c, f[3])
-            .min_w(graph_commit_column_min_width)
+        graph_text_cell(emphasised, c, cx.layout.grow(3))
+            .min_w(graph_column_min_width(3))
             .font_family("JetBrains Mono")
             .child(gui::text(row.hash.substr(0, std::min<std::size_t>(7, row.hash.size())))));
 

@@ -25,6 +25,14 @@ namespace selvor::ui::git_graph {
 struct GraphColumnLayout {
   float graph_width = 0;
   std::array<float, 4> fractions{};
+  // A drawn column's flex grow: its share of the drawn fractions. The stored ones add up to
+  // 0.86, and grow factors that sum below 1 leave the rest of the row empty.
+  float grow(std::size_t i) const {
+    float total = 0;
+    for (float f : fractions)
+      total += f > 0 ? f : 0;
+    return total > 0 && fractions[i] > 0 ? fractions[i] / total : 0;
+  }
   bool operator==(const GraphColumnLayout &) const = default;
 };
 
@@ -58,6 +66,16 @@ gui::Div graph_text_cell(bool highlighted, const git::GitColors &c, float fracti
 // The Commit column never narrows below its header and a short hash: its small share of a
 // narrow window cut both.
 inline constexpr float graph_commit_column_min_width = 72;
+// Likewise a whole date ("01 Jan 2027 12:45" at 14 px) and the Author header: at 1024 px
+// their shares cut both while Description had room to spare.
+inline constexpr float graph_date_column_min_width = 136;
+inline constexpr float graph_author_column_min_width = 72;
+// The least width of text column `i` (Description, Date, Author, Commit).
+inline float graph_column_min_width(std::size_t i) {
+  constexpr float mins[4] = {0, graph_date_column_min_width, graph_author_column_min_width,
+                             graph_commit_column_min_width};
+  return i < 4 ? mins[i] : 0;
+}
 
 // Row `index` of the list: a commit, the "Load more commits" footer after the last row, or
 // nothing past it.

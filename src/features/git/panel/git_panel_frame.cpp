@@ -71,7 +71,9 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
   const std::string placeholder = git.status
                                       ? ::selvor::git::suggested_commit_message(git.status->entries)
                                       : std::string("Enter commit message");
+  // A commit message is prose: its digits and quotes are not coloured as JSON would be.
   input::EditorDecorations deco;
+  deco.language = input::HighlightLanguage::Text;
   auto field_el = input::multiline_field(args, input::EditorMode::Plain, placeholder, deco)
                       .id("git-commit-message")
                       .w_full()
@@ -99,13 +101,13 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
                     .border_color(lines >= 7 ? c.border : gui::Hsla{})
                     .child(co_author_button(git, message, c, update))
                     .child(commit_button(git, in.commit_look, c, update));
+  // A row of its own under the message, so that no line of it runs under the buttons.
   auto buttons =
       gui::div()
           .id("commit-editor-buttons")
-          .absolute()
-          .top(0)
-          .right(0)
+          .flex_none()
           .flex_row()
+          .justify_end()
           .items_center()
           .p(6)
           .gap(2)

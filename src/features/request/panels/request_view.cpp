@@ -299,7 +299,8 @@ bool method_may_carry_body(std::string_view method) {
 }
 
 // Two 224 px cells and their gap take 468 px; the proxy row is wider so that its placeholder's
-// 43 characters of 12.5 px monospace show whole (at 468 px it ended in "sends dir").
+// 43 characters of 12.5 px monospace show whole (at 468 px it ended in "sends dir"). In a pane
+// narrower than that it shrinks to the pane rather than run under the panel beside it.
 constexpr float proxy_row_width = 520;
 
 gui::AnyElement settings_panel(const RequestViewInputs &in, const ShellColors &c) {
@@ -317,8 +318,9 @@ gui::AnyElement settings_panel(const RequestViewInputs &in, const ShellColors &c
       .child(in.setting_switch(RequestSettingSwitch::encode_url))
       .child(in.setting_switch(RequestSettingSwitch::cookies))
       .child(gui::div()
+                 .id("request-proxy-row")
                  .w(proxy_row_width)
-                 .flex_none()
+                 .min_w(0)
                  .flex_row()
                  .items_center()
                  .gap(12)
@@ -326,6 +328,7 @@ gui::AnyElement settings_panel(const RequestViewInputs &in, const ShellColors &c
                  .child(row_field(&fields, field(FieldKind::SettingsProxyUrl), s.proxy_url,
                                   "http://127.0.0.1:8080 \u2014 empty sends direct", {c.text}, c)
                             .grow()
+                            .min_w(0)
                             .h(32)
                             .px(10)
                             .rounded(6)

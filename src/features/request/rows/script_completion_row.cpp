@@ -22,7 +22,7 @@ gui::AnyElement label_of(const input::ScriptCompletionRow &row, const ShellColor
   const std::string &name = item.entry.name;
   auto label = gui::div()
                    .flex_row()
-                   .items_end() // one font and size: the bottoms share the baseline
+                   .items_baseline()
                    .flex_none()
                    .font_family("JetBrains Mono")
                    .text_size(11.5f)

@@ -37,7 +37,7 @@ gui::AnyElement template_suggestion_row(const shell::ViewUpdate &update,
                                    }))
           .child(gui::div()
                      .flex_row()
-                     .items_end()
+                     .items_baseline()
                      .gap(6)
                      .flex_none()
                      .child(gui::div()

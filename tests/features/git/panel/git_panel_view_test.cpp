@@ -254,6 +254,29 @@ TEST(GitPanelView, TheCommitEditorOpensTheModalAndWarnsOfALongTitle) {
             "Commit message title exceeds 10-character limit.");
 }
 
+// A commit message is prose: its digits and quotes take the text's colour, not a code colour,
+// and its first line is drawn clear of the editor's buttons.
+TEST(GitPanelView, TheCommitMessageIsDrawnAsPlainText) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  w.window.click("git-commit-message");
+  const std::string message = "Fix 42 \"bugs\" in the long first line of this commit message";
+  w.window.type(message);
+  w.window.settle();
+  const gui::TextPrimitive *drawn = nullptr;
+  gui::TestWindow tw = w.window.window();
+  for (const gui::TextPrimitive *t : tw.window().scene().all<gui::TextPrimitive>())
+    if (t->layout && t->layout->text() == message)
+      drawn = t;
+  ASSERT_TRUE(drawn);
+  for (const gui::TextRun &run : drawn->layout->runs())
+    EXPECT_EQ(run.color, drawn->layout->runs().front().color);
+  auto field = tw.find("git-commit-message");
+  auto buttons = tw.find("commit-editor-buttons");
+  ASSERT_TRUE(field && buttons);
+  EXPECT_LE(field->bottom(), buttons->top());
+}
+
 // The new-branch row: its button shows it with the focus in its field, Enter creates the typed
 // branch and closes it, and its cancel button empties and closes it.
 TEST(GitPanelView, TheNewBranchRowCreatesTheTypedBranch) {

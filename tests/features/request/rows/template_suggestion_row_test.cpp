@@ -29,6 +29,11 @@ TEST(TemplateSuggestions, RowsCarryTheirFullListIndexAndMaskSecrets) {
   EXPECT_EQ(w.text("template-suggestion-value-12"), "***");
   EXPECT_EQ(w.text("template-suggestion-value-13"), "api.test");
   EXPECT_EQ(w.text("template-suggestion-value-14"), "");
+  // The 11.5 px name and the 9.5 px detail stand on one baseline.
+  auto name = w.window().drawn_baseline("{{token}}");
+  auto detail = w.window().drawn_baseline("collection");
+  ASSERT_TRUE(name && detail);
+  EXPECT_NEAR(*name, *detail, 0.01);
   // The popup closed before the press: nothing to accept, nothing breaks.
   w.press("template-suggestion-13");
   EXPECT_TRUE(w.app().status_message.empty());

@@ -1,0 +1,52 @@
+// Where wrapped text is cut into rows.
+#include "gui/qt/qt_text_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+using namespace gui;
+
+namespace {
+
+bool word_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Code has no spaces to break at: its rows end after punctuation, never inside a word, at
+// every width; a word longer than the line is still cut to fit.
+TEST(TextWrap, CodeIsCutBetweenWordsAndALongWordStillBreaks) {
+  QtTextSystem ts;
+  const std::string code = "pm.expect(pm.response.json()).to.be.an(\"object\")";
+  TextRun run{code.size(), Font{"Inter", FontWeight::normal, FontStyle::normal}, black(), {}, false,
+              false};
+  for (float width = 40; width <= 320; width += 7) {
+    SCOPED_TRACE(width);
+    TextParams p;
+    p.font_size = 13.5f;
+    p.line_height = 23;
+    p.wrap_width = width;
+    auto l = ts.layout(code, {run}, p);
+    const auto &rows = l->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().start, 0u);
+    EXPECT_EQ(rows.back().end, code.size());
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::size_t at = rows[i].start;
+      EXPECT_EQ(at, rows[i - 1].end) << "no text is lost between rows";
+      bool only_word = true; // a word wider than the line: cutting it is all that is left
+      for (std::size_t b = rows[i - 1].start; b < at; ++b)
+        only_word = only_word && word_byte(code[b]);
+      EXPECT_FALSE(word_byte(code[at - 1]) && word_byte(code[at]) && !only_word)
+          << "row " << i << " starts inside a word: \"" << code.substr(rows[i - 1].start) << "\"";
+    }
+  }
+  const std::string word = "abcdefghijklmnopqrstuvwxyz";
+  run.len = word.size();
+  TextParams p;
+  p.font_size = 13.5f;
+  p.line_height = 23;
+  p.wrap_width = 40;
+  EXPECT_GT(ts.layout(word, {run}, p)->rows().size(), 2u);
+}
+
+} // namespace
