@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Runs the generated script corpus through newman, the Bruno runner and Selvor, and compares.
+
+usage: run.py --probe SELVOR_PROBE [--seed N] [--postman N] [--bruno N] [--work DIR]
+              [--batch N] [--show N]
+
+Each side runs the same cases against one local server of fixed responses: newman on the
+Postman collection, the Bruno runner on the Bruno folder (its safe sandbox, the developer one
+where safe cannot require the library), and Selvor on each of them imported the way a user
+imports them (`app import`), then run by its runner (`runner run`) for the tests' results and
+sent one request at a time (`script send`) for the console lines. A case differs when its
+pass/fail, its failure message or its console line differs. Differences whose key is in
+known-differences.md are listed as known; any other makes the exit status 1.
+"""
+
+import argparse
+import collections
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, HERE)
+import generate  # noqa: E402
+
+NEWMAN_MODULES = os.path.join(ROOT, "third_party", "newman", "node_modules")
+BRU = os.path.join(ROOT, "third_party", "bruno", "node_modules", ".bin", "bru")
+
+JSON_BODY = {"a": 1, "nothing": None, "list": [1, 2, 3], "s": "😀", "nested": {"list": [1, 2]}}
+RESPONSES = {
+    "/json": (200, "application/json", json.dumps(JSON_BODY)),
+    "/text": (200, "text/plain", "hello text"),
+    "/status/404": (404, "application/json", json.dumps({"error": "missing"})),
+    "/created": (201, "application/json", json.dumps({"id": 7})),
+    "/html": (200, "text/html", "<p>hello</p>"),
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        status, ctype, text = RESPONSES.get(self.path.split("?")[0], (404, "text/plain", "none"))
+        body = text.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("X-Custom", "yes")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def start_server():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
+def batches(cases, size):
+    """Requests of at most `size` cases, each for one endpoint; names r0, r1, ..."""
+    by_endpoint = collections.OrderedDict()
+    for c in cases:
+        by_endpoint.setdefault(c.endpoint, []).append(c)
+    out = []
+    for ep, group in by_endpoint.items():
+        for i in range(0, len(group), size):
+            out.append((f"r{len(out)}", ep, group[i:i + size]))
+    return out
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+# --- Selvor -------------------------------------------------------------------------------
+
+def selvor_side(probe, source, work, items):
+    """Imports `source`, runs the imported collection; gives {test name: result}, console."""
+    data = os.path.join(work, "data")
+    shutil.rmtree(data, ignore_errors=True)
+    imp = run([probe, "app", "import", source, "--data", data])
+    if imp.returncode != 0:
+        raise SystemExit(f"selvor import failed:\n{imp.stdout}\n{imp.stderr}")
+    root = os.path.join(data, "imported-collections")
+    folder = os.path.join(root, os.listdir(root)[0])
+    ran = run([probe, "runner", "run", folder])
+    tests = {}
+    request_errors = {}
+    current = None
+    for line in ran.stdout.split("\n"):
+        m = re.match(r"^(PASS|FAIL|SKIP) \d+ (.*?)(?: (\d+|-) \d+ms \d+B)?(?: error: (.*))?$",
+                     line)
+        if m:
+            current = m.group(2).split(" › ")[-1]
+            if m.group(4):
+                request_errors[current] = m.group(4)
+            continue
+        m = re.match(r"^  ([✓✗-]) (.*?)(?:: (.*))?$", line)
+        if m and current is not None:
+            tests[m.group(2)] = {"passed": m.group(1) == "✓",
+                                 "message": m.group(3), "request": current}
+        elif current is not None and tests and line and not line.startswith("Run "):
+            # A message of several lines.
+            last = list(tests)[-1]
+            if tests[last]["message"] is not None:
+                tests[last]["message"] += "\n" + line
+    console = []
+    for rel in items:
+        sent = run([probe, "script", "send", folder, rel])
+        try:
+            doc = json.loads(sent.stdout)
+        except json.JSONDecodeError:
+            console.append(f"SEND FAILED {rel}: {sent.stderr.strip()}")
+            continue
+        console += doc["after"]["console"]
+        for row in doc["rows"]:
+            # The runner and a single send must agree; a row the runner lacks is kept.
+            tests.setdefault(row["name"], {"passed": row["passed"], "message": row["error"],
+                                           "request": rel})
+        if doc.get("error"):
+            request_errors[rel] = doc["error"]
+    return tests, console, request_errors
+
+
+# --- Postman ------------------------------------------------------------------------------
+
+def postman_collection(reqs, base):
+    items = []
+    for name, ep, group in reqs:
+        items.append({
+            "name": name,
+            "request": {"method": "GET", "url": base + ep},
+            "event": [{"listen": "test", "script": {
+                "type": "text/javascript", "exec": [generate.script_line(c) for c in group]}}],
+        })
+    return {"info": {"name": "corpus", "schema":
+                     "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},
+            "item": items}
+
+
+def newman_side(coll_file, work):
+    out = os.path.join(work, "newman.json")
+    r = run(["node", os.path.join(HERE, "newman_run.js"), NEWMAN_MODULES, coll_file, out])
+    if r.returncode != 0 or not os.path.exists(out):
+        raise SystemExit(f"newman failed:\n{r.stdout}\n{r.stderr}")
+    doc = json.load(open(out, encoding="utf-8"))
+    return doc["tests"], doc["console"]
+
+
+# --- Bruno --------------------------------------------------------------------------------
+
+def needs_developer(c):
+    return 'require("lodash")' in c.body
+
+
+def bruno_folder(reqs, base, into):
+    os.makedirs(into)
+    with open(os.path.join(into, "bruno.json"), "w") as f:
+        json.dump({"version": "1", "name": "corpus", "type": "collection"}, f)
+    rels = []
+    for sandbox in ("safe", "developer"):
+        os.makedirs(os.path.join(into, sandbox))
+        with open(os.path.join(into, sandbox, "folder.bru"), "w") as f:
+            f.write(f"meta {{\n  name: {sandbox}\n}}\n")
+        seq = 1
+        for name, ep, group in reqs:
+            group = [c for c in group if needs_developer(c) == (sandbox == "developer")]
+            if not group:
+                continue
+            lines = "\n".join("  " + generate.script_line(c) for c in group)
+            text = (f"meta {{\n  name: {name}\n  type: http\n  seq: {seq}\n}}\n\n"
+                    f"get {{\n  url: {base}{ep}\n}}\n\ntests {{\n{lines}\n}}\n")
+            seq += 1
+            with open(os.path.join(into, sandbox, name + ".bru"), "w", encoding="utf-8") as f:
+                f.write(text)
+            rels.append(f"{sandbox}/{name}.yml")
+    return rels
+
+
+def bruno_side(folder, work):
+    tests, console = {}, []
+    for sandbox in ("safe", "developer"):
+        if not any(n.endswith(".bru") and n != "folder.bru"
+                   for n in os.listdir(os.path.join(folder, sandbox))):
+            continue
+        report = os.path.join(work, f"bru-{sandbox}.json")
+        r = run([BRU, "run", sandbox, "--sandbox", sandbox, "--reporter-json", report],
+                cwd=folder)
+        if not os.path.exists(report):
+            raise SystemExit(f"bru run failed:\n{r.stdout}\n{r.stderr}")
+        console += [line for line in r.stdout.split("\n") if line.startswith("@@")]
+        for it in json.load(open(report, encoding="utf-8")):
+            for res in it["results"]:
+                for t in res.get("testResults", []):
+                    tests[t["description"]] = {"passed": t["status"] == "pass",
+                                               "message": t.get("error")}
+    return tests, console
+
+
+# --- Comparison ---------------------------------------------------------------------------
+
+def console_by_case(lines):
+    out = {}
+    for line in lines:
+        m = re.match(r"^@@([pb]\d+)(?: (.*))?$", line, re.S)
+        if m:
+            out.setdefault(m.group(1), []).append(m.group(2) or "")
+    return out
+
+
+def result_text(t, lines):
+    if t is None:
+        return "no result"
+    text = "pass" if t["passed"] else f"fail: {t['message']}"
+    if lines:
+        text += " | log: " + " / ".join(lines)
+    return text
+
+
+def read_known():
+    known = {}
+    path = os.path.join(HERE, "known-differences.md")
+    for line in open(path, encoding="utf-8"):
+        m = re.match(r"^\| *`?([0-9a-f]{10})`? *\|", line)
+        if m:
+            known[m.group(1)] = line.strip()
+    return known
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--probe", required=True)
+    ap.add_argument("--seed", type=int, default=88)
+    ap.add_argument("--postman", type=int, default=2000)
+    ap.add_argument("--bruno", type=int, default=1000)
+    ap.add_argument("--batch", type=int, default=100)
+    ap.add_argument("--work")
+    ap.add_argument("--show", type=int, default=1000, help="differences to print")
+    a = ap.parse_args()
+    for need in (BRU, os.path.join(NEWMAN_MODULES, "newman")):
+        if (a.bruno if need == BRU else a.postman) and not os.path.exists(need):
+            raise SystemExit(f"{need} is missing: run scripts/setup")
+
+    work = a.work or tempfile.mkdtemp(prefix="script-corpus-")
+    os.makedirs(work, exist_ok=True)
+    server, base = start_server()
+    cases = generate.generate(a.seed, a.postman, a.bruno)
+    pm_cases = [c for c in cases if c.syntax == "postman"]
+    bru_cases = [c for c in cases if c.syntax == "bruno"]
+
+    peer_tests, peer_console, ours_tests, ours_console, errors = {}, [], {}, [], {}
+    if pm_cases:
+        reqs = batches(pm_cases, a.batch)
+        coll_file = os.path.join(work, "corpus.postman_collection.json")
+        with open(coll_file, "w", encoding="utf-8") as f:
+            json.dump(postman_collection(reqs, base), f, ensure_ascii=False, indent=1)
+        t, c = newman_side(coll_file, work)
+        peer_tests.update(t)
+        peer_console += c
+        pm_work = os.path.join(work, "selvor-postman")
+        os.makedirs(pm_work, exist_ok=True)
+        t, c, e = selvor_side(a.probe, coll_file, pm_work, [n + ".yml" for n, _, _ in reqs])
+        ours_tests.update(t)
+        ours_console += c
+        errors.update(e)
+    if bru_cases:
+        reqs = batches(bru_cases, a.batch)
+        folder = os.path.join(work, "corpus-bruno")
+        shutil.rmtree(folder, ignore_errors=True)
+        rels = bruno_folder(reqs, base, folder)
+        t, c = bruno_side(folder, work)
+        peer_tests.update(t)
+        peer_console += c
+        bru_work = os.path.join(work, "selvor-bruno")
+        os.makedirs(bru_work, exist_ok=True)
+        t, c, e = selvor_side(a.probe, folder, bru_work, rels)
+        ours_tests.update(t)
+        ours_console += c
+        errors.update(e)
+    server.shutdown()
+
+    peer_lines = console_by_case(peer_console)
+    ours_lines = console_by_case(ours_console)
+    known = read_known()
+    diffs, listed = [], []
+    for c in cases:
+        p, o = peer_tests.get(c.id), ours_tests.get(c.id)
+        pl, ol = peer_lines.get(c.id, []), ours_lines.get(c.id, [])
+        same = (p is not None and o is not None and p["passed"] == o["passed"] and
+                (p["passed"] or (p["message"] or "") == (o["message"] or "")) and pl == ol)
+        if same:
+            continue
+        (listed if c.key in known else diffs).append((c, result_text(p, pl), result_text(o, ol)))
+
+    by_family = collections.Counter(c.family.split(" ")[0] for c, _, _ in diffs)
+    print(f"seed {a.seed}: {len(pm_cases)} Postman and {len(bru_cases)} Bruno cases; "
+          f"{len(diffs)} differences not in the table, {len(listed)} listed ones")
+    for err_req, err in errors.items():
+        print(f"request error in {err_req}: {err}")
+    for c, pr, orr in diffs[:a.show]:
+        print(f"\n{c.id} {c.key} [{c.family}] {c.endpoint}\n  {generate.script_line(c)}\n"
+              f"  peer:   {pr}\n  selvor: {orr}")
+    if diffs:
+        print("\nby family:")
+        for fam, n in sorted(by_family.items(), key=lambda x: (-x[1], x[0])):
+            print(f"  {n:4d} {fam}")
+    print(f"\nwork folder: {work}")
+    if not a.work and not diffs:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if diffs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
