@@ -412,9 +412,7 @@ class Gen:
         ]
         f = p(forms)
         e = fill(f, arr=p(ARRAYS), obj=p(OBJECTS), v=self.value(), str=p(STRINGS))
-        head = f.split("(")[0].replace("{arr}", "Array").replace("{str}", "String")
-        head = head.replace("{obj}", "Object").replace("{v}", "value")
-        return "builtin:" + (head[:32] or f[:32]), e
+        return "builtin:" + builtin_family(f), e
 
     # pm.response / res over the fixed response of the case's endpoint.
     def response_pm(self):
@@ -523,9 +521,36 @@ class Gen:
 
     def lib_prefix(self, module):
         names = {"lodash": "_", "moment": "moment", "crypto-js": "CryptoJS"}
-        if self.syntax == "postman" and module != "moment":
+        # Postman's global `_` is an older lodash than its require("lodash"); the one
+        # lodash Selvor emulates is the required one.
+        if self.syntax == "postman" and module == "crypto-js":
             return ""
         return f'const {names[module]} = require("{module}"); '
+
+
+def builtin_family(form):
+    """The member a built-in form exercises: Math.cbrt, Array.reduce, String.padEnd, ..."""
+    m = re.search(r"\b(Math|Number|Object|Array|String|JSON|Date|Symbol)\.(\w+)", form)
+    if m:
+        return f"{m.group(1)}.{m.group(2)}"
+    m = re.search(r"\{(arr|str)\}\.(\w+)", form)
+    if m:
+        return ("Array." if m.group(1) == "arr" else "String.") + m.group(2)
+    m = re.search(r"new (\w+)\(.*?\)\.(\w+)", form)
+    if m:
+        return f"{m.group(1)}.{m.group(2)}"
+    m = re.search(r"\)\.(\w+)", form)
+    if m and not form.startswith("(() =>"):
+        return "Number." + m.group(1) if re.match(r"\(-?[\d.]", form) else m.group(1)
+    if "catch" in form:
+        return "try/catch"
+    if re.match(r"^(parseInt|parseFloat|encodeURI\w*|decodeURI\w*|isNaN|String|Number|Boolean)\(", form):
+        return form.split("(")[0]
+    if form.startswith("/"):
+        return "RegExp"
+    if form.startswith("[...") or form.startswith("{{ ..."):
+        return "spread"
+    return "operator"
 
 
 def generate(seed, postman_count, bruno_count):

@@ -227,14 +227,54 @@ def result_text(t, lines):
     return text
 
 
+class Known:
+    """One row of known-differences.md: | case | peer | Selvor | why |.
+
+    The case cell is a case key (10 hex digits) or a regular expression over the case's
+    script line; a peer or Selvor cell written `/.../` is a regular expression the result
+    text must match (anywhere), any other text only describes it.
+    """
+
+    def __init__(self, cells):
+        self.cells = cells
+        self.case, self.peer, self.ours = (self.pattern(c) for c in cells[:3])
+        self.used = 0
+
+    @staticmethod
+    def pattern(cell):
+        cell = cell.strip().strip("`")
+        if re.fullmatch(r"[0-9a-f]{10}", cell):
+            return ("key", cell)
+        if len(cell) > 1 and cell.startswith("/") and cell.endswith("/"):
+            return ("re", re.compile(cell[1:-1].replace("\\|", "|")))
+        return None
+
+    @staticmethod
+    def holds(p, text, key=None):
+        if p is None:
+            return True
+        if p[0] == "key":
+            return key == p[1]
+        return p[1].search(text) is not None
+
+    def matches(self, c, peer, ours):
+        if self.case is None:
+            return False
+        return (self.holds(self.case, generate.script_line(c), c.key) and
+                self.holds(self.peer, peer) and self.holds(self.ours, ours))
+
+
 def read_known():
-    known = {}
+    rows = []
     path = os.path.join(HERE, "known-differences.md")
     for line in open(path, encoding="utf-8"):
-        m = re.match(r"^\| *`?([0-9a-f]{10})`? *\|", line)
-        if m:
-            known[m.group(1)] = line.strip()
-    return known
+        if not line.startswith("|") or line.startswith("|--") or line.startswith("| case"):
+            continue
+        # A cell may hold an escaped bar.
+        cells = [c.replace("\\|", "|") for c in re.split(r"(?<!\\)\|", line.strip()[1:-1])]
+        if len(cells) >= 4:
+            rows.append(Known(cells))
+    return rows
 
 
 def main():
@@ -300,11 +340,18 @@ def main():
                 (p["passed"] or (p["message"] or "") == (o["message"] or "")) and pl == ol)
         if same:
             continue
-        (listed if c.key in known else diffs).append((c, result_text(p, pl), result_text(o, ol)))
+        pr, orr = result_text(p, pl), result_text(o, ol)
+        row = next((k for k in known if k.matches(c, pr, orr)), None)
+        if row:
+            row.used += 1
+        (listed if row else diffs).append((c, pr, orr))
 
     by_family = collections.Counter(c.family.split(" ")[0] for c, _, _ in diffs)
     print(f"seed {a.seed}: {len(pm_cases)} Postman and {len(bru_cases)} Bruno cases; "
           f"{len(diffs)} differences not in the table, {len(listed)} listed ones")
+    for k in known:
+        if k.used:
+            print(f"  listed {k.used:4d}: {k.cells[3].strip()[:90]}")
     for err_req, err in errors.items():
         print(f"request error in {err_req}: {err}")
     for c, pr, orr in diffs[:a.show]:
