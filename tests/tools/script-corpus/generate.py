@@ -12,7 +12,8 @@ import random
 # Values that break naive code. Each is a JavaScript expression valid in both syntaxes.
 NUMBERS = ["0", "-0", "1", "2", "3", "1.5", "-2", "NaN", "Infinity", "-Infinity", "1e21",
            "0.1 + 0.2", "2 ** 53", "255", "-7.25", "10"]
-STRINGS = ['""', '"abc"', '"ABC"', '"a b c"', '"😀x"', '"Äö"', '"  pad  "', '"10"', '"1e3"',
+STRINGS = ['""', '"a@b.co"', '"2020-01-02T03:04:05Z"', '"2020-02-30"', '"http://x.y/z"',
+           '"123e4567-e89b-12d3-a456-426614174000"', '"256.1.1.1"', '"abc"', '"ABC"', '"a b c"', '"😀x"', '"Äö"', '"  pad  "', '"10"', '"1e3"',
            '"hello world"', '"a,b,,c"', '"x\\ny"', '"\\u0000"', '"abcabc"']
 ARRAYS = ["[]", "[1, 2, 3]", "[1, 1, 2]", "[1, , 3]", "[[1], [2]]", "[NaN]", '["a", "b"]',
           "[{ a: 1 }, { b: 2 }]", "[3, 1, 2]", "[null, undefined]", '["b", "a", "b"]',
@@ -199,7 +200,27 @@ class Gen:
         def big(v, n, m):
             return "deep.equal", f".to{n}.deep.equal({self.value()})"
 
-        return [equal, equal, a_type, a_type, flags, flags, include, include, members, members,
+        def compound(v, n, m):
+            c = p(['.to.be.an("array").that.includes(2)', '.to.be.an("object").that.has.property("a")',
+                   '.to.be.a("string").and.have.lengthOf(3)', '.to.exist.and.not.be.empty',
+                   '.to.have.property("a").that.is.a("number")',
+                   '.to.have.property("a").which.equals(1)', '.to.be.ok.and.be.an("array")',
+                   '.to.have.lengthOf(3).and.include(1)', '.to.be.a("number").above(1).and.below(3)',
+                   '.to.have.nested.property("a.b").that.deep.equals({ c: 1 })'])
+            return "compound", c
+
+        def schema(v, n, m):
+            sch = p(['{ type: "string", format: "email" }', '{ type: "string", format: "date-time" }',
+                     '{ type: "string", format: "uri" }', '{ type: "string", format: "uuid" }',
+                     '{ type: "string", format: "ipv4" }', '{ type: "string", format: "date" }',
+                     '{ type: "integer" }', '{ type: "number", minimum: 0 }',
+                     '{ type: "array", items: { type: "number" }, uniqueItems: true }',
+                     '{ type: "object", required: ["a"], properties: { a: { type: "number" } } }',
+                     '{ type: "string", minLength: 2, pattern: "^a" }', '{ type: ["null", "boolean"] }',
+                     '{ enum: [1, "abc", null] }', '{ type: "object", additionalProperties: false }'])
+            return "jsonSchema", f".to{n}.have.jsonSchema({sch}{m})"
+
+        return [compound, schema, equal, equal, a_type, a_type, flags, flags, include, include, members, members,
                 prop, prop, own_prop, keys, keys, length, length, compare, within, close, match,
                 string, one_of, instance, satisfy, respond, big]
 
@@ -393,7 +414,7 @@ class Gen:
             "/(?<y>\\d{{4}})-(?<m>\\d\\d)/.exec(\"on 2020-05\").groups",
             "/a/gi.flags", "new RegExp(\"a+\", \"g\").source", "/x/y.test(\"ax\")",
             "String.fromCharCode(72, 105)", "String.fromCodePoint(128512)", "encodeURIComponent({str})",
-            "encodeURI(\"a b/ü?x=1&y\")", "decodeURIComponent(\"%F0%9F%98%80\")", "escape === undefined",
+            "encodeURI(\"a b/ü?x=1&y\")", "decodeURIComponent(\"%F0%9F%98%80\")", 
             "typeof {v}", "{v} == null", "{v} === {v}", "[] + {{}}", "[1] == 1", "\"b\" + \"a\" + +\"a\" + \"a\"",
             "null + 1", "undefined + 1", "\"5\" * \"2\"", "1 / 0", "-1 / 0", "0 / 0", "7 % -3",
             "-7 % 3", "2 ** -1", "~~3.7", "5 >>> 1", "-5 >> 1", "1 << 31", "0.1 * 3",
@@ -407,8 +428,8 @@ class Gen:
             "(() => {{ try {{ null.x; }} catch (e) {{ return e.constructor.name; }} }})()",
             "(() => {{ try {{ JSON.parse(\"{{\"); }} catch (e) {{ return e.name; }} }})()",
             "new Error(\"m\").message", "String(new TypeError(\"t\"))", "[10, 1, 5].toString()",
-            "Symbol(\"s\").toString()", "typeof Symbol.iterator", "structuredClone === undefined",
-            "[1, 2, 3].at(-1)", "Object.entries({{ b: 1, 2: 0, a: 3, 1: 0 }})", "`${{{v}}}`",
+            "Symbol(\"s\").toString()", "typeof Symbol.iterator", 
+            "[1, 2, 3].at(-1)", "Object.entries({{ b: 1, 2: 0, a: 3, 1: 0 }})", "`${{ {v} }}`",
         ]
         f = p(forms)
         e = fill(f, arr=p(ARRAYS), obj=p(OBJECTS), v=self.value(), str=p(STRINGS))
