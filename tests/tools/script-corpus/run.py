@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Runs the generated script corpus through newman, the Bruno runner and Selvor, and compares.
 
-usage: run.py --probe SELVOR_PROBE [--seed N] [--postman N] [--bruno N] [--work DIR]
-              [--batch N] [--show N]
+usage: run.py --probe SELVOR_PROBE [--seed N] [--postman N] [--bruno N] [--batch N]
+              [--work DIR] [--show N] [--table-rows]
+e.g.   python3 tests/tools/script-corpus/run.py --probe build/dev/bin/selvor-probe \
+           --seed 7 --postman 5000 --bruno 2000
 
 Each side runs the same cases against one local server of fixed responses: newman on the
 Postman collection, the Bruno runner on the Bruno folder (its safe sandbox, the developer one
 where safe cannot require the library), and Selvor on each of them imported the way a user
 imports them (`app import`), then run by its runner (`runner run`) for the tests' results and
 sent one request at a time (`script send`) for the console lines. A case differs when its
-pass/fail, its failure message or its console line differs. Differences whose key is in
-known-differences.md are listed as known; any other makes the exit status 1.
+pass/fail, its failure message or its console line differs. A difference in a line the import
+said it could not translate is counted apart; one that a row of known-differences.md holds
+is listed as known; any other makes the exit status 1.
 """
 
 import argparse
@@ -91,6 +94,9 @@ def selvor_side(probe, source, work, items):
     imp = run([probe, "app", "import", source, "--data", data])
     if imp.returncode != 0:
         raise SystemExit(f"selvor import failed:\n{imp.stdout}\n{imp.stderr}")
+    # What the import says it could not translate: "<collection> / <request> — unsupported
+    # expression: <text>" and the like.
+    flagged = [m.group(1) for m in re.finditer(r"^.+? — unsupported \w+: (.+)$", imp.stdout, re.M)]
     root = os.path.join(data, "imported-collections")
     folder = os.path.join(root, os.listdir(root)[0])
     ran = run([probe, "runner", "run", folder])
@@ -124,12 +130,16 @@ def selvor_side(probe, source, work, items):
             continue
         console += doc["after"]["console"]
         for row in doc["rows"]:
-            # The runner and a single send must agree; a row the runner lacks is kept.
-            tests.setdefault(row["name"], {"passed": row["passed"], "message": row["error"],
-                                           "request": rel})
+            # The runner and a single send of the same request must agree.
+            ran_row = tests.setdefault(row["name"], {"passed": row["passed"],
+                                                     "message": row["error"], "request": rel})
+            if (ran_row["passed"], ran_row["message"]) != (row["passed"], row["error"]):
+                request_errors[f"{rel} {row['name']}"] = (
+                    f"the runner gives {ran_row['passed']} {ran_row['message']!r}, a send "
+                    f"{row['passed']} {row['error']!r}")
         if doc.get("error"):
             request_errors[rel] = doc["error"]
-    return tests, console, request_errors
+    return tests, console, request_errors, flagged
 
 
 # --- Postman ------------------------------------------------------------------------------
@@ -286,6 +296,8 @@ def main():
     ap.add_argument("--batch", type=int, default=100)
     ap.add_argument("--work")
     ap.add_argument("--show", type=int, default=1000, help="differences to print")
+    ap.add_argument("--table-rows", action="store_true",
+                    help="also print each difference as a row for known-differences.md")
     a = ap.parse_args()
     for need in (BRU, os.path.join(NEWMAN_MODULES, "newman")):
         if (a.bruno if need == BRU else a.postman) and not os.path.exists(need):
@@ -299,6 +311,7 @@ def main():
     bru_cases = [c for c in cases if c.syntax == "bruno"]
 
     peer_tests, peer_console, ours_tests, ours_console, errors = {}, [], {}, [], {}
+    flagged = []
     if pm_cases:
         reqs = batches(pm_cases, a.batch)
         coll_file = os.path.join(work, "corpus.postman_collection.json")
@@ -309,7 +322,8 @@ def main():
         peer_console += c
         pm_work = os.path.join(work, "selvor-postman")
         os.makedirs(pm_work, exist_ok=True)
-        t, c, e = selvor_side(a.probe, coll_file, pm_work, [n + ".yml" for n, _, _ in reqs])
+        t, c, e, f = selvor_side(a.probe, coll_file, pm_work, [n + ".yml" for n, _, _ in reqs])
+        flagged += f
         ours_tests.update(t)
         ours_console += c
         errors.update(e)
@@ -323,7 +337,8 @@ def main():
         peer_console += c
         bru_work = os.path.join(work, "selvor-bruno")
         os.makedirs(bru_work, exist_ok=True)
-        t, c, e = selvor_side(a.probe, folder, bru_work, rels)
+        t, c, e, f = selvor_side(a.probe, folder, bru_work, rels)
+        flagged += f
         ours_tests.update(t)
         ours_console += c
         errors.update(e)
@@ -332,7 +347,7 @@ def main():
     peer_lines = console_by_case(peer_console)
     ours_lines = console_by_case(ours_console)
     known = read_known()
-    diffs, listed = [], []
+    diffs, listed, told = [], [], []
     for c in cases:
         p, o = peer_tests.get(c.id), ours_tests.get(c.id)
         pl, ol = peer_lines.get(c.id, []), ours_lines.get(c.id, [])
@@ -341,6 +356,11 @@ def main():
         if same:
             continue
         pr, orr = result_text(p, pl), result_text(o, ol)
+        said = next((f for f in flagged if f in c.body), None)
+        if said:
+            # The import said it could not translate this: not a silent difference.
+            told.append((c, said))
+            continue
         row = next((k for k in known if k.matches(c, pr, orr)), None)
         if row:
             row.used += 1
@@ -349,6 +369,9 @@ def main():
     by_family = collections.Counter(c.family.split(" ")[0] for c, _, _ in diffs)
     print(f"seed {a.seed}: {len(pm_cases)} Postman and {len(bru_cases)} Bruno cases; "
           f"{len(diffs)} differences not in the table, {len(listed)} listed ones")
+    if told:
+        print(f"  {len(told)} differ where the import said it could not translate: "
+              + ", ".join(sorted(set(t for _, t in told))))
     for k in known:
         if k.used:
             print(f"  listed {k.used:4d}: {k.cells[3].strip()[:90]}")
@@ -357,6 +380,12 @@ def main():
     for c, pr, orr in diffs[:a.show]:
         print(f"\n{c.id} {c.key} [{c.family}] {c.endpoint}\n  {generate.script_line(c)}\n"
               f"  peer:   {pr}\n  selvor: {orr}")
+    if a.table_rows and diffs:
+        print("\nrows for known-differences.md (write the reason; keep only decisions and "
+              "peers' faults):")
+        for c, pr, orr in diffs:
+            cell = lambda t: t.replace("|", "\\|").replace("\n", " ")
+            print(f"| `{c.key}` | {cell(pr)} | {cell(orr)} | WHY |")
     if diffs:
         print("\nby family:")
         for fam, n in sorted(by_family.items(), key=lambda x: (-x[1], x[0])):
