@@ -242,12 +242,17 @@ class Known:
 
     The case cell is a case key (10 hex digits) or a regular expression over the case's
     script line; a peer or Selvor cell written `/.../` is a regular expression the result
-    text must match (anywhere), any other text only describes it.
+    text must match (anywhere). Beside a key, any other text is that side's result exactly;
+    beside a regular expression, it only describes it.
     """
 
     def __init__(self, cells):
         self.cells = cells
         self.case, self.peer, self.ours = (self.pattern(c) for c in cells[:3])
+        # A row for one case holds that case's results as they were: a change shows.
+        if self.case and self.case[0] == "key":
+            self.peer, self.ours = (p or ("text", c.strip()) for p, c in
+                                    ((self.peer, cells[1]), (self.ours, cells[2])))
         self.used = 0
 
     @staticmethod
@@ -265,6 +270,8 @@ class Known:
             return True
         if p[0] == "key":
             return key == p[1]
+        if p[0] == "text":
+            return text == p[1]
         return p[1].search(text) is not None
 
     def matches(self, c, peer, ours):
