@@ -501,6 +501,39 @@ class Gen:
         f = fill(p(forms), code=code, reason=reason)
         return "response:" + f.split(")")[0].split("(")[-1][:20], f + ";", ep
 
+    # Variables and request facts; a case's own variable is named after its id.
+    def variables(self):
+        p = self.pick
+        v = p(NUMBERS[:8] + STRINGS[:8] + ['{ a: 1 }', '[1, 2]', "null", "undefined", "true",
+                                          'new Date(0)'])
+        if self.syntax == "postman":
+            scope = p(["pm.variables", "pm.collectionVariables", "pm.environment", "pm.globals"])
+            forms = [f'(() => {{ {scope}.set("v@@ID", {v}); return {scope}.get("v@@ID"); }})()',
+                     f'(() => {{ {scope}.set("v@@ID", {v}); return typeof {scope}.get("v@@ID"); }})()',
+                     f'(() => {{ {scope}.set("v@@ID", {v}); return {scope}.has("v@@ID"); }})()',
+                     f'(() => {{ {scope}.set("v@@ID", {v}); {scope}.unset("v@@ID"); return {scope}.get("v@@ID"); }})()',
+                     f'{scope}.has("nothing")', f'{scope}.get("nothing")',
+                     f'(() => {{ {scope}.set("v@@ID", {v}); return pm.variables.replaceIn("<{{{{v@@ID}}}}>"); }})()',
+                     'pm.variables.replaceIn("{{nothing}} {{$nothing}}")', "pm.info.eventName",
+                     "pm.info.iteration", "pm.info.iterationCount", "typeof pm.info.requestId",
+                     "pm.request.method", "pm.request.url.getPath()", "pm.request.url.toString().startsWith(\"http://127.0.0.1\")",
+                     "pm.request.headers.has(\"nope\")", "pm.request.url.getQueryString()",
+                     "typeof pm.response.responseTime"]
+        else:
+            forms = [f'(() => {{ bru.setVar("v@@ID", {v}); return bru.getVar("v@@ID"); }})()',
+                     f'(() => {{ bru.setVar("v@@ID", {v}); return typeof bru.getVar("v@@ID"); }})()',
+                     f'(() => {{ bru.setVar("v@@ID", {v}); return bru.hasVar("v@@ID"); }})()',
+                     f'(() => {{ bru.setVar("v@@ID", {v}); bru.deleteVar("v@@ID"); return bru.getVar("v@@ID"); }})()',
+                     f'(() => {{ bru.setVar("v@@ID", {v}); return bru.interpolate("<{{{{v@@ID}}}}>"); }})()',
+                     f'(() => {{ bru.setEnvVar("v@@ID", {v}); return bru.getEnvVar("v@@ID"); }})()',
+                     'bru.getEnvVar("nothing")', 'bru.getProcessEnv("NO_SUCH_VARIABLE_HERE")',
+                     "req.getMethod()", "req.getUrl().startsWith(\"http://127.0.0.1\")",
+                     'req.getHeader("nope")', "req.getName()", "typeof res.getResponseTime()",
+                     "bru.interpolate(\"{{nothing}}\")"]
+        f = p(forms)
+        name = re.sub(r"\(.*", "", f.replace("(() => { ", "")).strip()
+        return "variables:" + name.split(" ")[0], f
+
     def case(self):
         r = self.r.random()
         if r < 0.42:
@@ -536,6 +569,9 @@ class Gen:
             return Case(self.syntax, fam, self.log(e))
         if r < 0.90:
             fam, e = self.atob()
+            return Case(self.syntax, fam, self.log(e))
+        if r < 0.94:
+            fam, e = self.variables()
             return Case(self.syntax, fam, self.log(e))
         fam, e = self.builtin()
         return Case(self.syntax, fam, self.log(e))
