@@ -301,7 +301,7 @@ def main():
     ap.add_argument("--postman", type=int, default=2000)
     ap.add_argument("--bruno", type=int, default=1000)
     ap.add_argument("--batch", type=int, default=100)
-    ap.add_argument("--work")
+    ap.add_argument("--work", help="keep the collections and the peers' reports here")
     ap.add_argument("--show", type=int, default=1000, help="differences to print")
     ap.add_argument("--table-rows", action="store_true",
                     help="also print each difference as a row for known-differences.md")
@@ -397,8 +397,9 @@ def main():
         print("\nby family:")
         for fam, n in sorted(by_family.items(), key=lambda x: (-x[1], x[0])):
             print(f"  {n:4d} {fam}")
-    print(f"\nwork folder: {work}")
-    if not a.work and not diffs:
+    if a.work:
+        print(f"\nwork folder: {work}")
+    else:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if diffs else 0
 
