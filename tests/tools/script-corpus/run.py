@@ -131,6 +131,8 @@ def selvor_side(probe, source, work, items):
         console += doc["after"]["console"]
         for row in doc["rows"]:
             # The runner and a single send of the same request must agree.
+            if row["name"] not in tests:
+                request_errors[f"{rel} {row['name']}"] = "a send has this row, the runner not"
             ran_row = tests.setdefault(row["name"], {"passed": row["passed"],
                                                      "message": row["error"], "request": rel})
             if (ran_row["passed"], ran_row["message"]) != (row["passed"], row["error"]):
