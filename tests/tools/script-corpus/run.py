@@ -34,6 +34,8 @@ sys.path.insert(0, HERE)
 import generate  # noqa: E402
 
 NEWMAN_MODULES = os.path.join(ROOT, "third_party", "newman", "node_modules")
+# Folders of runs without --work, removed however the run ends.
+TEMP_DIRS = []
 BRU = os.path.join(ROOT, "third_party", "bruno", "node_modules", ".bin", "bru")
 
 JSON_BODY = {"a": 1, "nothing": None, "list": [1, 2, 3], "s": "😀", "nested": {"list": [1, 2]}}
@@ -313,6 +315,8 @@ def main():
             raise SystemExit(f"{need} is missing: run scripts/setup")
 
     work = a.work or tempfile.mkdtemp(prefix="script-corpus-")
+    if not a.work:
+        TEMP_DIRS.append(work)
     os.makedirs(work, exist_ok=True)
     server, base = start_server()
     cases = generate.generate(a.seed, a.postman, a.bruno)
@@ -401,10 +405,12 @@ def main():
             print(f"  {n:4d} {fam}")
     if a.work:
         print(f"\nwork folder: {work}")
-    else:
-        shutil.rmtree(work, ignore_errors=True)
     return 1 if diffs else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    finally:
+        for leftover in TEMP_DIRS:
+            shutil.rmtree(leftover, ignore_errors=True)
