@@ -2,7 +2,7 @@
 """Runs the generated script corpus through newman, the Bruno runner and Selvor, and compares.
 
 usage: run.py --probe SELVOR_PROBE [--seed N] [--postman N] [--bruno N] [--batch N]
-              [--work DIR] [--show N] [--table-rows]
+              [--work DIR] [--show N] [--table-rows] [--show-open] [--write-open]
 e.g.   python3 tests/tools/script-corpus/run.py --probe build/dev/bin/selvor-probe \
            --seed 7 --postman 5000 --bruno 2000
 
@@ -13,7 +13,9 @@ imports them (`app import`), then run by its runner (`runner run`) for the tests
 sent one request at a time (`script send`) for the console lines. A case differs when its
 pass/fail, its failure message or its console line differs. A difference in a line the import
 said it could not translate is counted apart; one that a row of known-differences.md holds
-is listed as known; any other makes the exit status 1.
+is listed as known; one whose key open-differences.txt holds is a fault still open; any other
+makes the exit status 1, and so does an open case that now agrees with its peer (the open list
+only shrinks: `--write-open` rewrites it from the run, at the seed and counts it was made for).
 """
 
 import argparse
@@ -298,6 +300,38 @@ def read_known():
     return rows
 
 
+OPEN_FILE = os.path.join(HERE, "open-differences.txt")
+OPEN_HEAD = """\
+# Faults in Selvor still to mend: the cases of the `peer` test's seed that give another result
+# than their peer. These are not decisions; a decision or a peer's fault is a row of
+# known-differences.md. Mend a case and take its line out (or rewrite the file with
+# `python3 tests/tools/script-corpus/run.py --probe build/dev/bin/selvor-probe --write-open`);
+# the test fails while a listed case agrees, so the list only shrinks.
+"""
+
+
+def read_open():
+    """The open list: {key: its line}, and the run it was written for ("seed 88 2000 1000")."""
+    keys, run_of = {}, None
+    if not os.path.exists(OPEN_FILE):
+        return keys, run_of
+    for line in open(OPEN_FILE, encoding="utf-8"):
+        m = re.match(r"^# run: (.*)$", line)
+        if m:
+            run_of = m.group(1).strip()
+        m = re.match(r"^([0-9a-f]{10})\b", line)
+        if m:
+            keys[m.group(1)] = line.rstrip("\n")
+    return keys, run_of
+
+
+def write_open(run_of, diffs):
+    with open(OPEN_FILE, "w", encoding="utf-8") as f:
+        f.write(OPEN_HEAD + f"# run: {run_of}\n")
+        for c, _, _ in sorted(diffs, key=lambda d: (d[0].family, d[0].id)):
+            f.write(f"{c.key} {c.id} {c.family}\n")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--probe", required=True)
@@ -309,7 +343,12 @@ def main():
     ap.add_argument("--show", type=int, default=1000, help="differences to print")
     ap.add_argument("--table-rows", action="store_true",
                     help="also print each difference as a row for known-differences.md")
+    ap.add_argument("--show-open", action="store_true",
+                    help="also print the differences open-differences.txt holds")
+    ap.add_argument("--write-open", action="store_true",
+                    help="rewrite open-differences.txt with this run's unlisted differences")
     a = ap.parse_args()
+    this_run = f"seed {a.seed} {a.postman} {a.bruno}"
     for need in (BRU, os.path.join(NEWMAN_MODULES, "newman")):
         if (a.bruno if need == BRU else a.postman) and not os.path.exists(need):
             raise SystemExit(f"{need} is missing: run scripts/setup")
@@ -360,13 +399,20 @@ def main():
     peer_lines = console_by_case(peer_console)
     ours_lines = console_by_case(ours_console)
     known = read_known()
-    diffs, listed, told = [], [], []
+    open_keys, open_run = read_open()
+    if a.write_open:
+        if open_run and open_run != this_run:
+            raise SystemExit(f"open-differences.txt is for {open_run}; this run is {this_run}")
+        open_keys = {}
+    diffs, listed, told, still_open, mended = [], [], [], [], []
     for c in cases:
         p, o = peer_tests.get(c.id), ours_tests.get(c.id)
         pl, ol = peer_lines.get(c.id, []), ours_lines.get(c.id, [])
         same = (p is not None and o is not None and p["passed"] == o["passed"] and
                 (p["passed"] or (p["message"] or "") == (o["message"] or "")) and pl == ol)
         if same:
+            if c.key in open_keys:
+                mended.append(c)
             continue
         pr, orr = result_text(p, pl), result_text(o, ol)
         said = next((f for f in flagged if f in c.body), None)
@@ -377,11 +423,22 @@ def main():
         row = next((k for k in known if k.matches(c, pr, orr)), None)
         if row:
             row.used += 1
-        (listed if row else diffs).append((c, pr, orr))
+            listed.append((c, pr, orr))
+        elif c.key in open_keys:
+            still_open.append((c, pr, orr))
+        else:
+            diffs.append((c, pr, orr))
+    if a.write_open:
+        write_open(this_run, diffs)
+        print(f"wrote {len(diffs)} open differences to {OPEN_FILE}")
+        still_open, diffs = diffs, []
+    # At the run the list was written for, a listed key the run no longer makes is stale.
+    run_keys = {c.key for c in cases}
+    stale = sorted(k for k in open_keys if k not in run_keys) if open_run == this_run else []
 
-    by_family = collections.Counter(c.family.split(" ")[0] for c, _, _ in diffs)
     print(f"seed {a.seed}: {len(pm_cases)} Postman and {len(bru_cases)} Bruno cases; "
-          f"{len(diffs)} differences not in the table, {len(listed)} listed ones")
+          f"{len(diffs)} differences not in the table, {len(listed)} listed ones, "
+          f"{len(still_open)} open faults (open-differences.txt)")
     if told:
         print(f"  {len(told)} differ where the import said it could not translate: "
               + ", ".join(sorted(set(t for _, t in told))))
@@ -390,8 +447,10 @@ def main():
             print(f"  listed {k.used:4d}: {k.cells[3].strip()[:90]}")
     for err_req, err in errors.items():
         print(f"request error in {err_req}: {err}")
-    for c, pr, orr in diffs[:a.show]:
-        print(f"\n{c.id} {c.key} [{c.family}] {c.endpoint}\n  {generate.script_line(c)}\n"
+    shown = diffs + (still_open if a.show_open else [])
+    for c, pr, orr in shown[:a.show]:
+        mark = " (open)" if c.key in open_keys else ""
+        print(f"\n{c.id} {c.key} [{c.family}]{mark} {c.endpoint}\n  {generate.script_line(c)}\n"
               f"  peer:   {pr}\n  selvor: {orr}")
     if a.table_rows and diffs:
         print("\nrows for known-differences.md (write the reason; keep only decisions and "
@@ -399,13 +458,23 @@ def main():
         for c, pr, orr in diffs:
             cell = lambda t: t.replace("|", "\\|").replace("\n", " ")
             print(f"| `{c.key}` | {cell(pr)} | {cell(orr)} | WHY |")
-    if diffs:
+    by_family = collections.Counter(c.family.split(" ")[0] for c, _, _ in shown)
+    if shown:
         print("\nby family:")
         for fam, n in sorted(by_family.items(), key=lambda x: (-x[1], x[0])):
             print(f"  {n:4d} {fam}")
+    if mended or stale:
+        print(f"\n{len(mended)} cases of open-differences.txt now agree with their peer, "
+              f"{len(stale)} are no longer generated; take them out:")
+        for c in mended:
+            print(f"  {open_keys[c.key]}")
+        for k in stale:
+            print(f"  {open_keys[k]}")
+        print("or rewrite the list: python3 tests/tools/script-corpus/run.py --probe "
+              f"{a.probe} --seed {a.seed} --postman {a.postman} --bruno {a.bruno} --write-open")
     if a.work:
         print(f"\nwork folder: {work}")
-    return 1 if diffs else 0
+    return 1 if diffs or mended or stale else 0
 
 
 if __name__ == "__main__":
