@@ -131,3 +131,80 @@ TEST(LibraryLimits, HugeResultsEndWithARangeError) {
 }
 
 } // namespace
+
+// Members of the emulated libraries as the peers' sandboxes give them, one test script each:
+// the value the library gives, or, for a member the emulation does not carry, a failure that
+// names it (never another function's answer or a wrong value).
+namespace {
+
+struct MemberCase {
+  const char *body;    // the test's body; `out(v)` logs JSON.stringify(v)
+  const char *postman; // "pass | log: ..." or "fail: ..."
+  const char *bruno;   // the same in a Bruno script, where it differs (else nullptr)
+};
+
+std::string result_of(const std::string &body, ScriptSyntax syntax) {
+  const std::string call = syntax == ScriptSyntax::postman ? "pm.test" : "test";
+  const std::string code = call +
+                           "(\"c\", function () { const out = (v) => "
+                           "console.log(JSON.stringify(v)); " +
+                           body + " });";
+  const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
+  if (run.result.test_results.size() != 1)
+    return "rows: " + std::to_string(run.result.test_results.size()) + " " + first_error(run);
+  const auto &row = run.result.test_results[0];
+  std::string text = row.passed ? "pass" : "fail: " + row.error.value_or("");
+  std::string lines;
+  for (const auto &line : run.result.console_lines)
+    lines += (lines.empty() ? "" : " / ") + line;
+  if (!lines.empty())
+    text += " | log: " + lines;
+  return text;
+}
+
+void check(const std::vector<MemberCase> &cases) {
+  for (const MemberCase &c : cases) {
+    EXPECT_EQ(result_of(c.body, ScriptSyntax::postman), c.postman) << c.body;
+    const std::string bruno = c.bruno ? c.bruno : c.postman;
+    // Bruno's runner prints a thrown TypeError's message without its name.
+    std::string want = bruno;
+    if (!c.bruno && want.starts_with("fail: TypeError: "))
+      want = "fail: " + want.substr(17);
+    EXPECT_EQ(result_of(c.body, ScriptSyntax::bruno), want) << c.body << " (Bruno)";
+  }
+}
+
+TEST(LibraryMembers, Moment) {
+  check({
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").valueOf());)",
+       "pass | log: null", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(1e12).valueOf());)",
+       "pass | log: 1000000000000", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").month());)",
+       "pass | log: null", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").year());)",
+       "pass | log: null", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").isLeapYear());)",
+       "pass | log: false", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).year(2024).isLeapYear());)",
+       "pass | log: true", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).format("YYYY").length);)",
+       "pass | log: 4", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).week());)",
+       "fail: TypeError: moment().week() is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).get("hour"));)",
+       "fail: TypeError: moment().get with these arguments is not supported in Selvor's scripts",
+       nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).toString());)",
+       "fail: TypeError: moment().toString() is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.duration(90, "minutes").asHours());)",
+       "fail: TypeError: moment.duration is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.isMoment(moment.utc(0)));)",
+       "fail: TypeError: moment.isMoment is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).fromNow === undefined);)",
+       "fail: TypeError: moment().fromNow as a value is not supported in Selvor's scripts",
+       nullptr},
+  });
+}
+
+} // namespace
