@@ -207,4 +207,23 @@ TEST(LibraryMembers, Moment) {
   });
 }
 
+TEST(LibraryMembers, Lodash) {
+  check({
+      {R"(const _ = require("lodash"); out(_.toArray({ b: 1, a: 2 }));)", "pass | log: [1,2]",
+       nullptr},
+      {R"(const _ = require("lodash"); out(_.toArray("a😀b"));)", "pass | log: [\"a\",\"😀\",\"b\"]",
+       nullptr},
+      {R"(const _ = require("lodash"); out(_.toArray(new Map([["a", 1]]))); out(_.toArray(5));)",
+       "pass | log: [[\"a\",1]] / []", nullptr},
+      {R"(const _ = require("lodash"); out(_.isPlainObject(/ab+c/i)); out(_.isPlainObject({ a: 1 }));)",
+       "pass | log: false / true", nullptr},
+      {R"(const _ = require("lodash"); out(_.isPlainObject(new Date(0))); out(_.isObject(/a/));)",
+       "pass | log: false / true", nullptr},
+      {R"(const _ = require("lodash"); out(_.round(1.005, 2));)",
+       "fail: TypeError: _.round is not supported in Selvor's scripts", nullptr},
+      {R"(const _ = require("lodash"); out(_.values({ a: 1 }));)",
+       "fail: TypeError: _.values is not supported in Selvor's scripts", nullptr},
+  });
+}
+
 } // namespace

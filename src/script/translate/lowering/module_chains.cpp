@@ -97,10 +97,12 @@ std::optional<std::string> lodash(const Segments &chain) {
                         : m == "isNumber" ? "number"
                                           : "boolean") +
            ")";
-  else if ((m == "isObject" || m == "isPlainObject") && need(1))
+  else if (m == "isObject" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"object\")";
-  else if (m == "toArray" && need(1))
-    text = "js_array_from(" + c.args[0] + ")";
+  // Not the object test nor Array.from: a RegExp is no plain object, and an object's values
+  // are its array.
+  else if ((m == "isPlainObject" || m == "toArray") && need(1))
+    text = "lodash_call(" + chain_quoted(m) + ", [" + c.args[0] + "])";
   else if (m == "identity" && need(1))
     text = c.args[0];
   else if (m == "constant" && n == 1)
