@@ -226,4 +226,21 @@ TEST(LibraryMembers, Lodash) {
   });
 }
 
+TEST(LibraryMembers, CryptoJs) {
+  check({
+      // The library reads a text as UTF-16 units: an astral character is two of them.
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.enc.Latin1.parse("😀").toString());)",
+       "pass | log: \"3d00\"", nullptr},
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.enc.Latin1.parse("é\u0100").toString());)",
+       "pass | log: \"e900\"", nullptr},
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.SHA3("abc").toString());)",
+       "fail: TypeError: CryptoJS.SHA3 is not supported in Selvor's scripts", nullptr},
+      {R"(const C = require("crypto-js"); out(C.RIPEMD160("").toString());)",
+       "fail: TypeError: CryptoJS.RIPEMD160 is not supported in Selvor's scripts", nullptr},
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.HmacRIPEMD160("a", "k").toString());)",
+       "fail: Error: CryptoJS.HmacRIPEMD160 is not supported",
+       "fail: CryptoJS.HmacRIPEMD160 is not supported"},
+  });
+}
+
 } // namespace

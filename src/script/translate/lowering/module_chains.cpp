@@ -344,6 +344,10 @@ std::optional<std::string> crypto(const Segments &chain) {
   if (chain.size() < 2)
     return std::nullopt;
   const ChainSegment &first = chain[1];
+  // The library's digests, derivation and ciphers that the emulation has no code for.
+  if (one_of_names(first.name,
+                   {"SHA3", "RIPEMD160", "EvpKDF", "Rabbit", "RabbitLegacy", "RC4", "RC4Drop"}))
+    return unsupported_member("CryptoJS." + first.name);
   std::string text;
   std::size_t next = 2;
   if (first.call && !first.args.empty()) {
