@@ -243,4 +243,20 @@ TEST(LibraryMembers, CryptoJs) {
   });
 }
 
+TEST(LibraryMembers, Buffer) {
+  check({
+      {R"(out(Buffer.from([1, 2, 3, 4]).readInt32LE(0));)",
+       "fail: TypeError: buf.readInt32LE is not supported in Selvor's scripts", nullptr},
+      {R"(const b = Buffer.from("abc"); out(b.indexOf("c"));)",
+       "fail: TypeError: buf.indexOf is not supported in Selvor's scripts", nullptr},
+      {R"(out(Buffer.from([255]).readUInt8(0)); out(Buffer.from("ab").toString("hex"));)",
+       "pass | log: 255 / \"6162\"", nullptr},
+      // A Bruno script's Buffer has Buffer.from only; a Postman script's the whole class.
+      {R"(out(Buffer.byteLength("Äö"));)", "pass | log: 4",
+       "fail: Buffer.byteLength is not supported in Selvor's scripts"},
+      {R"(out(Buffer.isBuffer(Buffer.from("a")));)", "pass | log: true",
+       "fail: Buffer.isBuffer is not supported in Selvor's scripts"},
+  });
+}
+
 } // namespace

@@ -424,6 +424,9 @@ def main():
         if row:
             row.used += 1
             listed.append((c, pr, orr))
+            if c.key in open_keys:
+                # A decision now, not a fault still open: the open list drops it.
+                mended.append(c)
         elif c.key in open_keys:
             still_open.append((c, pr, orr))
         else:
@@ -464,8 +467,9 @@ def main():
         for fam, n in sorted(by_family.items(), key=lambda x: (-x[1], x[0])):
             print(f"  {n:4d} {fam}")
     if mended or stale:
-        print(f"\n{len(mended)} cases of open-differences.txt now agree with their peer, "
-              f"{len(stale)} are no longer generated; take them out:")
+        print(f"\n{len(mended)} cases of open-differences.txt now agree with their peer or "
+              f"are rows of known-differences.md, {len(stale)} are no longer generated; "
+              "take them out:")
         for c in mended:
             print(f"  {open_keys[c.key]}")
         for k in stale:

@@ -115,15 +115,6 @@ std::optional<std::string> lodash(const Segments &chain) {
   return with_tail(*text, chain, 2);
 }
 
-// A library member the emulation does not carry: the script fails naming it, rather than
-// reaching some other function of the same name or giving a wrong value.
-std::string unsupported_member(std::string_view what) {
-  return "({ throw " +
-         quote_script_string("TypeError: " + std::string(what) +
-                             " is not supported in Selvor's scripts") +
-         "; () })";
-}
-
 bool one_of_names(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
