@@ -155,6 +155,12 @@ std::expected<Bytes, Error> parse(std::string_view text, std::string_view name) 
              (text[i + 3] & 0x3f);
         n = 4;
       }
+      // A character beyond U+FFFF is two UTF-16 units in the library, one byte each.
+      if (cp > 0xffff) {
+        cp -= 0x10000;
+        out.push_back(static_cast<std::uint8_t>((0xd800 + (cp >> 10)) & 0xff));
+        cp = 0xdc00 + (cp & 0x3ff);
+      }
       out.push_back(static_cast<std::uint8_t>(cp & 0xff));
       i += n;
     }

@@ -1,6 +1,9 @@
 // Further lodash functions the translation sends through lodash_call (chunk, pick, merge...).
 #include "base/try.h"
+#include "script/js/js_date_tag.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/lodash/lodash_support.h"
 #include "script/run/value_text.h"
@@ -207,12 +210,63 @@ JsResult defaults(const LodashCall &c) {
   return out;
 }
 
+// An object literal's map: not a RegExp, a Date, a Map or Set, nor an instance of a class.
+bool plain_object(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (!v.is(Kind::map) || is_js_date(v) || is_js_collection(v))
+    return false;
+  const ScriptMap &m = v.as_map();
+  return !m.find("__js_type") && !m.find("__js_proto") && !m.find("__js_iterator") &&
+         !m.find("__js_generator");
+}
+
+JsResult is_plain_object(const LodashCall &c) { return Dynamic::from_bool(plain_object(c.at(0))); }
+
+// _.toArray: an array copied, a text's characters (whole code points), what a Map, a Set or an
+// iterator yields, an object's values; nothing for anything else.
+JsResult to_array(const LodashCall &c) {
+  const Dynamic &v = read_through(c.at(0));
+  if (const Array *a = array_of(v)) {
+    Array out;
+    for (const Dynamic &e : *a)
+      out.push_back(read_through(e).clone());
+    return objects_array(std::move(out));
+  }
+  if (v.is_string()) {
+    Array out;
+    const std::string_view text = v.as_string().view();
+    for (std::size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      out.push_back(Dynamic::from_text(std::string(text.substr(i, n))));
+      i += n;
+    }
+    return objects_array(std::move(out));
+  }
+  if (!v.is(Kind::map) || is_js_date(v) || is_js_null(v))
+    return objects_array({});
+  if (is_js_collection(v) || v.as_map().find("__js_iterator") ||
+      v.as_map().find("__js_generator")) {
+    Dynamic walked = v.clone();
+    auto items = SELVOR_TRY(js_iterate_to_array(c.ctx, walked));
+    return objects_array(std::move(items));
+  }
+  return objects_array(collection_values(v));
+}
+
 const LodashEntry lodash_objects_entries[] = {
-    {"chunk", chunk},         {"compact", compact},
-    {"flatten", flatten},     {"flattenDeep", flatten_deep},
-    {"uniq", uniq},           {"pick", pick},
-    {"omit", omit},           {"merge", merge},
-    {"isEqual", is_equal_fn}, {"cloneDeep", clone_deep},
+    {"isPlainObject", is_plain_object},
+    {"toArray", to_array},
+    {"chunk", chunk},
+    {"compact", compact},
+    {"flatten", flatten},
+    {"flattenDeep", flatten_deep},
+    {"uniq", uniq},
+    {"pick", pick},
+    {"omit", omit},
+    {"merge", merge},
+    {"isEqual", is_equal_fn},
+    {"cloneDeep", clone_deep},
     {"defaults", defaults},
 };
 

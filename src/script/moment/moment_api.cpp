@@ -107,6 +107,9 @@ NativeResult f_moment_diff(const CallContext &, CallArgs a) {
 NativeResult f_moment_get(const CallContext &, CallArgs a) {
   auto t = dates::break_down(a[0]->as_int());
   const std::string_view name = a[1]->as_string().view();
+  // moment asks whether the invalid date's year (NaN) is a leap year: it is not.
+  if (!t && name == "isLeapYear")
+    return Dynamic::from_bool(false);
   if (!t)
     return Dynamic::from_float(NAN);
   if (name == "day" || name == "weekday")
@@ -187,6 +190,9 @@ NativeResult f_moment_component(const CallContext &, CallArgs a) {
   std::int64_t answer = 0;
   const std::int64_t t =
       component(a[0]->as_int(), a[1]->as_string().view(), arg(a, 2), read, answer);
+  // The invalid date reads NaN from every getter, as a Date does.
+  if (read && !dates::break_down(a[0]->as_int()))
+    return Dynamic::from_float(NAN);
   return integer(read ? answer : t);
 }
 
@@ -649,7 +655,7 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"moment_add", f_moment_add, P, 4, {I, A, A, I}, I},
     {"moment_diff", f_moment_diff, P, 4, {I, I, A, A}},
     {"moment_get", f_moment_get, P, 2, {I, S}},
-    {"moment_component", f_moment_component, P, 3, {I, S, A}, I},
+    {"moment_component", f_moment_component, P, 3, {I, S, A}},
     {"moment_compare", f_moment_compare, P, 4, {I, S, I, A}, T::boolean},
     {"moment_between", f_moment_between, P, 4, {I, I, I, A}, T::boolean},
     {"moment_start_of", f_moment_start_of, P, 2, {I, A}, I},

@@ -131,3 +131,132 @@ TEST(LibraryLimits, HugeResultsEndWithARangeError) {
 }
 
 } // namespace
+
+// Members of the emulated libraries as the peers' sandboxes give them, one test script each:
+// the value the library gives, or, for a member the emulation does not carry, a failure that
+// names it (never another function's answer or a wrong value).
+namespace {
+
+struct MemberCase {
+  const char *body;    // the test's body; `out(v)` logs JSON.stringify(v)
+  const char *postman; // "pass | log: ..." or "fail: ..."
+  const char *bruno;   // the same in a Bruno script, where it differs (else nullptr)
+};
+
+std::string result_of(const std::string &body, ScriptSyntax syntax) {
+  const std::string call = syntax == ScriptSyntax::postman ? "pm.test" : "test";
+  const std::string code = call +
+                           "(\"c\", function () { const out = (v) => "
+                           "console.log(JSON.stringify(v)); " +
+                           body + " });";
+  const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
+  if (run.result.test_results.size() != 1)
+    return "rows: " + std::to_string(run.result.test_results.size()) + " " + first_error(run);
+  const auto &row = run.result.test_results[0];
+  std::string text = row.passed ? "pass" : "fail: " + row.error.value_or("");
+  std::string lines;
+  for (const auto &line : run.result.console_lines)
+    lines += (lines.empty() ? "" : " / ") + line;
+  if (!lines.empty())
+    text += " | log: " + lines;
+  return text;
+}
+
+void check(const std::vector<MemberCase> &cases) {
+  for (const MemberCase &c : cases) {
+    EXPECT_EQ(result_of(c.body, ScriptSyntax::postman), c.postman) << c.body;
+    const std::string bruno = c.bruno ? c.bruno : c.postman;
+    // Bruno's runner prints a thrown TypeError's message without its name.
+    std::string want = bruno;
+    if (!c.bruno && want.starts_with("fail: TypeError: "))
+      want = "fail: " + want.substr(17);
+    EXPECT_EQ(result_of(c.body, ScriptSyntax::bruno), want) << c.body << " (Bruno)";
+  }
+}
+
+TEST(LibraryMembers, Moment) {
+  check({
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").valueOf());)",
+       "pass | log: null", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(1e12).valueOf());)",
+       "pass | log: 1000000000000", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").month());)",
+       "pass | log: null", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").year());)",
+       "pass | log: null", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").isLeapYear());)",
+       "pass | log: false", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).year(2024).isLeapYear());)",
+       "pass | log: true", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).format("YYYY").length);)",
+       "pass | log: 4", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).week());)",
+       "fail: TypeError: moment().week() is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).get("hour"));)",
+       "fail: TypeError: moment().get with these arguments is not supported in Selvor's scripts",
+       nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).toString());)",
+       "fail: TypeError: moment().toString() is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.duration(90, "minutes").asHours());)",
+       "fail: TypeError: moment.duration is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.isMoment(moment.utc(0)));)",
+       "fail: TypeError: moment.isMoment is not supported in Selvor's scripts", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc(0).fromNow === undefined);)",
+       "fail: TypeError: moment().fromNow as a value is not supported in Selvor's scripts",
+       nullptr},
+  });
+}
+
+TEST(LibraryMembers, Lodash) {
+  check({
+      {R"(const _ = require("lodash"); out(_.toArray({ b: 1, a: 2 }));)", "pass | log: [1,2]",
+       nullptr},
+      {R"(const _ = require("lodash"); out(_.toArray("a😀b"));)", "pass | log: [\"a\",\"😀\",\"b\"]",
+       nullptr},
+      {R"(const _ = require("lodash"); out(_.toArray(new Map([["a", 1]]))); out(_.toArray(5));)",
+       "pass | log: [[\"a\",1]] / []", nullptr},
+      {R"(const _ = require("lodash"); out(_.isPlainObject(/ab+c/i)); out(_.isPlainObject({ a: 1 }));)",
+       "pass | log: false / true", nullptr},
+      {R"(const _ = require("lodash"); out(_.isPlainObject(new Date(0))); out(_.isObject(/a/));)",
+       "pass | log: false / true", nullptr},
+      {R"(const _ = require("lodash"); out(_.round(1.005, 2));)",
+       "fail: TypeError: _.round is not supported in Selvor's scripts", nullptr},
+      {R"(const _ = require("lodash"); out(_.values({ a: 1 }));)",
+       "fail: TypeError: _.values is not supported in Selvor's scripts", nullptr},
+  });
+}
+
+TEST(LibraryMembers, CryptoJs) {
+  check({
+      // The library reads a text as UTF-16 units: an astral character is two of them.
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.enc.Latin1.parse("😀").toString());)",
+       "pass | log: \"3d00\"", nullptr},
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.enc.Latin1.parse("é\u0100").toString());)",
+       "pass | log: \"e900\"", nullptr},
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.SHA3("abc").toString());)",
+       "fail: TypeError: CryptoJS.SHA3 is not supported in Selvor's scripts", nullptr},
+      {R"(const C = require("crypto-js"); out(C.RIPEMD160("").toString());)",
+       "fail: TypeError: CryptoJS.RIPEMD160 is not supported in Selvor's scripts", nullptr},
+      {R"(const CryptoJS = require("crypto-js"); out(CryptoJS.HmacRIPEMD160("a", "k").toString());)",
+       "fail: Error: CryptoJS.HmacRIPEMD160 is not supported",
+       "fail: CryptoJS.HmacRIPEMD160 is not supported"},
+  });
+}
+
+TEST(LibraryMembers, Buffer) {
+  check({
+      {R"(out(Buffer.from([1, 2, 3, 4]).readInt32LE(0));)",
+       "fail: TypeError: buf.readInt32LE is not supported in Selvor's scripts", nullptr},
+      {R"(const b = Buffer.from("abc"); out(b.indexOf("c"));)",
+       "fail: TypeError: buf.indexOf is not supported in Selvor's scripts", nullptr},
+      {R"(out(Buffer.from([255]).readUInt8(0)); out(Buffer.from("ab").toString("hex"));)",
+       "pass | log: 255 / \"6162\"", nullptr},
+      // A Bruno script's Buffer has Buffer.from only; a Postman script's the whole class.
+      {R"(out(Buffer.byteLength("Äö"));)", "pass | log: 4",
+       "fail: Buffer.byteLength is not supported in Selvor's scripts"},
+      {R"(out(Buffer.isBuffer(Buffer.from("a")));)", "pass | log: true",
+       "fail: Buffer.isBuffer is not supported in Selvor's scripts"},
+  });
+}
+
+} // namespace

@@ -135,6 +135,24 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
   return std::nullopt;
 }
 
+// Node's Buffer instance methods the emulated Buffer lacks (it has toString, toJSON, equals,
+// slice, subarray, fill and readUInt8).
+bool node_buffer_method_missing(std::string_view m) {
+  if (m == "readUInt8")
+    return false;
+  for (std::string_view verb : {"read", "write"}) {
+    if (!m.starts_with(verb))
+      continue;
+    const std::string_view rest = m.substr(verb.size());
+    for (std::string_view kind :
+         {"Int", "UInt", "Uint", "Float", "Double", "BigInt", "BigUInt", "BigUint"})
+      if (rest.starts_with(kind))
+        return true;
+  }
+  return one_of(m, {"write", "indexOf", "lastIndexOf", "includes", "compare", "copy", "swap16",
+                    "swap32", "swap64", "toLocaleString"});
+}
+
 std::optional<std::string> static_object_call(LoweringContext &ctx, const CallParts &c) {
   const std::string &object = c.path[0];
   const std::string &m = c.path[1];
@@ -149,6 +167,11 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     return lower_send_request(ctx, *c.node_id, c.lowered);
   if (object == "Buffer" && m == "from" && n >= 1)
     return "buffer_from(" + c.lowered[0] + ", " + arg_or(c, 1, "\"utf8\"") + ")";
+  // A Bruno script's Buffer is Buffer.from's bytes and nothing more.
+  if (object == "Buffer" && !ctx.postman_mode &&
+      one_of(m, {"alloc", "allocUnsafe", "allocUnsafeSlow", "byteLength", "compare", "concat",
+                 "isBuffer", "isEncoding", "of", "copyBytesFrom"}))
+    return unsupported_member("Buffer." + m);
   if (object == "String" && m == "fromCharCode")
     return "js_string_from_char_code([" + args + "])";
   if (object == "Promise") {
@@ -278,6 +301,11 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if (n == 2 && (m == "append" || m == "set"))
       return "url_params_" + m + "(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
   }
+  // Node's Buffer methods beyond the ones the emulated Buffer has.
+  // (A receiver of Buffer itself is the class: Buffer.compare is its own.)
+  if ((tag == "Buffer" || (object_path.size() > 1 && object_path[0] == "Buffer")) &&
+      node_buffer_method_missing(m))
+    return unsupported_member("buf." + m);
   // toString with a range is the Buffer's own method.
   if (tag == "Buffer" && m == "toString" && n <= 1)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";

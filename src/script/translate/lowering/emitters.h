@@ -34,6 +34,9 @@ std::string indentation(std::uint32_t level);
 
 // Names and literals.
 std::string quote_script_string(std::string_view text);
+// An expression that fails the script naming a library member the emulation does not carry,
+// rather than reaching some other function of that name or giving a wrong value.
+std::string unsupported_member(std::string_view what);
 std::string script_identifier(std::string_view name);
 // "." + name, or the index form for names Scrivel cannot take after a dot.
 std::string member_suffix(std::string_view name);

@@ -97,10 +97,12 @@ std::optional<std::string> lodash(const Segments &chain) {
                         : m == "isNumber" ? "number"
                                           : "boolean") +
            ")";
-  else if ((m == "isObject" || m == "isPlainObject") && need(1))
+  else if (m == "isObject" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"object\")";
-  else if (m == "toArray" && need(1))
-    text = "js_array_from(" + c.args[0] + ")";
+  // Not the object test nor Array.from: a RegExp is no plain object, and an object's values
+  // are its array.
+  else if ((m == "isPlainObject" || m == "toArray") && need(1))
+    text = "lodash_call(" + chain_quoted(m) + ", [" + c.args[0] + "])";
   else if (m == "identity" && need(1))
     text = c.args[0];
   else if (m == "constant" && n == 1)
@@ -113,7 +115,128 @@ std::optional<std::string> lodash(const Segments &chain) {
   return with_tail(*text, chain, 2);
 }
 
+bool one_of_names(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// moment's own functions and members that the chain below does not take; any other name
+// (a text's `length`, an array's `join`) is left to the lowering of what the chain gives.
+bool moment_module_member(std::string_view n) {
+  return one_of_names(n, {"duration",
+                          "max",
+                          "min",
+                          "isMoment",
+                          "isDate",
+                          "isDuration",
+                          "invalid",
+                          "parseZone",
+                          "updateLocale",
+                          "defineLocale",
+                          "localeData",
+                          "locales",
+                          "normalizeUnits",
+                          "relativeTimeThreshold",
+                          "relativeTimeRounding",
+                          "tz",
+                          "now",
+                          "fn",
+                          "version",
+                          "ISO_8601",
+                          "RFC_2822"});
+}
+
+bool moment_instance_member(std::string_view n) {
+  return one_of_names(n, {"utc",
+                          "local",
+                          "clone",
+                          "toDate",
+                          "valueOf",
+                          "startOfDay",
+                          "day",
+                          "days",
+                          "weekday",
+                          "isoWeek",
+                          "isoWeeks",
+                          "quarter",
+                          "quarters",
+                          "dayOfYear",
+                          "isoWeekday",
+                          "isLeapYear",
+                          "daysInMonth",
+                          "year",
+                          "month",
+                          "date",
+                          "dates",
+                          "hour",
+                          "minute",
+                          "second",
+                          "millisecond",
+                          "years",
+                          "months",
+                          "hours",
+                          "minutes",
+                          "seconds",
+                          "milliseconds",
+                          "add",
+                          "subtract",
+                          "diff",
+                          "from",
+                          "to",
+                          "fromNow",
+                          "toNow",
+                          "isBefore",
+                          "isAfter",
+                          "isSame",
+                          "isSameOrAfter",
+                          "isSameOrBefore",
+                          "isBetween",
+                          "startOf",
+                          "endOf",
+                          "format",
+                          "toISOString",
+                          "toJSON",
+                          "isValid",
+                          "unix",
+                          "calendar",
+                          "get",
+                          "set",
+                          "week",
+                          "weeks",
+                          "weekYear",
+                          "isoWeekYear",
+                          "weeksInYear",
+                          "weeksInWeekYear",
+                          "isoWeeksInYear",
+                          "isoWeeksInISOWeekYear",
+                          "toArray",
+                          "toObject",
+                          "toString",
+                          "utcOffset",
+                          "zone",
+                          "locale",
+                          "localeData",
+                          "lang",
+                          "max",
+                          "min",
+                          "isDST",
+                          "isUTC",
+                          "isUtc",
+                          "isLocal",
+                          "isUtcOffset",
+                          "parseZone",
+                          "invalidAt",
+                          "parsingFlags",
+                          "creationData",
+                          "inspect",
+                          "zoneAbbr",
+                          "zoneName",
+                          "hasAlignedHourOffset",
+                          "isDSTShifted"});
+}
+
 std::optional<std::string> moment(const Segments &chain) {
+  if (chain.size() >= 2 && moment_module_member(chain[1].name))
+    return unsupported_member("moment." + chain[1].name);
   if (chain.size() < 2 || !chain[1].call)
     return std::nullopt;
   const ChainSegment &c = chain[1];
@@ -140,11 +263,17 @@ std::optional<std::string> moment(const Segments &chain) {
   for (std::size_t i = 2; i < chain.size(); ++i) {
     const ChainSegment &s = chain[i];
     const std::string &m = s.name;
+    // A moment's member read without a call is a function the emulation has no value for.
+    if (!s.call && moment_instance_member(m))
+      return unsupported_member("moment()." + m + " as a value");
     if (!s.call || m.size() < 2 || m.size() > 14)
       return std::nullopt;
     const std::size_t count = s.args.size();
     auto from = [](const std::string &a) { return "moment_from(" + a + ")"; };
-    if (in(m, {"utc", "local", "clone", "toDate", "valueOf", "startOfDay"})) {
+    if (m == "valueOf" && count == 0) {
+      // Not the moment itself: the invalid date's mark is no number, valueOf gives NaN for it.
+      b = fmt::format("valueOf({})", b);
+    } else if (in(m, {"utc", "local", "clone", "toDate", "startOfDay"})) {
       if (count != 0)
         return std::nullopt;
     } else if (in(m, {"day", "weekday", "isoWeek", "quarter", "dayOfYear", "isoWeekday",
@@ -192,6 +321,9 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("(({}) / 1000)", b);
     } else if (m == "calendar") {
       b += fmt::format(".calendar({})", arg(s, 0));
+    } else if (moment_instance_member(m)) {
+      return unsupported_member(
+          fmt::format("moment().{}{}", m, count ? " with these arguments" : "()"));
     } else {
       return std::nullopt;
     }
@@ -203,6 +335,10 @@ std::optional<std::string> crypto(const Segments &chain) {
   if (chain.size() < 2)
     return std::nullopt;
   const ChainSegment &first = chain[1];
+  // The library's digests, derivation and ciphers that the emulation has no code for.
+  if (one_of_names(first.name,
+                   {"SHA3", "RIPEMD160", "EvpKDF", "Rabbit", "RabbitLegacy", "RC4", "RC4Drop"}))
+    return unsupported_member("CryptoJS." + first.name);
   std::string text;
   std::size_t next = 2;
   if (first.call && !first.args.empty()) {

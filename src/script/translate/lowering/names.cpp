@@ -63,6 +63,13 @@ std::string encode_identifier(std::string_view name) {
 
 } // namespace
 
+std::string unsupported_member(std::string_view what) {
+  return "({ throw " +
+         quote_script_string("TypeError: " + std::string(what) +
+                             " is not supported in Selvor's scripts") +
+         "; () })";
+}
+
 std::string quote_script_string(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
