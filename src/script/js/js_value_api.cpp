@@ -39,6 +39,7 @@ using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
 using native_flags::M;
 using native_flags::P;
+using native_flags::V;
 
 NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 NativeResult boolean(bool b) { return Dynamic::from_bool(b); }
@@ -57,6 +58,91 @@ NativeResult f_typeof(const CallContext &, CallArgs a) {
 }
 // String(x) as the translation emits it: undefined is "undefined", as JavaScript writes it.
 NativeResult f_string(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
+
+// Number.prototype.toString(radix), as V8 writes it: the fraction's digits only as far as
+// the double's precision, rounded to even.
+std::string number_in_radix(double value, int radix) {
+  static constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  if (std::isnan(value))
+    return "NaN";
+  if (std::isinf(value))
+    return value < 0 ? "-Infinity" : "Infinity";
+  const bool negative = value < 0;
+  if (negative)
+    value = -value;
+  double integer = std::floor(value);
+  double fraction = value - integer;
+  double delta =
+      std::max(0.5 * (std::nextafter(value, INFINITY) - value), std::nextafter(0.0, 1.0));
+  std::string frac;
+  if (fraction >= delta) {
+    do {
+      fraction *= radix;
+      delta *= radix;
+      const int digit = static_cast<int>(fraction);
+      frac += digits[static_cast<std::size_t>(digit)];
+      fraction -= digit;
+      if ((fraction > 0.5 || (fraction == 0.5 && (digit & 1))) && fraction + delta > 1) {
+        // Round up, carrying through the digits written.
+        while (true) {
+          if (frac.empty()) {
+            integer += 1;
+            break;
+          }
+          const char c = frac.back();
+          frac.pop_back();
+          const int d = c > '9' ? c - 'a' + 10 : c - '0';
+          if (d + 1 < radix) {
+            frac += digits[static_cast<std::size_t>(d) + 1];
+            break;
+          }
+        }
+        break;
+      }
+    } while (fraction >= delta);
+  }
+  std::string whole;
+  while (std::ilogb(integer / radix) > 52) {
+    integer /= radix;
+    whole += '0';
+  }
+  do {
+    const double remainder = std::fmod(integer, radix);
+    whole += digits[static_cast<std::size_t>(remainder)];
+    integer = (integer - remainder) / radix;
+  } while (integer > 0);
+  if (negative)
+    whole += '-';
+  std::reverse(whole.begin(), whole.end());
+  return frac.empty() ? whole : whole + "." + frac;
+}
+
+// x.toString() and x.toString(radix) as JavaScript answers them for numbers, arrays and
+// objects (an object's own toString is called); Postman objects, Buffers and the rest keep
+// their own to_string.
+NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if ((v.is_int() || v.is_float()) && v.tag() != js_date_tag) {
+    const double x = numeric_value(v);
+    if (a.size() < 2 || read_through(*a[1]).is_unit())
+      return text(js_number_to_string(x));
+    const double r = std::trunc(js_number_of(*a[1]));
+    if (!(r >= 2 && r <= 36))
+      return std::unexpected(
+          js_error("RangeError: toString() radix argument must be between 2 and 36"));
+    return text(r == 10 ? js_number_to_string(x) : number_in_radix(x, static_cast<int>(r)));
+  }
+  if (a.size() == 1 && !is_js_null(v) && (v.is(Kind::array) || v.is(Kind::map))) {
+    if (const ScriptMap *m = map_of(v))
+      if (auto f = map_fn(*m, "toString")) {
+        Dynamic self = v.clone();
+        return call_with_this(ctx, *f, &self, {});
+      }
+    if (!v.is(Kind::map) || !v.as_map().find("__js_type"))
+      return text(js_string_of(v));
+  }
+  return ctx.call_by_name("to_string", a);
+}
 NativeResult f_length(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (v.is_unit() || is_js_null(v)) {
@@ -517,6 +603,8 @@ const scrivel::NativeFnDesc value_table[] = {
     {"to_json", f_to_json_container, P, 1, {T::array}},
     {"to_json", f_to_json_spaced, P, 3, {T::any, T::any, T::any}},
     {"js_string", f_string, P, 1, {T::any}, T::string},
+    {"js_to_string", f_js_to_string, V, 1, {T::any}},
+    {"js_to_string", f_js_to_string, V, 2, {T::any, T::any}},
     {"js_length", f_length, M | P, 1, {T::any}},
     {"js_div", f_div, P, 2, {T::any, T::any}},
     {"js_mod", f_mod, P, 2, {T::any, T::any}},

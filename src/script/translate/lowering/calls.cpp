@@ -336,9 +336,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return "format(js_number(" + r + "))";
   if (m == "reduce" && n == 1)
     return "js_reduce(" + r + ", " + c.lowered[0] + ")";
-  // A number's own text ((-0).toString() is "0"), where Scrivel's to_string writes 0.0.
-  if (m == "toString" && n == 0 && is_number_expression(ctx, object_id))
-    return "js_string(" + r + ")";
+  // JavaScript's toString: a number's own text ((-0).toString() is "0", 5.0 is "5") and
+  // radix, an array's items joined, an object's own toString.
+  if (m == "toString" && n <= 1 && (object_path.empty() || object_path[0] != "Buffer"))
+    return "js_to_string(" + r + (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {

@@ -178,6 +178,7 @@ constexpr std::string_view kFunctions[] = {
     "js_string_match_or_null",
     "js_string_pad_start",
     "js_string_repeat",
+    "js_to_string",
     "js_truthy",
     "js_type_is",
     "js_type_of",
