@@ -334,6 +334,17 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // a number.
   if (m == "format" && n == 0 && is_number_expression(ctx, object_id))
     return "format(js_number(" + r + "))";
+  // map(Number), filter(Boolean), map(String): the built-in conversion as the callback.
+  if (n == 1 && one_of(m, {"map", "filter", "find", "some"}) &&
+      ctx.node(c.args[0]).kind == JsKind::Identifier && !local(ctx, ctx.node(c.args[0]).text)) {
+    const std::string &f = ctx.node(c.args[0]).text;
+    const std::string_view body = f == "Number"    ? "js_number(x)"
+                                  : f == "String"  ? "js_string(x)"
+                                  : f == "Boolean" ? "js_truthy(x)"
+                                                   : "";
+    if (!body.empty())
+      return r + member_suffix(renamed_method(m)) + "(|x| " + std::string(body) + ")";
+  }
   if (m == "reduce" && n == 1)
     return "js_reduce(" + r + ", " + c.lowered[0] + ")";
   // JavaScript's toString: a number's own text ((-0).toString() is "0", 5.0 is "5") and
