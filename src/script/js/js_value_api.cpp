@@ -1,4 +1,5 @@
 // The JavaScript value, operator and JSON functions the translation calls.
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
@@ -316,6 +317,46 @@ NativeResult f_parse_json_value(const CallContext &ctx, CallArgs a) {
   return parse_json_text(ctx, js_string_of(*a[0]));
 }
 
+// JSON.parse's reviver: each property from the innermost out, called with its holder as
+// this, the key and the value; undefined removes the property (an element becomes undefined).
+NativeResult revive(const CallContext &ctx, const scrivel::FnPtr &reviver, Dynamic &holder,
+                    const std::string &key, Dynamic value) {
+  if (value.is(Kind::array)) {
+    for (std::size_t i = 0; i < value.as_array().size(); ++i) {
+      Dynamic element = value.as_array()[i].clone();
+      Dynamic r = SELVOR_TRY(revive(ctx, reviver, value, std::to_string(i), std::move(element)));
+      if (i < value.as_array().size())
+        value.as_array()[i] = std::move(r);
+    }
+  } else if (value.is(Kind::map) && !is_js_null(value)) {
+    for (const std::string &k : js_ordered_keys(value.as_map())) {
+      const Dynamic *member = value.as_map().find(k);
+      if (!member)
+        continue;
+      Dynamic r = SELVOR_TRY(revive(ctx, reviver, value, k, member->clone()));
+      if (read_through(r).is_unit())
+        value.as_map().remove(k);
+      else
+        value.as_map().set(scrivel::ImmutableString(k), std::move(r));
+    }
+  }
+  std::vector<Dynamic> args;
+  args.push_back(Dynamic::from_text(key));
+  args.push_back(std::move(value));
+  return call_with_this(ctx, reviver, &holder, std::move(args));
+}
+
+NativeResult f_json_parse_revive(const CallContext &ctx, CallArgs a) {
+  Dynamic parsed = SELVOR_TRY(parse_json_text(ctx, js_string_of(*a[0])));
+  const Dynamic &reviver = read_through(*a[1]);
+  if (!reviver.is(Kind::fn_ptr))
+    return parsed;
+  ScriptMap root;
+  root.set("", parsed.clone());
+  Dynamic holder = Dynamic::from_map(std::move(root));
+  return revive(ctx, reviver.as_fn_ptr(), holder, "", std::move(parsed));
+}
+
 NativeResult f_strict_eq(const CallContext &, CallArgs a) {
   return boolean(js_strict_equal(*a[0], *a[1]));
 }
@@ -598,6 +639,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
     {"parse_json", f_parse_json, 0, 1, {T::string}},
     {"parse_json", f_parse_json_value, 0, 1, {T::any}},
+    {"js_json_parse_revive", f_json_parse_revive, V, 2, {T::any, T::any}},
     {"to_json", f_to_json, P, 1, {T::any}},
     {"to_json", f_to_json_container, P, 1, {T::map}},
     {"to_json", f_to_json_container, P, 1, {T::array}},

@@ -171,6 +171,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
       return "to_json(" + args + ")";
     if (m == "parse" && n == 1)
       return "parse_json(" + c.lowered[0] + ")";
+    if (m == "parse" && n == 2)
+      return "js_json_parse_revive(" + c.lowered[0] + ", " + c.lowered[1] + ")";
   }
   if (object == "Date") {
     if (m == "parse" && n == 1)

@@ -126,6 +126,7 @@ constexpr std::string_view kFunctions[] = {
     "js_instanceof",
     "js_iter",
     "js_join",
+    "js_json_parse_revive",
     "js_length",
     "js_loose_eq",
     "js_map_from",
