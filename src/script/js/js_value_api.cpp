@@ -1,4 +1,5 @@
 // The JavaScript value, operator and JSON functions the translation calls.
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
@@ -39,6 +40,7 @@ using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
 using native_flags::M;
 using native_flags::P;
+using native_flags::V;
 
 NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 NativeResult boolean(bool b) { return Dynamic::from_bool(b); }
@@ -57,6 +59,91 @@ NativeResult f_typeof(const CallContext &, CallArgs a) {
 }
 // String(x) as the translation emits it: undefined is "undefined", as JavaScript writes it.
 NativeResult f_string(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
+
+// Number.prototype.toString(radix), as V8 writes it: the fraction's digits only as far as
+// the double's precision, rounded to even.
+std::string number_in_radix(double value, int radix) {
+  static constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  if (std::isnan(value))
+    return "NaN";
+  if (std::isinf(value))
+    return value < 0 ? "-Infinity" : "Infinity";
+  const bool negative = value < 0;
+  if (negative)
+    value = -value;
+  double integer = std::floor(value);
+  double fraction = value - integer;
+  double delta =
+      std::max(0.5 * (std::nextafter(value, INFINITY) - value), std::nextafter(0.0, 1.0));
+  std::string frac;
+  if (fraction >= delta) {
+    do {
+      fraction *= radix;
+      delta *= radix;
+      const int digit = static_cast<int>(fraction);
+      frac += digits[static_cast<std::size_t>(digit)];
+      fraction -= digit;
+      if ((fraction > 0.5 || (fraction == 0.5 && (digit & 1))) && fraction + delta > 1) {
+        // Round up, carrying through the digits written.
+        while (true) {
+          if (frac.empty()) {
+            integer += 1;
+            break;
+          }
+          const char c = frac.back();
+          frac.pop_back();
+          const int d = c > '9' ? c - 'a' + 10 : c - '0';
+          if (d + 1 < radix) {
+            frac += digits[static_cast<std::size_t>(d) + 1];
+            break;
+          }
+        }
+        break;
+      }
+    } while (fraction >= delta);
+  }
+  std::string whole;
+  while (std::ilogb(integer / radix) > 52) {
+    integer /= radix;
+    whole += '0';
+  }
+  do {
+    const double remainder = std::fmod(integer, radix);
+    whole += digits[static_cast<std::size_t>(remainder)];
+    integer = (integer - remainder) / radix;
+  } while (integer > 0);
+  if (negative)
+    whole += '-';
+  std::reverse(whole.begin(), whole.end());
+  return frac.empty() ? whole : whole + "." + frac;
+}
+
+// x.toString() and x.toString(radix) as JavaScript answers them for numbers, arrays and
+// objects (an object's own toString is called); Postman objects, Buffers and the rest keep
+// their own to_string.
+NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if ((v.is_int() || v.is_float()) && v.tag() != js_date_tag) {
+    const double x = numeric_value(v);
+    if (a.size() < 2 || read_through(*a[1]).is_unit())
+      return text(js_number_to_string(x));
+    const double r = std::trunc(js_number_of(*a[1]));
+    if (!(r >= 2 && r <= 36))
+      return std::unexpected(
+          js_error("RangeError: toString() radix argument must be between 2 and 36"));
+    return text(r == 10 ? js_number_to_string(x) : number_in_radix(x, static_cast<int>(r)));
+  }
+  if (a.size() == 1 && !is_js_null(v) && (v.is(Kind::array) || v.is(Kind::map))) {
+    if (const ScriptMap *m = map_of(v))
+      if (auto f = map_fn(*m, "toString")) {
+        Dynamic self = v.clone();
+        return call_with_this(ctx, *f, &self, {});
+      }
+    if (!v.is(Kind::map) || !v.as_map().find("__js_type"))
+      return text(js_string_of(v));
+  }
+  return ctx.call_by_name("to_string", a);
+}
 NativeResult f_length(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (v.is_unit() || is_js_null(v)) {
@@ -228,6 +315,46 @@ NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
 // JSON.parse reads any other value as its text: undefined is the text "undefined".
 NativeResult f_parse_json_value(const CallContext &ctx, CallArgs a) {
   return parse_json_text(ctx, js_string_of(*a[0]));
+}
+
+// JSON.parse's reviver: each property from the innermost out, called with its holder as
+// this, the key and the value; undefined removes the property (an element becomes undefined).
+NativeResult revive(const CallContext &ctx, const scrivel::FnPtr &reviver, Dynamic &holder,
+                    const std::string &key, Dynamic value) {
+  if (value.is(Kind::array)) {
+    for (std::size_t i = 0; i < value.as_array().size(); ++i) {
+      Dynamic element = value.as_array()[i].clone();
+      Dynamic r = SELVOR_TRY(revive(ctx, reviver, value, std::to_string(i), std::move(element)));
+      if (i < value.as_array().size())
+        value.as_array()[i] = std::move(r);
+    }
+  } else if (value.is(Kind::map) && !is_js_null(value)) {
+    for (const std::string &k : js_ordered_keys(value.as_map())) {
+      const Dynamic *member = value.as_map().find(k);
+      if (!member)
+        continue;
+      Dynamic r = SELVOR_TRY(revive(ctx, reviver, value, k, member->clone()));
+      if (read_through(r).is_unit())
+        value.as_map().remove(k);
+      else
+        value.as_map().set(scrivel::ImmutableString(k), std::move(r));
+    }
+  }
+  std::vector<Dynamic> args;
+  args.push_back(Dynamic::from_text(key));
+  args.push_back(std::move(value));
+  return call_with_this(ctx, reviver, &holder, std::move(args));
+}
+
+NativeResult f_json_parse_revive(const CallContext &ctx, CallArgs a) {
+  Dynamic parsed = SELVOR_TRY(parse_json_text(ctx, js_string_of(*a[0])));
+  const Dynamic &reviver = read_through(*a[1]);
+  if (!reviver.is(Kind::fn_ptr))
+    return parsed;
+  ScriptMap root;
+  root.set("", parsed.clone());
+  Dynamic holder = Dynamic::from_map(std::move(root));
+  return revive(ctx, reviver.as_fn_ptr(), holder, "", std::move(parsed));
 }
 
 NativeResult f_strict_eq(const CallContext &, CallArgs a) {
@@ -512,11 +639,14 @@ const scrivel::NativeFnDesc value_table[] = {
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
     {"parse_json", f_parse_json, 0, 1, {T::string}},
     {"parse_json", f_parse_json_value, 0, 1, {T::any}},
+    {"js_json_parse_revive", f_json_parse_revive, V, 2, {T::any, T::any}},
     {"to_json", f_to_json, P, 1, {T::any}},
     {"to_json", f_to_json_container, P, 1, {T::map}},
     {"to_json", f_to_json_container, P, 1, {T::array}},
     {"to_json", f_to_json_spaced, P, 3, {T::any, T::any, T::any}},
     {"js_string", f_string, P, 1, {T::any}, T::string},
+    {"js_to_string", f_js_to_string, V, 1, {T::any}},
+    {"js_to_string", f_js_to_string, V, 2, {T::any, T::any}},
     {"js_length", f_length, M | P, 1, {T::any}},
     {"js_div", f_div, P, 2, {T::any, T::any}},
     {"js_mod", f_mod, P, 2, {T::any, T::any}},

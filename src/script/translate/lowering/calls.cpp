@@ -194,6 +194,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
       return "to_json(" + args + ")";
     if (m == "parse" && n == 1)
       return "parse_json(" + c.lowered[0] + ")";
+    if (m == "parse" && n == 2)
+      return "js_json_parse_revive(" + c.lowered[0] + ", " + c.lowered[1] + ")";
   }
   if (object == "Date") {
     if (m == "parse" && n == 1)
@@ -362,11 +364,23 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // a number.
   if (m == "format" && n == 0 && is_number_expression(ctx, object_id))
     return "format(js_number(" + r + "))";
+  // map(Number), filter(Boolean), map(String): the built-in conversion as the callback.
+  if (n == 1 && one_of(m, {"map", "filter", "find", "some"}) &&
+      ctx.node(c.args[0]).kind == JsKind::Identifier && !local(ctx, ctx.node(c.args[0]).text)) {
+    const std::string &f = ctx.node(c.args[0]).text;
+    const std::string_view body = f == "Number"    ? "js_number(x)"
+                                  : f == "String"  ? "js_string(x)"
+                                  : f == "Boolean" ? "js_truthy(x)"
+                                                   : "";
+    if (!body.empty())
+      return r + member_suffix(renamed_method(m)) + "(|x| " + std::string(body) + ")";
+  }
   if (m == "reduce" && n == 1)
     return "js_reduce(" + r + ", " + c.lowered[0] + ")";
-  // A number's own text ((-0).toString() is "0"), where Scrivel's to_string writes 0.0.
-  if (m == "toString" && n == 0 && is_number_expression(ctx, object_id))
-    return "js_string(" + r + ")";
+  // JavaScript's toString: a number's own text ((-0).toString() is "0", 5.0 is "5") and
+  // radix, an array's items joined, an object's own toString.
+  if (m == "toString" && n <= 1 && (object_path.empty() || object_path[0] != "Buffer"))
+    return "js_to_string(" + r + (n == 1 ? ", " + c.lowered[0] : std::string()) + ")";
   if (m == "at")
     return "js_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "match") {
