@@ -81,6 +81,14 @@ TEST(MainRoad, TheStarterTabComesBackUnedited) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// At the window's first size with the environment panel open, a response's time stays in its
+// header beside the tabs.
+TEST(MainRoad, TheResponseHeaderKeepsItsTimeBesideASidePanel) {
+  auto r = selvor::testing::run_window_check("response_meta_side_panel.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // With more tabs than the strip shows, a restart opens the strip on the active (last) tab.
 TEST(MainRoad, TheRestoredTabStripShowsTheActiveTab) {
   support::TempDir dir;

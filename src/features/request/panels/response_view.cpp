@@ -209,7 +209,13 @@ gui::AnyElement tab_strip(const panels::PanelsState &panels, const ResponseViewI
   return box;
 }
 
-gui::AnyElement status_area(const ResponseViewInputs &in, const ShellColors &c, gui::Instant now) {
+// Below this width (an 800 px window with a side panel) the time, size and test count give
+// their room to the tabs, which would otherwise have none for the first; from a 1040 px window
+// with a side panel (about 380 px) up they stay, as the status area never shrinks.
+constexpr float narrow_response_view_below = 340;
+
+gui::AnyElement status_area(const panels::PanelsState &panels, const ResponseViewInputs &in,
+                            const ShellColors &c, gui::Instant now) {
   const ResponseRecord *r = in.response;
   const bool sending = in.sending;
   const bool animate = in.animate;
@@ -220,9 +226,9 @@ gui::AnyElement status_area(const ResponseViewInputs &in, const ShellColors &c, 
                   .font_family("JetBrains Mono")
                   .text_size(12.5f)
                   .text_color(c.text_muted);
-  // The status area keeps its width however narrow the pane: the tab strip before it is the
-  // part that scrolls.
-  if (!sending && r) {
+  const bool narrow = panels.response_view_bounds &&
+                      panels.response_view_bounds->size.width < narrow_response_view_below;
+  if (!sending && r && !narrow) {
     meta.child(fade_in(
         gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
         "response-meta-time", animate));
@@ -518,7 +524,7 @@ gui::AnyElement response_view(const panels::PanelsState &panels, const ResponseV
                  .border_color(c.border_variant)
                  .bg(c.background)
                  .child(tab_strip(panels, in, window, c, update))
-                 .child(status_area(in, c, window.now())))
+                 .child(status_area(panels, in, c, window.now())))
       .child(std::move(content));
 }
 
