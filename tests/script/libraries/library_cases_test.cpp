@@ -188,6 +188,11 @@ TEST(LibraryMembers, Moment) {
        "pass | log: false", nullptr},
       {R"(const moment = require("moment"); out(moment.utc(0).year(2024).isLeapYear());)",
        "pass | log: true", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").unix());)",
+       "pass | log: null", nullptr},
+      // Whole seconds rounded down, before 1970 too.
+      {R"(const moment = require("moment"); out(moment.utc(-1500).unix()); out(moment.utc(1500).unix());)",
+       "pass | log: -2 / 1", nullptr},
       {R"(const moment = require("moment"); out(moment.utc(0).format("YYYY").length);)",
        "pass | log: 4", nullptr},
       {R"(const moment = require("moment"); out(moment.utc(0).week());)",
@@ -219,6 +224,11 @@ TEST(LibraryMembers, Lodash) {
        "pass | log: false / true", nullptr},
       {R"(const _ = require("lodash"); out(_.isPlainObject(new Date(0))); out(_.isObject(/a/));)",
        "pass | log: false / true", nullptr},
+      {R"(const _ = require("lodash"); out(_.toArray({ 0: "a", 2: "c", length: 3 })); out(_.toArray({ length: "x" }));)",
+       "pass | log: [\"a\",null,\"c\"] / [\"x\"]", nullptr},
+      // Integer keys first, as JavaScript orders them; an array's and a text's indexes.
+      {R"(const _ = require("lodash"); out(_.keys({ 2: "x", 1: "y", b: 0 })); out(_.keys([5, 6])); out(_.keys("ab"));)",
+       "pass | log: [\"1\",\"2\",\"b\"] / [\"0\",\"1\"] / [\"0\",\"1\"]", nullptr},
       {R"(const _ = require("lodash"); out(_.round(1.005, 2));)",
        "fail: TypeError: _.round is not supported in Selvor's scripts", nullptr},
       {R"(const _ = require("lodash"); out(_.values({ a: 1 }));)",

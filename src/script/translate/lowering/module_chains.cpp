@@ -74,8 +74,9 @@ std::optional<std::string> lodash(const Segments &chain) {
                      2);
   auto need = [&](std::size_t count) { return n >= count; };
   std::optional<std::string> text;
+  // lodash's own keys: an array's indexes, a text's, integer keys first; not the map's keys.
   if (m == "keys" && need(1))
-    text = c.args[0] + ".keys()";
+    text = "lodash_call(\"keys\", [" + c.args[0] + "])";
   else if (m == "join" && need(1))
     text = "js_join(" + c.args[0] + ", " + arg(c, 1, "\",\"") + ")";
   else if (m == "noop")
@@ -318,7 +319,8 @@ std::optional<std::string> moment(const Segments &chain) {
     } else if (m == "isValid" && count == 0) {
       b = fmt::format("moment_is_valid({})", b);
     } else if (m == "unix") {
-      b = fmt::format("(({}) / 1000)", b);
+      // Whole seconds rounded down, as moment does before 1970 too; NaN for the invalid date.
+      b = fmt::format("unix({})", b);
     } else if (m == "calendar") {
       b += fmt::format(".calendar({})", arg(s, 0));
     } else if (moment_instance_member(m)) {
