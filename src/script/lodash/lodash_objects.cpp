@@ -267,6 +267,11 @@ JsResult to_array(const LodashCall &c) {
   return objects_array(collection_values(v));
 }
 
+JsResult is_number(const LodashCall &c) {
+  const Dynamic &v = read_through(c.at(0));
+  return Dynamic::from_bool((v.is_int() || v.is_float()) && !is_js_date(v));
+}
+
 JsResult keys(const LodashCall &c) {
   Array out;
   for (const Entry &e : collection_entries(c.at(0)))
@@ -278,6 +283,7 @@ const LodashEntry lodash_objects_entries[] = {
     {"isPlainObject", is_plain_object},
     {"toArray", to_array},
     {"keys", keys},
+    {"isNumber", is_number},
     {"chunk", chunk},
     {"compact", compact},
     {"flatten", flatten},

@@ -193,6 +193,10 @@ TEST(LibraryMembers, Moment) {
       // Whole seconds rounded down, before 1970 too.
       {R"(const moment = require("moment"); out(moment.utc(-1500).unix()); out(moment.utc(1500).unix());)",
        "pass | log: -2 / 1", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-13-45").isBefore(moment.utc()));)",
+       "pass | log: false", nullptr},
+      {R"(const moment = require("moment"); out(moment.utc("2020-01-02").isAfter("2020-01-01", "year")); out(moment.utc(0).isBefore(moment.utc(5)));)",
+       "pass | log: false / true", nullptr},
       {R"(const moment = require("moment"); out(moment.utc(0).format("YYYY").length);)",
        "pass | log: 4", nullptr},
       {R"(const moment = require("moment"); out(moment.utc(0).week());)",
@@ -229,6 +233,8 @@ TEST(LibraryMembers, Lodash) {
       // Integer keys first, as JavaScript orders them; an array's and a text's indexes.
       {R"(const _ = require("lodash"); out(_.keys({ 2: "x", 1: "y", b: 0 })); out(_.keys([5, 6])); out(_.keys("ab"));)",
        "pass | log: [\"1\",\"2\",\"b\"] / [\"0\",\"1\"] / [\"0\",\"1\"]", nullptr},
+      {R"(const _ = require("lodash"); out(_.isNumber(new Date(0))); out(_.isNumber(NaN));)",
+       "pass | log: false / true", nullptr},
       {R"(const _ = require("lodash"); out(_.round(1.005, 2));)",
        "fail: TypeError: _.round is not supported in Selvor's scripts", nullptr},
       {R"(const _ = require("lodash"); out(_.values({ a: 1 }));)",

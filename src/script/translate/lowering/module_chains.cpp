@@ -92,12 +92,12 @@ std::optional<std::string> lodash(const Segments &chain) {
     text = "object_assign(" + c.args[0] + ", [" + chain_join(c.args, 1) + "])";
   else if (m == "isArray" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"array\")";
-  else if ((m == "isString" || m == "isNumber" || m == "isBoolean") && need(1))
-    text = "js_type_is(" + c.args[0] + ", " +
-           chain_quoted(m == "isString"   ? "string"
-                        : m == "isNumber" ? "number"
-                                          : "boolean") +
+  else if ((m == "isString" || m == "isBoolean") && need(1))
+    text = "js_type_is(" + c.args[0] + ", " + chain_quoted(m == "isString" ? "string" : "boolean") +
            ")";
+  // A Date is a number underneath, yet no number to lodash.
+  else if (m == "isNumber" && need(1))
+    text = "lodash_call(\"isNumber\", [" + c.args[0] + "])";
   else if (m == "isObject" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"object\")";
   // Not the object test nor Array.from: a RegExp is no plain object, and an object's values
@@ -301,8 +301,9 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("moment_relative({}, moment_from(()), {})", b,
                       chain_quoted(m == "fromNow" ? "from" : "to"));
     } else if (m == "isBefore" || m == "isAfter") {
-      b = fmt::format("({}{}{})", b, m == "isBefore" ? " < " : " > ",
-                      count == 0 ? std::string("moment_from(())") : from(s.args[0]));
+      // Not < or >: the invalid date's mark is the smallest number, yet it is before nothing.
+      b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m),
+                      count == 0 ? std::string("moment_from(())") : from(s.args[0]), arg(s, 1));
     } else if (in(m, {"isSame", "isSameOrAfter", "isSameOrBefore"}) && count >= 1) {
       b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m), from(s.args[0]),
                       arg(s, 1));
