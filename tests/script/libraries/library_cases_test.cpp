@@ -235,6 +235,12 @@ TEST(LibraryMembers, Lodash) {
        "pass | log: [\"1\",\"2\",\"b\"] / [\"0\",\"1\"] / [\"0\",\"1\"]", nullptr},
       {R"(const _ = require("lodash"); out(_.isNumber(new Date(0))); out(_.isNumber(NaN));)",
        "pass | log: false / true", nullptr},
+      // What every object inherits is found, not the default: a function the emulation lacks.
+      {R"(const _ = require("lodash"); out(_.get({ a: null }, "toString", "dflt"));)",
+       "fail: TypeError: _.get of the inherited toString is not supported in Selvor's scripts",
+       nullptr},
+      {R"(const _ = require("lodash"); out(_.get(null, "toString", "d")); out(_.get({ a: { toString: 5 } }, "a.toString"));)",
+       "pass | log: \"d\" / 5", nullptr},
       {R"(const _ = require("lodash"); out(_.round(1.005, 2));)",
        "fail: TypeError: _.round is not supported in Selvor's scripts", nullptr},
       {R"(const _ = require("lodash"); out(_.values({ a: 1 }));)",
