@@ -251,12 +251,39 @@ JsResult to_array(const LodashCall &c) {
     auto items = SELVOR_TRY(js_iterate_to_array(c.ctx, walked));
     return objects_array(std::move(items));
   }
+  // An object with a length is array-like: its indexes up to the length.
+  const Dynamic *length = v.as_map().find("length");
+  const Dynamic *count = length ? &read_through(*length) : nullptr;
+  if (count && (count->is_int() || count->is_float()) &&
+      std::trunc(js_number_of(*count)) == js_number_of(*count) && js_number_of(*count) >= 0) {
+    const double n = js_number_of(*count);
+    Array out;
+    for (double i = 0; i < std::min(n, static_cast<double>(max_result_items)); ++i) {
+      const Dynamic *item = v.as_map().find(std::to_string(static_cast<std::int64_t>(i)));
+      out.push_back(item ? read_through(*item).clone() : Dynamic());
+    }
+    return objects_array(std::move(out));
+  }
   return objects_array(collection_values(v));
+}
+
+JsResult is_number(const LodashCall &c) {
+  const Dynamic &v = read_through(c.at(0));
+  return Dynamic::from_bool((v.is_int() || v.is_float()) && !is_js_date(v));
+}
+
+JsResult keys(const LodashCall &c) {
+  Array out;
+  for (const Entry &e : collection_entries(c.at(0)))
+    out.push_back(Dynamic::from_text(key_text(e.key)));
+  return objects_array(std::move(out));
 }
 
 const LodashEntry lodash_objects_entries[] = {
     {"isPlainObject", is_plain_object},
     {"toArray", to_array},
+    {"keys", keys},
+    {"isNumber", is_number},
     {"chunk", chunk},
     {"compact", compact},
     {"flatten", flatten},

@@ -1,7 +1,11 @@
 #include "base/try.h"
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/lodash/lodash_support.h"
 #include "scrivel/types/script_map.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace selvor::script::lodash {
 
@@ -14,9 +18,24 @@ JsResult get(const LodashCall &c) {
   const Dynamic &object = c.at(0);
   if (object.is_unit() || is_js_null(object))
     return c.copy(2);
-  auto found = path_get(c.ctx, object, cast_path(c.at(1), object));
+  const std::vector<std::string> path = cast_path(c.at(1), object);
+  auto found = path_get(c.ctx, object, path);
   if (!found || !found->is_unit())
     return found;
+  // lodash finds what every object inherits (toString, valueOf...): a function the emulation
+  // has no value for, and not the default.
+  static constexpr std::string_view inherited[] = {
+      "constructor",    "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+      "toLocaleString", "toString",       "valueOf"};
+  if (!path.empty() &&
+      std::find(std::begin(inherited), std::end(inherited), path.back()) != std::end(inherited)) {
+    const std::vector<std::string> prefix(path.begin(), path.end() - 1);
+    const Dynamic parent =
+        prefix.empty() ? read_through(object).clone() : SELVOR_TRY(path_get(c.ctx, object, prefix));
+    if (!parent.is_unit() && !is_js_null(parent))
+      return std::unexpected(js_error("TypeError: _.get of the inherited " + path.back() +
+                                      " is not supported in Selvor's scripts"));
+  }
   return c.copy(2);
 }
 

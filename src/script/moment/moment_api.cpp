@@ -372,6 +372,8 @@ NativeResult m_time(const CallContext &, CallArgs a) {
 }
 NativeResult m_unix(const CallContext &, CallArgs a) {
   const std::int64_t t = a[0]->as_int();
+  if (t == invalid_instant)
+    return Dynamic::from_float(NAN);
   return integer(t >= 0 ? t / 1000 : -((-t + 999) / 1000));
 }
 
@@ -704,7 +706,7 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"utc", m_same, P, 1, {I}, I},
     {"local", m_same, P, 1, {I}, I},
     {"toDate", m_same, P, 1, {I}, I},
-    {"unix", m_unix, P, 1, {I}, I},
+    {"unix", m_unix, P, 1, {I}},
     SELVOR_GETTER_SETTER("year", c_year),
     SELVOR_GETTER_SETTER("month", c_month),
     SELVOR_GETTER_SETTER("date", c_date),

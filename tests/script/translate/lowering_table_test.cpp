@@ -789,8 +789,9 @@ const std::vector<Case> &cases() {
       {"moment chains",
        B,
        "moment().add(1, 'days').format('YYYY');\nmoment.unix(5);\nmoment().unix();",
+       // unix() rounds down and gives NaN for the invalid date: not an integer division.
        "moment_format(moment_add(moment_from(()), 1, \"days\", 1), \"YYYY\");\n((5) * 1000);\n"
-       "((moment_from(())) / 1000);\n",
+       "unix(moment_from(()));\n",
        {}},
       {"CryptoJS",
        B,

@@ -74,8 +74,9 @@ std::optional<std::string> lodash(const Segments &chain) {
                      2);
   auto need = [&](std::size_t count) { return n >= count; };
   std::optional<std::string> text;
+  // lodash's own keys: an array's indexes, a text's, integer keys first; not the map's keys.
   if (m == "keys" && need(1))
-    text = c.args[0] + ".keys()";
+    text = "lodash_call(\"keys\", [" + c.args[0] + "])";
   else if (m == "join" && need(1))
     text = "js_join(" + c.args[0] + ", " + arg(c, 1, "\",\"") + ")";
   else if (m == "noop")
@@ -91,12 +92,12 @@ std::optional<std::string> lodash(const Segments &chain) {
     text = "object_assign(" + c.args[0] + ", [" + chain_join(c.args, 1) + "])";
   else if (m == "isArray" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"array\")";
-  else if ((m == "isString" || m == "isNumber" || m == "isBoolean") && need(1))
-    text = "js_type_is(" + c.args[0] + ", " +
-           chain_quoted(m == "isString"   ? "string"
-                        : m == "isNumber" ? "number"
-                                          : "boolean") +
+  else if ((m == "isString" || m == "isBoolean") && need(1))
+    text = "js_type_is(" + c.args[0] + ", " + chain_quoted(m == "isString" ? "string" : "boolean") +
            ")";
+  // A Date is a number underneath, yet no number to lodash.
+  else if (m == "isNumber" && need(1))
+    text = "lodash_call(\"isNumber\", [" + c.args[0] + "])";
   else if (m == "isObject" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"object\")";
   // Not the object test nor Array.from: a RegExp is no plain object, and an object's values
@@ -300,8 +301,9 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("moment_relative({}, moment_from(()), {})", b,
                       chain_quoted(m == "fromNow" ? "from" : "to"));
     } else if (m == "isBefore" || m == "isAfter") {
-      b = fmt::format("({}{}{})", b, m == "isBefore" ? " < " : " > ",
-                      count == 0 ? std::string("moment_from(())") : from(s.args[0]));
+      // Not < or >: the invalid date's mark is the smallest number, yet it is before nothing.
+      b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m),
+                      count == 0 ? std::string("moment_from(())") : from(s.args[0]), arg(s, 1));
     } else if (in(m, {"isSame", "isSameOrAfter", "isSameOrBefore"}) && count >= 1) {
       b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m), from(s.args[0]),
                       arg(s, 1));
@@ -318,7 +320,8 @@ std::optional<std::string> moment(const Segments &chain) {
     } else if (m == "isValid" && count == 0) {
       b = fmt::format("moment_is_valid({})", b);
     } else if (m == "unix") {
-      b = fmt::format("(({}) / 1000)", b);
+      // Whole seconds rounded down, as moment does before 1970 too; NaN for the invalid date.
+      b = fmt::format("unix({})", b);
     } else if (m == "calendar") {
       b += fmt::format(".calendar({})", arg(s, 0));
     } else if (moment_instance_member(m)) {
