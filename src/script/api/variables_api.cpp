@@ -346,7 +346,8 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
       line += v.as_float() == 0 && std::signbit(v.as_float()) ? "-0"
                                                               : js_number_to_string(v.as_float());
     else if (v.is_unit())
-      line += "undefined";
+      // Bruno's runner prints an undefined argument as null.
+      line += h.setup->syntax == ScriptSyntax::bruno ? "null" : "undefined";
     else if (v.is(scrivel::Kind::fn_ptr))
       line += js_function_name(v.as_fn_ptr()).empty()
                   ? std::string("[Function (anonymous)]")

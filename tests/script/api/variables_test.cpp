@@ -115,6 +115,15 @@ TEST(ScriptVariables, ConsoleFunctionsFormatTheirLines) {
       "[WARN] w",       "[INFO] 1", "[ERROR] #{\"a\": 1}", "[DEBUG] ()", "0.30000000000000004",
       "[WARN] a 1.5 2", "",         "undefined [ 1 ]"};
   EXPECT_EQ(run.result.console_lines, want) << first_error(run);
+  // bru prints an undefined argument as null; the other syntaxes as undefined.
+  const std::pair<selvor::ScriptSyntax, const char *> undefined_shows[] = {
+      {selvor::ScriptSyntax::bruno, "null null null x"},
+      {selvor::ScriptSyntax::postman, "undefined undefined null x"}};
+  for (const auto &[syntax, line] : undefined_shows) {
+    auto js = run_script(R"(let notSet; console.log(undefined, notSet, null, "x");)",
+                         selvor::ScriptKind::before_request, nullptr, {}, syntax);
+    EXPECT_EQ(js.result.console_lines, std::vector<std::string>{line}) << first_error(js);
+  }
 }
 
 // Bruno's bru.getVar family reads the run's local variables only: runtime variables of earlier
