@@ -500,6 +500,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
         module_global_name(ctx.node(c.args[0]).text) == "CryptoJS")
       return std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
+      if (auto fn = base64_module_value(ctx.node(c.args[0]).text))
+        return *fn;
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
