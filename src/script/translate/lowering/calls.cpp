@@ -514,7 +514,13 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     if (auto text = method_call(ctx, c))
       return *text;
   const std::string lowered_callee = lower_expression(ctx, n.a);
-  if (callee.kind != JsKind::Identifier)
+  // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
+  // throws when it runs.
+  const bool plain_name =
+      !lowered_callee.empty() && lowered_callee.find_first_not_of(
+                                     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                                     std::string::npos;
+  if (callee.kind != JsKind::Identifier || !plain_name)
     return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
   if (ctx.postman_mode)
     return "js_call_global(" + quote_script_string(callee.text) + ", [" + joined(c.lowered) + "])";
