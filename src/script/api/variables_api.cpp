@@ -59,6 +59,8 @@ NativeResult replace_in_value(const CallContext &ctx, CallArgs a) {
   return expand_value_tokens(*a[0], *h.context, *h.setup);
 }
 
+// Without an active environment the name given is the empty text, where bru gives undefined:
+// a deliberate difference, listed with the script corpus's known differences.
 NativeResult get_env_name(const CallContext &ctx, CallArgs a) {
   auto &h = run_handles(ctx);
   if (auto v = var_log_lookup(*h.context, *h.setup->tiers, 2, "__name__"))
