@@ -517,9 +517,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
   // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
   // throws when it runs.
   const bool plain_name =
-      !lowered_callee.empty() && lowered_callee.find_first_not_of(
-                                     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
-                                     std::string::npos;
+      !lowered_callee.empty() &&
+      lowered_callee.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
   if (callee.kind != JsKind::Identifier || !plain_name)
     return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
   if (ctx.postman_mode)
