@@ -59,6 +59,8 @@ NativeResult replace_in_value(const CallContext &ctx, CallArgs a) {
   return expand_value_tokens(*a[0], *h.context, *h.setup);
 }
 
+// Without an active environment the name given is the empty text, where bru gives undefined:
+// a deliberate difference, listed with the script corpus's known differences.
 NativeResult get_env_name(const CallContext &ctx, CallArgs a) {
   auto &h = run_handles(ctx);
   if (auto v = var_log_lookup(*h.context, *h.setup->tiers, 2, "__name__"))
@@ -346,7 +348,8 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
       line += v.as_float() == 0 && std::signbit(v.as_float()) ? "-0"
                                                               : js_number_to_string(v.as_float());
     else if (v.is_unit())
-      line += "undefined";
+      // Bruno's runner prints an undefined argument as null.
+      line += h.setup->syntax == ScriptSyntax::bruno ? "null" : "undefined";
     else if (v.is(scrivel::Kind::fn_ptr))
       line += js_function_name(v.as_fn_ptr()).empty()
                   ? std::string("[Function (anonymous)]")

@@ -269,13 +269,31 @@ std::string text_of_data(const Dynamic &value) {
 }
 
 // A copy of the response's `data` (what setBody gave, once it was called) or `body`.
-Dynamic response_body(const ScriptResponseState &r, bool data) {
+Dynamic response_body(ScriptResponseState &r, bool data) {
   if (data && r.body_replaced)
     return r.data.clone();
-  if (const ScriptMap *m = map_of(r.source))
-    if (const Dynamic *v = m->find("data"))
-      return read_through(*v).clone();
-  return (data ? r.data : r.body).clone();
+  if (const ScriptMap *m = map_of(r.source)) {
+    // A body of null or undefined is the map's; a text is parsed again below.
+    const Dynamic *v = m->find("data");
+    Dynamic given = v ? read_through(*v).clone() : Dynamic();
+    if (r.raw_body && !given.is_unit() && !is_js_null(given))
+      r.unparsed_body = *r.raw_body;
+    else
+      r.body = std::move(given);
+    r.source = Dynamic();
+  }
+  if (r.unparsed_body) {
+    // The response's, not the run's own value. A leading byte-order mark is no part of the
+    // JSON; a body that is not JSON stays the text as received.
+    const scrivel::ValueMeterScope unmetered(nullptr);
+    std::string_view text = r.unparsed_body->view();
+    if (text.starts_with("\xEF\xBB\xBF"))
+      text.remove_prefix(3);
+    auto parsed = parse_json_to_script(text, true);
+    r.body = parsed ? std::move(*parsed) : Dynamic::from_string(*r.unparsed_body);
+    r.unparsed_body.reset();
+  }
+  return r.body.clone();
 }
 
 class JsResponse final : public PmClass {
@@ -352,7 +370,7 @@ public:
 private:
   std::optional<Dynamic> property(std::string_view name) const {
     std::lock_guard hold(r_->lock);
-    const ScriptResponseState &r = *r_;
+    ScriptResponseState &r = *r_;
     if (name == "status")
       return r.status.clone();
     if (name == "statusText")
@@ -369,7 +387,7 @@ private:
       return r.raw_body ? Dynamic::from_string(*r.raw_body) : Dynamic::from_text("");
     return std::nullopt;
   }
-  static Dynamic size(const ScriptResponseState &r) {
+  static Dynamic size(ScriptResponseState &r) {
     std::uint64_t body = 0;
     if (r.raw_body)
       body = r.raw_body->size();

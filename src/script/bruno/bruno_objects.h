@@ -2,6 +2,7 @@
 
 #include "domain/records/request.h"
 #include "script/postman/pm_object.h"
+#include "script/run/request_sender.h"
 #include "script/run/run_state.h"
 #include "scrivel/types/script_map.h"
 
@@ -47,10 +48,12 @@ struct ScriptResponseState {
   std::optional<scrivel::ImmutableString> raw_body;
   Dynamic status;
   Dynamic status_text;
-  // Set by setBody; until then `data` and `body` read the exchange's parsed body, which the
-  // res map in `source` makes when a script first reads it.
+  // `data` is set by setBody; until then both read `body`.
   Dynamic data;
   Dynamic body;
+  // Until a script first reads the body: the response text `body` is parsed from, or the res
+  // map whose body decides (made without an exchange's body state).
+  std::optional<scrivel::ImmutableString> unparsed_body;
   Dynamic source;
   Dynamic response_time;
   Dynamic url;
@@ -80,8 +83,11 @@ RequestHandle request_body_to_script(const RequestState &request, std::string_vi
 void record_changes_to_pending(ScriptRequestState &record, const RequestState &request,
                                PendingRequestChanges &pending);
 
-// A response record from the plain res map of a run.
-ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url);
+// A response record from the plain res map of a run. Its body is read as Bruno reads it:
+// JSON null stays null. With the body state of the exchange the map was made from, the map's
+// own parse of the body is never made.
+ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url,
+                                     std::optional<ResponseBodyState> body_state = std::nullopt);
 
 Dynamic request_value(RequestHandle record);
 Dynamic response_value(ResponseHandle record);

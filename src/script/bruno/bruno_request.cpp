@@ -257,7 +257,8 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
     pending.max_redirects = *record.max_redirects;
 }
 
-ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url) {
+ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url,
+                                     std::optional<ResponseBodyState> body_state) {
   auto r = std::make_shared<ScriptResponseState>();
   const ScriptMap *m = map_of(res);
   if (!m)
@@ -270,9 +271,20 @@ ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url) {
   r->status_text = copy("statusText");
   r->response_time = copy("responseTime");
   r->url = Dynamic::from_text(url);
-  r->source = res.clone();
-  if (const Dynamic *text = m->find("text"); text && string_of(*text))
+  const Dynamic *text = m->find("text");
+  if (text && string_of(*text))
     r->raw_body = *string_of(*text);
+  // The map's own body reads JSON null as undefined; Bruno's keeps it null, so the body is
+  // parsed again from the text, once a script reads it.
+  if (r->status.is_unit()) {
+    r->body = js_null();
+  } else if (body_state && *body_state != ResponseBodyState::text) {
+    r->body = *body_state == ResponseBodyState::null ? js_null() : Dynamic();
+  } else if (body_state && r->raw_body) {
+    r->unparsed_body = *r->raw_body;
+  } else {
+    r->source = res.clone();
+  }
   if (const Dynamic *rows = m->find("headerRows"); rows && read_through(*rows).is(Kind::array)) {
     r->headers_present = true;
     for (const Dynamic &row : read_through(*rows).as_array()) {

@@ -360,12 +360,16 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
 }
 
 // Bruno scripts get `req` and `res` over records they share with the host.
-void push_bruno_objects(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
+void push_bruno_objects(EngineRun &run, const RequestState &request, ResSource *res_source) {
   const ScriptRunSetup &setup = *run.handles->setup;
   run.bruno_request = bruno::request_body_to_script(request, setup.info.request_name);
   run.scope.push_constant("req", bruno::request_value(run.bruno_request));
-  if (res_object) {
-    run.bruno_response = bruno::response_from_res_map(*res_object, setup.cookie_url);
+  if (res_source) {
+    std::optional<ResponseBodyState> state;
+    if (const ExchangeResponse *exchange = res_source->exchange())
+      state = exchange->body_state;
+    run.bruno_response =
+        bruno::response_from_res_map(res_source->object(), setup.cookie_url, state);
     run.scope.push_constant("res", bruno::response_value(run.bruno_response));
   }
 }
@@ -407,7 +411,7 @@ void push_native_constants(EngineRun &run, const RequestState &request, ResSourc
   }
   const Dynamic *res_object = res_source ? &res_source->object() : nullptr;
   if (setup.syntax == ScriptSyntax::bruno) {
-    push_bruno_objects(run, request, res_object);
+    push_bruno_objects(run, request, res_source);
     Dynamic cookies;
     if (res_object)
       if (const Dynamic *c = res_object->as_map().find("cookies"))

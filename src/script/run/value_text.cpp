@@ -3,7 +3,9 @@
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "script/crypto_js/word_array.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
+#include "script/moment/date_text.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -151,6 +153,17 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
   const Dynamic &v = read_through(value);
   if (depth > max_json_depth || v.is_unit() || is_js_null(v)) {
     out += "null";
+    return;
+  }
+  if (is_js_date(v)) {
+    // As a Date's toJSON writes it: its ISO text, null when it is invalid.
+    const double ms = v.is_int() ? static_cast<double>(v.as_int()) : v.as_float();
+    const auto iso =
+        std::isfinite(ms) ? dates::iso_text(static_cast<std::int64_t>(ms)) : std::nullopt;
+    if (iso)
+      append_json_string(out, *iso);
+    else
+      out += "null";
     return;
   }
   switch (v.kind()) {

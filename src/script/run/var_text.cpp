@@ -2,7 +2,10 @@
 
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
+#include "script/js/js_values.h"
+#include "script/moment/date_text.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -22,6 +25,15 @@ std::pair<std::string, VarType> script_value_to_var_text(const Dynamic &value) {
     return {script_value_to_text(v), VarType::text};
   if (is_js_null(v))
     return {"null", VarType::json};
+  if (is_js_date(v)) {
+    // A Date is kept as JSON.stringify writes it, its ISO text, not as the number that
+    // carries it; an invalid one as null.
+    const double ms = numeric_value(v);
+    if (std::isfinite(ms))
+      if (auto iso = dates::iso_text(static_cast<std::int64_t>(ms)))
+        return {std::move(*iso), VarType::text};
+    return {"null", VarType::json};
+  }
   switch (v.kind()) {
   case Kind::integer:
     return {std::to_string(v.as_int()), VarType::number};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace selvor::script;
@@ -115,6 +117,39 @@ TEST(ScriptVariables, ConsoleFunctionsFormatTheirLines) {
       "[WARN] w",       "[INFO] 1", "[ERROR] #{\"a\": 1}", "[DEBUG] ()", "0.30000000000000004",
       "[WARN] a 1.5 2", "",         "undefined [ 1 ]"};
   EXPECT_EQ(run.result.console_lines, want) << first_error(run);
+  // bru prints an undefined argument as null; the other syntaxes as undefined.
+  const std::pair<selvor::ScriptSyntax, const char *> undefined_shows[] = {
+      {selvor::ScriptSyntax::bruno, "null null null x"},
+      {selvor::ScriptSyntax::postman, "undefined undefined null x"}};
+  for (const auto &[syntax, line] : undefined_shows) {
+    auto js = run_script(R"(let notSet; console.log(undefined, notSet, null, "x");)",
+                         selvor::ScriptKind::before_request, nullptr, {}, syntax);
+    EXPECT_EQ(js.result.console_lines, std::vector<std::string>{line}) << first_error(js);
+  }
+}
+
+// A Date kept in a variable of either syntax reads back as JSON.stringify writes it, inside
+// an object too; an invalid one as null.
+TEST(ScriptVariables, ADateIsKeptAsItsIsoText) {
+  const std::tuple<const char *, selvor::ScriptSyntax, const char *, const char *> cases[] = {
+      {"bru", selvor::ScriptSyntax::bruno,
+       R"(bru.setVar("d", new Date(0)); console.log(bru.getVar("d"), typeof bru.getVar("d"));
+          bru.setEnvVar("o", { w: new Date(86400000), bad: new Date("nope") });
+          console.log(JSON.stringify(bru.getEnvVar("o")));)",
+       R"(1970-01-01T00:00:00.000Z string|{"w":"1970-01-02T00:00:00.000Z","bad":null})"},
+      {"pm", selvor::ScriptSyntax::postman,
+       R"(pm.variables.set("d", new Date(0)); console.log(JSON.stringify(pm.variables.get("d")));
+          pm.collectionVariables.set("o", [new Date(86400000)]);
+          console.log(JSON.stringify(pm.collectionVariables.get("o")));)",
+       R"("1970-01-01T00:00:00.000Z"|["1970-01-02T00:00:00.000Z"])"},
+  };
+  for (const auto &[name, syntax, code, expected] : cases) {
+    auto run = run_script(code, selvor::ScriptKind::before_request, nullptr, {}, syntax);
+    std::string console;
+    for (const auto &line : run.result.console_lines)
+      console += (console.empty() ? "" : "|") + line;
+    EXPECT_EQ(console, expected) << name << ": " << first_error(run);
+  }
 }
 
 // Bruno's bru.getVar family reads the run's local variables only: runtime variables of earlier

@@ -128,6 +128,18 @@ test("qs", function () { expect(qs.parse("a=1&a=2&b=x%20y")).to.eql({ a: ["1", "
             (std::vector<std::string>{"PASS xml", "PASS bad xml", "PASS csv", "PASS qs"}));
 }
 
+// bru's require("atob") and require("btoa") are the functions of the same names.
+TEST(BrunoLibraries, AtobAndBtoaModulesAreFunctions) {
+  EXPECT_EQ(rows(R"(
+const decode = require("atob");
+const encode = require("btoa");
+test("decode", function () { expect(decode("aGk=")).to.equal("hi"); expect(typeof decode).to.equal("function"); });
+test("encode", function () { expect(encode("Äö")).to.equal("xPY="); expect(encode(12)).to.equal("MTI="); });
+test("inline", function () { expect(require("atob")(require("btoa")("\u00ff"))).to.equal("\u00ff"); });
+)"),
+            (std::vector<std::string>{"PASS decode", "PASS encode", "PASS inline"}));
+}
+
 TEST(BrunoLibraries, AxiosCallsAreHttpRequestDescriptions) {
   EXPECT_EQ(scrivel_rows(R"(
 let get = axios_spec("https://h/x", "GET", (), ());

@@ -38,7 +38,7 @@ ExchangeResponse sample_response() {
   r.status_text = "OK";
   r.headers = {{"Content-Type", "application/json"}, {"Content-Length", "+12"}};
   r.body_text =
-      R"({"items":[{"id":1,"type":"a"},{"id":2,"type":"b"}],"a":{"id":3},"m":{"0":"zero"}})";
+      R"({"items":[{"id":1,"type":"a"},{"id":2,"type":"b"}],"a":{"id":3},"m":{"0":"zero"},"nothing":null})";
   r.size = r.body_text.size();
   return r;
 }
@@ -116,10 +116,18 @@ test("set body unit", function () { res.setBody(undefined); expect(res.text).to.
 test("data buffer", function () { res.setBody("hi"); expect(res.getDataBuffer()).to.eql([104, 105]); });)",
      {"PASS header lower-cased", "PASS size from text", "PASS set body", "PASS set body unit",
       "PASS data buffer"}},
+    {"json_null",
+     R"(test("member", function () { expect(res.getBody()).to.have.property("nothing").that.is.null; });
+test("body", function () { expect(res.body.nothing).to.equal(null); });
+test("text", function () { expect(JSON.stringify(res.getBody())).to.equal(res.text); });
+test("query", function () { expect(res("nothing")).to.equal(null); });
+test("before set", function () { res.setBody(1); expect(res.body.nothing).to.equal(null); });)",
+     {"PASS member", "PASS body", "PASS text", "PASS query", "PASS before set"}},
     {"queries",
      R"(test("index", function () { expect(res("items[0].id")).to.equal(1); expect(res("items[+1].id")).to.equal(2); });
 test("names over arrays", function () { expect(res("items.id")).to.eql([1, 2]); });
-test("deep", function () { expect(res("..id")).to.eql([1, 2, 3]); });
+test("deep", function () { expect(res("items..id")).to.eql([1, 2]); });
+test("deep meets null", function () { res("..id"); });
 test("numbered key", function () { expect(res("m[0]")).to.equal("zero"); });
 test("object filter on one map", function () { expect(res("a[?]", { id: 3 })).to.eql({ id: 3 }); expect(res("a[?]", { id: 4 })).to.equal(undefined); });
 test("mapper", function () { expect(res("items[?]", function (i) { return i.type; })).to.eql(["a", "b"]); });
@@ -127,7 +135,8 @@ test("negative index", function () { res("items[-1]"); });
 test("malformed", function () { res("a]b"); });
 test("two filters", function () { res("items[?][?]", function () { return true; }); });
 test("bad filter", function () { res("items[?]", 5); });)",
-     {"FAIL negative index: unsupported Bruno query index: [-1]",
+     {"FAIL deep meets null: Cannot read properties of null (reading 'id')",
+      "FAIL negative index: unsupported Bruno query index: [-1]",
       "FAIL malformed: malformed Bruno query path: a]b",
       "FAIL two filters: bruno query supports one filter or mapper",
       "FAIL bad filter: query filter must be a function or object", "PASS index",

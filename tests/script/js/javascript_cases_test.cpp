@@ -1,6 +1,7 @@
 // Small JavaScript programs run as Postman and as Bruno scripts print what Node prints: each
 // NAME.js in the folder has NAME.out, written by generate.sh with Node; NAME.bruno.out holds
-// the lines where the Bruno dialect words an error its own way, NAME.kept.out the order of a
+// the lines where the Bruno dialect words an error its own way or its console shows an
+// undefined argument as bru does (null), NAME.kept.out the order of a
 // script that does not suspend where Node would (see generate.sh).
 #include "script/run_script.h"
 

@@ -420,6 +420,17 @@ const std::vector<Case> &cases() {
        {}},
       {"an undeclared function in bruno mode", B, "calc(1);", "calc(1);\n", {}},
       {"a computed callee", B, "xs[0](1);", "js_call(js_read(xs, [0], 1), [1]);\n", {}},
+      {"a name that lowers to a value is called as a value",
+       B,
+       "undefined();\nNaN(1);",
+       "js_call((), []);\njs_call(js_number_constant(\"NaN\"), [1]);\n",
+       {}},
+      {"bru's atob and btoa modules are the functions",
+       B,
+       "const a = require(\"atob\");\nrequire(\"btoa\")(\"hi\");",
+       "let a = js_named_fn(\"atob\", |s| base64_decode(js_string(s)));\n"
+       "js_call(js_named_fn(\"btoa\", |s| base64_encode(js_string(s))), [\"hi\"]);\n",
+       {}},
       // Reads: past an array's end or of a property a string lacks, JavaScript gives undefined.
       {"reads go the JavaScript way, one call for a run of links",
        B,

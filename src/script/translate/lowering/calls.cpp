@@ -576,6 +576,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
         module_global_name(ctx.node(c.args[0]).text) == "CryptoJS")
       return std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
+      if (auto fn = base64_module_value(ctx.node(c.args[0]).text))
+        return *fn;
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
@@ -587,7 +590,13 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     if (auto text = method_call(ctx, c))
       return *text;
   const std::string lowered_callee = lower_expression(ctx, n.a);
-  if (callee.kind != JsKind::Identifier)
+  // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
+  // throws when it runs.
+  const bool plain_name =
+      !lowered_callee.empty() &&
+      lowered_callee.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+  if (callee.kind != JsKind::Identifier || !plain_name)
     return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
   // pm is in the script's scope, not among the sandbox globals: called, it is an object that
   // is no function.

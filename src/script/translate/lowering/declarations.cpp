@@ -16,6 +16,8 @@ bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
       "moment", "nanoid", "assert", "xml2js", "crypto-js", "querystring", "csv-parse/lib/sync"};
   if (std::find(std::begin(modules), std::end(modules), module) != std::end(modules))
     return true;
+  if (base64_module_value(module))
+    return true;
   return ctx.postman_mode && is_runtime_module(module);
 }
 
@@ -158,7 +160,7 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
         if (tag && *tag == "CryptoJS") {
           value = std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
         } else if (!ctx.postman_mode) {
-          value = "()";
+          value = module ? base64_module_value(trimmed_module(*module)).value_or("()") : "()";
         } else {
           if (!tag)
             value = lower_expression(ctx, init);
