@@ -652,17 +652,23 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
                   "expected #{this} to not throw an error but #{act} was thrown", nullptr, &act))
       return std::unexpected(std::move(e));
   }
+  const bool has_matcher = !matcher.is_unit() && !is_js_null(matcher);
+  // Negated with both a class and a message, chai fails only when the error matches both.
+  const bool negate_both = negate && !class_name.empty() && has_matcher;
+  bool class_matched = false;
   if (thrown && !class_name.empty()) {
     const Dynamic exp = Dynamic::from_text(class_name);
     const std::string caught = error_name_of(*thrown);
     // Error stands for every error class, as a TypeError is an instance of Error.
     const bool compatible =
         caught == class_name || (class_name == "Error" && caught.ends_with("Error"));
-    if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
-                       "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
-      return std::unexpected(std::move(e));
+    class_matched = compatible;
+    if (!negate_both)
+      if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
+                         "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
+        return std::unexpected(std::move(e));
   }
-  if (thrown && !matcher.is_unit() && !is_js_null(matcher)) {
+  if (thrown && has_matcher) {
     const std::string message = error_message_of(*thrown);
     bool ok = false;
     std::string placeholder = "including";
@@ -681,9 +687,15 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
       ok = message.find(js_string_of(matcher)) != std::string::npos;
     }
     const Dynamic got = Dynamic::from_text(message);
-    if (auto e = check(
-            x, ok, "expected #{this} to throw error " + placeholder + " #{exp} but got #{act}",
-            "expected #{this} to throw error not " + placeholder + " #{exp}", &matcher, &got))
+    if (negate_both) {
+      const Dynamic exp = Dynamic::from_text(class_name);
+      if (auto e = check(x, class_matched && ok,
+                         "expected #{this} to throw #{exp} but #{act} was thrown",
+                         "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
+        return std::unexpected(std::move(e));
+    } else if (auto e = check(
+                   x, ok, "expected #{this} to throw error " + placeholder + " #{exp} but got #{act}",
+                   "expected #{this} to throw error not " + placeholder + " #{exp}", &matcher, &got))
       return std::unexpected(std::move(e));
   }
   Assertion next = x.copy();

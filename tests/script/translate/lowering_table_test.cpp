@@ -428,8 +428,8 @@ const std::vector<Case> &cases() {
       {"bru's atob and btoa modules are the functions",
        B,
        "const a = require(\"atob\");\nrequire(\"btoa\")(\"hi\");",
-       "let a = js_named_fn(\"atob\", |s| base64_decode(js_string(s)));\n"
-       "js_call(js_named_fn(\"btoa\", |s| base64_encode(js_string(s))), [\"hi\"]);\n",
+       "let a = js_named_fn(\"atob\", |s| atob(js_string(s)));\n"
+       "js_call(js_named_fn(\"btoa\", |s| btoa(js_string(s))), [\"hi\"]);\n",
        {}},
       // Reads: past an array's end or of a property a string lacks, JavaScript gives undefined.
       {"reads go the JavaScript way, one call for a run of links",

@@ -276,7 +276,9 @@ int run_runner(probe::Args args) {
     const auto &results = tab->run->results;
     for (; printed < results.size(); ++printed) {
       all_passed = all_passed && send::result_passed(results[printed]);
-      std::printf("%s\n", result_line(results[printed]).c_str());
+      // Written whole: a message can hold a NUL that %s would stop at.
+      const std::string line = result_line(results[printed]) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);
   };

@@ -53,9 +53,9 @@ bool is_runtime_module(std::string_view specifier) {
 std::optional<std::string> base64_module_value(std::string_view specifier) {
   specifier = trim_ascii(specifier, " \t");
   if (specifier == "atob")
-    return std::string(R"(js_named_fn("atob", |s| base64_decode(js_string(s))))");
+    return std::string(R"(js_named_fn("atob", |s| atob(js_string(s))))");
   if (specifier == "btoa")
-    return std::string(R"(js_named_fn("btoa", |s| base64_encode(js_string(s))))");
+    return std::string(R"(js_named_fn("btoa", |s| btoa(js_string(s))))");
   return std::nullopt;
 }
 
