@@ -12,7 +12,7 @@ PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
   if (syntax == ScriptSyntax::postman) {
     LoweredScript lowered = lower_javascript(text, LoweringMode::postman);
     return {std::move(lowered.text), std::move(lowered.diagnostics),
-            std::move(lowered.line_origins)};
+            std::move(lowered.line_origins), lowered.parsed};
   }
   const postman_script::NativeRewrite rewrite = postman_script::rewrite_native_script_parts(text);
   LoweredScript lowered = lower_javascript(rewrite.prelude + rewrite.text, LoweringMode::bruno);
@@ -28,7 +28,8 @@ PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
   }
   for (auto &[line, offset] : lowered.line_origins)
     offset = offset > shift ? static_cast<std::uint32_t>(offset - shift) : 0;
-  return {std::move(lowered.text), std::move(lowered.diagnostics), std::move(lowered.line_origins)};
+  return {std::move(lowered.text), std::move(lowered.diagnostics), std::move(lowered.line_origins),
+          lowered.parsed};
 }
 
 namespace {
