@@ -321,12 +321,15 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     }
     const fs::directory_entry &entry = *it;
     std::error_code entry_ec;
-    if (entry.is_symlink(entry_ec)) {
-      skip(walk, entry.path(), std::string(link_left_out));
-      continue;
-    }
     const fs::path &path = entry.path();
     const std::string name = path.filename().string();
+    if (entry.is_symlink(entry_ec)) {
+      // Said only where it stands for a request file or a folder the walk would have read.
+      const bool hidden = name == "environments" || name == "node_modules" || name.starts_with('.');
+      if (!hidden && (is_request_candidate(path) || entry.is_directory(entry_ec)))
+        skip(walk, path, std::string(link_left_out));
+      continue;
+    }
     if (entry.is_directory(entry_ec)) {
       if (name == "environments" || name == "node_modules" || name.starts_with('.')) {
         continue;
