@@ -76,8 +76,8 @@ std::string unknown_variant_message(std::string_view text,
   if (texts.size() == 1)
     return fmt::format("unknown variant `{}`, expected `{}`", message_excerpt(text), texts[0]);
   if (texts.size() == 2)
-    return fmt::format("unknown variant `{}`, expected `{}` or `{}`", message_excerpt(text), texts[0],
-                       texts[1]);
+    return fmt::format("unknown variant `{}`, expected `{}` or `{}`", message_excerpt(text),
+                       texts[0], texts[1]);
   std::string list;
   for (std::size_t i = 0; i < texts.size(); ++i)
     list += fmt::format("{}`{}`", i == 0 ? "" : ", ", texts[i]);

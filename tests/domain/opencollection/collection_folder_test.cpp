@@ -432,10 +432,9 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   // The probe's roundtrip copies as the reader reads: the links stay out of the copy, are
   // listed, and the linked file's content is never printed.
   const auto err = outside.path() / "stderr.txt";
-  const auto [status, out] = support::run_command(std::string(SELVOR_BIN_DIR) +
-                                                  "/selvor-probe collection roundtrip '" +
-                                                  folder.path.string() + "' 2>'" + err.string() +
-                                                  "'");
+  const auto [status, out] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe collection roundtrip '" +
+                           folder.path.string() + "' 2>'" + err.string() + "'");
   const std::string messages = support::read_text_file(err);
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(out.find(root_file), std::string::npos) << out;

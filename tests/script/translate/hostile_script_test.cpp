@@ -55,8 +55,8 @@ TEST(HostileScripts, DeepBrokenNestingIsRefusedBeforeTheParser) {
 
 // The bound leaves real scripts alone: large ones, deep balanced ones, those without semicolons.
 TEST(HostileScripts, LargeAndDeepValidScriptsStillParse) {
-  const std::string tests = repeat("pm.test(\"a\", function () {\n  pm.expect(1).to.eql(1);\n});\n",
-                                   3000);
+  const std::string tests =
+      repeat("pm.test(\"a\", function () {\n  pm.expect(1).to.eql(1);\n});\n", 3000);
   const std::string no_semicolons =
       repeat("const a = pm.response.json()\nif (a.ok) {\n  console.log(a)\n}\n", 5000);
   const std::string data = "var d = [" + repeat("{\"k\": 1, \"v\": [1, 2, 3]}, ", 8000) + "];\n";
@@ -106,6 +106,20 @@ TEST_F(HostileScriptsThroughTheProbe, ScriptRunFailsTheScriptsRow) {
       EXPECT_TRUE(j["rows"][0]["error"].get<std::string>().starts_with("Syntax error at 1:"))
           << name << ": " << j["rows"][0]["error"];
     }
+}
+
+// The message quotes the script's bytes as text: bytes that are not UTF-8 become U+FFFD, or a
+// run's JSON could not be written.
+TEST(HostileScripts, SyntaxErrorsQuoteValidText) {
+  static constexpr char raw[] = "const r\\\x00/\"\xff\xfe)\xc3";
+  const auto parsed = js::parse_javascript(std::string_view(raw, sizeof raw - 1));
+  ASSERT_FALSE(parsed.errors.empty());
+  for (const auto &e : parsed.errors) {
+    EXPECT_EQ(e.message.find('\xff'), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find("\xc3'"), std::string::npos) << e.message;
+  }
+  EXPECT_NE(parsed.errors[0].message.find("\xEF\xBF\xBD"), std::string::npos)
+      << parsed.errors[0].message;
 }
 
 // A script that does not parse fails its run at the user's own position, never passing its
@@ -188,23 +202,23 @@ TEST_F(HostileScriptsThroughTheProbe, ImportAndRunnerSurviveAndSayWhy) {
 TEST_F(HostileScriptsThroughTheProbe, ScriptRequestsRefuseFileBodies) {
   support::write_text_file(dir.path() / "secret.txt", "secret\n");
   const std::string file = (dir.path() / "secret.txt").string();
-  const std::string bodies[] = {
-      "{mode: 'file', file: {src: '" + file + "'}}",
-      "{mode: 'formdata', formdata: [{key: 'f', type: 'file', src: '" + file + "'}]}"};
+  const std::string bodies[] = {"{mode: 'file', file: {src: '" + file + "'}}",
+                                "{mode: 'formdata', formdata: [{key: 'f', type: 'file', src: '" +
+                                    file + "'}]}"};
   for (const auto &body : bodies) {
-      support::write_text_file(
-          dir.path() / "s.js",
-          "pm.sendRequest({url: 'http://127.0.0.1:9/post', method: 'POST', body: " + body +
-              "}, function (err, res) { console.log(String(err)); });");
-      const auto [status, out] = probe("script run '" + (dir.path() / "s.js").string() +
-                                       "' --kind tests --syntax postman");
-      const auto j = nlohmann::json::parse(out, nullptr, false);
-      ASSERT_FALSE(j.is_discarded()) << out;
-      ASSERT_EQ(j["console"].size(), 1u) << out;
-      EXPECT_NE(j["console"][0].get<std::string>().find("cannot upload files from a script"),
-                std::string::npos)
-          << body << ": " << j["console"][0];
-    }
+    support::write_text_file(
+        dir.path() / "s.js",
+        "pm.sendRequest({url: 'http://127.0.0.1:9/post', method: 'POST', body: " + body +
+            "}, function (err, res) { console.log(String(err)); });");
+    const auto [status, out] =
+        probe("script run '" + (dir.path() / "s.js").string() + "' --kind tests --syntax postman");
+    const auto j = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << out;
+    ASSERT_EQ(j["console"].size(), 1u) << out;
+    EXPECT_NE(j["console"][0].get<std::string>().find("cannot upload files from a script"),
+              std::string::npos)
+        << body << ": " << j["console"][0];
+  }
 }
 
 } // namespace

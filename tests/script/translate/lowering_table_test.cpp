@@ -412,7 +412,11 @@ const std::vector<Case> &cases() {
        "require(\"lodash\");\nrequire(\"crypto-js\");\nrequire(\"chance\");",
        "pm_library_function();\ncrypto_js_library(true);\npm_require_module(\"chance\");\n",
        {"unsupported require('chance')"}},
-      {"require in bruno mode", B, "require(\"chance\");", "();\n", {"unsupported require('chance')"}},
+      {"require in bruno mode",
+       B,
+       "require(\"chance\");",
+       "();\n",
+       {"unsupported require('chance')"}},
       // Flagged wherever the require stands, not only in a declaration.
       {"a require of fs in a call chain",
        P,
@@ -422,7 +426,8 @@ const std::vector<Case> &cases() {
       {"a destructured require of child_process",
        P,
        "var {execSync} = require('child_process');",
-       "let execSync = ();\nexecSync = js_index(pm_require_module(\"child_process\"), \"execSync\");\n",
+       "let execSync = ();\nexecSync = js_index(pm_require_module(\"child_process\"), "
+       "\"execSync\");\n",
        {"unsupported require('child_process')"}},
       {"an undeclared function in postman mode",
        P,

@@ -1,5 +1,6 @@
 #include "script/translate/javascript/js_parser.h"
 
+#include "domain/json/utf8.h"
 #include "script/translate/javascript/js_grammar.h"
 #include "script/translate/javascript/js_string_value.h"
 
@@ -85,11 +86,29 @@ private:
     tree_.lists_.insert(tree_.lists_.end(), ids.begin(), ids.end());
   }
   // Named children that carry meaning (comments and the script's #! line left out).
+  // A node's children in order, through a cursor: asking for child i walks from the first
+  // child each time, which made a script of many statements quadratic.
+  static std::vector<TSNode> all_children(TSNode n) {
+    std::vector<TSNode> out;
+    TSTreeCursor cursor = ts_tree_cursor_new(n);
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+      do
+        out.push_back(ts_tree_cursor_current_node(&cursor));
+      while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
+    return out;
+  }
+  static std::vector<TSNode> named_only(TSNode n) {
+    std::vector<TSNode> out;
+    for (TSNode c : all_children(n))
+      if (ts_node_is_named(c))
+        out.push_back(c);
+    return out;
+  }
   std::vector<TSNode> named_children(TSNode n) const {
     std::vector<TSNode> out;
-    const std::uint32_t count = ts_node_named_child_count(n);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSNode c = ts_node_named_child(n, i);
+    for (TSNode c : named_only(n)) {
       const Ts k = kind_of(c);
       if (k != Ts::comment && k != Ts::hash_bang_line)
         out.push_back(c);
@@ -102,12 +121,9 @@ private:
     return TSNode{};
   }
   bool has_token(TSNode n, std::string_view token) const {
-    const std::uint32_t count = ts_node_child_count(n);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSNode c = ts_node_child(n, i);
+    for (TSNode c : all_children(n))
       if (!ts_node_is_named(c) && std::string_view(ts_node_type(c)) == token)
         return true;
-    }
     return false;
   }
   std::uint32_t opt(TSNode n, std::uint32_t depth) {
@@ -175,9 +191,7 @@ private:
     JsNode node = base(kind, n);
     std::vector<std::uint32_t> ids;
     bool expect_element = true;
-    const std::uint32_t count = ts_node_child_count(n);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSNode c = ts_node_child(n, i);
+    for (TSNode c : all_children(n)) {
       if (!ts_node_is_named(c)) {
         if (std::string_view(ts_node_type(c)) == ",") {
           if (expect_element) {
@@ -504,9 +518,7 @@ private:
           if (ck == Ts::switch_case)
             sc.a = opt(value, depth);
           std::vector<std::uint32_t> body_ids;
-          const std::uint32_t count = ts_node_named_child_count(c);
-          for (std::uint32_t i = 0; i < count; ++i) {
-            const TSNode s = ts_node_named_child(c, i);
+          for (TSNode s : named_only(c)) {
             if (ts_node_eq(s, value))
               continue;
             const Ts sk = kind_of(s);
@@ -803,19 +815,31 @@ private:
     return std::to_string(scan_line_) + ":" + std::to_string(scan_column_);
   }
 
+  // The first 40 bytes of a snippet's first line, whole characters only; bytes that are not
+  // UTF-8 become U+FFFD, so that a message stays valid text wherever it is written.
   static std::string brief(std::string_view s) {
     const std::size_t cut = s.find_first_of("\r\n");
     if (cut != std::string_view::npos)
       s = s.substr(0, cut);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
-    std::string out(s.substr(0, 40));
-    // Never end inside a multi-byte character.
-    while (!out.empty() && s.size() > 40 && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
-      out.pop_back();
-    if (!out.empty() && s.size() > 40 && static_cast<unsigned char>(out.back()) >= 0xC0)
-      out.pop_back();
-    return s.size() > 40 ? out + "…" : out;
+    constexpr std::size_t limit = 40;
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      const std::size_t length = c < 0x80 ? 1 : utf8_sequence_length(s.substr(i));
+      if (i + std::max<std::size_t>(length, 1) > limit)
+        break;
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out.append(s.substr(i, length));
+        i += length;
+      }
+    }
+    return s.size() > limit ? out + "…" : out;
   }
 
   // Walks the tree without recursion: an ERROR node is reported once, a missing token by name.
@@ -881,13 +905,12 @@ bool one_of(std::string_view w, std::initializer_list<std::string_view> words) {
 // Words that are not names: after one, a line break does not end the statement unless it
 // is one of the values below.
 bool reserved_word(std::string_view w) {
-  return one_of(w, {"await",    "break",   "case",       "catch",  "class",  "const",
-                    "continue", "debugger", "default",   "delete", "do",     "else",
-                    "export",   "extends", "finally",    "for",    "function", "if",
-                    "import",   "in",      "instanceof", "let",    "new",    "return",
-                    "switch",   "throw",   "try",        "typeof", "var",    "void",
-                    "while",    "with",    "yield",      "async",  "of",     "static",
-                    "get",      "set",     "this",       "super",  "true",   "false",
+  return one_of(w, {"await",    "break",   "case",     "catch",  "class",  "const",  "continue",
+                    "debugger", "default", "delete",   "do",     "else",   "export", "extends",
+                    "finally",  "for",     "function", "if",     "import", "in",     "instanceof",
+                    "let",      "new",     "return",   "switch", "throw",  "try",    "typeof",
+                    "var",      "void",    "while",    "with",   "yield",  "async",  "of",
+                    "static",   "get",     "set",      "this",   "super",  "true",   "false",
                     "null"});
 }
 // "LINE:COLUMN" of an offset, both from 1, the column in characters.
@@ -906,13 +929,15 @@ std::string line_column(std::string_view text, std::size_t offset) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
-bool value_word(std::string_view w) { return one_of(w, {"this", "super", "true", "false", "null"}); }
+bool value_word(std::string_view w) {
+  return one_of(w, {"this", "super", "true", "false", "null"});
+}
 // Words a new statement begins with. Not else, catch, finally or while: those carry on the
 // statement before them.
 bool statement_word(std::string_view w) {
-  return one_of(w, {"var", "let", "const", "function", "class", "return", "throw", "try",
-                    "switch", "break", "continue", "import", "export", "debugger", "if", "for",
-                    "this", "async"});
+  return one_of(w, {"var", "let", "const", "function", "class", "return", "throw", "try", "switch",
+                    "break", "continue", "import", "export", "debugger", "if", "for", "this",
+                    "async"});
 }
 
 } // namespace
@@ -1018,7 +1043,8 @@ std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
     }
     if (c == '"' || c == '\'') {
       ++i;
-      while (i < n && t[i] != c && t[i] != '\n')
+      const char quote = t[at];
+      while (i < n && t[i] != quote && t[i] != '\n')
         i += t[i] == '\\' ? 2 : 1;
       i = std::min(i + 1, n);
       token(true, true);

@@ -72,7 +72,8 @@ void report_unsupported_require(LoweringContext &ctx, Span at, std::string_view 
   add_diagnostic(ctx, at, message);
   const ScriptDiagnostic added = ctx.diagnostics->back();
   for (std::size_t i = 0; i < before; ++i)
-    if ((*ctx.diagnostics)[i].message == added.message && (*ctx.diagnostics)[i].line == added.line) {
+    if ((*ctx.diagnostics)[i].message == added.message &&
+        (*ctx.diagnostics)[i].line == added.line) {
       ctx.diagnostics->pop_back();
       return;
     }

@@ -1,5 +1,6 @@
 #include "script/translate/lowering/prepare_script.h"
 
+#include "script/translate/javascript/js_parser.h"
 #include "script/translate/postman/native_patterns.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
     LoweredScript lowered = lower_javascript(text, LoweringMode::postman);
     return {std::move(lowered.text), std::move(lowered.diagnostics),
             std::move(lowered.line_origins), lowered.parsed};
+  }
+  // Too large to read: refused before the rewriting reads it.
+  if (text.size() > js::kMaxScriptBytes) {
+    LoweredScript refused = lower_javascript(text, LoweringMode::bruno);
+    return {std::move(refused.text), std::move(refused.diagnostics), {}, false};
   }
   const postman_script::NativeRewrite rewrite = postman_script::rewrite_native_script_parts(text);
   LoweredScript lowered = lower_javascript(rewrite.prelude + rewrite.text, LoweringMode::bruno);
