@@ -37,6 +37,9 @@ std::vector<std::pair<std::string, std::string>> crashing_scripts() {
       {"labels", repeat("a: ", 35000) + ")"},
       {"templates", repeat("`${", 35000)},
       {"conditionals between commas", repeat(",yield ? yield ", 34000)},
+      // Past a block a slash starts a regular expression: read as division, the quote after
+      // it would hide what follows inside a string.
+      {"after a regular expression", "{}/\"/" + repeat("f(\"a\" ", 25000)},
   };
 }
 

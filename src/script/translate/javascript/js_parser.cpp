@@ -942,7 +942,17 @@ bool statement_word(std::string_view w) {
 
 } // namespace
 
-std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
+namespace {
+
+struct NestingCount {
+  std::uint32_t tokens = 0;
+  std::optional<std::uint32_t> first_over;
+};
+
+// Read with the text's strings, templates, comments and regular expressions (contextual), or
+// with every character taken as code: where the two readings part (a slash read as a regular
+// expression by one and as division by the other), the parser may follow either.
+NestingCount count_open_tokens(std::string_view t, bool contextual) {
   struct Level {
     std::uint32_t pending = 0;
     // Each ? waits for its : whatever separators come between.
@@ -954,9 +964,6 @@ std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
   };
   std::vector<Level> levels(1);
   std::uint64_t open = 1;
-  // With fewer tokens than this in all, the parser's stack cannot reach the depth that breaks
-  // it (each token gives at most two entries: itself and a missing one put before it).
-  constexpr std::uint32_t always_safe = 30000;
   std::uint32_t tokens = 0;
   std::optional<std::uint32_t> first_over;
   bool prev_ends = false, newline = false;
@@ -1028,12 +1035,12 @@ std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
       ++i;
       continue;
     }
-    if (c == '/' && i + 1 < n && t[i + 1] == '/') {
+    if (contextual && c == '/' && i + 1 < n && t[i + 1] == '/') {
       while (i < n && t[i] != '\n')
         ++i;
       continue;
     }
-    if (c == '/' && i + 1 < n && t[i + 1] == '*') {
+    if (contextual && c == '/' && i + 1 < n && t[i + 1] == '*') {
       const std::size_t end = t.find("*/", i + 2);
       const std::size_t stop = end == std::string_view::npos ? n : end + 2;
       if (t.substr(i, stop - i).find('\n') != std::string_view::npos)
@@ -1041,7 +1048,10 @@ std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
       i = stop;
       continue;
     }
-    if (c == '"' || c == '\'') {
+    if (!contextual && (c == '"' || c == '\'' || c == '`')) {
+      ++i;
+      token(true, true);
+    } else if (c == '"' || c == '\'') {
       ++i;
       const char quote = t[at];
       while (i < n && t[i] != quote && t[i] != '\n')
@@ -1054,7 +1064,7 @@ std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
       token(closed, true);
       if (!closed)
         push(false, true);
-    } else if (c == '/' && !prev_ends) {
+    } else if (contextual && c == '/' && !prev_ends) {
       // A regular expression literal.
       bool in_class = false;
       ++i;
@@ -1132,7 +1142,23 @@ std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
     if (open > kMaxOpenTokens && !first_over)
       first_over = static_cast<std::uint32_t>(at);
   }
-  return tokens < always_safe ? std::nullopt : first_over;
+  return {tokens, first_over};
+}
+
+} // namespace
+
+std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
+  // With fewer tokens than this in all, the parser's stack cannot reach the depth that breaks
+  // it (each token gives at most two entries: itself and a missing one put before it). The
+  // reading that takes every character as code counts at least as many tokens as there are.
+  constexpr std::uint32_t always_safe = 30000;
+  const NestingCount plain = count_open_tokens(t, false);
+  if (plain.tokens < always_safe)
+    return std::nullopt;
+  const NestingCount read = count_open_tokens(t, true);
+  if (read.first_over && plain.first_over)
+    return std::min(*read.first_over, *plain.first_over);
+  return read.first_over ? read.first_over : plain.first_over;
 }
 
 JsParseResult parse_javascript(std::string_view text) {
