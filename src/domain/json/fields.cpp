@@ -1,6 +1,7 @@
 #include "domain/json/fields.h"
 
 #include "base/try.h"
+#include "domain/text/excerpt.h"
 
 #include <fmt/format.h>
 
@@ -71,15 +72,16 @@ JsonResult<void> read_list(JsonReader &reader,
 std::string unknown_variant_message(std::string_view text,
                                     std::span<const std::string_view> texts) {
   if (texts.empty())
-    return fmt::format("unknown variant `{}`, there are no variants", text);
+    return fmt::format("unknown variant `{}`, there are no variants", message_excerpt(text));
   if (texts.size() == 1)
-    return fmt::format("unknown variant `{}`, expected `{}`", text, texts[0]);
+    return fmt::format("unknown variant `{}`, expected `{}`", message_excerpt(text), texts[0]);
   if (texts.size() == 2)
-    return fmt::format("unknown variant `{}`, expected `{}` or `{}`", text, texts[0], texts[1]);
+    return fmt::format("unknown variant `{}`, expected `{}` or `{}`", message_excerpt(text),
+                       texts[0], texts[1]);
   std::string list;
   for (std::size_t i = 0; i < texts.size(); ++i)
     list += fmt::format("{}`{}`", i == 0 ? "" : ", ", texts[i]);
-  return fmt::format("unknown variant `{}`, expected one of {}", text, list);
+  return fmt::format("unknown variant `{}`, expected one of {}", message_excerpt(text), list);
 }
 
 JsonResult<std::size_t> read_variant(JsonReader &reader, std::span<const std::string_view> texts) {

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "domain/json/utf8.h"
 #include "domain/text/ascii.h"
+#include "domain/text/excerpt.h"
 
 #include <fmt/format.h>
 
@@ -334,7 +335,7 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
     auto s = parse_string_body();
     if (!s)
       return s.error();
-    return make(fmt::format("string \"{}\"", *s));
+    return make(fmt::format("string \"{}\"", message_excerpt(*s)));
   }
   case '[':
     return peek_error(fmt::format("invalid type: sequence, expected {}", expected));

@@ -7,6 +7,7 @@
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/runtime_block.h"
+#include "domain/text/blank.h"
 #include "domain/yaml/yaml_parse.h"
 #include "platform/folder_reader.h"
 
@@ -85,6 +86,12 @@ bool is_request_candidate(const fs::path &path) {
   const std::string ext = path.extension().string();
   return ext.size() == 4 && iequals_ascii(ext, ".yml");
 }
+
+constexpr std::string_view empty_collection_file =
+    "the file is empty: the collection is named after its folder and has no settings of its own";
+constexpr std::string_view empty_folder_file =
+    "the file is empty: the folder is named after itself and has no settings of its own";
+constexpr std::string_view link_left_out = "a link: links are not followed and are left out";
 
 void skip(Walk &walk, const fs::path &path, std::string reason) {
   std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
@@ -307,6 +314,9 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     const fs::path file = folder / "folder.yml";
     if (fs::is_regular_file(file, ec)) {
       auto text = read_utf8_file(file);
+      // An emptied file reads as no settings at all: said, as an empty request file is.
+      if (text && is_blank(*text))
+        skip(walk, file, std::string(empty_folder_file));
       auto record = text ? folder_file_from_text(*text)
                          : std::expected<FolderFile, Error>(std::unexpected(
                                yaml::yaml_error_from_message(text.error().message)));
@@ -329,11 +339,15 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     }
     const fs::directory_entry &entry = *it;
     std::error_code entry_ec;
-    if (entry.is_symlink(entry_ec)) {
-      continue;
-    }
     const fs::path &path = entry.path();
     const std::string name = path.filename().string();
+    if (entry.is_symlink(entry_ec)) {
+      // Said only where it stands for a request file or a folder the walk would have read.
+      const bool hidden = name == "environments" || name == "node_modules" || name.starts_with('.');
+      if (!hidden && (is_request_candidate(path) || entry.is_directory(entry_ec)))
+        skip(walk, path, std::string(link_left_out));
+      continue;
+    }
     if (entry.is_directory(entry_ec)) {
       if (name == "environments" || name == "node_modules" || name.starts_with('.')) {
         continue;
@@ -527,7 +541,12 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   collection.runtime = scope_runtime_from_file(root->runtime, root->request, unstated);
 
   CollectionFolderContents contents;
-  contents.skipped = std::move(walk.skipped);
+  if (is_blank(*root_text)) {
+    std::fprintf(stderr, "Skipping %s: %s\n", root_file.string().c_str(),
+                 std::string(empty_collection_file).c_str());
+    contents.skipped.push_back({root_file.string(), std::string(empty_collection_file)});
+  }
+  std::ranges::move(walk.skipped, std::back_inserter(contents.skipped));
   for (const SkippedFile &w : warnings) {
     std::fprintf(stderr, "Reading %s with part of its auth left out: %s\n", w.path.c_str(),
                  w.reason.c_str());

@@ -8,6 +8,7 @@
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/scope_write.h"
+#include "domain/text/blank.h"
 
 #include <fstream>
 
@@ -74,7 +75,8 @@ struct Writer {
       const fs::path dir = item_root / *relative;
       const fs::path file = dir / "folder.yml";
       const auto existing = read_if_present(file);
-      if (existing) {
+      // An emptied folder.yml was read as no file at all: it is the user's, not rewritten.
+      if (existing && !is_blank(*existing)) {
         auto text =
             write_scope_file({existing, folder.name, dir.filename().string(), "folder",
                               std::nullopt, folder.variables, folder.runtime, unstated_syntax});
@@ -90,7 +92,7 @@ struct Writer {
         auth_chain.push_back(*existing);
       }
       auto ok = nodes(folder.children);
-      if (existing) {
+      if (existing && !is_blank(*existing)) {
         auth_chain.pop_back();
       }
       if (!ok) {
@@ -146,7 +148,8 @@ write_collection_folder(const fs::path &folder, const LibraryCollection &collect
   if (!text) {
     return std::unexpected(root_file.string() + ": " + text.error().message);
   }
-  if (*text) {
+  // An emptied opencollection.yml was read as defaults: the user's file is not written over.
+  if (*text && !(existing && is_blank(*existing))) {
     SELVOR_TRY(write_text(root_file, **text));
     writer.written.push_back(root_file);
   }

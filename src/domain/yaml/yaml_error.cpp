@@ -1,5 +1,7 @@
 #include "domain/yaml/yaml_error.h"
 
+#include "domain/text/excerpt.h"
+
 namespace selvor::yaml {
 
 std::optional<TextPosition> position_of(const YamlMark &mark) {
@@ -15,7 +17,8 @@ Error yaml_error_from_text(std::string text) { return yaml_error_from_message(st
 
 namespace {
 
-std::string quoted_text(std::string_view text) {
+std::string quoted_text(std::string_view value) {
+  const std::string text = message_excerpt(value);
   std::string out = "\"";
   for (char c : text) {
     switch (c) {

@@ -368,6 +368,16 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           return;
         if (!gate)
           gate = send::local_file_gate(app);
+        // A body that is a file no one chose (an import leaves it to the user) is not sent as
+        // an empty body: the row says why.
+        if (const RequestState &own = item.request.request;
+            own.body_mode == BodyMode::binary_file && is_blank(own.binary_file)) {
+          auto r = result_for(item, at.iteration);
+          r.skip_reason = "Not sent: no file is chosen for the body";
+          record_run_result(app, plan.run_id, std::move(r));
+          at.redraw.request(app, cx);
+          return;
+        }
         prepared = prepare(app, plan, item, at.iteration, gate, at.paths);
         if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
           live = false;

@@ -88,6 +88,10 @@ void apply_body(RequestState &r, const Dynamic &body) {
         p.value = text_of(pm, "value");
         r.multipart_params.push_back(std::move(p));
       }
+  } else if (mode == "file") {
+    // As the form's file parts: the descriptor is never sent in place of the file, and the
+    // file itself is not read for a collection's script.
+    throw std::runtime_error("cannot upload files from a script");
   } else if (mode == "graphql") {
     r.body_mode = BodyMode::graph_ql;
     const Dynamic *g = entry(m, "graphql");

@@ -22,8 +22,10 @@ struct ScriptDiagnostic {
 struct PreparedScript {
   std::string text;
   std::vector<ScriptDiagnostic> diagnostics;
-  // False while scripts of this syntax cannot be prepared.
+  // False while scripts of this syntax cannot be prepared, or when this one did not parse.
   bool runnable = true;
+  // What a run of a script that is not runnable fails with; the first diagnostic when empty.
+  std::string failure;
 };
 
 // Turns a script of another client's syntax into Scrivel: the JavaScript translation

@@ -39,8 +39,9 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
     return row.code;
   auto prepared = compiled_script_cache(row.syntax, row.kind, row.code);
   if (!prepared->runnable)
-    return std::unexpected(prepared->diagnostics.empty() ? std::string("the script cannot run")
-                                                         : prepared->diagnostics.front().message);
+    return std::unexpected(!prepared->failure.empty()      ? prepared->failure
+                           : prepared->diagnostics.empty() ? std::string("the script cannot run")
+                                                           : prepared->diagnostics.front().message);
   return prepared->text;
 }
 

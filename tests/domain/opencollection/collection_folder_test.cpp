@@ -1,7 +1,9 @@
 #include "domain/opencollection/collection_folder.h"
+#include "domain/opencollection/collection_write.h"
 #include "domain/opencollection/scope_write.h"
 
 #include "support/process.h"
+#include "support/run_command.h"
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
@@ -268,7 +270,7 @@ TEST(ReadCollectionFolder, FolderErrors) {
 }
 
 TEST(ReadCollectionFolder, ManyFilesGiveTheSameResultInOrder) {
-  std::map<std::string, std::string> files = {{root_file, ""}};
+  std::map<std::string, std::string> files = {{root_file, "info:\n  name: Many\n"}};
   for (int i = 0; i < 300; ++i) {
     files[fmt::format("d{}/r{:03}.yml", i % 3, i)] =
         i == 150 ? "http: [\n" : fmt::format("info: {{seq: {}}}\nhttp:\n  url: /{}\n", 300 - i, i);
@@ -363,7 +365,8 @@ TEST(ReadCollectionFolder, FoldersReadApartJoinInWalkOrder) {
   // Folder files are read on the way down, requests after the walk.
   std::vector<std::string> walked;
   walk_order(fs::canonical(folder.path), walked);
-  std::vector<std::string> expected;
+  // The emptied opencollection.yml is said first, as a defaulted file.
+  std::vector<std::string> expected{(fs::canonical(folder.path) / root_file).string()};
   for (const auto &path : walked)
     if (path.ends_with("folder.yml") && fs::file_size(path) == 8)
       expected.push_back(path);
@@ -418,6 +421,66 @@ TEST(ScanForCollections, LinksAreNotFollowedAndACancelStopsTheWalk) {
   auto cancelled = scan_for_collections(tree.path, &cancel);
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().message, "cancelled");
+}
+
+// What the reader cannot use is said and left as it is: an emptied collection or folder file
+// (defaulted, never written over), a link (not followed, its target never read), a huge bad
+// value (quoted only in part, and only that file skipped).
+TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
+  support::TempDir outside;
+  support::write_text_file(outside.path() / "secret.txt", "secret-content\n");
+  TempFolder folder({
+      {root_file, ""},
+      {"a.yml", ok_request},
+      {"sub/folder.yml", "\n"},
+      {"sub/b.yml", ok_request},
+      {"big.yml", std::string(1'000'000, 'x')},
+  });
+  fs::create_symlink(outside.path() / "secret.txt", folder.path / "passwd.yml");
+  fs::create_directory_symlink(outside.path(), folder.path / "sub" / "out");
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_EQ(contents->request_count, 2u);
+  std::map<std::string, std::string> skipped;
+  for (const auto &s : contents->skipped) {
+    EXPECT_LT(s.reason.size(), 400u) << s.path;
+    EXPECT_EQ(s.reason.find("secret-content"), std::string::npos);
+    skipped[fs::path(s.path).lexically_relative(fs::canonical(folder.path)).generic_string()] =
+        s.reason;
+  }
+  const std::string link = "a link: links are not followed and are left out";
+  EXPECT_EQ(skipped["opencollection.yml"], "the file is empty: the collection is named after its "
+                                           "folder and has no settings of its own");
+  EXPECT_EQ(skipped["sub/folder.yml"],
+            "the file is empty: the folder is named after itself and has no settings of its own");
+  EXPECT_EQ(skipped["passwd.yml"], link);
+  EXPECT_EQ(skipped["sub/out"], link);
+  EXPECT_TRUE(skipped["big.yml"].starts_with("invalid type: string \"xxx")) << skipped["big.yml"];
+  EXPECT_NE(skipped["big.yml"].find("…\""), std::string::npos) << skipped["big.yml"];
+  EXPECT_EQ(skipped.size(), 5u);
+  EXPECT_EQ(contents->collections[0].name, fs::canonical(folder.path).filename().string());
+
+  auto written = write_collection_folder(fs::canonical(folder.path), contents->collections[0]);
+  ASSERT_TRUE(written) << written.error();
+  for (const auto &path : *written)
+    EXPECT_FALSE(path.filename() == root_file || path.filename() == "folder.yml") << path;
+  EXPECT_EQ(support::read_text_file(folder.path / root_file), "");
+  EXPECT_EQ(support::read_text_file(folder.path / "sub/folder.yml"), "\n");
+
+  // The probe's roundtrip copies as the reader reads: the links stay out of the copy, are
+  // listed, and the linked file's content is never printed.
+  const auto err = outside.path() / "stderr.txt";
+  const auto [status, out] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe collection roundtrip '" +
+                           folder.path.string() + "' 2>'" + err.string() + "'");
+  const std::string messages = support::read_text_file(err);
+  EXPECT_EQ(status, 0) << messages;
+  EXPECT_EQ(out.find(root_file), std::string::npos) << out;
+  EXPECT_EQ(out.find("folder.yml"), std::string::npos) << out;
+  EXPECT_EQ(messages.find("secret-content"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("passwd.yml: " + link), std::string::npos) << messages;
+  EXPECT_NE(messages.find("sub/out: " + link), std::string::npos) << messages;
+  EXPECT_LT(messages.size(), 3000u);
 }
 
 } // namespace

@@ -323,6 +323,16 @@ int run_runner(probe::Args args) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   print_new();
+  // The run waits for an answer no one can give here: the request was not sent, and says so.
+  if (const auto &ask = app.sends.local_files.ask) {
+    std::string files;
+    for (const auto &f : ask->refusal.files)
+      files += (files.empty() ? "" : ", ") + f;
+    std::printf("SKIP Not sent: it reads files of this computer (%s) for %s, and there is no "
+                "window to ask\n",
+                files.c_str(), ask->refusal.destination.c_str());
+    all_passed = false;
+  }
   std::printf("%s\n", app.status_message.c_str());
   const auto *tab = runner::active_runner_tab(app);
   const bool complete = tab && tab->run && !tab->run->stopped && !app.status_is_error;

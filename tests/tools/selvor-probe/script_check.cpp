@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -31,9 +32,13 @@ int run_script_check(probe::Args args) {
     return 1;
   }
   const auto prepared = prepare_javascript_script(*syntax, selvor::ScriptKind::tests, *code);
+  std::vector<std::size_t> feeds;
+  for (std::size_t i = 0; i < code->size(); ++i)
+    if ((*code)[i] == '\n')
+      feeds.push_back(i);
   for (const auto &d : prepared.diagnostics) {
     const bool known = d.start != 0 || d.end != 0;
-    const auto line = std::count(code->begin(), code->begin() + d.start, '\n') + 1;
+    const auto line = std::lower_bound(feeds.begin(), feeds.end(), d.start) - feeds.begin() + 1;
     if (known)
       std::printf("%ld: %s\n", static_cast<long>(line), d.message.c_str());
     else

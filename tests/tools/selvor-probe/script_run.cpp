@@ -140,7 +140,8 @@ int run_script_run(probe::Args args) {
       out["pending"] = pending;
     out[k] = v;
   }
-  std::printf("%s\n", out.dump(2).c_str());
+  // A script's bytes need not be UTF-8: what it prints is shown, never a failed dump.
+  std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   return outcome.result.error ? 1 : 0;
 }
 

@@ -1,11 +1,14 @@
 #include "script/translate/javascript/js_parser.h"
 
+#include "domain/json/utf8.h"
 #include "script/translate/javascript/js_grammar.h"
 #include "script/translate/javascript/js_string_value.h"
 
 #include <tree_sitter/api.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,8 @@ TSParser *thread_parser() {
   return parser.get();
 }
 
+constexpr std::size_t kMaxReportedErrors = 50;
+
 // Bit kept on chain links whose chain holds an optional link at or below them.
 constexpr std::uint16_t kOptionalBelow = 1 << 15;
 
@@ -47,7 +52,7 @@ private:
   JsTree &tree_;
   std::vector<JsParseError> &errors_;
   bool jsx_reported_ = false;
-  std::size_t scan_offset_ = 0, scan_line_ = 1, scan_line_start_ = 0;
+  std::size_t scan_offset_ = 0, scan_line_ = 1, scan_column_ = 1;
 
   Ts kind_of(TSNode n) const {
     const TSSymbol s = ts_node_symbol(n);
@@ -81,11 +86,29 @@ private:
     tree_.lists_.insert(tree_.lists_.end(), ids.begin(), ids.end());
   }
   // Named children that carry meaning (comments and the script's #! line left out).
+  // A node's children in order, through a cursor: asking for child i walks from the first
+  // child each time, which made a script of many statements quadratic.
+  static std::vector<TSNode> all_children(TSNode n) {
+    std::vector<TSNode> out;
+    TSTreeCursor cursor = ts_tree_cursor_new(n);
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+      do
+        out.push_back(ts_tree_cursor_current_node(&cursor));
+      while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
+    return out;
+  }
+  static std::vector<TSNode> named_only(TSNode n) {
+    std::vector<TSNode> out;
+    for (TSNode c : all_children(n))
+      if (ts_node_is_named(c))
+        out.push_back(c);
+    return out;
+  }
   std::vector<TSNode> named_children(TSNode n) const {
     std::vector<TSNode> out;
-    const std::uint32_t count = ts_node_named_child_count(n);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSNode c = ts_node_named_child(n, i);
+    for (TSNode c : named_only(n)) {
       const Ts k = kind_of(c);
       if (k != Ts::comment && k != Ts::hash_bang_line)
         out.push_back(c);
@@ -98,12 +121,9 @@ private:
     return TSNode{};
   }
   bool has_token(TSNode n, std::string_view token) const {
-    const std::uint32_t count = ts_node_child_count(n);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSNode c = ts_node_child(n, i);
+    for (TSNode c : all_children(n))
       if (!ts_node_is_named(c) && std::string_view(ts_node_type(c)) == token)
         return true;
-    }
     return false;
   }
   std::uint32_t opt(TSNode n, std::uint32_t depth) {
@@ -171,9 +191,7 @@ private:
     JsNode node = base(kind, n);
     std::vector<std::uint32_t> ids;
     bool expect_element = true;
-    const std::uint32_t count = ts_node_child_count(n);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSNode c = ts_node_child(n, i);
+    for (TSNode c : all_children(n)) {
       if (!ts_node_is_named(c)) {
         if (std::string_view(ts_node_type(c)) == ",") {
           if (expect_element) {
@@ -500,9 +518,7 @@ private:
           if (ck == Ts::switch_case)
             sc.a = opt(value, depth);
           std::vector<std::uint32_t> body_ids;
-          const std::uint32_t count = ts_node_named_child_count(c);
-          for (std::uint32_t i = 0; i < count; ++i) {
-            const TSNode s = ts_node_named_child(c, i);
+          for (TSNode s : named_only(c)) {
             if (ts_node_eq(s, value))
               continue;
             const Ts sk = kind_of(s);
@@ -778,39 +794,52 @@ private:
     return add(std::move(node));
   }
 
-  // "LINE:COLUMN", both from 1, the column in characters; errors arrive in text order.
+  // "LINE:COLUMN", both from 1, the column in characters; errors arrive in text order, so the
+  // scan goes on from the last error (a long line is not counted again for each).
   std::string position(std::size_t offset) {
     if (offset < scan_offset_) {
       scan_offset_ = 0;
       scan_line_ = 1;
-      scan_line_start_ = 0;
+      scan_column_ = 1;
     }
     offset = std::min(offset, text_.size());
-    for (; scan_offset_ < offset; ++scan_offset_)
-      if (text_[scan_offset_] == '\n') {
+    for (; scan_offset_ < offset; ++scan_offset_) {
+      const auto ch = static_cast<unsigned char>(text_[scan_offset_]);
+      if (ch == '\n') {
         ++scan_line_;
-        scan_line_start_ = scan_offset_ + 1;
+        scan_column_ = 1;
+      } else if ((ch & 0xC0) != 0x80) {
+        ++scan_column_;
       }
-    std::size_t column = 1;
-    for (std::size_t i = scan_line_start_; i < offset; ++i)
-      if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80)
-        ++column;
-    return std::to_string(scan_line_) + ":" + std::to_string(column);
+    }
+    return std::to_string(scan_line_) + ":" + std::to_string(scan_column_);
   }
 
+  // The first 40 bytes of a snippet's first line, whole characters only; bytes that are not
+  // UTF-8 become U+FFFD, so that a message stays valid text wherever it is written.
   static std::string brief(std::string_view s) {
     const std::size_t cut = s.find_first_of("\r\n");
     if (cut != std::string_view::npos)
       s = s.substr(0, cut);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
-    std::string out(s.substr(0, 40));
-    // Never end inside a multi-byte character.
-    while (!out.empty() && s.size() > 40 && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
-      out.pop_back();
-    if (!out.empty() && s.size() > 40 && static_cast<unsigned char>(out.back()) >= 0xC0)
-      out.pop_back();
-    return s.size() > 40 ? out + "…" : out;
+    constexpr std::size_t limit = 40;
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      const std::size_t length = c < 0x80 ? 1 : utf8_sequence_length(s.substr(i));
+      if (i + std::max<std::size_t>(length, 1) > limit)
+        break;
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out.append(s.substr(i, length));
+        i += length;
+      }
+    }
+    return s.size() > limit ? out + "…" : out;
   }
 
   // Walks the tree without recursion: an ERROR node is reported once, a missing token by name.
@@ -819,6 +848,14 @@ private:
       return;
     TSTreeCursor cursor = ts_tree_cursor_new(root);
     for (;;) {
+      // A script broken everywhere is told by its first errors, not by thousands of them.
+      if (errors_.size() >= kMaxReportedErrors) {
+        errors_.push_back({"Syntax error: more errors follow; the first " +
+                               std::to_string(kMaxReportedErrors) + " are shown",
+                           errors_.back().offset});
+        ts_tree_cursor_delete(&cursor);
+        return;
+      }
       const TSNode n = ts_tree_cursor_current_node(&cursor);
       bool descend = ts_node_has_error(n);
       if (ts_node_is_missing(n)) {
@@ -850,21 +887,308 @@ private:
 
 } // namespace
 
+namespace {
+
+bool word_start(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c == '\\' ||
+         c >= 0x80;
+}
+bool word_char(unsigned char c) { return word_start(c) || (c >= '0' && c <= '9'); }
+
+bool one_of(std::string_view w, std::initializer_list<std::string_view> words) {
+  for (std::string_view x : words)
+    if (w == x)
+      return true;
+  return false;
+}
+
+// Words that are not names: after one, a line break does not end the statement unless it
+// is one of the values below.
+bool reserved_word(std::string_view w) {
+  return one_of(w, {"await",    "break",   "case",     "catch",  "class",  "const",  "continue",
+                    "debugger", "default", "delete",   "do",     "else",   "export", "extends",
+                    "finally",  "for",     "function", "if",     "import", "in",     "instanceof",
+                    "let",      "new",     "return",   "switch", "throw",  "try",    "typeof",
+                    "var",      "void",    "while",    "with",   "yield",  "async",  "of",
+                    "static",   "get",     "set",      "this",   "super",  "true",   "false",
+                    "null"});
+}
+// "LINE:COLUMN" of an offset, both from 1, the column in characters.
+std::string line_column(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  std::size_t column = 1;
+  for (std::size_t i = line_start; i < offset; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+      ++column;
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+bool value_word(std::string_view w) {
+  return one_of(w, {"this", "super", "true", "false", "null"});
+}
+// Words a new statement begins with. Not else, catch, finally or while: those carry on the
+// statement before them.
+bool statement_word(std::string_view w) {
+  return one_of(w, {"var", "let", "const", "function", "class", "return", "throw", "try", "switch",
+                    "break", "continue", "import", "export", "debugger", "if", "for", "this",
+                    "async"});
+}
+
+} // namespace
+
+namespace {
+
+struct NestingCount {
+  std::uint32_t tokens = 0;
+  std::optional<std::uint32_t> first_over;
+};
+
+// Read with the text's strings, templates, comments and regular expressions (contextual), or
+// with every character taken as code: where the two readings part (a slash read as a regular
+// expression by one and as division by the other), the parser may follow either.
+NestingCount count_open_tokens(std::string_view t, bool contextual) {
+  struct Level {
+    std::uint32_t pending = 0;
+    // Each ? waits for its : whatever separators come between.
+    std::uint32_t questions = 0;
+    // The parentheses of if (...), while (...): closing them leaves the statement open.
+    bool header = false;
+    // ${ of a template: its } goes back to the template's text.
+    bool in_template = false;
+  };
+  std::vector<Level> levels(1);
+  std::uint64_t open = 1;
+  std::uint32_t tokens = 0;
+  std::optional<std::uint32_t> first_over;
+  bool prev_ends = false, newline = false;
+  std::string_view prev_word;
+  const std::size_t n = t.size();
+
+  // One token at `at`: counted as open until a separator at its level, or a line break
+  // between a finished expression and a statement's first word, lets the parser reduce it.
+  auto token = [&](bool ends, bool starts_statement) {
+    if (newline && prev_ends && starts_statement) {
+      open -= levels.back().pending;
+      levels.back().pending = 0;
+    }
+    newline = false;
+    ++levels.back().pending;
+    ++open;
+    ++tokens;
+    prev_ends = ends;
+  };
+  auto push = [&](bool header, bool in_template) {
+    levels.push_back({0, 0, header, in_template});
+    ++open;
+  };
+  // Closes the innermost level. A group left unfinished inside stays open with its parent.
+  auto pop = [&]() {
+    const Level top = levels.back();
+    levels.pop_back();
+    open -= 1 + top.pending + top.questions;
+    if (!prev_ends || top.questions > 0) {
+      levels.back().pending += top.pending + top.questions;
+      open += top.pending + top.questions;
+    }
+    return top;
+  };
+  // Template text from j: past the closing backtick (closed), or past "${".
+  auto template_text = [&](std::size_t j, bool &closed) {
+    while (j < n) {
+      if (t[j] == '\\') {
+        j += 2;
+        continue;
+      }
+      if (t[j] == '`') {
+        closed = true;
+        return j + 1;
+      }
+      if (t[j] == '$' && j + 1 < n && t[j + 1] == '{') {
+        closed = false;
+        return j + 2;
+      }
+      if (t[j] == '\n')
+        newline = false;
+      ++j;
+    }
+    closed = true;
+    return n;
+  };
+
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t at = i;
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    std::string_view word;
+    if (c == '\n') {
+      newline = true;
+      ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+      continue;
+    }
+    if (contextual && c == '/' && i + 1 < n && t[i + 1] == '/') {
+      while (i < n && t[i] != '\n')
+        ++i;
+      continue;
+    }
+    if (contextual && c == '/' && i + 1 < n && t[i + 1] == '*') {
+      const std::size_t end = t.find("*/", i + 2);
+      const std::size_t stop = end == std::string_view::npos ? n : end + 2;
+      if (t.substr(i, stop - i).find('\n') != std::string_view::npos)
+        newline = true;
+      i = stop;
+      continue;
+    }
+    if (!contextual && (c == '"' || c == '\'' || c == '`')) {
+      ++i;
+      token(true, true);
+    } else if (c == '"' || c == '\'') {
+      ++i;
+      const char quote = t[at];
+      while (i < n && t[i] != quote && t[i] != '\n')
+        i += t[i] == '\\' ? 2 : 1;
+      i = std::min(i + 1, n);
+      token(true, true);
+    } else if (c == '`') {
+      bool closed = false;
+      i = template_text(i + 1, closed);
+      token(closed, true);
+      if (!closed)
+        push(false, true);
+    } else if (contextual && c == '/' && !prev_ends) {
+      // A regular expression literal.
+      bool in_class = false;
+      ++i;
+      while (i < n && t[i] != '\n' && (in_class || t[i] != '/')) {
+        if (t[i] == '\\')
+          ++i;
+        else if (t[i] == '[')
+          in_class = true;
+        else if (t[i] == ']')
+          in_class = false;
+        ++i;
+      }
+      while (i < n && word_char(static_cast<unsigned char>(t[i])))
+        ++i;
+      token(true, true);
+    } else if ((c >= '0' && c <= '9') ||
+               (c == '.' && i + 1 < n && t[i + 1] >= '0' && t[i + 1] <= '9')) {
+      while (i < n && (word_char(static_cast<unsigned char>(t[i])) || t[i] == '.'))
+        ++i;
+      token(true, true);
+    } else if (word_start(c)) {
+      while (i < n && word_char(static_cast<unsigned char>(t[i])))
+        i += t[i] == '\\' ? 2 : 1;
+      i = std::min(i, n);
+      word = t.substr(at, i - at);
+      const bool reserved = reserved_word(word);
+      token(!reserved || value_word(word), !reserved || statement_word(word));
+    } else if (c == ';' || c == ',') {
+      open -= levels.back().pending;
+      levels.back().pending = 0;
+      prev_ends = false;
+      newline = false;
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      const bool header =
+          c == '(' && one_of(prev_word, {"if", "while", "for", "with", "switch", "catch"});
+      token(false, c == '{');
+      push(header, false);
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      ++i;
+      if (levels.size() > 1) {
+        if (c == '}' && levels.back().in_template) {
+          pop();
+          bool closed = false;
+          i = template_text(i, closed);
+          prev_ends = closed;
+          if (!closed)
+            push(false, true);
+        } else {
+          prev_ends = !pop().header;
+        }
+      }
+      newline = false;
+    } else if ((c == '+' || c == '-') && i + 1 < n && t[i + 1] == static_cast<char>(c)) {
+      // ++ and --: after a value they end it.
+      i += 2;
+      token(prev_ends, false);
+    } else if (c == '?' && !(i + 1 < n && (t[i + 1] == '.' || t[i + 1] == '?'))) {
+      ++i;
+      ++levels.back().questions;
+      ++open;
+      ++tokens;
+      prev_ends = false;
+      newline = false;
+    } else if (c == ':' && levels.back().questions > 0) {
+      ++i;
+      --levels.back().questions;
+      token(false, false);
+    } else {
+      ++i;
+      token(false, false);
+    }
+    prev_word = word;
+    if (open > kMaxOpenTokens && !first_over)
+      first_over = static_cast<std::uint32_t>(at);
+  }
+  return {tokens, first_over};
+}
+
+} // namespace
+
+std::optional<std::uint32_t> deep_nesting_offset(std::string_view t) {
+  // With fewer tokens than this in all, the parser's stack cannot reach the depth that breaks
+  // it (each token gives at most two entries: itself and a missing one put before it). The
+  // reading that takes every character as code counts at least as many tokens as there are.
+  constexpr std::uint32_t always_safe = 30000;
+  const NestingCount plain = count_open_tokens(t, false);
+  if (plain.tokens < always_safe)
+    return std::nullopt;
+  const NestingCount read = count_open_tokens(t, true);
+  if (read.first_over && plain.first_over)
+    return std::min(*read.first_over, *plain.first_over);
+  return read.first_over ? read.first_over : plain.first_over;
+}
+
 JsParseResult parse_javascript(std::string_view text) {
   JsParseResult result;
-  if (text.size() > 0xFFFFFFF0u) {
-    result.errors.push_back({"The script is too large to read", 0});
+  auto give_up = [&](std::string message, std::uint32_t offset) {
+    result.errors.push_back({std::move(message), offset});
     result.gave_up = true;
-    return result;
-  }
+    return std::move(result);
+  };
+  if (text.size() > kMaxScriptBytes)
+    return give_up("The script is too large to read: " + std::to_string(text.size() / 1024) +
+                       " KB, at most " + std::to_string(kMaxScriptBytes / 1024) + " KB",
+                   0);
+  // The parser's error recovery breaks its own memory once its stack holds 65,536 entries, so
+  // a script that could take it there is refused before it is parsed.
+  if (const auto deep = deep_nesting_offset(text))
+    return give_up("Syntax error at " + line_column(text, *deep) +
+                       ": the script nests too deeply to read (more than " +
+                       std::to_string(kMaxOpenTokens) + " open tokens)",
+                   *deep);
   TSParser *parser = thread_parser();
+  ts_parser_set_timeout_micros(parser, kParseTimeoutMicros);
   std::unique_ptr<TSTree, TreeDeleter> tree(ts_parser_parse_string(
       parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
   if (!tree) {
     ts_parser_reset(parser);
-    result.gave_up = true;
-    result.errors.push_back({"The script could not be parsed", 0});
-    return result;
+    return give_up("The script took too long to read (over " +
+                       std::to_string(kParseTimeoutMicros / 1'000'000) +
+                       " s); it is broken in too many places",
+                   0);
   }
   Reader reader(text, result);
   reader.read(ts_tree_root_node(tree.get()));

@@ -2,7 +2,9 @@
 
 #include "script/translate/javascript/js_syntax_tree.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +30,18 @@ JsParseResult parse_javascript(std::string_view text);
 
 // The deepest nesting the reader follows.
 inline constexpr std::uint32_t kMaxTreeDepth = 256;
+
+// The largest script the parser is given; beyond it a script is refused with a message.
+inline constexpr std::size_t kMaxScriptBytes = 512 * 1024;
+// How many tokens a script may leave open at once (unclosed brackets, operators waiting for
+// their operand, a statement not yet ended); a script over it is refused before parsing.
+inline constexpr std::uint32_t kMaxOpenTokens = 16384;
+// How long one parse may take before it is given up, in microseconds.
+inline constexpr std::uint64_t kParseTimeoutMicros = 3'000'000;
+
+// Where a script leaves more than kMaxOpenTokens tokens open, if it does. A linear scan that
+// over-counts: the parser's stack never holds more entries than this count, give or take a
+// few per bracket.
+std::optional<std::uint32_t> deep_nesting_offset(std::string_view text);
 
 } // namespace selvor::js

@@ -565,6 +565,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     }
   }
   if (callee.kind == JsKind::Identifier && callee.text == "require" && !local(ctx, "require")) {
+    // require('fs').readFileSync(...) is flagged as a declaration of it is.
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
+      report_unsupported_require(ctx, span_of(n), ctx.node(c.args[0]).text);
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {
       const std::string &module = ctx.node(c.args[0]).text;
       const auto tag = module_global_name(module);

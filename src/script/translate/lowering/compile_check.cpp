@@ -17,7 +17,8 @@ std::optional<ScriptDiagnostic> compile_check(std::string_view source,
   if (parsed)
     return std::nullopt;
   ScriptDiagnostic d;
-  d.message = "the translation does not compile: " + parsed.error().message_with_position();
+  // The engine's position is in the translation; the diagnostic's own is the script's.
+  d.message = std::string(kTranslationFails) + parsed.error().message();
   const std::size_t line = parsed.error().position.line == 0 ? 0 : parsed.error().position.line - 1;
   std::uint32_t offset = 0;
   for (const auto &[first_line, at] : lowered.line_origins) {

@@ -8,6 +8,9 @@
 
 namespace selvor::bruno_script {
 
+// How the message of a translation the engine cannot compile begins.
+inline constexpr std::string_view kTranslationFails = "the translation does not compile: ";
+
 // Compiles a translation with the engine's parse options; a failure is reported at the
 // position of the script statement whose output failed.
 std::optional<ScriptDiagnostic> compile_check(std::string_view source,

@@ -10,22 +10,6 @@ namespace {
 
 using js::kNoNode;
 
-bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
-  static constexpr std::string_view modules[] = {
-      "url",    "ajv",    "tv4",    "uuid",   "chai",      "axios",       "lodash",
-      "moment", "nanoid", "assert", "xml2js", "crypto-js", "querystring", "csv-parse/lib/sync"};
-  if (std::find(std::begin(modules), std::end(modules), module) != std::end(modules))
-    return true;
-  if (base64_module_value(module))
-    return true;
-  return ctx.postman_mode && is_runtime_module(module);
-}
-
-// The module's name without the white space and quotes around it.
-std::string trimmed_module(std::string_view module) {
-  return std::string(trim_ascii(trim_ascii(module, " \t\n\r"), "'\""));
-}
-
 bool is_all_errors_option(const LoweringContext &ctx, NodeId arg) {
   const JsNode &o = ctx.node(arg);
   if (o.kind != JsKind::ObjectExpression)

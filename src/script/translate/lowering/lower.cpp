@@ -36,7 +36,27 @@ unavailable_import(const LoweringContext &ctx, std::span<const NodeId> body) {
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kMaxTranslationBytes = 16 * js::kMaxScriptBytes;
+
+// A script over the parser's bound is refused before anything reads it whole (the pre-scans
+// below are regular expressions over the text).
+std::optional<LoweredScript> refused_as_too_large(std::string_view text) {
+  if (text.size() <= js::kMaxScriptBytes)
+    return std::nullopt;
+  LoweredScript result;
+  const js::JsParseResult parsed = js::parse_javascript(text);
+  for (const auto &error : parsed.errors)
+    result.diagnostics.push_back({std::nullopt, error.message, error.offset});
+  return result;
+}
+
+} // namespace
+
 LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
+  if (auto refused = refused_as_too_large(text))
+    return std::move(*refused);
   LoweredScript result;
   const js::JsParseResult parsed = js::parse_javascript(text);
   for (const auto &error : parsed.errors) {
@@ -85,6 +105,21 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
   }
   lower_block_scope(ctx, body, out);
   result.line_origins = std::move(ctx.line_origins);
+  // Nesting within the reader's depth can still multiply the output (each label or switch
+  // level checks the flags of those around it): a translation that large does not run.
+  if (out.size() > kMaxTranslationBytes) {
+    out.clear();
+    result.line_origins.clear();
+    result.parsed = false;
+    result.diagnostics.insert(
+        result.diagnostics.begin(),
+        {std::nullopt,
+         "Syntax error at 1:1: the script nests too deeply to translate (its translation "
+         "passes " +
+             std::to_string(kMaxTranslationBytes / (1024 * 1024)) + " MB)",
+         0});
+    return result;
+  }
   // What Scrivel cannot read (a nesting deeper than it allows) is said, not left to fail later.
   if (auto failure = compile_check(text, result))
     result.diagnostics.push_back(std::move(*failure));

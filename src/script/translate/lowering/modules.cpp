@@ -59,4 +59,35 @@ std::optional<std::string> base64_module_value(std::string_view specifier) {
   return std::nullopt;
 }
 
+bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
+  static constexpr std::string_view modules[] = {
+      "url",    "ajv",    "tv4",    "uuid",   "chai",      "axios",       "lodash",
+      "moment", "nanoid", "assert", "xml2js", "crypto-js", "querystring", "csv-parse/lib/sync"};
+  if (std::find(std::begin(modules), std::end(modules), module) != std::end(modules))
+    return true;
+  if (base64_module_value(module))
+    return true;
+  return ctx.postman_mode && is_runtime_module(module);
+}
+
+std::string trimmed_module(std::string_view module) {
+  return std::string(trim_ascii(trim_ascii(module, " \t\n\r"), "'\""));
+}
+
+void report_unsupported_require(LoweringContext &ctx, Span at, std::string_view module) {
+  const std::string name = trimmed_module(module);
+  if (is_supported_module(ctx, name))
+    return;
+  std::string message = "unsupported require('" + name + "')";
+  const std::size_t before = ctx.diagnostics->size();
+  add_diagnostic(ctx, at, message);
+  const ScriptDiagnostic added = ctx.diagnostics->back();
+  for (std::size_t i = 0; i < before; ++i)
+    if ((*ctx.diagnostics)[i].message == added.message &&
+        (*ctx.diagnostics)[i].line == added.line) {
+      ctx.diagnostics->pop_back();
+      return;
+    }
+}
+
 } // namespace selvor::bruno_script

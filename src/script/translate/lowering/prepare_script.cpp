@@ -1,5 +1,6 @@
 #include "script/translate/lowering/prepare_script.h"
 
+#include "script/translate/javascript/js_parser.h"
 #include "script/translate/postman/native_patterns.h"
 
 #include <algorithm>
@@ -12,7 +13,12 @@ PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
   if (syntax == ScriptSyntax::postman) {
     LoweredScript lowered = lower_javascript(text, LoweringMode::postman);
     return {std::move(lowered.text), std::move(lowered.diagnostics),
-            std::move(lowered.line_origins)};
+            std::move(lowered.line_origins), lowered.parsed};
+  }
+  // Too large to read: refused before the rewriting reads it.
+  if (text.size() > js::kMaxScriptBytes) {
+    LoweredScript refused = lower_javascript(text, LoweringMode::bruno);
+    return {std::move(refused.text), std::move(refused.diagnostics), {}, false};
   }
   const postman_script::NativeRewrite rewrite = postman_script::rewrite_native_script_parts(text);
   LoweredScript lowered = lower_javascript(rewrite.prelude + rewrite.text, LoweringMode::bruno);
@@ -28,7 +34,8 @@ PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
   }
   for (auto &[line, offset] : lowered.line_origins)
     offset = offset > shift ? static_cast<std::uint32_t>(offset - shift) : 0;
-  return {std::move(lowered.text), std::move(lowered.diagnostics), std::move(lowered.line_origins)};
+  return {std::move(lowered.text), std::move(lowered.diagnostics), std::move(lowered.line_origins),
+          lowered.parsed};
 }
 
 namespace {

@@ -15,6 +15,8 @@ struct PreparedScript {
   std::vector<ScriptDiagnostic> diagnostics;
   // As in LoweredScript, against the script as stored.
   std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
+  // False when the parser reported an error or gave up: the script cannot run as written.
+  bool parsed = true;
 };
 
 // The form of a stored script that the engine runs: Bruno and Postman scripts are translated
