@@ -934,6 +934,7 @@ std::optional<std::string> pretty_print_json_in_pieces(std::string_view text, st
       return std::size_t{0};
     // Each piece fits its room: it moves only down, and never onto a room after its own.
     std::vector<WrittenPiece> written;
+    written.reserve(parts.size());
     for (const Piece &part : parts)
       written.push_back({part.room_at, part.written});
     size = move_pieces_down(p, written);
