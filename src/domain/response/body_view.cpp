@@ -153,8 +153,11 @@ struct RunIndex {
   std::vector<std::uint32_t> *grown = nullptr;
   std::uint32_t row_count = 0;
   std::vector<BodyFold> folds;
+  // A close, or `items` rows in a row at one indentation: a run inside one large array meets
+  // an item of it every few rows, and an entry for each would cost more than the run's folds.
   struct Outer {
     std::uint32_t row;
+    std::uint32_t items;
     std::size_t indent;
     bool close;
   };
@@ -174,7 +177,7 @@ void fold_row_ends(RunIndex &run, std::uint32_t r, const RowEnds *ends) {
   if (ends->front == '}' || ends->front == ']') {
     if (stack.empty()) {
       if (run.keeps_outer)
-        run.outer.push_back({r, 0, true});
+        run.outer.push_back({r, 0, 0, true});
     } else {
       folds[stack.back().fold].end_row = r;
       stack.pop_back();
@@ -182,8 +185,13 @@ void fold_row_ends(RunIndex &run, std::uint32_t r, const RowEnds *ends) {
     return;
   }
   if (stack.empty()) {
-    if (run.keeps_outer)
-      run.outer.push_back({r, ends->indent, false});
+    if (run.keeps_outer) {
+      auto &outer = run.outer;
+      if (!outer.empty() && !outer.back().close && outer.back().indent == ends->indent)
+        ++outer.back().items;
+      else
+        outer.push_back({r, 1, ends->indent, false});
+    }
   } else if (ends->indent == stack.back().indent + 2)
     ++folds[stack.back().fold].item_count;
   if (ends->back == '{' || ends->back == '[') {
@@ -225,7 +233,7 @@ template <typename RunAt> std::vector<BodyFold> joined_folds(std::size_t count, 
         fold.end_row = first_row + outer.row;
         stack.pop_back();
       } else if (outer.indent == stack.back().indent + 2) {
-        ++fold.item_count;
+        fold.item_count += outer.items;
       }
     }
     // The run's pages go back as they are read: freed whole, they could stay resident.

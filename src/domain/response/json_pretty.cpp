@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -811,6 +812,63 @@ constexpr std::size_t most_pieces = 8;
 
 } // namespace
 
+namespace {
+
+// A piece formatted into its room of the result's block: where it is and how long.
+struct WrittenPiece {
+  std::size_t at = 0;
+  std::size_t bytes = 0;
+};
+
+// Moves the pieces down behind one another, a stretch at a time; the bytes of the result. The
+// pages a stretch is read from go back as soon as it is read when no later stretch is moved
+// onto them (past the result's end), and before that end too once the pages held twice pass a
+// small share of the result: moved whole, a piece moved onto the unwritten end of the room
+// before it would be backed twice until the end. A page given back and moved onto later costs
+// a fault: only as many go back as keep the result near its own size.
+std::size_t move_pieces_down(char *p, const std::vector<WrittenPiece> &pieces) {
+  std::size_t total = 0;
+  for (const WrittenPiece &piece : pieces)
+    total += piece.bytes;
+  const std::size_t most_over = total / 64;
+  constexpr std::size_t stretch = std::size_t{4} << 20;
+  std::size_t unmoved = total;
+  // Stretches read and kept, past where the moving has come, in order.
+  std::deque<std::pair<std::size_t, std::size_t>> kept;
+  std::size_t kept_bytes = 0;
+  std::size_t size = 0;
+  for (const WrittenPiece &piece : pieces) {
+    for (std::size_t done = 0; done < piece.bytes; done += stretch) {
+      const std::size_t n = std::min(stretch, piece.bytes - done);
+      const std::size_t from = piece.at + done;
+      std::memmove(p + size + done, p + from, n);
+      unmoved -= n;
+      const std::size_t moved_to = size + done + n;
+      while (!kept.empty() && kept.front().first < moved_to) {
+        auto &front = kept.front();
+        const std::size_t under = std::min(front.second, moved_to) - front.first;
+        kept_bytes -= under;
+        front.first += under;
+        if (front.first == front.second)
+          kept.pop_front();
+      }
+      const std::size_t lo = std::max(from, moved_to), hi = from + n;
+      if (hi <= lo)
+        continue;
+      if (lo >= total || moved_to + unmoved + kept_bytes + (hi - lo) > total + most_over) {
+        platform::release_pages(p + lo, hi - lo);
+      } else {
+        kept.emplace_back(lo, hi);
+        kept_bytes += hi - lo;
+      }
+    }
+    size += piece.bytes;
+  }
+  return size;
+}
+
+} // namespace
+
 std::optional<std::string> pretty_print_json_in_pieces(std::string_view text, std::size_t pieces) {
   const std::vector<JsonCut> cuts = cut_json_text(text, pieces);
   if (cuts.empty())
@@ -875,10 +933,11 @@ std::optional<std::string> pretty_print_json_in_pieces(std::string_view text, st
     if (!ok || spilled)
       return std::size_t{0};
     // Each piece fits its room: it moves only down, and never onto a room after its own.
-    for (const Piece &part : parts) {
-      std::memmove(p + size, p + part.room_at, part.written);
-      size += part.written;
-    }
+    std::vector<WrittenPiece> written;
+    written.reserve(parts.size());
+    for (const Piece &part : parts)
+      written.push_back({part.room_at, part.written});
+    size = move_pieces_down(p, written);
     if (total_room > size)
       platform::release_pages(p + size, total_room - size);
     return size;

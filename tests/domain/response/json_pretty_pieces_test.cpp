@@ -122,6 +122,26 @@ TEST(JsonPrettyPieces, WritesTheOneThreadTextWhateverTheCuts) {
   EXPECT_GT(refused, 30u);
 }
 
+// Pieces of many megabytes move down behind one another a stretch at a time, the pages read
+// handed back as they go, some before the end of the result: a later stretch is then moved onto
+// pages given back. Items of several sizes make the rooms' unwritten ends differ piece to piece.
+TEST(JsonPrettyPieces, LargePiecesMovedOntoPagesHandedBackKeepEveryByte) {
+  std::string text = "[";
+  for (int i = 0; text.size() < (std::size_t{40} << 20); ++i)
+    text += std::string(i ? "," : "") + "{\"id\":" + std::to_string(i) + ",\"tags\":[\"" +
+            std::string(static_cast<std::size_t>(i % 97), 'x') + "\",1,2]," +
+            (i % 3 ? "\"n\":null}" : "\"deep\":{\"a\":[[true],{\"b\":-1.5e3}]}}");
+  text += "]";
+  const auto whole = selvor::pretty_print_json_in_pieces(text, 1);
+  ASSERT_TRUE(whole);
+  for (const std::size_t pieces : {3, 8}) {
+    const auto cut = selvor::pretty_print_json_in_pieces(text, pieces);
+    ASSERT_TRUE(cut) << pieces;
+    ASSERT_EQ(cut->size(), whole->size()) << pieces;
+    EXPECT_TRUE(*cut == *whole) << pieces;
+  }
+}
+
 // Kept as lines, a body formatted in parts has the rows, lines and folds of one formatted whole.
 TEST(JsonPrettyPieces, LinesInPartsAreTheLinesOfOnePass) {
   for (const std::string &text : all_texts()) {
