@@ -7,6 +7,7 @@
 #include "features/sidebar/sidebar.h"
 #include "features/themes/themes.h"
 #include "shell/focus.h"
+#include "shell/switchers.h"
 
 #include <array>
 
@@ -64,6 +65,7 @@ void toggle_settings(ShellState &s) {
          k == FieldKind::FeedbackEmail))
       drop_focus(s);
   }
+  close_switchers(s);
   s.overlays.settings_open = true;
   s.settings_section = 0;
   s.settings_subform.reset();

@@ -5,6 +5,7 @@
 #include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
 #include "domain/cookie/cookie_jar.h"
+#include "features/environments/environments.h"
 #include "features/git/git.h"
 #include "shell/tabs.h"
 
@@ -122,9 +123,17 @@ std::optional<std::string> field_text(const ShellState &s, FieldId f) {
   return text;
 }
 
+// A name typed into the environment panel renames its environment as the field is left.
+void commit_environment_name(ShellState &s, FieldId next) {
+  const FieldId &f = s.focus.focused_field;
+  if (s.app && !f.is_none() && f.kind == FieldKind::EnvName && !(next == f))
+    sidebar::commit_environment_name(*s.app);
+}
+
 } // namespace
 
 void focus_field(ShellState &s, FieldId field) {
+  commit_environment_name(s, field);
   save_typed_edits(s);
   std::optional<std::string> text = field_text(s, field);
   s.focus.focused_input_cursor = text ? text->size() : 0;
@@ -139,6 +148,7 @@ void focus_field(ShellState &s, FieldId field) {
 }
 
 void drop_focus(ShellState &s) {
+  commit_environment_name(s, FieldId::none());
   save_typed_edits(s);
   if (s.focus.focused_field.is_none())
     return;

@@ -192,7 +192,7 @@ void finish_field_edit(SelvorApp &app, FieldId field) {
   } else if (field.kind != FieldKind::ResponseSearch) {
     using enum FieldKind;
     if (field.kind == EnvName)
-      sidebar::rename_edited_environment(app, app.shell.field_texts[EnvName]);
+      sidebar::note_environment_name_typed(app);
     if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,
                             EnvCaptureName, EnvCaptureExpression, ScopeScript}) &&
         app.services.storage)

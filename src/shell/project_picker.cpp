@@ -6,6 +6,7 @@
 #include "domain/text/unicode_case.h"
 #include "features/sidebar/sidebar.h"
 #include "shell/focus.h"
+#include "shell/switchers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +75,7 @@ void toggle_project_picker(SelvorApp &app) {
   }
   if (!app.project_collection_id)
     return;
+  close_switchers(s);
   dismiss_overlays(s);
   s.field_texts[FieldKind::ProjectPickerSearch].clear();
   s.overlays.project_picker_open = true;

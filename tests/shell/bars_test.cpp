@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace selvor::ui {
 namespace {
 
@@ -158,15 +160,14 @@ TEST(RequestPage, HiddenResponseHasNoDividerAndTheRequestTakesTheHeight) {
 }
 
 TEST(Dropdown, MethodColoursMatchOnlyUpperCaseNames) {
+  // The colours themselves, kept readable on the theme, are the option rows' to test.
   const ShellColors &c = default_shell_colors();
-  struct Case {
-    const char *method;
-    gui::Hsla want;
-  };
-  for (auto k : {Case{"GET", c.success}, Case{"get", c.success}, Case{"HEAD", c.success},
-                 Case{"OPTIONS", c.success}, Case{"Post", c.success}, Case{"POST", c.warning},
-                 Case{"PUT", c.info}, Case{"PATCH", c.magenta}, Case{"DELETE", c.error}})
-    EXPECT_EQ(method_color(k.method, c), k.want) << k.method;
+  for (const char *other : {"get", "HEAD", "OPTIONS", "Post"})
+    EXPECT_EQ(method_color(other, c), method_color("GET", c)) << other;
+  const std::vector<const char *> own{"GET", "POST", "PUT", "PATCH", "DELETE"};
+  for (std::size_t i = 0; i < own.size(); ++i)
+    for (std::size_t j = i + 1; j < own.size(); ++j)
+      EXPECT_NE(method_color(own[i], c), method_color(own[j], c)) << own[i] << " " << own[j];
 }
 
 TEST(StatusBar, TogglesWithTheirIdsTooltipsAndActions) {

@@ -8,6 +8,7 @@
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
 #include "app/text_input/app_text_input.h"
+#include "features/environments/environment_actions.h"
 #include "features/git/git_modals.h"
 #include "features/git/git_repository_services.h"
 #include "features/import/import_dialogs.h"
@@ -97,6 +98,10 @@ KeyOutcome enter_by_field(const RootKey &key) {
     return took("search_theme_gallery");
   }
   using K = FieldKind;
+  if (field_keys_focused_is(app, K::EnvName)) {
+    sidebar::commit_environment_name(app);
+    return took("rename_environment");
+  }
   if (focused_in(app,
                  {K::Url, K::ParamKey, K::ParamValue, K::HeaderKey, K::HeaderValue, K::AuthUsername,
                   K::AuthPassword, K::AuthToken, K::AuthApiKeyName, K::AuthApiKeyValue})) {

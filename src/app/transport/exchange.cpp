@@ -369,6 +369,13 @@ send_with_auth(const RequestState &request,
   return client.send(*second, options);
 }
 
+std::optional<std::string> redirect_limit_note(const HttpResponse &response) {
+  if (!response.redirect_limit_reached)
+    return std::nullopt;
+  return fmt::format("Redirect not followed: {} {} this request's limit", response.redirects,
+                     response.redirects == 1 ? "redirect is" : "redirects are");
+}
+
 ExchangeResult perform_exchange(const RequestState &request,
                                 std::optional<std::vector<std::string>> cookie_lines,
                                 const SendOptions &options) {
@@ -393,9 +400,7 @@ ExchangeResult perform_exchange(const RequestState &request,
   r.status_text = std::string(reason_phrase(response->status));
   r.ok = response->status >= 200 && response->status <= 299;
   r.headers = response_header_pairs(response->headers);
-  if (response->redirect_limit_reached)
-    r.note = fmt::format("Redirect not followed: {} {} this request's limit", response->redirects,
-                         response->redirects == 1 ? "redirect is" : "redirects are");
+  r.note = redirect_limit_note(*response);
   r.size_bytes = response->body.size();
   take_received_bytes(r, std::move(response->body), is_image_media_type(r.headers));
   r.duration_ms = elapsed();

@@ -28,6 +28,9 @@ struct ExchangeResult {
   std::optional<std::vector<std::string>> cookie_lines;
 };
 
+// "Redirect not followed: …" when the chain went past the request's limit of redirects.
+std::optional<std::string> redirect_limit_note(const HttpResponse &response);
+
 // One exchange, never failing as a call: every failure is a record with `error` set.
 ExchangeResult perform_exchange(const RequestState &request,
                                 std::optional<std::vector<std::string>> cookie_lines,

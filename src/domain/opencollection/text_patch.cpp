@@ -6,6 +6,7 @@
 #include "domain/yaml/yaml_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace selvor::opencollection {
 
@@ -182,21 +183,6 @@ std::vector<Child> http_children(const std::vector<std::string> &lines, LineRang
   return children;
 }
 
-// The quote character of a line's `key: 'text'` or `key: "text"` value and where the key's
-// prefix ends, or none when the value is not one quoted scalar.
-std::optional<std::pair<char, std::size_t>> quoted_value(std::string_view line) {
-  const std::size_t colon = line.find(": ");
-  if (colon == std::string_view::npos)
-    return std::nullopt;
-  std::string_view rest = line.substr(colon + 2);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
-    rest.remove_suffix(1);
-  if (rest.size() < 2 || (rest.front() != '"' && rest.front() != '\'') ||
-      rest.back() != rest.front())
-    return std::nullopt;
-  return std::pair{rest.front(), colon + 2};
-}
-
 // A plain scalar the writer chose that reads back as text, not as a number, boolean or null:
 // quoting it keeps its meaning.
 bool plain_text_scalar(std::string_view text) {
@@ -214,8 +200,86 @@ bool plain_text_scalar(std::string_view text) {
          text != ".nan";
 }
 
-// Rewritten lines keep the quotes their file gave them: a rendered `key: text` whose old line
-// (same indentation and key, taken in order) held a quoted value is written in that quoting.
+enum class ScalarQuotes : std::uint8_t { plain, single, double_ };
+
+struct InlineScalar {
+  ScalarQuotes quotes = ScalarQuotes::plain;
+  std::string text;
+};
+
+bool has_control(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t') || b == 0x7F;
+  });
+}
+
+// A one-line scalar value as written after `key: `, and the text it reads back as. A double-
+// quoted value is read only when its escapes are \" and \\; anything else gives none.
+std::optional<InlineScalar> read_inline_scalar(std::string_view value) {
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+    value.remove_suffix(1);
+  if (value.empty())
+    return std::nullopt;
+  InlineScalar out;
+  const char q = value.front();
+  if (q == '\'' || q == '"') {
+    if (value.size() < 2 || value.back() != q)
+      return std::nullopt;
+    const std::string_view inner = value.substr(1, value.size() - 2);
+    out.quotes = q == '\'' ? ScalarQuotes::single : ScalarQuotes::double_;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+      const char c = inner[i];
+      if (q == '\'' && c == '\'') {
+        if (i + 1 == inner.size() || inner[i + 1] != '\'')
+          return std::nullopt;
+        ++i;
+      } else if (q == '"' && c == '"') {
+        return std::nullopt;
+      } else if (q == '"' && c == '\\') {
+        if (i + 1 == inner.size() || (inner[i + 1] != '"' && inner[i + 1] != '\\'))
+          return std::nullopt;
+        out.text += inner[++i];
+        continue;
+      }
+      out.text += c;
+    }
+    return out;
+  }
+  if (!plain_text_scalar(value) || value.find(" #") != std::string_view::npos)
+    return std::nullopt;
+  out.text = std::string(value);
+  return out;
+}
+
+// `text` in the given quoting, or none when that quoting would not read back as `text`.
+std::optional<std::string> write_inline_scalar(std::string_view text, ScalarQuotes quotes) {
+  if (has_control(text))
+    return std::nullopt;
+  if (quotes == ScalarQuotes::plain) {
+    const bool fits = plain_text_scalar(text) && text.back() != ' ' && text.back() != ':' &&
+                      text.front() != ' ' && text.find(": ") == std::string_view::npos &&
+                      text.find(" #") == std::string_view::npos &&
+                      text.find('\t') == std::string_view::npos;
+    return fits ? std::optional<std::string>(text) : std::nullopt;
+  }
+  const char q = quotes == ScalarQuotes::single ? '\'' : '"';
+  std::string out(1, q);
+  for (char c : text) {
+    if (q == '\'' && c == '\'')
+      out += '\'';
+    else if (q == '"' && (c == '"' || c == '\\'))
+      out += '\\';
+    out += c;
+  }
+  out += q;
+  return out;
+}
+
+// Rewritten lines keep the quoting their file gave them: a rendered one-line `key: value`
+// whose old line (same indentation and key, taken in order) held its value plain, in single
+// or in double quotes is written in that quoting, when that quoting reads back as the same
+// text; otherwise the writer's own quoting stays.
 void keep_old_quotes(const std::vector<std::string> &old_lines,
                      std::vector<std::string> &rendered) {
   std::vector<bool> used(old_lines.size(), false);
@@ -224,27 +288,18 @@ void keep_old_quotes(const std::vector<std::string> &old_lines,
     if (colon == std::string::npos)
       continue;
     const std::string_view prefix = std::string_view(line).substr(0, colon + 2);
-    const std::string_view text = std::string_view(line).substr(colon + 2);
-    if (!plain_text_scalar(text) || text.back() == ' ')
+    const auto now = read_inline_scalar(std::string_view(line).substr(colon + 2));
+    if (!now)
       continue;
     for (std::size_t i = 0; i < old_lines.size(); ++i) {
       if (used[i] || !old_lines[i].starts_with(prefix))
         continue;
       used[i] = true;
-      const auto quoted = quoted_value(old_lines[i]);
-      if (!quoted || quoted->second != prefix.size())
+      const auto before = read_inline_scalar(std::string_view(old_lines[i]).substr(prefix.size()));
+      if (!before || before->quotes == now->quotes)
         break;
-      std::string out(prefix);
-      out += quoted->first;
-      for (char c : text) {
-        if (quoted->first == '\'' && c == '\'')
-          out += '\'';
-        else if (quoted->first == '"' && (c == '"' || c == '\\'))
-          out += '\\';
-        out += c;
-      }
-      out += quoted->first;
-      line = std::move(out);
+      if (auto kept = write_inline_scalar(now->text, before->quotes))
+        line = std::string(prefix) + *kept;
       break;
     }
   }

@@ -272,6 +272,13 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
   FieldId key_field = field(FieldKind::EnvVarKey, i);
   FieldId value_field = field(FieldKind::EnvVarValue, i);
   bool focused = focused_field == key_field || focused_field == value_field;
+  // Tab goes from a name to its value and on to the next row's name, as in the header rows; a
+  // value drawn as a template field takes its own place.
+  if (fields && fields->tab_stop) {
+    fields->tab_stop(key_field);
+    if (v.secret)
+      fields->tab_stop(value_field);
+  }
   // Only the value shows its whole text, while edited or with full values on, when it does not
   // fit; otherwise the row is a one-line pill.
   const bool expanded = r.expanded;

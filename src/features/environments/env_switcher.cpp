@@ -6,6 +6,7 @@
 #include "features/environments/environment_actions.h"
 #include "features/sidebar/sidebar.h"
 #include "shell/focus.h"
+#include "shell/switchers.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -62,6 +63,7 @@ std::vector<EnvSwitchEntry> environment_switch_entries(const SelvorApp &app) {
 }
 
 void open_environment_switcher(SelvorApp &app) {
+  shell::close_switchers(app.shell);
   shell::dismiss_overlays(app.shell);
   app.shell.overlays.env_switcher_open = true;
   app.shell.overlays.env_switcher_creating = false;

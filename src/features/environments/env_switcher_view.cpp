@@ -98,13 +98,14 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
                    .child(gui::text("Create New Environment")));
   row.child(std::move(text));
 
+  // The tiers a name is in; on the create row, the tier it creates in.
+  if (const auto &badge = r.badge)
+    row.child(gui::div()
+                  .flex_none()
+                  .text_size(11)
+                  .text_color(c.text_placeholder)
+                  .child(gui::text(*badge)));
   if (entry.kind == K::name) {
-    if (const auto &badge = r.badge)
-      row.child(gui::div()
-                    .flex_none()
-                    .text_size(11)
-                    .text_color(c.text_placeholder)
-                    .child(gui::text(*badge)));
     const bool is_active = active && iequals_ascii(entry.name, *active);
     if (!is_active)
       if (const auto &id = r.delete_id)

@@ -9,6 +9,7 @@
 #include "shell/pending_delete.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace selvor::sidebar {
 
@@ -69,10 +70,9 @@ void refuse_rename(SelvorApp &app, const std::string &why, const std::string &ol
 
 } // namespace
 
-std::optional<std::string> renamable_environment_name(const SelvorApp &app) {
-  if (!app.env_editing_id)
-    return std::nullopt;
-  const std::string &id = *app.env_editing_id;
+namespace {
+
+std::optional<std::string> environment_name_of(const SelvorApp &app, const std::string &id) {
   if (auto it = find_id(app.environments, id); it != app.environments.end())
     return it->name;
   for (const auto &c : app.collections())
@@ -81,11 +81,33 @@ std::optional<std::string> renamable_environment_name(const SelvorApp &app) {
   return std::nullopt;
 }
 
-bool rename_edited_environment(SelvorApp &app, const std::string &typed) {
-  const auto old_name = renamable_environment_name(app);
+} // namespace
+
+std::optional<std::string> renamable_environment_name(const SelvorApp &app) {
+  if (!app.env_editing_id)
+    return std::nullopt;
+  return environment_name_of(app, *app.env_editing_id);
+}
+
+void note_environment_name_typed(SelvorApp &app) {
+  if (app.env_editing_id && renamable_environment_name(app))
+    app.sidebar.env_name_typed_for = app.env_editing_id;
+}
+
+bool commit_environment_name(SelvorApp &app) {
+  const auto id = std::exchange(app.sidebar.env_name_typed_for, std::nullopt);
+  if (!id)
+    return false;
+  if (!rename_environment(app, *id, app.shell.field_texts[FieldKind::EnvName]))
+    return false;
+  save_profile(app);
+  return true;
+}
+
+bool rename_environment(SelvorApp &app, const std::string &id, const std::string &typed) {
+  const auto old_name = environment_name_of(app, id);
   if (!old_name)
     return false;
-  const std::string id = *app.env_editing_id;
   const std::string name = trim(typed);
   if (name == *old_name)
     return false;
@@ -147,8 +169,9 @@ bool rename_edited_environment(SelvorApp &app, const std::string &typed) {
     for (auto &[collection, chosen] : app.collection_environment_ids)
       if (collection == owner_id && chosen == id)
         chosen = new_id;
-    // Set as is: the focus stays in the name field being typed in.
-    app.env_editing_id = new_id;
+    // Set as is: the focus may stay in the name field.
+    if (app.env_editing_id == id)
+      app.env_editing_id = new_id;
   }
   set_status(app, "Renamed environment: " + name);
   return true;
@@ -248,22 +271,31 @@ void select_environment_by_name(SelvorApp &app, const std::optional<std::string>
   save_profile(app);
 }
 
+// One environment, in the tier the switcher's create row names: the active request's
+// collection, else the workspace. Filling both tiers made two environments of one name that a
+// rename or a delete then split apart.
+std::string environment_create_tier(const SelvorApp &app) {
+  return active_collection(app) ? "Collection" : "Global";
+}
+
 void create_environment(SelvorApp &app, const std::string &raw_name) {
   std::string name = trim(raw_name);
   if (name.empty())
     return;
-  if (find_named(app.environments, name) == app.environments.end()) {
-    Environment env;
-    env.id = uuid_v7();
-    env.name = name;
-    app.environments.push_back(std::move(env));
-  }
-  if (LibraryCollection *c = active_collection_mut(app);
-      c && find_named(c->environments, name) == c->environments.end()) {
+  if (LibraryCollection *c = active_collection_mut(app)) {
+    if (find_named(c->environments, name) != c->environments.end())
+      return select_environment_by_name(app, name);
     CollectionEnvironment env;
     env.id = c->linked_path.empty() ? uuid_v7() : unique_file_environment_id(*c, name);
     env.name = name;
     c->environments.push_back(std::move(env));
+  } else {
+    if (find_named(app.environments, name) != app.environments.end())
+      return select_environment_by_name(app, name);
+    Environment env;
+    env.id = uuid_v7();
+    env.name = name;
+    app.environments.push_back(std::move(env));
   }
   select_environment_by_name(app, name);
   set_status(app, "Created environment " + name);

@@ -24,7 +24,11 @@ std::optional<std::string> active_environment_id(const SelvorApp &app);
 std::string environment_status_label(const SelvorApp &app);
 
 void select_environment_by_name(SelvorApp &app, const std::optional<std::string> &name);
+// Creates the environment in one tier: the active collection's, else the workspace's; a name
+// the tier already holds is selected instead.
 void create_environment(SelvorApp &app, const std::string &name);
+// "Collection" or "Global": the tier `create_environment` creates in now.
+std::string environment_create_tier(const SelvorApp &app);
 void delete_environments_named(SelvorApp &app, const std::string &name);
 void delete_environment(SelvorApp &app, const std::string &id);
 // The switcher's delete button: the question whether to delete the environment `name`.
@@ -33,12 +37,17 @@ void ask_delete_environment(SelvorApp &app, const std::string &id, const std::st
 // The name of the environment the panel edits when it can be renamed there: a workspace or a
 // collection environment (not the globals, a folder or a collection's own variables).
 std::optional<std::string> renamable_environment_name(const SelvorApp &app);
-// Renames the edited environment to the trimmed text: refused, with the reason in the status
+// Renames the environment `id` to the trimmed text: refused, with the reason in the status
 // and the old name kept, when it is empty, another environment of its tier has it (ASCII case
 // ignored), it holds a character a file name cannot hold, or, in a linked collection, its file
 // would be another environment's. An environment of a linked collection takes the id of its
 // new file name. True when the name changed.
-bool rename_edited_environment(SelvorApp &app, const std::string &typed);
+bool rename_environment(SelvorApp &app, const std::string &id, const std::string &typed);
+// Typing in the Name field renames nothing yet: it notes the environment typed for, and the
+// name is committed (Enter, or the field left) with `commit_environment_name`, so its file
+// never takes the names in between. True when the environment was renamed (and saved).
+void note_environment_name_typed(SelvorApp &app);
+bool commit_environment_name(SelvorApp &app);
 
 // Saves the profile tree through the storage.
 void save_profile(SelvorApp &app);

@@ -143,6 +143,8 @@ gui::AnyElement render_env_switcher(RootFrame &f, gui::Window &) {
     if (entry.kind == sidebar::EnvSwitchEntry::Kind::name) {
       row.badge = environment_scope_badge(*app, entry.name);
       row.delete_id = environment_row_id(*app, entry.name);
+    } else if (entry.kind == sidebar::EnvSwitchEntry::Kind::create) {
+      row.badge = sidebar::environment_create_tier(*app);
     }
     row.entry = std::move(entry);
     in.rows.push_back(std::move(row));
@@ -196,8 +198,13 @@ gui::AnyElement render_env_scope_panel(SelvorApp &app, gui::Window &window,
   if (in.name) {
     // The field's text follows the name while another field has the focus.
     const FieldId f = field(FieldKind::EnvName);
-    if (in.focused != f)
-      app.shell.field_texts[FieldKind::EnvName] = *in.name;
+    if (in.focused != f) {
+      // The focus left without passing through the focus calls: the typed name still counts.
+      if (sidebar::commit_environment_name(app))
+        in.name = sidebar::renamable_environment_name(app);
+      if (in.name)
+        app.shell.field_texts[FieldKind::EnvName] = *in.name;
+    }
     in.name_input = env_field_input(app, window, cx, f);
   }
   if (const auto *rows = sidebar::editing_variables(app)) {

@@ -44,7 +44,9 @@ std::optional<std::string> import_scripts_line(const ImportReportCountsShown &c)
 }
 
 std::vector<std::string> import_report_tab_labels(const ImportReportCountsShown &c) {
-  return {fmt::format("All {}", c.issues), fmt::format("Skipped {}", c.skipped),
+  // "All" lists the issues and the translated scripts: counting only the issues, it read 0
+  // beside a Scripts tab full of rows.
+  return {fmt::format("All {}", c.issues + c.scripts), fmt::format("Skipped {}", c.skipped),
           fmt::format("Warnings {}", c.warnings), fmt::format("Scripts {}", c.scripts)};
 }
 

@@ -53,6 +53,17 @@ gui::Div report_row(const std::string &marker, gui::Hsla marker_color, const std
                             .child(gui::text(text))));
 }
 
+// "Done" only closes the report: the accent's confirming look, not the look of a deletion.
+components::ButtonLook done_look(const ShellColors &c) {
+  auto look = neutral_dialog_look(c);
+  look.fill = c.text_accent.with_alpha(0.10f);
+  look.border_color = c.text_accent.with_alpha(0.28f);
+  look.text = c.text_accent;
+  look.hover_fill = c.text_accent.with_alpha(0.18f);
+  look.hover_border = look.border_color;
+  return look;
+}
+
 } // namespace
 
 gui::AnyElement render_import_report_card(const ImportReport &report, std::uint8_t chosen_filter,
@@ -97,16 +108,7 @@ gui::AnyElement render_import_report_card(const ImportReport &report, std::uint8
   auto list =
       gui::div().id("import-report-list").flex_col().gap(8).min_w(0).max_h(384).overflow_y_scroll();
   std::size_t shown = 0;
-  if (filter == 3) {
-    for (const auto &t : report.scripts) {
-      const bool clean = t.attention_lines == 0;
-      const gui::Hsla color = clean ? c.success : c.warning;
-      list.child(report_row(clean ? "\u25CF" : "\u25CB", color, t.label,
-                            shell::script_translation_text(t), color, c)
-                     .id("import-report-script-" + std::to_string(shown)));
-      ++shown;
-    }
-  } else {
+  if (filter != 3) {
     std::vector<ImportReportEntry> entries;
     entries.reserve(report.issues.size());
     for (const auto &issue : report.issues)
@@ -114,6 +116,18 @@ gui::AnyElement render_import_report_card(const ImportReport &report, std::uint8
     auto rows = import_report_rows(entries, selected, c);
     shown = rows.size();
     list.children(std::move(rows));
+  }
+  // All lists the script rows too, after the issues.
+  if (filter == 0 || filter == 3) {
+    std::size_t n = 0;
+    for (const auto &t : report.scripts) {
+      const bool clean = t.attention_lines == 0;
+      const gui::Hsla color = clean ? c.success : c.warning;
+      list.child(report_row(clean ? "\u25CF" : "\u25CB", color, t.label,
+                            shell::script_translation_text(t), color, c)
+                     .id("import-report-script-" + std::to_string(n++)));
+      ++shown;
+    }
   }
   if (shown == 0)
     list.child(gui::div()
@@ -141,7 +155,7 @@ gui::AnyElement render_import_report_card(const ImportReport &report, std::uint8
                                       });
                                       w.refresh();
                                     }))
-          .child(components::button("import-report-done", "Done", danger_dialog_look(c))
+          .child(components::button("import-report-done", "Done", done_look(c))
                      .on_mouse_down(gui::MouseButton::left, [update](const gui::MouseDownEvent &,
                                                                      gui::Window &w) {
                        w.stop_propagation();

@@ -34,7 +34,7 @@ std::vector<ImportReportTab> import_report_tabs(const std::vector<ImportReportEn
   std::size_t skipped = 0;
   for (const auto &e : entries)
     skipped += e.skipped;
-  return {{fmt::format("All {}", entries.size()), ImportReportKind::all},
+  return {{fmt::format("All {}", entries.size() + scripts), ImportReportKind::all},
           {fmt::format("Skipped {}", skipped), ImportReportKind::skipped},
           {fmt::format("Warnings {}", entries.size() - skipped), ImportReportKind::warnings},
           {fmt::format("Scripts {}", scripts), ImportReportKind::scripts}};

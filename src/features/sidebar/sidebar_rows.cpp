@@ -81,8 +81,9 @@ struct Builder {
       } else {
         const auto &f = std::get<FolderNode>(children[i]);
         r.kind = K::Folder;
+        r.flag = held_open(f.id, f.children);
         push(r, "folder", f.id);
-        if (expanded(f.id)) {
+        if (expanded(f.id) || r.flag) {
           if (f.children.empty())
             note(depth + 1, empty_folder_note, "folder-empty", f.id);
           else
@@ -91,6 +92,13 @@ struct Builder {
       }
       path.pop_back();
     }
+  }
+
+  // While a search holds, the collections and folders on the way to a matching request are
+  // shown open, without touching the expanded set: the results are in view, and the tree is
+  // as it was once the search is cleared.
+  bool held_open(const std::string &id, const std::vector<CollectionNode> &children) const {
+    return !in.query.empty() && !expanded(id) && any_request_matches(children, in.query);
   }
 
   bool takes_part(const LibraryCollection &c) const {
@@ -161,8 +169,9 @@ struct Builder {
       SidebarRow header;
       header.kind = K::CollectionHeader;
       header.index = i;
+      header.flag = held_open(c.id, c.items);
       push(header, "collection", c.id);
-      if (in.loading || !expanded(c.id))
+      if (in.loading || !(expanded(c.id) || header.flag))
         continue;
       if (c.items.empty())
         note(1, empty_collection_note, "collection-empty", c.id);

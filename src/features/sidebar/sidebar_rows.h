@@ -38,7 +38,8 @@ struct UnreadableFile {
 // from the collection's top) as a range of the shared path buffer.
 struct SidebarRow {
   SidebarRowKind kind = SidebarRowKind::Note;
-  // Set only on the "No favorites yet" note, which sits inside the favorites group.
+  // On the "No favorites yet" note: it sits inside the favorites group. On a collection header
+  // or a folder: the search holds it open.
   std::uint8_t flag = 0;
   std::uint64_t index = 0;
   std::uint64_t depth = 0;

@@ -124,7 +124,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
     return gui::div();
   const LibraryCollection &c = collections[row.index];
   const ShellColors &p = cx.colors;
-  bool open = cx.in.expanded->contains(c.id);
+  bool open = cx.in.expanded->contains(c.id) || row.flag;
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::CollectionRename, c.id, c.id});
   auto header = tree_row(p, "collection-header-" + c.id).child(folder_icon(p, open));
   if (renaming)
@@ -181,9 +181,9 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
 }
 
 gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection &c,
-                           const FolderNode &f) {
+                           const FolderNode &f, bool held_open) {
   const ShellColors &p = cx.colors;
-  bool open = cx.in.expanded->contains(f.id);
+  bool open = cx.in.expanded->contains(f.id) || held_open;
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::FolderRename, c.id, f.id});
   auto row = tree_row(p, "folder-header-" + f.id).child(folder_icon(p, open));
   if (renaming)
@@ -597,7 +597,7 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
     if (!node)
       return gui::div();
     if (const auto *f = std::get_if<FolderNode>(node))
-      content = folder_row(cx, c, *f);
+      content = folder_row(cx, c, *f, row.flag != 0);
     else
       content = render_request_row(cx, {"collection-item",
                                         &std::get<RequestItem>(*node),

@@ -118,6 +118,9 @@ struct SidebarState {
   std::map<std::string, std::vector<UnreadableFile>> unreadable;
   std::uint64_t unreadable_generation = 0;
 
+  // The environment whose name is being typed in the environment panel, till it is committed.
+  std::optional<std::string> env_name_typed_for;
+
   // The environment switcher (its open and naming flags are the shell's overlay flags).
   std::size_t env_highlight = 0;
   gui::ScrollHandle env_list_scroll;

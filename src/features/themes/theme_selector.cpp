@@ -7,6 +7,7 @@
 #include "features/settings/settings.h"
 #include "shell/focus.h"
 #include "shell/onboarding.h"
+#include "shell/switchers.h"
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ std::vector<std::size_t> filter_theme_list(const SelvorApp &app) {
 
 void open_theme_selector(SelvorApp &app, std::optional<std::vector<std::string>> names) {
   auto &s = app.shell;
+  close_switchers(s, false);
   dismiss_overlays(s);
   s.field_texts[FieldKind::ThemeSelectorSearch].clear();
   s.theme_selector.names = std::move(names);

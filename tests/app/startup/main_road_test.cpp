@@ -145,6 +145,17 @@ TEST(MainRoad, EscapeInTheSharedScriptEditorClosesItNotTheSend) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A chain longer than the request's limit of 10 ends on a 302 that says, in the body where a
+// failure would show, that the limit stopped it.
+TEST(MainRoad, ARedirectChainOverTheLimitSaysSoInTheResponse) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/redirect_limit.json", dir.path(),
+                        " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A 5 MB body is searched off the main thread: Enter typed before the matches are in waits for
 // them rather than freezing the window, the counter shows the whole count, and the steps wrap.
 TEST(MainRoad, AFiveMegabyteBodyIsSearchedWithoutFreezingTheWindow) {

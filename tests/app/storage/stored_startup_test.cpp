@@ -1318,10 +1318,18 @@ TEST_F(StoredStartup, TheNameFieldRenamesALinkedEnvironmentAndItsFile) {
   };
   ASSERT_EQ(status(), "");
   const FieldId name_field = field(FieldKind::EnvName);
+  // Typed, then committed as Enter commits it; the names typed on the way rename nothing.
   auto type = [&](const std::string &text) {
+    const std::string before = status();
     shell::focus_field(app().shell, name_field);
+    app().shell.field_texts[FieldKind::EnvName] = text.substr(0, text.size() / 2);
+    shell::finish_field_edit(app(), name_field);
     app().shell.field_texts[FieldKind::EnvName] = text;
     shell::finish_field_edit(app(), name_field);
+    app().services.storage->flush_storage_writer();
+    test_->run_until_parked();
+    EXPECT_EQ(status(), before) << "renamed before the name was committed: " << text;
+    sidebar::commit_environment_name(app());
     app().services.storage->flush_storage_writer();
     test_->run_until_parked();
   };

@@ -86,6 +86,17 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
        },
        "http:\n  url: a\n  headers:\n    - name: \"Accept\"\n      value: 'text/plain'\n"
        "    - name: X-Id\n      value: '7'\n"},
+      {"a double-quoted url the writer would single-quote keeps its double quotes",
+       "http:\n  method: GET\n  url: \"{{baseUrl}}/x\"\n",
+       [](RequestState &r) { r.url = "{{baseUrl}}/x/v2"; },
+       "http:\n  method: GET\n  url: \"{{baseUrl}}/x/v2\"\n"},
+      {"a single-quoted value the writer would double-quote keeps its single quotes",
+       "http:\n  method: GET\n  url: '{{a}}'\n", [](RequestState &r) { r.url = "{{a}} \"b\""; },
+       "http:\n  method: GET\n  url: '{{a}} \"b\"'\n"},
+      {"a plain value that plain would read as a number takes the writer's quotes",
+       "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: x\n",
+       [](RequestState &r) { r.headers[0].value = "12"; },
+       "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: '12'\n"},
       {"a plain url stays plain", "http:\n  method: GET\n  url: a\n",
        [](RequestState &r) { r.url = "http://b"; }, "http:\n  method: GET\n  url: http://b\n"},
       {"removing examples takes the blank lines before them",
@@ -106,8 +117,9 @@ TEST(RenderRequestFile, RewrittenRuntimeKeepsTypedValues) {
   ASSERT_EQ(in.request.vars.pre_request.size(), 2u);
   EXPECT_EQ(in.request.vars.pre_request[0].kind, EnvVarKind::number);
   in.request.runtime.skip_inherited.push_back("auth");
+  // Each line keeps its own quotes.
   EXPECT_EQ(render(in), "http:\n  url: a\nruntime:\n  variables:\n    - name: n\n      value:\n"
-                        "        type: number\n        data: '42'\n    - name: o\n      value:\n"
+                        "        type: number\n        data: \"42\"\n    - name: o\n      value:\n"
                         "        type: object\n        data: '{}'\n  skipInherited:\n    - auth\n");
 }
 

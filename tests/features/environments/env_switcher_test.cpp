@@ -55,7 +55,8 @@ TEST(EnvSwitcherView, RowsShowTheirTextsBadgesAndDeleteButtons) {
   EXPECT_EQ(f.row(2), "StageCollection");
   EXPECT_FALSE(f.has("env-switcher-delete-2"));
   EXPECT_EQ(f.row(3), "ProdGlobal×");
-  EXPECT_EQ(f.row(4), "Create Environment");
+  // The create row names the one tier it creates in.
+  EXPECT_EQ(f.row(4), "Create EnvironmentCollection");
   EXPECT_EQ(f.row(5), "<none>");
   // The highlight starts on the active environment.
   EXPECT_EQ(f.app().sidebar.env_highlight, 2u);
@@ -68,12 +69,12 @@ TEST(EnvSwitcherView, RowsShowTheirTextsBadgesAndDeleteButtons) {
 TEST(EnvSwitcherView, NoEnvironmentsGiveTwoRowsAndATypedNameOffersCreate) {
   EnvSwitcher f(false);
   EXPECT_EQ(f.row(0), "No Environment");
-  EXPECT_EQ(f.row(1), "Create Environment");
+  EXPECT_EQ(f.row(1), "Create EnvironmentCollection");
   EXPECT_EQ(f.row(2), "<none>");
   EXPECT_EQ(f.window.find("env-switcher-row-1")->size.height, 34);
   f.app().shell.field_texts[FieldKind::EnvironmentSearch] = "  qa ";
   f.redraw();
-  EXPECT_EQ(f.row(0), "qaCreate New Environment");
+  EXPECT_EQ(f.row(0), "qaCreate New EnvironmentCollection");
   EXPECT_EQ(f.window.find("env-switcher-row-0")->size.height, 44);
 }
 
@@ -86,7 +87,7 @@ TEST(EnvSwitcherView, ALongListBuildsTheRowsInViewAndFollowsTheHighlight) {
   // No Environment, 300 names, Create: only the rows in view are built, Create stays in view.
   EXPECT_LT(f.window.find_all("env-switcher-row-").size(), 20u);
   EXPECT_EQ(f.row(0), "No Environment");
-  EXPECT_EQ(f.row(301), "Create Environment");
+  EXPECT_EQ(f.row(301), "Create EnvironmentCollection");
   sidebar::move_environment_highlight(f.app(), -2);
   f.redraw();
   EXPECT_EQ(f.row(300), "Env 299Global×");

@@ -85,15 +85,32 @@ TEST_F(Envs, WithoutAnActiveCollectionOnlyTheWorkspaceChanges) {
   EXPECT_EQ(app.environments.size(), 2u);
 }
 
-TEST_F(Envs, CreatingFillsOnlyTheTierThatLacksTheName) {
+// One Create makes one environment, in the tier the switcher's create row names: the active
+// request's collection, else the workspace. A name the tier holds is chosen, not made again.
+TEST_F(Envs, CreatingMakesOneEnvironmentInTheNamedTier) {
   activate();
   collection_env("c-dev", "Dev");
-  create_environment(app, "dev");
+  workspace_env("w-qa", "QA");
+  EXPECT_EQ(environment_create_tier(app), "Collection");
+  create_environment(app, " Staging ");
+  ASSERT_EQ(col().environments.size(), 2u);
+  EXPECT_EQ(col().environments[1].name, "Staging");
+  EXPECT_EQ(col().selected_environment_id, col().environments[1].id);
   ASSERT_EQ(app.environments.size(), 1u);
-  EXPECT_EQ(app.environments[0].name, "dev");
-  EXPECT_EQ(col().environments.size(), 1u);
+  EXPECT_EQ(app.active_environment_id, std::nullopt);
+  EXPECT_EQ(app.status_message, "Created environment Staging");
+
+  create_environment(app, "dev");
+  EXPECT_EQ(col().environments.size(), 2u);
   EXPECT_EQ(col().selected_environment_id, "c-dev");
-  EXPECT_EQ(app.active_environment_id, app.environments[0].id);
+  EXPECT_EQ(app.status_message, "Environment: dev");
+
+  app.shell.tabs.request_tabs.clear();
+  EXPECT_EQ(environment_create_tier(app), "Global");
+  create_environment(app, "Night");
+  ASSERT_EQ(app.environments.size(), 2u);
+  EXPECT_EQ(app.active_environment_id, app.environments[1].id);
+  EXPECT_EQ(col().environments.size(), 2u);
 }
 
 TEST_F(Envs, LinkedCollectionsGetFileIdsThatStayApart) {
@@ -186,7 +203,9 @@ TEST_F(Envs, SwitcherCreatesInTwoStepsWhenNothingIsTyped) {
   confirm_environment_switch(app);
   EXPECT_FALSE(app.shell.overlays.env_switcher_open);
   EXPECT_EQ(app.status_message, "Created environment Local");
-  EXPECT_EQ(environment_status_label(app), "Local \u00b7 Local");
+  // One environment, in the active collection.
+  EXPECT_EQ(environment_status_label(app), "Local");
+  EXPECT_TRUE(app.environments.empty());
   // Opening again highlights the active one.
   open_environment_switcher(app);
   EXPECT_EQ(environment_switch_entries(app)[app.sidebar.env_highlight],
@@ -289,6 +308,12 @@ TEST_F(Envs, OpeningThePanelClosesTheSyncPanel) {
 // name and say why, as an error. A linked collection's environment takes its new file's id, the
 // choice and the editor following it; other ids stay.
 TEST_F(Envs, RenamingTheEditedEnvironment) {
+  // Typed into the name field, then committed (Enter, or the field left).
+  auto rename_edited_environment = [&](const char *typed) {
+    app.shell.field_texts[FieldKind::EnvName] = typed;
+    note_environment_name_typed(app);
+    return commit_environment_name(app);
+  };
   activate();
   workspace_env("w-dev", "Dev");
   workspace_env("w-qa", "QA");
@@ -296,7 +321,7 @@ TEST_F(Envs, RenamingTheEditedEnvironment) {
   collection_env("c-prod", "Prod");
   app.env_editing_id = "__globals__";
   EXPECT_EQ(renamable_environment_name(app), std::nullopt);
-  EXPECT_FALSE(rename_edited_environment(app, "Other"));
+  EXPECT_FALSE(rename_edited_environment("Other"));
   app.env_editing_id = "col"; // the collection's own variables have no name to change
   EXPECT_EQ(renamable_environment_name(app), std::nullopt);
 
@@ -315,40 +340,53 @@ TEST_F(Envs, RenamingTheEditedEnvironment) {
              "\u2014 it stays \"Dev\""},
   };
   for (const auto &c : cases) {
-    EXPECT_FALSE(rename_edited_environment(app, c.typed)) << c.typed;
+    EXPECT_FALSE(rename_edited_environment(c.typed)) << c.typed;
     EXPECT_EQ(app.status_message, c.status) << c.typed;
     EXPECT_TRUE(app.status_is_error) << c.typed;
     EXPECT_EQ(app.environments[0].name, "Dev") << c.typed;
   }
   // The collection's "Prod" is of another tier; a change of case is the same environment's.
-  EXPECT_TRUE(rename_edited_environment(app, "  Prod "));
+  EXPECT_TRUE(rename_edited_environment("  Prod "));
   EXPECT_EQ(app.environments[0].name, "Prod");
   EXPECT_EQ(app.status_message, "Renamed environment: Prod");
   EXPECT_FALSE(app.status_is_error);
-  EXPECT_TRUE(rename_edited_environment(app, "prod"));
+  EXPECT_TRUE(rename_edited_environment("prod"));
   EXPECT_EQ(app.env_editing_id, "w-dev");
 
   app.env_editing_id = "c-dev";
-  EXPECT_FALSE(rename_edited_environment(app, "PROD"));
+  EXPECT_FALSE(rename_edited_environment("PROD"));
   EXPECT_EQ(app.status_message,
             "Another environment of Shop is named \"PROD\" \u2014 it stays \"Dev\"");
-  EXPECT_TRUE(rename_edited_environment(app, "Stage"));
+  EXPECT_TRUE(rename_edited_environment("Stage"));
   EXPECT_EQ(col().environments[0].id, "c-dev");
 
   col().linked_path = "/somewhere";
   col().environments = {{"col/oc-env-dev", "Dev", {}, 0}, {"col/oc-env-qa-1", "QA 1", {}, 0}};
   col().selected_environment_id = "col/oc-env-dev";
   app.env_editing_id = "col/oc-env-dev";
-  EXPECT_FALSE(rename_edited_environment(app, "QA-1"));
+  EXPECT_FALSE(rename_edited_environment("QA-1"));
   EXPECT_EQ(app.status_message, "\"QA-1\" would share a file with the environment \"QA 1\" "
                                 "\u2014 it stays \"Dev\"");
-  EXPECT_TRUE(rename_edited_environment(app, "Staging"));
+  EXPECT_TRUE(rename_edited_environment("Staging"));
   EXPECT_EQ(col().environments[0].id, "col/oc-env-staging");
   EXPECT_EQ(col().selected_environment_id, "col/oc-env-staging");
   EXPECT_EQ(app.env_editing_id, "col/oc-env-staging");
-  EXPECT_TRUE(rename_edited_environment(app, "staging"));
+  EXPECT_TRUE(rename_edited_environment("staging"));
   EXPECT_EQ(col().environments[0].name, "staging");
   EXPECT_EQ(col().environments[0].id, "col/oc-env-staging");
+
+  // Nothing is renamed while the name is typed; the commit renames the environment it was
+  // typed for, even when the editor moved on to another before the field was left.
+  app.shell.field_texts[FieldKind::EnvName] = "Stag";
+  note_environment_name_typed(app);
+  EXPECT_EQ(col().environments[0].name, "staging");
+  app.shell.field_texts[FieldKind::EnvName] = "Live";
+  app.env_editing_id = "col/oc-env-qa-1";
+  EXPECT_TRUE(commit_environment_name(app));
+  EXPECT_EQ(col().environments[0].name, "Live");
+  EXPECT_EQ(col().environments[1].name, "QA 1");
+  EXPECT_EQ(app.env_editing_id, "col/oc-env-qa-1");
+  EXPECT_FALSE(commit_environment_name(app));
 }
 
 // The open panel on the collection or folder tier follows the active request into another

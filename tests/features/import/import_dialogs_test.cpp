@@ -36,7 +36,11 @@ TEST(ImportReport, TitleScriptsLineAndTabsCountTheReport) {
   EXPECT_EQ(import_scripts_line(c),
             "3 scripts translated to Scrivel: 2 converted cleanly, 1 need attention.");
   EXPECT_EQ(import_report_tab_labels(c),
-            (std::vector<std::string>{"All 3", "Skipped 2", "Warnings 1", "Scripts 3"}));
+            (std::vector<std::string>{"All 6", "Skipped 2", "Warnings 1", "Scripts 3"}));
+  // Scripts alone: All is never 0 beside a Scripts tab that lists rows.
+  ImportReport scripts_only;
+  scripts_only.scripts = {{"Login", 96, 0}};
+  EXPECT_EQ(import_report_tab_labels(import_report_counts_shown(scripts_only))[0], "All 96");
 }
 
 // Which rows each tab lists is tested with the report rows themselves.

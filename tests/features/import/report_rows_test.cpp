@@ -46,7 +46,7 @@ TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
       out.push_back(gui::div().id(gui::ElementId("report-row", i)).child(std::move(rows[i])));
     return out;
   });
-  EXPECT_EQ(w.text("import-report-tab-0"), "All 3");
+  EXPECT_EQ(w.text("import-report-tab-0"), "All 8");
   EXPECT_EQ(w.text("import-report-tab-1"), "Skipped 2");
   EXPECT_EQ(w.text("import-report-tab-2"), "Warnings 1");
   EXPECT_EQ(w.text("import-report-tab-3"), "Scripts 5");

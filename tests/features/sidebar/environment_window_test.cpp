@@ -43,9 +43,10 @@ TEST(EnvironmentWindow, ALongValueShowsWhollyOnlyWhileEdited) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
-// The name field of the environment panel renames the environment as it is typed: in a git
-// copy of a collection the file moves (git sees one rename and nothing else), an empty name is
-// refused and the field shows the kept name again, and the new name is there after a restart.
+// The name field of the environment panel renames the environment once the name is committed
+// (Enter, or the field left), never through the names typed on the way: in a git copy of a
+// collection the file moves (git sees one rename and nothing else), an empty name is refused and
+// the field shows the kept name again, and the new name is there after a restart.
 TEST(EnvironmentWindow, TheNameFieldRenamesTheEnvironmentAndItsFile) {
   support::TempDir dir;
   auto collection = dir.path() / "collection";
@@ -120,6 +121,62 @@ TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {
   auto r = selvor::testing::run_scenario(
       fs::path(SELVOR_FIXTURES_DIR) / "scenarios/environment_follows_request.json", dir.path(),
       " --var COLLECTION=" + collection.string() + " --var OTHER=" + other.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// Tab in a variable's name moves to its value and on to the next row's name, as in the header
+// rows: the name and the value are written apart.
+TEST(EnvironmentWindow, TabMovesFromANameToItsValueAndOnToTheNextRow) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_tab_row.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// Create in the switcher makes one environment, in the tier its create row names: a file of
+// the collection and no workspace environment beside it.
+TEST(EnvironmentWindow, CreateMakesOneEnvironmentInTheNamedTier) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_create_one.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  // No workspace environment of that name was written.
+  for (const auto &e : fs::recursive_directory_iterator(dir.path() / "data" / "profile"))
+    if (e.is_regular_file()) {
+      const std::string text = support::read_text_file(e.path());
+      EXPECT_EQ(text.find("Staging"), std::string::npos) << e.path() << "\n" << text;
+    }
+}
+
+// While a search holds, the folders on the way to a matching request are open; cleared, the
+// tree is as it was.
+TEST(EnvironmentWindow, ASidebarSearchOpensTheFoldersToItsMatches) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/sidebar_search_opens.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// Opening a pop-up over another closes the one under it, so that the keys go where they are
+// seen; one Escape closes what is on top.
+TEST(EnvironmentWindow, APopUpOpenedOverAnotherReplacesIt) {
+  auto r = selvor::testing::run_window_check("popups_one_at_a_time.json");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }

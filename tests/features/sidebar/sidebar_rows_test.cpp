@@ -99,13 +99,13 @@ TEST(SidebarRows, TreeOrderNotesAndSearch) {
   EXPECT_EQ(t.shape()[4], "7:3 Empty folder.");
   EXPECT_EQ(t.shape()[5], "6:2 list orders");
 
-  // The search keeps the chain to a match, and a folder's other children go.
+  // The search opens the chain to a matching request while it holds, without writing the
+  // expanded set, and a folder's other children go.
   t.expanded = {};
-  EXPECT_EQ(t.shape("ORDERS "), (std::vector<std::string>{C}));
-  t.expanded = {"c1"};
-  EXPECT_EQ(t.shape("list"), (std::vector<std::string>{C, "5:1 Orders"}));
-  t.expanded.insert("f1");
+  EXPECT_EQ(t.shape("ORDERS "), (std::vector<std::string>{C, "5:1 Orders", "6:2 list orders"}));
   EXPECT_EQ(t.shape("list"), (std::vector<std::string>{C, "5:1 Orders", "6:2 list orders"}));
+  EXPECT_TRUE(t.expanded.empty());
+  EXPECT_EQ(t.shape(), (std::vector<std::string>{H, C, C}));
   // A collection whose name matches but none of whose requests do shows no children and no
   // note.
   t.collections.push_back(collection("c3", "Named", {request("r-n", "other")}));
@@ -113,7 +113,7 @@ TEST(SidebarRows, TreeOrderNotesAndSearch) {
   EXPECT_EQ(t.shape("named"), (std::vector<std::string>{C}));
   t.collections.pop_back();
   // By URL endpoint too.
-  EXPECT_EQ(t.shape("/zzz").size(), 1u);
+  EXPECT_EQ(t.shape("/zzz"), (std::vector<std::string>{C, "6:1 other"}));
 }
 
 TEST(SidebarRows, FavoritesGroup) {

@@ -8,6 +8,7 @@
 #include "domain/records/request_json.h"
 
 #include <cstdio>
+#include <expected>
 #include <string>
 
 namespace {
@@ -70,6 +71,11 @@ void write_json(JsonWriter &w, const curl::CurlCommand &c) {
   for (const auto &f : c.data_files)
     w.string(f);
   w.end_array();
+  w.key("not_carried");
+  w.begin_array();
+  for (const auto &o : c.not_carried)
+    w.string(o);
+  w.end_array();
   w.end_object();
 }
 
@@ -100,7 +106,12 @@ int request(probe::Args args) {
     std::fputs("usage: selvor-probe curl request 'CMD'\n", stderr);
     return 2;
   }
-  return finish(curl::request_from_curl(args[0]));
+  auto paste = curl::paste_from_curl(args[0]);
+  if (!paste)
+    return finish(std::expected<RequestState, selvor::Error>(std::unexpected(paste.error())));
+  // The status line the paste shows goes to stderr; stdout stays the request.
+  std::fprintf(stderr, "status: %s\n", paste->status.c_str());
+  return finish(std::expected<RequestState, selvor::Error>(std::move(paste->request)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "domain/text/blank.h"
 #include "scrivel/types/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -85,6 +86,7 @@ enum class Option : std::uint8_t {
   url,
   header,
   user_agent,
+  referer,
   cookie,
   user,
   data,
@@ -102,7 +104,7 @@ struct OptionSpelling {
   Option option;
 };
 
-constexpr std::array<OptionSpelling, 20> valued_options{{
+constexpr std::array<OptionSpelling, 22> valued_options{{
     {"-X", "-X", Option::request},
     {"--request", "--request=", Option::request},
     {"--url", "--url=", Option::url},
@@ -110,6 +112,8 @@ constexpr std::array<OptionSpelling, 20> valued_options{{
     {"--header", "--header=", Option::header},
     {"-A", "-A", Option::user_agent},
     {"--user-agent", "--user-agent=", Option::user_agent},
+    {"-e", "-e", Option::referer},
+    {"--referer", "--referer=", Option::referer},
     {"-b", "-b", Option::cookie},
     {"--cookie", "--cookie=", Option::cookie},
     {"-u", "-u", Option::user},
@@ -125,9 +129,9 @@ constexpr std::array<OptionSpelling, 20> valued_options{{
     {"--form-string", "--form-string=", Option::form_string},
 }};
 
-// Options whose value this reading has no use for: they and their value are skipped.
-constexpr std::array<std::string_view, 19> skipped_with_value{"-o",
-                                                              "-e",
+// Options whose value this reading has no use for: they and their value are skipped, and
+// named as not carried.
+constexpr std::array<std::string_view, 17> skipped_with_value{"-o",
                                                               "-x",
                                                               "-m",
                                                               "--key",
@@ -136,7 +140,6 @@ constexpr std::array<std::string_view, 19> skipped_with_value{"-o",
                                                               "--retry",
                                                               "--output",
                                                               "--cacert",
-                                                              "--referer",
                                                               "--resolve",
                                                               "--max-time",
                                                               "--interface",
@@ -265,6 +268,15 @@ void apply(Reading &r, Option option, std::string_view value) {
   case Option::user_agent:
     set_header(c.headers, "User-Agent", std::string(value));
     break;
+  case Option::referer: {
+    // "URL;auto" also asks curl to set it on redirects; the request carries the URL.
+    std::string_view url = value;
+    if (url.ends_with(";auto"))
+      url.remove_suffix(5);
+    if (!url.empty())
+      set_header(c.headers, "Referer", std::string(url));
+    break;
+  }
   case Option::cookie:
     set_header(c.headers, "Cookie", std::string(value));
     break;
@@ -376,6 +388,11 @@ std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
     return std::unexpected(std::string("Expected a curl command"));
 
   Reading r;
+  auto not_carried = [&](std::string_view word) {
+    const std::string name(word.substr(0, word.find('=')));
+    if (std::ranges::find(r.command.not_carried, name) == r.command.not_carried.end())
+      r.command.not_carried.push_back(name);
+  };
   for (++i; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "-G" || word == "--get") {
@@ -390,6 +407,7 @@ std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
     bool skipped = false;
     for (const std::string_view s : skipped_with_value)
       if (word == s) {
+        not_carried(word);
         ++i;
         skipped = true;
         break;
@@ -410,6 +428,11 @@ std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
         attached = &o;
     }
     if (bare) {
+      // A referer was read past before it was carried: without a value it still ends nothing.
+      if (i + 1 == words.size() && bare->option == Option::referer) {
+        not_carried(word);
+        continue;
+      }
       if (i + 1 == words.size())
         return std::unexpected("Missing value for " + std::string(word));
       apply(r, bare->option, words[++i]);
@@ -419,8 +442,10 @@ std::expected<CurlCommand, Error> parse_curl_command(std::string_view text) {
       apply(r, attached->option, word.substr(attached->attached.size()));
       continue;
     }
-    if (word.starts_with('-'))
+    if (word.starts_with('-')) {
+      not_carried(word);
       continue;
+    }
     if (!r.url_set) {
       r.command.url = std::string(word);
       r.url_set = true;

@@ -47,6 +47,9 @@ struct CurlCommand {
   bool json_body = false;
   // Data values that curl reads from a file ("-d @file"), kept in the data as written.
   std::vector<std::string> data_files;
+  // Options read past without effect on the request (-k, -o, --compressed), each once, in
+  // command order: a paste names them rather than drop them unsaid.
+  std::vector<std::string> not_carried;
 
   bool operator==(const CurlCommand &) const = default;
 };

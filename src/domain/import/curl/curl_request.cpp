@@ -88,6 +88,8 @@ std::expected<CurlPaste, Error> paste_from_curl(std::string_view text) {
   if (!command.data_files.empty())
     status += "; it reads data from " + fmt::format("{}", fmt::join(command.data_files, ", ")) +
               ", kept as text";
+  if (!command.not_carried.empty())
+    status += "; not carried: " + fmt::format("{}", fmt::join(command.not_carried, ", "));
   return CurlPaste{std::move(request), std::move(status)};
 }
 

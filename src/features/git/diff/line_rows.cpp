@@ -1,5 +1,6 @@
 #include "features/git/diff/line_rows.h"
 
+#include "domain/themes/contrast.h"
 #include "features/themes/themes.h"
 
 #include <algorithm>
@@ -16,9 +17,27 @@ constexpr float line_px = 24;
 constexpr std::size_t syntax_byte_limit = 1501;
 
 // E + (X - E) * t per red, green and blue, opaque.
+ThemeRgba blend_rgba(const ThemeRgba &e, const ThemeRgba &x, float t) {
+  return {e.red + (x.red - e.red) * t, e.green + (x.green - e.green) * t,
+          e.blue + (x.blue - e.blue) * t, 1};
+}
 gui::Hsla blend(const ThemeRgba &e, const ThemeRgba &x, float t) {
-  return theme_hsla({e.red + (x.red - e.red) * t, e.green + (x.green - e.green) * t,
-                     e.blue + (x.blue - e.blue) * t, 1});
+  return theme_hsla(blend_rgba(e, x, t));
+}
+
+// The syntax colours keep their hue where they read on a word background; the light themes'
+// strong reds and greens drown most of them, and the text then takes a colour that reads
+// (the theme's text, else black or white).
+WordText word_text_on(const ThemeRgba &word, const ThemeRgba &row, const ThemeColors &t) {
+  constexpr float readable = 4.5f;
+  const ThemeRgba drawn = composite_over(word, row);
+  const std::array kinds{t.syntax_property,    t.syntax_string,  t.syntax_number, t.syntax_keyword,
+                         t.syntax_punctuation, t.syntax_comment, t.syntax_type,   t.syntax_title};
+  WordText out;
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    out.syntax[i] = theme_hsla(readable_on(kinds[i], t.text, drawn, readable));
+  out.plain = theme_hsla(readable_on(t.text, t.background, drawn, readable));
+  return out;
 }
 
 gui::Div text_font(gui::Div row) {
@@ -28,10 +47,10 @@ gui::Div text_font(gui::Div row) {
 
 gui::AnyElement line_text(std::string_view text, DiffLanguage language,
                           std::span<const ByteRange> words, gui::Hsla word_colour,
-                          const DiffColors &c) {
+                          const DiffColors &c, const WordText *on_word = nullptr) {
   if (text.empty())
     return gui::text(" ");
-  auto pieces = diff_text_highlights(text, language, words, word_colour, c.syntax);
+  auto pieces = diff_text_highlights(text, language, words, word_colour, c.syntax, on_word);
   if (pieces.empty())
     return gui::text(std::string(text));
   return gui::styled_text(std::string(text), std::move(pieces));
@@ -101,12 +120,15 @@ LineTint line_tint(LineKind kind, bool staged, bool mixed, const DiffColors &c) 
   const ThemeRgba &marker = added && mixed ? t.vcs_modified : colour;
   tint.word = added ? c.word_added : c.word_deleted;
   const float a = colour.alpha;
+  const ThemeRgba row = blend_rgba(t.background, colour, (staged ? soft : strong) * a);
+  const ThemeRgba &word = added ? t.vcs_word_added : t.vcs_word_deleted;
+  tint.word_drawn = composite_over(word, row);
+  tint.word_text = word_text_on(word, row, t);
+  tint.background = theme_hsla(row);
   if (!staged) {
-    tint.background = blend(t.background, colour, strong * a);
     tint.marker_fill = theme_hsla(marker);
     return tint;
   }
-  tint.background = blend(t.background, colour, soft * a);
   tint.marker_fill = blend(t.background, marker, 0.3f * marker.alpha);
   tint.marker_outline = theme_hsla(marker);
   tint.frame = blend(t.background, colour, frame * a);
@@ -123,7 +145,8 @@ RunEdges run_edges(const std::vector<DiffLine> &lines, std::size_t i) {
 std::vector<gui::Highlight> diff_text_highlights(std::string_view text, DiffLanguage language,
                                                  std::span<const ByteRange> words,
                                                  gui::Hsla word_colour,
-                                                 const std::array<gui::Hsla, 8> &syntax) {
+                                                 const std::array<gui::Hsla, 8> &syntax,
+                                                 const WordText *on_word) {
   std::vector<input::SyntaxSpan> spans;
   if (text.size() < syntax_byte_limit)
     spans = input::highlight_syntax(language, text);
@@ -147,11 +170,16 @@ std::vector<gui::Highlight> diff_text_highlights(std::string_view text, DiffLang
     gui::HighlightStyle style;
     const auto span = std::ranges::find_if(
         spans, [&](const input::SyntaxSpan &s) { return s.start <= from && s.end >= to; });
-    if (span != spans.end())
-      style.color = syntax[std::min<std::size_t>(static_cast<std::size_t>(span->kind), 7)];
+    const std::size_t kind =
+        span != spans.end() ? std::min<std::size_t>(static_cast<std::size_t>(span->kind), 7) : 8;
+    if (kind < 8)
+      style.color = syntax[kind];
     if (std::ranges::any_of(words,
-                            [&](const ByteRange &w) { return w.start <= from && w.end >= to; }))
+                            [&](const ByteRange &w) { return w.start <= from && w.end >= to; })) {
       style.background = word_colour;
+      if (on_word)
+        style.color = kind < 8 ? on_word->syntax[kind] : on_word->plain;
+    }
     if (style.color || style.background)
       out.push_back({from, to, style});
   }
@@ -177,7 +205,7 @@ gui::Div render_unified_line(const DiffLine &line, DiffLanguage language,
   row.child(change_marker_strip(tint))
       .child(line_number_cell(line.old_no, c))
       .child(line_number_cell(line.new_no, c))
-      .child(text_cell(line_text(line.text, language, words, tint.word, c), c));
+      .child(text_cell(line_text(line.text, language, words, tint.word, c, &tint.word_text), c));
   add_frame_lines(row, tint, edges);
   return row;
 }
@@ -197,7 +225,8 @@ gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage lan
   // read out of step with the new numbers of the added lines around it.
   side.child(change_marker_strip(tint))
       .child(line_number_cell(old_side ? line->old_no : line->new_no, c))
-      .child(text_cell(line_text(line->text, language, words, tint.word, c), c, 6, true));
+      .child(text_cell(line_text(line->text, language, words, tint.word, c, &tint.word_text), c, 6,
+                       true));
   add_frame_lines(side, tint, edges);
   return side;
 }

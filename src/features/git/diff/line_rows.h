@@ -20,9 +20,20 @@ namespace selvor::ui::git_diff {
 
 using DiffLanguage = input::SyntaxFormat;
 
+// The text colours on a word-change background: each syntax kind's and the plain text's,
+// each kept where it reads at 4.5:1 on the background as drawn and replaced where it does not.
+struct WordText {
+  std::array<gui::Hsla, 8> syntax{};
+  gui::Hsla plain;
+  bool operator==(const WordText &) const = default;
+};
+
 struct LineTint {
   std::optional<gui::Hsla> background, marker_fill, marker_outline, frame;
   gui::Hsla word;
+  WordText word_text;
+  // The word background drawn over the row: what the text on it is read against.
+  ThemeRgba word_drawn;
   bool operator==(const LineTint &) const = default;
 };
 // `staged`: the hunk is staged in a work-tree diff; `mixed`: it removes and adds lines.
@@ -37,10 +48,12 @@ RunEdges run_edges(const std::vector<::selvor::git::DiffLine> &lines, std::size_
 
 // Syntax colours and word-change backgrounds as styled pieces of `text`, cut only at character
 // boundaries; a text of 1501 bytes or more gets no syntax colours.
+// With `on_word`, a piece on a word background takes its text colour from it.
 std::vector<gui::Highlight> diff_text_highlights(std::string_view text, DiffLanguage language,
                                                  std::span<const ::selvor::git::ByteRange> words,
                                                  gui::Hsla word_colour,
-                                                 const std::array<gui::Hsla, 8> &syntax);
+                                                 const std::array<gui::Hsla, 8> &syntax,
+                                                 const WordText *on_word = nullptr);
 
 gui::AnyElement render_hunk_start(std::size_t file, std::size_t hunk, const DiffColors &c);
 gui::Div render_unified_line(const ::selvor::git::DiffLine &line, DiffLanguage language,

@@ -113,6 +113,8 @@ struct PanelsState {
   // Shared so that a search can fill it from a const read.
   std::shared_ptr<ResponseSearchCache> response_search = std::make_shared<ResponseSearchCache>();
   std::optional<PendingSearchStep> response_search_step;
+  // The query the last frame searched for: a query typed since selects its first match.
+  std::string response_search_seen;
 
   // The last non-blank value of each path parameter, by the tab id, a line feed and the name:
   // a segment removed from the URL and typed again takes its value back.

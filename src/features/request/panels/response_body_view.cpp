@@ -251,6 +251,22 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
     });
 
   auto root = body_root(c);
+  // What stopped the exchange short of the answer (the redirect limit): said where a failure
+  // is, since the status alone reads as the server's answer.
+  if (r->note)
+    root.child(gui::div()
+                   .id("response-note")
+                   .flex_none()
+                   .mb(8)
+                   .py(8)
+                   .pl(14)
+                   .pr(44) // the copy button's corner
+                   .border(1)
+                   .border_color(c.warning)
+                   .rounded(8)
+                   .bg(c.warning.with_alpha(0.12f))
+                   .text_color(c.text)
+                   .child(gui::text(*r->note)));
   if (panels.response_search_open)
     root.child(search_bar(panels, in, c, update));
   ResponseBodyRowInputs frame;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace selvor::ui {
 
@@ -74,6 +75,17 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
       x.notify();
     });
   });
+  // A query typed selects its first match: the counter's number is then the match shown, and
+  // the first Enter goes on to the next one instead of selecting the one the counter named.
+  if (app.panels.response_search_open) {
+    std::string query = panels::response_search_query(app);
+    if (query != app.panels.response_search_seen) {
+      app.panels.response_search_seen = std::move(query);
+      app.panels.response_selection.reset();
+      if (auto row = panels::search_response_body(app, false))
+        panels::reveal_response_line(app, *row);
+    }
+  }
   in.matches = panels::response_search_matches(app);
   in.visible = panels::visible_response_rows(app);
   in.has_text = shown_response_size(*r) > 0;

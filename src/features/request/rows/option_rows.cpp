@@ -4,16 +4,21 @@
 #include "components/chip.h"
 #include "components/delete_button.h"
 #include "components/menu_item.h"
+#include "domain/themes/contrast.h"
 #include "features/request/panels/code_languages.h"
 #include "features/request/rows/body_edits.h"
 #include "features/request/rows/request_row_edits.h"
 #include "features/request/rows/row_cells.h"
 #include "features/request/rows/row_press.h"
+#include "features/themes/themes.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "shell/dropdown.h"
 #include "shell/focus.h"
+
+#include <algorithm>
+#include <array>
 
 namespace selvor::ui {
 namespace {
@@ -36,16 +41,61 @@ components::MenuItemLook list_option_look(bool chosen, const ShellColors &c) {
 
 } // namespace
 
+namespace {
+
+// The theme's status colour of a method, darkened (on a light theme; lightened on a dark one)
+// only as far as it takes to read at 4.5:1 on each background a method label sits on, its hue
+// kept so that the methods stay apart: the light themes' yellows and greens read at under 2:1
+// as they are (Ayu Light's POST 1.9:1 on its editor).
+gui::Hsla readable_method_color(gui::Hsla colour, const ShellColors &c) {
+  // A little over 4.5: the colour drawn is rounded to 8 bits a channel.
+  constexpr float readable = 4.6f;
+  auto rgba = [](gui::Hsla h) { return theme_rgba(h.to_rgba()); };
+  const std::array unders{rgba(c.background.with_alpha(1)), rgba(c.panel_background.with_alpha(1)),
+                          rgba(c.title_bar_background.with_alpha(1)),
+                          rgba(c.element_hover.with_alpha(1))};
+  const ThemeRgba sidebar = rgba(c.panel_background.with_alpha(1));
+  // The worst of the label on each background and on the sidebar badge's tint of it (16 %).
+  auto worst = [&](const ThemeRgba &x) {
+    float w = contrast_ratio(x, composite_over({x.red, x.green, x.blue, 0.16f}, sidebar));
+    for (const ThemeRgba &u : unders)
+      w = std::min(w, contrast_ratio(x, u));
+    return w;
+  };
+  const ThemeRgba from = rgba(colour);
+  if (worst(from) >= readable)
+    return colour;
+  const ThemeRgba end = c.dark ? ThemeRgba{1, 1, 1, 1} : ThemeRgba{0, 0, 0, 1};
+  ThemeRgba best = from;
+  float best_worst = worst(from);
+  for (int step = 1; step <= 20; ++step) {
+    const float t = static_cast<float>(step) / 20;
+    const ThemeRgba x{from.red + (end.red - from.red) * t,
+                      from.green + (end.green - from.green) * t,
+                      from.blue + (end.blue - from.blue) * t, 1};
+    const float w = worst(x);
+    if (w >= readable)
+      return theme_hsla(x);
+    if (w > best_worst) {
+      best = x;
+      best_worst = w;
+    }
+  }
+  return theme_hsla(best);
+}
+
+} // namespace
+
 gui::Hsla method_color(std::string_view method, const ShellColors &c) {
   if (method == "POST")
-    return c.warning;
+    return readable_method_color(c.warning, c);
   if (method == "PUT")
-    return c.info;
+    return readable_method_color(c.info, c);
   if (method == "PATCH")
-    return c.magenta;
+    return readable_method_color(c.magenta, c);
   if (method == "DELETE")
-    return c.error;
-  return c.success;
+    return readable_method_color(c.error, c);
+  return readable_method_color(c.success, c);
 }
 
 gui::AnyElement method_option_row(const rows::RowsState &rows, std::string_view current_method,

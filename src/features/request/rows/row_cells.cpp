@@ -56,6 +56,7 @@ RowFields row_fields(RowFieldInputs in, const shell::ViewUpdate &update) {
   RowFields f;
   f.focused = shared->fields.focused;
   f.popup = shared->popup;
+  f.tab_stop = shared->tab_stop;
   f.template_field = [shared, update](FieldId id, std::string_view text,
                                       std::string_view placeholder, const TemplateFieldOptions &o,
                                       const ShellColors &c) {

@@ -42,6 +42,8 @@ struct RowFields {
       template_field;
   // Whether a value-like cell shows its whole text.
   std::function<bool(FieldId, std::string_view text)> expands;
+  // Puts a field drawn otherwise than as a template field in the Tab order, where it is drawn.
+  std::function<void(FieldId)> tab_stop;
 };
 // What the row fields are made from: the template fields' inputs and the cells' widths.
 struct RowFieldInputs {
@@ -53,6 +55,7 @@ struct RowFieldInputs {
   std::unordered_map<FieldId, float, FieldIdHash> widths;
   // The window's part as a template field is drawn: its input, its place in the Tab order.
   std::function<void(FieldId, TemplateFieldInputs &)> host;
+  std::function<void(FieldId)> tab_stop;
   std::function<std::optional<gui::AnyElement>(FieldId, const ShellColors &)> popup;
 };
 RowFields row_fields(RowFieldInputs in, const shell::ViewUpdate &update);

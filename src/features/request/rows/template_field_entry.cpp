@@ -97,6 +97,10 @@ RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   in.host = [&app, &cx](FieldId id, TemplateFieldInputs &field) {
     host_template_field(app, cx, id, field);
   };
+  in.tab_stop = [&app](FieldId id) {
+    if (AppTextInput *ti = app_text_input(app); ti && takes_tab(id.kind))
+      ti->tab_order.push_back(id);
+  };
   in.popup = [&app, weak = cx.weak_self()](FieldId id, const ShellColors &c) {
     return render_completions_popup(app, weak, id, c);
   };

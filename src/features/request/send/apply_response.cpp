@@ -95,6 +95,7 @@ ResponseRecord copy_tab_response(const ResponseRecord &r) {
   copy.raw = r.raw; // the bytes as received, when the body is not them
   copy.test_results = r.test_results;
   copy.error = r.error;
+  copy.note = r.note;
   copy.next_request = r.next_request;
   copy.duration_ms = r.duration_ms;
   copy.size_bytes = r.size_bytes;

@@ -40,6 +40,8 @@ struct StreamDone {
   std::optional<std::vector<std::string>> cookie_lines;
   std::uint64_t duration_ms = 0;
   bool skipped = false;
+  // What stopped the exchange short of its answer (the redirect limit).
+  std::optional<std::string> note;
 };
 using StreamEvent = std::variant<StreamHead, StreamFailed, StreamDone>;
 

@@ -139,6 +139,7 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
   }
   StreamDone done;
   done.duration_ms = since(start);
+  done.note = transport::redirect_limit_note(*response);
   done.cookie_lines = channel->partial.cookie_lines;
   channel->push(std::move(done));
 }
@@ -256,6 +257,7 @@ ResponseRecord final_record(const std::optional<StreamHead> &head, SharedBody re
   }
   const auto &done = std::get<StreamDone>(event);
   r.duration_ms = done.duration_ms;
+  r.note = done.note;
   if (done.skipped) {
     r.skipped = true;
     return r;

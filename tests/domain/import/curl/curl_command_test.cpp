@@ -111,6 +111,10 @@ TEST(CurlCommand, ReadsHeadersCookiesAndUsers) {
       {"curl -H 'cookie: x' -b y u", H{{"cookie", "y"}}},
       {"curl -A agent --user-agent=other u", H{{"User-Agent", "other"}}},
       {"curl --header=X:1 u", H{{"X", "1"}}},
+      // The referer is a header of the request, not an option to drop.
+      {"curl -e www.example.org https://www.example.com/", H{{"Referer", "www.example.org"}}},
+      {"curl -H 'referer: x' --referer=http://a/;auto u", H{{"referer", "http://a/"}}},
+      {"curl -e ';auto' u", H{}},
       {"curl -H 'Accept: text/html' --json '{}' u",
        H{{"Accept", "application/json"}, {"Content-Type", "application/json"}}},
   };
@@ -177,6 +181,22 @@ TEST(CurlCommand, NamesTheFilesItsDataReads) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(parse(c.text).data_files, c.files) << c.text;
+}
+
+// What the request does not carry is named, once each, in command order.
+TEST(CurlCommand, NamesTheOptionsItDoesNotCarry) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"curl -H 'A: 1' -e r -d x u", {}},
+      {"curl -L -k -s --compressed u", {"-L", "-k", "-s", "--compressed"}},
+      {"curl -o out.txt --max-time=5 -k u -k", {"-o", "--max-time", "-k"}},
+      {"curl u -e", {"-e"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(parse(c.text).not_carried, c.options) << c.text;
 }
 
 TEST(CurlCommand, RefusesWithOneMessage) {

@@ -124,6 +124,8 @@ TEST(CurlRequest, FormRowsAndTheStatusOfAPaste) {
   EXPECT_EQ(status("curl -d @a.json --data-binary @b http://h"),
             "curl command parsed; it reads data from a.json, b, kept as text");
   EXPECT_EQ(paste_from_curl("curl -d @a.json http://h")->request.body, "@a.json");
+  EXPECT_EQ(status("curl -k --compressed -e r http://h"),
+            "curl command parsed; not carried: -k, --compressed");
 }
 
 // The commands of the fixture file: each starts with "curl" at a line's start after an empty

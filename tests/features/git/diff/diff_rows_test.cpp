@@ -1,3 +1,4 @@
+#include "domain/themes/contrast.h"
 #include "features/git/diff/diff_rows.h"
 #include "features/git/diff/diff_toolbar.h"
 #include "features/git/diff/file_header.h"
@@ -5,8 +6,10 @@
 #include "features/git/diff/line_rows.h"
 #include "features/git/diff/project_diff_actions.h"
 #include "features/git/git_panel_state.h"
+#include "features/themes/app_themes.h"
 #include "features/themes/theme_services.h"
 #include "shell/view_update.h"
+#include "support/process.h"
 #include "tests/components/component_window.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +85,46 @@ TEST(ProjectDiffLines, TintsFollowKindStagedStateAndAppearance) {
   EXPECT_EQ(staged.frame, theme_hsla({0.36f, 0, 0, 1}));
   EXPECT_EQ(gd::line_tint(LineKind::remove, true, false, light).frame,
             theme_hsla({0.48f, 0, 0, 1}));
+}
+
+// Changed words are read on their highlight: in every built-in theme each syntax colour and
+// the plain text reach 4.5:1 on the word background as drawn over its row, for added and
+// removed lines, staged or not. The light themes' strong reds drowned the syntax colours.
+TEST(ProjectDiffLines, TextOnAWordHighlightReadsInEveryBuiltInTheme) {
+  support::TempDir dir;
+  const ThemeList list = AppThemes(dir.path()).builtin_theme_families({});
+  ASSERT_EQ(list.entries.size(), 11u);
+  for (const auto &theme : list.entries)
+    for (const LineKind kind : {LineKind::add, LineKind::remove})
+      for (const bool staged : {false, true}) {
+        const auto tint = gd::line_tint(kind, staged, true, gd::diff_colors_of(theme.colors));
+        std::vector<gui::Hsla> colours(tint.word_text.syntax.begin(), tint.word_text.syntax.end());
+        colours.push_back(tint.word_text.plain);
+        for (std::size_t i = 0; i < colours.size(); ++i)
+          EXPECT_GE(contrast_ratio(theme_rgba(colours[i].to_rgba()), tint.word_drawn), 4.5f)
+              << theme.name << (kind == LineKind::add ? " added" : " removed")
+              << (staged ? " staged" : "") << " colour " << i;
+      }
+  // A colour that reads keeps its hue: One Dark's removed words show the syntax colours.
+  const auto one_dark = std::ranges::find(list.entries, "One Dark", &ThemeEntry::name);
+  ASSERT_NE(one_dark, list.entries.end());
+  const auto c = gd::diff_colors_of(one_dark->colors);
+  EXPECT_EQ(gd::line_tint(LineKind::remove, false, false, c).word_text.syntax[1], c.syntax[1]);
+
+  // The pieces on a word take those colours; the others keep theirs.
+  const std::string json = "{\"k\": 1}";
+  gd::WordText on_word;
+  on_word.syntax.fill(gui::hsla(0, 0, 0, 1));
+  on_word.plain = gui::hsla(0, 0, 1, 1);
+  const std::vector<ByteRange> key{{1, 4}};
+  const auto pieces = gd::diff_text_highlights(json, gd::DiffLanguage::Json, key, c.word_deleted,
+                                               c.syntax, &on_word);
+  ASSERT_TRUE(
+      std::ranges::any_of(pieces, [](const auto &p) { return p.style.background.has_value(); }));
+  for (const auto &p : pieces) {
+    const bool taken = p.style.color == on_word.syntax[0] || p.style.color == on_word.plain;
+    EXPECT_EQ(taken, p.style.background.has_value()) << p.start;
+  }
 }
 
 TEST(ProjectDiffLines, RunEdgesMarkWhereEachRunOfOneKindStartsAndEnds) {

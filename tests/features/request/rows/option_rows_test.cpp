@@ -1,13 +1,20 @@
 // Method options, body-mode options, the raw-format menu and the form rows.
 #include "tests/features/request/rows/rows_window.h"
 
+#include "domain/themes/contrast.h"
 #include "features/request/rows/body_edits.h"
 #include "features/request/rows/option_rows.h"
+#include "features/themes/app_themes.h"
 #include "gui/element/div.h"
 #include "shell/focus.h"
+#include "shell/shell_colors.h"
 #include "shell/tabs.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace selvor::ui {
 namespace {
@@ -38,7 +45,16 @@ std::vector<gui::AnyElement> body_panel(const SelvorApp &app,
 }
 
 TEST(MethodOptions, ColoursFollowTheMethodAndGetSharesItWithUnknownNames) {
-  const auto &c = default_shell_colors();
+  // On black every status colour reads as it is.
+  ShellColors c = default_shell_colors();
+  const gui::Hsla black = gui::hsla(0, 0, 0, 1);
+  c.background = c.panel_background = c.title_bar_background = c.element_hover =
+      c.element_selected = black;
+  c.success = gui::hsla(0.33f, 1, 0.6f, 1);
+  c.warning = gui::hsla(0.12f, 1, 0.6f, 1);
+  c.info = gui::hsla(0.6f, 1, 0.7f, 1);
+  c.magenta = gui::hsla(0.8f, 1, 0.75f, 1);
+  c.error = gui::hsla(0, 1, 0.7f, 1);
   EXPECT_EQ(method_color("GET", c), c.success);
   EXPECT_EQ(method_color("OPTIONS", c), c.success);
   EXPECT_EQ(method_color("get", c), c.success);
@@ -46,6 +62,45 @@ TEST(MethodOptions, ColoursFollowTheMethodAndGetSharesItWithUnknownNames) {
   EXPECT_EQ(method_color("PUT", c), c.info);
   EXPECT_EQ(method_color("PATCH", c), c.magenta);
   EXPECT_EQ(method_color("DELETE", c), c.error);
+}
+
+// Every built-in theme's method labels read at 4.5:1 on the backgrounds they are drawn on and
+// on the sidebar badge's tint; a colour that does not read as it is is moved (Ayu Light's POST,
+// 1.9:1 on its editor).
+TEST(MethodOptions, MethodLabelsReadInEveryBuiltInTheme) {
+  support::TempDir dir;
+  const ThemeList list = AppThemes(dir.path()).builtin_theme_families({});
+  ASSERT_EQ(list.entries.size(), 11u);
+  auto rgba = [](gui::Hsla h) { return theme_rgba(h.to_rgba()); };
+  for (const auto &theme : list.entries) {
+    const ShellColors c = shell_colors_of(theme.colors);
+    const ThemeRgba sidebar = rgba(c.panel_background.with_alpha(1));
+    for (const char *method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+      const ThemeRgba label = rgba(method_color(method, c));
+      for (gui::Hsla under :
+           {c.background, c.panel_background, c.title_bar_background, c.element_hover})
+        EXPECT_GE(contrast_ratio(label, rgba(under.with_alpha(1))), 4.5f)
+            << theme.name << " " << method;
+      EXPECT_GE(contrast_ratio(
+                    label, composite_over({label.red, label.green, label.blue, 0.16f}, sidebar)),
+                4.5f)
+          << theme.name << " " << method << " badge";
+    }
+  }
+  auto named = [&](std::string_view name) {
+    return shell_colors_of(std::ranges::find(list.entries, name, &ThemeEntry::name)->colors);
+  };
+  const ShellColors light = named("Ayu Light");
+  EXPECT_NE(method_color("POST", light), light.warning);
+  // Moved, the methods keep their own colours.
+  for (const auto &theme : list.entries) {
+    const ShellColors c = shell_colors_of(theme.colors);
+    const std::vector<const char *> own{"GET", "POST", "PUT", "PATCH", "DELETE"};
+    for (std::size_t i = 0; i < own.size(); ++i)
+      for (std::size_t j = i + 1; j < own.size(); ++j)
+        EXPECT_NE(method_color(own[i], c), method_color(own[j], c))
+            << theme.name << " " << own[i] << " " << own[j];
+  }
 }
 
 TEST(MethodOptions, ChoosingARowWithNoTabOpensOneAndClosesTheMenu) {
