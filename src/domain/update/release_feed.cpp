@@ -12,19 +12,20 @@
 namespace selvor {
 namespace {
 
-struct SelectedRelease {
+// Named apart from the records' release types, which a batch of the build can bring in beside.
+struct FeedSelectedRelease {
   std::string version;
   std::string url;
 };
-struct GithubAsset {
+struct FeedGithubAsset {
   std::string name;
   std::string browser_download_url;
 };
-struct GithubRelease {
+struct FeedGithubRelease {
   std::string tag_name;
-  std::vector<GithubAsset> assets;
+  std::vector<FeedGithubAsset> assets;
 };
-using ReleaseResponse = std::variant<SelectedRelease, GithubRelease, std::vector<GithubRelease>>;
+using FeedResponse = std::variant<FeedSelectedRelease, FeedGithubRelease, std::vector<FeedGithubRelease>>;
 
 // A record's fields in order, from an object (each named once) or an array of the values.
 std::optional<std::vector<const JsonValue *>>
@@ -54,18 +55,18 @@ record_fields(const JsonValue &v, std::initializer_list<const char *> names) {
   return out;
 }
 
-std::optional<SelectedRelease> read_selected(const JsonValue &v) {
+std::optional<FeedSelectedRelease> read_selected(const JsonValue &v) {
   auto f = record_fields(v, {"version", "url"});
   if (!f || !(*f)[0]->is_string() || !(*f)[1]->is_string())
     return std::nullopt;
-  return SelectedRelease{(*f)[0]->text(), (*f)[1]->text()};
+  return FeedSelectedRelease{(*f)[0]->text(), (*f)[1]->text()};
 }
 
-std::optional<GithubRelease> read_github(const JsonValue &v) {
+std::optional<FeedGithubRelease> read_github(const JsonValue &v) {
   auto f = record_fields(v, {"tag_name", "assets"});
   if (!f || !(*f)[0]->is_string() || !(*f)[1]->is_array())
     return std::nullopt;
-  GithubRelease r{(*f)[0]->text(), {}};
+  FeedGithubRelease r{(*f)[0]->text(), {}};
   for (const auto &a : (*f)[1]->items()) {
     auto af = record_fields(a, {"name", "browser_download_url"});
     if (!af || !(*af)[0]->is_string() || !(*af)[1]->is_string())
@@ -75,14 +76,14 @@ std::optional<GithubRelease> read_github(const JsonValue &v) {
   return r;
 }
 
-std::expected<ReleaseResponse, Error> read_response(std::string_view body) {
+std::expected<FeedResponse, Error> read_response(std::string_view body) {
   const auto json = SELVOR_TRY(parse_json(body));
   if (auto s = read_selected(json))
     return *s;
   if (auto g = read_github(json))
     return *g;
   if (json.is_array()) {
-    std::vector<GithubRelease> list;
+    std::vector<FeedGithubRelease> list;
     for (const auto &item : json.items()) {
       auto g = read_github(item);
       if (!g)
@@ -96,7 +97,7 @@ std::expected<ReleaseResponse, Error> read_response(std::string_view body) {
                                "of releases"));
 }
 
-bool passes_channel(const GithubRelease &r, std::string_view channel) {
+bool passes_channel(const FeedGithubRelease &r, std::string_view channel) {
   bool pre = r.tag_name.ends_with("-pre");
   if (channel == "preview")
     return pre;
@@ -177,16 +178,16 @@ read_release_answer(std::uint16_t status, std::string_view body, std::string_vie
   if (!response)
     return std::unexpected(Error("invalid release response: " + response.error().message));
   std::string version_text, url, asset = std::string(update_asset_name);
-  if (auto *s = std::get_if<SelectedRelease>(&*response)) {
+  if (auto *s = std::get_if<FeedSelectedRelease>(&*response)) {
     version_text = s->version;
     url = s->url;
   } else {
-    const GithubRelease *kept = nullptr;
-    if (auto *g = std::get_if<GithubRelease>(&*response)) {
+    const FeedGithubRelease *kept = nullptr;
+    if (auto *g = std::get_if<FeedGithubRelease>(&*response)) {
       if (passes_channel(*g, channel))
         kept = g;
     } else {
-      for (const auto &r : std::get<std::vector<GithubRelease>>(*response))
+      for (const auto &r : std::get<std::vector<FeedGithubRelease>>(*response))
         if (passes_channel(r, channel)) {
           kept = &r;
           break;
@@ -195,7 +196,7 @@ read_release_answer(std::uint16_t status, std::string_view body, std::string_vie
     if (!kept)
       return std::nullopt;
     version_text = normalize_release_tag(kept->tag_name);
-    const GithubAsset *found = nullptr;
+    const FeedGithubAsset *found = nullptr;
     for (const auto &a : kept->assets)
       if (a.name == update_asset_name) {
         found = &a;
