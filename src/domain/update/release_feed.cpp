@@ -25,7 +25,8 @@ struct FeedGithubRelease {
   std::string tag_name;
   std::vector<FeedGithubAsset> assets;
 };
-using FeedResponse = std::variant<FeedSelectedRelease, FeedGithubRelease, std::vector<FeedGithubRelease>>;
+using FeedResponse =
+    std::variant<FeedSelectedRelease, FeedGithubRelease, std::vector<FeedGithubRelease>>;
 
 // A record's fields in order, from an object (each named once) or an array of the values.
 std::optional<std::vector<const JsonValue *>>

@@ -693,9 +693,11 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
                          "expected #{this} to throw #{exp} but #{act} was thrown",
                          "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
         return std::unexpected(std::move(e));
-    } else if (auto e = check(
-                   x, ok, "expected #{this} to throw error " + placeholder + " #{exp} but got #{act}",
-                   "expected #{this} to throw error not " + placeholder + " #{exp}", &matcher, &got))
+    } else if (auto e = check(x, ok,
+                              "expected #{this} to throw error " + placeholder +
+                                  " #{exp} but got #{act}",
+                              "expected #{this} to throw error not " + placeholder + " #{exp}",
+                              &matcher, &got))
       return std::unexpected(std::move(e));
   }
   Assertion next = x.copy();
