@@ -205,6 +205,11 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
   // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
   // only literals of known kinds keep the plain operator.
+  // Scrivel's comparisons differ too ([2] > 1, a tiny float against 0): only literals of
+  // known kinds keep the plain operator.
+  if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
+                                                static_kind(ctx, n.b) == StaticKind::unknown))
+    return "js_compare(" + a + ", " + b + ", " + quote_script_string(op) + ")";
   if (op == "+" && (static_kind(ctx, n.a) == StaticKind::unknown ||
                     static_kind(ctx, n.b) == StaticKind::unknown))
     return "js_add(" + a + ", " + b + ")";
