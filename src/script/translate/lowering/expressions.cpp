@@ -453,6 +453,12 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     if (path[0] == "_" && path[1] == "VERSION" && ctx.postman_mode &&
         !scope_declares_name(ctx, "_"))
       return mark_legacy_global_use(ctx, "_", quote_script_string("3.10.2"));
+    // Number.isInteger as a value (arr.every(Number.isInteger)), as Math's below.
+    if (path[0] == "Number" && !scope_declares_name(ctx, "Number") &&
+        is_one_of(path[1], {"isNaN", "isFinite", "isInteger", "parseFloat", "isSafeInteger"}))
+      return "|x| js_number_static(" + quote_script_string(path[1]) + ", [x])";
+    if (path[0] == "Number" && path[1] == "parseInt" && !scope_declares_name(ctx, "Number"))
+      return "|x, radix| js_number_static(\"parseInt\", [x, radix])";
     // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
