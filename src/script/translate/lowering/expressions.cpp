@@ -205,6 +205,13 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
   // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
   // only literals of known kinds keep the plain operator.
+  // Scrivel has no * or - of texts ("5" * "2"): a text literal is taken to its number first.
+  if (op == "*" || op == "-") {
+    auto numeric = [&](NodeId side, const std::string &text) {
+      return static_kind(ctx, side) == StaticKind::text ? "js_to_number(" + text + ")" : text;
+    };
+    return numeric(n.a, a) + " " + op + " " + numeric(n.b, b);
+  }
   // Scrivel's comparisons differ too ([2] > 1, a tiny float against 0): only literals of
   // known kinds keep the plain operator.
   if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
@@ -321,8 +328,9 @@ std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
     return "true";
   }
   std::string x = lower_expression(ctx, n.a);
+  // +"a" is NaN and +"3" is 3: only a number keeps its own form.
   if (op == "+")
-    return x;
+    return static_kind(ctx, n.a) == StaticKind::number ? x : "js_to_number(" + x + ")";
   // -0 is a float of its own in JavaScript; the integer 0 has no sign.
   if (op == "-" && x == "0")
     return "-0.0";
