@@ -246,6 +246,11 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
         if (name == m)
           return "js_object_integrity(" + c.lowered[0] + ", " + quote_script_string(word) + ")";
     }
+    // Statics the scripts do not carry fail by name, not as a missing Object.
+    if (one_of(m, {"is", "getOwnPropertyNames", "getOwnPropertyDescriptor",
+                   "getOwnPropertyDescriptors", "getOwnPropertySymbols", "getPrototypeOf",
+                   "setPrototypeOf", "defineProperty", "defineProperties", "groupBy"}))
+      return unsupported_member("Object." + m);
   }
   return std::nullopt;
 }
