@@ -9,6 +9,7 @@
 #include "script/js/js_runtime.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
+#include "script/js/utf16_text.h"
 #include "script/native_flags.h"
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
@@ -403,6 +404,42 @@ NativeResult f_value_add(const CallContext &ctx, CallArgs a) {
   return js_number_value(js_number_of(x) + js_number_of(y));
 }
 
+// <, >, <= and >= as JavaScript compares: each side taken to a primitive (an array or
+// object to its text, a Date to its time), two texts by UTF-16 units, anything else as numbers
+// (NaN never compares).
+NativeResult f_compare(const CallContext &ctx, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  const std::string_view op = a[2]->as_string().view();
+  auto host = [](const Dynamic &v) { return v.is(Kind::host) && !is_js_null(v); };
+  if (host(x) || host(y))
+    return ctx.call_by_name(op, a.first(2));
+  auto texty = [](const Dynamic &v) {
+    return !is_js_date(v) && (v.is_string() || v.is(Kind::character) || v.is(Kind::array) ||
+                              v.is(Kind::blob) || v.is(Kind::map));
+  };
+  int order = 0;
+  if (texty(x) && texty(y)) {
+    const std::u16string l = utf16_of(js_string_of(x)), r = utf16_of(js_string_of(y));
+    order = l < r ? -1 : (l == r ? 0 : 1);
+  } else {
+    auto number = [&](const Dynamic &v) {
+      return texty(v) ? js_number_of(Dynamic::from_text(js_string_of(v))) : js_number_of(v);
+    };
+    const double l = number(x), r = number(y);
+    if (std::isnan(l) || std::isnan(r))
+      return Dynamic::from_bool(false);
+    order = l < r ? -1 : (l == r ? 0 : 1);
+  }
+  if (op == "<")
+    return Dynamic::from_bool(order < 0);
+  if (op == ">")
+    return Dynamic::from_bool(order > 0);
+  if (op == "<=")
+    return Dynamic::from_bool(order <= 0);
+  return Dynamic::from_bool(order >= 0);
+}
+
 NativeResult f_div(const CallContext &, CallArgs a) {
   const Dynamic &x = read_through(*a[0]);
   const Dynamic &y = read_through(*a[1]);
@@ -609,6 +646,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_strict_eq", f_strict_eq, P, 2, {T::any, T::any}, T::boolean},
     {"js_loose_eq", f_loose_eq, P, 2, {T::any, T::any}, T::boolean},
     {"js_add", f_value_add, P, 2, {T::any, T::any}},
+    {"js_compare", f_compare, P, 3, {T::any, T::any, T::string}, T::boolean},
     {"js_truthy", f_truthy, P, 1, {T::any}, T::boolean},
     {"js_nullish", f_nullish, P, 1, {T::any}, T::boolean},
     {"js_str", f_str, P, 1, {T::any}, T::string},

@@ -176,7 +176,8 @@ const std::vector<Case> &cases() {
       {"continue in a switch in a for loop runs the update first",
        B,
        "for (let i = 0; i < 3; i++) { switch (i) { case 1: continue; } f(i); }",
-       "{\n    let i = 0;\n    while i < 3 {\n        let __bruno_switch_continue_0 = false;\n"
+       "{\n    let i = 0;\n    while js_compare(i, 3, \"<\") {\n        let "
+       "__bruno_switch_continue_0 = false;\n"
        "        {\n            let __sw = i;\n            loop {\n"
        "                let __switch_start = -1;\n                let __switch_active = false;\n"
        "                if __switch_start < 0 && (js_strict_eq(__sw, 1)) { __switch_start = 0; }\n"
@@ -190,7 +191,8 @@ const std::vector<Case> &cases() {
       {"a for loop's body without braces",
        P,
        "const a = [];\nfor (let i = 0; i < 3; i++) a.push(i);",
-       "let a = [];\n{\n    let i = 0;\n    while i < 3 {\n        a.js_push([i]);\n"
+       "let a = [];\n{\n    let i = 0;\n    while js_compare(i, 3, \"<\") {\n        "
+       "a.js_push([i]);\n"
        "        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
        {}},
       {"an unknown label",
@@ -231,10 +233,16 @@ const std::vector<Case> &cases() {
        "a === b;\na != null;",
        "js_strict_eq(a, b);\n!js_loose_eq(a, js_null());\n",
        {}},
+      {"an Object static the scripts do not carry fails by its name",
+       B,
+       "Object.is(a, b);",
+       "({ throw \"TypeError: Object.is is not supported in Selvor's scripts\"; () });\n",
+       {}},
       {"logical operators",
        B,
        "x || y;\n(a > 1) && (b < 2);",
-       "({ let v = x; if js_truthy(v) { v } else { y } });\n((a > 1) && (b < 2));\n",
+       "({ let v = x; if js_truthy(v) { v } else { y } });\n((js_compare(a, 1, \">\")) && "
+       "(js_compare(b, 2, \"<\")));\n",
        {}},
       {"template literals",
        B,

@@ -246,6 +246,11 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
         if (name == m)
           return "js_object_integrity(" + c.lowered[0] + ", " + quote_script_string(word) + ")";
     }
+    // Statics the scripts do not carry fail by name, not as a missing Object.
+    if (one_of(m, {"is", "getOwnPropertyNames", "getOwnPropertyDescriptor",
+                   "getOwnPropertyDescriptors", "getOwnPropertySymbols", "getPrototypeOf",
+                   "setPrototypeOf", "defineProperty", "defineProperties", "groupBy"}))
+      return unsupported_member("Object." + m);
   }
   return std::nullopt;
 }
@@ -355,8 +360,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
       return "js_number_constant(\"NaN\")";
     // Math.max() is -Infinity and Math.min() Infinity, as JavaScript answers.
     if (object.text == "Math") {
-      return is_math_function(m) ? "js_math(" + quote_script_string(m) + ", [" + args + "])"
-                                 : unsupported_expression(ctx, span_of(*c.node));
+      // Math.max(...values) spreads its arguments: the building form keeps them.
+      return is_math_function(m)
+                 ? "js_math(" + quote_script_string(m) + ", " + array_text(ctx, c) + ")"
+                 : unsupported_expression(ctx, span_of(*c.node));
     }
   }
   // A number's format groups its digits (1,000). A moment is an integer here too, and format

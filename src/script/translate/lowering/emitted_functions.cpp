@@ -105,6 +105,7 @@ constexpr std::string_view kFunctions[] = {
     "js_caught",
     "js_class",
     "js_clear_timer",
+    "js_compare",
     "js_concat",
     "js_console",
     "js_date_object",

@@ -205,6 +205,18 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
   // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
   // only literals of known kinds keep the plain operator.
+  // Scrivel has no * or - of texts ("5" * "2"): a text literal is taken to its number first.
+  if (op == "*" || op == "-") {
+    auto numeric = [&](NodeId side, const std::string &text) {
+      return static_kind(ctx, side) == StaticKind::text ? "js_to_number(" + text + ")" : text;
+    };
+    return numeric(n.a, a) + " " + op + " " + numeric(n.b, b);
+  }
+  // Scrivel's comparisons differ too ([2] > 1, a tiny float against 0): only literals of
+  // known kinds keep the plain operator.
+  if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
+                                                static_kind(ctx, n.b) == StaticKind::unknown))
+    return "js_compare(" + a + ", " + b + ", " + quote_script_string(op) + ")";
   if (op == "+" && (static_kind(ctx, n.a) == StaticKind::unknown ||
                     static_kind(ctx, n.b) == StaticKind::unknown))
     return "js_add(" + a + ", " + b + ")";
@@ -316,8 +328,9 @@ std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
     return "true";
   }
   std::string x = lower_expression(ctx, n.a);
+  // +"a" is NaN and +"3" is 3: only a number keeps its own form.
   if (op == "+")
-    return x;
+    return static_kind(ctx, n.a) == StaticKind::number ? x : "js_to_number(" + x + ")";
   // -0 is a float of its own in JavaScript; the integer 0 has no sign.
   if (op == "-" && x == "0")
     return "-0.0";
@@ -448,6 +461,12 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     if (path[0] == "_" && path[1] == "VERSION" && ctx.postman_mode &&
         !scope_declares_name(ctx, "_"))
       return mark_legacy_global_use(ctx, "_", quote_script_string("3.10.2"));
+    // Number.isInteger as a value (arr.every(Number.isInteger)), as Math's below.
+    if (path[0] == "Number" && !scope_declares_name(ctx, "Number") &&
+        is_one_of(path[1], {"isNaN", "isFinite", "isInteger", "parseFloat", "isSafeInteger"}))
+      return "|x| js_number_static(" + quote_script_string(path[1]) + ", [x])";
+    if (path[0] == "Number" && path[1] == "parseInt" && !scope_declares_name(ctx, "Number"))
+      return "|x, radix| js_number_static(\"parseInt\", [x, radix])";
     // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
