@@ -303,7 +303,7 @@ std::optional<std::string> patch_environment_rows(std::string_view existing,
       common[i][j] = same_row((*current)[i], rows[j])
                          ? common[i + 1][j + 1] + 1
                          : std::max(common[i + 1][j], common[i][j + 1]);
-  std::vector<std::optional<std::size_t>> becomes(n); // none: the row goes
+  std::vector<std::optional<std::size_t>> becomes(n);       // none: the row goes
   std::vector<std::vector<std::size_t>> added_after(n + 1); // [0]: before the first row
   std::size_t previous = 0; // one past the last row matched or edited
   std::vector<std::size_t> gone, added;

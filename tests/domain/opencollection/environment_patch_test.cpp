@@ -80,8 +80,7 @@ TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
        [](auto &rows) { rows.erase(rows.begin()); },
        std::string(typed_file)
            .replace(std::string(typed_file).find("  - name: host\n"),
-                    std::string("  - name: host\n    value: http://localhost:8080\n").size(),
-                    "")},
+                    std::string("  - name: host\n    value: http://localhost:8080\n").size(), "")},
       {"a row added between two goes between them", flat_file,
        [](auto &rows) {
          EnvVar row;

@@ -302,18 +302,18 @@ namespace {
 
 // Rows indented deeper than the writer indents them, values in double quotes.
 constexpr const char *layout_env_file = "name: Local\n"
-                                   "\n"
-                                   "variables:\n"
-                                   "    - name: host\n"
-                                   "      value: \"http://localhost:8080\"\n"
-                                   "    - name: timeout\n"
-                                   "      value:\n"
-                                   "        type: number\n"
-                                   "        data: \"300\"\n"
-                                   "    - name: user\n"
-                                   "      value: \"admin\"\n"
-                                   "\n"
-                                   "# kept for the team\n";
+                                        "\n"
+                                        "variables:\n"
+                                        "    - name: host\n"
+                                        "      value: \"http://localhost:8080\"\n"
+                                        "    - name: timeout\n"
+                                        "      value:\n"
+                                        "        type: number\n"
+                                        "        data: \"300\"\n"
+                                        "    - name: user\n"
+                                        "      value: \"admin\"\n"
+                                        "\n"
+                                        "# kept for the team\n";
 
 std::string with_replaced(std::string text, std::string_view from, std::string_view to) {
   const auto at = text.find(from);
@@ -336,8 +336,7 @@ TEST(LinkedEnvironmentEdits, OnlyTheEditedLinesChangeAndTheModeStays) {
          row.enabled = true;
          env.variables.push_back(row);
        },
-       "Local.yml",
-       std::string(layout_env_file)},
+       "Local.yml", std::string(layout_env_file)},
       {"a named variable added",
        [](auto &env) {
          EnvVar row;
@@ -346,17 +345,19 @@ TEST(LinkedEnvironmentEdits, OnlyTheEditedLinesChangeAndTheModeStays) {
          env.variables.push_back(row);
        },
        "Local.yml",
-       with_replaced(layout_env_file, "\"admin\"\n", "\"admin\"\n    - name: extra\n      value: '1'\n")},
-      {"a value edited keeps its quotes", [](auto &env) { env.variables[0].value = "http://box:1"; },
-       "Local.yml", with_replaced(layout_env_file, "localhost:8080", "box:1")},
+       with_replaced(layout_env_file, "\"admin\"\n",
+                     "\"admin\"\n    - name: extra\n      value: '1'\n")},
+      {"a value edited keeps its quotes",
+       [](auto &env) { env.variables[0].value = "http://box:1"; }, "Local.yml",
+       with_replaced(layout_env_file, "localhost:8080", "box:1")},
       {"a typed value edited keeps its quotes", [](auto &env) { env.variables[1].value = "301"; },
        "Local.yml", with_replaced(layout_env_file, "\"300\"", "\"301\"")},
       {"a variable deleted takes only its lines",
        [](auto &env) { env.variables.erase(env.variables.begin()); }, "Local.yml",
        with_replaced(layout_env_file,
-                "    - name: host\n"
-                "      value: \"http://localhost:8080\"\n",
-                "")},
+                     "    - name: host\n"
+                     "      value: \"http://localhost:8080\"\n",
+                     "")},
       {"a variable renamed", [](auto &env) { env.variables[2].key = "login"; }, "Local.yml",
        with_replaced(layout_env_file, "name: user", "name: login")},
       {"the environment renamed", [](auto &env) { env.name = "Staging"; }, "Staging.yml",
