@@ -99,7 +99,10 @@ YamlNode edited_item(YamlNode item, const EnvVar &row) {
       item.set("value", typed);
     }
   } else if (value || !row.value.empty()) {
-    item.set("value", YamlNode::string_value(row.value));
+    // A quoted value stays quoted as it was.
+    const yaml::ScalarStyle style =
+        value && value->is_string() ? value->style : yaml::ScalarStyle::any;
+    item.set("value", YamlNode::string_value(row.value, style));
   }
   set_flag(item, "enabled", row.enabled, true);
   set_flag(item, "secret", row.secret, false);
@@ -160,37 +163,57 @@ std::optional<std::string> scalar_text(const std::string &text, yaml::ScalarStyl
   return std::string(view);
 }
 
-// Only the value of a row changed and it sits alone at the end of one line: that line with the
-// new value in the old value's quoting, as (line index, text). Anything else gives none.
+// `node`, a scalar alone at the end of its line, written as `text` in its old quoting: that line
+// as (line index, text), or none.
 std::optional<std::pair<std::size_t, std::string>>
-value_only_edit(const YamlNode &item, const EnvVar &was, const EnvVar &now,
-                const std::vector<std::string> &lines) {
-  if (was.key != now.key || was.enabled != now.enabled || was.secret != now.secret ||
-      was.kind != now.kind)
+scalar_line_edit(const YamlNode *node, const std::string &text,
+                 const std::vector<std::string> &lines) {
+  if (!node || !node->is_scalar() || node->mark.line == 0 || node->mark.column == 0 ||
+      node->mark.line > lines.size())
     return std::nullopt;
-  const YamlNode *value = item.find("value");
-  if (value && value->is_mapping() && now.kind)
-    value = value->find("data");
-  if (!value || !value->is_scalar() || value->mark.line == 0 || value->mark.column == 0 ||
-      value->mark.line > lines.size())
-    return std::nullopt;
-  const std::size_t index = value->mark.line - 1;
+  const std::size_t index = node->mark.line - 1;
   const std::string &line = lines[index];
-  const std::size_t column = value->mark.column - 1;
+  const std::size_t column = node->mark.column - 1;
   if (column >= line.size())
     return std::nullopt;
   const std::string_view rest = trim_unicode(std::string_view(line).substr(column));
-  const auto style = value->is_string() ? value->style : yaml::ScalarStyle::plain;
+  const auto style = node->is_string() ? node->style : yaml::ScalarStyle::plain;
   // The old scalar must end the line: no comment after it, no text on the lines below.
   const bool quoted =
       style == yaml::ScalarStyle::single_quoted || style == yaml::ScalarStyle::double_quoted;
   if (quoted ? rest.size() < 2 || rest.back() != rest.front()
              : rest.find(" #") != std::string_view::npos || rest.empty())
     return std::nullopt;
-  auto written = scalar_text(now.value, quoted ? style : yaml::ScalarStyle::plain);
+  auto written = scalar_text(text, quoted ? style : yaml::ScalarStyle::plain);
   if (!written)
     return std::nullopt;
   return std::pair(index, line.substr(0, column) + *written);
+}
+
+// Only the name or the value of a row changed, each alone at the end of its line: those lines
+// in their old quoting. Anything else gives none.
+std::optional<std::vector<std::pair<std::size_t, std::string>>>
+scalar_only_edit(const YamlNode &item, const EnvVar &was, const EnvVar &now,
+                 const std::vector<std::string> &lines) {
+  if (was.enabled != now.enabled || was.secret != now.secret || was.kind != now.kind)
+    return std::nullopt;
+  std::vector<std::pair<std::size_t, std::string>> out;
+  if (was.key != now.key) {
+    auto line = scalar_line_edit(item.find("name"), now.key, lines);
+    if (!line)
+      return std::nullopt;
+    out.push_back(std::move(*line));
+  }
+  if (was.value != now.value) {
+    const YamlNode *value = item.find("value");
+    if (value && value->is_mapping() && now.kind)
+      value = value->find("data");
+    auto line = scalar_line_edit(value, now.value, lines);
+    if (!line || (!out.empty() && out.front().first == line->first))
+      return std::nullopt;
+    out.push_back(std::move(*line));
+  }
+  return out;
 }
 
 std::optional<std::vector<std::string>> item_lines(const YamlNode &item, std::size_t indent) {
@@ -214,7 +237,13 @@ std::optional<std::vector<std::string>> item_lines(const YamlNode &item, std::si
 } // namespace
 
 std::optional<std::string> patch_environment_rows(std::string_view existing,
-                                                  const std::vector<EnvVar> &rows) {
+                                                  const std::vector<EnvVar> &all_rows) {
+  // A row without a name (one just added in the panel) does not read back from a file: it is
+  // written once it has one, and until then the file stays as it is.
+  std::vector<EnvVar> rows;
+  for (const EnvVar &row : all_rows)
+    if (!is_blank(row.key))
+      rows.push_back(row);
   auto root = root_mapping_from_text(existing);
   auto current = rows_of(existing);
   if (!root || !current)
@@ -265,29 +294,79 @@ std::optional<std::string> patch_environment_rows(std::string_view existing,
     out.insert(out.end(), text.lines.begin() + static_cast<std::ptrdiff_t>(from),
                text.lines.begin() + static_cast<std::ptrdiff_t>(to));
   };
-  const std::size_t kept = std::min(n, rows.size());
-  for (std::size_t i = 0; i < kept; ++i) {
-    if (same_row((*current)[i], rows[i])) {
-      copy(starts[i], content_end(i));
-    } else if (auto line = value_only_edit(variables->items[i], (*current)[i], rows[i], text.lines);
-               line && line->first >= starts[i] && line->first < content_end(i)) {
-      copy(starts[i], content_end(i));
-      out[out.size() - (content_end(i) - line->first)] = line->second;
+  // Rows matched to the file's by a longest common run of unchanged rows; between two matches
+  // the rows pair up in order as edits, and what is left over was added or removed there.
+  const std::size_t m = rows.size();
+  std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      common[i][j] = same_row((*current)[i], rows[j])
+                         ? common[i + 1][j + 1] + 1
+                         : std::max(common[i + 1][j], common[i][j + 1]);
+  std::vector<std::optional<std::size_t>> becomes(n);       // none: the row goes
+  std::vector<std::vector<std::size_t>> added_after(n + 1); // [0]: before the first row
+  std::size_t previous = 0; // one past the last row matched or edited
+  std::vector<std::size_t> gone, added;
+  auto close_gap = [&] {
+    const std::size_t paired = std::min(gone.size(), added.size());
+    for (std::size_t k = 0; k < paired; ++k)
+      becomes[gone[k]] = added[k];
+    const std::size_t anchor = paired > 0 ? gone[paired - 1] + 1 : previous;
+    for (std::size_t k = paired; k < added.size(); ++k)
+      added_after[anchor].push_back(added[k]);
+    gone.clear();
+    added.clear();
+  };
+  for (std::size_t i = 0, j = 0; i < n || j < m;) {
+    if (i < n && j < m && same_row((*current)[i], rows[j]) &&
+        common[i][j] == common[i + 1][j + 1] + 1) {
+      close_gap();
+      becomes[i] = j;
+      previous = ++i;
+      ++j;
+    } else if (j == m || (i < n && common[i + 1][j] >= common[i][j + 1])) {
+      gone.push_back(i++);
     } else {
-      auto lines = item_lines(edited_item(variables->items[i], rows[i]), indent);
+      added.push_back(j++);
+    }
+  }
+  close_gap();
+
+  auto add_rows = [&](const std::vector<std::size_t> &which) {
+    for (std::size_t j : which) {
+      auto lines = item_lines(new_item(rows[j]), indent);
+      if (!lines)
+        return false;
+      out.insert(out.end(), lines->begin(), lines->end());
+    }
+    return true;
+  };
+  if (!add_rows(added_after[0]))
+    return std::nullopt;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!becomes[i])
+      continue;
+    const EnvVar &row = rows[*becomes[i]];
+    if (same_row((*current)[i], row)) {
+      copy(starts[i], content_end(i));
+    } else if (auto edits = scalar_only_edit(variables->items[i], (*current)[i], row, text.lines);
+               edits && std::ranges::all_of(*edits, [&](const auto &e) {
+                 return e.first >= starts[i] && e.first < content_end(i);
+               })) {
+      copy(starts[i], content_end(i));
+      for (const auto &[at, line] : *edits)
+        out[out.size() - (content_end(i) - at)] = line;
+    } else {
+      auto lines = item_lines(edited_item(variables->items[i], row), indent);
       if (!lines)
         return std::nullopt;
       out.insert(out.end(), lines->begin(), lines->end());
     }
-    // Blank lines between rows stay; those after the last row follow the added ones.
-    if (i + 1 < kept)
-      copy(content_end(i), range_end(i));
-  }
-  for (std::size_t i = kept; i < rows.size(); ++i) {
-    auto lines = item_lines(new_item(rows[i]), indent);
-    if (!lines)
+    if (!add_rows(added_after[i + 1]))
       return std::nullopt;
-    out.insert(out.end(), lines->begin(), lines->end());
+    // Blank lines between rows stay; those after the last row follow the added ones.
+    if (i + 1 < n)
+      copy(content_end(i), range_end(i));
   }
   copy(content_end(n - 1), text.lines.size());
   auto patched = join_text(out, text.crlf, text.final_newline);

@@ -76,6 +76,30 @@ TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
                    "  value: restful-booker.herokuapp.com\n"
                    "- name: password\n"
                    "  value: password123\n")},
+      {"a removed first row takes only its lines", typed_file,
+       [](auto &rows) { rows.erase(rows.begin()); },
+       std::string(typed_file)
+           .replace(std::string(typed_file).find("  - name: host\n"),
+                    std::string("  - name: host\n    value: http://localhost:8080\n").size(), "")},
+      {"a row added between two goes between them", flat_file,
+       [](auto &rows) {
+         EnvVar row;
+         row.key = "realm";
+         row.value = "x";
+         rows.insert(rows.begin() + 1, row);
+       },
+       std::string("name: dev\n"
+                   "variables:\n"
+                   "- name: baseurl\n"
+                   "  value: restful-booker.herokuapp.com\n"
+                   "- name: realm\n"
+                   "  value: x\n"
+                   "- name: username\n"
+                   "  value: admin\n"
+                   "- name: password\n"
+                   "  value: password123\n")},
+      {"a row without a name yet leaves the file as it is", typed_file,
+       [](auto &rows) { rows.emplace_back(); }, std::string(typed_file)},
       {"a comment in the row stays",
        "name: e\nvariables:\n  - name: host # the server\n    value: a\n",
        [](auto &rows) { rows[0].value = "b"; },
@@ -100,6 +124,7 @@ TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
       continue;
     auto back = parse_environment_file(*patched, "e");
     ASSERT_TRUE(back) << c.name;
+    std::erase_if(rows, [](const EnvVar &row) { return row.key.empty(); });
     EXPECT_EQ(back->variables, rows) << c.name;
   }
 }

@@ -5,6 +5,7 @@
 #include "app/storage/apply_plan.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/opencollection/collection_folder.h"
+#include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "support/process.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -289,6 +291,116 @@ TEST(LinkedRequestSecrets, EachCollectionKeepsItsOwnAndOlderEntriesStillRead) {
   back = linked_folder_collections(links, older, failures);
   for (auto &c : back)
     EXPECT_EQ(first_request(c.items)->request.headers.at(0).value, "Bearer OLDER");
+}
+
+} // namespace
+
+// An edit of a linked collection's environment in the window rewrites only the lines of what was
+// edited: the other lines keep their bytes (indentation, quotes, comments), and the file keeps
+// its mode, whatever layout the user's file has.
+namespace {
+
+// Rows indented deeper than the writer indents them, values in double quotes.
+constexpr const char *layout_env_file = "name: Local\n"
+                                        "\n"
+                                        "variables:\n"
+                                        "    - name: host\n"
+                                        "      value: \"http://localhost:8080\"\n"
+                                        "    - name: timeout\n"
+                                        "      value:\n"
+                                        "        type: number\n"
+                                        "        data: \"300\"\n"
+                                        "    - name: user\n"
+                                        "      value: \"admin\"\n"
+                                        "\n"
+                                        "# kept for the team\n";
+
+std::string with_replaced(std::string text, std::string_view from, std::string_view to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+struct EnvEditCase {
+  const char *name;
+  std::function<void(CollectionEnvironment &)> edit;
+  const char *file; // where the environment is after the save
+  std::string after;
+};
+
+TEST(LinkedEnvironmentEdits, OnlyTheEditedLinesChangeAndTheModeStays) {
+  const EnvEditCase cases[] = {
+      {"a variable added as the panel adds one",
+       [](auto &env) {
+         EnvVar row;
+         row.enabled = true;
+         env.variables.push_back(row);
+       },
+       "Local.yml", std::string(layout_env_file)},
+      {"a named variable added",
+       [](auto &env) {
+         EnvVar row;
+         row.key = "extra";
+         row.value = "1";
+         env.variables.push_back(row);
+       },
+       "Local.yml",
+       with_replaced(layout_env_file, "\"admin\"\n",
+                     "\"admin\"\n    - name: extra\n      value: '1'\n")},
+      {"a value edited keeps its quotes",
+       [](auto &env) { env.variables[0].value = "http://box:1"; }, "Local.yml",
+       with_replaced(layout_env_file, "localhost:8080", "box:1")},
+      {"a typed value edited keeps its quotes", [](auto &env) { env.variables[1].value = "301"; },
+       "Local.yml", with_replaced(layout_env_file, "\"300\"", "\"301\"")},
+      {"a variable deleted takes only its lines",
+       [](auto &env) { env.variables.erase(env.variables.begin()); }, "Local.yml",
+       with_replaced(layout_env_file,
+                     "    - name: host\n"
+                     "      value: \"http://localhost:8080\"\n",
+                     "")},
+      {"a variable renamed", [](auto &env) { env.variables[2].key = "login"; }, "Local.yml",
+       with_replaced(layout_env_file, "name: user", "name: login")},
+      {"the environment renamed", [](auto &env) { env.name = "Staging"; }, "Staging.yml",
+       with_replaced(layout_env_file, "name: Local", "name: Staging")},
+  };
+  for (const EnvEditCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    const fs::path linked = dir.path() / "linked";
+    const fs::path envs = linked / "environments";
+    fs::create_directories(envs);
+    std::ofstream(linked / "opencollection.yml") << "opencollection: 1.0.0\ninfo:\n  name: L\n";
+    std::ofstream(envs / "Local.yml", std::ios::binary) << layout_env_file;
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(envs / "Local.yml", mode);
+
+    std::vector<opencollection::SkippedFile> skipped;
+    LibraryCollection collection;
+    collection.id = "l1";
+    collection.name = "L";
+    collection.linked_path = linked.string();
+    collection.environments = opencollection::read_environments(linked, skipped);
+    ASSERT_EQ(collection.environments.size(), 1u);
+    ASSERT_EQ(collection.environments[0].variables.size(), 3u);
+    c.edit(collection.environments[0]);
+    persistence::ProfileTreeSnapshot snapshot;
+    snapshot.collections = {collection};
+    const fs::path root = dir.path() / "data";
+    std::set<fs::path> aside;
+    const auto applied = storage::apply_tree_write_plan(
+        persistence::write_profile_tree(root, snapshot, {{"w", "Work"}}), aside, root);
+    ASSERT_FALSE(applied.error) << *applied.error;
+
+    const fs::path saved = envs / c.file;
+    EXPECT_EQ(support::read_text_file(saved), c.after);
+    EXPECT_EQ(fs::status(saved).permissions() & fs::perms::all, mode);
+    const auto back = opencollection::read_environments(linked, skipped);
+    ASSERT_EQ(back.size(), 1u);
+    // A row not named yet is kept only in the window.
+    auto rows = collection.environments[0].variables;
+    std::erase_if(rows, [](const EnvVar &row) { return row.key.empty(); });
+    EXPECT_EQ(back[0].variables, rows);
+  }
 }
 
 } // namespace
