@@ -306,7 +306,7 @@ JsonWrite json_stringify_value(const Dynamic &value, std::string_view unit,
                                std::string_view current, std::string &out,
                                const scrivel::CallContext *ctx, scrivel::EvalErrorPtr *error,
                                const Dynamic *replacer) {
-  Writer w{unit, ctx, {}, {}, 0};
+  Writer w{unit, ctx, {}, {}, 0, nullptr, std::nullopt};
   const Dynamic *r_value = replacer ? &read_through(*replacer) : nullptr;
   if (r_value && r_value->is(Kind::fn_ptr)) {
     w.replacer = &r_value->as_fn_ptr();

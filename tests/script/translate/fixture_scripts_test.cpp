@@ -149,8 +149,9 @@ TEST(FixtureScripts, PostmanTreeConvertsOrKeepsEveryScript) {
     EXPECT_EQ(converted + kept, scripts.size());
     // Every fixture reads pm.response or pm.environment, which a Scrivel script has no object
     // for: those stay as written rather than convert into a script that fails.
-    if (target == selvor::ScriptSyntax::bruno)
+    if (target == selvor::ScriptSyntax::bruno) {
       EXPECT_GT(converted, 0u);
+    }
     std::printf("postman fixtures to %s: %llu converted, %llu kept\n",
                 target == selvor::ScriptSyntax::bruno ? "bruno" : "scrivel",
                 static_cast<unsigned long long>(converted), static_cast<unsigned long long>(kept));
