@@ -185,6 +185,10 @@ void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &e
     // the flush blocks here until the writer is done.
     if (storage)
       storage->flush_storage_writer();
+    // A key unlocked just before the close is still being handed to the keyring, whose own
+    // deadline bounds this wait; quitting first would lose it and ask for it again.
+    (void)entity.update(
+        [](SelvorApp &a, gui::Context<SelvorApp> &) { a.unlocked_env_keys.wait_for_saves(); });
     return gui::ready_task();
   });
 }

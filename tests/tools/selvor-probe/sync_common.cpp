@@ -139,6 +139,9 @@ int run_sync_operation(std::span<const std::string_view> args, std::string_view 
   SyncOperation operation{
       app, sync, std::move(secrets), {positional.begin() + 2, positional.end()}, settle};
   op(operation);
+  // Keys unlocked or sealed by the step are saved on a thread of their own: the next command
+  // must find them kept.
+  app.unlocked_env_keys.wait_for_saves();
   settle();
   app.services.storage->flush_storage_writer();
   const auto view = sync.sync_settings_view(app);
