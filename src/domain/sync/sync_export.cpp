@@ -702,12 +702,19 @@ bool is_own_collection_folder(const fs::path &data_root, std::string_view folder
   if (folder.empty())
     return false;
   std::error_code ec;
-  const fs::path own = fs::weakly_canonical(data_root / "linked-collections", ec);
   const fs::path path = fs::weakly_canonical(fs::path(folder), ec);
   if (ec)
     return false;
-  const fs::path rel = path.lexically_relative(own);
-  return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
+  // New and moved collections, and imported ones: both are folders the program made itself.
+  for (const char *sub : {"linked-collections", "imported-collections"}) {
+    const fs::path own = fs::weakly_canonical(data_root / sub, ec);
+    if (ec)
+      return false;
+    const fs::path rel = path.lexically_relative(own);
+    if (!rel.empty() && *rel.begin() != ".." && *rel.begin() != ".")
+      return true;
+  }
+  return false;
 }
 
 std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::path &target,

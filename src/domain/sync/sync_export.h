@@ -56,8 +56,8 @@ export_sync_tree(const std::filesystem::path &profile, const std::filesystem::pa
                  const StoredEnvKey *key, const OwnCollections *own = nullptr,
                  std::optional<InPlaceExport> in_place = std::nullopt);
 
-// Whether a collection linked to `folder` lies in the program's own "linked-collections"
-// folder of the data root, where new and moved collections are kept.
+// Whether a collection linked to `folder` lies in a folder the program keeps below the data
+// root: "linked-collections" (new and moved collections) or "imported-collections".
 bool is_own_collection_folder(const std::filesystem::path &data_root, std::string_view folder);
 
 enum class CommitOutcome { committed, nothing_to_commit };

@@ -11,6 +11,7 @@
 #include "domain/sync/sync_push.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/pull_apply.h"
+#include "features/sync/sync_entry_labels.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "platform/atomic_file.h"
@@ -177,6 +178,13 @@ SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
   v.message = notice_;
   v.has_env_key =
       app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id);
+  if (remote_)
+    for (const auto &b : branches_) {
+      const bool local = std::ranges::any_of(
+          app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
+      if (b != "settings" && !local)
+        v.remote_workspaces.push_back({b, branch_workspace_name(app, branch_workspace_names_, b)});
+    }
   return v;
 }
 

@@ -50,6 +50,12 @@ struct SyncSettingsView {
   // This machine holds the sync workspace's environment key.
   bool has_env_key = false;
   std::string workspace_name;
+  // The workspaces the repository holds that this machine has none of: each branch with the
+  // name it is shown by.
+  struct RemoteWorkspace {
+    std::string branch, name;
+  };
+  std::vector<RemoteWorkspace> remote_workspaces;
 };
 
 // What one item changed since the last push.

@@ -327,6 +327,18 @@ void install_synced_profile(SelvorApp &app, SyncedProfile merged) {
   app.history = std::move(merged.history);
   app.favorites = std::move(merged.favorites);
   replace_library(app, std::move(merged.collections));
+  // What the branch holds as a collection of the program's own comes back as one here: in a
+  // folder of its own below the data folder, as the other machine kept it and as a start here
+  // would move it, so that the next push writes it in the form it was pulled.
+  std::vector<std::string> to_move;
+  for (const auto &c : app.collections())
+    if (c.linked_path.empty() && !c.placeholder && !c.header_only)
+      to_move.push_back(c.id);
+  bool moved = false;
+  for (const auto &id : to_move)
+    moved = app.services.storage->migrate_to_linked_folder(app, id) || moved;
+  if (moved)
+    app.services.storage->sync_linked_watcher(app);
   app.services.storage->save_profile_tree(app);
 }
 

@@ -3,12 +3,14 @@
 #include "features/sync/settings_sync_view.h"
 
 #include "app/selvor_app.h"
+#include "app/services/app_services.h"
 #include "components/button.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "features/settings/settings.h"
 #include "features/settings/settings_views.h"
 #include "features/sync/settings_sync.h"
+#include "features/sync/sync_panel_services.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -145,6 +147,37 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                   .line_height(gui::LineHeight::px(16))
                   .text_color(c.text_muted)
                   .child(components::text_lines(*v.message)));
+
+  // A second machine starts with a workspace of its own: the ones other machines synced are
+  // opened from here, not only from the advanced panel's branch list.
+  if (connected && !v.remote_workspaces.empty()) {
+    auto others = block("settings-sync-remote-workspaces");
+    others.child(settings_block_header(
+        "Synced Workspaces",
+        "Workspaces that other machines sync to this repo. Open one to take it on this machine.",
+        c));
+    for (std::size_t i = 0; i < v.remote_workspaces.size(); ++i) {
+      const auto &w = v.remote_workspaces[i];
+      auto open = components::button(gui::ElementId("settings-sync-open-workspace", i), "Open",
+                                     small_look(idle, c), idle);
+      if (idle)
+        open.on_mouse_down(gui::MouseButton::left,
+                           settings_press(f.update, [branch = w.branch](SelvorApp &a, auto &) {
+                             if (a.services.sync_panel)
+                               a.services.sync_panel->pull_remote_branch(a, branch);
+                           }));
+      others.child(
+          gui::div()
+              .id(gui::ElementId("settings-sync-remote-workspace", i))
+              .flex_row()
+              .items_center()
+              .gap(8)
+              .child(gui::div().grow().shrink().min_w(0).text_size(13).text_color(c.text).child(
+                  gui::text(w.name)))
+              .child(std::move(open)));
+    }
+    col.child(std::move(others));
+  }
 
   // What the sync carries.
   auto scope = block("settings-sync-scope");

@@ -8,12 +8,15 @@
 #include "domain/git/git_tools.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/remote_branches.h"
+#include "domain/sync/sync_export.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 #include "domain/text/ascii.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/app_git_sync.h"
+
+#include "domain/sync/sync_export.h"
 #include "features/sync/pull_apply.h"
 #include "features/sync/sync_create.h"
 #include "features/sync/sync_entry_labels.h"
@@ -85,6 +88,10 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
     const std::string own = persistence::path_safe_name(*app.active_workspace_id);
     v.branch_names[own] = branch_workspace_name(app, branch_workspace_names_, own);
   }
+  v.folders_stay = std::ranges::any_of(app.collections(), [&](const auto &c) {
+    return !c.placeholder && !c.linked_path.empty() &&
+           !is_own_collection_folder(app.data_folder, c.linked_path);
+  });
   v.message = notice_;
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();
@@ -285,7 +292,8 @@ void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
   std::string listed = names.front();
   for (std::size_t i = 1; i < names.size(); ++i)
     listed += ", " + names[i];
-  *notice_ += ". Open " + listed + " under Branches to take the workspace already synced there";
+  // The Sync page offers each by a button, and the panel's Branches lists them.
+  *notice_ += ". Open " + listed + " to take the workspace already synced there";
 }
 
 void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {

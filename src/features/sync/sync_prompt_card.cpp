@@ -88,8 +88,12 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
   case sync_step::first_sync_choice:
     return choice_card(
         f,
-        f.v.step_payload + " already has synced data, and this workspace has local data. Choose "
-                           "how the first sync goes:",
+        f.v.step_payload +
+            " already has synced data, and this workspace has local data. Choose "
+            "how the first sync goes:" +
+            (f.v.folders_stay
+                 ? std::string(" Collections opened from a folder of yours stay on this machine.")
+                 : std::string()),
         "sync-initial", [](SelvorApp &a, SyncChoice ch) { sync(a).choose_first_sync(a, ch); });
   case sync_step::settings_choice:
     return choice_card(

@@ -188,6 +188,8 @@ TEST(SyncCollections, AFolderOfTheUsersStaysOutOfTheSync) {
       {data / "linked-collections" / "Orders 1" / ".." / "Orders 2", true},
       {data / "linked-collections", false},
       {data / "linked-collections" / ".." / "elsewhere", false},
+      {data / "imported-collections" / "Conduit", true},
+      {data / "imported-collections", false},
       {dir.path() / "projects" / "api", false},
       {{}, false},
   };

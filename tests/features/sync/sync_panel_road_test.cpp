@@ -21,7 +21,8 @@ std::string probe_command(const fs::path &home, const std::string &args) {
 
 // Runs a scenario of the window under its own X server on HOME/data against the repository at
 // `url`; CI keeps the screenshots of every named step as artefacts.
-void run_scenario(const std::string &name, const std::string &url, const fs::path &home) {
+void run_scenario(const std::string &name, const std::string &url, const fs::path &home,
+                  const std::string &vars = {}) {
   fs::create_directories(home / "data");
   const auto out = home / "out.txt";
   const fs::path shots = std::getenv("SELVOR_KEEP_SHOTS")
@@ -32,7 +33,7 @@ void run_scenario(const std::string &name, const std::string &url, const fs::pat
                     "window run " +
                         (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / (name + ".json")).string() +
                         " --data " + (home / "data").string() + " --shots " + shots.string() +
-                        " --var URL=" + url) +
+                        " --var URL=" + url + vars) +
       " > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
   const std::string log = support::read_text_file(out);
@@ -143,7 +144,7 @@ TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
 }
 
 // A second machine set up on its own has a workspace of its own: its connect finds no branch of
-// that workspace, names the first machine's workspace and leads to it under Branches.
+// that workspace, names the first machine's workspace and leads to it under Branches too.
 TEST(MainRoad, AMachineOfItsOwnIsLedToTheWorkspaceAlreadySynced) {
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
@@ -157,6 +158,31 @@ TEST(MainRoad, AMachineOfItsOwnIsLedToTheWorkspaceAlreadySynced) {
   if (::testing::Test::HasFatalFailure())
     return;
   run_scenario("sync_other_machine", peer->url(), b);
+}
+
+// An imported collection is one the program keeps in its data folder: it reaches the branch as a
+// collection folder, and a second machine set up on its own is led from the Sync page to the
+// workspace that holds it, where it comes back kept in a folder of the program's own.
+TEST(MainRoad, AnImportedCollectionTravelsToASecondMachineLedFromTheSyncPage) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  const std::string collection =
+      " --var COLLECTION=" + (fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
+                              "gothinkster__realworld__Conduit.postman_collection.json")
+                                 .string();
+  run_scenario("sync_import_first", peer->url(), a, collection);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  auto files = selvor::sync::run_sync_git(
+      peer->bare(), {"log", "--all", "--name-only", "--format=", "--", "collections"});
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_NE(files->find("collections/conduit--"), std::string::npos) << *files;
+  EXPECT_NE(files->find("oc-folder-Auth/"), std::string::npos) << *files;
+  run_scenario("sync_import_second", peer->url(), b);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  EXPECT_TRUE(fs::exists(b / "data" / "linked-collections" / "Conduit" / "opencollection.yml"));
 }
 
 // Git's message of a failed connect has several lines; the settings page draws each on a line
