@@ -8,6 +8,8 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "input/field_id.h"
+#include "shell/hosted_fields.h"
 #include "shell/modal_layer.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
     field_box.child(gui::child_view(*in.search_input));
   auto search =
       gui::div()
+          .id("settings-search")
           .h(28)
           .mb(12)
           .pl(8)
@@ -37,7 +40,18 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
           .items_center()
           .gap(6)
           .child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder))
-          .child(std::move(field_box));
+          .child(std::move(field_box))
+          .on_mouse_down(gui::MouseButton::left,
+                         [update](const gui::MouseDownEvent &e, gui::Window &w) {
+                           w.stop_propagation();
+                           // The press focuses the field in the app's state, as the keymap
+                           // search does: the window's own focus events left it where it was.
+                           update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                             shell::focus_field_from_click(a, cx, field(FieldKind::SettingsSearch),
+                                                           e.position, e.click_count, w);
+                           });
+                           w.refresh();
+                         });
 
   auto nav = gui::div().flex_col().grow().shrink().basis(0).min_h(0);
   const gui::Hsla hover = c.element_hover;

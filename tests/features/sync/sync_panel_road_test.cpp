@@ -143,6 +143,32 @@ TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
   EXPECT_NE(on_b.find(R"("diff_split": true)"), std::string::npos) << on_b;
 }
 
+// Use Remote answered on the settings page with the page open: the theme changes there and
+// behind it, and the page's search still takes a click and the keys typed next.
+TEST(MainRoad, UseRemoteOnTheSettingsPageLeavesItsSearchWorking) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  run_scenario("sync_onboarded", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  fs::create_directories(b);
+  fs::copy(a / "data", b / "data", fs::copy_options::recursive);
+  const fs::path settings = a / "data" / "profile" / "settings.json";
+  std::string text = support::read_text_file(settings);
+  const std::string from = R"("theme": "One Dark")";
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), R"("theme": "Ayu Light")");
+  support::write_text_file(settings, text);
+  run_scenario("sync_first_device", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  run_scenario("sync_settings_remote_page", peer->url(), b);
+  const std::string on_b = support::read_text_file(b / "data" / "profile" / "settings.json");
+  EXPECT_NE(on_b.find(R"("theme": "Ayu Light")"), std::string::npos) << on_b;
+}
+
 // A second machine set up on its own has a workspace of its own: its connect finds no branch of
 // that workspace, names the first machine's workspace and leads to it under Branches too.
 TEST(MainRoad, AMachineOfItsOwnIsLedToTheWorkspaceAlreadySynced) {
