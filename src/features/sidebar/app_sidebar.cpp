@@ -64,15 +64,16 @@ void AppSidebar::delete_collection(SelvorApp &app, const std::string &id) {
 }
 
 void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
-  app.shell.overlays.pending_unlink_collection.reset();
-  app.pending_unlink_armed_at.reset();
   auto &library = collections_mut(app);
   auto it = std::find_if(library.begin(), library.end(),
                          [&](const LibraryCollection &c) { return c.id == id; });
   if (it == library.end())
     return;
+  // Nothing was unlinked: the confirmation that asked stays as it was.
   if (it->linked_path.empty())
     return set_status(app, "Collection is not linked to a folder", true);
+  app.shell.overlays.pending_unlink_collection.reset();
+  app.pending_unlink_armed_at.reset();
   it->linked_path.clear();
   storage::clear_unreachable_mark(*it);
   storage::forget_disk_conflicts(app, id);

@@ -839,12 +839,22 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
   EXPECT_TRUE(linked_collection().linked_path.empty());
   EXPECT_EQ(app().status_message, "Unlinked \"Linked\" \u2014 stored in this workspace");
   EXPECT_FALSE(app().status_is_error);
+  EXPECT_FALSE(app().shell.overlays.pending_unlink_collection);
+  // Nothing unlinked: a confirmation that asked stays open, armed as it was.
+  const gui::Instant armed{std::chrono::seconds(7)};
+  for (const char *id : {"lnk", "nope"}) {
+    app().shell.overlays.pending_unlink_collection = id;
+    app().pending_unlink_armed_at = armed;
+    set_status(app(), "kept");
+    app().services.sidebar->unlink_collection(app(), id);
+    EXPECT_EQ(app().shell.overlays.pending_unlink_collection, id);
+    EXPECT_EQ(app().pending_unlink_armed_at, armed) << id;
+  }
+  EXPECT_EQ(app().status_message, "kept");
+  app().shell.overlays.pending_unlink_collection = "lnk";
   app().services.sidebar->unlink_collection(app(), "lnk");
   EXPECT_EQ(app().status_message, "Collection is not linked to a folder");
   EXPECT_TRUE(app().status_is_error);
-  set_status(app(), "kept");
-  app().services.sidebar->unlink_collection(app(), "nope");
-  EXPECT_EQ(app().status_message, "kept");
 }
 
 const LibraryCollection *collection_named(const SelvorApp &app, const std::string &id) {

@@ -88,9 +88,13 @@ std::vector<LinkedCollection> read_linked_collections(const fs::path &workspace_
 LibraryCollection linked_collection_label(const LinkedCollection &link) {
   LibraryCollection c;
   c.id = link.id;
-  const std::string last = fs::path(link.path).filename().string();
-  const bool plain =
-      !last.empty() && last != "." && last != ".." && opencollection::is_valid_utf8(last);
+  // The folder's own name: a trailing separator or "." names no folder of its own, so
+  // "/a/Gone/" and "/a/Gone/." are Gone, while "/a/.." and a root have no plain name.
+  std::string last;
+  for (const auto &part : fs::path(link.path).relative_path())
+    if (const std::string name = part.string(); !name.empty() && name != ".")
+      last = name;
+  const bool plain = !last.empty() && last != ".." && opencollection::is_valid_utf8(last);
   c.name = (plain ? last : std::string("Linked collection")) + " (unreachable)";
   c.linked_path = link.path;
   c.placeholder = true;

@@ -11,7 +11,9 @@
 namespace selvor::panels {
 
 bool AppRequestPanels::point_in_response_body(const SelvorApp &app, gui::Point p) {
-  // A failed send draws its message, not rows: the rows' last bounds are stale.
+  // A hidden panel and a failed send draw no rows: the rows' last bounds are stale.
+  if (app.layout.response_hidden)
+    return false;
   const ResponseRecord *r = active_response(app);
   return layout::response_body_hit(app.response_panel == ResponsePanelTab::body, r && !r->error,
                                    app.panels.response_rows_scroll, p);
@@ -55,6 +57,9 @@ bool AppRequestPanels::follow_response_drag(SelvorApp &app, gui::Point point, gu
 }
 
 std::optional<gui::Bounds> AppRequestPanels::response_panel_bounds(const SelvorApp &app) {
+  // Kept from the last frame that drew the panel; the request panel covers it while hidden.
+  if (app.layout.response_hidden)
+    return std::nullopt;
   return app.panels.response_view_bounds;
 }
 

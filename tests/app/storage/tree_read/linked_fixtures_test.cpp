@@ -248,6 +248,30 @@ TEST(LinkedFolderCollections, AMissingFolderLeavesOneProblemAndItsPlaceholder) {
   EXPECT_EQ(failures[0].path, missing);
 }
 
+// An unreadable link is named after its folder's last component: a trailing separator or "."
+// does not hide it; a path that ends in ".." or is a root has none.
+TEST(LinkedCollectionLabel, NamesThePlaceholderAfterTheFoldersLastComponent) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"/data/Gone", "Gone (unreachable)"},
+      {"/data/Gone/", "Gone (unreachable)"},
+      {"/data/Gone//", "Gone (unreachable)"},
+      {"/data/Gone/.", "Gone (unreachable)"},
+      {"relative/Shop", "Shop (unreachable)"},
+      {"/data/one/../two", "two (unreachable)"},
+      {"/data/Gone/..", "Linked collection (unreachable)"},
+      {"/", "Linked collection (unreachable)"},
+      {"", "Linked collection (unreachable)"},
+      {"/data/\xff", "Linked collection (unreachable)"}, // not UTF-8
+  };
+  for (const auto &[path, name] : cases) {
+    const LibraryCollection c = linked_collection_label({"lnk", path});
+    EXPECT_EQ(c.name, name) << path;
+    EXPECT_EQ(c.id, "lnk");
+    EXPECT_EQ(c.linked_path, path);
+    EXPECT_TRUE(c.placeholder);
+  }
+}
+
 // Two linked folders with a request at the same path keep their secrets apart; an entry of an
 // older save, keyed by the request's path alone, is still read where the collection has none.
 TEST(LinkedRequestSecrets, EachCollectionKeepsItsOwnAndOlderEntriesStillRead) {

@@ -1,5 +1,6 @@
 // The response view and its body view in the main window, headless.
 #include "app/dispatch/app_window.h"
+#include "app/dispatch/root_pointer.h"
 #include "features/request/panels/app_request_panels.h"
 #include "features/request/panels/response_body_ops.h"
 #include "features/request/panels/response_menu.h"
@@ -11,6 +12,8 @@
 #include "gui/testing/headless_platform.h"
 #include "gui/testing/test_app.h"
 #include "gui/text/text_system.h"
+#include "shell/focus.h"
+#include "shell/panel_toggles.h"
 #include "shell/tabs.h"
 #include "support/process.h"
 
@@ -498,6 +501,34 @@ TEST_F(ResponseViewTest, HitTestsMapPointsToRowsAndOffsets) {
   EXPECT_FALSE(panels.end_response_selection_drag(app()));
   app().response_panel = ResponsePanelTab::headers;
   EXPECT_FALSE(panels.point_in_response_body(app(), p));
+}
+
+// Hidden, the panel keeps the bounds of the last frame that drew it, where the request panel
+// now lies: a press there is the request panel's, and opens no response menu.
+TEST_F(ResponseViewTest, AHiddenPanelTakesNoPressesWhereItWas) {
+  open_tab_with(json_response(seven_rows));
+  const gui::Bounds view = app().panels.response_rows_scroll.viewport();
+  ASSERT_GT(view.size.height, 0);
+  const gui::Point p{view.left() + 100, view.top() + 30};
+  app().services.panels = std::make_shared<panels::AppRequestPanels>();
+  auto &panels = *app().services.panels;
+  ASSERT_TRUE(panels.point_in_response_body(app(), p));
+  layout::toggle_response_hidden(app());
+  redraw();
+  ASSERT_FALSE(shown("response-body-surface"));
+  EXPECT_FALSE(panels.point_in_response_body(app(), p));
+  EXPECT_FALSE(panels.response_panel_bounds(app()));
+  shell::focus_field(app().shell, field(FieldKind::Url));
+  EXPECT_FALSE(root_left_press(app(), p, win().window()));
+  EXPECT_FALSE(app().panels.response_drag_anchor);
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::Url));
+  EXPECT_FALSE(root_right_press(app(), p, win().window()));
+  EXPECT_FALSE(app().shell.overlays.response_menu_open);
+  // Shown again, the same press is the body's.
+  layout::toggle_response_hidden(app());
+  redraw();
+  EXPECT_TRUE(root_right_press(app(), p, win().window()));
+  EXPECT_TRUE(app().shell.overlays.response_menu_open);
 }
 
 // Rows are clipped at the list's edge, so a long row lays out only the text that fills the
