@@ -453,7 +453,7 @@ constexpr char frozen_level[] = "frozen";
 
 // The type name chai's type-detect gives: typeof for primitives and functions, the class
 // name ("Array", "Object", "Set", "Date") for objects.
-std::string detected_type_name(const Dynamic &value) {
+std::string chai_detected_type_name(const Dynamic &value) {
   const Dynamic &v = read_through(value);
   if (is_js_null(v))
     return "null";
@@ -481,7 +481,8 @@ std::string detected_type_name(const Dynamic &value) {
 // No value here is an arguments object.
 NativeResult f_arguments(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
-  return finish(x, false, "expected #{this} to be arguments but got " + detected_type_name(x.subject),
+  return finish(x, false,
+                "expected #{this} to be arguments but got " + chai_detected_type_name(x.subject),
                 "expected #{this} to not be arguments");
 }
 
@@ -506,8 +507,7 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
                                  : std::string();
     return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function" +
                                            (name.empty() ? "" : " " + name)));
-  }
-  else if (auto pm = postman::as_pm_object(v))
+  } else if (auto pm = postman::as_pm_object(v))
     n = static_cast<std::int64_t>(pm->own_keys().size());
   else
     return std::unexpected(
@@ -525,8 +525,8 @@ NativeResult f_assert_equal(const CallContext &, CallArgs a) {
                   "expected #{this} to not deeply equal #{exp}", &want);
   // A Date is an object: like two arrays, two Dates are never the same one here.
   const bool same = !is_js_date(x.subject) && !is_js_date(want) && strict_equal(x.subject, want);
-  return finish(x, same, "expected #{this} to equal #{exp}",
-                "expected #{this} to not equal #{exp}", &want);
+  return finish(x, same, "expected #{this} to equal #{exp}", "expected #{this} to not equal #{exp}",
+                &want);
 }
 
 NativeResult f_eql(const CallContext &, CallArgs a) {
@@ -650,7 +650,7 @@ template <Cmp C> NativeResult f_compare(const CallContext &ctx, CallArgs a) {
 
 // What a function under test threw, as chai sees it: an error has a name and a message; any
 // other value (a thrown text, number or object) is no error, only itself.
-struct CaughtValue {
+struct ChaiCaught {
   // chai counts a throw only when the value is truthy: `throw null` throws nothing to it.
   bool thrown = false;
   bool error = false;
@@ -663,8 +663,9 @@ struct CaughtValue {
   Dynamic shown;
 };
 
-bool is_error_map(const ScriptMap &m) {
-  if (const Dynamic *t = m.find("__js_type"); t && string_of(*t) && string_of(*t)->view() == "Error")
+bool chai_is_error_map(const ScriptMap &m) {
+  if (const Dynamic *t = m.find("__js_type");
+      t && string_of(*t) && string_of(*t)->view() == "Error")
     return true;
   const Dynamic *chain = m.find("__js_class");
   if (!chain || !read_through(*chain).is(Kind::array))
@@ -675,8 +676,8 @@ bool is_error_map(const ScriptMap &m) {
   });
 }
 
-CaughtValue an_error(std::string name, std::string message) {
-  CaughtValue c;
+ChaiCaught chai_caught_error(std::string name, std::string message) {
+  ChaiCaught c;
   c.thrown = c.error = true;
   c.shown = Dynamic::from_text(message.empty() ? name : name + ": " + message);
   c.name = std::move(name);
@@ -684,14 +685,14 @@ CaughtValue an_error(std::string name, std::string message) {
   return c;
 }
 
-CaughtValue caught_value(const scrivel::EvalError &e, ScriptSyntax syntax) {
+ChaiCaught chai_caught_value(const scrivel::EvalError &e, ScriptSyntax syntax) {
   if (e.kind != scrivel::ErrorKind::ErrorRuntime) {
     // The engine's own failures read as the JavaScript errors they stand for.
     const std::string text = js_error_message(e, syntax);
     const std::size_t sep = text.find(": ");
     if (sep != std::string::npos && is_error_class_name(std::string_view(text).substr(0, sep)))
-      return an_error(text.substr(0, sep), text.substr(sep + 2));
-    return an_error("Error", text);
+      return chai_caught_error(text.substr(0, sep), text.substr(sep + 2));
+    return chai_caught_error("Error", text);
   }
   const Dynamic &v = read_through(e.value);
   // An error made with `new TypeError("bad")` is the text "TypeError: bad".
@@ -699,17 +700,18 @@ CaughtValue caught_value(const scrivel::EvalError &e, ScriptSyntax syntax) {
     const std::string text = t->str();
     const std::size_t sep = text.find(": ");
     if (sep != std::string::npos && is_error_class_name(std::string_view(text).substr(0, sep)))
-      return an_error(text.substr(0, sep), text.substr(sep + 2));
+      return chai_caught_error(text.substr(0, sep), text.substr(sep + 2));
     if (is_error_class_name(text))
-      return an_error(text, "");
+      return chai_caught_error(text, "");
   }
-  if (const ScriptMap *m = map_of(v); m && !is_js_null(v) && is_error_map(*m)) {
+  if (const ScriptMap *m = map_of(v); m && !is_js_null(v) && chai_is_error_map(*m)) {
     const Dynamic *name = m->find("name");
     const Dynamic *message = m->find("message");
-    return an_error(name && !read_through(*name).is_unit() ? js_string_of(*name) : "Error",
-                    message && !read_through(*message).is_unit() ? js_string_of(*message) : "");
+    return chai_caught_error(name && !read_through(*name).is_unit() ? js_string_of(*name) : "Error",
+                             message && !read_through(*message).is_unit() ? js_string_of(*message)
+                                                                          : "");
   }
-  CaughtValue c;
+  ChaiCaught c;
   c.thrown = truthy(v);
   c.shown = v.clone();
   if (is_text(v))
@@ -743,12 +745,12 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
   }
   auto outcome = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {});
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
-  CaughtValue caught;
+  ChaiCaught caught;
   if (!outcome) {
     const scrivel::EvalError &e = scrivel::innermost_eval_error(*outcome.error());
     if (!scrivel::error_is_catchable(e) && e.kind != scrivel::ErrorKind::ErrorVariableNotFound)
       return std::unexpected(std::move(outcome.error()));
-    caught = caught_value(e, syntax);
+    caught = chai_caught_value(e, syntax);
   }
   const bool negate = x.has(Assertion::negate);
   const bool no_args = error_like.is_unit() && matcher.is_unit();
@@ -770,8 +772,8 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     // Error stands for every error class, as a TypeError is an instance of Error; a value
     // that is no error is an instance of none.
     const bool compatible =
-        caught.error && (caught.name == class_name ||
-                         (class_name == "Error" && caught.name.ends_with("Error")));
+        caught.error &&
+        (caught.name == class_name || (class_name == "Error" && caught.name.ends_with("Error")));
     class_matched = compatible;
     if (!negate_both)
       if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
@@ -904,66 +906,61 @@ NativeResult f_by(const CallContext &, CallArgs a) {
                 "expected " + x.change->description + " to not " + tail);
 }
 
-// The methods the built-in prototypes give their values, as Node's have them.
-constexpr std::string_view object_methods[] = {
-    "constructor",      "__defineGetter__", "__defineSetter__",     "hasOwnProperty",
-    "__lookupGetter__", "__lookupSetter__", "isPrototypeOf",        "propertyIsEnumerable",
-    "toString",         "valueOf",          "toLocaleString"};
-constexpr std::string_view string_methods[] = {
-    "anchor",      "at",          "big",          "blink",       "bold",        "charAt",
-    "charCodeAt",  "codePointAt", "concat",       "endsWith",    "fontcolor",   "fontsize",
-    "fixed",       "includes",    "indexOf",      "isWellFormed", "italics",    "lastIndexOf",
-    "link",        "localeCompare", "match",      "matchAll",    "normalize",   "padEnd",
-    "padStart",    "repeat",      "replace",      "replaceAll",  "search",      "slice",
-    "small",       "split",       "strike",       "sub",         "substr",      "substring",
-    "sup",         "startsWith",  "toWellFormed", "trim",        "trimStart",   "trimLeft",
-    "trimEnd",     "trimRight",   "toLocaleLowerCase", "toLocaleUpperCase", "toLowerCase",
-    "toUpperCase"};
-constexpr std::string_view number_methods[] = {"toExponential", "toFixed", "toPrecision"};
-constexpr std::string_view array_methods[] = {
-    "at",       "concat",      "copyWithin", "fill",      "find",      "findIndex", "findLast",
-    "findLastIndex", "lastIndexOf", "pop",   "push",      "reverse",   "shift",     "unshift",
-    "slice",    "sort",        "splice",     "includes",  "indexOf",   "join",      "keys",
-    "entries",  "values",      "forEach",    "filter",    "flat",      "flatMap",   "map",
-    "every",    "some",        "reduce",     "reduceRight", "toReversed", "toSorted", "toSpliced",
-    "with"};
-constexpr std::string_view date_methods[] = {
-    "toDateString", "toTimeString", "toISOString", "toUTCString", "toGMTString", "getDate",
-    "setDate", "getDay", "getFullYear", "setFullYear", "getHours", "setHours", "getMilliseconds",
-    "setMilliseconds", "getMinutes", "setMinutes", "getMonth", "setMonth", "getSeconds",
-    "setSeconds", "getTime", "setTime", "getTimezoneOffset", "getUTCDate", "setUTCDate",
-    "getUTCDay", "getUTCFullYear", "setUTCFullYear", "getUTCHours", "setUTCHours",
-    "getUTCMilliseconds", "setUTCMilliseconds", "getUTCMinutes", "setUTCMinutes", "getUTCMonth",
-    "setUTCMonth", "getUTCSeconds", "setUTCSeconds", "getYear", "setYear", "toJSON",
-    "toLocaleDateString", "toLocaleTimeString"};
-constexpr std::string_view regexp_methods[] = {"exec", "compile", "test"};
-constexpr std::string_view set_methods[] = {"has",     "add",    "delete", "clear",
-                                            "entries", "forEach", "values", "keys"};
-constexpr std::string_view map_methods[] = {"get",     "set",     "has",  "delete", "clear",
-                                            "entries", "forEach", "keys", "values"};
-constexpr std::string_view function_methods[] = {"apply", "bind", "call"};
-constexpr std::string_view buffer_methods[] = {
-    "at",          "copyWithin",   "entries",      "every",        "fill",        "filter",
-    "find",        "findIndex",    "findLast",     "findLastIndex", "forEach",    "includes",
-    "indexOf",     "join",         "keys",         "lastIndexOf",  "map",         "reverse",
-    "reduce",      "reduceRight",  "set",          "slice",        "some",        "sort",
-    "subarray",    "toReversed",   "toSorted",     "values",       "with",        "copy",
-    "equals",      "compare",      "write",        "toJSON",       "swap16",      "swap32",
-    "swap64",      "readUInt8",    "readUInt16LE", "readUInt16BE", "readUInt32LE", "readUInt32BE",
-    "readUIntLE",  "readUIntBE",   "readInt8",     "readInt16LE",  "readInt16BE", "readInt32LE",
-    "readInt32BE", "readIntLE",    "readIntBE",    "readFloatLE",  "readFloatBE", "readDoubleLE",
-    "readDoubleBE", "readBigUInt64LE", "readBigUInt64BE", "readBigInt64LE", "readBigInt64BE",
-    "writeUInt8",  "writeUInt16LE", "writeUInt16BE", "writeUInt32LE", "writeUInt32BE",
-    "writeUIntLE", "writeUIntBE",  "writeInt8",    "writeInt16LE", "writeInt16BE", "writeInt32LE",
-    "writeInt32BE", "writeIntLE",  "writeIntBE",   "writeFloatLE", "writeFloatBE",
-    "writeDoubleLE", "writeDoubleBE", "writeBigUInt64LE", "writeBigUInt64BE", "writeBigInt64LE",
-    "writeBigInt64BE"};
+// The methods the built-in prototypes give their values, as Node's have them, each list one
+// text of names between spaces.
+constexpr std::string_view chai_object_methods =
+    "constructor __defineGetter__ __defineSetter__ hasOwnProperty __lookupGetter__ "
+    "__lookupSetter__ isPrototypeOf propertyIsEnumerable toString valueOf toLocaleString";
+constexpr std::string_view chai_string_methods =
+    "anchor at big blink bold charAt charCodeAt codePointAt concat endsWith fontcolor "
+    "fontsize fixed includes indexOf isWellFormed italics lastIndexOf link localeCompare "
+    "match matchAll normalize padEnd padStart repeat replace replaceAll search slice "
+    "small split strike sub substr substring sup startsWith toWellFormed trim trimStart "
+    "trimLeft trimEnd trimRight toLocaleLowerCase toLocaleUpperCase toLowerCase "
+    "toUpperCase";
+constexpr std::string_view chai_number_methods = "toExponential toFixed toPrecision";
+constexpr std::string_view chai_array_methods =
+    "at concat copyWithin fill find findIndex findLast findLastIndex lastIndexOf pop "
+    "push reverse shift unshift slice sort splice includes indexOf join keys entries "
+    "values forEach filter flat flatMap map every some reduce reduceRight toReversed "
+    "toSorted toSpliced with";
+constexpr std::string_view chai_date_methods =
+    "toDateString toTimeString toISOString toUTCString toGMTString getDate setDate "
+    "getDay getFullYear setFullYear getHours setHours getMilliseconds setMilliseconds "
+    "getMinutes setMinutes getMonth setMonth getSeconds setSeconds getTime setTime "
+    "getTimezoneOffset getUTCDate setUTCDate getUTCDay getUTCFullYear setUTCFullYear "
+    "getUTCHours setUTCHours getUTCMilliseconds setUTCMilliseconds getUTCMinutes "
+    "setUTCMinutes getUTCMonth setUTCMonth getUTCSeconds setUTCSeconds getYear setYear "
+    "toJSON toLocaleDateString toLocaleTimeString";
+constexpr std::string_view chai_regexp_methods = "exec compile test";
+constexpr std::string_view chai_set_methods = "has add delete clear entries forEach values keys";
+constexpr std::string_view chai_map_methods =
+    "get set has delete clear entries forEach keys values";
+constexpr std::string_view chai_function_methods = "apply bind call";
+constexpr std::string_view chai_buffer_methods =
+    "at copyWithin entries every fill filter find findIndex findLast findLastIndex "
+    "forEach includes indexOf join keys lastIndexOf map reverse reduce reduceRight set "
+    "slice some sort subarray toReversed toSorted values with copy equals compare write "
+    "toJSON swap16 swap32 swap64 readUInt8 readUInt16LE readUInt16BE readUInt32LE "
+    "readUInt32BE readUIntLE readUIntBE readInt8 readInt16LE readInt16BE readInt32LE "
+    "readInt32BE readIntLE readIntBE readFloatLE readFloatBE readDoubleLE readDoubleBE "
+    "readBigUInt64LE readBigUInt64BE readBigInt64LE readBigInt64BE writeUInt8 "
+    "writeUInt16LE writeUInt16BE writeUInt32LE writeUInt32BE writeUIntLE writeUIntBE "
+    "writeInt8 writeInt16LE writeInt16BE writeInt32LE writeInt32BE writeIntLE writeIntBE "
+    "writeFloatLE writeFloatBE writeDoubleLE writeDoubleBE writeBigUInt64LE "
+    "writeBigUInt64BE writeBigInt64LE writeBigInt64BE";
 
-bool listed(std::span<const std::string_view> names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+bool chai_method_listed(std::string_view names, std::string_view name) {
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = std::min(names.find(' ', at), names.size());
+    if (names.substr(at, end - at) == name)
+      return true;
+    at = end + 1;
+  }
+  return false;
 }
 
-bool is_function_value(const Dynamic &value) {
+bool chai_is_function_value(const Dynamic &value) {
   const Dynamic &v = read_through(value);
   return v.is(Kind::fn_ptr) || (v.is(Kind::map) && v.as_map().find("__js_proto")) ||
          js_typeof(v) == "function";
@@ -971,44 +968,46 @@ bool is_function_value(const Dynamic &value) {
 
 // chai's respondTo: obj[name] is a function, the prototype chain of the built-in classes
 // included; of a function, its prototype's members unless `itself` is set.
-bool responds_to(const CallContext &ctx, const Dynamic &value, std::string_view name,
-                 bool itself) {
+bool chai_responds_to(const CallContext &ctx, const Dynamic &value, std::string_view name,
+                      bool itself) {
   const Dynamic &v = read_through(value);
-  if (listed(object_methods, name) && !v.is(Kind::map) && !postman::as_pm_object(v))
+  if (chai_method_listed(chai_object_methods, name) && !v.is(Kind::map) &&
+      !postman::as_pm_object(v))
     return true;
   if (is_text(v))
-    return listed(string_methods, name);
+    return chai_method_listed(chai_string_methods, name);
   if (is_js_date(v))
-    return listed(date_methods, name);
+    return chai_method_listed(chai_date_methods, name);
   if (is_numeric_value(v))
-    return listed(number_methods, name);
+    return chai_method_listed(chai_number_methods, name);
   if (is_js_collection(v))
-    return listed(is_js_map(v) ? std::span<const std::string_view>(map_methods)
-                                : std::span<const std::string_view>(set_methods),
-                  name);
+    return chai_method_listed(is_js_map(v) ? chai_map_methods : chai_set_methods, name);
   if (v.is(Kind::array))
-    return listed(array_methods, name);
+    return chai_method_listed(chai_array_methods, name);
   if (v.is(Kind::blob))
-    return listed(buffer_methods, name);
+    return chai_method_listed(chai_buffer_methods, name);
   if (v.is(Kind::fn_ptr))
-    return itself && listed(function_methods, name);
+    return itself && chai_method_listed(chai_function_methods, name);
   if (const ScriptMap *m = map_of(v)) {
     // A class: its prototype holds the methods of its instances, itself the static ones.
     if (const Dynamic *proto = m->find("__js_proto"); proto && !itself) {
       const ScriptMap *pm = map_of(*proto);
       const Dynamic *member = pm ? pm->find(name) : nullptr;
-      return member ? is_function_value(*member) : listed(object_methods, name);
+      return member ? chai_is_function_value(*member)
+                    : chai_method_listed(chai_object_methods, name);
     }
     if (!is_marker_key(name))
       if (const Dynamic *member = m->find(name))
-        return is_function_value(*member);
-    if (m->find("__js_proto") && listed(function_methods, name))
+        return chai_is_function_value(*member);
+    if (m->find("__js_proto") && chai_method_listed(chai_function_methods, name))
       return true;
-    return listed(object_methods, name) || (is_regexp(v) && listed(regexp_methods, name));
+    return chai_method_listed(chai_object_methods, name) ||
+           (is_regexp(v) && chai_method_listed(chai_regexp_methods, name));
   }
   if (postman::as_pm_object(v)) {
     auto member = property_of(ctx, v, name);
-    return (member && is_function_value(*member)) || listed(object_methods, name);
+    return (member && chai_is_function_value(*member)) ||
+           chai_method_listed(chai_object_methods, name);
   }
   return false;
 }
@@ -1022,12 +1021,12 @@ NativeResult f_respond_to(const CallContext &ctx, CallArgs a) {
   if (is_js_nullish(v)) {
     const std::string shown = v.is_unit() ? "undefined" : "null";
     const bool pm = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
-    return std::unexpected(js_error(pm ? "TypeError: Cannot read properties of " + shown +
-                                             " (reading '" + key + "')"
-                                       : "TypeError: cannot read property of " + shown));
+    return std::unexpected(
+        js_error(pm ? "TypeError: Cannot read properties of " + shown + " (reading '" + key + "')"
+                    : "TypeError: cannot read property of " + shown));
   }
   const std::string shown = chai_inspect(method);
-  return finish(x, responds_to(ctx, v, key, x.has(Assertion::itself)),
+  return finish(x, chai_responds_to(ctx, v, key, x.has(Assertion::itself)),
                 "expected #{this} to respond to " + shown,
                 "expected #{this} to not respond to " + shown);
 }

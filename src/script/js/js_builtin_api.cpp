@@ -372,9 +372,10 @@ NativeResult f_js_reduce(const CallContext &ctx, CallArgs a) {
     all.push_back(e.clone());
   // Bruno's sandbox words it as its engine does.
   if (all.empty())
-    return std::unexpected(js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno
-                                        ? "TypeError: empty array"
-                                        : "TypeError: Reduce of empty array with no initial value"));
+    return std::unexpected(
+        js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno
+                     ? "TypeError: empty array"
+                     : "TypeError: Reduce of empty array with no initial value"));
   Dynamic acc = all[0].clone();
   for (std::size_t at = 1; at < all.size(); ++at) {
     std::vector<Dynamic> args;

@@ -120,14 +120,15 @@ test("undeclared name", function () { expect(() => undefinedName + 1).to.throw(T
   for (const auto &row : run.result.test_results)
     got.push_back(row.passed ? "PASS " + row.name
                              : "FAIL " + row.name + ": " + row.error.value_or(""));
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "FAIL isNull: expected 'a' to equal null",
-                     "FAIL isNotNull: m: expected null to not equal null",
-                     "FAIL respondTo undefined: cannot read property of undefined",
-                     "FAIL empty reduce: expected [Function] to throw error including 'boom' but "
-                     "got 'empty array'",
-                     "FAIL undeclared name: expected [Function] to throw 'TypeError' but "
-                     "'ReferenceError: \\'undefinedName\\' is …' was thrown"}));
+  const std::string thrown = "expected [Function] to throw ";
+  EXPECT_EQ(got,
+            (std::vector<std::string>{
+                "FAIL isNull: expected 'a' to equal null",
+                "FAIL isNotNull: m: expected null to not equal null",
+                "FAIL respondTo undefined: cannot read property of undefined",
+                "FAIL empty reduce: " + thrown + "error including 'boom' but got 'empty array'",
+                "FAIL undeclared name: " + thrown +
+                    R"('TypeError' but 'ReferenceError: \'undefinedName\' is …' was thrown)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
