@@ -937,6 +937,7 @@ constexpr std::string_view chai_set_methods = "has add delete clear entries forE
 constexpr std::string_view chai_map_methods =
     "get set has delete clear entries forEach keys values";
 constexpr std::string_view chai_function_methods = "apply bind call";
+constexpr std::string_view chai_promise_methods = "then catch finally";
 constexpr std::string_view chai_buffer_methods =
     "at copyWithin entries every fill filter find findIndex findLast findLastIndex "
     "forEach includes indexOf join keys lastIndexOf map reverse reduce reduceRight set "
@@ -1004,6 +1005,8 @@ bool chai_responds_to(const CallContext &ctx, const Dynamic &value, std::string_
     return chai_method_listed(chai_object_methods, name) ||
            (is_regexp(v) && chai_method_listed(chai_regexp_methods, name));
   }
+  if (v.is(Kind::host) && v.as_host().host_type_name().ends_with("JsPromise"))
+    return chai_method_listed(chai_promise_methods, name);
   if (postman::as_pm_object(v)) {
     auto member = property_of(ctx, v, name);
     return (member && chai_is_function_value(*member)) ||
