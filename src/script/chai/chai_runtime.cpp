@@ -11,6 +11,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
+#include "script/postman/pm_buffer.h"
 #include "script/postman/pm_classes.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
@@ -463,7 +464,7 @@ std::string chai_detected_type_name(const Dynamic &value) {
     return is_js_map(v) ? "Map" : "Set";
   if (v.is(Kind::array))
     return "Array";
-  if (v.is(Kind::blob))
+  if (v.is(Kind::blob) || postman::buffer_bytes_of(v))
     return "Uint8Array";
   if (const ScriptMap *m = map_of(v)) {
     if (m->find("__js_proto"))
@@ -1216,7 +1217,9 @@ NativeResult f_one_of(const CallContext &, CallArgs a) {
   if (x.has(Assertion::deep))
     return finish(x, list_has(items, v, true), "expected #{this} to deeply equal one of #{exp}",
                   "expected #{this} to deeply equal one of #{exp}", &list);
-  return finish(x, list_has(items, v, false), "expected #{this} to be one of #{exp}",
+  // indexOf finds a Date only as the same object, which no Date here is.
+  const bool found = !is_js_date(v) && list_has(items, v, false);
+  return finish(x, found, "expected #{this} to be one of #{exp}",
                 "expected #{this} to not be one of #{exp}", &list);
 }
 
