@@ -168,11 +168,13 @@ std::string type_word(const Dynamic &value) {
     return "boolean";
   case Kind::integer:
   case Kind::floating:
-    return "number";
+    return is_js_date(v) ? "date" : "number";
   case Kind::string:
   case Kind::character:
     return "string";
   case Kind::array:
+    if (is_js_collection(v))
+      return is_js_map(v) ? "map" : "set";
     return "array";
   case Kind::blob:
     return "uint8array";
@@ -187,6 +189,8 @@ std::string type_word(const Dynamic &value) {
   case Kind::host:
     if (v.as_host().host_type_name().ends_with("JsPromise"))
       return "promise";
+    if (postman::buffer_bytes_of(v))
+      return "uint8array";
     return "object";
   default:
     return "object";
