@@ -4,12 +4,14 @@
 #include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_words.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
+#include "script/postman/pm_buffer.h"
 #include "script/postman/pm_classes.h"
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
@@ -166,11 +168,13 @@ std::string type_word(const Dynamic &value) {
     return "boolean";
   case Kind::integer:
   case Kind::floating:
-    return "number";
+    return is_js_date(v) ? "date" : "number";
   case Kind::string:
   case Kind::character:
     return "string";
   case Kind::array:
+    if (is_js_collection(v))
+      return is_js_map(v) ? "map" : "set";
     return "array";
   case Kind::blob:
     return "uint8array";
@@ -185,6 +189,8 @@ std::string type_word(const Dynamic &value) {
   case Kind::host:
     if (v.as_host().host_type_name().ends_with("JsPromise"))
       return "promise";
+    if (postman::buffer_bytes_of(v))
+      return "uint8array";
     return "object";
   default:
     return "object";
@@ -429,7 +435,9 @@ NativeResult f_exist(const CallContext &, CallArgs a) {
 
 NativeResult f_finite(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
-  const bool ok = is_numeric_value(x.subject) && std::isfinite(numeric_value(x.subject));
+  // A Date is an object, though it is kept as a marked number.
+  const bool ok = is_numeric_value(x.subject) && !is_js_date(x.subject) &&
+                  std::isfinite(numeric_value(x.subject));
   return finish(x, ok, "expected #{this} to be a finite number",
                 "expected #{this} to not be a finite number");
 }
@@ -448,6 +456,41 @@ constexpr char extensible_level[] = "extensible";
 constexpr char sealed_level[] = "sealed";
 constexpr char frozen_level[] = "frozen";
 
+// The type name chai's type-detect gives: typeof for primitives and functions, the class
+// name ("Array", "Object", "Set", "Date") for objects.
+std::string chai_detected_type_name(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (is_js_null(v))
+    return "null";
+  if (is_js_date(v))
+    return "Date";
+  if (is_js_collection(v))
+    return is_js_map(v) ? "Map" : "Set";
+  if (v.is(Kind::array))
+    return "Array";
+  if (v.is(Kind::blob) || postman::buffer_bytes_of(v))
+    return "Uint8Array";
+  if (const ScriptMap *m = map_of(v)) {
+    if (m->find("__js_proto"))
+      return "function";
+    if (const Dynamic *t = m->find("__js_type"); t && string_of(*t))
+      return string_of(*t)->str();
+    return "Object";
+  }
+  if (v.is(Kind::host) && v.as_host().host_type_name().ends_with("JsPromise"))
+    return "Promise";
+  const std::string_view t = js_typeof(v);
+  return t == "object" ? "Object" : std::string(t);
+}
+
+// No value here is an arguments object.
+NativeResult f_arguments(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  return finish(x, false,
+                "expected #{this} to be arguments but got " + chai_detected_type_name(x.subject),
+                "expected #{this} to not be arguments");
+}
+
 NativeResult f_empty(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const Dynamic &v = read_through(x.subject);
@@ -456,12 +499,20 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
     n = text_units(v);
   else if (v.is(Kind::array))
     n = static_cast<std::int64_t>(v.as_array().size());
-  else if (v.is(Kind::map) && !is_regexp(v) && !v.as_map().find("__js_proto"))
+  // A RegExp's source and flags, and a Date's time, are no own enumerable keys.
+  else if (is_regexp(v) || is_js_date(v))
+    n = 0;
+  else if (v.is(Kind::map) && !v.as_map().find("__js_proto"))
     n = static_cast<std::int64_t>(js_ordered_keys(v.as_map()).size());
   // chai raises these as assertion errors, whether or not `not` is set.
-  else if (v.is(Kind::fn_ptr) || v.is(Kind::map))
-    return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function"));
-  else if (auto pm = postman::as_pm_object(v))
+  else if (v.is(Kind::fn_ptr) || v.is(Kind::map)) {
+    const std::string name = v.is(Kind::fn_ptr) ? std::string(js_function_name(v.as_fn_ptr()))
+                             : v.as_map().find("__js_name")
+                                 ? js_string_of(*v.as_map().find("__js_name"))
+                                 : std::string();
+    return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function" +
+                                           (name.empty() ? "" : " " + name)));
+  } else if (auto pm = postman::as_pm_object(v))
     n = static_cast<std::int64_t>(pm->own_keys().size());
   else
     return std::unexpected(
@@ -477,8 +528,10 @@ NativeResult f_assert_equal(const CallContext &, CallArgs a) {
   if (x.has(Assertion::deep))
     return finish(x, chai_deep_equal(x.subject, want), "expected #{this} to deeply equal #{exp}",
                   "expected #{this} to not deeply equal #{exp}", &want);
-  return finish(x, strict_equal(x.subject, want), "expected #{this} to equal #{exp}",
-                "expected #{this} to not equal #{exp}", &want);
+  // A Date is an object: like two arrays, two Dates are never the same one here.
+  const bool same = !is_js_date(x.subject) && !is_js_date(want) && strict_equal(x.subject, want);
+  return finish(x, same, "expected #{this} to equal #{exp}", "expected #{this} to not equal #{exp}",
+                &want);
 }
 
 NativeResult f_eql(const CallContext &, CallArgs a) {
@@ -600,16 +653,78 @@ template <Cmp C> NativeResult f_compare(const CallContext &ctx, CallArgs a) {
 
 // ----- throw, satisfy, change (chai 4.4.1's messages)
 
-std::string error_name_of(const std::string &thrown) {
-  const std::size_t sep = thrown.find(": ");
-  return sep != std::string::npos && is_error_class_name(std::string_view(thrown).substr(0, sep))
-             ? thrown.substr(0, sep)
-             : std::string();
+// What a function under test threw, as chai sees it: an error has a name and a message; any
+// other value (a thrown text, number or object) is no error, only itself.
+struct ChaiCaught {
+  // chai counts a throw only when the value is truthy: `throw null` throws nothing to it.
+  bool thrown = false;
+  bool error = false;
+  std::string name;
+  // What chai compares a message matcher with: an error's message, a thrown text itself;
+  // none for other values, whose message is undefined.
+  std::optional<std::string> compared;
+  // What messages show as thrown: an error as Error.prototype.toString writes it, any other
+  // value itself.
+  Dynamic shown;
+};
+
+bool chai_is_error_map(const ScriptMap &m) {
+  if (const Dynamic *t = m.find("__js_type");
+      t && string_of(*t) && string_of(*t)->view() == "Error")
+    return true;
+  const Dynamic *chain = m.find("__js_class");
+  if (!chain || !read_through(*chain).is(Kind::array))
+    return false;
+  const Array &names = read_through(*chain).as_array();
+  return std::any_of(names.begin(), names.end(), [](const Dynamic &n) {
+    return string_of(n) && string_of(n)->view() == "Error";
+  });
 }
 
-std::string error_message_of(const std::string &thrown) {
-  const std::string name = error_name_of(thrown);
-  return name.empty() ? thrown : thrown.substr(name.size() + 2);
+ChaiCaught chai_caught_error(std::string name, std::string message) {
+  ChaiCaught c;
+  c.thrown = c.error = true;
+  c.shown = Dynamic::from_text(message.empty() ? name : name + ": " + message);
+  c.name = std::move(name);
+  c.compared = std::move(message);
+  return c;
+}
+
+ChaiCaught chai_caught_value(const scrivel::EvalError &e, ScriptSyntax syntax) {
+  if (e.kind != scrivel::ErrorKind::ErrorRuntime) {
+    // The engine's own failures read as the JavaScript errors they stand for.
+    const std::string text = js_error_message(e, syntax);
+    const std::size_t sep = text.find(": ");
+    if (sep != std::string::npos && is_error_class_name(std::string_view(text).substr(0, sep)))
+      return chai_caught_error(text.substr(0, sep), text.substr(sep + 2));
+    return chai_caught_error("Error", text);
+  }
+  const Dynamic &v = read_through(e.value);
+  // An error made with `new TypeError("bad")` is the text "TypeError: bad".
+  if (const auto *t = string_of(v)) {
+    const std::string text = t->str();
+    const std::size_t sep = text.find(": ");
+    if (sep != std::string::npos && is_error_class_name(std::string_view(text).substr(0, sep)))
+      return chai_caught_error(text.substr(0, sep), text.substr(sep + 2));
+    if (is_error_class_name(text))
+      return chai_caught_error(text, "");
+  }
+  if (const ScriptMap *m = map_of(v); m && !is_js_null(v) && chai_is_error_map(*m)) {
+    const Dynamic *name = m->find("name");
+    const Dynamic *message = m->find("message");
+    return chai_caught_error(name && !read_through(*name).is_unit() ? js_string_of(*name) : "Error",
+                             message && !read_through(*message).is_unit() ? js_string_of(*message)
+                                                                          : "");
+  }
+  ChaiCaught c;
+  c.thrown = truthy(v);
+  c.shown = v.clone();
+  if (is_text(v))
+    c.compared = js_string_of(v);
+  else if (const ScriptMap *m = map_of(v); m && !is_js_null(v))
+    if (const Dynamic *message = m->find("message"); message && is_text(*message))
+      c.compared = js_string_of(*message);
+  return c;
 }
 
 NativeResult not_a_function_subject(const Assertion &x) {
@@ -634,21 +749,22 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     error_like = Dynamic();
   }
   auto outcome = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {});
-  std::optional<std::string> thrown;
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  ChaiCaught caught;
   if (!outcome) {
     const scrivel::EvalError &e = scrivel::innermost_eval_error(*outcome.error());
     if (!scrivel::error_is_catchable(e) && e.kind != scrivel::ErrorKind::ErrorVariableNotFound)
       return std::unexpected(std::move(outcome.error()));
-    thrown = js_error_message(e, run_handles(ctx).setup->syntax);
+    caught = chai_caught_value(e, syntax);
   }
   const bool negate = x.has(Assertion::negate);
   const bool no_args = error_like.is_unit() && matcher.is_unit();
   const std::string class_name = string_of(error_like) ? string_of(error_like)->str() : "";
-  const Dynamic act = thrown ? Dynamic::from_text(*thrown) : Dynamic();
+  const Dynamic &act = caught.shown;
   if (no_args || !negate) {
     const std::string what = class_name.empty() ? "an error" : class_name;
     if (auto e =
-            check(x, thrown.has_value(), "expected #{this} to throw " + what,
+            check(x, caught.thrown, "expected #{this} to throw " + what,
                   "expected #{this} to not throw an error but #{act} was thrown", nullptr, &act))
       return std::unexpected(std::move(e));
   }
@@ -656,37 +772,45 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
   // Negated with both a class and a message, chai fails only when the error matches both.
   const bool negate_both = negate && !class_name.empty() && has_matcher;
   bool class_matched = false;
-  if (thrown && !class_name.empty()) {
+  if (caught.thrown && !class_name.empty()) {
     const Dynamic exp = Dynamic::from_text(class_name);
-    const std::string caught = error_name_of(*thrown);
-    // Error stands for every error class, as a TypeError is an instance of Error.
+    // Error stands for every error class, as a TypeError is an instance of Error; a value
+    // that is no error is an instance of none.
     const bool compatible =
-        caught == class_name || (class_name == "Error" && caught.ends_with("Error"));
+        caught.error &&
+        (caught.name == class_name || (class_name == "Error" && caught.name.ends_with("Error")));
     class_matched = compatible;
     if (!negate_both)
       if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
                          "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
         return std::unexpected(std::move(e));
   }
-  if (thrown && has_matcher) {
-    const std::string message = error_message_of(*thrown);
+  if (caught.thrown && has_matcher) {
     bool ok = false;
     std::string placeholder = "including";
     if (is_regexp(matcher)) {
       placeholder = "matching";
       const ScriptMap *m = map_of(matcher);
+      // A value with no message is tested as RegExp.test tests undefined: as its text.
       auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", [&] {
         std::vector<Dynamic> args;
-        args.push_back(Dynamic::from_text(message));
+        args.push_back(Dynamic::from_text(caught.compared.value_or("undefined")));
         args.push_back(Dynamic::from_text(js_string_of(*m->find("source"))));
         args.push_back(Dynamic::from_text(m->find("flags") ? js_string_of(*m->find("flags")) : ""));
         return args;
       }()));
       ok = !read_through(r).is_unit() && !is_js_null(r);
+    } else if (!caught.compared) {
+      // chai reads the message's indexOf, which undefined has not.
+      return std::unexpected(js_error(syntax == ScriptSyntax::postman
+                                          ? "TypeError: Cannot read properties of undefined "
+                                            "(reading 'indexOf')"
+                                          : "TypeError: cannot read property 'indexOf' of "
+                                            "undefined"));
     } else {
-      ok = message.find(js_string_of(matcher)) != std::string::npos;
+      ok = caught.compared->find(js_string_of(matcher)) != std::string::npos;
     }
-    const Dynamic got = Dynamic::from_text(message);
+    const Dynamic got = Dynamic::from_text(caught.compared.value_or(""));
     if (negate_both) {
       const Dynamic exp = Dynamic::from_text(class_name);
       if (auto e = check(x, class_matched && ok,
@@ -701,7 +825,7 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
       return std::unexpected(std::move(e));
   }
   Assertion next = x.copy();
-  next.subject = act.clone();
+  next.subject = caught.shown.clone();
   return give(std::move(next));
 }
 
@@ -787,15 +911,131 @@ NativeResult f_by(const CallContext &, CallArgs a) {
                 "expected " + x.change->description + " to not " + tail);
 }
 
-// The subject has a function under the name; no prototype chain here.
-NativeResult f_respond_to(const CallContext &, CallArgs a) {
+// The methods the built-in prototypes give their values, as Node's have them, each list one
+// text of names between spaces.
+constexpr std::string_view chai_object_methods =
+    "constructor __defineGetter__ __defineSetter__ hasOwnProperty __lookupGetter__ "
+    "__lookupSetter__ isPrototypeOf propertyIsEnumerable toString valueOf toLocaleString";
+constexpr std::string_view chai_string_methods =
+    "anchor at big blink bold charAt charCodeAt codePointAt concat endsWith fontcolor "
+    "fontsize fixed includes indexOf isWellFormed italics lastIndexOf link localeCompare "
+    "match matchAll normalize padEnd padStart repeat replace replaceAll search slice "
+    "small split strike sub substr substring sup startsWith toWellFormed trim trimStart "
+    "trimLeft trimEnd trimRight toLocaleLowerCase toLocaleUpperCase toLowerCase "
+    "toUpperCase";
+constexpr std::string_view chai_number_methods = "toExponential toFixed toPrecision";
+constexpr std::string_view chai_array_methods =
+    "at concat copyWithin fill find findIndex findLast findLastIndex lastIndexOf pop "
+    "push reverse shift unshift slice sort splice includes indexOf join keys entries "
+    "values forEach filter flat flatMap map every some reduce reduceRight toReversed "
+    "toSorted toSpliced with";
+constexpr std::string_view chai_date_methods =
+    "toDateString toTimeString toISOString toUTCString toGMTString getDate setDate "
+    "getDay getFullYear setFullYear getHours setHours getMilliseconds setMilliseconds "
+    "getMinutes setMinutes getMonth setMonth getSeconds setSeconds getTime setTime "
+    "getTimezoneOffset getUTCDate setUTCDate getUTCDay getUTCFullYear setUTCFullYear "
+    "getUTCHours setUTCHours getUTCMilliseconds setUTCMilliseconds getUTCMinutes "
+    "setUTCMinutes getUTCMonth setUTCMonth getUTCSeconds setUTCSeconds getYear setYear "
+    "toJSON toLocaleDateString toLocaleTimeString";
+constexpr std::string_view chai_regexp_methods = "exec compile test";
+constexpr std::string_view chai_set_methods = "has add delete clear entries forEach values keys";
+constexpr std::string_view chai_map_methods =
+    "get set has delete clear entries forEach keys values";
+constexpr std::string_view chai_function_methods = "apply bind call";
+constexpr std::string_view chai_promise_methods = "then catch finally";
+constexpr std::string_view chai_buffer_methods =
+    "at copyWithin entries every fill filter find findIndex findLast findLastIndex "
+    "forEach includes indexOf join keys lastIndexOf map reverse reduce reduceRight set "
+    "slice some sort subarray toReversed toSorted values with copy equals compare write "
+    "toJSON swap16 swap32 swap64 readUInt8 readUInt16LE readUInt16BE readUInt32LE "
+    "readUInt32BE readUIntLE readUIntBE readInt8 readInt16LE readInt16BE readInt32LE "
+    "readInt32BE readIntLE readIntBE readFloatLE readFloatBE readDoubleLE readDoubleBE "
+    "readBigUInt64LE readBigUInt64BE readBigInt64LE readBigInt64BE writeUInt8 "
+    "writeUInt16LE writeUInt16BE writeUInt32LE writeUInt32BE writeUIntLE writeUIntBE "
+    "writeInt8 writeInt16LE writeInt16BE writeInt32LE writeInt32BE writeIntLE writeIntBE "
+    "writeFloatLE writeFloatBE writeDoubleLE writeDoubleBE writeBigUInt64LE "
+    "writeBigUInt64BE writeBigInt64LE writeBigInt64BE";
+
+bool chai_method_listed(std::string_view names, std::string_view name) {
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = std::min(names.find(' ', at), names.size());
+    if (names.substr(at, end - at) == name)
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+bool chai_is_function_value(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  return v.is(Kind::fn_ptr) || (v.is(Kind::map) && v.as_map().find("__js_proto")) ||
+         js_typeof(v) == "function";
+}
+
+// chai's respondTo: obj[name] is a function, the prototype chain of the built-in classes
+// included; of a function, its prototype's members unless `itself` is set.
+bool chai_responds_to(const CallContext &ctx, const Dynamic &value, std::string_view name,
+                      bool itself) {
+  const Dynamic &v = read_through(value);
+  if (chai_method_listed(chai_object_methods, name) && !v.is(Kind::map) &&
+      !postman::as_pm_object(v))
+    return true;
+  if (is_text(v))
+    return chai_method_listed(chai_string_methods, name);
+  if (is_js_date(v))
+    return chai_method_listed(chai_date_methods, name);
+  if (is_numeric_value(v))
+    return chai_method_listed(chai_number_methods, name);
+  if (is_js_collection(v))
+    return chai_method_listed(is_js_map(v) ? chai_map_methods : chai_set_methods, name);
+  if (v.is(Kind::array))
+    return chai_method_listed(chai_array_methods, name);
+  if (v.is(Kind::blob))
+    return chai_method_listed(chai_buffer_methods, name);
+  if (v.is(Kind::fn_ptr))
+    return itself && chai_method_listed(chai_function_methods, name);
+  if (const ScriptMap *m = map_of(v)) {
+    // A class: its prototype holds the methods of its instances, itself the static ones.
+    if (const Dynamic *proto = m->find("__js_proto"); proto && !itself) {
+      const ScriptMap *pm = map_of(*proto);
+      const Dynamic *member = pm ? pm->find(name) : nullptr;
+      return member ? chai_is_function_value(*member)
+                    : chai_method_listed(chai_object_methods, name);
+    }
+    if (!is_marker_key(name))
+      if (const Dynamic *member = m->find(name))
+        return chai_is_function_value(*member);
+    if (m->find("__js_proto") && chai_method_listed(chai_function_methods, name))
+      return true;
+    return chai_method_listed(chai_object_methods, name) ||
+           (is_regexp(v) && chai_method_listed(chai_regexp_methods, name));
+  }
+  if (v.is(Kind::host) && v.as_host().host_type_name().ends_with("JsPromise"))
+    return chai_method_listed(chai_promise_methods, name);
+  if (postman::as_pm_object(v)) {
+    auto member = property_of(ctx, v, name);
+    return (member && chai_is_function_value(*member)) ||
+           chai_method_listed(chai_object_methods, name);
+  }
+  return false;
+}
+
+NativeResult f_respond_to(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &method = read_through(*a[1]);
-  const ScriptMap *m = map_of(x.subject);
-  const Dynamic *member = m ? m->find(js_string_of(method)) : nullptr;
-  const bool ok = member && read_through(*member).is(Kind::fn_ptr);
+  const std::string key = js_string_of(method);
+  const Dynamic &v = read_through(x.subject);
+  // chai reads obj[name], which JavaScript refuses on undefined and null.
+  if (is_js_nullish(v)) {
+    const std::string shown = v.is_unit() ? "undefined" : "null";
+    const bool pm = run_handles(ctx).setup->syntax == ScriptSyntax::postman;
+    return std::unexpected(
+        js_error(pm ? "TypeError: Cannot read properties of " + shown + " (reading '" + key + "')"
+                    : "TypeError: cannot read property of " + shown));
+  }
   const std::string shown = chai_inspect(method);
-  return finish(x, ok, "expected #{this} to respond to " + shown,
+  return finish(x, chai_responds_to(ctx, v, key, x.has(Assertion::itself)),
+                "expected #{this} to respond to " + shown,
                 "expected #{this} to not respond to " + shown);
 }
 
@@ -957,14 +1197,45 @@ NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
 NativeResult f_one_of(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &list = read_through(*a[1]);
-  const bool ok =
-      list.is(Kind::array) && list_has(list.as_array(), x.subject, x.has(Assertion::deep));
-  return finish(x, ok, "expected #{this} to be one of #{exp}",
+  // The list must be an array first, whatever not says.
+  if (!list.is(Kind::array) || is_js_collection(list)) {
+    Assertion plain;
+    plain.subject = list.clone();
+    plain.message = x.message;
+    return finish(plain, false, "expected #{this} to be an array", "");
+  }
+  const Array &items = list.as_array();
+  const Dynamic &v = read_through(x.subject);
+  if (x.has(Assertion::contains)) {
+    // The subject holds one of the list: an element of an array, a part of a text.
+    const bool ok = std::any_of(items.begin(), items.end(), [&](const Dynamic &e) {
+      if (v.is(Kind::array) && !is_js_collection(v))
+        return std::any_of(v.as_array().begin(), v.as_array().end(),
+                           [&](const Dynamic &s) { return js_strict_equal(s, e); });
+      return js_string_of(v).find(js_string_of(e)) != std::string::npos;
+    });
+    return finish(x, ok, "expected #{this} to contain one of #{exp}",
+                  "expected #{this} to not contain one of #{exp}", &list);
+  }
+  // chai 4 words the negated deep form as the positive one.
+  if (x.has(Assertion::deep))
+    return finish(x, list_has(items, v, true), "expected #{this} to deeply equal one of #{exp}",
+                  "expected #{this} to deeply equal one of #{exp}", &list);
+  // indexOf finds a Date only as the same object, which no Date here is.
+  const bool found = !is_js_date(v) && list_has(items, v, false);
+  return finish(x, found, "expected #{this} to be one of #{exp}",
                 "expected #{this} to not be one of #{exp}", &list);
 }
 
 NativeResult f_string(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
+  // The subject must be a string first, whatever not says.
+  if (!is_text(x.subject)) {
+    Assertion plain;
+    plain.subject = x.subject.clone();
+    plain.message = x.message;
+    return finish(plain, false, "expected #{this} to be a string", "");
+  }
   const std::string want = js_string_of(*a[1]);
   const bool ok = js_string_of(x.subject).find(want) != std::string::npos;
   const std::string shown = chai_inspect(Dynamic::from_text(want));
@@ -1236,7 +1507,8 @@ std::vector<D> build_table() {
   word("ordered", f_flag<Assertion::ordered>);
   word("any", f_flag<Assertion::any, Assertion::all>);
   word("all", f_flag<Assertion::all, Assertion::any>);
-  for (std::string_view w : {"itself", "a", "an"})
+  word("itself", f_flag<Assertion::itself>);
+  for (std::string_view w : {"a", "an"})
     word(w, f_chain);
   for (std::string_view w : {"include", "includes", "contain", "contains"})
     word(w, f_flag<Assertion::contains>);
@@ -1257,6 +1529,8 @@ std::vector<D> build_table() {
   word("extensible", f_integrity<extensible_level>);
   word("sealed", f_integrity<sealed_level>);
   word("frozen", f_integrity<frozen_level>);
+  word("arguments", f_arguments);
+  word("Arguments", f_arguments);
   for (std::string_view n : {"a", "an"})
     method(n, f_a, 1, 2);
   for (std::string_view n : {"include", "includes", "contain", "contains"})

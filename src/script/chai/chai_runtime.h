@@ -25,6 +25,8 @@ public:
     all = 64,
     contains = 128,
     length = 256,
+    // Set by `itself`: respondTo reads a function's own members, not its prototype's.
+    itself = 512,
   };
 
   // What the last change, increase or decrease measured, for `by`.

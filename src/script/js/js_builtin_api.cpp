@@ -11,6 +11,8 @@
 #include "script/native_flags.h"
 #include "script/postman/pm_object.h"
 #include "script/run/engine_builder.h"
+#include "script/run/run_handles.h"
+#include "script/run/run_setup.h"
 #include "script/run/value_text.h"
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/func/script_function.h"
@@ -368,8 +370,12 @@ NativeResult f_js_reduce(const CallContext &ctx, CallArgs a) {
   std::vector<Dynamic> all;
   for (const Dynamic &e : list.as_array())
     all.push_back(e.clone());
+  // Bruno's sandbox words it as its engine does.
   if (all.empty())
-    return std::unexpected(js_error("TypeError: Reduce of empty array with no initial value"));
+    return std::unexpected(
+        js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno
+                     ? "TypeError: empty array"
+                     : "TypeError: Reduce of empty array with no initial value"));
   Dynamic acc = all[0].clone();
   for (std::size_t at = 1; at < all.size(); ++at) {
     std::vector<Dynamic> args;

@@ -1,6 +1,7 @@
 // The object model the translation calls: classes, new, calls, properties, generators and
 // iteration.
 #include "base/try.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -219,7 +220,8 @@ NativeResult f_object_is(const CallContext &, CallArgs a) {
     return Dynamic::from_bool(!inextensible);
   }
   const Dynamic &v = read_through(*a[0]);
-  const bool extensible = v.is(Kind::array) || v.is(Kind::fn_ptr);
+  // A Date is an object, though it is kept as a marked number.
+  const bool extensible = v.is(Kind::array) || v.is(Kind::fn_ptr) || is_js_date(v);
   return Dynamic::from_bool(level == "extensible" ? extensible : !extensible);
 }
 

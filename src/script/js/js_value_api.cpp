@@ -387,6 +387,12 @@ NativeResult f_value_add(const CallContext &ctx, CallArgs a) {
   const Dynamic &y = read_through(*a[1]);
   // Host values (a CryptoJS word array joined to a text) keep the + their module gives them.
   auto host = [](const Dynamic &v) { return v.is(Kind::host) && !is_js_null(v); };
+  // Adding a name nothing declares reads it: JavaScript's ReferenceError, which the stand-in
+  // raises on any read of a member.
+  for (const Dynamic *v : {&x, &y})
+    if (auto pm = postman::as_pm_object(*v); pm && pm->class_name() == "undefined")
+      if (auto read = pm->get_property(ctx, pm, "value"); !read)
+        return std::unexpected(std::move(read.error()));
   if (host(x) || host(y))
     return ctx.call_by_name("+", a);
   if (x.is_int() && y.is_int()) {

@@ -105,6 +105,32 @@ pm.test("not code", () => { pm.expect(pm.response).to.not.have.property("code");
       << outcome.result.test_results[1].error.value_or("");
 }
 
+// Bruno's global assert is chai's, whose isNull and isNotNull are equal(null); the errors chai
+// meets read as the Bruno runner's engine words them. The lines are the Bruno runner's.
+TEST(BrunoChai, AssertAndEngineTextsReadAsTheBrunoRunnerPrintsThem) {
+  const ScriptRun run = run_script(R"(
+test("isNull", function () { assert.isNull("a"); });
+test("isNotNull", function () { assert.isNotNull(null, "m"); });
+test("respondTo undefined", function () { expect(undefined).to.respondTo("x"); });
+test("empty reduce", function () { expect(() => [].reduce((a, b) => a)).to.throw("boom"); });
+test("undeclared name", function () { expect(() => undefinedName + 1).to.throw(TypeError); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  const std::string thrown = "expected [Function] to throw ";
+  EXPECT_EQ(got,
+            (std::vector<std::string>{
+                "FAIL isNull: expected 'a' to equal null",
+                "FAIL isNotNull: m: expected null to not equal null",
+                "FAIL respondTo undefined: cannot read property of undefined",
+                "FAIL empty reduce: " + thrown + "error including 'boom' but got 'empty array'",
+                "FAIL undeclared name: " + thrown +
+                    R"('TypeError' but 'ReferenceError: \'undefinedName\' is …' was thrown)"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

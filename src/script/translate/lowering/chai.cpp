@@ -33,8 +33,9 @@ const std::vector<AssertRow> &assert_rows() {
       {{"isNotTrue"}, "to.not.be.true_", 0},
       {{"isFalse"}, "to.be.false_", 0},
       {{"isNotFalse"}, "to.not.be.false_", 0},
-      {{"isNull"}, "to.be.null_", 0},
-      {{"isNotNull"}, "to.not.be.null_", 0},
+      // chai's assert words these as equal(null): "expected 1 to equal null".
+      {{"isNull"}, "to.equal(js_null())", 0},
+      {{"isNotNull"}, "to.not.equal(js_null())", 0},
       {{"isUndefined"}, "to.equal(())", 0},
       {{"isDefined"}, "to.not.equal(())", 0},
       {{"exists"}, "to.exist", 0},
