@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 
 namespace gui {
 
@@ -56,7 +57,9 @@ void QtPlatform::drain() {
   foreground_.run_ready();
   Instant when;
   if (foreground_.next_timer(when)) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - clock_.now()).count();
+    // Rounded up: a timer due in less than a millisecond, rounded down to 0, fired at once
+    // and found nothing due, and the loop spun until it was.
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - clock_.now()).count();
     impl_->timer.start(static_cast<int>(std::max<long long>(0, ms)));
   }
 }

@@ -17,10 +17,12 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace gui {
@@ -106,10 +108,42 @@ public:
   // The scene the backing store holds, and at what size; none when it holds no whole frame.
   std::optional<Scene> drawn;
   QSize drawn_size;
+  // When the last frame began, and whether a frame waits for the display's next refresh.
+  std::chrono::steady_clock::time_point frame_began;
+  bool frame_waiting = false;
+
+  // One refresh of the screen the window is on (60 Hz when it does not say).
+  std::chrono::steady_clock::duration refresh_interval() const {
+    const QScreen *s = screen();
+    const double hz = s && s->refreshRate() >= 20 ? s->refreshRate() : 60.0;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / hz));
+  }
+
+  // A frame at most once a refresh: Qt's update request on X11 comes after 5 ms, and an
+  // animation drew 200 frames a second, four in five of them never shown, taking the
+  // processors from the work the animation waits on (a folder being read).
+  void request_frame() {
+    if (frame_waiting)
+      return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = frame_began + refresh_interval();
+    if (now >= due) {
+      requestUpdate();
+      return;
+    }
+    frame_waiting = true;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
+      frame_waiting = false;
+      QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+    });
+  }
 
   bool event(QEvent *e) override {
     switch (e->type()) {
     case QEvent::UpdateRequest:
+      frame_began = std::chrono::steady_clock::now();
       if (callbacks.frame)
         callbacks.frame();
       return true;
@@ -349,7 +383,7 @@ public:
       w_.setCursor(QCursor(to_shape(c)));
     }
   }
-  void request_frame() override { w_.requestUpdate(); }
+  void request_frame() override { w_.request_frame(); }
   void present(const Scene &scene) override {
     if (!w_.isExposed()) {
       w_.drawn.reset();
