@@ -586,6 +586,9 @@ void poll_git_status(SelvorApp &app) {
 
 namespace {
 
+// The panel's poll has a 700 ms timer of its own, the period of the sync's watcher loop,
+// rather than being called from that loop: the git feature owns its refresh and needs nothing
+// of the sync feature to run it.
 void schedule_poll(gui::App *gui_app, const gui::WeakEntity<SelvorApp> &weak) {
   gui_app->foreground().post_at(gui_app->foreground().now() + 700ms, [gui_app, weak] {
     const bool alive =

@@ -4,6 +4,8 @@
 #include "app/selvor_app.h"
 #include "domain/import/curl/curl_request.h"
 #include "domain/import/import_file.h"
+#include "domain/text/ascii.h"
+#include "domain/text/path_names.h"
 #include "features/import/import_flow.h"
 #include "features/import/import_insert.h"
 #include "features/import/import_sources.h"
@@ -50,6 +52,38 @@ std::vector<std::string> path_parts(const fs::path &p) {
   return parts;
 }
 
+// A name Windows also takes without the verbatim prefix: no control or reserved character, no
+// trailing space or dot, no device name before the extension ("con.txt" included).
+bool plain_windows_name(std::string_view name) {
+  if (name.empty() || name.back() == ' ' || name.back() == '.')
+    return false;
+  for (const char ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20 ||
+        std::string_view("<>:\"/\\|?*").find(ch) != std::string_view::npos)
+      return false;
+  const std::string stem = ascii_upper(name.substr(0, name.find('.')));
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+    return false;
+  return !((stem.starts_with("COM") || stem.starts_with("LPT")) && stem.size() == 4 &&
+           stem[3] >= '1' && stem[3] <= '9');
+}
+
+// A linked folder as the scans write it: a verbatim drive path whose every name Windows takes
+// plainly loses its prefix ("\\?\C:\work\api" is "C:\work\api").
+std::string plain_folder_form(const std::string &stored) {
+  std::string plain = strip_verbatim_prefix(stored).string();
+  if (plain == stored)
+    return stored;
+  std::string_view rest = std::string_view(plain).substr(2);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\\'), rest.size());
+    if (end > 0 && !plain_windows_name(rest.substr(0, end)))
+      return stored;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return plain;
+}
+
 } // namespace
 
 std::expected<curl::CurlPaste, Error> ImportOnboarding::request_from_curl(std::string_view text) {
@@ -83,8 +117,10 @@ void ImportOnboarding::cancel_import(SelvorApp &app) { selvor::cancel_import(app
 
 bool library_holds_collection_path(const SelvorApp &app, const std::string &path) {
   const auto wanted = path_parts(path);
+  // A folder stored in its verbatim drive form (a Windows workspace file may hold one) is the
+  // folder a scan lists without the prefix.
   for (const auto &c : app.collections())
-    if (!c.linked_path.empty() && path_parts(c.linked_path) == wanted)
+    if (!c.linked_path.empty() && path_parts(plain_folder_form(c.linked_path)) == wanted)
       return true;
   return false;
 }

@@ -709,6 +709,8 @@ gui::AnyElement render_import_sources(const ImportSourcesInputs &in, const Shell
             s.border_color = border_hover;
             s.text.color = icon_hover;
           })
+          // The shown source only: the button and its dimmed icon belong to that tab, and
+          // opening the section already scans the sources that found nothing.
           .on_mouse_down(
               gui::MouseButton::left,
               settings_press(f.update,

@@ -96,6 +96,24 @@ TEST_F(ImportScansTest, TheLibraryHoldsAFolderWrittenAnotherWay) {
   };
   for (const auto &[path, held] : rows)
     EXPECT_EQ(plain.library_has_collection_path(app, path), held) << path;
+
+  // A folder stored in its verbatim drive form is the folder a scan lists without the prefix;
+  // a verbatim share, or a name Windows only takes with the prefix, keeps it.
+  for (const char *stored :
+       {R"(\\?\C:\Users\u\linked)", R"(\\?\UNC\srv\share\b)", R"(\\?\D:\x\con.txt)",
+        R"(\\?\D:\y\dot.)", R"(\\?\D:\z\COM7)", R"(\\?\D:\w\Com10)"}) {
+    LibraryCollection c;
+    c.id = stored;
+    c.linked_path = stored;
+    collections_mut(app).push_back(c);
+  }
+  const std::vector<std::pair<const char *, bool>> verbatim = {
+      {R"(C:\Users\u\linked)", true}, {R"(c:\Users\u\linked)", false}, {R"(\\srv\share\b)", false},
+      {R"(D:\x\con.txt)", false},     {R"(\\?\D:\x\con.txt)", true},   {R"(D:\y\dot.)", false},
+      {R"(D:\z\COM7)", false},        {R"(D:\w\Com10)", true},
+  };
+  for (const auto &[path, held] : verbatim)
+    EXPECT_EQ(plain.library_has_collection_path(app, path), held) << path;
 }
 
 } // namespace
