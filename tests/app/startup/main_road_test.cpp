@@ -139,16 +139,34 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   const auto sync = press("sync-panel-toggle-button", "sync-panel", false);
   const auto scripts = press("shared-scripts-chip", "scripts-side-panel", false);
   const auto git_panel = press("collection-git-toggle-button", "git-panel", false);
+  // The git panel docked on the left closes with the sidebar; the sidebar comes back by its own
+  // button.
+  const auto git_closed =
+      joined(press("collection-git-toggle-button", "git-panel", true),
+             press("sidebar-toggle-button", "collection-item-main-oc-note.yml", false));
+  // Settings › Git puts the git panel on the right, between the main area and the side panels.
+  const std::vector<std::string> dock_right{
+      R"({"keys": "ctrl-,"})",
+      R"({"wait_for": {"element": "settings-overlay"}})",
+      R"({"type": "dock the git"})",
+      R"({"wait_for": {"element": "settings-git-dock-right-toggle"}})",
+      R"({"click": "settings-git-dock-right-toggle"})",
+      R"({"keys": "ctrl-a backspace"})",
+      R"({"keys": "escape"})",
+      R"({"wait_for": {"absent": "settings-overlay"}})"};
   const std::vector<PanelCase> cases{
       {"none", {}, {}},
       {"code", code, press("code-panel-toggle-button", "code-side-panel", true)},
       {"environment", env, press("env-manager-button", "env-side-panel", true)},
       {"sync", sync, press("sync-panel-toggle-button", "sync-panel", true)},
       {"scripts", scripts, press("shared-scripts-chip", "scripts-side-panel", true)},
-      {"git", git_panel, press("collection-git-toggle-button", "git-panel", true)},
+      {"git", git_panel, git_closed},
       {"git-environment", joined(git_panel, env),
-       joined(press("env-manager-button", "env-side-panel", true),
-              press("collection-git-toggle-button", "git-panel", true))},
+       joined(press("env-manager-button", "env-side-panel", true), git_closed)},
+      {"git-right-environment", joined(joined(dock_right, git_panel), env),
+       joined(joined(press("env-manager-button", "env-side-panel", true),
+                     press("collection-git-toggle-button", "git-panel", true)),
+              dock_right)},
   };
   const std::vector<std::string> sizes{"800x600", "1024x768", "1040x720", "1280x800", "1920x1080"};
   // Each case shows another tab of the request and of the response; the light theme shifts them.
