@@ -63,8 +63,21 @@ struct Clip {
   gui::Bounds bounds;
   float top = -1e9f, bottom = 1e9f; // of the clips alone, the window left out
   bool scrolls_x = false;           // some clip of the stack scrolls sideways
-  bool scrolls_y = false;           // or up and down
+  // The clip that sets the top (the bottom) edge scrolls up and down: what it cuts off there
+  // can be brought into view. An outer scroller does not help a box inside it that cuts.
+  bool top_scrolls = false, bottom_scrolls = false;
 };
+
+// The edge of the clip pushed inside `outer`, and whether it scrolls: the tighter edge wins.
+std::pair<float, bool> tighter_edge(float outer, bool outer_scrolls, float inner,
+                                    bool inner_scrolls, bool lower_is_tighter) {
+  const float d = lower_is_tighter ? outer - inner : inner - outer;
+  if (d > 0.5f)
+    return {inner, inner_scrolls};
+  if (d < -0.5f)
+    return {outer, outer_scrolls};
+  return {outer, outer_scrolls || inner_scrolls};
+}
 
 // One visual row of a painted text.
 struct Row {
@@ -113,9 +126,12 @@ std::vector<std::string> layout_faults(gui::Window &w) {
     ++order;
     if (const auto *c = std::get_if<gui::PushClip>(&command)) {
       const Clip &outer = clips.back();
-      clips.push_back({outer.bounds.intersect(c->bounds), std::max(outer.top, c->bounds.top()),
-                       std::min(outer.bottom, c->bounds.bottom()), outer.scrolls_x || c->scrolls_x,
-                       outer.scrolls_y || c->scrolls_y});
+      const auto [top, top_scrolls] =
+          tighter_edge(outer.top, outer.top_scrolls, c->bounds.top(), c->scrolls_y, false);
+      const auto [bottom, bottom_scrolls] =
+          tighter_edge(outer.bottom, outer.bottom_scrolls, c->bounds.bottom(), c->scrolls_y, true);
+      clips.push_back({outer.bounds.intersect(c->bounds), top, bottom,
+                       outer.scrolls_x || c->scrolls_x, top_scrolls, bottom_scrolls});
     } else if (std::holds_alternative<gui::PopClip>(command)) {
       if (clips.size() > 1)
         clips.pop_back();
@@ -196,7 +212,9 @@ std::vector<std::string> layout_faults(gui::Window &w) {
           faults.push_back("text is cut: " + shown_text(row.text) + " shows " +
                            whole_px(row.visible.size.width) + " of its " +
                            whole_px(row.full.size.width) + " px");
-        else if (!mono && cut_y > row.full.size.height / 4 && !clips.back().scrolls_y)
+        else if (!mono && cut_y > row.full.size.height / 4 &&
+                 !(row.full.bottom() > row.visible.bottom() + 0.5f ? clip.bottom_scrolls
+                                                                   : clip.top_scrolls))
           faults.push_back("text is cut: " + shown_text(row.text) + " shows " +
                            whole_px(row.visible.size.height) + " of its " +
                            whole_px(row.full.size.height) + " px in height");
