@@ -61,11 +61,10 @@ namespace {
 
 struct Clip {
   gui::Bounds bounds;
-  float top = -1e9f, bottom = 1e9f; // of the clips alone, the window left out
-  bool scrolls_x = false;           // some clip of the stack scrolls sideways
-  // The clip that sets the top (the bottom) edge scrolls up and down: what it cuts off there
-  // can be brought into view. An outer scroller does not help a box inside it that cuts.
-  bool top_scrolls = false, bottom_scrolls = false;
+  float top = -1e9f, bottom = 1e9f, left = -1e9f, right = 1e9f; // the window left out
+  // The clip that sets that edge scrolls across it: what it cuts off there can be brought into
+  // view. An outer scroller does not help a box inside it that cuts.
+  bool top_scrolls = false, bottom_scrolls = false, left_scrolls = false, right_scrolls = false;
 };
 
 // The edge of the clip pushed inside `outer`, and whether it scrolls: the tighter edge wins.
@@ -130,8 +129,12 @@ std::vector<std::string> layout_faults(gui::Window &w) {
           tighter_edge(outer.top, outer.top_scrolls, c->bounds.top(), c->scrolls_y, false);
       const auto [bottom, bottom_scrolls] =
           tighter_edge(outer.bottom, outer.bottom_scrolls, c->bounds.bottom(), c->scrolls_y, true);
-      clips.push_back({outer.bounds.intersect(c->bounds), top, bottom,
-                       outer.scrolls_x || c->scrolls_x, top_scrolls, bottom_scrolls});
+      const auto [left, left_scrolls] =
+          tighter_edge(outer.left, outer.left_scrolls, c->bounds.left(), c->scrolls_x, false);
+      const auto [right, right_scrolls] =
+          tighter_edge(outer.right, outer.right_scrolls, c->bounds.right(), c->scrolls_x, true);
+      clips.push_back({outer.bounds.intersect(c->bounds), top, bottom, left, right, top_scrolls,
+                       bottom_scrolls, left_scrolls, right_scrolls});
     } else if (std::holds_alternative<gui::PopClip>(command)) {
       if (clips.size() > 1)
         clips.pop_back();
@@ -207,7 +210,9 @@ std::vector<std::string> layout_faults(gui::Window &w) {
           faults.push_back("text runs past the window's edge: " + shown_text(row.text) +
                            " spans y " + whole_px(row.full.top()) + ".." +
                            whole_px(row.full.bottom()) + " of " + whole_px(view.height));
-        else if (!mono && cut > 2 && !clips.back().scrolls_x &&
+        else if (!mono && cut > 2 &&
+                 !(row.full.right() > row.visible.right() + 0.5f ? clip.right_scrolls
+                                                                 : clip.left_scrolls) &&
                  row.visible.size.height > row.full.size.height / 2)
           faults.push_back("text is cut: " + shown_text(row.text) + " shows " +
                            whole_px(row.visible.size.width) + " of its " +
