@@ -412,8 +412,9 @@ void Div::paint(Window &window) {
               style_.layout.overflow_y != layout::Overflow::visible;
   if (clip) {
     window.push_content_mask(bounds_);
-    scene.push(
-        PushClip{bounds_, s.corner_radii, style_.layout.overflow_x == layout::Overflow::scroll});
+    scene.push(PushClip{bounds_, s.corner_radii,
+                        style_.layout.overflow_x == layout::Overflow::scroll,
+                        style_.layout.overflow_y == layout::Overflow::scroll});
   }
   bool text = !s.text.empty();
   if (text)

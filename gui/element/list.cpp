@@ -178,7 +178,7 @@ void List::prepaint(Point parent_origin, Window &window) {
 void List::paint(Window &window) {
   window.push_element_id(id_);
   auto &scene = window.paint_scene();
-  scene.push(PushClip{bounds_, {}, false});
+  scene.push(PushClip{bounds_, {}, false, true});
   window.push_content_mask(bounds_);
   for (auto &[i, e] : items_) {
     window.push_child_index(i);

@@ -94,7 +94,7 @@ void UniformList::paint(Window &window) {
                              transparent_black(),
                              BorderStyle::solid,
                              style_.corner_radii});
-  scene.push(PushClip{bounds_, style_.corner_radii, false});
+  scene.push(PushClip{bounds_, style_.corner_radii, false, true});
   window.push_content_mask(bounds_);
   for (size_t k = 0; k < items_.size(); ++k) {
     window.push_child_index(first_ + k);

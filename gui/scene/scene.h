@@ -73,8 +73,9 @@ struct ImagePrimitive {
 struct PushClip {
   Bounds bounds;
   Corners<float> corner_radii;
-  // What it cuts off on the left and right can be scrolled into view.
+  // What it cuts off on the left and right, or above and below, can be scrolled into view.
   bool scrolls_x = false;
+  bool scrolls_y = false;
   friend bool operator==(const PushClip &, const PushClip &) = default;
 };
 struct PopClip {

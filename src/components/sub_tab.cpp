@@ -12,6 +12,9 @@ gui::Div sub_tab(gui::ElementId id, std::string_view label, bool current, bool d
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(std::move(id))
+      // A narrow panel scrolls the strip; a label never wraps inside its word.
+      .flex_none()
+      .whitespace_nowrap()
       .h(24)
       .px(10)
       .gap(4)

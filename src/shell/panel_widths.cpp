@@ -79,6 +79,13 @@ float main_area_width(const LayoutState &s) {
   return std::max(s.content_width - sidebar_room(s) - side_width(s), 0.0f);
 }
 
+bool sidebar_gives_way(const LayoutState &s, float docked_right_width) {
+  if (s.sidebar_collapsed || docked_right_width <= 0 || s.content_width <= 0)
+    return false;
+  return s.content_width - s.sidebar_width_px - docked_right_width - side_width(s) <
+         main_area_min_width;
+}
+
 float clamp_split_fraction(float fraction, float height) {
   float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : default_split_fraction;
   if (std::isfinite(height) && height > 12)

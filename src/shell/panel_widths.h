@@ -22,6 +22,12 @@ float side_width(const LayoutState &s);
 // before the row reported its width.
 float main_area_width(const LayoutState &s);
 
+// The git panel docked on the right takes the sidebar's width beside the right-hand panels;
+// where the window cannot hold the sidebar, that panel, the panels beside it and the main
+// area's minimum, the sidebar is left out of the row (its flag kept) rather than squeezing the
+// main area to a few letters.
+bool sidebar_gives_way(const LayoutState &s, float docked_right_width);
+
 // The split fraction with 6 px kept for each pane of a split `height` tall.
 float clamp_split_fraction(float fraction, float height);
 

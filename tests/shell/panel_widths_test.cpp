@@ -175,6 +175,25 @@ TEST(PanelWidths, FittingAtZeroWidthOnlyRaisesToTheMinimums) {
   EXPECT_FALSE(fit_panels_to_window(s, -5));
 }
 
+// With the git panel docked on the right (it takes the sidebar's width) and the environment
+// panel open, an 800 px row would leave the main area 40 px: the sidebar gives way. At 1280 px,
+// without the docked panel, or with the sidebar already collapsed, it stays as it is.
+TEST(PanelWidths, TheSidebarGivesWayToAPanelDockedOnTheRight) {
+  LayoutState s;
+  s.env_panel_open = true;
+  EXPECT_FALSE(sidebar_gives_way(s, 240)); // no width reported yet
+  for (float width : {800.0f, 1024.0f, 1040.0f}) {
+    fit_panels_to_window(s, width);
+    EXPECT_TRUE(sidebar_gives_way(s, 240)) << width;
+    EXPECT_FALSE(sidebar_gives_way(s, 0)) << width;
+  }
+  fit_panels_to_window(s, 1280);
+  EXPECT_FALSE(sidebar_gives_way(s, 240));
+  fit_panels_to_window(s, 800);
+  s.sidebar_collapsed = true;
+  EXPECT_FALSE(sidebar_gives_way(s, 240));
+}
+
 TEST(PanelWidths, SideWidthAddsTheOpenPanels) {
   LayoutState s;
   EXPECT_EQ(side_width(s), 0);

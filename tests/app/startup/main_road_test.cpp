@@ -2,6 +2,7 @@
 #include "support/process.h"
 #include "tests/app/window_scenario.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +57,158 @@ TEST(MainRoad, ThePanelsFitTheWindowAtEverySize) {
     EXPECT_EQ(r.status, 0) << size << "\n" << r.out;
     EXPECT_NE(r.out.find("passed: "), std::string::npos) << size << "\n" << r.out;
   }
+}
+
+// One side-panel case of the sweep: the steps that open it and those that close it again.
+struct PanelCase {
+  const char *name;
+  std::vector<std::string> open, close;
+};
+
+// A step that clicks `id` and one that waits for `shown` (or its absence).
+std::vector<std::string> press(const std::string &id, const std::string &shown, bool absent) {
+  return {R"({"click": ")" + id + R"("})",
+          absent ? R"({"wait_for": {"absent": ")" + shown + R"("}})"
+                 : R"({"wait_for": {"element": ")" + shown + R"("}})"};
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// In one window, resized between the checks: each side panel alone and the environment panel
+// beside the git panel (the other right-hand panels take its place), at five sizes, in the
+// default dark theme and in a light one, with a request and its response shown. No text lies
+// over another, none leaves the window, none is cut where it cannot scroll, no word is broken.
+TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  fs::path collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  std::string note = support::read_text_file(collection / "note.yml");
+  note.replace(note.find("http://127.0.0.1:9/notes"), 24, "{{host}}/anything/notes");
+  support::write_text_file(collection / "note.yml", note);
+  fs::create_directories(collection / "environments");
+  support::write_text_file(
+      collection / "environments/Local.yml",
+      "name: Local\n\nvariables:\n  - name: host\n    value: " + httpbin->url("") +
+          "\n  - name: token\n    value: a-longer-value-for-the-row\n");
+  const std::string git = "git -C '" + collection.string() +
+                          "' -c user.name=T -c user.email=t@example.test -c core.autocrlf=false ";
+  ASSERT_EQ(
+      std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm fixture").c_str()),
+      0);
+
+  std::vector<std::string> steps{
+      R"({"wait_for": {"element": "onboarding-finish"}})",
+      R"({"click": "onboarding-finish"})",
+      R"({"wait_for": {"element": "import-page"}})",
+      R"({"click": "onboarding-finish"})",
+      R"({"wait_for": {"element": "url-field"}})",
+      // The sync panel's button shows only with the advanced panel turned on.
+      R"({"keys": "ctrl-,"})",
+      R"({"wait_for": {"element": "settings-overlay"}})",
+      R"({"type": "advanced"})",
+      R"({"wait_for": {"element": "settings-page"}})",
+      R"({"scroll": {"element": "settings-page", "dy": -3000}})",
+      R"({"wait_for": {"element": "settings-sync-advanced-panel-toggle"}})",
+      R"({"click": "settings-sync-advanced-panel-toggle"})",
+      R"({"wait_for": {"status": "Sync panel shown in the status bar"}})",
+      R"({"keys": "ctrl-a backspace"})",
+      R"({"keys": "escape"})",
+      R"({"wait_for": {"absent": "settings-overlay"}})",
+      R"({"answer_dialog": "${COLLECTION}"})",
+      R"({"keys": "ctrl-o"})",
+      R"({"wait_for": {"status": "Opened linked collection"}})",
+      R"({"click": "collection-item-main-oc-note.yml"})",
+      R"({"wait_for": {"element": "url-field", "text": "{{host}}/anything/notes"}})",
+      R"({"click": "env-manager-button"})",
+      R"({"click": "env-switcher-button"})",
+      R"({"wait_for": {"element": "env-switcher-row-1", "contains": "Local"}})",
+      R"({"click": "env-switcher-row-1"})",
+      R"({"wait_for": {"status": "Environment: Local"}})",
+      R"({"click": "env-manager-button"})",
+      R"({"wait_for": {"absent": "env-side-panel"}})",
+      R"({"click": "send-button"})",
+      R"({"wait_for": {"element": "response-pill-status", "contains": "200"}})",
+  };
+  const auto code = press("code-panel-toggle-button", "code-side-panel", false);
+  const auto env = press("env-manager-button", "env-side-panel", false);
+  const auto sync = press("sync-panel-toggle-button", "sync-panel", false);
+  const auto scripts = press("shared-scripts-chip", "scripts-side-panel", false);
+  const auto git_panel = press("collection-git-toggle-button", "git-panel", false);
+  // The git panel docked on the left closes with the sidebar; the sidebar comes back by its own
+  // button.
+  const auto git_closed =
+      joined(press("collection-git-toggle-button", "git-panel", true),
+             press("sidebar-toggle-button", "collection-item-main-oc-note.yml", false));
+  // Settings › Git puts the git panel on the right, between the main area and the side panels.
+  const std::vector<std::string> dock_right{
+      R"({"keys": "ctrl-,"})",
+      R"({"wait_for": {"element": "settings-overlay"}})",
+      R"({"type": "dock the git"})",
+      R"({"wait_for": {"element": "settings-git-dock-right-toggle"}})",
+      R"({"click": "settings-git-dock-right-toggle"})",
+      R"({"keys": "ctrl-a backspace"})",
+      R"({"keys": "escape"})",
+      R"({"wait_for": {"absent": "settings-overlay"}})"};
+  const std::vector<PanelCase> cases{
+      {"none", {}, {}},
+      {"code", code, press("code-panel-toggle-button", "code-side-panel", true)},
+      {"environment", env, press("env-manager-button", "env-side-panel", true)},
+      {"sync", sync, press("sync-panel-toggle-button", "sync-panel", true)},
+      {"scripts", scripts, press("shared-scripts-chip", "scripts-side-panel", true)},
+      {"git", git_panel, git_closed},
+      {"git-environment", joined(git_panel, env),
+       joined(press("env-manager-button", "env-side-panel", true), git_closed)},
+      {"git-right-environment", joined(joined(dock_right, git_panel), env),
+       joined(joined(press("env-manager-button", "env-side-panel", true),
+                     press("collection-git-toggle-button", "git-panel", true)),
+              dock_right)},
+  };
+  const std::vector<std::string> sizes{"800x600", "1024x768", "1040x720", "1280x800", "1920x1080"};
+  // Each case shows another tab of the request and of the response; the light theme shifts them.
+  const std::vector<std::string> response_tabs{"response-tab-body", "response-tab-headers",
+                                               "response-tab-tests"};
+  int request_tab = 0; // Params, where a request opens
+  for (const char *theme : {"dark", "light"}) {
+    const bool light = std::string(theme) == "light";
+    if (light)
+      steps.insert(steps.end(), {R"({"keys": "ctrl-t"})",
+                                 R"({"wait_for": {"element": "theme-selector-overlay"}})",
+                                 R"({"type": "one light"})", R"({"keys": "enter"})",
+                                 R"({"wait_for": {"status": "Theme: One Light"}})"});
+    for (size_t k = 0; k < cases.size(); ++k) {
+      const auto &c = cases[k];
+      steps.insert(steps.end(), c.open.begin(), c.open.end());
+      // Ctrl+] steps through the request's eight tabs.
+      for (const int want = static_cast<int>(k + (light ? 4 : 0)) % 8; request_tab != want;
+           request_tab = (request_tab + 1) % 8)
+        steps.push_back(R"({"keys": "ctrl-]"})");
+      steps.push_back(R"({"click": ")" + response_tabs[(k + (light ? 1 : 0)) % 3] + R"("})");
+      for (const auto &size : sizes) {
+        steps.push_back(
+            fmt::format(R"({{"name": "{}-{}-{}", "resize": "{}"}})", theme, c.name, size, size));
+        steps.push_back(R"({"check_layout": {"go_on": true}})");
+      }
+      steps.insert(steps.end(), c.close.begin(), c.close.end());
+    }
+  }
+  std::string scenario = "{\"steps\": [\n";
+  for (size_t i = 0; i < steps.size(); ++i)
+    scenario += "  " + steps[i] + (i + 1 < steps.size() ? ",\n" : "\n");
+  scenario += "]}\n";
+  const fs::path scenario_file = dir.path() / "sweep.json";
+  support::write_text_file(scenario_file, scenario);
+
+  auto r = run_scenario(scenario_file, dir.path(), " --var COLLECTION=" + collection.string());
+  if (const char *keep = std::getenv("SELVOR_KEEP_SHOTS"))
+    fs::copy(dir.path() / "shots", fs::path(keep) / "side_panel_sweep",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
 // At the window's first size and at 1024x768 the graph's Commit column reads "Commit", a row's

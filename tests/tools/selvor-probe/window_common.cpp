@@ -61,8 +61,22 @@ namespace {
 
 struct Clip {
   gui::Bounds bounds;
-  bool scrolls_x = false; // some clip of the stack scrolls sideways
+  float top = -1e9f, bottom = 1e9f, left = -1e9f, right = 1e9f; // the window left out
+  // The clip that sets that edge scrolls across it: what it cuts off there can be brought into
+  // view. An outer scroller does not help a box inside it that cuts.
+  bool top_scrolls = false, bottom_scrolls = false, left_scrolls = false, right_scrolls = false;
 };
+
+// The edge of the clip pushed inside `outer`, and whether it scrolls: the tighter edge wins.
+std::pair<float, bool> tighter_edge(float outer, bool outer_scrolls, float inner,
+                                    bool inner_scrolls, bool lower_is_tighter) {
+  const float d = lower_is_tighter ? outer - inner : inner - outer;
+  if (d > 0.5f)
+    return {inner, inner_scrolls};
+  if (d < -0.5f)
+    return {outer, outer_scrolls};
+  return {outer, outer_scrolls || inner_scrolls};
+}
 
 // One visual row of a painted text.
 struct Row {
@@ -70,6 +84,14 @@ struct Row {
   gui::Bounds full;    // where the row lies, cut or not
   gui::Bounds visible; // what of it the clips leave
   bool mono = false;
+  size_t order = 0; // its place in the scene's paint order
+};
+
+// An icon or an opaque box as the clips leave it, with its place in the paint order.
+struct Painted {
+  std::string path;
+  gui::Bounds shown;
+  size_t order = 0;
 };
 
 bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80; }
@@ -94,13 +116,25 @@ std::vector<std::string> layout_faults(gui::Window &w) {
   std::vector<std::string> faults;
   const gui::Size view = w.viewport_size();
   const gui::Bounds window{{0, 0}, view};
-  std::vector<Clip> clips{{window, false}};
+  std::vector<Clip> clips{{window}};
   std::vector<gui::Transform> transforms;
   std::vector<Row> rows;
+  std::vector<Painted> icons, boxes;
+  size_t order = 0;
   for (const auto &command : w.scene().commands()) {
+    ++order;
     if (const auto *c = std::get_if<gui::PushClip>(&command)) {
-      clips.push_back(
-          {clips.back().bounds.intersect(c->bounds), clips.back().scrolls_x || c->scrolls_x});
+      const Clip &outer = clips.back();
+      const auto [top, top_scrolls] =
+          tighter_edge(outer.top, outer.top_scrolls, c->bounds.top(), c->scrolls_y, false);
+      const auto [bottom, bottom_scrolls] =
+          tighter_edge(outer.bottom, outer.bottom_scrolls, c->bounds.bottom(), c->scrolls_y, true);
+      const auto [left, left_scrolls] =
+          tighter_edge(outer.left, outer.left_scrolls, c->bounds.left(), c->scrolls_x, false);
+      const auto [right, right_scrolls] =
+          tighter_edge(outer.right, outer.right_scrolls, c->bounds.right(), c->scrolls_x, true);
+      clips.push_back({outer.bounds.intersect(c->bounds), top, bottom, left, right, top_scrolls,
+                       bottom_scrolls, left_scrolls, right_scrolls});
     } else if (std::holds_alternative<gui::PopClip>(command)) {
       if (clips.size() > 1)
         clips.pop_back();
@@ -109,6 +143,14 @@ std::vector<std::string> layout_faults(gui::Window &w) {
     } else if (std::holds_alternative<gui::PopTransform>(command)) {
       if (!transforms.empty())
         transforms.pop_back();
+    } else if (const auto *icon = std::get_if<gui::SvgPrimitive>(&command)) {
+      if (transforms.empty() && icon->color.a > 0.05f)
+        if (auto shown = clips.back().bounds.intersect(icon->bounds); !no_area(shown))
+          icons.push_back({icon->path, shown, order});
+    } else if (const auto *q = std::get_if<gui::QuadPrimitive>(&command)) {
+      if (transforms.empty() && (q->background.is_gradient() || q->background.color.a > 0.9f))
+        if (auto shown = clips.back().bounds.intersect(q->bounds); !no_area(shown))
+          boxes.push_back({{}, shown, order});
     } else if (const auto *p = std::get_if<gui::TextPrimitive>(&command)) {
       // A text moving through an animation is caught after it settles.
       if (!transforms.empty() || !p->layout)
@@ -134,6 +176,7 @@ std::vector<std::string> layout_faults(gui::Window &w) {
                     {r.width, layout.line_height()}};
         row.visible = clips.back().bounds.intersect(row.full);
         row.mono = mono;
+        row.order = order;
         if (no_area(row.visible))
           continue;
         // A word broken across two rows; in code, only where the row before had a place
@@ -152,15 +195,34 @@ std::vector<std::string> layout_faults(gui::Window &w) {
                            " / " + shown_text(row.text));
         const float cut = row.full.size.width - row.visible.size.width;
         const bool past_window = row.full.right() > view.width + 1 || row.full.left() < -1;
+        // Cut by the window's bottom or top itself: no box inside the window ends first.
+        const Clip &clip = clips.back();
+        const bool past_window_y =
+            (row.full.bottom() > view.height + 1 && clip.bottom > view.height + 1) ||
+            (row.full.top() < -1 && clip.top < -1);
+        // A row's box is taller than its letters: a cut of its leading alone is not seen.
+        const float cut_y = row.full.size.height - row.visible.size.height;
         if (past_window && row.visible.right() > view.width - 0.5f)
           faults.push_back("text runs past the window's edge: " + shown_text(row.text) +
                            " ends at x " + whole_px(row.full.right()) + " of " +
                            whole_px(view.width));
-        else if (!mono && cut > 2 && !clips.back().scrolls_x &&
+        else if (past_window_y)
+          faults.push_back("text runs past the window's edge: " + shown_text(row.text) +
+                           " spans y " + whole_px(row.full.top()) + ".." +
+                           whole_px(row.full.bottom()) + " of " + whole_px(view.height));
+        else if (!mono && cut > 2 &&
+                 !(row.full.right() > row.visible.right() + 0.5f ? clip.right_scrolls
+                                                                 : clip.left_scrolls) &&
                  row.visible.size.height > row.full.size.height / 2)
           faults.push_back("text is cut: " + shown_text(row.text) + " shows " +
                            whole_px(row.visible.size.width) + " of its " +
                            whole_px(row.full.size.width) + " px");
+        else if (!mono && cut_y > row.full.size.height / 4 &&
+                 !(row.full.bottom() > row.visible.bottom() + 0.5f ? clip.bottom_scrolls
+                                                                   : clip.top_scrolls))
+          faults.push_back("text is cut: " + shown_text(row.text) + " shows " +
+                           whole_px(row.visible.size.height) + " of its " +
+                           whole_px(row.full.size.height) + " px in height");
         rows.push_back(std::move(row));
       }
     }
@@ -175,11 +237,28 @@ std::vector<std::string> layout_faults(gui::Window &w) {
                          shown_text(rows[j].text) + " at x " + whole_px(both.left()) + ", y " +
                          whole_px(both.top()));
     }
+  // A text and an icon seen through each other, as a field's text under the buttons beside
+  // it; an icon on a box of its own that hides the text (a faded scroll edge) is not.
+  for (const auto &row : rows)
+    for (const auto &icon : icons) {
+      auto both = row.visible.intersect(icon.shown);
+      if (both.size.width <= 2 || both.size.height <= icon.shown.size.height / 2)
+        continue;
+      const size_t first = std::min(row.order, icon.order), last = std::max(row.order, icon.order);
+      const bool hidden = std::ranges::any_of(boxes, [&](const Painted &b) {
+        return b.order > first && b.order < last && b.shown.contains(both.center());
+      });
+      if (!hidden)
+        faults.push_back("a text runs under an icon: " + shown_text(row.text) + " and " +
+                         icon.path + " at x " + whole_px(both.left()) + ", y " +
+                         whole_px(both.top()));
+    }
   // A panel whose box the window cannot hold (what lies inside one may scroll).
   for (const auto &e : w.elements()) {
     if (!e.visible || !e.id.ends_with("panel") || no_area(e.bounds))
       continue;
-    if (e.bounds.right() > view.width + 1 || e.bounds.bottom() > view.height + 1)
+    if (e.bounds.right() > view.width + 1 || e.bounds.bottom() > view.height + 1 ||
+        e.bounds.left() < -1 || e.bounds.top() < -1)
       faults.push_back("panel " + e.id + " runs past the window's edge (" +
                        whole_px(e.bounds.left()) + ".." + whole_px(e.bounds.right()) + " × " +
                        whole_px(e.bounds.top()) + ".." + whole_px(e.bounds.bottom()) + " in " +

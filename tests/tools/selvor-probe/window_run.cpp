@@ -134,10 +134,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 15> actions{
-    "idle",    "click",         "double_click", "right_click",  "type",
-    "keys",    "answer_dialog", "wait_for",     "expect",       "expect_file",
-    "restart", "pause",         "scroll",       "check_layout", "hover"};
+constexpr std::array<std::string_view, 16> actions{
+    "idle",          "click",        "double_click", "right_click", "type",    "keys",
+    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart", "pause",
+    "scroll",        "check_layout", "hover",        "resize"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -305,7 +305,8 @@ double process_cpu_ms() {
 struct Outcome {
   bool failed = false;
   bool restart = false;
-  size_t next = 0; // the step to go on with after a restart
+  size_t next = 0;       // the step to go on with after a restart
+  int failed_checks = 0; // layout checks that found faults and went on
 };
 
 // One start of the program: runs steps from `first` until the end, a restart or a failure.
@@ -513,8 +514,29 @@ private:
       auto faults = probe::layout_faults(*w);
       for (auto &f : faults)
         std::printf("  %s\n", f.c_str());
+      // A sweep names the faults of every case, then fails at its end.
+      if (!faults.empty() && v.is_object() && v.value("go_on", false)) {
+        std::printf("step %zu %s: %zu layout faults, going on\n", index_ + 1, label.c_str(),
+                    faults.size());
+        (void)probe::save_window_png(
+            *w, *platform_, (shots_ / fmt::format("failed-{:02}.png", index_ + 1)).string());
+        ++outcome_.failed_checks;
+        w->refresh();
+        return settle(0, [this] {
+          ++index_;
+          step();
+        });
+      }
       if (!faults.empty())
         return fail(label, std::to_string(faults.size()) + " layout faults");
+    } else if (action == "resize") {
+      // The same window at another size: one start serves a sweep of sizes.
+      float width = 0, height = 0;
+      if (std::sscanf(v.get<std::string>().c_str(), "%fx%f", &width, &height) != 2 || width <= 0 ||
+          height <= 0)
+        return fail(label, "a size is written WIDTHxHEIGHT");
+      w->platform_window().request_size(gui::Size{width, height});
+      return wait_for_size(gui::Size{width, height}, app_->foreground().now() + 5s);
     } else if (action == "wait_for") {
       auto limit = std::chrono::milliseconds(v.value("timeout_ms", 15000));
       return poll(app_->foreground().now() + limit);
@@ -563,6 +585,21 @@ private:
     }
     w->refresh();
     finish_step();
+  }
+
+  void wait_for_size(gui::Size want, gui::Instant deadline) {
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    const gui::Size got = w->viewport_size();
+    if (got.width == want.width && got.height == want.height) {
+      w->refresh();
+      return finish_step();
+    }
+    if (app_->foreground().now() >= deadline)
+      return fail(current_label(),
+                  fmt::format("the window stayed at {:g}x{:g}", got.width, got.height));
+    tick([this, want, deadline] { wait_for_size(want, deadline); });
   }
 
   void poll(gui::Instant deadline) {
@@ -668,14 +705,20 @@ int run_window_run(probe::Args args) {
   // Git's questions reach the window through the askpass helper, which is the program itself.
   selvor::set_askpass_program(probe::built_selvor().string());
   size_t first = 0;
+  int failed_checks = 0;
   while (true) {
     Life life(steps, first, data, shots, size);
     Outcome o = life.run();
     if (o.failed)
       return 1;
+    failed_checks += o.failed_checks;
     if (!o.restart)
       break;
     first = o.next;
+  }
+  if (failed_checks > 0) {
+    std::printf("failed: layout faults in %d checks\n", failed_checks);
+    return 1;
   }
   std::printf("passed: %zu steps\n", steps.size());
   return 0;

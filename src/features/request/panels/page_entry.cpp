@@ -59,7 +59,10 @@ gui::AnyElement render_body_row(SelvorApp &app, gui::Window &window, gui::Contex
   const GitPanelView git = app.services.git->git_panel_view(app);
   BodyRowInputs in;
   in.idle_stage = idle_stage;
-  in.sidebar_collapsed = app.layout.sidebar_collapsed;
+  in.sidebar_collapsed =
+      app.layout.sidebar_collapsed ||
+      layout::sidebar_gives_way(app.layout,
+                                git.open && !git.docked_left ? app.layout.sidebar_width_px : 0);
   in.git_open = git.open;
   in.git_docked_left = git.docked_left;
   in.code_panel_open = app.layout.code_panel_open;

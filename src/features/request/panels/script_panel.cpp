@@ -177,6 +177,10 @@ gui::AnyElement script_panel(const ScriptPanelInputs &in, const ShellColors &c,
                   .flex_row()
                   .self_start()
                   .flex_none()
+                  // Wider than a narrow main area: the strip scrolls sideways rather than
+                  // squeezing its labels.
+                  .max_w(gui::layout::Length::percent(100))
+                  .overflow_x_scroll()
                   .p(2)
                   .gap(2)
                   .rounded(6)
