@@ -314,7 +314,8 @@ bool any_register_passes(const NumberStep (&steps)[K], Dynamic *const (&target)[
                                                       float_target, float_by, var, i, end),
                    true)) ||
      ...);
-  }(std::make_index_sequence<K + 1>{});
+  }
+  (std::make_index_sequence<K + 1>{});
   return done;
 }
 

@@ -51,17 +51,16 @@ public:
     return *this;
   }
   CollectionJsonOut &string(std::string_view s) {
-    bool plain = std::all_of(s.begin(), s.end(), [](char c) {
-      return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-    });
+    bool plain = std::all_of(s.begin(), s.end(),
+                             [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
     if (plain) {
       text_ += '"';
       text_ += s;
       text_ += '"';
     } else {
       // Escapes and invalid UTF-8 exactly as the library writes them.
-      text_ += ordered_json(std::string(s)).dump(-1, ' ', false,
-                                                 ordered_json::error_handler_t::replace);
+      text_ +=
+          ordered_json(std::string(s)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     }
     if (text_.size() > (1 << 20)) {
       flush();
@@ -93,9 +92,7 @@ private:
 
 using Out = CollectionJsonOut;
 
-void field(Out &out, std::string_view key, std::string_view value) {
-  out.item(key).string(value);
-}
+void field(Out &out, std::string_view key, std::string_view value) { out.item(key).string(value); }
 
 void rows_json(Out &out, std::string_view key, const std::vector<KeyValue> &rows) {
   out.item(key).open('[');
