@@ -258,7 +258,12 @@ int run_collection_read(probe::Args args) {
     std::fprintf(stderr, "%s\n", contents.error().message.c_str());
     return 1;
   }
-  const LibraryCollection &c = contents->collections.front();
+  // Left for the process's end to free: freeing 10,000 requests piece by piece was a twentieth
+  // of the command. Held from a global, so that the leak checker sees it reachable.
+  static const opencollection::CollectionFolderContents *kept_to_the_end = nullptr;
+  kept_to_the_end = new opencollection::CollectionFolderContents(std::move(*contents));
+  const opencollection::CollectionFolderContents &got = *kept_to_the_end;
+  const LibraryCollection &c = got.collections.front();
   {
     Out out(stdout);
     out.open('{');
@@ -279,9 +284,9 @@ int run_collection_read(probe::Args args) {
       out.close('}');
     }
     out.close(']');
-    out.item("request_count").number(contents->request_count);
+    out.item("request_count").number(got.request_count);
     out.item("skipped").open('[');
-    for (const auto &s : contents->skipped) {
+    for (const auto &s : got.skipped) {
       out.item().open('{');
       field(out, "path", s.path);
       field(out, "reason", s.reason);
@@ -289,9 +294,9 @@ int run_collection_read(probe::Args args) {
     }
     out.close(']');
     // Only when there are any, so that the common output stays as it was.
-    if (!contents->warnings.empty()) {
+    if (!got.warnings.empty()) {
       out.item("warnings").open('[');
-      for (const auto &w : contents->warnings) {
+      for (const auto &w : got.warnings) {
         out.item().open('{');
         field(out, "path", w.path);
         field(out, "message", w.reason);
