@@ -130,6 +130,7 @@ TEST(ReadCollectionFolder, TheProbePrintsWhatItReadAsTheLibraryDumpsIt) {
        "info:\n  name: \"R\\u00e9q \\\"q\\\" \\\\ \\u0007\"\nhttp:\n  method: POST\n"
        "  url: \"http://x/\\u2603?a=1\"\n  headers:\n    - name: A\n      value: 'C:\\dir'\n"
        "    - name: B\n      value: 'say \"hi\"'\n"
+       "    - name: C\n      value: \"a\\u0001\\u001f\\b\\f\\r\\t\\n\\u007f/\"\n"
        "  body:\n    type: json\n    data: |-\n      {\"a\": 1}\n"
        "  auth:\n    type: basic\n    password: 1234\n"},
       {"users/folder.yml", "info:\n  name: People\n  type: folder\n"},
@@ -150,6 +151,7 @@ TEST(ReadCollectionFolder, TheProbePrintsWhatItReadAsTheLibraryDumpsIt) {
   EXPECT_EQ(json["items"][0]["body"]["text"], "{\"a\": 1}");
   EXPECT_EQ(json["items"][0]["headers"][0]["value"], "C:\\dir");
   EXPECT_EQ(json["items"][0]["headers"][1]["value"], "say \"hi\"");
+  EXPECT_EQ(json["items"][0]["headers"][2]["value"], "a\x01\x1f\b\f\r\t\n\x7f/");
   EXPECT_EQ(json["items"][1]["items"][0]["url"], "/users");
   EXPECT_EQ(json["environments"][0]["variables"][0]["value"], "x\ny");
   EXPECT_EQ(json["skipped"].size(), 2u);

@@ -51,16 +51,55 @@ public:
     return *this;
   }
   CollectionJsonOut &string(std::string_view s) {
-    bool plain = std::all_of(s.begin(), s.end(),
-                             [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-    if (plain) {
-      text_ += '"';
-      text_ += s;
-      text_ += '"';
-    } else {
-      // Escapes and invalid UTF-8 exactly as the library writes them.
+    if (std::any_of(s.begin(), s.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      // Text past ASCII, valid UTF-8 or not, exactly as the library writes it.
       text_ +=
           ordered_json(std::string(s)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    } else {
+      // ASCII with the library's escapes: the short ones, else \u and four lowercase digits.
+      text_ += '"';
+      std::size_t run = 0;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+          continue;
+        }
+        text_.append(s.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+          text_ += "\\\"";
+          break;
+        case '\\':
+          text_ += "\\\\";
+          break;
+        case '\b':
+          text_ += "\\b";
+          break;
+        case '\f':
+          text_ += "\\f";
+          break;
+        case '\n':
+          text_ += "\\n";
+          break;
+        case '\r':
+          text_ += "\\r";
+          break;
+        case '\t':
+          text_ += "\\t";
+          break;
+        default: {
+          constexpr std::string_view digits = "0123456789abcdef";
+          text_ += "\\u00";
+          text_ += digits[c >> 4];
+          text_ += digits[c & 0xf];
+          break;
+        }
+        }
+      }
+      text_.append(s.data() + run, s.size() - run);
+      text_ += '"';
     }
     if (text_.size() > (1 << 20)) {
       flush();
