@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace scrivel {
@@ -210,6 +211,114 @@ struct Passes {
   Flow flow;
   std::int64_t next; // else the pass to run next
 };
+// Passes i to end of a range loop's steps with the targets' numbers held in registers and
+// written back once: through memory, each `f += 1.5` waits on the store of the last pass. KI
+// integer additions (by a constant, a local the steps do not write, or the loop's integer),
+// then KF float additions; a pass whose integer would overflow is left undone for the caller's
+// road. Gives the pass to run next in i, and whether all are done.
+template <std::size_t KI, std::size_t KF>
+bool register_passes(Dynamic *const *int_target, const std::int64_t *int_by,
+                     const bool *int_reads_var, Dynamic *const *float_target,
+                     const double *float_by, Dynamic &var, std::int64_t &i, std::int64_t end) {
+  std::int64_t ints[KI + 1], by[KI + 1];
+  bool reads_var[KI + 1];
+  double floats[KF + 1], fby[KF + 1];
+  for (std::size_t j = 0; j < KI; ++j) {
+    ints[j] = int_target[j]->as_int();
+    by[j] = int_by[j];
+    reads_var[j] = int_reads_var[j];
+  }
+  for (std::size_t j = 0; j < KF; ++j) {
+    floats[j] = float_target[j]->as_float();
+    fby[j] = float_by[j];
+  }
+  bool done = false;
+  for (;; ++i) {
+    std::int64_t next[KI + 1];
+    bool overflow = false;
+    for (std::size_t j = 0; j < KI; ++j)
+      overflow |= __builtin_add_overflow(ints[j], reads_var[j] ? i : by[j], &next[j]);
+    if (overflow)
+      break;
+    for (std::size_t j = 0; j < KI; ++j)
+      ints[j] = next[j];
+    for (std::size_t j = 0; j < KF; ++j)
+      floats[j] += fby[j];
+    if (i == end) {
+      var.int_ref() = end;
+      done = true;
+      break;
+    }
+  }
+  for (std::size_t j = 0; j < KI; ++j)
+    int_target[j]->int_ref() = ints[j];
+  for (std::size_t j = 0; j < KF; ++j)
+    float_target[j]->float_ref() = floats[j];
+  return done;
+}
+
+// The steps as register_passes takes them, when they are such: additions and subtractions on
+// distinct targets that no step reads, none of them the loop variable.
+template <std::size_t K>
+bool any_register_passes(const NumberStep (&steps)[K], Dynamic *const (&target)[K],
+                         const Dynamic *const (&source)[K], Dynamic &var, std::int64_t &i,
+                         std::int64_t end) {
+  using Op = NumberStep::Op;
+  if (!var.is_plain(Kind::integer))
+    return false;
+  Dynamic *int_target[K], *float_target[K];
+  std::int64_t int_by[K];
+  bool int_reads_var[K];
+  double float_by[K];
+  std::size_t ki = 0, kf = 0;
+  for (std::size_t j = 0; j < K; ++j) {
+    const NumberStep &s = steps[j];
+    if (target[j] == &var)
+      return false;
+    for (std::size_t t = 0; t < K; ++t)
+      if ((t != j && target[t] == target[j]) || (s.from_local && source[j] == target[t]))
+        return false;
+    switch (s.op) {
+    case Op::float_add:
+    case Op::float_sub:
+      if (!target[j]->is_writable(Kind::floating))
+        return false;
+      float_target[kf] = target[j];
+      float_by[kf++] = s.op == Op::float_add ? s.float_value : -s.float_value;
+      break;
+    case Op::int_add:
+    case Op::int_sub: {
+      if (!target[j]->is_writable(Kind::integer))
+        return false;
+      bool reads_var = s.from_local && source[j] == &var;
+      if (s.from_local && !reads_var && !source[j]->is_int())
+        return false;
+      std::int64_t by = s.from_local ? (reads_var ? 0 : source[j]->as_int()) : s.int_value;
+      if (s.op == Op::int_sub) {
+        if (reads_var || by == std::numeric_limits<std::int64_t>::min())
+          return false;
+        by = -by;
+      }
+      int_target[ki] = target[j];
+      int_reads_var[ki] = reads_var;
+      int_by[ki++] = by;
+      break;
+    }
+    default:
+      return false;
+    }
+  }
+  bool done = false;
+  [&]<std::size_t... KI>(std::index_sequence<KI...>) {
+    ((ki == KI && (done = register_passes<KI, K - KI>(int_target, int_by, int_reads_var,
+                                                      float_target, float_by, var, i, end),
+                   true)) ||
+     ...);
+  }
+  (std::make_index_sequence<K + 1>{});
+  return done;
+}
+
 template <std::size_t K, class Items>
 Passes number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &var,
                      std::int64_t next, std::int64_t end) {
@@ -226,6 +335,11 @@ Passes number_passes(Interp &in, const ForNode *n, const Items &items, Dynamic &
     for (std::size_t j = 0; j < K; ++j) {
       target[j] = in.slots + in.base + steps[j].offset;
       source[j] = in.slots + in.base + steps[j].source;
+    }
+    if constexpr (std::is_same_v<Items, RangeItems>) {
+      items.set(var, i);
+      if (any_register_passes<K>(steps, target, source, var, i, end))
+        return {true, Flow::normal, end};
     }
     for (;;) {
       items.set(var, i);

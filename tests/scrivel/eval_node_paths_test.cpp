@@ -64,6 +64,40 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let n = []; for i in -9223372036854775808..-9223372036854775806 { n.push(i) } n",
              "[-9223372036854775808, -9223372036854775807]"}));
 
+// Loops whose body is only number steps keep their numbers in registers while no step reads
+// or writes another's target; every other shape, and the pass that overflows, runs step by step.
+INSTANTIATE_TEST_SUITE_P(
+    NumberStepLoops, NodePaths,
+    ::testing::Values(
+        // The pass that overflows keeps the steps before it; the passes before it all count.
+        Case{"let x = 9223372036854775800; let f = 0.0; let n = 0; "
+             "try { for i in 0..20 { f += 0.5; x += 1; n += 1 } } catch {} [x, f, n]",
+             "[9223372036854775807, 4.0, 7]"},
+        Case{"let x = 9223372036854775800; let f = 0.0; for i in 0..20 { f += 0.5; x += 1 } x",
+             "error: Addition overflow: 9223372036854775807 + 1 (line 1, position 72)"},
+        Case{"let n = 0; for i in 9223372036854775806..=9223372036854775807 { n += i } n",
+             "error: Addition overflow: 9223372036854775806 + 9223372036854775807 (line 1, "
+             "position 67)"},
+        Case{"let n = 0; let f = 0.0; "
+             "for i in 9223372036854775805..=9223372036854775807 { n += 1; f -= 0.25 } [n, f]",
+             "[3, -0.75]"},
+        Case{"let a = 0; let b = 100; let f = 10.0; for i in 0..=5 { a += i; b -= 3; f -= 0.5 } "
+             "[a, b, f]",
+             "[15, 82, 7.0]"},
+        Case{"let a = 0; let b = 0; let c = 0; let d = 0.0; let e = 0.0; "
+             "for i in 0..10 { a += 1; b -= 2; c += i; d += 0.5; e -= 1.5 } [a, b, c, d, e]",
+             "[10, -20, 45, 5.0, -15.0]"},
+        Case{"let d = 3; let t = 0; for i in 0..4 { t -= d } t", "-12"},
+        Case{"let n = 0; for i in -3..3 { n -= i } n", "3"},
+        // A step reads another's target, two write one, one writes the loop variable.
+        Case{"let a = 1; let b = 0; for i in 0..4 { a += 1; b += a } [a, b]", "[5, 14]"},
+        Case{"let a = 0; for i in 0..3 { a += 1; a += 2 } a", "9"},
+        Case{"let a = 1; let f = 0.0; for i in 0..3 { a += a; f += 1.0 } [a, f]", "[8, 3.0]"},
+        Case{"let s = 0; for i in 0..3 { i += 10; s += i } s", "33"},
+        // An integer given a float, and a variable a closure shares.
+        Case{"let x = 0; for i in 0..3 { x += 1.5 } x", "4.5"},
+        Case{"let x = 0; let g = || x; for i in 0..4 { x += 2 } [x, g.call()]", "[8, 8]"}));
+
 INSTANTIATE_TEST_SUITE_P(
     ScriptCalls, NodePaths,
     ::testing::Values(

@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -193,7 +194,12 @@ private:
 
 // The threads for `wanted` pieces of work: a few, and none idle.
 std::size_t reading_threads(std::size_t wanted) {
-  return std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted});
+  // The CPUs this process may run on: more threads than those only take turns.
+  cpu_set_t allowed;
+  std::size_t cpus = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                         ? static_cast<std::size_t>(CPU_COUNT(&allowed))
+                         : std::thread::hardware_concurrency();
+  return std::min<std::size_t>({std::max<std::size_t>(1, cpus), 8, wanted});
 }
 
 // Runs `work` on up to `threads` threads, this one among them, until it returns.

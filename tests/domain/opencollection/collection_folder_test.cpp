@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 
@@ -118,6 +119,43 @@ TEST(ReadCollectionFolder, AnAuthFieldThatDoesNotReadIsAWarning) {
   const auto &list = std::get<RequestItem>(users.children[0]).request;
   EXPECT_EQ(list.auth.kind, AuthKind::basic);
   EXPECT_EQ(list.auth.password, "");
+}
+
+// The probe writes what it read as it goes, in the text the JSON library's own indented dump
+// gives: escapes, text that is not UTF-8, empty and nested rows, warnings and skipped files.
+TEST(ReadCollectionFolder, TheProbePrintsWhatItReadAsTheLibraryDumpsIt) {
+  TempFolder folder({
+      {root_file, "info:\n  name: \"Shop \\u00e9 \\t \\u0001\"\n"},
+      {"login.yml",
+       "info:\n  name: \"R\\u00e9q \\\"q\\\" \\\\ \\u0007\"\nhttp:\n  method: POST\n"
+       "  url: \"http://x/\\u2603?a=1\"\n  headers:\n    - name: A\n      value: 'C:\\dir'\n"
+       "    - name: B\n      value: 'say \"hi\"'\n"
+       "    - name: C\n      value: \"a\\u0001\\u001f\\b\\f\\r\\t\\n\\u007f/\"\n"
+       "  body:\n    type: json\n    data: |-\n      {\"a\": 1}\n"
+       "  auth:\n    type: basic\n    password: 1234\n"},
+      {"users/folder.yml", "info:\n  name: People\n  type: folder\n"},
+      {"users/list.yml", "http:\n  url: /users\n"},
+      {"broken.yml", "http:\n  url: [\n"},
+      {"latin1.yml", "info:\n  name: caf\xe9\n"},
+      {"environments/dev.yml", "name: Dev\nvariables:\n  - name: a\n    value: \"x\\ny\"\n"},
+  });
+  const auto [status, out] = support::run_command(
+      std::string(SELVOR_BIN_DIR) + "/selvor-probe collection read '" + folder.path.string() + "'");
+  ASSERT_EQ(status, 0) << out;
+  const auto json = nlohmann::ordered_json::parse(out);
+  EXPECT_EQ(json.dump(2, ' ', false) + "\n", out);
+  EXPECT_EQ(json["name"], "Shop \xc3\xa9 \t \x01");
+  EXPECT_EQ(json["request_count"], 2);
+  ASSERT_EQ(json["items"].size(), 2u);
+  EXPECT_EQ(json["items"][0]["name"], "R\xc3\xa9q \"q\" \\ \x07");
+  EXPECT_EQ(json["items"][0]["body"]["text"], "{\"a\": 1}");
+  EXPECT_EQ(json["items"][0]["headers"][0]["value"], "C:\\dir");
+  EXPECT_EQ(json["items"][0]["headers"][1]["value"], "say \"hi\"");
+  EXPECT_EQ(json["items"][0]["headers"][2]["value"], "a\x01\x1f\b\f\r\t\n\x7f/");
+  EXPECT_EQ(json["items"][1]["items"][0]["url"], "/users");
+  EXPECT_EQ(json["environments"][0]["variables"][0]["value"], "x\ny");
+  EXPECT_EQ(json["skipped"].size(), 2u);
+  EXPECT_EQ(json["warnings"].size(), 1u);
 }
 
 // A save numbers folders and requests of one level together in their `folder.yml` and request
