@@ -100,6 +100,9 @@ NativeResult string_match(CallArgs a, bool null_when_none) {
     return out.empty() ? none() : Dynamic::from_array(std::move(out));
   }
   auto g = re.match_from(text, 0);
+  // Sticky: the match starts where the search does (lastIndex 0).
+  if (g && flags.find('y') != std::string::npos && (*g)[0]->first != 0)
+    g.reset();
   if (!g)
     return none();
   for (const auto &group : *g)
@@ -331,7 +334,22 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_text(out);
 }
 
+// A match is an array of its texts: the index, input and named groups JavaScript hangs on it
+// are not carried, and reading one says so rather than giving undefined.
+NativeResult f_match_groups(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: match.groups is not supported in Selvor's scripts"));
+}
+NativeResult f_match_index(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: match.index is not supported in Selvor's scripts"));
+}
+NativeResult f_match_input(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: match.input is not supported in Selvor's scripts"));
+}
+
 const scrivel::NativeFnDesc regex_table[] = {
+    {"get$groups", f_match_groups, P, 1, {T::array}},
+    {"get$index", f_match_index, P, 1, {T::array}},
+    {"get$input", f_match_input, P, 1, {T::array}},
     {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
     {"js_string_match", f_string_match, P, 3, {T::any, T::any, T::any}},
     {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::any, T::any}},

@@ -174,6 +174,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     return unsupported_member("Buffer." + m);
   if (object == "String" && m == "fromCharCode")
     return "js_string_from_char_code([" + args + "])";
+  if (object == "String" && one_of(m, {"fromCodePoint", "raw"}))
+    return unsupported_member("String." + m);
   if (object == "Promise") {
     static constexpr std::pair<std::string_view, std::string_view> statics[] = {
         {"all", "js_promise_all"},         {"any", "js_promise_any"},
@@ -222,6 +224,9 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   if (object == "Object") {
     if (m == "keys" && n == 1)
       return "js_object_keys(" + c.lowered[0] + ")";
+    // Property descriptors have no counterpart in the scripts' objects.
+    if (m == "create" && n >= 2)
+      return unsupported_member("Object.create with property descriptors");
     if (m == "create")
       return n == 0 ? std::string("#{}") : "js_object_create(" + c.lowered[0] + ")";
     if (m == "entries" && n == 1)
