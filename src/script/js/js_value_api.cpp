@@ -295,8 +295,7 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
 // from 1), then that line and a caret under the column.
 std::string sandbox_json_error(std::string_view text, const Error &e) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-    return "No data, empty input at 1:1\n" + std::string(text.substr(0, text.find('\n'))) +
-           "\n^";
+    return "No data, empty input at 1:1\n" + std::string(text.substr(0, text.find('\n'))) + "\n^";
   const TextPosition at = e.position.value_or(TextPosition{1, 0});
   std::size_t start = 0;
   for (std::size_t l = 1; l < at.line; ++l) {
@@ -523,8 +522,8 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
   std::string name = script_value_to_text(*a[1]);
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
-  static constexpr std::string_view errors[] = {"TypeError",      "EvalError", "RangeError",
-                                                "SyntaxError",    "JSONError", "ReferenceError",
+  static constexpr std::string_view errors[] = {"TypeError",   "EvalError", "RangeError",
+                                                "SyntaxError", "JSONError", "ReferenceError",
                                                 "URIError"};
   if (name == "Boolean")
     return boolean(value.is_bool());

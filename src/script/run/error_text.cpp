@@ -52,12 +52,12 @@ std::string function_name(std::string_view signature) {
 // Methods of JavaScript's strings, arrays and numbers that the scripts do not carry: a call
 // of one names it as unsupported rather than as a function the value lacks.
 constexpr std::string_view uncarried_string_methods[] = {
-    "padEnd",      "normalize",        "localeCompare",     "codePointAt",
-    "matchAll",    "search",           "toLocaleUpperCase", "toLocaleLowerCase",
-    "trimLeft",    "trimRight",        "isWellFormed",      "toWellFormed"};
+    "padEnd",   "normalize", "localeCompare",     "codePointAt",
+    "matchAll", "search",    "toLocaleUpperCase", "toLocaleLowerCase",
+    "trimLeft", "trimRight", "isWellFormed",      "toWellFormed"};
 constexpr std::string_view uncarried_array_methods[] = {
-    "flat",     "flatMap",    "findLast", "findLastIndex", "reduceRight",
-    "unshift",  "toReversed", "toSorted", "toSpliced",     "with"};
+    "flat",    "flatMap",    "findLast", "findLastIndex", "reduceRight",
+    "unshift", "toReversed", "toSorted", "toSpliced",     "with"};
 constexpr std::string_view uncarried_number_methods[] = {"toPrecision", "toExponential",
                                                          "toLocaleString"};
 
@@ -68,10 +68,10 @@ std::optional<std::string> uncarried_method(std::string_view name, std::string_v
   };
   const std::string_view receiver = args.substr(0, args.find_first_of(",)"));
   const bool text = receiver.find("str") != std::string_view::npos;
-  const char *owner = receiver == "array"                          ? "Array"
-                      : text                                       ? "String"
-                      : receiver == "i64" || receiver == "f64"     ? "Number"
-                                                                   : nullptr;
+  const char *owner = receiver == "array"                      ? "Array"
+                      : text                                   ? "String"
+                      : receiver == "i64" || receiver == "f64" ? "Number"
+                                                               : nullptr;
   if (!owner)
     return std::nullopt;
   const std::string_view o(owner);

@@ -361,8 +361,8 @@ std::optional<Dynamic> parse_json_with_infinities(std::string_view text, bool js
     rapidjson::MemoryStream ms(copy.data(), copy.size());
     rapidjson::Reader reader;
     constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag |
-                               rapidjson::kParseFullPrecisionFlag |
-                               rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag;
+                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag |
+                               rapidjson::kParseNanAndInfFlag;
     const rapidjson::ParseResult ok = reader.Parse<flags>(ms, builder);
     if (ok) {
       if (copy.find_first_not_of(" \t\n\r", ms.Tell()) != std::string::npos)

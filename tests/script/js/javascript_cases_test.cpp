@@ -34,7 +34,8 @@ TEST_P(JavaScriptCase, PrintsWhatNodePrints) {
   const fs::path js = cases_folder() / (GetParam() + ".js");
   const std::string code = read_fixture(js);
   for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
-    fs::path expected = cases_folder() / (GetParam() + "." + std::string(enum_text(syntax)) + ".out");
+    fs::path expected =
+        cases_folder() / (GetParam() + "." + std::string(enum_text(syntax)) + ".out");
     if (!fs::exists(expected))
       expected = cases_folder() / (GetParam() + ".kept.out");
     if (!fs::exists(expected))

@@ -249,11 +249,12 @@ console.log(total, typeof total, total * 2);)",
               "JSONError true Unexpected end of input at 1:2\n{\n ^",
               "JSONError true Trailing comma in array at 1:4\n[1,]\n   ^",
               "JSONError true Unexpected token '2' at 2:5\n\"ä\" 2}\n    ^"}},
-        Case{"JsonParseReadsAnOverlargeNumberAsAnInfinity",
-             B,
-             tests,
-             R"(console.log(JSON.parse("1e400"), JSON.parse("[-1e400, 2]")[0], JSON.stringify(JSON.parse("{\"a\": 1e999, \"b\": 1e-400}")));)",
-             {"Infinity -Infinity {\"a\":null,\"b\":0}"}}));
+        Case{
+            "JsonParseReadsAnOverlargeNumberAsAnInfinity",
+            B,
+            tests,
+            R"(console.log(JSON.parse("1e400"), JSON.parse("[-1e400, 2]")[0], JSON.stringify(JSON.parse("{\"a\": 1e999, \"b\": 1e-400}")));)",
+            {"Infinity -Infinity {\"a\":null,\"b\":0}"}}));
 
 // JavaScript's built-ins as the translation carries them, and what it does not carry.
 INSTANTIATE_TEST_SUITE_P(
@@ -309,6 +310,39 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
              tests,
              R"(const o = { flat: () => 1 }; console.log(o.flat());)",
              {"1"}},
+        Case{"AFrozenObjectKeepsItsValues",
+             P,
+             tests,
+             R"(const o = Object.freeze({ a: 1 }); o.a = 2;
+const s = Object.seal({ a: 1 }); s.a = 2; s.b = 3;
+const q = { x: 1 }; q.x = 9;
+console.log(JSON.stringify([o, s, q]));)",
+             {"[{\"a\":1},{\"a\":2},{\"x\":9}]"}},
+        Case{"SplitAsJavaScriptSplits",
+             B,
+             tests,
+             R"(const sep = "";
+console.log(JSON.stringify("ab".split("")), JSON.stringify("a b".split()), JSON.stringify("".split(sep)));
+console.log(JSON.stringify("a,b,c".split(",", 2)), JSON.stringify("a1b2c".split(/(\d)/, 3)), JSON.stringify("a,b".split(",", 0)));)",
+             {"[\"a\",\"b\"] [\"a b\"] []", "[\"a\",\"b\"] [\"a\",\"1\",\"b\"] []"}},
+        Case{"ARegExpIsWrittenAsAnEmptyObject",
+             P,
+             tests,
+             R"(const r = /x/g; r.test("x");
+console.log(JSON.stringify(/ab+c/i), JSON.stringify([r, { r: new RegExp("b") }]));)",
+             {"{} [{},{\"r\":{}}]"}},
+        Case{
+            "LodashPadsBySymbols",
+            P,
+            tests,
+            R"(const _ = require("lodash"); console.log(_.padStart("😀x", 6, "*"), _.padEnd("😀", 3, "-"));)",
+            {"****😀x 😀--"}},
+        Case{"SymbolIsNotCarried",
+             B,
+             tests,
+             R"(test("t", function () { console.log(typeof Symbol.iterator); });)",
+             {},
+             "Symbol is not supported in Selvor's scripts"},
         Case{"AMatchsGroupsAreNotCarried",
              P,
              tests,

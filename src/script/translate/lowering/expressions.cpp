@@ -52,6 +52,8 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
     for (const auto &[global, value] : as_values)
       if (name == global)
         return std::string(value);
+    if (name == "Symbol")
+      return unsupported_member("Symbol");
   }
   return script_identifier(name);
 }
@@ -912,6 +914,17 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   }
   const std::string t = lower_member_target(ctx, n.a);
   const std::string v = lower_expression(ctx, n.b);
+  // o.p = v in a script that freezes objects: a frozen object, or a closed one without p,
+  // keeps what it holds, as sloppy JavaScript ignores the write.
+  if (op == "=" && ctx.checks_integrity && target->kind == JsKind::MemberExpression &&
+      !target->has(flag::computed) && target->b != kNoNode &&
+      ctx.node(target->b).kind == JsKind::Identifier && target->a != kNoNode &&
+      ctx.node(target->a).kind == JsKind::Identifier &&
+      scope_declares_name(ctx, ctx.node(target->a).text)) {
+    const std::string o = lower_member_target(ctx, target->a);
+    return "({ let __v = " + v + "; " + o + " = js_integrity_set(" + o + ", " +
+           quote_script_string(property_name(ctx.node(target->b).text)) + ", __v); __v })";
+  }
   if (op == "=")
     return t + " = " + v;
   // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
