@@ -9,6 +9,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
+#include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
 #include "script/run/engine_builder.h"
 #include "script/run/run_handles.h"
@@ -779,6 +780,12 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
     js_generator_finish(*a[1]);
     for (auto &v : values)
       out.push_back(std::move(v));
+    return Dynamic::from_array(std::move(out));
+  }
+  // A Buffer spreads into its bytes.
+  if (const auto bytes = postman::buffer_bytes_of(source)) {
+    for (const char byte : *bytes)
+      out.push_back(Dynamic::from_int(static_cast<unsigned char>(byte)));
     return Dynamic::from_array(std::move(out));
   }
   if (is_js_nullish(source) || m)

@@ -171,6 +171,13 @@ struct Writer {
           },
           current, out);
     case Kind::map:
+      // A RegExp has no own enumerable properties.
+      if (v.as_map().size() <= 4)
+        if (const Dynamic *type = v.as_map().find("__js_type");
+            type && type->is_string() && type->as_string().view() == "RegExp") {
+          out += "{}";
+          return JsonWrite::written;
+        }
       return object(v, current, out);
     case Kind::host:
       if (auto pm = postman::as_pm_object(v)) {

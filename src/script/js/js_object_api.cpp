@@ -206,6 +206,19 @@ NativeResult f_object_integrity(const CallContext &, CallArgs a) {
   return target;
 }
 
+// o.p = v in a script that freezes objects: a frozen object keeps its values, a closed one
+// takes no new key; any other object takes the value.
+NativeResult f_integrity_set(const CallContext &, CallArgs a) {
+  Dynamic target = a[0]->clone();
+  if (ScriptMap *m = writable_map_of(target)) {
+    const std::string_view key = a[1]->as_string().view();
+    const bool refused = m->find("__js_frozen") || (m->find("__js_inextensible") && !m->find(key));
+    if (!refused)
+      m->set(std::string(key), a[2]->clone());
+  }
+  return target;
+}
+
 NativeResult f_object_is(const CallContext &, CallArgs a) {
   const std::string_view level = a[1]->as_string().view();
   if (const ScriptMap *m = map_of(*a[0])) {
@@ -543,6 +556,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_get", f_js_get, M | P | V, 2, {T::any, T::string}},
     {"js_set", f_js_set, M | V, 3, {T::any, T::string, T::any}},
     {"js_object_integrity", f_object_integrity, 0, 2, {T::any, T::string}},
+    {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
     {"js_object_create", f_object_create, 0, 1, {T::any}, T::map},

@@ -230,7 +230,8 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
   Dynamic arg = object.clone();
   Dynamic *args[] = {&arg};
   auto r = ctx.call_by_name("get$" + std::string(name), args);
-  if (!r)
+  // No getter of that name: undefined. A getter that throws (match.groups) throws.
+  if (!r && scrivel::innermost_eval_error(*r.error()).kind != scrivel::ErrorKind::ErrorRuntime)
     return Dynamic();
   return r;
 }

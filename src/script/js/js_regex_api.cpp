@@ -11,6 +11,8 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
+#include <cmath>
+
 namespace selvor::script {
 
 namespace {
@@ -100,6 +102,9 @@ NativeResult string_match(CallArgs a, bool null_when_none) {
     return out.empty() ? none() : Dynamic::from_array(std::move(out));
   }
   auto g = re.match_from(text, 0);
+  // Sticky: the match starts where the search does (lastIndex 0).
+  if (g && flags.find('y') != std::string::npos && (*g)[0]->first != 0)
+    g.reset();
   if (!g)
     return none();
   for (const auto &group : *g)
@@ -228,6 +233,49 @@ NativeResult f_split_pattern(const CallContext &, CallArgs a) {
   return Dynamic::from_array(std::move(out));
 }
 
+// String.prototype.split: no separator gives the whole text, an empty one its UTF-16 units,
+// a pattern its pieces and groups; a limit keeps that many pieces.
+NativeResult f_js_split(const CallContext &ctx, CallArgs a) {
+  const Dynamic &value = read_through(*a[0]);
+  if (auto e = js_method_on_nothing(ctx, value, "split"))
+    return std::unexpected(std::move(e));
+  if (!value.is_string())
+    if (auto own = own_member_call(ctx, *a[0], "split", a))
+      return std::move(*own);
+  const std::string text = js_string_of(value);
+  const Dynamic &separator = read_through(*a[1]);
+  Array out;
+  if (pattern_of(separator)) {
+    Dynamic subject = Dynamic::from_text(text);
+    Dynamic pattern = separator.clone();
+    Dynamic *args[] = {&subject, &pattern};
+    Dynamic pieces = SELVOR_TRY(f_split_pattern(ctx, args));
+    out = std::move(pieces.as_array());
+  } else if (separator.is_unit()) {
+    out.push_back(Dynamic::from_text(text));
+  } else if (const std::string sep = js_string_of(separator); sep.empty()) {
+    for (char16_t unit : utf16_of(text))
+      out.push_back(Dynamic::from_text(utf8_of(std::u16string_view(&unit, 1))));
+  } else {
+    std::size_t from = 0;
+    for (std::size_t at = text.find(sep); at != std::string::npos; at = text.find(sep, from)) {
+      out.push_back(Dynamic::from_text(text.substr(from, at - from)));
+      from = at + sep.size();
+    }
+    out.push_back(Dynamic::from_text(text.substr(from)));
+  }
+  const Dynamic &limit = read_through(*a[2]);
+  if (!limit.is_unit()) {
+    // ToUint32 of the limit.
+    const double n = js_number_of(limit);
+    const double kept = std::isfinite(n) ? std::fmod(std::trunc(n), 4294967296.0) : 0;
+    const auto count = static_cast<std::size_t>(kept < 0 ? kept + 4294967296.0 : kept);
+    if (count < out.size())
+      out.resize(count);
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
 // A replacement text with JavaScript's $$, $&, $`, $', $n, $nn and $<name>.
 std::string expand(std::string_view replacement, std::string_view text, const Groups &g,
                    const Regex &re) {
@@ -331,13 +379,29 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_text(out);
 }
 
+// A match is an array of its texts: the index, input and named groups JavaScript hangs on it
+// are not carried, and reading one says so rather than giving undefined.
+NativeResult f_match_groups(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: match.groups is not supported in Selvor's scripts"));
+}
+NativeResult f_match_index(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: match.index is not supported in Selvor's scripts"));
+}
+NativeResult f_match_input(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: match.input is not supported in Selvor's scripts"));
+}
+
 const scrivel::NativeFnDesc regex_table[] = {
+    {"get$groups", f_match_groups, P, 1, {T::array}},
+    {"get$index", f_match_index, P, 1, {T::array}},
+    {"get$input", f_match_input, P, 1, {T::array}},
     {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
     {"js_string_match", f_string_match, P, 3, {T::any, T::any, T::any}},
     {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::any, T::any}},
     {"test", f_regexp_test, scrivel::fn_flags::method, 2, {T::map, T::any}, T::boolean},
     {"exec", f_regexp_exec, scrivel::fn_flags::method, 2, {T::map, T::any}},
     {"split", f_split_pattern, P, 2, {T::string, T::map}, T::array},
+    {"js_split", f_js_split, V, 3, {T::any, T::any, T::any}},
     {"js_replace", f_replace, V, 4, {T::any, T::any, T::any, T::any}, T::string},
 };
 

@@ -22,6 +22,8 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -289,6 +291,42 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
   return json_result(ctx, *a[0], unit, true, a[1]);
 }
 
+// A bad JSON.parse in newman's words: the reason with the line and column (in characters,
+// from 1), then that line and a caret under the column.
+std::string sandbox_json_error(std::string_view text, const Error &e) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return "No data, empty input at 1:1\n" + std::string(text.substr(0, text.find('\n'))) + "\n^";
+  const TextPosition at = e.position.value_or(TextPosition{1, 0});
+  std::size_t start = 0;
+  for (std::size_t l = 1; l < at.line; ++l) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos)
+      break;
+    start = feed + 1;
+  }
+  const std::string_view line = text.substr(start, text.find('\n', start) - start);
+  const bool ended = e.message.starts_with("EOF while parsing");
+  // The reader's column counts bytes up to the offending one; newman counts characters.
+  const std::size_t byte = std::min(line.size(), ended ? at.column : at.column - (at.column > 0));
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < byte; ++i)
+    column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+  std::string reason;
+  if (ended) {
+    reason = "Unexpected end of input";
+  } else if (e.message == "trailing comma" && byte < line.size()) {
+    reason = line[byte] == '}' ? "Trailing comma in object" : "Trailing comma in array";
+  } else {
+    std::size_t n = 1;
+    while (byte + n < line.size() && (static_cast<unsigned char>(line[byte + n]) & 0xC0) == 0x80)
+      ++n;
+    reason = byte < line.size() ? "Unexpected token '" + std::string(line.substr(byte, n)) + "'"
+                                : std::string("Unexpected end of input");
+  }
+  return fmt::format("{} at {}:{}\n{}\n{}^", reason, at.line, column, line,
+                     std::string(column - 1, ' '));
+}
+
 NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   const bool postman = syntax == ScriptSyntax::postman;
@@ -300,12 +338,12 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
         text.remove_prefix(mark.size());
         break;
       }
-  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words;
-  // under Postman too, since JSON.parse is translated to this (pm.response.json() throws the
-  // JSONError).
+  // newman's sandbox throws its JSONError (a SyntaxError) in its own words; elsewhere the
+  // SyntaxError holds the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
-    return std::unexpected(js_error("SyntaxError: " + v.error().message));
+    return std::unexpected(js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())
+                                            : "SyntaxError: " + v.error().text()));
   return std::move(*v);
 }
 
@@ -490,8 +528,9 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
   std::string name = script_value_to_text(*a[1]);
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
-  static constexpr std::string_view errors[] = {"TypeError",   "EvalError",      "RangeError",
-                                                "SyntaxError", "ReferenceError", "URIError"};
+  static constexpr std::string_view errors[] = {"TypeError",   "EvalError", "RangeError",
+                                                "SyntaxError", "JSONError", "ReferenceError",
+                                                "URIError"};
   if (name == "Boolean")
     return boolean(value.is_bool());
   if (name == "Date")
@@ -523,6 +562,9 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
     return boolean(std::any_of(std::begin(errors), std::end(errors),
                                [&](std::string_view e) { return text_is_error_of(s->view(), e); }));
   }
+  // newman's JSONError is a SyntaxError.
+  if (name == "SyntaxError" && s && text_is_error_of(s->view(), "JSONError"))
+    return boolean(true);
   if (std::find(std::begin(errors), std::end(errors), name) != std::end(errors))
     return boolean(in_chain(name) || (s && text_is_error_of(s->view(), name)));
   return boolean(false);
@@ -644,6 +686,14 @@ NativeResult f_error_name(const CallContext &, CallArgs a) {
   auto name = split_error_text(a[0]->as_string().view()).first;
   return text(name.empty() ? "Error" : name);
 }
+// A caught error's constructor, as far as scripts read it: its name (e.constructor.name);
+// any other text's is String.
+NativeResult f_text_constructor(const CallContext &, CallArgs a) {
+  const std::string name = split_error_text(a[0]->as_string().view()).first;
+  ScriptMap ctor;
+  ctor.set("name", Dynamic::from_text(name.empty() ? "String" : name));
+  return Dynamic::from_map(std::move(ctor));
+}
 
 constexpr scrivel::TypeId null_t = JsNull::type_id;
 
@@ -680,6 +730,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"object_entries", f_object_entries, P, 1, {T::any}, T::array},
     {"get$message", f_error_message, P, 1, {T::string}, T::string},
     {"get$name", f_error_name, P, 1, {T::string}, T::string},
+    {"get$constructor", f_text_constructor, P, 1, {T::string}, T::map},
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
     {"parse_json", f_parse_json, 0, 1, {T::string}},
     {"parse_json", f_parse_json_value, 0, 1, {T::any}},

@@ -367,7 +367,9 @@ enum class Side : std::uint8_t { both, start, end };
 JsResult pad_to(const LodashCall &c, Side side) {
   const Text s = text_arg(c, 0);
   const double length = to_integer(c.at(1));
-  const double size = static_cast<double>(s.size());
+  // lodash measures the text in symbols: a character beyond the BMP counts once.
+  const double size = static_cast<double>(
+      std::count_if(s.begin(), s.end(), [](char16_t u) { return u < 0xDC00 || u > 0xDFFF; }));
   if (length <= size)
     return text(s);
   const double missing = length - size;

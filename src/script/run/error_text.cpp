@@ -8,7 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 namespace selvor::script {
 
@@ -45,6 +47,39 @@ std::optional<PropertyMiss> property_miss(std::string_view text) {
 std::string function_name(std::string_view signature) {
   std::size_t cut = signature.find_first_of(" (");
   return std::string(trim_name(signature.substr(0, cut)));
+}
+
+// Methods of JavaScript's strings, arrays and numbers that the scripts do not carry: a call
+// of one names it as unsupported rather than as a function the value lacks.
+constexpr std::string_view uncarried_string_methods[] = {
+    "padEnd",   "normalize", "localeCompare",     "codePointAt",
+    "matchAll", "search",    "toLocaleUpperCase", "toLocaleLowerCase",
+    "trimLeft", "trimRight", "isWellFormed",      "toWellFormed"};
+constexpr std::string_view uncarried_array_methods[] = {
+    "flat",    "flatMap",    "findLast", "findLastIndex", "reduceRight",
+    "unshift", "toReversed", "toSorted", "toSpliced",     "with"};
+constexpr std::string_view uncarried_number_methods[] = {"toPrecision", "toExponential",
+                                                         "toLocaleString"};
+
+// "Array.prototype.flat" for a call "flat (array)" the scripts do not carry.
+std::optional<std::string> uncarried_method(std::string_view name, std::string_view args) {
+  auto listed = [&](std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const std::string_view receiver = args.substr(0, args.find_first_of(",)"));
+  const bool text = receiver.find("str") != std::string_view::npos;
+  const char *owner = receiver == "array"                      ? "Array"
+                      : text                                   ? "String"
+                      : receiver == "i64" || receiver == "f64" ? "Number"
+                                                               : nullptr;
+  if (!owner)
+    return std::nullopt;
+  const std::string_view o(owner);
+  if ((o == "Array" && listed(uncarried_array_methods)) ||
+      (o == "String" && listed(uncarried_string_methods)) ||
+      (o == "Number" && listed(uncarried_number_methods)))
+    return fmt::format("{}.prototype.{}", o, name);
+  return std::nullopt;
 }
 
 } // namespace
@@ -97,6 +132,8 @@ std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
                                 name)
                   : fmt::format("TypeError: cannot read property '{}' of {}", name, shown);
       }
+    if (auto method = uncarried_method(name, args))
+      return "TypeError: " + *method + " is not supported in Selvor's scripts";
     return pm ? "TypeError: " + name + " is not a function" : "TypeError: not a function";
   }
   case ErrorKind::ErrorIndexingType:
@@ -147,9 +184,20 @@ std::string test_error_message(const EvalError &error, ScriptSyntax syntax) {
   // bru reports a failed test by the error's message alone.
   if (syntax == ScriptSyntax::bruno)
     return strip_error_name_prefix(js_error_message(error, syntax));
-  if (syntax != ScriptSyntax::scrivel)
-    return js_error_message(error, syntax);
   const EvalError &e = scrivel::innermost_eval_error(error);
+  if (syntax != ScriptSyntax::scrivel) {
+    // newman's row is the thrown value's name and message, or its message alone when it has
+    // no name: "undefined" for a value that is no error (throw 5).
+    if (e.kind == ErrorKind::ErrorRuntime) {
+      const scrivel::Dynamic &v = read_through(e.value);
+      if (v.is(scrivel::Kind::map) && !v.as_map().find("name")) {
+        const auto *m = v.as_map().find("message");
+        return m ? script_value_to_text(*m) : std::string("undefined");
+      }
+    }
+    std::string text = js_error_message(error, syntax);
+    return text == "undefined: undefined" ? std::string("undefined") : text;
+  }
   if (e.kind == ErrorKind::ErrorRuntime) {
     const scrivel::Dynamic &v = read_through(e.value);
     if (v.is(scrivel::Kind::map))

@@ -347,6 +347,40 @@ std::string script_value_to_json_text(const Dynamic &v) {
 namespace {
 
 std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_null,
+                                       std::optional<std::size_t> depth_limit);
+
+// A number too large for a double (1e400) reads as an infinity, as JavaScript reads it: each
+// such number is written as the reader's Infinity and the text read again.
+std::optional<Dynamic> parse_json_with_infinities(std::string_view text, bool js_null_for_null,
+                                                  std::optional<std::size_t> depth_limit) {
+  std::string copy(text);
+  for (int round = 0; round < 64; ++round) {
+    ScriptBuilder builder;
+    builder.js_null_for_null = js_null_for_null;
+    builder.depth_limit = depth_limit;
+    rapidjson::MemoryStream ms(copy.data(), copy.size());
+    rapidjson::Reader reader;
+    constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag |
+                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag |
+                               rapidjson::kParseNanAndInfFlag;
+    const rapidjson::ParseResult ok = reader.Parse<flags>(ms, builder);
+    if (ok) {
+      if (copy.find_first_not_of(" \t\n\r", ms.Tell()) != std::string::npos)
+        return std::nullopt;
+      return std::move(builder.result);
+    }
+    if (ok.Code() != rapidjson::kParseErrorNumberTooBig)
+      return std::nullopt;
+    const std::size_t at = ok.Offset();
+    const std::size_t end = copy.find_first_not_of("+-0123456789.eE", at);
+    const bool negative = copy[at] == '-';
+    copy.replace(at, (end == std::string::npos ? copy.size() : end) - at,
+                 negative ? "-Infinity" : "Infinity");
+  }
+  return std::nullopt;
+}
+
+std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_null,
                                        std::optional<std::size_t> depth_limit) {
   ScriptBuilder builder;
   builder.js_null_for_null = js_null_for_null;
@@ -356,6 +390,8 @@ std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_n
   constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag |
                              rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
   rapidjson::ParseResult ok = reader.Parse<flags>(ms, builder);
+  if (!ok && ok.Code() == rapidjson::kParseErrorNumberTooBig)
+    return parse_json_with_infinities(text, js_null_for_null, depth_limit);
   if (!ok)
     return std::nullopt;
   for (std::size_t i = ms.Tell(); i < text.size(); ++i) {
@@ -378,7 +414,7 @@ std::expected<Dynamic, Error> parse_json_document(std::string_view text, bool js
   // The fast reader only says that it failed: the strict reader says why and where.
   auto checked = parse_json(text, JsonSyntax::strict);
   if (!checked)
-    return std::unexpected(checked.error().text());
+    return std::unexpected(checked.error());
   return std::unexpected(std::string("Unexpected token in JSON"));
 }
 

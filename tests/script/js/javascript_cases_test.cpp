@@ -1,7 +1,8 @@
 // Small JavaScript programs run as Postman and as Bruno scripts print what Node prints: each
 // NAME.js in the folder has NAME.out, written by generate.sh with Node; NAME.bruno.out holds
 // the lines where the Bruno dialect words an error its own way or its console shows an
-// undefined argument as bru does (null), NAME.kept.out the order of a
+// undefined argument as bru does (null), NAME.postman.out those where newman's sandbox differs
+// from Node (its JSON.parse throws a JSONError), NAME.kept.out the order of a
 // script that does not suspend where Node would (see generate.sh).
 #include "script/run_script.h"
 
@@ -33,8 +34,9 @@ TEST_P(JavaScriptCase, PrintsWhatNodePrints) {
   const fs::path js = cases_folder() / (GetParam() + ".js");
   const std::string code = read_fixture(js);
   for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
-    fs::path expected = cases_folder() / (GetParam() + ".bruno.out");
-    if (syntax != ScriptSyntax::bruno || !fs::exists(expected))
+    fs::path expected =
+        cases_folder() / (GetParam() + "." + std::string(enum_text(syntax)) + ".out");
+    if (!fs::exists(expected))
       expected = cases_folder() / (GetParam() + ".kept.out");
     if (!fs::exists(expected))
       expected = cases_folder() / (GetParam() + ".out");

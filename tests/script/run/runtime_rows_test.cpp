@@ -207,14 +207,15 @@ console.log(parseInt("9".repeat(38)), parseInt("9".repeat(40)));)",
              R"(try { JSON.parse("{\"a\": 1} x"); } catch (e) { console.log(String(e)); }
 console.log(JSON.stringify(JSON.parse("\ufeff{\"a\": 1}")));
 try { JSON.parse("[".repeat(200) + "]".repeat(200)); } catch (e) { console.log(String(e).split(":")[0]); })",
-             {"SyntaxError: trailing characters at line 1 column 10", "{\"a\":1}", "SyntaxError"}},
+             {"JSONError: Unexpected token 'x' at 1:10\n{\"a\": 1} x\n         ^", "{\"a\":1}",
+              "JSONError"}},
         // JSON.parse reads what it is given as text: an unset variable is "undefined".
         Case{"JsonParseReadsAnyValueAsItsText",
              P,
              tests,
              R"(try { JSON.parse(pm.globals.get("unset")); } catch (e) { console.log(e.name); }
 console.log(JSON.parse(5) + 1, JSON.parse(null) === null, JSON.parse(true), JSON.parse([2]));)",
-             {"SyntaxError", "6 true true 2"}},
+             {"JSONError", "6 true true 2"}},
         // Sloppy JavaScript: a name assigned without a declaration is a global, read back.
         Case{"AnUndeclaredNameAssignedIsReadBack",
              P,
@@ -235,7 +236,119 @@ console.log(total, typeof total, total * 2);)",
             B,
             tests,
             R"(try { JSON.parse("\ufeff{}"); } catch (e) { console.log(String(e).split(":")[0]); })",
-            {"SyntaxError"}}));
+            {"SyntaxError"}},
+        // newman's JSONError, a SyntaxError: the reason at the line and column in characters,
+        // then the line and a caret under it.
+        Case{"JsonParseFailsInNewmansWords",
+             P,
+             tests,
+             R"(for (const t of ["[1, 2", "{", "[1,]", "{\"a\": 1,\n\"ä\" 2}"]) {
+  try { JSON.parse(t); } catch (e) { console.log(e.name, e instanceof SyntaxError, e.message); }
+})",
+             {"JSONError true Unexpected end of input at 1:6\n[1, 2\n     ^",
+              "JSONError true Unexpected end of input at 1:2\n{\n ^",
+              "JSONError true Trailing comma in array at 1:4\n[1,]\n   ^",
+              "JSONError true Unexpected token '2' at 2:5\n\"ä\" 2}\n    ^"}},
+        Case{
+            "JsonParseReadsAnOverlargeNumberAsAnInfinity",
+            B,
+            tests,
+            R"(console.log(JSON.parse("1e400"), JSON.parse("[-1e400, 2]")[0], JSON.stringify(JSON.parse("{\"a\": 1e999, \"b\": 1e-400}")));)",
+            {"Infinity -Infinity {\"a\":null,\"b\":0}"}}));
+
+// JavaScript's built-ins as the translation carries them, and what it does not carry.
+INSTANTIATE_TEST_SUITE_P(
+    BuiltIns, RuntimeRows,
+    ::testing::Values(
+        Case{"ConversionsAndParsersAsValues",
+             P,
+             tests,
+             R"(const _ = require("lodash");
+console.log(JSON.stringify(_.times(3, String)), JSON.stringify(_.map([null, undefined], String)));
+console.log(JSON.stringify(["1", "2", "3"].map(parseInt)), JSON.stringify(_.filter(["a", "", 0], Boolean)));
+console.log(JSON.stringify(["1.5", "x"].map(parseFloat)), JSON.stringify([1, "x"].filter(isNaN)));)",
+             {"[\"0\",\"1\",\"2\"] [\"null\",\"undefined\"]", "[1,null,null] [\"a\"]",
+              "[1.5,null] [\"x\"]"}},
+        Case{"ABufferSpreadsIntoItsBytes",
+             B,
+             tests,
+             R"(console.log(JSON.stringify([...Buffer.from("ab"), 1]));)",
+             {"[97,98,1]"}},
+        Case{"NewRegExpKeepsItsSourceAndFlags",
+             P,
+             tests,
+             R"(const re = new RegExp("a", "g");
+console.log("xaxa".replace(re, "b"), new RegExp("a+", "gi").source, new RegExp(/b/i).flags);
+console.log(/x/y.test("ax"), /a/y.test("ax"), new RegExp("A", "i").test("xa"));)",
+             {"xbxb a+ i", "false true true"}},
+        Case{"ACaughtErrorNamesItsConstructor",
+             B,
+             tests,
+             R"(try { null.x; } catch (e) { console.log(e.constructor.name); }
+try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); })",
+             {"TypeError", "RangeError"}},
+        Case{"AnArrayMethodTheScriptsDoNotCarry",
+             P,
+             tests,
+             R"(pm.test("t", () => { [1, [2]].flat(); });)",
+             {},
+             "TypeError: Array.prototype.flat is not supported in Selvor's scripts"},
+        Case{"AStringMethodTheScriptsDoNotCarry",
+             B,
+             tests,
+             R"(test("t", function () { "a".padEnd(3); });)",
+             {},
+             "String.prototype.padEnd is not supported in Selvor's scripts"},
+        Case{"ANumberMethodTheScriptsDoNotCarry",
+             P,
+             tests,
+             R"(pm.test("t", () => { (1.5).toPrecision(2); });)",
+             {},
+             "TypeError: Number.prototype.toPrecision is not supported in Selvor's scripts"},
+        Case{"AnObjectsOwnMethodOfSuchANameIsCalled",
+             P,
+             tests,
+             R"(const o = { flat: () => 1 }; console.log(o.flat());)",
+             {"1"}},
+        Case{"AFrozenObjectKeepsItsValues",
+             P,
+             tests,
+             R"(const o = Object.freeze({ a: 1 }); o.a = 2;
+const s = Object.seal({ a: 1 }); s.a = 2; s.b = 3;
+const q = { x: 1 }; q.x = 9;
+console.log(JSON.stringify([o, s, q]));)",
+             {"[{\"a\":1},{\"a\":2},{\"x\":9}]"}},
+        Case{"SplitAsJavaScriptSplits",
+             B,
+             tests,
+             R"(const sep = "";
+console.log(JSON.stringify("ab".split("")), JSON.stringify("a b".split()), JSON.stringify("".split(sep)));
+console.log(JSON.stringify("a,b,c".split(",", 2)), JSON.stringify("a1b2c".split(/(\d)/, 3)), JSON.stringify("a,b".split(",", 0)));)",
+             {"[\"a\",\"b\"] [\"a b\"] []", "[\"a\",\"b\"] [\"a\",\"1\",\"b\"] []"}},
+        Case{"ARegExpIsWrittenAsAnEmptyObject",
+             P,
+             tests,
+             R"(const r = /x/g; r.test("x");
+console.log(JSON.stringify(/ab+c/i), JSON.stringify([r, { r: new RegExp("b") }]));)",
+             {"{} [{},{\"r\":{}}]"}},
+        Case{
+            "LodashPadsBySymbols",
+            P,
+            tests,
+            R"(const _ = require("lodash"); console.log(_.padStart("😀x", 6, "*"), _.padEnd("😀", 3, "-"));)",
+            {"****😀x 😀--"}},
+        Case{"SymbolIsNotCarried",
+             B,
+             tests,
+             R"(test("t", function () { console.log(typeof Symbol.iterator); });)",
+             {},
+             "Symbol is not supported in Selvor's scripts"},
+        Case{"AMatchsGroupsAreNotCarried",
+             P,
+             tests,
+             R"(pm.test("t", () => { console.log(/(?<y>\d)/.exec("1").groups); });)",
+             {},
+             "TypeError: match.groups is not supported in Selvor's scripts"}));
 
 // What a failing script shows, in the style of the runtime its syntax was written for.
 INSTANTIATE_TEST_SUITE_P(
@@ -273,6 +386,20 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "TypeError: cannot read property 'x' of undefined"},
         Case{"ThrownTextPostman", P, tests, R"(throw "boom";)", {}, "undefined: undefined"},
+        // newman's row for a thrown value: its name and message, its message alone, or
+        // undefined for a value that is no error.
+        Case{"ThrownNumberInATestPostman",
+             P,
+             tests,
+             R"(pm.test("a", () => { throw 5; });)",
+             {},
+             "undefined"},
+        Case{"ThrownObjectWithoutNameInATestPostman",
+             P,
+             tests,
+             R"(pm.test("b", () => { throw { message: "m" }; });)",
+             {},
+             "m"},
         Case{"ThrownTextBruno", B, tests, R"(throw "boom";)", {}, "QuickJSUnwrapError: boom"},
         Case{"ThrownErrorTextKeptBruno",
              B,

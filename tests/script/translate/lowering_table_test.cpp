@@ -238,6 +238,18 @@ const std::vector<Case> &cases() {
        "Object.is(a, b);",
        "({ throw \"TypeError: Object.is is not supported in Selvor's scripts\"; () });\n",
        {}},
+      {"Object.create with property descriptors fails by its name",
+       B,
+       "Object.create(p, d);",
+       "({ throw \"TypeError: Object.create with property descriptors is not supported in "
+       "Selvor's scripts\"; () });\n",
+       {}},
+      {"a String static the scripts do not carry fails by its name",
+       B,
+       "String.fromCodePoint(65);",
+       "({ throw \"TypeError: String.fromCodePoint is not supported in Selvor's scripts\"; () "
+       "});\n",
+       {}},
       {"logical operators",
        B,
        "x || y;\n(a > 1) && (b < 2);",

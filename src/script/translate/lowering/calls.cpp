@@ -174,6 +174,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     return unsupported_member("Buffer." + m);
   if (object == "String" && m == "fromCharCode")
     return "js_string_from_char_code([" + args + "])";
+  if (object == "String" && one_of(m, {"fromCodePoint", "raw"}))
+    return unsupported_member("String." + m);
   if (object == "Promise") {
     static constexpr std::pair<std::string_view, std::string_view> statics[] = {
         {"all", "js_promise_all"},         {"any", "js_promise_any"},
@@ -186,12 +188,14 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   if (object == "console" && one_of(m, {"log", "info", "warn", "error", "debug", "trace"}))
     return "js_console(" + quote_script_string(m == "trace" ? "log" : m) + ", [" + args + "])";
   if (object == "JSON") {
+    // A regular expression is written as the RegExp it is ({}), not as its marked pattern.
+    const std::string value = n >= 1 ? materialize_regexp_marker(c.lowered[0]) : std::string();
     if (m == "stringify" && n == 1)
-      return "to_json(" + c.lowered[0] + ")";
+      return "to_json(" + value + ")";
     if (m == "stringify" && n == 2)
-      return "to_json(" + c.lowered[0] + ", " + c.lowered[1] + ", ())";
+      return "to_json(" + value + ", " + c.lowered[1] + ", ())";
     if (m == "stringify" && n == 3)
-      return "to_json(" + args + ")";
+      return "to_json(" + value + ", " + c.lowered[1] + ", " + c.lowered[2] + ")";
     if (m == "parse" && n == 1)
       return "parse_json(" + c.lowered[0] + ")";
     if (m == "parse" && n == 2)
@@ -222,6 +226,9 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   if (object == "Object") {
     if (m == "keys" && n == 1)
       return "js_object_keys(" + c.lowered[0] + ")";
+    // Property descriptors have no counterpart in the scripts' objects.
+    if (m == "create" && n >= 2)
+      return unsupported_member("Object.create with property descriptors");
     if (m == "create")
       return n == 0 ? std::string("#{}") : "js_object_create(" + c.lowered[0] + ")";
     if (m == "entries" && n == 1)
@@ -404,6 +411,11 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (one_of(m, {"indexOf", "includes", "lastIndexOf"}))
     return "js_search(" + r + ", " + quote_script_string(m) + ", " + arg_or(c, 0, "()") + ", " +
            arg_or(c, 1, "()") + ")";
+  // JavaScript's split, not Scrivel's: split() is the whole text, split("") its units, a
+  // limit cuts the pieces.
+  if (m == "split" && !(n == 1 && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+                        !ctx.node(c.args[0]).text.empty()))
+    return "js_split(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
   if (m == "concat")
     return "js_concat(" + r + ", [" + args + "])";
   if (m == "charAt")

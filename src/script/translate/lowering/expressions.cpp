@@ -38,6 +38,23 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
                        "EvalError", "URIError"}) &&
       !scope_declares_name(ctx, name))
     return quote_script_string(name);
+  // The conversions and parsers as values (_.times(3, String), xs.map(parseInt)): functions
+  // of the arguments they read, as their calls are lowered.
+  if (!scope_declares_name(ctx, name)) {
+    static constexpr std::pair<std::string_view, std::string_view> as_values[] = {
+        {"String", "(|x| js_str(x))"},
+        {"Number", "(|x| js_number(x))"},
+        {"Boolean", "(|x| js_truthy(x))"},
+        {"parseInt", "(|x, radix| js_parse_int(x, radix))"},
+        {"parseFloat", "(|x| js_parse_float(x))"},
+        {"isNaN", "(|x| js_number_static(\"isNaN\", [js_number(x)]))"},
+        {"isFinite", "(|x| js_number_static(\"isFinite\", [js_number(x)]))"}};
+    for (const auto &[global, value] : as_values)
+      if (name == global)
+        return std::string(value);
+    if (name == "Symbol")
+      return unsupported_member("Symbol");
+  }
   return script_identifier(name);
 }
 
@@ -615,8 +632,18 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
   if (callee != nullptr && callee->kind == JsKind::Identifier) {
     const std::string &name = callee->text;
     const bool local = scope_declares_name(ctx, name);
-    if (name == "RegExp")
-      return "/*re*/" + first("\"\"");
+    // A RegExp value with its source and flags (new RegExp(word, "g") replaces every match).
+    if (name == "RegExp" && !local) {
+      std::string source = args.empty() ? std::string("\"\"") : "js_string(" + args[0] + ")";
+      std::string flags = args.size() > 1 ? "js_string(" + args[1] + ")" : std::string("\"\"");
+      if (!arg_ids.empty() && ctx.node(arg_ids[0]).kind == JsKind::RegExpLiteral) {
+        const JsNode &re = ctx.node(arg_ids[0]);
+        source = quote_script_string(re.text);
+        if (args.size() < 2)
+          flags = quote_script_string(regexp_literal_flags(ctx, re));
+      }
+      return "js_regexp(#{pattern: " + source + ", flags: " + flags + "})";
+    }
     if (name == "String")
       return args.empty() ? std::string("\"\"") : "js_string(" + args[0] + ")";
     if (name == "URLSearchParams") {
@@ -887,6 +914,17 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   }
   const std::string t = lower_member_target(ctx, n.a);
   const std::string v = lower_expression(ctx, n.b);
+  // o.p = v in a script that freezes objects: a frozen object, or a closed one without p,
+  // keeps what it holds, as sloppy JavaScript ignores the write.
+  if (op == "=" && ctx.checks_integrity && target->kind == JsKind::MemberExpression &&
+      !target->has(flag::computed) && target->b != kNoNode &&
+      ctx.node(target->b).kind == JsKind::Identifier && target->a != kNoNode &&
+      ctx.node(target->a).kind == JsKind::Identifier &&
+      scope_declares_name(ctx, ctx.node(target->a).text)) {
+    const std::string o = lower_member_target(ctx, target->a);
+    return "({ let __v = " + v + "; " + o + " = js_integrity_set(" + o + ", " +
+           quote_script_string(property_name(ctx.node(target->b).text)) + ", __v); __v })";
+  }
   if (op == "=")
     return t + " = " + v;
   // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,

@@ -52,6 +52,9 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
   ctx.bruno_mode = mode == LoweringMode::bruno;
   ctx.postman_mode = mode == LoweringMode::postman;
   ctx.known_globals = std::move(known_globals);
+  for (std::string_view word : {"Object.freeze", "Object.seal", "Object.preventExtensions"})
+    if (source.find(word) != std::string_view::npos)
+      ctx.checks_integrity = true;
   for (std::size_t i = 0; i < source.size(); ++i)
     if (source[i] == '\n')
       ctx.line_feeds.push_back(static_cast<std::uint32_t>(i));

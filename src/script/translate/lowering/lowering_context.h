@@ -72,6 +72,9 @@ struct LoweringContext {
   std::vector<ScriptDiagnostic> *diagnostics = nullptr;
   bool bruno_mode = false;
   bool postman_mode = false;
+  // The script freezes, seals or closes objects: its property writes go through
+  // js_integrity_set, which leaves such an object as it is.
+  bool checks_integrity = false;
   std::uint32_t indent = 0;
   std::uint32_t loop_depth = 0;
   std::uint64_t temp_counter = 0;

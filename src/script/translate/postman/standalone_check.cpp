@@ -99,6 +99,9 @@ std::optional<std::string> scrivel_translation_gap(std::string_view scrivel_text
   // Strings and comments blanked: only code is read.
   const std::string view = code_only_view(scrivel_text);
   const std::string_view v = view;
+  // A Postman JSON.parse fails with newman's JSONError, a Scrivel one with a SyntaxError.
+  const bool reads_json =
+      from == ScriptSyntax::postman && v.find("parse_json(") != std::string_view::npos;
   for (std::size_t i = 0; i < v.size();) {
     const char c = v[i];
     if (c == ']') {
@@ -126,7 +129,7 @@ std::optional<std::string> scrivel_translation_gap(std::string_view scrivel_text
       return "the translation still uses " + std::string(name);
     // Error texts and schema checks follow the script's syntax: what a Bruno catch reads,
     // and whether a Postman schema holds, would change under Scrivel.
-    if (called && from == ScriptSyntax::bruno && name == "js_caught")
+    if (called && (from == ScriptSyntax::bruno || reads_json) && name == "js_caught")
       return "the translation reads a caught error, whose text follows the syntax";
     if (called && member && from == ScriptSyntax::postman && name == "jsonSchema")
       return "the translation checks a JSON schema the Postman way";
