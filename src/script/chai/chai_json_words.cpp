@@ -5,6 +5,7 @@
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_runtime.h"
 #include "script/chai/chai_words.h"
+#include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/native_flags.h"
@@ -241,9 +242,17 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
   const bool all_errors = option_on(options, "allErrors", false);
   if (auto bad = schema::schema_check(*a[1], option_on(options, "strict", true)))
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *bad));
+  // The subject is validated as the script value's JSON (NaN is null, a Date its number) and
+  // shown as JSON.stringify writes it (a Set is {}, a Date its ISO text); one with no such
+  // text (undefined, a function) is shown as the empty text.
+  std::string subject;
+  if (json_stringify_value(x.subject, "", "", subject, &ctx) != JsonWrite::written)
+    subject.clear();
+  Dynamic as_json =
+      parse_json_to_script(script_value_to_json_text(x.subject), true).value_or(js_null());
   const Dynamic data = option_on(options, "coerceTypes", false)
-                           ? schema::schema_coerce_types(x.subject, *a[1])
-                           : read_through(x.subject).clone();
+                           ? schema::schema_coerce_types(as_json, *a[1])
+                           : std::move(as_json);
   auto v = schema::validate(data, *a[1], true);
   if (v.unresolved)
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *v.unresolved));
@@ -260,7 +269,6 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
     ++counted;
   }
   listed += "]";
-  const std::string subject = script_value_to_json_text(data);
   return verdict(x, counted == 0,
                  "expected " + subject + " to match JSON schema, validation errors: " + listed,
                  "expected " + subject + " to not match JSON schema");

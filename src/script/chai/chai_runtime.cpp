@@ -16,6 +16,7 @@
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
+#include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -225,7 +226,7 @@ bool inherited_member(const Dynamic &v, std::string_view name) {
       "trimStart", "trimEnd",    "trimLeft",    "trimRight"};
   static constexpr std::string_view number_members[] = {"toExponential", "toFixed",
                                                         "toPrecision"};
-  static constexpr std::string_view function_members[] = {"apply", "bind", "call", "name"};
+  static constexpr std::string_view function_members[] = {"apply", "bind", "call"};
   static constexpr std::string_view date_members[] = {
       "getTime",     "getDate",    "getDay",      "getFullYear", "getHours",   "getMinutes",
       "getSeconds",  "getMilliseconds", "getMonth", "getTimezoneOffset", "getUTCDate",
@@ -265,8 +266,6 @@ bool inherited_member(const Dynamic &v, std::string_view name) {
 Dynamic inherited_value(const Dynamic &v, std::string_view name) {
   if (name == "size" && is_js_collection(v))
     return Dynamic::from_int(static_cast<std::int64_t>(read_through(v).as_array().size()));
-  if (name == "name" && read_through(v).is(Kind::fn_ptr))
-    return Dynamic::from_text(js_function_name(read_through(v).as_fn_ptr()));
   scrivel::FnPtr f;
   f.fn_name = scrivel::ImmutableString(name == "__proto__" ? "Object" : name);
   return Dynamic::from_fn_ptr(std::move(f));
@@ -322,6 +321,18 @@ std::optional<Dynamic> own_property_of(const CallContext &ctx, const Dynamic &va
       return Dynamic::from_int(static_cast<std::int64_t>(u.size()));
     if (auto i = index(u.size()))
       return Dynamic::from_text(utf8_of(u.substr(*i, 1)));
+    return std::nullopt;
+  }
+  if (v.is(Kind::fn_ptr)) {
+    // A function's own length is the count of its declared parameters.
+    const scrivel::FnPtr &f = v.as_fn_ptr();
+    if (name == "length") {
+      const std::size_t params = f.script_body ? f.script_body->params.size() : 0;
+      return Dynamic::from_int(
+          static_cast<std::int64_t>(params > f.curried.size() ? params - f.curried.size() : 0));
+    }
+    if (name == "name")
+      return Dynamic::from_text(js_function_name(f));
     return std::nullopt;
   }
   if (v.is(Kind::map)) {
@@ -380,21 +391,31 @@ struct PathInfo {
   Dynamic value;
 };
 
+// chai's getPathInfo: the walk reads on only while the value is truthy, so a path below
+// false, 0 or "" reads null; the property exists when its parent has the last name, inherited
+// members included.
 PathInfo path_info(const CallContext &ctx, const Dynamic &subject, std::string_view path) {
   PathInfo info;
   const auto parts = parse_path(path);
-  Dynamic cur = read_through(subject).clone();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    auto next = property_of(ctx, cur, parts[i]);
-    if (!next)
-      return info;
-    if (i + 1 == parts.size()) {
-      info.exists = true;
-      info.value = std::move(*next);
-      return info;
+  if (parts.empty())
+    return info;
+  auto walk = [&](std::size_t depth) {
+    Dynamic cur = read_through(subject).clone();
+    Dynamic res = js_null();
+    for (std::size_t i = 0; i < depth; ++i) {
+      if (!truthy(cur))
+        continue;
+      auto next = property_of(ctx, cur, parts[i]);
+      cur = next ? std::move(*next) : Dynamic();
+      if (i + 1 == depth)
+        res = cur.clone();
     }
-    cur = std::move(*next);
-  }
+    return res;
+  };
+  const Dynamic parent = parts.size() > 1 ? walk(parts.size() - 1) : read_through(subject).clone();
+  info.exists = !is_js_nullish(parent) && property_of(ctx, parent, parts.back()).has_value();
+  if (info.exists)
+    info.value = walk(parts.size());
   return info;
 }
 
