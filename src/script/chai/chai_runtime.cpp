@@ -206,47 +206,45 @@ bool is_text(const Dynamic &v) {
 // The members a value inherits from its built-in prototype, as `name in Object(value)` finds
 // them: chai's property, nested property and include see them, its own property does not.
 bool inherited_member(const Dynamic &v, std::string_view name) {
-  static constexpr std::string_view object_members[] = {
-      "constructor",      "hasOwnProperty",   "isPrototypeOf",    "propertyIsEnumerable",
-      "toString",         "toLocaleString",   "valueOf",          "__proto__",
-      "__defineGetter__", "__defineSetter__", "__lookupGetter__", "__lookupSetter__"};
-  static constexpr std::string_view array_members[] = {
-      "at",     "concat",   "copyWithin",  "entries", "every",       "fill",
-      "filter", "find",     "findIndex",   "findLast", "findLastIndex", "flat",
-      "flatMap", "forEach", "includes",    "indexOf", "join",        "keys",
-      "lastIndexOf", "map", "pop",         "push",    "reduce",      "reduceRight",
-      "reverse", "shift",   "slice",       "some",    "sort",        "splice",
-      "unshift", "values"};
-  static constexpr std::string_view string_members[] = {
-      "at",        "charAt",     "charCodeAt",  "codePointAt", "concat",     "endsWith",
-      "includes",  "indexOf",    "lastIndexOf", "localeCompare", "match",    "matchAll",
-      "normalize", "padEnd",     "padStart",    "repeat",      "replace",    "replaceAll",
-      "search",    "slice",      "split",       "startsWith",  "substr",     "substring",
-      "toLowerCase", "toUpperCase", "toLocaleLowerCase", "toLocaleUpperCase", "trim",
-      "trimStart", "trimEnd",    "trimLeft",    "trimRight"};
-  static constexpr std::string_view number_members[] = {"toExponential", "toFixed",
-                                                        "toPrecision"};
-  static constexpr std::string_view function_members[] = {"apply", "bind", "call"};
-  static constexpr std::string_view date_members[] = {
-      "getTime",     "getDate",    "getDay",      "getFullYear", "getHours",   "getMinutes",
-      "getSeconds",  "getMilliseconds", "getMonth", "getTimezoneOffset", "getUTCDate",
-      "getUTCDay",   "getUTCFullYear", "getUTCHours", "getUTCMinutes", "getUTCSeconds",
-      "getUTCMilliseconds", "getUTCMonth", "setTime", "toISOString", "toJSON",
-      "toDateString", "toTimeString", "toUTCString", "toLocaleDateString",
-      "toLocaleTimeString"};
-  static constexpr std::string_view regexp_members[] = {"exec", "test", "compile"};
-  static constexpr std::string_view collection_members[] = {
-      "has", "delete", "clear", "entries", "forEach", "keys", "values", "size"};
-  auto in = [&](auto &list) { return std::find(std::begin(list), std::end(list), name) != std::end(list); };
+  // Each list is the member names of one prototype, a blank before and after each.
+  constexpr std::string_view object_members =
+      " constructor hasOwnProperty isPrototypeOf propertyIsEnumerable toString toLocaleString "
+      "valueOf __proto__ __defineGetter__ __defineSetter__ __lookupGetter__ __lookupSetter__ ";
+  constexpr std::string_view array_members =
+      " at concat copyWithin entries every fill filter find findIndex findLast findLastIndex "
+      "flat flatMap forEach includes indexOf join keys lastIndexOf map pop push reduce "
+      "reduceRight reverse shift slice some sort splice unshift values ";
+  constexpr std::string_view string_members =
+      " at charAt charCodeAt codePointAt concat endsWith includes indexOf lastIndexOf "
+      "localeCompare match matchAll normalize padEnd padStart repeat replace replaceAll search "
+      "slice split startsWith substr substring toLowerCase toUpperCase toLocaleLowerCase "
+      "toLocaleUpperCase trim trimStart trimEnd trimLeft trimRight ";
+  constexpr std::string_view number_members = " toExponential toFixed toPrecision ";
+  constexpr std::string_view function_members = " apply bind call ";
+  constexpr std::string_view date_members =
+      " getTime getDate getDay getFullYear getHours getMinutes getSeconds getMilliseconds "
+      "getMonth getTimezoneOffset getUTCDate getUTCDay getUTCFullYear getUTCHours "
+      "getUTCMinutes getUTCSeconds getUTCMilliseconds getUTCMonth setTime toISOString toJSON "
+      "toDateString toTimeString toUTCString toLocaleDateString toLocaleTimeString ";
+  constexpr std::string_view regexp_members = " exec test compile ";
+  constexpr std::string_view set_members =
+      " has add delete clear entries forEach keys values size ";
+  constexpr std::string_view map_members =
+      " has get set delete clear entries forEach keys values size ";
+  const std::string word = " " + std::string(name) + " ";
+  auto in = [&](std::string_view list) {
+    return name.find(' ') == std::string_view::npos && list.find(word) != std::string_view::npos;
+  };
   if (is_js_nullish(v))
     return false;
   if (in(object_members))
     return true;
   if (is_js_date(v))
     return in(date_members);
-  if (is_js_collection(v))
-    return in(collection_members) || name == (is_js_map(v) ? "set" : "add") ||
-           (is_js_map(v) && name == "get");
+  if (is_js_set(v))
+    return in(set_members);
+  if (is_js_map(v))
+    return in(map_members);
   const std::string type = type_word(v);
   if (type == "array")
     return in(array_members);
@@ -1058,7 +1056,8 @@ NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
   // Not deep, members compare as SameValueZero, except in an array (indexOf, so NaN is
   // never found).
   auto same = [&](const Dynamic &e) {
-    return deep ? chai_deep_equal(e, want) : strict_equal(e, want) || (is_nan_value(e) && is_nan_value(want));
+    return deep ? chai_deep_equal(e, want)
+                : strict_equal(e, want) || (is_nan_value(e) && is_nan_value(want));
   };
   const std::string type = chai_type(v);
   if (type == "string")
@@ -1076,12 +1075,11 @@ NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
   // Any other subject includes an object's properties, each checked as property(key, value)
   // with the chain's flags.
   if (is_primitive(want))
-    return std::unexpected(
-        assertion_error(prefix(x) + "the given combination of arguments (" + type + " and " +
-                        chai_type(want) +
-                        ") is invalid for this assertion. You can use an array, a map, an "
-                        "object, a set, a string, or a weakset instead of a " +
-                        chai_type(want)));
+    return std::unexpected(assertion_error(
+        prefix(x) + "the given combination of arguments (" + type + " and " + chai_type(want) +
+        ") is invalid for this assertion. You can use an array, a map, an "
+        "object, a set, a string, or a weakset instead of a " +
+        chai_type(want)));
   const auto keys = include_keys(want);
   const bool negate = x.has(Assertion::negate);
   NativeResult first_error = give(x.copy());

@@ -105,6 +105,59 @@ pm.test("not code", () => { pm.expect(pm.response).to.not.have.property("code");
       << outcome.result.test_results[1].error.value_or("");
 }
 
+std::vector<std::string> row_lines(const ScriptRun &run) {
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  return got;
+}
+
+// Bruno's words as the Bruno runner 4.3.0 reports them: keys of null fail as its sandbox's
+// Object.keys does, and jsonSchema shows the subject as JSON.stringify writes it and validates
+// its JSON form (a subject with no JSON text is shown as the empty text).
+TEST(BrunoChai, KeysAndJsonSchemaSubjects) {
+  const ScriptRun run = run_script(R"(
+test("null keys", function () { expect(null).to.include.deep.keys({ a: 1 }); });
+test("undefined not keys", function () { expect(undefined).to.not.have.deep.keys("a", "b"); });
+test("set", function () { expect(new Set([1, 2])).to.have.jsonSchema({ type: "string" }); });
+test("NaN", function () { expect([NaN]).to.have.jsonSchema({ type: "array", items: { type: "number" } }); });
+test("undefined", function () { expect(undefined).to.have.jsonSchema({ type: "string" }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  const std::string type_error = R"([{"instancePath":"","schemaPath":"#/type","keyword":"type",)"
+                                 R"("params":{"type":"string"},"message":"must be string"}])";
+  const std::string item_error = R"([{"instancePath":"/0","schemaPath":"#/items/type",)"
+                                 R"("keyword":"type","params":{"type":"number"},)"
+                                 R"("message":"must be number"}])";
+  EXPECT_EQ(
+      row_lines(run),
+      (std::vector<std::string>{
+          "FAIL null keys: cannot convert to object",
+          "FAIL undefined not keys: cannot convert to object",
+          "FAIL set: expected {} to match JSON schema, validation errors: " + type_error,
+          "FAIL NaN: expected [null] to match JSON schema, validation errors: " + item_error,
+          "FAIL undefined: expected  to match JSON schema, validation errors: " + type_error}));
+}
+
+// In chai's messages a response is a PostmanResponse of newman's ten members, cut as chai
+// cuts a long value.
+TEST(PostmanResponseDisplay, AResponseShowsAsPostmanResponse) {
+  selvor::script::ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "application/json"}};
+  r.body_text = R"({"a":1})";
+  r.size = r.body_text.size();
+  const ScriptRun run = run_script(R"(
+pm.test("code", () => { pm.expect(pm.response).to.have.property("code", 201); });
+)",
+                                   ScriptKind::tests, nullptr, r, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), std::vector<std::string>{
+                                "FAIL code: AssertionError: expected PostmanResponse{ …(10) } to "
+                                "have property 'code' of 201, but got 200"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
