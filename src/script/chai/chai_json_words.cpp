@@ -200,6 +200,19 @@ std::string ajv6_message(const schema::SchemaError &e) {
   return m;
 }
 
+// A value as the schema validators see it: its JSON form, as JSON.stringify writes it (a Set
+// is {}, NaN null, a Date its ISO text); null when it has none. `text` gets that JSON text,
+// empty when there is none.
+Dynamic json_form(const CallContext &ctx, const Dynamic &value, std::string *text = nullptr) {
+  std::string out;
+  if (json_stringify_value(value, "", "", out, &ctx) != JsonWrite::written)
+    out.clear();
+  Dynamic parsed = out.empty() ? js_null() : parse_json_to_script(out, true).value_or(js_null());
+  if (text)
+    *text = std::move(out);
+  return parsed;
+}
+
 // Postman's form: the subject may be the response (its body is read as JSON), every error is
 // listed in ajv 6's errorsText and formats are checked, as newman's sandbox checks them.
 NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
@@ -217,6 +230,7 @@ NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
       return parsed ? std::move(*parsed) : NativeResult(Dynamic());
     data = std::move(**parsed);
   }
+  data = json_form(ctx, data);
   auto v = schema::validate(data, schema_value, true);
   if (v.unresolved)
     return std::unexpected(js_error("Error: " + *v.unresolved));
@@ -242,14 +256,10 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
   const bool all_errors = option_on(options, "allErrors", false);
   if (auto bad = schema::schema_check(*a[1], option_on(options, "strict", true)))
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *bad));
-  // The subject is validated as the script value's JSON (NaN is null, a Date its number) and
-  // shown as JSON.stringify writes it (a Set is {}, a Date its ISO text); one with no such
-  // text (undefined, a function) is shown as the empty text.
+  // Shown as JSON.stringify writes it; one with no such text (undefined, a function) is shown
+  // as the empty text.
   std::string subject;
-  if (json_stringify_value(x.subject, "", "", subject, &ctx) != JsonWrite::written)
-    subject.clear();
-  Dynamic as_json =
-      parse_json_to_script(script_value_to_json_text(x.subject), true).value_or(js_null());
+  Dynamic as_json = json_form(ctx, x.subject, &subject);
   const Dynamic data = option_on(options, "coerceTypes", false)
                            ? schema::schema_coerce_types(as_json, *a[1])
                            : std::move(as_json);

@@ -298,6 +298,10 @@ std::optional<Dynamic> own_property_of(const CallContext &ctx, const Dynamic &va
       return std::nullopt;
     return i;
   };
+  // A Set or a Map keeps its members apart from its properties: it has neither indexes nor
+  // a length.
+  if (is_js_collection(v))
+    return std::nullopt;
   if (v.is(Kind::array)) {
     if (name == "length")
       return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));

@@ -64,6 +64,26 @@ pm.test("format", () => { pm.expect({ e: "nope" }).to.have.jsonSchema({ properti
             "data.e should match format \"email\"");
 }
 
+// The subject is validated as its JSON form: a Date is its ISO text and NaN is null.
+TEST(PostmanJsonSchema, TheSubjectIsValidatedAsItsJson) {
+  const ScriptRun run = run_script(R"(
+pm.test("date", () => { pm.expect(new Date(0)).to.have.jsonSchema({ type: "number" }); });
+pm.test("date text", () => { pm.expect(new Date(0)).to.have.jsonSchema({ type: "string" }); });
+pm.test("NaN", () => { pm.expect([NaN]).to.have.jsonSchema({ items: { type: "number" } }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "FAIL date: AssertionError: expected data to satisfy schema but found "
+                     "following errors: \ndata should be number",
+                     "PASS date text",
+                     "FAIL NaN: AssertionError: expected data to satisfy schema but found "
+                     "following errors: \ndata[0] should be number"}));
+}
+
 // body(pattern) searches the body text, as newman's sandbox does; the texts are its.
 TEST(PostmanResponseBody, APatternIsSearchedForInTheBodyText) {
   const ScriptRun run = run_script(R"(
