@@ -160,6 +160,18 @@ test("undefined", function () { expect(undefined).to.have.jsonSchema({ type: "st
           "FAIL undefined: expected  to match JSON schema, validation errors: " + type_error}));
 }
 
+// A function that is not a number is written as String() writes it, with the name the script
+// gave it (its source text is not kept).
+TEST(ChaiNumberWords, AFunctionSubjectIsWrittenWithItsName) {
+  const ScriptRun run = run_script(R"(
+pm.test("within", () => { pm.expect(function f() {}, "m").to.be.within(0, 2); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run),
+            std::vector<std::string>{"FAIL within: AssertionError: m: expected function f() { "
+                                     "[native code] } to be a number or a date"});
+}
+
 // In chai's messages a response is a PostmanResponse of newman's ten members, cut as chai
 // cuts a long value.
 TEST(PostmanResponseDisplay, AResponseShowsAsPostmanResponse) {
