@@ -143,6 +143,7 @@ test("undefined not keys", function () { expect(undefined).to.not.have.deep.keys
 test("set", function () { expect(new Set([1, 2])).to.have.jsonSchema({ type: "string" }); });
 test("NaN", function () { expect([NaN]).to.have.jsonSchema({ type: "array", items: { type: "number" } }); });
 test("undefined", function () { expect(undefined).to.have.jsonSchema({ type: "string" }); });
+test("unique", function () { expect([0, -0]).to.have.jsonSchema({ items: { type: "number" }, uniqueItems: true }); });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
   const std::string type_error = R"([{"instancePath":"","schemaPath":"#/type","keyword":"type",)"
@@ -150,6 +151,11 @@ test("undefined", function () { expect(undefined).to.have.jsonSchema({ type: "st
   const std::string item_error = R"([{"instancePath":"/0","schemaPath":"#/items/type",)"
                                  R"("keyword":"type","params":{"type":"number"},)"
                                  R"("message":"must be number"}])";
+  // Items of a scalar type: ajv pairs the earlier index with the nearest later one.
+  const std::string unique_error = R"([{"instancePath":"","schemaPath":"#/uniqueItems",)"
+                                   R"("keyword":"uniqueItems","params":{"i":0,"j":1},)"
+                                   R"x("message":"must NOT have duplicate items (items ## 1 and )x"
+                                   R"x(0 are identical)"}])x";
   EXPECT_EQ(
       row_lines(run),
       (std::vector<std::string>{
@@ -157,7 +163,8 @@ test("undefined", function () { expect(undefined).to.have.jsonSchema({ type: "st
           "FAIL undefined not keys: cannot convert to object",
           "FAIL set: expected {} to match JSON schema, validation errors: " + type_error,
           "FAIL NaN: expected [null] to match JSON schema, validation errors: " + item_error,
-          "FAIL undefined: expected  to match JSON schema, validation errors: " + type_error}));
+          "FAIL undefined: expected  to match JSON schema, validation errors: " + type_error,
+          "FAIL unique: expected [0,0] to match JSON schema, validation errors: " + unique_error}));
 }
 
 // A function that is not a number is written as String() writes it, with the name the script
