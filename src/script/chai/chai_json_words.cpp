@@ -5,6 +5,7 @@
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_runtime.h"
 #include "script/chai/chai_words.h"
+#include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/native_flags.h"
@@ -199,6 +200,19 @@ std::string ajv6_message(const schema::SchemaError &e) {
   return m;
 }
 
+// A value as the schema validators see it: its JSON form, as JSON.stringify writes it (a Set
+// is {}, NaN null, a Date its ISO text); null when it has none. `text` gets that JSON text,
+// empty when there is none.
+Dynamic json_form(const CallContext &ctx, const Dynamic &value, std::string *text = nullptr) {
+  std::string out;
+  if (json_stringify_value(value, "", "", out, &ctx) != JsonWrite::written)
+    out.clear();
+  Dynamic parsed = out.empty() ? js_null() : parse_json_to_script(out, true).value_or(js_null());
+  if (text)
+    *text = std::move(out);
+  return parsed;
+}
+
 // Postman's form: the subject may be the response (its body is read as JSON), every error is
 // listed in ajv 6's errorsText and formats are checked, as newman's sandbox checks them.
 NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
@@ -216,6 +230,7 @@ NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
       return parsed ? std::move(*parsed) : NativeResult(Dynamic());
     data = std::move(**parsed);
   }
+  data = json_form(ctx, data);
   auto v = schema::validate(data, schema_value, true);
   if (v.unresolved)
     return std::unexpected(js_error("Error: " + *v.unresolved));
@@ -241,9 +256,13 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
   const bool all_errors = option_on(options, "allErrors", false);
   if (auto bad = schema::schema_check(*a[1], option_on(options, "strict", true)))
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *bad));
+  // Shown as JSON.stringify writes it; one with no such text (undefined, a function) is shown
+  // as the empty text.
+  std::string subject;
+  Dynamic as_json = json_form(ctx, x.subject, &subject);
   const Dynamic data = option_on(options, "coerceTypes", false)
-                           ? schema::schema_coerce_types(x.subject, *a[1])
-                           : read_through(x.subject).clone();
+                           ? schema::schema_coerce_types(as_json, *a[1])
+                           : std::move(as_json);
   auto v = schema::validate(data, *a[1], true);
   if (v.unresolved)
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *v.unresolved));
@@ -260,7 +279,6 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
     ++counted;
   }
   listed += "]";
-  const std::string subject = script_value_to_json_text(data);
   return verdict(x, counted == 0,
                  "expected " + subject + " to match JSON schema, validation errors: " + listed,
                  "expected " + subject + " to not match JSON schema");

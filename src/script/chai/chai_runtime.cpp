@@ -8,6 +8,7 @@
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/native_flags.h"
@@ -16,6 +17,7 @@
 #include "script/run/error_text.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
+#include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -206,9 +208,89 @@ bool is_text(const Dynamic &v) {
   return r.is_string() || r.is(Kind::character);
 }
 
-// A property of a value as obj[name] reads it; none when the value has no such property.
+// The members a value inherits from its built-in prototype, as `name in Object(value)` finds
+// them: chai's property, nested property and include see them, its own property does not.
+bool inherited_member(const Dynamic &v, std::string_view name) {
+  // Each list is the member names of one prototype, a blank before and after each.
+  constexpr std::string_view object_members =
+      " constructor hasOwnProperty isPrototypeOf propertyIsEnumerable toString toLocaleString "
+      "valueOf __proto__ __defineGetter__ __defineSetter__ __lookupGetter__ __lookupSetter__ ";
+  constexpr std::string_view array_members =
+      " at concat copyWithin entries every fill filter find findIndex findLast findLastIndex "
+      "flat flatMap forEach includes indexOf join keys lastIndexOf map pop push reduce "
+      "reduceRight reverse shift slice some sort splice unshift values ";
+  constexpr std::string_view string_members =
+      " at charAt charCodeAt codePointAt concat endsWith includes indexOf lastIndexOf "
+      "localeCompare match matchAll normalize padEnd padStart repeat replace replaceAll search "
+      "slice split startsWith substr substring toLowerCase toUpperCase toLocaleLowerCase "
+      "toLocaleUpperCase trim trimStart trimEnd trimLeft trimRight ";
+  constexpr std::string_view number_members = " toExponential toFixed toPrecision ";
+  constexpr std::string_view function_members = " apply bind call ";
+  constexpr std::string_view date_members =
+      " getTime getDate getDay getFullYear getHours getMinutes getSeconds getMilliseconds "
+      "getMonth getTimezoneOffset getUTCDate getUTCDay getUTCFullYear getUTCHours "
+      "getUTCMinutes getUTCSeconds getUTCMilliseconds getUTCMonth setTime toISOString toJSON "
+      "toDateString toTimeString toUTCString toLocaleDateString toLocaleTimeString ";
+  constexpr std::string_view regexp_members = " exec test compile ";
+  constexpr std::string_view set_members =
+      " has add delete clear entries forEach keys values size ";
+  constexpr std::string_view map_members =
+      " has get set delete clear entries forEach keys values size ";
+  const std::string word = " " + std::string(name) + " ";
+  auto in = [&](std::string_view list) {
+    return name.find(' ') == std::string_view::npos && list.find(word) != std::string_view::npos;
+  };
+  if (is_js_nullish(v))
+    return false;
+  if (in(object_members))
+    return true;
+  if (is_js_date(v))
+    return in(date_members);
+  if (is_js_set(v))
+    return in(set_members);
+  if (is_js_map(v))
+    return in(map_members);
+  const std::string type = type_word(v);
+  if (type == "array")
+    return in(array_members);
+  if (type == "string")
+    return in(string_members);
+  if (type == "number")
+    return in(number_members);
+  if (type == "function")
+    return in(function_members);
+  if (type == "regexp")
+    return in(regexp_members);
+  return false;
+}
+
+// What obj[name] reads for an inherited member: a function of that name, or the size of a
+// Set or Map.
+Dynamic inherited_value(const Dynamic &v, std::string_view name) {
+  if (name == "size" && is_js_collection(v))
+    return Dynamic::from_int(static_cast<std::int64_t>(read_through(v).as_array().size()));
+  scrivel::FnPtr f;
+  f.fn_name = scrivel::ImmutableString(name == "__proto__" ? "Object" : name);
+  return Dynamic::from_fn_ptr(std::move(f));
+}
+
+std::optional<Dynamic> own_property_of(const CallContext &ctx, const Dynamic &value,
+                                       std::string_view name);
+
+// A property of a value as obj[name] reads it, inherited members included; none when the
+// value has no such property.
 std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
                                    std::string_view name) {
+  if (auto own = own_property_of(ctx, value, name))
+    return own;
+  if (inherited_member(read_through(value), name))
+    return inherited_value(value, name);
+  return std::nullopt;
+}
+
+// A property the value holds itself (Object.prototype.hasOwnProperty).
+std::optional<Dynamic> own_property_of(const CallContext &ctx, const Dynamic &value,
+                                       std::string_view name) {
   const Dynamic &v = read_through(value);
   // Only JavaScript's own index keys ("0", "12") name an element: "+1" and "01" are other
   // keys, which an array does not have. The wider reading ("+1" as 1) would pass
@@ -221,6 +303,10 @@ std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
       return std::nullopt;
     return i;
   };
+  // A Set or a Map keeps its members apart from its properties: it has neither indexes nor
+  // a length.
+  if (is_js_collection(v))
+    return std::nullopt;
   if (v.is(Kind::array)) {
     if (name == "length")
       return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
@@ -242,6 +328,18 @@ std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
       return Dynamic::from_int(static_cast<std::int64_t>(u.size()));
     if (auto i = index(u.size()))
       return Dynamic::from_text(utf8_of(u.substr(*i, 1)));
+    return std::nullopt;
+  }
+  if (v.is(Kind::fn_ptr)) {
+    // A function's own length is the count of its declared parameters.
+    const scrivel::FnPtr &f = v.as_fn_ptr();
+    if (name == "length") {
+      const std::size_t params = f.script_body ? f.script_body->params.size() : 0;
+      return Dynamic::from_int(
+          static_cast<std::int64_t>(params > f.curried.size() ? params - f.curried.size() : 0));
+    }
+    if (name == "name")
+      return Dynamic::from_text(js_function_name(f));
     return std::nullopt;
   }
   if (v.is(Kind::map)) {
@@ -300,21 +398,31 @@ struct PathInfo {
   Dynamic value;
 };
 
+// chai's getPathInfo: the walk reads on only while the value is truthy, so a path below
+// false, 0 or "" reads null; the property exists when its parent has the last name, inherited
+// members included.
 PathInfo path_info(const CallContext &ctx, const Dynamic &subject, std::string_view path) {
   PathInfo info;
   const auto parts = parse_path(path);
-  Dynamic cur = read_through(subject).clone();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    auto next = property_of(ctx, cur, parts[i]);
-    if (!next)
-      return info;
-    if (i + 1 == parts.size()) {
-      info.exists = true;
-      info.value = std::move(*next);
-      return info;
+  if (parts.empty())
+    return info;
+  auto walk = [&](std::size_t depth) {
+    Dynamic cur = read_through(subject).clone();
+    Dynamic res = js_null();
+    for (std::size_t i = 0; i < depth; ++i) {
+      if (!truthy(cur))
+        continue;
+      auto next = property_of(ctx, cur, parts[i]);
+      cur = next ? std::move(*next) : Dynamic();
+      if (i + 1 == depth)
+        res = cur.clone();
     }
-    cur = std::move(*next);
-  }
+    return res;
+  };
+  const Dynamic parent = parts.size() > 1 ? walk(parts.size() - 1) : read_through(subject).clone();
+  info.exists = !is_js_nullish(parent) && property_of(ctx, parent, parts.back()).has_value();
+  if (info.exists)
+    info.value = walk(parts.size());
   return info;
 }
 
@@ -565,6 +673,19 @@ NativeResult f_a(const CallContext &, CallArgs a) {
 
 enum class Cmp { above, least, below, most };
 
+// chai's type of a value, which tells Dates, Sets and Maps from the numbers and lists they
+// are kept as.
+std::string chai_type(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (is_js_date(v))
+    return "date";
+  if (is_js_set(v))
+    return "set";
+  if (is_js_map(v))
+    return "map";
+  return type_word(v);
+}
+
 // What length mode measures: a Set's or Map's size, anything else's length property. chai
 // first asks for that property on an assertion without the chain's flags, so a subject with
 // none fails with that error even under not.
@@ -577,6 +698,8 @@ std::expected<Measure, scrivel::EvalErrorPtr> measure(const CallContext &ctx, co
   const Dynamic &v = read_through(x.subject);
   if (is_js_collection(v))
     return Measure{Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size())), "size"};
+  if (is_js_nullish(v))
+    return std::unexpected(assertion_error(prefix(x) + "Target cannot be null or undefined."));
   auto len = property_of(ctx, v, "length");
   if (!len) {
     Assertion plain = x.copy();
@@ -607,10 +730,14 @@ template <Cmp C> NativeResult f_compare(const CallContext &ctx, CallArgs a) {
   std::optional<Measure> m;
   if (length)
     m = SELVOR_TRY(measure(ctx, x));
-  if (!is_numeric_value(n) && (length || is_numeric_value(v)))
+  const std::string v_type = chai_type(v), n_type = chai_type(n);
+  if (!length && v_type == "date" && n_type != "date")
+    return std::unexpected(
+        assertion_error(prefix(x) + "the argument to " + std::string(word) + " must be a date"));
+  if (n_type != "number" && (length || v_type == "number"))
     return std::unexpected(
         assertion_error(prefix(x) + "the argument to " + std::string(word) + " must be a number"));
-  if (!length && !is_numeric_value(v))
+  if (!length && v_type != "number" && v_type != "date")
     return std::unexpected(not_a_number_subject(x));
   const Dynamic count = m ? m->count.clone() : Dynamic();
   const double measured =
@@ -1068,15 +1195,20 @@ NativeResult f_instance_of(const CallContext &ctx, CallArgs a) {
 NativeResult f_within(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 3);
   const Dynamic &v = read_through(x.subject);
-  const std::string range = js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
+  const std::string v_type = chai_type(v), lo_type = chai_type(*a[1]), hi_type = chai_type(*a[2]);
+  const bool dates = lo_type == "date" && hi_type == "date";
+  const std::string range = dates ? chai_inspect(*a[1]) + ".." + chai_inspect(*a[2])
+                                  : js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
   const bool length = x.has(Assertion::length);
   std::optional<Measure> m;
   if (length)
     m = SELVOR_TRY(measure(ctx, x));
-  const bool numbers = is_numeric_value(*a[1]) && is_numeric_value(*a[2]);
-  if (!numbers && (length || is_numeric_value(v)))
+  const bool numbers = lo_type == "number" && hi_type == "number";
+  if (!length && v_type == "date" && !dates)
+    return std::unexpected(assertion_error(prefix(x) + "the arguments to within must be dates"));
+  if (!numbers && (length || v_type == "number"))
     return std::unexpected(assertion_error(prefix(x) + "the arguments to within must be numbers"));
-  if (!length && !is_numeric_value(v))
+  if (!length && v_type != "number" && v_type != "date")
     return std::unexpected(not_a_number_subject(x));
   const double lo = numeric_value(*a[1]);
   const double hi = numeric_value(*a[2]);
@@ -1094,14 +1226,14 @@ NativeResult f_within(const CallContext &ctx, CallArgs a) {
 // The subject must be a number before anything else, whatever not says.
 NativeResult f_close_to(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 3);
-  if (type_word(x.subject) != "number") {
+  if (chai_type(x.subject) != "number") {
     Assertion plain;
     plain.subject = x.subject.clone();
     plain.message = x.message;
     return finish(plain, false, "expected #{this} to be a number", "");
   }
   const bool has_delta = a.size() >= 3 && !read_through(*a[2]).is_unit();
-  if (!has_delta || !is_numeric_value(*a[1]) || !is_numeric_value(*a[2]))
+  if (!has_delta || chai_type(*a[1]) != "number" || chai_type(*a[2]) != "number")
     return std::unexpected(
         assertion_error(prefix(x) + "the arguments to closeTo or approximately must be numbers" +
                         (has_delta ? "" : ", and a delta is required")));
@@ -1132,66 +1264,84 @@ bool list_has(const Array &items, const Dynamic &v, bool deep) {
 NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &name,
                             const Dynamic *value);
 
+// The own enumerable keys Object.keys gives for an object argument of include.
+std::vector<std::string> include_keys(const Dynamic &want) {
+  std::vector<std::string> keys;
+  const std::string type = chai_type(want);
+  if (type == "array" || type == "uint8array") {
+    const std::size_t n = want.is(Kind::blob) ? want.as_blob().size() : want.as_array().size();
+    for (std::size_t i = 0; i < n; ++i)
+      keys.push_back(std::to_string(i));
+  } else if (type == "object" || type == "function") {
+    if (const ScriptMap *m = map_of(want))
+      keys = js_ordered_keys(*m);
+  }
+  return keys;
+}
+
+// What `value !== Object(value)` tells apart: the primitives.
+bool is_primitive(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (is_js_nullish(v) || v.is_bool() || is_text(v))
+    return true;
+  return is_numeric_value(v) && !is_js_date(v);
+}
+
 NativeResult f_assert_include(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
   const Dynamic &v = read_through(x.subject);
   const bool deep = x.has(Assertion::deep);
   const std::string descriptor = deep ? "deep " : "";
-  const std::string pos = "expected #{this} to " + descriptor + "include #{exp}";
-  const std::string neg = "expected #{this} to not " + descriptor + "include #{exp}";
-  if (is_text(v)) {
-    if (!is_text(want))
-      return std::unexpected(js_error(
-          "AssertionError: " + prefix(x) +
-          "object tested must be an array, a map, an object, a set, a string, or a weakset, but " +
-          type_word(v) + " given"));
-    const bool ok = js_string_of(v).find(js_string_of(want)) != std::string::npos;
-    return finish(x, ok, pos, neg, &want);
+  const std::string shown = chai_inspect(want);
+  const std::string pos = "expected #{this} to " + descriptor + "include " + shown;
+  const std::string neg = "expected #{this} to not " + descriptor + "include " + shown;
+  // Not deep, members compare as SameValueZero, except in an array (indexOf, so NaN is
+  // never found).
+  auto same = [&](const Dynamic &e) {
+    return deep ? chai_deep_equal(e, want)
+                : strict_equal(e, want) || (is_nan_value(e) && is_nan_value(want));
+  };
+  const std::string type = chai_type(v);
+  if (type == "string")
+    return finish(x, js_string_of(v).find(js_string_of(want)) != std::string::npos, pos, neg);
+  if (type == "map") {
+    const Array &entries = v.as_array();
+    const bool ok = std::any_of(entries.begin(), entries.end(),
+                                [&](const Dynamic &e) { return same(js_map_value(e)); });
+    return finish(x, ok, pos, neg);
   }
-  if (is_js_map(v)) {
-    // A Map includes its values.
-    const bool ok = std::any_of(v.as_array().begin(), v.as_array().end(), [&](const Dynamic &e) {
-      return deep ? chai_deep_equal(js_map_value(e), want) : strict_equal(js_map_value(e), want);
-    });
-    return finish(x, ok, pos, neg, &want);
-  }
-  if (v.is(Kind::array))
-    return finish(x, list_has(v.as_array(), want, deep), pos, neg, &want);
-  if (v.is(Kind::map) || postman::as_pm_object(v)) {
-    const ScriptMap *props = map_of(want);
-    if (!props)
-      return std::unexpected(
-          assertion_error(prefix(x) + "the given combination of arguments (" + type_word(v) +
-                          " and " + type_word(want) +
-                          ") is invalid for this assertion. You can use an array, a map, an "
-                          "object, a set, a string, or a weakset instead of a " +
-                          type_word(want)));
-    const auto keys = js_ordered_keys(*props);
-    const bool negate = x.has(Assertion::negate);
-    NativeResult first_error = give(x.copy());
-    std::size_t failures = 0;
-    for (const std::string &k : keys) {
-      NativeResult r = check_property(ctx, x.copy(), Dynamic::from_text(k), props->find(k));
-      if (!negate || keys.size() == 1) {
-        if (!r)
-          return r;
-        continue;
-      }
-      if (!r) {
-        if (failures++ == 0)
-          first_error = std::move(r);
-      }
+  if (type == "set")
+    return finish(x, std::any_of(v.as_array().begin(), v.as_array().end(), same), pos, neg);
+  if (type == "array")
+    return finish(x, list_has(v.as_array(), want, deep), pos, neg);
+  // Any other subject includes an object's properties, each checked as property(key, value)
+  // with the chain's flags.
+  if (is_primitive(want))
+    return std::unexpected(assertion_error(
+        prefix(x) + "the given combination of arguments (" + type + " and " + chai_type(want) +
+        ") is invalid for this assertion. You can use an array, a map, an "
+        "object, a set, a string, or a weakset instead of a " +
+        chai_type(want)));
+  const auto keys = include_keys(want);
+  const bool negate = x.has(Assertion::negate);
+  NativeResult first_error = give(x.copy());
+  std::size_t failures = 0;
+  for (const std::string &k : keys) {
+    auto member = property_of(ctx, want, k);
+    const Dynamic expected = member ? std::move(*member) : Dynamic();
+    NativeResult r = check_property(ctx, x.copy(), Dynamic::from_text(k), &expected);
+    if (!negate || keys.size() == 1) {
+      if (!r)
+        return r;
+      continue;
     }
-    if (negate && keys.size() > 1 && failures == keys.size())
-      return first_error;
-    return give(x.copy());
+    if (!r && failures++ == 0)
+      first_error = std::move(r);
   }
-  return std::unexpected(
-      assertion_error(prefix(x) +
-                      "object tested must be an array, a map, an object, a set, a string, or a "
-                      "weakset, but " +
-                      type_word(v) + " given"));
+  if (negate && keys.size() > 1 && failures == keys.size())
+    return first_error;
+  return give(x.copy());
 }
 
 NativeResult f_one_of(const CallContext &, CallArgs a) {
@@ -1349,9 +1499,7 @@ NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &
     if (info.exists)
       found = std::move(info.value);
   } else {
-    found = property_of(ctx, v, key);
-    if (own && found && v.is(Kind::array) && key == "length")
-      found = property_of(ctx, v, key);
+    found = own ? own_property_of(ctx, v, key) : property_of(ctx, v, key);
   }
   std::string descriptor;
   if (deep)
@@ -1386,13 +1534,22 @@ template <bool Own> NativeResult f_property(const CallContext &ctx, CallArgs a) 
   return check_property(ctx, std::move(x), read_through(*a[1]), a.size() > 2 ? a[2] : nullptr);
 }
 
-NativeResult f_assert_keys(const CallContext &, CallArgs a) {
+NativeResult f_assert_keys(const CallContext &ctx, CallArgs a) {
   Assertion x = receiver(a).copy();
   const Dynamic &v = read_through(x.subject);
   // A Set's keys are its members and a Map's its keys, compared as values; any other
-  // subject's keys are the texts of its own properties.
+  // subject's keys are the texts of its own enumerable properties (Object.keys), which
+  // undefined and null have none of.
   const bool collection = is_js_collection(v);
+  if (!collection && is_js_nullish(v))
+    return std::unexpected(js_error(run_handles(ctx).setup->syntax == ScriptSyntax::postman
+                                        ? "TypeError: Cannot convert undefined or null to object"
+                                        : "TypeError: cannot convert to object"));
   std::vector<Dynamic> actual;
+  auto index_keys = [&](std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      actual.push_back(Dynamic::from_text(std::to_string(i)));
+  };
   if (collection)
     for (const Dynamic &e : v.as_array())
       actual.push_back((is_js_map(v) ? js_map_key(e) : e).clone());
@@ -1400,24 +1557,32 @@ NativeResult f_assert_keys(const CallContext &, CallArgs a) {
     for (const std::string &k : js_ordered_keys(v.as_map()))
       actual.push_back(Dynamic::from_text(k));
   else if (v.is(Kind::array))
-    for (std::size_t i = 0; i < v.as_array().size(); ++i)
-      actual.push_back(Dynamic::from_text(std::to_string(i)));
+    index_keys(v.as_array().size());
+  else if (v.is(Kind::blob))
+    index_keys(v.as_blob().size());
+  else if (is_text(v))
+    index_keys(static_cast<std::size_t>(text_units(v)));
   std::vector<Dynamic> expected;
   const Dynamic &first = read_through(*a[1]);
   auto key = [&](const Dynamic &k) {
     return collection ? read_through(k).clone() : Dynamic::from_text(js_string_of(k));
   };
-  if (a.size() == 2 && first.is(Kind::array) && !is_js_collection(first))
+  const std::string first_type = chai_type(first);
+  if (!collection && a.size() > 2 && (first_type == "array" || first_type == "object"))
+    return std::unexpected(assertion_error(
+        prefix(x) + "when testing keys against an object or an array you must give a single "
+                    "Array|Object|String argument or multiple String arguments"));
+  if (a.size() == 2 && first_type == "array")
     for (const Dynamic &k : first.as_array())
       expected.push_back(key(k));
-  else if (a.size() == 2 && first.is(Kind::map) && !collection)
-    for (const std::string &k : js_ordered_keys(first.as_map()))
+  else if (a.size() == 2 && first_type == "object" && !collection && map_of(first))
+    for (const std::string &k : js_ordered_keys(*map_of(first)))
       expected.push_back(Dynamic::from_text(k));
   else
     for (std::size_t i = 1; i < a.size(); ++i)
       expected.push_back(key(*a[i]));
   if (expected.empty())
-    return std::unexpected(js_error("Error: " + prefix(x) + "keys required"));
+    return std::unexpected(assertion_error(prefix(x) + "keys required"));
   const bool any = x.has(Assertion::any);
   const bool contains = x.has(Assertion::contains);
   const bool deep = x.has(Assertion::deep);

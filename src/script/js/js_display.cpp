@@ -8,6 +8,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/moment/date_text.h"
+#include "script/postman/pm_classes.h"
 #include "script/postman/pm_object.h"
 #include "script/run/event_loop.h"
 #include "script/run/value_text.h"
@@ -350,6 +351,8 @@ std::string inspect(const Dynamic &value, Options &o) {
   case Kind::map:
     return inspect_map(v.as_map(), o);
   case Kind::host: {
+    if (auto form = postman::pm_response_display_form(v))
+      return inspect(*form, o);
     if (auto pm = postman::as_pm_object(v)) {
       Dynamic plain = pm->plain_map();
       return inspect(plain, o);

@@ -5,6 +5,7 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
 #include "script/run/value_text.h"
@@ -335,7 +336,8 @@ std::string js_string_of(const Dynamic &value) {
     return "[object Object]";
   }
   case Kind::fn_ptr:
-    return "function " + v.as_fn_ptr().fn_name.str() + "() { [native code] }";
+    // The name the script gave the function, not the engine's name of a closure.
+    return "function " + std::string(js_function_name(v.as_fn_ptr())) + "() { [native code] }";
   case Kind::host:
     if (auto pm = postman::as_pm_object(v))
       return pm->text_form();

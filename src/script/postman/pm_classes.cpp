@@ -755,6 +755,37 @@ public:
     return Dynamic::from_map(std::move(m));
   }
 
+  // The console's and chai's form of a response: PostmanResponse and these members, in
+  // newman's order.
+  Dynamic display_form() const {
+    ScriptMap m;
+    scrivel::Array chain;
+    chain.push_back(Dynamic::from_text("PostmanResponse"));
+    m.set("__js_class", Dynamic::from_array(std::move(chain)));
+    ScriptMap details;
+    details.set("name", Dynamic::from_text(data_.reason));
+    details.set("detail", Dynamic::from_text(phrase_of(data_.code)));
+    details.set("code", code());
+    details.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
+    m.set("_details", Dynamic::from_map(std::move(details)));
+    m.set("id", Dynamic::from_text(id_.get()));
+    if (data_.code) {
+      m.set("status", Dynamic::from_text(data_.reason));
+      m.set("code", code());
+    }
+    m.set("headers", Dynamic::from_map(ScriptMap()));
+    m.set("body", Dynamic::from_string(data_.body));
+    const std::string_view bytes = data_.body.view();
+    if (data_.code)
+      m.set("stream", Dynamic::from_blob(scrivel::Blob(bytes.begin(), bytes.end())));
+    m.set("cookies", Dynamic::from_map(ScriptMap()));
+    if (data_.code) {
+      m.set("responseTime", response_time());
+      m.set("responseSize", Dynamic::from_int(static_cast<std::int64_t>(bytes.size())));
+    }
+    return Dynamic::from_map(std::move(m));
+  }
+
 private:
   static constexpr std::array<std::string_view, 11> response_methods = {
       "toJSON",      "reason", "details", "text", "json",    "jsonp",
@@ -1476,6 +1507,11 @@ const PmResponseData *pm_response_data(const Dynamic &v) {
   PmHandle h = as_pm_object(v);
   auto *r = dynamic_cast<const Response *>(h.get());
   return r ? &r->data() : nullptr;
+}
+
+std::optional<Dynamic> pm_response_display_form(const Dynamic &v) {
+  auto *r = dynamic_cast<const Response *>(as_pm_object(v).get());
+  return r ? std::optional<Dynamic>(r->display_form()) : std::nullopt;
 }
 
 std::optional<Dynamic> pm_request_spec(const Dynamic &v) {

@@ -47,6 +47,9 @@ struct PmJsonBody {
 
 // The response object's data when the value is pm.response, else none.
 const PmResponseData *pm_response_data(const Dynamic &v);
+// How a response object is shown: a map of class PostmanResponse with newman's members;
+// none for another value.
+std::optional<Dynamic> pm_response_display_form(const Dynamic &v);
 // The request object's headers when the value is pm.request, else none.
 const HeaderRows *pm_request_headers(const Dynamic &v);
 

@@ -444,18 +444,60 @@ struct Validator {
       }
     }
     if (const Dynamic *u = member(s, "uniqueItems"); u && u->is_bool() && u->as_bool()) {
-      // ajv reports the last duplicate pair it meets walking back; tv4 every pair.
+      // ajv reports the last duplicate pair it meets walking back; tv4 every pair. Items of
+      // scalar types only ("items": {"type": "number"}) ajv walks back once, remembering
+      // where it met each value, so the pair is (the earlier index, the nearest later one).
+      std::vector<std::string> scalar_types;
+      if (const Dynamic *is = member(s, "items"); is && read_through(*is).is(Kind::map))
+        if (const Dynamic *t = member(read_through(*is).as_map(), "type")) {
+          const Dynamic &tv = read_through(*t);
+          if (tv.is_string())
+            scalar_types.push_back(tv.as_string().str());
+          else if (tv.is(Kind::array))
+            for (const Dynamic &e : tv.as_array())
+              if (read_through(e).is_string())
+                scalar_types.push_back(read_through(e).as_string().str());
+        }
+      const bool scalar =
+          !scalar_types.empty() &&
+          std::none_of(scalar_types.begin(), scalar_types.end(),
+                       [](const std::string &t) { return t == "object" || t == "array"; });
       bool found = false;
-      for (std::size_t i = n; !found && i-- > 1;)
+      auto report = [&](std::size_t i, std::size_t j) {
+        add(ip, sp, "uniqueItems",
+            params({{"i", Dynamic::from_int(static_cast<std::int64_t>(i))},
+                    {"j", Dynamic::from_int(static_cast<std::int64_t>(j))}}),
+            "must NOT have duplicate items (items ## " + std::to_string(j) + " and " +
+                std::to_string(i) + " are identical)",
+            "", 402, true, false);
+        found = true;
+      };
+      if (scalar && n > 1) {
+        // The value's property key, as ajv's index object keys it: a number by its value.
+        auto key = [](const Dynamic &v) {
+          const Dynamic &r = read_through(v);
+          if (is_number(r))
+            return "n" + js_string_of(Dynamic::from_float(number(r) == 0 ? 0.0 : number(r)));
+          return kind_name(r) + ":" + script_value_to_text(r);
+        };
+        std::vector<std::pair<std::string, std::size_t>> seen;
+        for (std::size_t i = n; !found && i-- > 0;) {
+          if (std::none_of(scalar_types.begin(), scalar_types.end(),
+                           [&](const std::string &t) { return type_matches(items[i], t); }))
+            continue;
+          const std::string k = key(items[i]);
+          auto at =
+              std::find_if(seen.begin(), seen.end(), [&](const auto &e) { return e.first == k; });
+          if (at != seen.end())
+            report(i, at->second);
+          else
+            seen.emplace_back(k, i);
+        }
+      }
+      for (std::size_t i = n; !scalar && !found && i-- > 1;)
         for (std::size_t j = i; j-- > 0;)
           if (json_equal(items[i], items[j])) {
-            add(ip, sp, "uniqueItems",
-                params({{"i", Dynamic::from_int(static_cast<std::int64_t>(i))},
-                        {"j", Dynamic::from_int(static_cast<std::int64_t>(j))}}),
-                "must NOT have duplicate items (items ## " + std::to_string(j) + " and " +
-                    std::to_string(i) + " are identical)",
-                "", 402, true, false);
-            found = true;
+            report(i, j);
             break;
           }
       for (std::size_t i = 0; i < n; ++i)

@@ -64,6 +64,26 @@ pm.test("format", () => { pm.expect({ e: "nope" }).to.have.jsonSchema({ properti
             "data.e should match format \"email\"");
 }
 
+// The subject is validated as its JSON form: a Date is its ISO text and NaN is null.
+TEST(PostmanJsonSchema, TheSubjectIsValidatedAsItsJson) {
+  const ScriptRun run = run_script(R"(
+pm.test("date", () => { pm.expect(new Date(0)).to.have.jsonSchema({ type: "number" }); });
+pm.test("date text", () => { pm.expect(new Date(0)).to.have.jsonSchema({ type: "string" }); });
+pm.test("NaN", () => { pm.expect([NaN]).to.have.jsonSchema({ items: { type: "number" } }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "FAIL date: AssertionError: expected data to satisfy schema but found "
+                     "following errors: \ndata should be number",
+                     "PASS date text",
+                     "FAIL NaN: AssertionError: expected data to satisfy schema but found "
+                     "following errors: \ndata[0] should be number"}));
+}
+
 // body(pattern) searches the body text, as newman's sandbox does; the texts are its.
 TEST(PostmanResponseBody, APatternIsSearchedForInTheBodyText) {
   const ScriptRun run = run_script(R"(
@@ -105,6 +125,14 @@ pm.test("not code", () => { pm.expect(pm.response).to.not.have.property("code");
       << outcome.result.test_results[1].error.value_or("");
 }
 
+std::vector<std::string> row_lines(const ScriptRun &run) {
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  return got;
+}
+
 // Bruno's global assert is chai's, whose isNull and isNotNull are equal(null); the errors chai
 // meets read as the Bruno runner's engine words them. The lines are the Bruno runner's.
 TEST(BrunoChai, AssertAndEngineTextsReadAsTheBrunoRunnerPrintsThem) {
@@ -116,10 +144,7 @@ test("empty reduce", function () { expect(() => [].reduce((a, b) => a)).to.throw
 test("undeclared name", function () { expect(() => undefinedName + 1).to.throw(TypeError); });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
-  std::vector<std::string> got;
-  for (const auto &row : run.result.test_results)
-    got.push_back(row.passed ? "PASS " + row.name
-                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  const std::vector<std::string> got = row_lines(run);
   const std::string thrown = "expected [Function] to throw ";
   EXPECT_EQ(got,
             (std::vector<std::string>{
@@ -129,6 +154,70 @@ test("undeclared name", function () { expect(() => undefinedName + 1).to.throw(T
                 "FAIL empty reduce: " + thrown + "error including 'boom' but got 'empty array'",
                 "FAIL undeclared name: " + thrown +
                     R"('TypeError' but 'ReferenceError: \'undefinedName\' is …' was thrown)"}));
+}
+
+// Bruno's words as the Bruno runner 4.3.0 reports them: keys of null fail as its sandbox's
+// Object.keys does, and jsonSchema shows the subject as JSON.stringify writes it and validates
+// its JSON form (a subject with no JSON text is shown as the empty text).
+TEST(BrunoChai, KeysAndJsonSchemaSubjects) {
+  const ScriptRun run = run_script(R"(
+test("null keys", function () { expect(null).to.include.deep.keys({ a: 1 }); });
+test("undefined not keys", function () { expect(undefined).to.not.have.deep.keys("a", "b"); });
+test("set", function () { expect(new Set([1, 2])).to.have.jsonSchema({ type: "string" }); });
+test("NaN", function () { expect([NaN]).to.have.jsonSchema({ type: "array", items: { type: "number" } }); });
+test("undefined", function () { expect(undefined).to.have.jsonSchema({ type: "string" }); });
+test("unique", function () { expect([0, -0]).to.have.jsonSchema({ items: { type: "number" }, uniqueItems: true }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  const std::string type_error = R"([{"instancePath":"","schemaPath":"#/type","keyword":"type",)"
+                                 R"("params":{"type":"string"},"message":"must be string"}])";
+  const std::string item_error = R"([{"instancePath":"/0","schemaPath":"#/items/type",)"
+                                 R"("keyword":"type","params":{"type":"number"},)"
+                                 R"("message":"must be number"}])";
+  // Items of a scalar type: ajv pairs the earlier index with the nearest later one.
+  const std::string unique_error = R"([{"instancePath":"","schemaPath":"#/uniqueItems",)"
+                                   R"("keyword":"uniqueItems","params":{"i":0,"j":1},)"
+                                   R"x("message":"must NOT have duplicate items (items ## 1 and )x"
+                                   R"x(0 are identical)"}])x";
+  EXPECT_EQ(
+      row_lines(run),
+      (std::vector<std::string>{
+          "FAIL null keys: cannot convert to object",
+          "FAIL undefined not keys: cannot convert to object",
+          "FAIL set: expected {} to match JSON schema, validation errors: " + type_error,
+          "FAIL NaN: expected [null] to match JSON schema, validation errors: " + item_error,
+          "FAIL undefined: expected  to match JSON schema, validation errors: " + type_error,
+          "FAIL unique: expected [0,0] to match JSON schema, validation errors: " + unique_error}));
+}
+
+// A function that is not a number is written as String() writes it, with the name the script
+// gave it (its source text is not kept).
+TEST(ChaiNumberWords, AFunctionSubjectIsWrittenWithItsName) {
+  const ScriptRun run = run_script(R"(
+pm.test("within", () => { pm.expect(function f() {}, "m").to.be.within(0, 2); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run),
+            std::vector<std::string>{"FAIL within: AssertionError: m: expected function f() { "
+                                     "[native code] } to be a number or a date"});
+}
+
+// In chai's messages a response is a PostmanResponse of newman's ten members, cut as chai
+// cuts a long value.
+TEST(PostmanResponseDisplay, AResponseShowsAsPostmanResponse) {
+  selvor::script::ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "application/json"}};
+  r.body_text = R"({"a":1})";
+  r.size = r.body_text.size();
+  const ScriptRun run = run_script(R"(
+pm.test("code", () => { pm.expect(pm.response).to.have.property("code", 201); });
+)",
+                                   ScriptKind::tests, nullptr, r, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), std::vector<std::string>{
+                                "FAIL code: AssertionError: expected PostmanResponse{ …(10) } to "
+                                "have property 'code' of 201, but got 200"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
