@@ -175,6 +175,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.project_requests = std::move(p.project_requests);
   a.history = std::move(p.history);
   a.favorites = std::move(p.favorites);
+  // The jar the loads read, not an empty one: cookies kept on disk must survive a restart.
   a.cookie_jar = std::move(essentials.cookie_jar);
   a.themes = std::move(essentials.themes);
   a.status_message = essentials.load_failure_message.value_or(layout::idle_status_text());

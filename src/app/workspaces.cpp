@@ -22,7 +22,7 @@ bool taken(const std::vector<WorkspaceEntry> &list, std::string_view name) {
 
 std::string unique_workspace_name(const std::vector<WorkspaceEntry> &workspaces,
                                   std::string_view typed) {
-  std::string base(trim_ascii(typed));
+  std::string base(trim_unicode(typed));
   if (base.empty())
     base = "Workspace";
   if (!taken(workspaces, base))

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +21,6 @@
 int main(int argc, char **argv) {
   selvor::record_startup_instant();
   std::vector<std::string> args(argv, argv + argc);
-  if (args.size() == 2 && args[1] == "--version") {
-    std::printf("Selvor %.*s\n", static_cast<int>(selvor::version().size()),
-                selvor::version().data());
-    return 0;
-  }
   std::optional<std::string> askpass_socket;
   if (const char *v = std::getenv("SELVOR_ASKPASS_SOCKET"))
     askpass_socket = v;
@@ -41,14 +35,17 @@ int main(int argc, char **argv) {
   case Kind::askpass_env:
     return selvor::run_askpass_client(mode.socket_path, mode.prompt);
   case Kind::askpass_arg: {
-    std::string prompt((std::istreambuf_iterator<char>(std::cin)),
-                       std::istreambuf_iterator<char>());
-    if (std::cin.bad()) {
-      std::fprintf(stderr, "selvor askpass: reading prompt: could not read standard input\n");
+    auto prompt = selvor::read_askpass_prompt(std::cin);
+    if (!prompt) {
+      std::fprintf(stderr, "selvor askpass: reading prompt: %s\n", prompt.error().message.c_str());
       return 1;
     }
-    return selvor::run_askpass_client(mode.socket_path, std::move(prompt));
+    return selvor::run_askpass_client(mode.socket_path, std::move(*prompt));
   }
+  case Kind::version:
+    std::printf("Selvor %.*s\n", static_cast<int>(selvor::version().size()),
+                selvor::version().data());
+    return 0;
   case Kind::application:
     break;
   }

@@ -18,9 +18,15 @@ TEST(Workspaces, UniqueNames) {
     std::vector<WorkspaceEntry> existing;
     std::string typed, name;
   } cases[] = {
-      {named({"api"}), "  Api  ", "Api 2"}, {named({"api", "Api 2"}), "Api", "Api 3"},
-      {named({}), "   ", "Workspace"},      {named({"workspace"}), "", "Workspace 2"},
-      {named({" Api"}), "Api", "Api"},      {named({"Straße"}), "STRASSE", "STRASSE"},
+      {named({"api"}), "  Api  ", "Api 2"},
+      {named({"api", "Api 2"}), "Api", "Api 3"},
+      {named({}), "   ", "Workspace"},
+      {named({"workspace"}), "", "Workspace 2"},
+      {named({" Api"}), "Api", "Api"},
+      {named({"Straße"}), "STRASSE", "STRASSE"},
+      // Unicode white space is trimmed as the picker trims it.
+      {named({"api"}), "\u00a0Api\u3000", "Api 2"},
+      {named({}), "\u2003", "Workspace"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(unique_workspace_name(c.existing, c.typed), c.name) << c.typed;

@@ -2,6 +2,7 @@
 
 #include "domain/url/percent_encoding.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace selvor {
@@ -37,7 +38,18 @@ RunMode choose_run_mode(const std::vector<std::string> &args,
     mode.socket_path = arg.substr(prefix.size());
     return mode;
   }
+  if (args.size() == 2 && args[1] == "--version")
+    mode.kind = RunMode::Kind::version;
   return mode;
+}
+
+std::expected<std::string, Error> read_askpass_prompt(std::istream &in) {
+  std::string prompt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
+    return std::unexpected(Error("could not read standard input"));
+  if (!url::is_valid_utf8(prompt))
+    return std::unexpected(Error("stream did not contain valid UTF-8"));
+  return prompt;
 }
 
 } // namespace selvor

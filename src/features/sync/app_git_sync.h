@@ -200,7 +200,6 @@ private:
   std::optional<std::uint64_t> synced_revision_;
   std::function<void()> quit_;
   SyncPushMode push_mode_ = SyncPushMode::manual;
-  std::optional<gui::Instant> last_scheduled_;
   // Present while the close waits for the user; without summary and error while it is counted.
   struct CloseDialog {
     std::optional<std::vector<SyncChangeSummary>> summary;

@@ -94,7 +94,7 @@ void AppGitSync::start_sync_loops(SelvorApp &app) {
   gui::App *cx = app.shell.gui_app;
   if (!cx)
     return;
-  last_scheduled_ = cx->foreground().now();
+  app.last_auto_sync_at = cx->foreground().now();
   std::weak_ptr<AppGitSync> owner = weak_from_this();
   sync_loop(app.shell.self, cx, owner, 20s, true).detach();
   sync_loop(app.shell.self, cx, owner, 700ms, false).detach();
@@ -106,16 +106,14 @@ bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
   if (minutes == 0 || !remote_ || step_ != 0 || close_after_sync_ || saving_suspended(app) ||
       save_counter(app) == synced_revision_.value_or(0) || app.unlocked_env_keys.reading())
     return false;
-  if (last_scheduled_) {
-    const auto elapsed =
-        now < *last_scheduled_
-            ? 0
-            : std::chrono::duration_cast<std::chrono::seconds>(now - *last_scheduled_).count();
-    if (static_cast<std::uint64_t>(elapsed) < minutes * 60)
-      return false;
-  }
+  const auto elapsed =
+      now < app.last_auto_sync_at
+          ? 0
+          : std::chrono::duration_cast<std::chrono::seconds>(now - app.last_auto_sync_at).count();
+  if (static_cast<std::uint64_t>(elapsed) < minutes * 60)
+    return false;
   // Recorded whether or not the push starts, so that the next try waits a whole interval.
-  last_scheduled_ = now;
+  app.last_auto_sync_at = now;
   return push_sync_workspace(app, SyncPushMode::scheduled);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace selvor {
 namespace {
 
@@ -49,6 +51,11 @@ TEST(RunMode, TheFirstTriggerWins) {
       // A value that is not text counts as unset.
       {{"selvor", "--askpass=/arg"}, std::string("\xff\xfe"), Kind::askpass_arg, {}, "/arg", ""},
       {{"--askpass=/first"}, std::nullopt, Kind::askpass_arg, {}, "/first", ""},
+      {{"selvor", "--version"}, std::nullopt, Kind::version, {}, "", ""},
+      {{"selvor", "--version", "x"}, std::nullopt, Kind::application, {}, "", ""},
+      // The password helper is asked first: "--version" is then the prompt.
+      {{"selvor", "--version"}, "/run/sock", Kind::askpass_env, {}, "/run/sock", "--version"},
+      {{"selvor", "--version", "--crash-handler"}, std::nullopt, Kind::crash_handler, {}, "", ""},
   };
   for (const auto &c : cases) {
     auto mode = choose_run_mode(c.args, c.socket);
@@ -58,6 +65,15 @@ TEST(RunMode, TheFirstTriggerWins) {
     EXPECT_EQ(mode.socket_path, c.socket_path) << label;
     EXPECT_EQ(mode.prompt, c.prompt) << label;
   }
+}
+
+TEST(RunMode, TheArgumentFormReadsItsPromptAsText) {
+  std::istringstream plain(std::string("Password for 'https://x':\n\0end", 30));
+  EXPECT_EQ(read_askpass_prompt(plain), std::string("Password for 'https://x':\n\0end", 30));
+  std::istringstream empty;
+  EXPECT_EQ(read_askpass_prompt(empty), std::string());
+  std::istringstream bytes("caf\xe9 \xff\xfe");
+  EXPECT_EQ(read_askpass_prompt(bytes).error().message, "stream did not contain valid UTF-8");
 }
 
 } // namespace

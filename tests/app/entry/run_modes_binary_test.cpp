@@ -124,6 +124,9 @@ TEST_F(RunModes, AskpassByArgumentReadsThePromptFromStandardInput) {
 }
 
 TEST_F(RunModes, AskpassFailuresExitOneWithTheirLine) {
+  const std::string nobody = (home_.path() / "nobody-listens").string();
+  const auto bytes = home_.path() / "not-text";
+  support::write_text_file(bytes, "caf\xe9 \xff\xfe");
   struct Case {
     std::string command;
     std::string err_prefix;
@@ -135,6 +138,11 @@ TEST_F(RunModes, AskpassFailuresExitOneWithTheirLine) {
       {selvor + " --askpass=/" + std::string(120, 'x') + " < /dev/null",
        "selvor askpass: connecting to /" + std::string(120, 'x') +
            ": path must be shorter than SUN_LEN"},
+      // The password helper comes before the application's own "--version".
+      {"SELVOR_ASKPASS_SOCKET=" + nobody + " " + selvor + " --version",
+       "selvor askpass: connecting to " + nobody + ": "},
+      {selvor + " --askpass=" + nobody + " < " + bytes.string(),
+       "selvor askpass: reading prompt: stream did not contain valid UTF-8"},
   };
   for (const auto &c : cases) {
     auto r = support::run_command(env() + c.command + " 2>&1");

@@ -64,6 +64,14 @@ TEST(SyncLifecycle, TheScheduleTickPushesOnceTheIntervalHasPassedWithUnsyncedCha
   add_history(app, "h-2");
   app.git_sync_interval_minutes = 0;
   EXPECT_FALSE(sync.schedule_tick(app, start + 200min));
+  // The interval counts from the root object's last automatic sync, which a push resets.
+  app.git_sync_interval_minutes = 15;
+  app.last_auto_sync_at = start + 199min;
+  EXPECT_FALSE(sync.schedule_tick(app, start + 200min));
+  app.last_auto_sync_at = start + 185min;
+  ASSERT_TRUE(sync.schedule_tick(app, start + 200min));
+  settle_sync(w);
+  EXPECT_EQ(app.last_auto_sync_at, start + 200min);
 }
 
 TEST(SyncLifecycle, CloseWaitsForTheChoiceAndASuccessfulPushQuits) {
