@@ -266,8 +266,8 @@ void select_request_panel(ShellState &s, std::uint8_t panel, std::int64_t now_ms
   }
   s.menus.request_panel = panel;
   dismiss_overlays(s);
-  // The tab bar has three items ahead of the panel tabs.
-  s.menus.request_panel_tabs_scroll.scroll_to_item(std::size_t{panel} + 3);
+  s.menus.request_panel_tabs_scroll.scroll_to_item(request_panel_tabs_first_button +
+                                                   std::size_t{panel});
   save(s);
 }
 

@@ -103,7 +103,8 @@ TEST(Focus, TheCookiesPanelExpiresCookiesAndSavesOnlyWhenSomeWent) {
   EXPECT_EQ(kept, (std::vector<std::string>{"session", "later"}));
   EXPECT_EQ(f.seams.count("save cookies"), 1u);
   EXPECT_EQ(f.seams.count("save"), 2u);
-  EXPECT_EQ(f.s.menus.request_panel_tabs_scroll.pending_item(), std::optional<size_t>(10));
+  EXPECT_EQ(f.s.menus.request_panel_tabs_scroll.pending_item(),
+            std::optional<size_t>(request_panel_tabs_first_button + request_panel_cookies));
 }
 
 TEST(Focus, SubTabsDropOnlyTheirOwnEditorsAndSaveOnChange) {

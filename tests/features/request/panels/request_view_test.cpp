@@ -211,6 +211,36 @@ TEST_F(RequestViewTest, AnUnknownActiveTabIsNotEdited) {
     EXPECT_TRUE(t.request.settings.follow_redirects);
 }
 
+// In a narrow window the strip scrolls: the panel chosen by key brings its own tab into view.
+TEST_F(RequestViewTest, SelectingAPanelBringsItsTabIntoView) {
+  win().platform_window().resize({640, 600});
+  shell::new_request_tab(app().shell);
+  redraw();
+  redraw();
+  auto in_view = [&](const char *id) {
+    auto strip = win().find("request-tabs-scroll");
+    auto tab = win().find(id);
+    return strip && tab && tab->left() >= strip->left() - 0.5f &&
+           tab->right() <= strip->right() + 0.5f;
+  };
+  ASSERT_FALSE(in_view("request-tab-cookies")) << "the window must be narrow enough to scroll";
+  const struct {
+    const char *keys;
+    std::uint8_t panel;
+    const char *tab;
+  } steps[] = {{"ctrl-[", shell::request_panel_cookies, "request-tab-cookies"},
+               {"ctrl-]", shell::request_panel_params, "request-tab-params"},
+               {"ctrl-[", shell::request_panel_cookies, "request-tab-cookies"},
+               {"ctrl-[", shell::request_panel_settings, "request-tab-settings"}};
+  for (const auto &s : steps) {
+    ASSERT_TRUE(win().keystrokes(s.keys));
+    redraw();
+    redraw();
+    EXPECT_EQ(app().shell.menus.request_panel, s.panel) << s.tab;
+    EXPECT_TRUE(in_view(s.tab)) << s.tab;
+  }
+}
+
 TEST_F(RequestViewTest, CookiesPanelListsTheJarAndClearsIt) {
   struct JarWrites : testing::FakeRequests {
     int writes = 0;
