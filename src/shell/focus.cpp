@@ -219,7 +219,10 @@ void toggle_code_language_menu(ShellState &s) {
 }
 
 void toggle_collection_menu(ShellState &s) {
-  toggle(s, collection, method | language | body_mode | app_menu);
+  // The auth scheme menu and the environment pickers close too: their cards would lie under
+  // this one's.
+  toggle(s, collection,
+         method | language | auth | body_mode | app_menu | env_collection | env_folder);
   if (s.menus.collection_menu_open) {
     s.field_texts[FieldKind::NewCollection].clear();
     focus_field(s, field(FieldKind::NewCollection));
