@@ -1,6 +1,7 @@
 // The request tab bar and the panels under it, headless.
 #include "app/dispatch/app_window.h"
 #include "app/startup/recording_storage.h"
+#include "features/request/panels/kv_edits.h"
 #include "features/request/panels/request_badges.h"
 #include "features/request/panels/request_settings_edits.h"
 #include "features/request/panels/variable_suggestions.h"
@@ -239,6 +240,26 @@ TEST_F(RequestViewTest, SelectingAPanelBringsItsTabIntoView) {
     EXPECT_EQ(app().shell.menus.request_panel, s.panel) << s.tab;
     EXPECT_TRUE(in_view(s.tab)) << s.tab;
   }
+}
+
+// The add buttons append a blank row and save nothing: the row is saved once typed into.
+TEST_F(RequestViewTest, AddingABlankRowSavesNothing) {
+  shell::new_request_tab(app().shell);
+  const int before = saves();
+  panels::add_param_row(app());
+  panels::add_header_row(app());
+  panels::add_assertion(app());
+  panels::add_form_param(app());
+  panels::add_multipart_param(app());
+  EXPECT_EQ(saves(), before);
+  EXPECT_EQ(request().params.size(), 1u);
+  EXPECT_EQ(request().headers.size(), 1u);
+  EXPECT_EQ(request().runtime.assertions.size(), 1u);
+  EXPECT_EQ(request().form_params.size(), 1u);
+  EXPECT_EQ(request().multipart_params.size(), 1u);
+  // The variable and capture rows save as they are added.
+  panels::add_request_variable(app());
+  EXPECT_EQ(saves(), before + 1);
 }
 
 TEST_F(RequestViewTest, CookiesPanelListsTheJarAndClearsIt) {
