@@ -29,7 +29,9 @@ bool younger_than(const AnimationRecord &r, gui::Instant now, gui::Duration d) {
   return now < *r.start + d;
 }
 
-// Starts a 0.14 s slide of an indicator-like record from where it stands now.
+// Starts a 0.14 s slide of an indicator-like record from where it stands now. The tab
+// underlines take this slide, not an overshooting 0.28 s one: they then move as one with the
+// hover highlight that runs ahead of them under the pointer.
 void slide_to(AnimationRecord &r, std::array<float, 3> target, gui::Instant now) {
   if (!r.set) {
     r.start.reset();

@@ -219,7 +219,10 @@ void toggle_code_language_menu(ShellState &s) {
 }
 
 void toggle_collection_menu(ShellState &s) {
-  toggle(s, collection, method | language | body_mode | app_menu);
+  // The auth scheme menu and the environment pickers close too: their cards would lie under
+  // this one's.
+  toggle(s, collection,
+         method | language | auth | body_mode | app_menu | env_collection | env_folder);
   if (s.menus.collection_menu_open) {
     s.field_texts[FieldKind::NewCollection].clear();
     focus_field(s, field(FieldKind::NewCollection));
@@ -266,8 +269,8 @@ void select_request_panel(ShellState &s, std::uint8_t panel, std::int64_t now_ms
   }
   s.menus.request_panel = panel;
   dismiss_overlays(s);
-  // The tab bar has three items ahead of the panel tabs.
-  s.menus.request_panel_tabs_scroll.scroll_to_item(std::size_t{panel} + 3);
+  s.menus.request_panel_tabs_scroll.scroll_to_item(request_panel_tabs_first_button +
+                                                   std::size_t{panel});
   save(s);
 }
 

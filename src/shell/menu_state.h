@@ -3,6 +3,7 @@
 #include "gui/element/scroll_handle.h"
 #include "gui/geometry/geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ struct MenuState {
   std::uint8_t vars_tab = 0;
   gui::ScrollHandle request_panel_tabs_scroll;
 };
+
+// The scrolling row of the request panel tabs holds the hover pill and the underline ahead of
+// the tab buttons; a panel's button is the row's child at this offset plus the panel number.
+inline constexpr std::size_t request_panel_tabs_first_button = 2;
 
 // Request panel numbers.
 inline constexpr std::uint8_t request_panel_params = 0;

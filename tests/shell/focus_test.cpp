@@ -53,6 +53,20 @@ TEST(Focus, EachMenuToggleClosesOnlyTheMenusOfItsRow) {
   EXPECT_FALSE(f.s.menus.body_mode_menu_open);
 }
 
+TEST(Focus, OpeningTheCollectionMenuClosesEveryOtherSmallMenu) {
+  Fixture f;
+  f.s.menus.auth_type_menu_open = true;
+  f.s.menus.env_collection_picker_open = true;
+  f.s.menus.env_folder_picker_open = true;
+  f.s.menus.method_menu_open = true;
+  toggle_collection_menu(f.s);
+  EXPECT_TRUE(f.s.menus.collection_menu_open);
+  EXPECT_FALSE(f.s.menus.auth_type_menu_open);
+  EXPECT_FALSE(f.s.menus.env_collection_picker_open);
+  EXPECT_FALSE(f.s.menus.env_folder_picker_open);
+  EXPECT_FALSE(f.s.menus.method_menu_open);
+}
+
 TEST(Focus, TheCollectionMenuOwnsItsSearchField) {
   Fixture f;
   f.s.field_texts[FieldKind::NewCollection] = "old";
@@ -103,7 +117,8 @@ TEST(Focus, TheCookiesPanelExpiresCookiesAndSavesOnlyWhenSomeWent) {
   EXPECT_EQ(kept, (std::vector<std::string>{"session", "later"}));
   EXPECT_EQ(f.seams.count("save cookies"), 1u);
   EXPECT_EQ(f.seams.count("save"), 2u);
-  EXPECT_EQ(f.s.menus.request_panel_tabs_scroll.pending_item(), std::optional<size_t>(10));
+  EXPECT_EQ(f.s.menus.request_panel_tabs_scroll.pending_item(),
+            std::optional<size_t>(request_panel_tabs_first_button + request_panel_cookies));
 }
 
 TEST(Focus, SubTabsDropOnlyTheirOwnEditorsAndSaveOnChange) {

@@ -221,6 +221,9 @@ void toggle_collection_menu_expanded(SelvorApp &app, const std::string &collecti
 void toggle_collection_picker(SelvorApp &app) {
   app.sidebar.picker_highlight = 0;
   shell::toggle_collection_menu(app.shell);
+  // It opens at the top of its list, wherever the list was left.
+  if (app.shell.menus.collection_menu_open)
+    app.sidebar.picker_scroll.set_offset({0, 0});
 }
 
 } // namespace selvor::sidebar

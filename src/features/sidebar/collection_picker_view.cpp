@@ -150,7 +150,12 @@ gui::AnyElement favorites_row(const CollectionPickerInputs &in, const shell::Vie
       .on_mouse_down(
           gui::MouseButton::left,
           picker_press(update, [](SelvorApp &a) { sidebar::choose_collection_menu_favorites(a); }))
-      .child(icon_and_name(favorite ? "icons/folder_open.svg" : "icons/folder.svg", "Favorites", c))
+      // Icon, label and count sit in the row's own 8 px gaps, not in a list row's name group.
+      .child(gui::svg(favorite ? "icons/folder_open.svg" : "icons/folder.svg")
+                 .size(14)
+                 .flex_none()
+                 .color(c.text))
+      .child(gui::div().grow().min_w(0).whitespace_nowrap().child(gui::text("Favorites")))
       .child(count_text(in.favorites, c));
 }
 

@@ -22,6 +22,20 @@ TEST(BulkEdit, RowsBecomeLinesAndReadBack) {
   EXPECT_TRUE(rows_to_bulk_text({}).empty());
 }
 
+TEST(BulkEdit, ALineEndingInTheNoteMarkHasAnEmptyNote) {
+  const struct {
+    const char *line;
+    KeyValue row;
+  } cases[] = {
+      {"a: 1 // ", kv("a", "1")},
+      {"  //b //   ", kv("b", "", "", false)},
+      {"c: 2 //", kv("c", "2 //")},
+      {"d: 3 //  x ", kv("d", "3", "x")},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(parse_bulk_line(c.line), c.row) << c.line;
+}
+
 TEST(BulkEdit, AnUnchangedLineKeepsItsRow) {
   // A key with ":" and a value with " // " do not survive a plain reading.
   std::vector<KeyValue> rows{kv("urn:x", "1"), kv("Link", "a // b"), kv("n", "2")};

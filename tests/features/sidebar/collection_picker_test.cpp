@@ -193,6 +193,21 @@ TEST(CollectionPicker, TheHighlightWrapsAndAStaleOneConfirmsNothing) {
   EXPECT_EQ(app.collections(), before);
 }
 
+TEST(CollectionPicker, ItOpensAtTheTopOfItsList) {
+  SelvorApp app;
+  fill_library(app);
+  app.sidebar.picker_scroll.set_layout({{0, 0}, {272, 72}}, {0, 400});
+  toggle_collection_picker(app);
+  ASSERT_TRUE(app.shell.menus.collection_menu_open);
+  app.sidebar.picker_scroll.set_offset({0, -120});
+  ASSERT_EQ(app.sidebar.picker_scroll.offset().y, -120);
+  toggle_collection_picker(app);
+  EXPECT_FALSE(app.shell.menus.collection_menu_open);
+  toggle_collection_picker(app);
+  EXPECT_TRUE(app.shell.menus.collection_menu_open);
+  EXPECT_EQ(app.sidebar.picker_scroll.offset().y, 0);
+}
+
 TEST(CollectionPicker, ANewFolderGoesIntoTheLastListedRow) {
   // No row lists: the first collection's top level.
   SelvorApp app;

@@ -35,6 +35,12 @@ void saved(SelvorApp &app) {
     app.services.storage->save_profile_tree(app);
 }
 
+// A new row is blank until typed into, and typing saves when the focus moves on: the add
+// buttons queue no save of their own.
+void added(SelvorApp &app) { app.shell.code_copied = false; }
+
+// A removed or switched row is saved at once, as the form and multipart rows are, so that it
+// outlives a crash.
 template <class F> void edit_row(SelvorApp &app, bool params, std::size_t i, F edit) {
   RequestState *r = editable_request(app);
   if (!r)
@@ -58,7 +64,7 @@ void add_row(SelvorApp &app, bool params) {
     rebuild_url_query(app);
   shell::focus_field(app.shell,
                      field(params ? FieldKind::ParamKey : FieldKind::HeaderKey, rows.size() - 1));
-  saved(app);
+  added(app);
 }
 
 constexpr gui::Duration kv_enabled_duration = std::chrono::milliseconds(140);
@@ -117,7 +123,7 @@ void add_form_param(SelvorApp &app) {
     return;
   r->form_params.push_back({});
   shell::focus_field(app.shell, field(FieldKind::FormKey, r->form_params.size() - 1));
-  saved(app);
+  added(app);
 }
 
 void add_multipart_param(SelvorApp &app) {
@@ -126,7 +132,7 @@ void add_multipart_param(SelvorApp &app) {
     return;
   r->multipart_params.push_back({});
   shell::focus_field(app.shell, field(FieldKind::MultipartKey, r->multipart_params.size() - 1));
-  saved(app);
+  added(app);
 }
 
 void add_request_variable(SelvorApp &app) {
@@ -227,7 +233,7 @@ void add_assertion(SelvorApp &app) {
   r->runtime.assertions.push_back(std::move(row));
   shell::focus_field(app.shell,
                      field(FieldKind::AssertExpression, r->runtime.assertions.size() - 1));
-  saved(app);
+  added(app);
 }
 
 std::string body_summary(const RequestState &r) {

@@ -252,6 +252,8 @@ gui::AnyElement tab_bar(const panels::PanelsState &panels, const RequestViewInpu
           .child(components::tab_underline("request-tab-underline",
                                            {under[0], under[1], ind.set ? under[2] : 0},
                                            c.text_accent));
+  // Selecting a panel scrolls to its button by its place among these children.
+  static_assert(shell::request_panel_tabs_first_button == 2);
   for (std::size_t i = 0; i < panel_labels.size(); ++i)
     strip.child(tab_button(in, i, i == 3 ? 0 : counts[i], c, update, scroll));
   // The row's own left edge, measured outside it so that the tabs stay its third child on.

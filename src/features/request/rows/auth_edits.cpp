@@ -37,6 +37,8 @@ void toggle_auth_secret(SelvorApp &app, FieldKind kind) {
   shell::toggle_secret_reveal(app.shell, field(kind));
 }
 
+// A press on a scheme, a choice or a parameter pill is saved at once: no typing follows it, so
+// nothing else would save it before a crash.
 void select_auth_kind(SelvorApp &app, AuthKind kind) {
   shell::set_auth_scheme(app.shell, static_cast<std::uint8_t>(kind));
   if (auto *tab = shell::active_request_tab_mut(app.shell))

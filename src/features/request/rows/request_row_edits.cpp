@@ -221,6 +221,7 @@ void apply_binary_file(SelvorApp &app, const std::string &tab_id, const std::str
     tab.request.binary_file = path;
     app.shell.code_copied = false;
     set_status(app, "Body set to " + file_name_of(path));
+    // Saved at once: no typing follows the choice to save it later.
     app.services.storage->save_profile_tree(app);
     return;
   }

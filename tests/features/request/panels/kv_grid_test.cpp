@@ -138,17 +138,19 @@ TEST_F(KvGridTest, RowButtonsEditTheRowsAndQueueASave) {
     std::size_t params;
     std::string url;
     FieldId focus;
+    int saves;
   } cases[] = {
-      {"param-enabled-1", 2, "https://one.test/items?a=1&off=x", FieldId::none()},
-      {"param-enabled-0", 2, "https://one.test/items?off=x", FieldId::none()},
-      {"kv-delete-1", 1, "https://one.test/items", field(FieldKind::Url)},
-      {"add-param-button", 2, "https://one.test/items", field(FieldKind::ParamKey, 1)},
+      {"param-enabled-1", 2, "https://one.test/items?a=1&off=x", FieldId::none(), 1},
+      {"param-enabled-0", 2, "https://one.test/items?off=x", FieldId::none(), 1},
+      {"kv-delete-1", 1, "https://one.test/items", field(FieldKind::Url), 1},
+      // A blank row is saved once typed into.
+      {"add-param-button", 2, "https://one.test/items", field(FieldKind::ParamKey, 1), 0},
   };
   int expected = saves();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.press);
     click(c.press);
-    ++expected;
+    expected += c.saves;
     EXPECT_EQ(request().params.size(), c.params);
     EXPECT_EQ(request().url, c.url);
     EXPECT_EQ(saves(), expected);
@@ -340,7 +342,7 @@ TEST_F(KvGridTest, AssertionRowsTakeTypingAndAddAssertionAppendsOne) {
   const int before = saves();
   click("add-assertion-button");
   ASSERT_EQ(request().runtime.assertions.size(), 2u);
-  EXPECT_EQ(saves(), before + 1);
+  EXPECT_EQ(saves(), before) << "a blank row is saved once typed into";
   EXPECT_EQ(request().runtime.assertions[1].comparison, "eq");
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::AssertExpression, 1));
   type("res.status");

@@ -1,6 +1,7 @@
 // The request tab bar and the panels under it, headless.
 #include "app/dispatch/app_window.h"
 #include "app/startup/recording_storage.h"
+#include "features/request/panels/kv_edits.h"
 #include "features/request/panels/request_badges.h"
 #include "features/request/panels/request_settings_edits.h"
 #include "features/request/panels/variable_suggestions.h"
@@ -211,6 +212,56 @@ TEST_F(RequestViewTest, AnUnknownActiveTabIsNotEdited) {
     EXPECT_TRUE(t.request.settings.follow_redirects);
 }
 
+// In a narrow window the strip scrolls: the panel chosen by key brings its own tab into view.
+TEST_F(RequestViewTest, SelectingAPanelBringsItsTabIntoView) {
+  win().platform_window().resize({640, 600});
+  shell::new_request_tab(app().shell);
+  redraw();
+  redraw();
+  auto in_view = [&](const char *id) {
+    auto strip = win().find("request-tabs-scroll");
+    auto tab = win().find(id);
+    return strip && tab && tab->left() >= strip->left() - 0.5f &&
+           tab->right() <= strip->right() + 0.5f;
+  };
+  ASSERT_FALSE(in_view("request-tab-cookies")) << "the window must be narrow enough to scroll";
+  const struct {
+    const char *keys;
+    std::uint8_t panel;
+    const char *tab;
+  } steps[] = {{"ctrl-[", shell::request_panel_cookies, "request-tab-cookies"},
+               {"ctrl-]", shell::request_panel_params, "request-tab-params"},
+               {"ctrl-[", shell::request_panel_cookies, "request-tab-cookies"},
+               {"ctrl-[", shell::request_panel_settings, "request-tab-settings"}};
+  for (const auto &s : steps) {
+    ASSERT_TRUE(win().keystrokes(s.keys));
+    redraw();
+    redraw();
+    EXPECT_EQ(app().shell.menus.request_panel, s.panel) << s.tab;
+    EXPECT_TRUE(in_view(s.tab)) << s.tab;
+  }
+}
+
+// The add buttons append a blank row and save nothing: the row is saved once typed into.
+TEST_F(RequestViewTest, AddingABlankRowSavesNothing) {
+  shell::new_request_tab(app().shell);
+  const int before = saves();
+  panels::add_param_row(app());
+  panels::add_header_row(app());
+  panels::add_assertion(app());
+  panels::add_form_param(app());
+  panels::add_multipart_param(app());
+  EXPECT_EQ(saves(), before);
+  EXPECT_EQ(request().params.size(), 1u);
+  EXPECT_EQ(request().headers.size(), 1u);
+  EXPECT_EQ(request().runtime.assertions.size(), 1u);
+  EXPECT_EQ(request().form_params.size(), 1u);
+  EXPECT_EQ(request().multipart_params.size(), 1u);
+  // The variable and capture rows save as they are added.
+  panels::add_request_variable(app());
+  EXPECT_EQ(saves(), before + 1);
+}
+
 TEST_F(RequestViewTest, CookiesPanelListsTheJarAndClearsIt) {
   struct JarWrites : testing::FakeRequests {
     int writes = 0;
@@ -296,6 +347,10 @@ TEST_F(RequestViewTest, TheFavoritesRowOfTheCollectionMenuTogglesTheFavorite) {
     ASSERT_TRUE(win().find("collection-menu"));
     EXPECT_EQ(app().shell.focus.focused_field.kind, FieldKind::NewCollection);
     EXPECT_EQ(text("collection-menu-favorites"), "Favorites" + std::to_string(1 - s.favorites));
+    // 9 px padding, the 14 px icon and the row's 8 px gap ahead of the label.
+    for (const auto *t : win().window().scene().all<gui::TextPrimitive>())
+      if (t->layout && t->layout->text() == "Favorites")
+        EXPECT_NEAR(t->origin.x - win().find("collection-menu-favorites")->left(), 31, 0.5f);
     ASSERT_TRUE(win().click("collection-menu-favorites"));
     redraw();
     EXPECT_EQ(app().favorites.size(), s.favorites);
