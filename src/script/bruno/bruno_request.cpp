@@ -233,6 +233,8 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
     const auto &b = original->headers.entries()[i];
     headers_same = a.key.str() == b.key.str() && script_values_deep_equal(a.value, b.value);
   }
+  // Left alone unless the script changed them: the record's map holds one value a name, so
+  // rebuilding the rows from it would merge repeated headers and drop their descriptions.
   if (!headers_same) {
     // The record holds the whole header set: the request's rows are replaced by it.
     for (const KeyValue &row : request.headers)
