@@ -367,6 +367,7 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
   run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
+  // A variable, not a constant: Postman's sandbox lets a script assign `pm`.
   run.scope.push("pm", std::move(pm));
   // Postman's sandbox neither reports a rejection nobody handled nor fails the script for a
   // timer callback that throws outside a test.

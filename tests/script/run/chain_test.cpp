@@ -501,3 +501,11 @@ TEST(ScriptChains, HeaderRowsTheScriptLeftAloneStayAsWritten) {
     EXPECT_EQ(request.headers, rows) << static_cast<int>(syntax);
   }
 }
+
+// As in Postman's sandbox, `pm` is a variable a script may assign.
+TEST(ScriptChains, APostmanScriptMayAssignPm) {
+  auto run = run_script("pm = 1; console.log(typeof pm);", ScriptKind::before_request, nullptr, {},
+                        ScriptSyntax::postman);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"number"});
+}
