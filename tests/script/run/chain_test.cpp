@@ -509,3 +509,25 @@ TEST(ScriptChains, APostmanScriptMayAssignPm) {
   EXPECT_EQ(first_error(run), "");
   EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"number"});
 }
+
+// Bruno's request object's changes come first and the script's own request calls after
+// them, in whatever order the script made them.
+TEST(ScriptChains, TheScriptsOwnRequestCallsWinOverBrunosRequestObject) {
+  const char *code = R"(set_method("PATCH"); set_header("X-A", "own"); remove_header("X-B");
+req.setMethod("put"); req.setHeader("X-A", "object"); req.setHeader("X-B", "b"); req.setHeader("X-C", "c");)";
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  ScriptScopeRecord own;
+  own.scripts = {RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::bruno}};
+  selvor::RequestState request;
+  request.url = "http://h/x";
+  request.headers = {{"X-A", "old", "", true}};
+  auto result = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(request.method, "PATCH");
+  std::vector<std::pair<std::string, std::string>> headers;
+  for (const auto &h : request.headers)
+    headers.emplace_back(h.key, h.value);
+  const std::vector<std::pair<std::string, std::string>> want = {{"X-A", "own"}, {"X-C", "c"}};
+  EXPECT_EQ(headers, want);
+}
