@@ -237,6 +237,7 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
   }
   // Left alone unless the script changed them: the record's map holds one value a name, so
   // rebuilding the rows from it would merge repeated headers and drop their descriptions.
+  // Changed, the enabled rows are replaced and the disabled ones (never sent) keep their places.
   if (!headers_same) {
     // The record holds the whole header set: the request's rows are replaced by it, before
     // the script's own header calls, which therefore win.
