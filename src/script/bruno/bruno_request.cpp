@@ -8,6 +8,7 @@
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
+#include "script/run/request_changes.h"
 #include "script/run/script_objects.h"
 #include "script/run/value_text.h"
 
@@ -219,7 +220,8 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
                                PendingRequestChanges &pending) {
   std::lock_guard hold(record.lock);
   const RequestHandle original = request_body_to_script(request, record.name);
-  if (record.method != original->method)
+  // The script's own set_method comes after the request object and wins.
+  if (record.method != original->method && !pending.method)
     pending.method = record.method;
   if (record.url != original->url)
     pending.url_with_query = record.url;
@@ -233,20 +235,29 @@ void record_changes_to_pending(ScriptRequestState &record, const RequestState &r
     const auto &b = original->headers.entries()[i];
     headers_same = a.key.str() == b.key.str() && script_values_deep_equal(a.value, b.value);
   }
+  // Left alone unless the script changed them: the record's map holds one value a name, so
+  // rebuilding the rows from it would merge repeated headers and drop their descriptions.
+  // Changed, the enabled rows are replaced and the disabled ones (never sent) keep their places.
   if (!headers_same) {
-    // The record holds the whole header set: the request's rows are replaced by it.
+    // The record holds the whole header set: the request's rows are replaced by it, before
+    // the script's own header calls, which therefore win.
+    std::vector<KeyValue> rows = request.headers;
+    auto remove = [&rows](std::string_view name) {
+      std::erase_if(rows, [&](const KeyValue &row) { return iequals_ascii(row.key, name); });
+    };
     for (const KeyValue &row : request.headers)
       if (row.enabled && !trim(row.key).empty())
-        pending.header_removals.push_back(row.key);
+        remove(row.key);
     for (const auto &name : record.removed_headers)
-      pending.header_removals.push_back(name);
+      remove(name);
     for (const auto &e : record.headers.entries()) {
       const Dynamic &v = read_through(e.value);
       // The default content type is the send's to choose unless a script set one.
       if (is_js_null(v) || v.is_unit())
         continue;
-      pending.header_sets.emplace_back(e.key.str(), script_value_to_text(v));
+      upsert_key_value_row(rows, e.key.view(), script_value_to_text(v));
     }
+    pending.header_rows = std::move(rows);
   }
   const Dynamic &t = read_through(record.timeout);
   if (t.is_int() && t.as_int() > 0)

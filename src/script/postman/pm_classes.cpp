@@ -468,6 +468,8 @@ public:
       pending.url_with_query = url;
     if (const std::string method = js_string_of(method_); method != initial_method_)
       pending.method = method;
+    // The list replaces the header rows only when the script changed it: rebuilt from an
+    // unchanged list they would lose their descriptions.
     if (header_rows() != initial_headers_) {
       std::vector<KeyValue> rows;
       for (const Dynamic &item : headers_->items()) {

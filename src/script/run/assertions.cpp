@@ -440,6 +440,8 @@ std::string normalize_assertion_operator(std::string_view op) {
 std::string assertion_row_name(const RuntimeAssertion &row) {
   if (!trim(row.description).empty())
     return row.description;
+  // Trimmed: a row without a value is not named with a trailing blank (saved results keep
+  // these names).
   std::string joined = row.expression + " " + row.comparison + " " + row.value.value_or("");
   return std::string(trim(joined));
 }

@@ -95,6 +95,8 @@ bool is_error_class_name(std::string_view s) noexcept {
 
 std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
   const EvalError &e = scrivel::innermost_eval_error(error);
+  // A run stopped by its deadline, a cancel or a data limit says which, in every syntax:
+  // "Script terminated" alone would not tell the user what to change.
   if (e.kind == ErrorKind::ErrorTerminated && string_of(e.value) &&
       string_of(e.value)->view() != "pm.execution.skipRequest")
     return "Script terminated: " + string_of(e.value)->str();
@@ -181,9 +183,9 @@ bool is_skip_request_signal(const EvalError &error) {
 }
 
 std::string test_error_message(const EvalError &error, ScriptSyntax syntax) {
-  // bru reports a failed test by the error's message alone.
+  // A Bruno row loses its error's name when the run ends, with the rows that failed later.
   if (syntax == ScriptSyntax::bruno)
-    return strip_error_name_prefix(js_error_message(error, syntax));
+    return js_error_message(error, syntax);
   const EvalError &e = scrivel::innermost_eval_error(error);
   if (syntax != ScriptSyntax::scrivel) {
     // newman's row is the thrown value's name and message, or its message alone when it has

@@ -101,7 +101,8 @@ struct EngineRun {
   std::optional<LegacyInputs> legacy;
   std::optional<std::vector<std::pair<std::string, Dynamic>>> legacy_globals;
   // A Postman run's plain constants (`req`, `info`, `data`, and with a response `res` and
-  // `cookies`), pushed for the first script that names one.
+  // `cookies`), pushed for the first script that names one. Kept beside `pm`: Postman-syntax
+  // scripts written here use them, and a script of Postman's own never names them.
   bool postman_constants = false;
   ResSource *res = nullptr;
   const RequestState *request = nullptr;
@@ -273,6 +274,15 @@ EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
   return error;
 }
 
+// bru reports a failed test by its error's message alone, however the test failed (also
+// asynchronously); the rows naming a failed script keep their error's name.
+void strip_bruno_error_names(std::vector<TestResult> &rows) {
+  for (TestResult &t : rows)
+    if (!t.passed && t.error && t.name != "before-request script" &&
+        t.name != "after-response script" && t.name != "tests script")
+      t.error = strip_error_name_prefix(*t.error);
+}
+
 void merge(ScriptRunResult &into, ScriptRunResult &&from) {
   for (const auto &[k, v] : from.locals.entries())
     into.locals.set(k, v);
@@ -357,7 +367,12 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
   run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
+  // A variable, not a constant: Postman's sandbox lets a script assign `pm`.
   run.scope.push("pm", std::move(pm));
+  // Postman's sandbox neither reports a rejection nobody handled nor fails the script for a
+  // timer callback that throws outside a test.
+  run.handles->loop->silent_unhandled_rejections = true;
+  run.handles->loop->ignore_timer_errors = true;
 }
 
 // Bruno scripts get `req` and `res` over records they share with the host.
@@ -479,6 +494,8 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   const Dynamic pm = std::move(run->pm);
   run.reset();
   result.test_results = handles->results->take();
+  if (first->syntax == ScriptSyntax::bruno)
+    strip_bruno_error_names(result.test_results);
   RunState state = handles->context->take();
   if (bruno_request)
     bruno::record_changes_to_pending(*bruno_request, request, state.pending);
@@ -522,6 +539,8 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
   run.reset();
   take_new_body(result, bruno_response);
   std::vector<TestResult> tests = handles->results->take();
+  if (row.syntax == ScriptSyntax::bruno)
+    strip_bruno_error_names(tests);
   if (e && !is_skip_request_signal(*e))
     tests.push_back(failed_row(js_error_message(*e, row.syntax)));
   take_state(result, handles->context->take());

@@ -454,3 +454,80 @@ TEST(ScriptChains, APostmanRunsRequestReadsAlikeThroughEachName) {
 }
 
 } // namespace
+
+// bru names a failed test by its error's message alone, also when the test failed later; the
+// row of a failed script keeps the error's name, and a message is stripped only once.
+TEST(ScriptChains, BrunoTestRowsLoseTheirErrorNameHoweverTheyFailed) {
+  const std::string script = R"(test("sync", function() { expect(1).to.equal(2); });
+test("thrown", function() { throw new Error("TypeError: inner"); });
+test("async", async function() { await new Promise(r => setTimeout(r, 1)); throw new RangeError("later"); });
+test("timer", function(done) { setTimeout(() => { throw new Error("in timer"); }, 1); });
+setTimeout(() => { throw new TypeError("at the end"); }, 5);)";
+  const std::vector<std::pair<std::string, std::string>> after = {
+      {"sync", "expected 1 to equal 2"},
+      {"thrown", "TypeError: inner"},
+      {"async", "later"},
+      {"timer", "in timer"},
+      {"tests script", "TypeError: at the end"}};
+  auto tests = run_script(script, ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (const auto &t : tests.result.test_results)
+    seen.emplace_back(t.name, t.error.value_or(""));
+  EXPECT_EQ(seen, after);
+  auto before = run_script(script, ScriptKind::before_request, nullptr, {}, ScriptSyntax::bruno);
+  seen.clear();
+  for (const auto &t : before.result.test_results)
+    seen.emplace_back(t.name, t.error.value_or(""));
+  EXPECT_EQ(seen, std::vector(after.begin(), after.end() - 1));
+}
+
+// A script that leaves the headers alone leaves the header rows as they were written: rebuilt
+// from pm.request's list or Bruno's header map they would lose a repeated name and the
+// descriptions.
+TEST(ScriptChains, HeaderRowsTheScriptLeftAloneStayAsWritten) {
+  const std::vector<selvor::KeyValue> rows = {
+      {"X-A", "1", "first", true}, {"X-A", "2", "", true}, {"X-Off", "0", "kept off", false}};
+  for (auto syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    ScriptScopeRecord own;
+    own.scripts = {
+        RuntimeScript{ScriptKind::before_request, R"(console.log("read only");)", syntax}};
+    selvor::RequestState request;
+    request.url = "http://h/x";
+    request.headers = rows;
+    auto result = run_pre_request_chain({}, own, request, chain);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(request.headers, rows) << static_cast<int>(syntax);
+  }
+}
+
+// As in Postman's sandbox, `pm` is a variable a script may assign.
+TEST(ScriptChains, APostmanScriptMayAssignPm) {
+  auto run = run_script("pm = 1; console.log(typeof pm);", ScriptKind::before_request, nullptr, {},
+                        ScriptSyntax::postman);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"number"});
+}
+
+// Bruno's request object's changes come first and the script's own request calls after
+// them, in whatever order the script made them.
+TEST(ScriptChains, TheScriptsOwnRequestCallsWinOverBrunosRequestObject) {
+  const char *code = R"(set_method("PATCH"); set_header("X-A", "own"); remove_header("X-B");
+req.setMethod("put"); req.setHeader("X-A", "object"); req.setHeader("X-B", "b"); req.setHeader("X-C", "c");)";
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  ScriptScopeRecord own;
+  own.scripts = {RuntimeScript{ScriptKind::before_request, code, ScriptSyntax::bruno}};
+  selvor::RequestState request;
+  request.url = "http://h/x";
+  request.headers = {{"X-A", "old", "", true}};
+  auto result = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(request.method, "PATCH");
+  std::vector<std::pair<std::string, std::string>> headers;
+  for (const auto &h : request.headers)
+    headers.emplace_back(h.key, h.value);
+  const std::vector<std::pair<std::string, std::string>> want = {{"X-A", "own"}, {"X-C", "c"}};
+  EXPECT_EQ(headers, want);
+}

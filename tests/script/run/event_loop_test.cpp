@@ -92,6 +92,25 @@ TEST(ScriptEventLoop, RunawayChainsAndTimersEnd) {
   EXPECT_NE(first_error(thrown).find("in timer"), std::string::npos) << first_error(thrown);
 }
 
+// Postman's sandbox keeps quiet about a rejection nobody handled and about a timer callback
+// that throws outside a test; the other syntaxes report both.
+TEST(ScriptEventLoop, APostmanRunIgnoresUnhandledRejectionsAndTimerErrors) {
+  const std::string script = R"(Promise.reject(new Error("nope"));
+setTimeout(() => { throw new Error("late"); }, 0);
+setTimeout(() => console.log("after"), 1);
+console.log("end");)";
+  for (auto kind : {ScriptKind::before_request, ScriptKind::tests}) {
+    auto postman = run_script(script, kind, nullptr, {}, selvor::ScriptSyntax::postman);
+    EXPECT_EQ(first_error(postman), "");
+    EXPECT_EQ(joined(postman), "end|after");
+    auto bruno = run_script(script, kind, nullptr, {}, selvor::ScriptSyntax::bruno);
+    EXPECT_NE(first_error(bruno).find("late"), std::string::npos) << first_error(bruno);
+  }
+  auto logged = run_script("Promise.reject(new Error(\"nope\"));", ScriptKind::before_request,
+                           nullptr, {}, selvor::ScriptSyntax::bruno);
+  EXPECT_EQ(joined(logged), "Uncaught (in promise) Error: nope");
+}
+
 // A failed request's callback: from the event loop after the script's step, or in Bruno at
 // once with a null response.
 TEST(ScriptEventLoop, ARequestCallbackRunsLaterOrInBrunoAtOnce) {
