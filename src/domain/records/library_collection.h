@@ -13,7 +13,9 @@
 
 namespace selvor {
 
-// A saved request of a request tree.
+// A saved request of a request tree. Texts derived from the request (fingerprints, path label,
+// curl text, what a search matches) are not kept here: each reader computes them from
+// `request`, so an edit never leaves a stale copy behind.
 struct RequestItem {
   std::string id;
   std::string name;

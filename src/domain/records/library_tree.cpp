@@ -1,5 +1,4 @@
 #include "domain/records/library_tree.h"
-#include "domain/text/ascii.h"
 
 namespace selvor {
 
@@ -46,18 +45,6 @@ std::optional<std::string> owning_collection_id(const std::vector<LibraryCollect
     if (find_request_in_tree(collection.items, request_id))
       return collection.id;
   return std::nullopt;
-}
-
-std::string request_search_text(std::string_view path_label, const RequestItem &item) {
-  std::string text;
-  text += path_label;
-  text += '\n';
-  text += item.request.url;
-  text += '\n';
-  text += item.request.method;
-  text += '\n';
-  text += item.name;
-  return ascii_lower(text);
 }
 
 } // namespace selvor

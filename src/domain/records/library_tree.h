@@ -22,7 +22,4 @@ void collect_tree_requests(std::vector<CollectionNode> &tree, std::vector<Reques
 std::optional<std::string> owning_collection_id(const std::vector<LibraryCollection> &collections,
                                                 std::string_view request_id);
 
-// The label, URL, method and name, one per line, with only A to Z lowered.
-std::string request_search_text(std::string_view path_label, const RequestItem &item);
-
 } // namespace selvor

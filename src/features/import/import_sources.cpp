@@ -412,6 +412,7 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
   scan.selected.clear();
   // Folders of our own format are linked where they are, at once, as opening them does.
   std::optional<BatchLinks> links;
+  bool any_in_library = false;
   if (!ours.empty()) {
     sidebar::OpenCollectionSummary summary;
     auto prepared = sidebar::prepare_folders_task(ours);
@@ -426,6 +427,7 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
       }
       if (summary.opened > 0)
         sidebar::link_and_save(app);
+      any_in_library = summary.opened + summary.already_open > 0;
       links = BatchLinks{sidebar::open_summary_message(summary), summary.opened > 0};
     } else {
       links =
@@ -433,9 +435,11 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
     }
   }
   if (bruno.empty()) {
-    if (links->opened)
+    // A folder that was open already is in the library as asked, so that is no failure; only a
+    // choice none of whose folders could be opened is reported as one.
+    if (any_in_library)
       scans->state->imported_sources.insert(1);
-    return set_status(app, links->summary + " from Bruno", !links->opened);
+    return set_status(app, links->summary + " from Bruno", !any_in_library);
   }
   set_status(app, fmt::format("Reading {} Bruno collection folder(s)...", bruno.size()));
   run_in_background(

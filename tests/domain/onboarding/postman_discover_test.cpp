@@ -87,6 +87,8 @@ TEST_F(PostmanDiscover, FindsBackupsFilesArchivesAndTheLocalHistory) {
        {"data/archive.json", collection},
        {"data/history.json",
         R"({"history":[{"name":"From zip","request":{"method":"GET","url":"https://z.test"}}]})"},
+       {"backup-9.json", backup("zipped", false)},
+       {"old/backup-8.json", backup("in a folder", false)},
        {"notes.txt", "not looked at"}});
   write_zip(home() / "Desktop/collections.zip", {{"a.postman_collection.json", collection}});
   local_history();
@@ -110,6 +112,7 @@ TEST_F(PostmanDiscover, FindsBackupsFilesArchivesAndTheLocalHistory) {
       "0 | Orders | 2 requests (from zip)",
       "1 | Staging | 1 variables",
       "2 | My Postman Export (data/history.json) | 1 requests (from zip)",
+      "3 | backup-9 (Backup Snapshot) | 1 collections, 2 environments (from zip)",
       "3 | postman-backup (Backup Snapshot) | 0 collections, 0 environments",
       "2 | Postman Request History | 2 requests from local database",
   };

@@ -37,11 +37,4 @@ TEST(LibraryTree, LookupsSearchNestedFoldersDepthFirst) {
   EXPECT_EQ(all[0]->id, "deep");
 }
 
-TEST(LibraryTree, SearchTextLowersOnlyAsciiLetters) {
-  RequestItem item = request("x", "Über USERS");
-  item.request.method = "POST";
-  item.request.url = "HTTP://Host/Path";
-  EXPECT_EQ(request_search_text("/Path", item), "/path\nhttp://host/path\npost\nÜber users");
-}
-
 } // namespace

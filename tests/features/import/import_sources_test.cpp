@@ -173,6 +173,40 @@ TEST_F(ImportSources, FileImportTakesAnotherClientsStoreFile) {
   EXPECT_EQ(app.collections()[0].name, "Shop");
 }
 
+// Only folders of our own format chosen: they are linked at once; one that is open already is
+// in the library as asked, and only a choice that opened nothing at all is a failure.
+TEST_F(ImportSources, BrunoLinksOurOwnFoldersAtOnce) {
+  write("code/ours/opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Ours\n");
+  write(".config/bruno/preferences.json", "{\"lastOpenedCollections\":[\"" +
+                                              (home() / "code/ours").string() + "\",\"" +
+                                              (home() / "code/gone").string() + "\"]}");
+  onboarding->start_discovery_scan(app, 1);
+  ASSERT_EQ(app.import_scans.bruno.entries.size(), 2u);
+  const struct {
+    const char *what;
+    std::uint8_t kind_of_gone;
+    std::string status;
+    bool error, imported;
+  } cases[] = {
+      {"first link", 2, "Opened linked collection from Bruno", false, true},
+      {"open already", 2, "Collection already open from Bruno", false, true},
+      {"nothing opens", 0, "Could not open the collection folders: Path is not a folder from Bruno",
+       true, false},
+  };
+  for (const auto &c : cases) {
+    onboarding->source_scans().state->imported_sources.clear();
+    auto &entries = app.import_scans.bruno.entries;
+    entries[1].kind = c.kind_of_gone;
+    // A stale choice still names the folder after it was linked.
+    app.import_scans.bruno.selected = {c.kind_of_gone == 0 ? std::size_t{1} : std::size_t{0}};
+    onboarding->import_bruno_collections(app);
+    EXPECT_EQ(app.status_message, c.status) << c.what;
+    EXPECT_EQ(app.status_is_error, c.error) << c.what;
+    EXPECT_EQ(onboarding->source_imported(app, 1), c.imported) << c.what;
+  }
+  EXPECT_EQ(app.collections().size(), 1u);
+}
+
 TEST_F(ImportSources, ChoiceOperations) {
   auto &postman = app.import_scans.postman;
   postman.entries = {{0, "a", "a", 1}, {1, "e", "e", 1}, {0, "b", "b", 2}, {2, "h", "h", 3}};

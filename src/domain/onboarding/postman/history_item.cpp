@@ -169,7 +169,7 @@ std::optional<JsonValue> history_entry_to_item(const JsonValue &entry) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  return history_entry_to_item(entry, now, uuid_v7());
+  return history_entry_to_item(entry, now, uuid_v4());
 }
 
 std::optional<std::pair<std::string, std::filesystem::path>>

@@ -102,14 +102,10 @@ template <class Visit> void walk_zip(const fs::path &path, Visit visit) {
 
 bool candidate_entry(std::string_view name) {
   const std::string lower = ascii_lower(name);
-  const auto slash = lower.rfind('/');
-  const std::string_view base = slash == std::string::npos
-                                    ? std::string_view(lower)
-                                    : std::string_view(lower).substr(slash + 1);
   return lower.ends_with(".postman_collection.json") ||
          lower.ends_with(".postman_environment.json") || lower.ends_with("archive.json") ||
          lower.ends_with("history.json") ||
-         (base.starts_with("backup-") && base.ends_with(".json"));
+         (lower.starts_with("backup-") && lower.ends_with(".json"));
 }
 
 bool history_entry_name(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "domain/json/fields.h"
 #include "domain/json/reader.h"
 #include "domain/onboarding/postman/history_item.h"
+#include "domain/text/ascii.h"
 #include "domain/yaml/yaml_parse.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,11 @@ TEST(HistoryItem, EntriesWithoutIdGetFreshIds) {
   const JsonValue entry = json(R"({"createdAt":"x","url":"u","method":"GET","headerData":[]})");
   const auto a = history_entry_to_item(entry), b = history_entry_to_item(entry);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->find("id")->text().size(), 36u);
-  EXPECT_NE(a->find("id")->text(), b->find("id")->text());
+  const std::string id = a->find("id")->text();
+  ASSERT_EQ(id.size(), 36u);
+  EXPECT_EQ(id[14], '4') << id << ": a random id, not one that tells when it was made";
+  EXPECT_EQ(id, ascii_lower(id));
+  EXPECT_NE(id, b->find("id")->text());
 }
 
 TEST(HistoryItem, Rfc3339Times) {
