@@ -189,6 +189,7 @@ std::string inspect_entries(const std::vector<Item> &items, Options &o) {
   return "{ " + body + " }";
 }
 
+// The name is cut as chai's inspector cuts it, so messages read as Postman's and Bruno's do.
 std::string function_text(std::string_view name, Options &o) {
   if (name.empty())
     return "[Function]";
@@ -231,10 +232,12 @@ bool is_error_detail(std::string_view key) {
 }
 
 std::string inspect_map(const ScriptMap &m, Options &o) {
+  // chai's inspector cuts the source only, keeping the flags whole.
   if (text_of_key(m, "__js_type") == "RegExp") {
     const std::string flags = text_of_key(m, "flags");
     return "/" + cut(text_of_key(m, "source"), o.truncate - (2 + units(flags))) + "/" + flags;
   }
+  // A map with a prototype is a class, a function to chai; instances carry `__js_class`.
   if (m.find("__js_proto"))
     return function_text(text_of_key(m, "__js_name"), o);
   const scrivel::Array *chain = nullptr;
@@ -259,7 +262,8 @@ std::string inspect_map(const ScriptMap &m, Options &o) {
   if (guard.circular)
     return "[Circular]";
   if (error) {
-    // "Name: message", then any other members: chai's form of an error.
+    // "Name: message", then any other members: chai's form of an error ("Name" alone when
+    // the message is empty, as chai writes it).
     const std::string name = m.find("name") ? text_of_key(m, "name") : "Error";
     o.truncate -= units(name);
     const std::string message = text_of_key(m, "message");

@@ -165,6 +165,7 @@ std::string_view js_typeof(const Dynamic &value) noexcept {
   case Kind::fn_ptr:
     return "function";
   case Kind::map:
+    // A class value holds its prototype; typeof of a class is "function" in JavaScript.
     return v.as_map().find("__js_proto") ? "function" : "object";
   case Kind::host: {
     const auto pm = postman::as_pm_object(v);
@@ -432,16 +433,17 @@ bool js_is_loosely_equal(const Dynamic &value_a, const Dynamic &value_b) {
   const Dynamic &b = read_through(value_b);
   const bool a_object = is_object_like(a), b_object = is_object_like(b);
   const bool a_fn = a.is(Kind::fn_ptr), b_fn = b.is(Kind::fn_ptr);
-  // Objects are values here, so two that hold the same are the same object, as for ===.
+  // Two objects are equal as for ===: by the identity their reference cells give them.
   if (a_object && b_object)
-    return js_strict_equal(a, b);
+    return js_strict_equal(value_a, value_b);
   if ((a_object || a_fn) && (b_object || b_fn))
     return false;
   if (a_object || a_fn)
     return js_is_loosely_equal(Dynamic::from_text(js_string_of(a)), b);
   if (b_object || b_fn)
     return js_is_loosely_equal(a, Dynamic::from_text(js_string_of(b)));
-  if (a.kind() == b.kind() && !a.is(Kind::host))
+  if (a.kind() == b.kind() &&
+      (!a.is(Kind::host) || a.as_host().host_type_id() == b.as_host().host_type_id()))
     return js_strict_equal(a, b);
   if (is_numeric_value(a) && is_numeric_value(b))
     return js_strict_equal(a, b);

@@ -27,7 +27,8 @@ TEST(PmObjects, KeysAndTextFormsFollowTheClasses) {
   EXPECT_EQ(
       console_of(R"(
 console.log(JSON.stringify(Object.keys(pm)));
-console.log(pm.environment === pm.environment, pm.request === pm.request, pm.vault === pm.globals);
+console.log(pm.environment === pm.environment, pm.request === pm.request, pm.vault === pm.globals,
+  pm.request == pm.request, pm.vault == pm.globals);
 const k = []; for (const name in pm.execution) k.push(name);
 console.log(k.join(","), String(pm), String(pm.environment), `${pm.info}`);
 const u = new sdk.Url("https://a.test/x?q=1#h");
@@ -39,7 +40,7 @@ console.log(JSON.stringify(String(h)), JSON.stringify(Object.keys(h)));
           std::string(R"(["info","vault","globals","environment","collectionVariables",)") +
               R"("variables","iterationData","request","cookies","visualizer",)" +
               R"("sendRequest","execution","test","expect"])",
-          "true true false",
+          "true true false true false",
           std::string(
               "skipRequest,location,setNextRequest,runRequest [object Object] [object Object] ") +
               "[object Object]",

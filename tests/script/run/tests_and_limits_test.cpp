@@ -79,6 +79,25 @@ TEST(ScriptTests, APendingTestKeepsItsRowWhenTheFinalDrainFails) {
   EXPECT_EQ(run.result.test_results[1].name, "tests script");
 }
 
+// Bruno lists a test by the top-level await it was registered after, then by the awaits its
+// body made (a failing body first), then by registration.
+TEST(ScriptTests, BrunoTestsAreListedByAwaitsThenWeight) {
+  const char *script = R"(
+test("A two awaits", async function () { await 1; await 2; });
+test("B sync", function () {});
+test("C one await", async function () { await 1; });
+await Promise.resolve(1);
+test("D after the top await", function () {});
+test("E fails", function () { throw new Error("x"); });
+)";
+  auto run = run_script(script, ScriptKind::tests, nullptr, {}, selvor::ScriptSyntax::bruno);
+  std::vector<std::string> names;
+  for (const auto &row : run.result.test_results)
+    names.push_back(row.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B sync", "C one await", "A two awaits", "E fails",
+                                             "D after the top await"}));
+}
+
 TEST(ScriptLimits, OperationsAllowedBeforeTheRequestAreTooManyAfterIt) {
   const char *loop = "let n = 0; for i in 0..40000 { n += 1; } n";
   auto before = run_script(loop, ScriptKind::before_request);
