@@ -348,9 +348,11 @@ TEST_F(RequestViewTest, TheFavoritesRowOfTheCollectionMenuTogglesTheFavorite) {
     EXPECT_EQ(app().shell.focus.focused_field.kind, FieldKind::NewCollection);
     EXPECT_EQ(text("collection-menu-favorites"), "Favorites" + std::to_string(1 - s.favorites));
     // 9 px padding, the 14 px icon and the row's 8 px gap ahead of the label.
-    for (const auto *t : win().window().scene().all<gui::TextPrimitive>())
-      if (t->layout && t->layout->text() == "Favorites")
+    for (const auto *t : win().window().scene().all<gui::TextPrimitive>()) {
+      if (t->layout && t->layout->text() == "Favorites") {
         EXPECT_NEAR(t->origin.x - win().find("collection-menu-favorites")->left(), 31, 0.5f);
+      }
+    }
     ASSERT_TRUE(win().click("collection-menu-favorites"));
     redraw();
     EXPECT_EQ(app().favorites.size(), s.favorites);
