@@ -373,6 +373,33 @@ INSTANTIATE_TEST_SUITE_P(
              "console.log(notHere);",
              {},
              "before-request script: ReferenceError: 'notHere' is not defined"},
+        // The read itself fails, inside a function as at the top, and a catch sees it; typeof
+        // reads the name as undefined and a name declared later in the block is read as such.
+        Case{"AnUndeclaredNameReadInAFunctionPostman",
+             P,
+             tests,
+             R"(const f = () => notHere;
+try { f(); console.log("none"); } catch (e) { console.log(e.name, e.message); }
+console.log(typeof notHere, typeof alsoNot);
+pm.test("t", () => { const v = alsoNot; });)",
+             {"ReferenceError notHere is not defined", "undefined undefined"},
+             "ReferenceError: alsoNot is not defined"},
+        Case{"AnUndeclaredNameReadInAFunctionBruno",
+             B,
+             tests,
+             R"(const f = () => notHere;
+try { f(); console.log("none"); } catch (e) { console.log(e.name, e.message); }
+const o = { notHere: 1 }; g = 2;
+console.log(typeof notHere, o.notHere, g);
+test("t", () => { const v = [alsoNot]; });)",
+             {"ReferenceError 'notHere' is not defined", "undefined 1 2"},
+             "'alsoNot' is not defined"},
+        Case{"AnUndeclaredNameAsAStatementPostman",
+             P,
+             tests,
+             "notHere;\nconsole.log(\"after\");",
+             {},
+             "ReferenceError: notHere is not defined"},
         Case{"PropertyOfUndefinedPostman",
              P,
              tests,
