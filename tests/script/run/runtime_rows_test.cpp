@@ -305,6 +305,16 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
              R"(pm.test("t", () => { (1.5).toPrecision(2); });)",
              {},
              "TypeError: Number.prototype.toPrecision is not supported in Selvor's scripts"},
+        // Read as a value too, it fails rather than reading undefined; a name JavaScript does
+        // not have stays undefined.
+        Case{"AMethodTheScriptsDoNotCarryReadAsAValue",
+             P,
+             tests,
+             R"(console.log((5).nope === undefined, [1].nope === undefined);
+try { console.log((1e21).toLocaleString === undefined); } catch (e) { console.log(e.message); }
+pm.test("t", () => { const f = [1].flat; });)",
+             {"true true", "Number.prototype.toLocaleString is not supported in Selvor's scripts"},
+             "TypeError: Array.prototype.flat is not supported in Selvor's scripts"},
         Case{"AnObjectsOwnMethodOfSuchANameIsCalled",
              P,
              tests,
