@@ -903,9 +903,11 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     const Dynamic exp = Dynamic::from_text(class_name);
     // Error stands for every error class, as a TypeError is an instance of Error; a value
     // that is no error is an instance of none.
+    // JSON.parse's JSONError is JavaScript's SyntaxError.
     const bool compatible =
         caught.error &&
-        (caught.name == class_name || (class_name == "Error" && caught.name.ends_with("Error")));
+        (caught.name == class_name || (class_name == "Error" && caught.name.ends_with("Error")) ||
+         (class_name == "SyntaxError" && caught.name == "JSONError"));
     class_matched = compatible;
     if (!negate_both)
       if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",

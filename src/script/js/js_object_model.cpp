@@ -8,6 +8,7 @@
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
+#include "script/run/error_text.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -230,9 +231,14 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
   Dynamic arg = object.clone();
   Dynamic *args[] = {&arg};
   auto r = ctx.call_by_name("get$" + std::string(name), args);
-  // No getter of that name: undefined. A getter that throws (match.groups) throws.
-  if (!r && scrivel::innermost_eval_error(*r.error()).kind != scrivel::ErrorKind::ErrorRuntime)
+  // No getter of that name: undefined, unless JavaScript has a method of that name the scripts
+  // do not carry. A getter that throws (match.groups) throws.
+  if (!r && scrivel::innermost_eval_error(*r.error()).kind != scrivel::ErrorKind::ErrorRuntime) {
+    if (auto method = uncarried_member(object, name))
+      return std::unexpected(
+          js_error("TypeError: " + *method + " is not supported in Selvor's scripts"));
     return Dynamic();
+  }
   return r;
 }
 

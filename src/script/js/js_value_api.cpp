@@ -420,6 +420,15 @@ NativeResult f_null_ne(const CallContext &, CallArgs) { return boolean(false); }
 NativeResult f_null_text(const CallContext &, CallArgs) { return text("null"); }
 NativeResult f_js_null(const CallContext &, CallArgs) { return js_null(); }
 
+// A read of a name the script does not declare: the host's stand-in for a name nothing binds
+// fails as JavaScript's read does; any other value passes through.
+NativeResult f_declared(const CallContext &ctx, CallArgs a) {
+  if (auto pm = postman::as_pm_object(*a[0]); pm && pm->class_name() == "undefined")
+    if (auto read = pm->get_property(ctx, pm, "value"); !read)
+      return std::unexpected(std::move(read.error()));
+  return std::move(*a[0]);
+}
+
 NativeResult f_value_add(const CallContext &ctx, CallArgs a) {
   const Dynamic &x = read_through(*a[0]);
   const Dynamic &y = read_through(*a[1]);
@@ -702,6 +711,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_strict_eq", f_strict_eq, P, 2, {T::any, T::any}, T::boolean},
     {"js_loose_eq", f_loose_eq, P, 2, {T::any, T::any}, T::boolean},
     {"js_add", f_value_add, P, 2, {T::any, T::any}},
+    {"js_declared", f_declared, 0, 1, {T::any}},
     {"js_compare", f_compare, P, 3, {T::any, T::any, T::string}, T::boolean},
     {"js_truthy", f_truthy, P, 1, {T::any}, T::boolean},
     {"js_nullish", f_nullish, P, 1, {T::any}, T::boolean},

@@ -3,6 +3,7 @@
 #include "script/js/js_object_model.h"
 #include "script/postman/pm_object.h"
 
+#include <algorithm>
 #include <list>
 #include <unordered_map>
 
@@ -47,17 +48,106 @@ private:
   bool postman_style_;
 };
 
-// Binds a name the scope lacks to the supply's value, or else to the undefined stand-in.
-void bind_unbound_name(scrivel::Scope &scope, const std::string &name, bool postman_style,
+// Binds a name the scope lacks to the supply's value, or else to the undefined stand-in;
+// true for the stand-in.
+bool bind_unbound_name(scrivel::Scope &scope, const std::string &name, bool postman_style,
                        const NameSupply &supply) {
   if (supply)
     if (std::optional<SuppliedName> supplied = supply(name)) {
       scope.push(name, std::move(supplied->value),
                  supplied->constant ? scrivel::ValueAccess::read_only
                                     : scrivel::ValueAccess::read_write);
-      return;
+      return false;
     }
   scope.push(name, postman::pm_value(std::make_shared<UndefinedName>(name, postman_style)));
+  return true;
+}
+
+bool name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The end of the quoted text that starts at `at` (its closing quote, or the text's end).
+std::size_t quoted_end(std::string_view text, std::size_t at) {
+  const char quote = text[at];
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;
+    else if (text[i] == quote)
+      return i;
+  }
+  return text.size();
+}
+
+// Whether the plain read of a name at [at, end) is one js_declared should check: not a member's
+// name, a call, a map key, the target of a write or typeof's operand (which reads a name
+// nothing declares as undefined). A member read and a call of the stand-in fail by themselves.
+bool checked_read(std::string_view text, std::size_t at, std::size_t end) {
+  std::size_t before = at;
+  while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+    --before;
+  if (before > 0 && text[before - 1] == '.')
+    return false;
+  if (text.substr(0, before).ends_with("js_typeof("))
+    return false;
+  std::size_t after = end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+    ++after;
+  const std::string_view rest = text.substr(after);
+  if (rest.starts_with("==") || rest.starts_with("=>"))
+    return true;
+  if (rest.starts_with("::"))
+    return true;
+  for (std::string_view next : {"(", ".", "[", "?", ":", "=", "+=", "-=", "*=", "/=", "%=", "**=",
+                                "<<=", ">>=", "&=", "|=", "^="})
+    if (rest.starts_with(next))
+      return false;
+  return true;
+}
+
+// The text with each plain read of a name in `names` (names nothing binds) written as
+// js_declared(NAME), so that the read raises JavaScript's ReferenceError where it happens, as
+// JavaScript's does: the stand-in bound for such a name is a value a read does not refuse.
+std::string checked_reads(std::string_view text, const std::vector<std::string> &names) {
+  std::string out;
+  out.reserve(text.size() + 32 * names.size());
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '`' || c == '\'') {
+      i = quoted_end(text, i) + 1;
+      continue;
+    }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      const std::size_t eol = text.find('\n', i);
+      i = eol == std::string_view::npos ? text.size() : eol;
+      continue;
+    }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const std::size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? text.size() : close + 2;
+      continue;
+    }
+    if (!name_char(c)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && name_char(text[end]))
+      ++end;
+    const std::string_view word = text.substr(i, end - i);
+    if (std::find(names.begin(), names.end(), word) != names.end() && checked_read(text, i, end)) {
+      out.append(text.substr(copied, i - copied));
+      out += "js_declared(";
+      out += word;
+      out += ')';
+      copied = end;
+    }
+    i = end;
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 constexpr std::uint16_t strict_variables = 0x080;
@@ -143,6 +233,7 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
                 bool postman_style, const NameSupply &supply) {
   const std::uint16_t saved = engine.options;
   engine.options = static_cast<std::uint16_t>(saved | strict_variables);
+  std::vector<std::string> undeclared;
   for (int i = 0; i < most_names; ++i) {
     auto strict = engine.compile(text, &scope);
     if (strict)
@@ -155,9 +246,13 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
       name.resize(cut);
     if (name.empty() || scope.contains(name))
       break;
-    bind_unbound_name(scope, name, postman_style, supply);
+    if (bind_unbound_name(scope, name, postman_style, supply))
+      undeclared.push_back(std::move(name));
   }
   engine.options = saved;
+  if (!undeclared.empty())
+    if (auto checked = engine.compile(checked_reads(text, undeclared), &scope))
+      return checked;
   return engine.compile(text, &scope);
 }
 

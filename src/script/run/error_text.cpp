@@ -1,5 +1,7 @@
 #include "script/run/error_text.h"
 
+#include "script/js/js_date_tag.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
@@ -83,6 +85,21 @@ std::optional<std::string> uncarried_method(std::string_view name, std::string_v
 }
 
 } // namespace
+
+std::optional<std::string> uncarried_member(const scrivel::Dynamic &receiver,
+                                            std::string_view name) {
+  const scrivel::Dynamic &v = read_through(receiver);
+  std::string_view args;
+  if (v.is_string())
+    args = "str)";
+  else if (v.is(scrivel::Kind::array) && !is_js_collection(v))
+    args = "array)";
+  else if ((v.is_int() || v.is_float()) && !is_js_date(v))
+    args = "f64)";
+  else
+    return std::nullopt;
+  return uncarried_method(name, args);
+}
 
 bool is_error_class_name(std::string_view s) noexcept {
   if (s.size() < 5 || !(s[0] >= 'A' && s[0] <= 'Z') || !s.ends_with("Error"))

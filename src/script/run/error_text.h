@@ -1,7 +1,10 @@
 #pragma once
 
 #include "domain/records/runtime.h"
+#include "scrivel/types/dynamic.h"
 #include "scrivel/types/eval_error.h"
+
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -14,6 +17,10 @@ bool is_error_class_name(std::string_view s) noexcept;
 // The message users see for a script error, in the style of the script's syntax.
 std::string js_error_message(const scrivel::EvalError &e, ScriptSyntax syntax);
 std::string strip_error_name_prefix(std::string_view text);
+// "Number.prototype.toLocaleString" for a method JavaScript's number, string or array has that
+// the scripts do not carry; nullopt for any other name or value.
+std::optional<std::string> uncarried_member(const scrivel::Dynamic &receiver,
+                                            std::string_view name);
 bool is_skip_request_signal(const scrivel::EvalError &e);
 // The failure text of a test body.
 std::string test_error_message(const scrivel::EvalError &e, ScriptSyntax syntax);

@@ -91,10 +91,11 @@ bool js_truthy_value(const Dynamic &value) noexcept {
     return false;
   case Kind::boolean:
     return v.as_bool();
+  // A Date is an object, truthy even at the epoch or invalid: asked only of a zero or NaN.
   case Kind::integer:
-    return v.as_int() != 0;
+    return v.as_int() != 0 || is_js_date(v);
   case Kind::floating:
-    return v.as_float() > 0 || v.as_float() < 0;
+    return v.as_float() > 0 || v.as_float() < 0 || is_js_date(v);
   case Kind::string:
     return !v.as_string().empty();
   default:

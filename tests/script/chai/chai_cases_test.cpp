@@ -133,6 +133,29 @@ std::vector<std::string> row_lines(const ScriptRun &run) {
   return got;
 }
 
+// newman's JSON.parse throws its JSONError, a SyntaxError; a Date is an object, truthy even at
+// the epoch. The lines are newman 6.2.2's.
+TEST(PostmanChai, JsonErrorsAreSyntaxErrorsAndDatesAreObjects) {
+  const ScriptRun run = run_script(R"(
+pm.test("throw", () => { pm.expect(() => JSON.parse("{")).to.throw(SyntaxError); });
+pm.test("not throw", () => { pm.expect(() => JSON.parse("{")).to.not.throw(SyntaxError); });
+pm.test("other class", () => { pm.expect(() => JSON.parse("{")).to.throw(RangeError); });
+pm.test("date", () => { pm.expect(new Date(0)).to.be.a("date"); });
+pm.test("epoch ok", () => { pm.expect(new Date(0)).to.be.ok; });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string thrown = "AssertionError: expected [Function] to ";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "PASS throw",
+                "FAIL not throw: " + thrown +
+                    "not throw 'SyntaxError' but 'JSONError: Unexpected end of input at…' was "
+                    "thrown",
+                "FAIL other class: " + thrown +
+                    "throw 'RangeError' but 'JSONError: Unexpected end of input at…' was thrown",
+                "PASS date", "PASS epoch ok"}));
+}
+
 // Bruno's global assert is chai's, whose isNull and isNotNull are equal(null); the errors chai
 // meets read as the Bruno runner's engine words them. The lines are the Bruno runner's.
 TEST(BrunoChai, AssertAndEngineTextsReadAsTheBrunoRunnerPrintsThem) {

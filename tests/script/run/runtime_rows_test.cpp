@@ -305,6 +305,16 @@ try { throw new RangeError("r"); } catch (e) { console.log(e.constructor.name); 
              R"(pm.test("t", () => { (1.5).toPrecision(2); });)",
              {},
              "TypeError: Number.prototype.toPrecision is not supported in Selvor's scripts"},
+        // Read as a value too, it fails rather than reading undefined; a name JavaScript does
+        // not have stays undefined.
+        Case{"AMethodTheScriptsDoNotCarryReadAsAValue",
+             P,
+             tests,
+             R"(console.log((5).nope === undefined, [1].nope === undefined);
+try { console.log((1e21).toLocaleString === undefined); } catch (e) { console.log(e.message); }
+pm.test("t", () => { const f = [1].flat; });)",
+             {"true true", "Number.prototype.toLocaleString is not supported in Selvor's scripts"},
+             "TypeError: Array.prototype.flat is not supported in Selvor's scripts"},
         Case{"AnObjectsOwnMethodOfSuchANameIsCalled",
              P,
              tests,
@@ -373,6 +383,33 @@ INSTANTIATE_TEST_SUITE_P(
              "console.log(notHere);",
              {},
              "before-request script: ReferenceError: 'notHere' is not defined"},
+        // The read itself fails, inside a function as at the top, and a catch sees it; typeof
+        // reads the name as undefined and a name declared later in the block is read as such.
+        Case{"AnUndeclaredNameReadInAFunctionPostman",
+             P,
+             tests,
+             R"(const f = () => notHere;
+try { f(); console.log("none"); } catch (e) { console.log(e.name, e.message); }
+console.log(typeof notHere, typeof alsoNot);
+pm.test("t", () => { const v = alsoNot; });)",
+             {"ReferenceError notHere is not defined", "undefined undefined"},
+             "ReferenceError: alsoNot is not defined"},
+        Case{"AnUndeclaredNameReadInAFunctionBruno",
+             B,
+             tests,
+             R"(const f = () => notHere;
+try { f(); console.log("none"); } catch (e) { console.log(e.name, e.message); }
+const o = { notHere: 1 }; g = 2;
+console.log(typeof notHere, o.notHere, g);
+test("t", () => { const v = [alsoNot]; });)",
+             {"ReferenceError 'notHere' is not defined", "undefined 1 2"},
+             "'alsoNot' is not defined"},
+        Case{"AnUndeclaredNameAsAStatementPostman",
+             P,
+             tests,
+             "notHere;\nconsole.log(\"after\");",
+             {},
+             "ReferenceError: notHere is not defined"},
         Case{"PropertyOfUndefinedPostman",
              P,
              tests,
