@@ -66,8 +66,8 @@ TEST(ScriptChains, BeforeRequestScopesRunOutermostFirstAndChangeTheRequest) {
   EXPECT_EQ(*chain.store->snapshot()->environment.find("id"), "5");
 }
 
-// Header objects give rows in order; clear_headers drops the rows set so far and removes each
-// header the request holds, whether it holds them as a map or as key/value rows.
+// Header objects give rows in order; clear_headers and repopulate_headers drop the rows set so
+// far and remove each header the request holds, whether as a map or as key/value rows.
 TEST(ScriptChains, HeaderObjectsAndClearHeadersRecordTheirRows) {
   struct Case {
     const char *script;
@@ -87,6 +87,13 @@ TEST(ScriptChains, HeaderObjectsAndClearHeadersRecordTheirRows) {
           set_header_object(#{D: "4"});)",
        {{"D", "4"}},
        {"H1", "H2"}},
+      {R"(set_headers(#{}); set_headers(#{B: 1, b: "x"}); set_header("A", "1");
+          repopulate_headers(#{headers: #{M: "1"}},
+                             [#{key: "K1", value: "v1"}, #{name: "K2", value: 3}, #{E: true}]);
+          set_header("z", "2");)",
+       {{"K1", "v1"}, {"K2", "3"}, {"E", "true"}, {"z", "2"}},
+       {"M"}},
+      {R"(set_headers(#{B: 1, b: "x"});)", {{"B", "1"}, {"b", "x"}}, {}},
   };
   for (const Case &c : cases) {
     const auto run = run_script(c.script);

@@ -224,3 +224,84 @@ TEST(LoweringDriver, LongRunsAndChainsCompile) {
 }
 
 } // namespace
+
+#include "script/js/script_preparation.h"
+
+#include <algorithm>
+
+namespace {
+
+// What the editor is told about a Postman or Bruno script, each message on the line of the
+// script as the user wrote it: "LINE: message" for each diagnostic, lines from 1, "-" for none.
+std::vector<std::string> placed_diagnostics(selvor::ScriptSyntax syntax, std::string_view text) {
+  std::vector<std::string> out;
+  for (const auto &d :
+       selvor::script::prepare_javascript_script(syntax, selvor::ScriptKind::tests, text)
+           .diagnostics) {
+    const bool known = d.start != 0 || d.end != 0;
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(d.start), '\n');
+    out.push_back((known ? std::to_string(line) : std::string("-")) + ": " + d.message);
+  }
+  return out;
+}
+
+TEST(ScriptPreparation, MessagesStayOnTheStoredLinesWhenTheBrunoRewritingChangesTheText) {
+  struct Case {
+    const char *name;
+    const char *script;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"unchanged text", "let q = 1;\ndebugger;\n", {"2: unsupported statement: debugger;"}},
+      {"a library line added before the script",
+       "x = _.map([1], f);\ndebugger;\n",
+       {"2: unsupported statement: debugger;"}},
+      {"a jar declaration removed, same line count",
+       "const jar = bru.cookies.jar();\njar.setCookie(\"http://localhost\", \"a\", \"b\");\n"
+       "let q = 1;\nlet y = 2;\nx = new.target;\n",
+       {"5: unsupported expression: new.target"}},
+      {"a line lost with the declaration: found by the quoted code",
+       "const jar = bru.cookies.jar()\n\nlet q = 1;\ndebugger;\n",
+       {"4: unsupported statement: debugger;"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(placed_diagnostics(selvor::ScriptSyntax::bruno, c.script), c.want) << c.name;
+}
+
+TEST(ScriptPreparation, PostmanMembersWithoutAnEquivalentAreNamedOnTheirFirstLine) {
+  const std::pair<const char *, bool> paths[] = {
+      {"pm", true},
+      {"postman", true},
+      {"pm.environment", true},
+      {"pm.environment.set", true},
+      {"pm.environment.frob", false},
+      {"pm.info", true},
+      {"pm.info.iterationCount", true},
+      {"pm.info.foo", false},
+      {"pm.test.skip", true},
+      {"pm.vault.unset", true},
+      {"pm.vault.list", false},
+      {"pm.visualizer.clear", true},
+      {"pm.execution.setNextRequest.x.y", true},
+      {"pm.response.anything.deeper", true},
+      {"pm.collectionVariables.syncVariablesFrom", true},
+      {"pm.iterationData.replaceIn", true},
+      {"pm.unknownThing", false},
+      {"postman.setEnvironmentVariable", true},
+      {"postman.clearGlobalVariables", true},
+      {"postman.__execution", true},
+      {"postman.weird", false},
+      {"other.thing", false},
+  };
+  for (const auto &[path, has] : paths)
+    EXPECT_EQ(selvor::script::postman_path_has_equivalent(path), has) << path;
+
+  EXPECT_EQ(placed_diagnostics(
+                selvor::ScriptSyntax::postman,
+                "pm.environment.set(\"a\", 1);\npm.environment.frob(\"a\"); // pm.zzz.y\n"
+                "var s = \"pm.foo.bar\";\npm.environment.frob(\"b\");\npostman.weird(1);\n"),
+            (std::vector<std::string>{"2: no Selvor equivalent: pm.environment.frob",
+                                      "5: no Selvor equivalent: postman.weird"}));
+}
+
+} // namespace
