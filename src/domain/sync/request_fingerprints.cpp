@@ -31,7 +31,7 @@ std::string body_line(const RequestState &r) {
 }
 
 // The path parameters are applied, so /users/:id with 1 and with 2 are two requests.
-std::string fingerprint(const RequestState &r, std::string headers) {
+std::string fingerprint(const RequestState &r, const std::string &headers) {
   return r.method + "\n" + request_send_url(r) + "\n" + headers + "\n" + body_line(r) + "\n" +
          serialize_auth_json(r.auth);
 }
@@ -41,7 +41,7 @@ std::string fingerprint(const RequestState &r, std::string headers) {
 std::string request_fingerprint_full(const RequestState &r) {
   std::string headers;
   write_kv_rows_json(headers, r.headers);
-  return fingerprint(r, headers.empty() ? std::string("[]") : std::move(headers));
+  return fingerprint(r, headers.empty() ? std::string("[]") : headers);
 }
 
 std::string request_fingerprint_kv(const RequestState &r) {
@@ -56,7 +56,7 @@ std::string request_fingerprint_kv(const RequestState &r) {
     headers += '}';
   }
   headers += ']';
-  return fingerprint(r, std::move(headers));
+  return fingerprint(r, headers);
 }
 
 } // namespace selvor

@@ -54,13 +54,14 @@ TEST(RequestFingerprints, WhatTellsTwoRequestsApart) {
     void (*edit)(RequestState &);
     bool same_full, same_kv;
   } cases[] = {
-      {"path parameter value", [](RequestState &r) { r.path_params[0].value = "2"; }, false,
-       false},
-      {"header description", [](RequestState &r) { r.headers[0].description = "d"; }, false,
-       true},
+      {"path parameter value", [](RequestState &r) { r.path_params[0].value = "2"; }, false, false},
+      {"header description", [](RequestState &r) { r.headers[0].description = "d"; }, false, true},
       {"header enabled flag", [](RequestState &r) { r.headers[0].enabled = false; }, false, true},
       {"a disabled header more",
-       [](RequestState &r) { r.headers.push_back({"X-Off", "1", "", false}); }, false, false},
+       [](RequestState &r) {
+         r.headers.push_back({"X-Off", "1", "", false});
+       },
+       false, false},
       {"form row", [](RequestState &r) { r.form_params[0].value = "2"; }, false, false},
       {"nothing", [](RequestState &) {}, true, true},
   };
