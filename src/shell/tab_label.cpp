@@ -2,11 +2,13 @@
 
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
+#include "domain/text/blank.h"
 #include "domain/url/url.h"
 
 namespace selvor::layout {
 
-std::string request_label_from_url(std::string_view text) {
+std::string request_label_from_url(std::string_view url) {
+  const std::string_view text = trim_unicode(url);
   if (text.empty())
     return "Untitled";
   auto parsed = url::parse_url(text);

@@ -87,10 +87,11 @@ TEST(TabStrip, LabelsFromTheUrlOrTheSavedName) {
   struct Case {
     const char *url, *want;
   };
-  for (auto c :
-       {Case{"", "Untitled"}, Case{"https://api.example.com/v1/users", "/v1/users"},
-        Case{"https://api.example.com/", "api.example.com"},
-        Case{"https://api.example.com", "api.example.com"}, Case{"not a url", "not a url"}})
+  for (auto c : {Case{"", "Untitled"}, Case{"https://api.example.com/v1/users", "/v1/users"},
+                 Case{"https://api.example.com/", "api.example.com"},
+                 Case{"https://api.example.com", "api.example.com"}, Case{"not a url", "not a url"},
+                 Case{"   ", "Untitled"}, Case{"  not a url  ", "not a url"},
+                 Case{" https://api.example.com/v1/users ", "/v1/users"}})
     EXPECT_EQ(layout::request_label_from_url(c.url), c.want) << c.url;
 
   LibraryCollection col;

@@ -6,10 +6,10 @@
 
 namespace selvor {
 
-// Canonical texts of a request's editable state, one part per line: method, URL, headers,
-// body and auth. Equal requests give equal texts. The full form keeps every header record and
-// the URL as written with its query rows; the key-value form applies the path parameters and
-// keeps the enabled headers as name and value.
+// Canonical texts of a request's editable state, five lines: method, the URL with its query rows
+// and path parameters applied, the headers as JSON, the body and the auth. Equal requests give
+// equal texts. The full form keeps every header record (key, value, description, enabled); the
+// key-value form keeps every header row as its key and value only.
 std::string request_fingerprint_full(const RequestState &request);
 std::string request_fingerprint_kv(const RequestState &request);
 

@@ -205,6 +205,43 @@ TEST_F(PostmanDiscover, FileMessages) {
   EXPECT_EQ(import_postman_history_item(history).error(), "No requests found in history file");
 }
 
+// A backup keeps what imports and says nothing of a collection the importer refuses; the last
+// globals win; an Environment item keeps no collection of its file.
+TEST_F(PostmanDiscover, BackupPartsAndKindsKeepWhatTheItemAsksFor) {
+  write(
+      "b/backup.json",
+      R"({"collections":[{"info":{"name":"Old","schema":"https://schema.getpostman.com/json/collection/v1.0.0/collection.json"},"item":[]}],
+            "environments":[{"name":"G1","_postman_variable_scope":"globals","values":[]},
+                            {"name":"Dev","values":[]},
+                            {"name":"G2","_postman_variable_scope":"globals","values":[]}]})");
+  write("b/orders.json", collection);
+  PostmanItem item;
+  item.kind = PostmanItemKind::Backup;
+  item.path = home() / "b/backup.json";
+  auto merged = import_postman_item(item, {});
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_TRUE(merged->collections.empty());
+  EXPECT_TRUE(merged->issues.empty());
+  ASSERT_EQ(merged->environments.size(), 1u);
+  EXPECT_EQ(merged->environments[0].name, "Dev");
+  ASSERT_TRUE(merged->globals);
+  EXPECT_EQ(merged->globals->name, "G2");
+
+  item.kind = PostmanItemKind::Environment;
+  item.path = home() / "b/orders.json";
+  auto environments = import_postman_item(item, {});
+  ASSERT_TRUE(environments) << environments.error();
+  EXPECT_TRUE(environments->collections.empty());
+  EXPECT_EQ(environments->request_count, 0u);
+
+  item.kind = PostmanItemKind::Collection;
+  item.path = home() / "b/backup.json";
+  auto collections = import_postman_item(item, {});
+  ASSERT_TRUE(collections) << collections.error();
+  EXPECT_TRUE(collections->environments.empty());
+  EXPECT_FALSE(collections->globals);
+}
+
 TEST(PostmanClassify, ValueShapes) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {R"({"info":{"name":"C"},"item":"no","values":[1,2]})", "1 | stem | 2 variables"},
