@@ -278,8 +278,13 @@ void set_script_tab(ShellState &s, std::uint8_t tab) {
   if (s.menus.script_tab == tab)
     return;
   s.menus.script_tab = tab;
-  if (!s.focus.focused_field.is_none() && is_script_editor(s.focus.focused_field.kind))
+  if (!s.focus.focused_field.is_none() && is_script_editor(s.focus.focused_field.kind)) {
     drop_focus(s);
+    // A list left open would hang under a field that lost its focus and take its keys.
+    if (s.app && s.app->services.text_input)
+      for (int popup = 0; popup < 2; ++popup)
+        s.app->services.text_input->close_completion(*s.app, popup);
+  }
   dismiss_overlays(s);
   save(s);
 }

@@ -132,6 +132,7 @@ void cancel_oauth2_run(SelvorApp &app) {
 
 void clear_oauth2_token(SelvorApp &app) {
   editable_tab(app).request.auth.oauth2.token = OAuth2Token{};
+  app.shell.code_copied = false;
   set_status(app, "Cleared the OAuth token");
   // Saved like a new token, so a cleared token does not come back with the next start.
   if (app.services.storage)

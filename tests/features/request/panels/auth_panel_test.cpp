@@ -567,8 +567,10 @@ TEST_F(AuthPanelTest, TheTokenButtonsRunAgainstAnAuthorizationServer) {
   EXPECT_FALSE(app().sends.oauth_run);
   EXPECT_EQ(app().status_message, "Cancelled the OAuth run");
 
+  app().shell.code_copied = true;
   click("oauth2-clear");
   EXPECT_EQ(oauth().token, OAuth2Token{});
+  EXPECT_FALSE(app().shell.code_copied) << "the code panel shows the request without its token";
   EXPECT_EQ(app().status_message, "Cleared the OAuth token");
   EXPECT_EQ(status_line(), "No token yet — press Get token to run the flow.");
 }

@@ -370,6 +370,20 @@ TEST_F(KvGridTest, AssertionRowsTakeTypingAndAddAssertionAppendsOne) {
   EXPECT_FALSE(f.window.find("add-assertion-button"));
 }
 
+TEST_F(KvGridTest, ASubTabSwitchClosesTheListOfTheFieldThatLostTheFocus) {
+  app().shell.menus.script_tab = 0;
+  show(shell::request_panel_script);
+  click("add-assertion-button");
+  type("res.");
+  ASSERT_TRUE(app().services.text_input->completion_open(app(), 1));
+  ASSERT_TRUE(f.window.find("script-completions"));
+  click("script-tab-1");
+  EXPECT_TRUE(app().shell.focus.focused_field.is_none());
+  EXPECT_FALSE(app().services.text_input->completion_open(app(), 1));
+  click("script-tab-0");
+  EXPECT_FALSE(f.window.find("script-completions"));
+}
+
 TEST_F(KvGridTest, BodySearchBarCountsAndStepsThroughMatches) {
   request().body_mode = BodyMode::raw;
   request().body = "Abc abc xx ABC";
