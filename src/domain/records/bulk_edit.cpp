@@ -24,9 +24,11 @@ std::string rows_to_bulk_text(const std::vector<KeyValue> &rows) {
 }
 
 std::optional<KeyValue> parse_bulk_line(std::string_view line) {
-  std::string_view rest = trim_ascii(line);
-  if (rest.empty())
+  if (trim_ascii(line).empty())
     return std::nullopt;
+  // Only the leading white space goes first: "X: 1 // " is a row with an empty note, which a
+  // line trimmed at both ends would read as the value "1 //".
+  std::string_view rest = line.substr(line.find_first_not_of(ascii_space));
   KeyValue row;
   if (rest.starts_with("//")) {
     row.enabled = false;

@@ -22,6 +22,27 @@ TEST(BulkEdit, RowsBecomeLinesAndReadBack) {
   EXPECT_TRUE(rows_to_bulk_text({}).empty());
 }
 
+TEST(BulkEdit, OneLineReadsAsItIsTyped) {
+  struct Case {
+    const char *line;
+    KeyValue row;
+  } cases[] = {
+      {"  // X-Trace : 1 // debug  ", kv("X-Trace", "1", "debug", false)},
+      {"a:b:c", kv("a", "b:c")},
+      {"a//b", kv("a//b", "")},
+      {"key // note", kv("key", "", "note")},
+      {"//", kv("", "", "", false)},
+      // A note just begun: the separator with its trailing space already ends the value.
+      {"X: 1 // ", kv("X", "1")},
+      {"X: 1 //  \t", kv("X", "1")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(parse_bulk_line(c.line), c.row);
+  }
+  EXPECT_EQ(parse_bulk_line(" \t "), std::nullopt);
+}
+
 TEST(BulkEdit, AnUnchangedLineKeepsItsRow) {
   // A key with ":" and a value with " // " do not survive a plain reading.
   std::vector<KeyValue> rows{kv("urn:x", "1"), kv("Link", "a // b"), kv("n", "2")};
