@@ -146,6 +146,7 @@ void add_oauth2_param(SelvorApp &app) {
   params.push_back(row);
   shell::focus_field(app.shell, field(FieldKind::AuthOAuthParamName, params.size() - 1));
   app.shell.code_copied = false;
+  // Saved like every row edit, so that the new row outlives a crash.
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
 }
