@@ -9,7 +9,7 @@ namespace selvor::components {
 
 gui::Div add_pill(gui::ElementId id, const char *label, const ShellColors &c) {
   const gui::Hsla accent = c.text_accent, accent_line = c.text_accent.with_alpha(0.32f);
-  const gui::Hsla held = c.text_accent.with_alpha(0.14f);
+  const gui::Hsla held = c.background.towards(c.text_accent, 0.1f);
   return gui::div()
       .id(std::move(id))
       .flex_row()

@@ -18,6 +18,7 @@ TEST(AddPill, DashedAndMutedTurningTheAccentUnderThePointer) {
   c.border = gui::Hsla::from_rgba(0x808080ff);
   c.text_muted = gui::Hsla::from_rgba(0xa0a0a0ff);
   c.text_accent = gui::Hsla::from_rgba(0x3080ffff);
+  c.background = gui::Hsla::from_rgba(0x202020ff);
   ComponentWindow w([&] { return add_pill("p", "Add header", c); });
   const gui::Bounds b = w.bounds("p");
   EXPECT_EQ(b.size.height, 34);
@@ -35,6 +36,10 @@ TEST(AddPill, DashedAndMutedTurningTheAccentUnderThePointer) {
   w.hover("p");
   EXPECT_EQ(frame()->border_color, c.text_accent.with_alpha(0.32f));
   EXPECT_EQ(w.icon_tint("p"), c.text_accent);
+  // Held down, it takes the fill of a chosen option.
+  w.window().mouse_down(w.bounds("p").center());
+  w.window().draw();
+  EXPECT_EQ(w.fill("p"), c.background.towards(c.text_accent, 0.1f));
 }
 
 } // namespace

@@ -26,7 +26,8 @@ std::string rows_to_bulk_text(const std::vector<KeyValue> &rows) {
 std::optional<KeyValue> parse_bulk_line(std::string_view line) {
   if (trim_ascii(line).empty())
     return std::nullopt;
-  // Only the leading white space goes first: "a: 1 // " still ends in an empty note.
+  // Only the leading white space goes first: "X: 1 // " is a row with an empty note, which a
+  // line trimmed at both ends would read as the value "1 //".
   std::string_view rest = line.substr(line.find_first_not_of(ascii_space));
   KeyValue row;
   if (rest.starts_with("//")) {

@@ -22,18 +22,28 @@ TEST(BulkEdit, RowsBecomeLinesAndReadBack) {
   EXPECT_TRUE(rows_to_bulk_text({}).empty());
 }
 
-TEST(BulkEdit, ALineEndingInTheNoteMarkHasAnEmptyNote) {
-  const struct {
+TEST(BulkEdit, OneLineReadsAsItIsTyped) {
+  struct Case {
     const char *line;
     KeyValue row;
   } cases[] = {
-      {"a: 1 // ", kv("a", "1")},
+      {"  // X-Trace : 1 // debug  ", kv("X-Trace", "1", "debug", false)},
+      {"a:b:c", kv("a", "b:c")},
+      {"a//b", kv("a//b", "")},
+      {"key // note", kv("key", "", "note")},
+      {"//", kv("", "", "", false)},
+      // A note just begun: the separator with its trailing space already ends the value.
+      {"X: 1 // ", kv("X", "1")},
+      {"X: 1 //  \t", kv("X", "1")},
       {"  //b //   ", kv("b", "", "", false)},
       {"c: 2 //", kv("c", "2 //")},
       {"d: 3 //  x ", kv("d", "3", "x")},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(parse_bulk_line(c.line), c.row) << c.line;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(parse_bulk_line(c.line), c.row);
+  }
+  EXPECT_EQ(parse_bulk_line(" \t "), std::nullopt);
 }
 
 TEST(BulkEdit, AnUnchangedLineKeepsItsRow) {

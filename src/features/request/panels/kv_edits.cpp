@@ -29,6 +29,8 @@ namespace {
 std::vector<KeyValue> &params_of(RequestState &r) { return r.params; }
 std::vector<KeyValue> &headers_of(RequestState &r) { return r.headers; }
 
+// A toggled or removed row saves at once, as the form and variable rows do, so that it
+// outlives a crash, where a save left for later would lose it.
 void saved(SelvorApp &app) {
   app.shell.code_copied = false;
   if (app.services.storage)

@@ -85,7 +85,7 @@ gui::AnyElement render_bulk_edit_toggle(input::BulkTable edited, input::BulkTabl
   look.hover_border = c.border;
   // The table edited as text keeps its accent fill under the pointer.
   if (bulk) {
-    look.fill = c.text_accent.with_alpha(0.14f);
+    look.fill = c.background.towards(c.text_accent, 0.1f);
     look.text = c.text_accent;
     look.hover_fill.reset();
   }
@@ -282,10 +282,12 @@ gui::AnyElement render_kv_rows(const panels::PanelsState &panels, const KvRowsIn
 
 gui::AnyElement render_add_row_button(const char *id, const char *label, AppHandler handler,
                                       const ShellColors &c, const shell::ViewUpdate &update) {
+  // The press goes on to the window, which closes an open menu as for any press outside it.
   return components::add_pill(id, label, c)
-      .on_mouse_down(
-          gui::MouseButton::left,
-          kv_press(update, [handler](SelvorApp &a, gui::Context<SelvorApp> &) { handler(a); }));
+      .on_mouse_down(gui::MouseButton::left,
+                     [update, handler](const gui::MouseDownEvent &, gui::Window &) {
+                       update([handler](SelvorApp &a, gui::Context<SelvorApp> &) { handler(a); });
+                     });
 }
 
 gui::AnyElement render_panel_hint(std::string_view text, const ShellColors &c) {

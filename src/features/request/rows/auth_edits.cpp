@@ -44,6 +44,7 @@ void select_auth_kind(SelvorApp &app, AuthKind kind) {
   if (auto *tab = shell::active_request_tab_mut(app.shell))
     tab->request.auth.unsupported_scheme.clear();
   app.rows.hovered_option.reset();
+  // Saved like every row edit, so that a chosen scheme outlives a crash.
   app.services.storage->save_profile_tree(app);
 }
 
@@ -106,6 +107,8 @@ std::size_t auth_choice_selected(const AuthState &a, AuthChoice choice) {
 }
 
 void set_auth_choice(SelvorApp &app, AuthChoice choice, std::size_t k) {
+  // The rows offer no other index; one that arrives anyway is ignored rather than ending the
+  // program, which would take the user's unsaved tabs with it.
   if (k >= auth_choice_labels(choice).size())
     return;
   RequestState *request = panels::editable_request(app);
@@ -155,6 +158,7 @@ void set_auth_choice(SelvorApp &app, AuthChoice choice, std::size_t k) {
   // The two fetch switches leave the generated code as it was, so its copied label stays.
   if (choice != AuthChoice::oauth2_auto_fetch && choice != AuthChoice::oauth2_auto_refresh)
     app.shell.code_copied = false;
+  // Saved like every row edit, so that a choice outlives a crash.
   app.services.storage->save_profile_tree(app);
 }
 

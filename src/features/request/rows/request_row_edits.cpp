@@ -214,6 +214,9 @@ void pick_binary_file(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   binary_file_pick_task(cx.weak_self(), tab->id, std::move(asked)).detach();
 }
 
+// The file goes to the request it was chosen for: the user may switch tabs while the dialog is
+// open, and the tab active when it closes never asked for a body file. It is saved like every
+// row edit, so that the choice outlives a crash.
 void apply_binary_file(SelvorApp &app, const std::string &tab_id, const std::string &path) {
   for (auto &tab : app.shell.tabs.request_tabs) {
     if (tab.id != tab_id)

@@ -147,6 +147,8 @@ void add_oauth2_param(SelvorApp &app) {
   params.push_back(row);
   shell::focus_field(app.shell, field(FieldKind::AuthOAuthParamName, params.size() - 1));
   app.shell.code_copied = false;
+  // Saved at once, as the scheme's other edits are: unlike a blank grid row, the new row
+  // already holds its stage and placement.
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
 }

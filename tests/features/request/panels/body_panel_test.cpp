@@ -92,6 +92,8 @@ TEST_F(BodyPanelView, FormFieldsInBulkEditShowTheirTextInsteadOfRows) {
     EXPECT_TRUE(w.window().find("bulk-edit-area").has_value());
     EXPECT_FALSE(w.window().find("add-form-param-button").has_value());
     EXPECT_EQ(w.window().text_of("bulk-edit-toggle-2").value_or(""), "Key-Value Edit");
+    // The toggle of the table edited as text wears the fill of a chosen option.
+    EXPECT_EQ(w.fill("bulk-edit-toggle-2"), c.background.towards(c.text_accent, 0.1f));
   }
 }
 

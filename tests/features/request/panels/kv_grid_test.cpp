@@ -234,9 +234,12 @@ TEST_F(KvGridTest, BodyEditorsAndFormRowsEditTheRequest) {
   EXPECT_EQ(request().body, "{} ");
 
   request().body_mode = BodyMode::form_url_encoded;
+  app().shell.menus.auth_type_menu_open = true;
   redraw();
   click("add-form-param-button");
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::FormKey, 0));
+  EXPECT_FALSE(app().shell.menus.auth_type_menu_open)
+      << "an add press reaches the window, which closes the open menu";
   type("city");
   click(id_of(FieldKind::FormValue, 0));
   type("Lisbon");
