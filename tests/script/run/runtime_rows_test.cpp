@@ -33,6 +33,7 @@ TEST_P(RuntimeRows, PrintWhatTheScriptAsksFor) {
 
 constexpr auto P = ScriptSyntax::postman;
 constexpr auto B = ScriptSyntax::bruno;
+constexpr auto S = ScriptSyntax::scrivel;
 constexpr auto before = ScriptKind::before_request;
 constexpr auto tests = ScriptKind::tests;
 
@@ -292,5 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
              R"(throw { message: "m" };)",
              {},
              "before-request script: Error: m"}));
+
+// The pattern test that translated match assertions call: only i, m and s change it, and a
+// pattern that does not compile fails the match instead of the script.
+INSTANTIATE_TEST_SUITE_P(
+    PatternTest, RuntimeRows,
+    ::testing::Values(Case{"FlagsAndBadPatterns",
+                           S,
+                           tests,
+                           R"(print(chai_regex_test("abc", #{pattern: "(", flags: ""}));
+print(chai_regex_test("ab", #{pattern: "b", flags: "y"}));
+print(chai_regex_test("x\nAB", #{pattern: "^b$", flags: "gimu"}));
+print(chai_regex_test("a\nb", #{pattern: "a.b", flags: "s"}));
+print(chai_regex_test("a\nb", #{pattern: "a.b", flags: ""}));
+print(chai_regex_test(js_null(), #{source: "^null$", flags: ""}));)",
+                           {"false", "true", "true", "true", "false", "true"}}));
 
 } // namespace
