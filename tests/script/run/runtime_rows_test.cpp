@@ -296,17 +296,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The pattern test that translated match assertions call: only i, m and s change it, and a
 // pattern that does not compile fails the match instead of the script.
-INSTANTIATE_TEST_SUITE_P(
-    PatternTest, RuntimeRows,
-    ::testing::Values(Case{"FlagsAndBadPatterns",
-                           S,
-                           tests,
-                           R"(print(chai_regex_test("abc", #{pattern: "(", flags: ""}));
+INSTANTIATE_TEST_SUITE_P(PatternTest, RuntimeRows,
+                         ::testing::Values(Case{
+                             "FlagsAndBadPatterns",
+                             S,
+                             tests,
+                             R"(print(chai_regex_test("abc", #{pattern: "(", flags: ""}));
 print(chai_regex_test("ab", #{pattern: "b", flags: "y"}));
-print(chai_regex_test("x\nAB", #{pattern: "^b$", flags: "gimu"}));
+print(chai_regex_test("x\nAB", #{pattern: "^ab$", flags: "gimu"}));
 print(chai_regex_test("a\nb", #{pattern: "a.b", flags: "s"}));
 print(chai_regex_test("a\nb", #{pattern: "a.b", flags: ""}));
 print(chai_regex_test(js_null(), #{source: "^null$", flags: ""}));)",
-                           {"false", "true", "true", "true", "false", "true"}}));
+                             {"false", "true", "true", "true", "false", "true"}}));
 
 } // namespace
