@@ -61,9 +61,11 @@ console.log(when.format());)",
              R"(const t = 0;
 console.log(t.format("{yyyy}-{MM}-{dd} {HH}:{mm}:{ss}.{ms}"), t.format("{Weekday} {Mon} {d}"));
 console.log(t.format("{h} {tt}"), t.format("{foo}"), (8.64e15 + 1).format("{yyyy}"));
-console.log((1).daysAfter(0), (2).daysBefore(0), (1).daysAfter("x"));)",
+console.log((1).daysAfter(0), (2).daysBefore(0), (1).daysAfter("x"));
+console.log((0).daysAfter(9.21e18), (0).daysBefore(-9.21e18), (0).daysAfter(1e300));)",
              {"1970-01-01 00:00:00.000 Thursday Jan 1", "12 am {foo} Invalid Date",
-              "86400000 -172800000 0"}},
+              "86400000 -172800000 0",
+              "9210000000000000000 -9210000000000000000 9223372036854776000"}},
         Case{"Texts",
              P,
              tests,
