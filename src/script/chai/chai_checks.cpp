@@ -3,6 +3,7 @@
 #include "script/chai/chai_checks.h"
 
 #include "base/try.h"
+#include "domain/text/regex.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -195,21 +196,20 @@ NativeResult f_delta(const CallContext &, CallArgs a) {
 }
 
 // The regular-expression object is the runtime's RegExp or the translation's {pattern, flags}.
-NativeResult f_regex_test(const CallContext &ctx, CallArgs a) {
+// One test from the start, so only the flags that change matching (i, m, s) count; a pattern
+// that does not compile is a failed match, not a script error.
+NativeResult f_regex_test(const CallContext &, CallArgs a) {
   const ScriptMap &re = read_through(*a[1]).as_map();
   const Dynamic *source = re.find("pattern");
   if (!source)
     source = re.find("source");
   const Dynamic *flags = re.find("flags");
-  std::vector<Dynamic> args;
-  args.push_back(Dynamic::from_text(js_string_of(*a[0])));
-  args.push_back(Dynamic::from_text(source ? js_string_of(*source) : ""));
-  // One test from the start: a global flag's lastIndex has no meaning here.
-  std::string f = flags ? js_string_of(*flags) : "";
-  std::erase(f, 'g');
-  args.push_back(Dynamic::from_text(f));
-  auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", std::move(args)));
-  return answer(!read_through(r).is_unit() && !is_js_null(r));
+  std::string kept;
+  for (const char c : flags ? js_string_of(*flags) : std::string())
+    if (c == 'i' || c == 'm' || c == 's')
+      kept += c;
+  auto compiled = Regex::javascript(source ? js_string_of(*source) : "", kept);
+  return answer(compiled && compiled->match_from(js_string_of(*a[0]), 0).has_value());
 }
 
 namespace T = scrivel::type_ids;

@@ -551,6 +551,8 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
   // Texts and numbers are primitives, never String or Number objects.
   if (name == "String" || name == "Number")
     return boolean(false);
+  // Map and Set are types of their own (tagged arrays), so a plain object is no Map and a
+  // plain array no Set, and neither of them is an Array.
   if (name == "Map")
     return boolean(is_js_map(value));
   if (name == "Set")
@@ -588,6 +590,7 @@ NativeResult f_type_is(const CallContext &, CallArgs a) {
     return boolean(v.is_bool());
   if (name == "null" || name == "undefined")
     return boolean(v.is_unit());
+  // A Map or Set is a tagged array, not an array to the script.
   if (name == "array")
     return boolean(v.is(Kind::array) && !is_js_collection(v));
   if (name == "string")

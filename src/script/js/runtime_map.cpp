@@ -198,6 +198,9 @@ std::string kind_word(scrivel::TypeId id) {
 
 std::span<const RuntimeMapStep> js_runtime_map() { return map_steps; }
 
+// The old sandbox's sugar (isEven, format with braces, daysAfter, camelize, any, ...) is for
+// Postman scripts only: in other engines those names stay free, so a native script's
+// format(time, "{yyyy}") is moment's and isEven is an unknown function.
 bool postman_only_step(int step) { return step >= 19 && step <= 38; }
 
 std::string registration_signature(const scrivel::NativeFnDesc &d) {

@@ -268,9 +268,10 @@ double float_of(const Dynamic &value) {
 std::int64_t cut_to_integer(double x) {
   if (std::isnan(x))
     return 0;
-  if (x >= 9.2e18)
+  // 2^63 is the first float past the largest integer; -2^63 itself is the smallest one.
+  if (x >= 0x1p63)
     return std::numeric_limits<std::int64_t>::max();
-  if (x <= -9.2e18)
+  if (x <= -0x1p63)
     return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(x);
 }

@@ -33,6 +33,7 @@ TEST_P(RuntimeRows, PrintWhatTheScriptAsksFor) {
 
 constexpr auto P = ScriptSyntax::postman;
 constexpr auto B = ScriptSyntax::bruno;
+constexpr auto S = ScriptSyntax::scrivel;
 constexpr auto before = ScriptKind::before_request;
 constexpr auto tests = ScriptKind::tests;
 
@@ -60,9 +61,11 @@ console.log(when.format());)",
              R"(const t = 0;
 console.log(t.format("{yyyy}-{MM}-{dd} {HH}:{mm}:{ss}.{ms}"), t.format("{Weekday} {Mon} {d}"));
 console.log(t.format("{h} {tt}"), t.format("{foo}"), (8.64e15 + 1).format("{yyyy}"));
-console.log((1).daysAfter(0), (2).daysBefore(0), (1).daysAfter("x"));)",
+console.log((1).daysAfter(0), (2).daysBefore(0), (1).daysAfter("x"));
+console.log((0).daysAfter(9.21e18), (0).daysBefore(-9.21e18), (0).daysAfter(1e300));)",
              {"1970-01-01 00:00:00.000 Thursday Jan 1", "12 am {foo} Invalid Date",
-              "86400000 -172800000 0"}},
+              "86400000 -172800000 0",
+              "9210000000000000000 -9210000000000000000 9223372036854776000"}},
         Case{"Texts",
              P,
              tests,
@@ -456,5 +459,20 @@ test("t", () => { const v = [alsoNot]; });)",
              R"(throw { message: "m" };)",
              {},
              "before-request script: Error: m"}));
+
+// The pattern test that translated match assertions call: only i, m and s change it, and a
+// pattern that does not compile fails the match instead of the script.
+INSTANTIATE_TEST_SUITE_P(PatternTest, RuntimeRows,
+                         ::testing::Values(Case{
+                             "FlagsAndBadPatterns",
+                             S,
+                             tests,
+                             R"(print(chai_regex_test("abc", #{pattern: "(", flags: ""}));
+print(chai_regex_test("ab", #{pattern: "b", flags: "y"}));
+print(chai_regex_test("x\nAB", #{pattern: "^ab$", flags: "gimu"}));
+print(chai_regex_test("a\nb", #{pattern: "a.b", flags: "s"}));
+print(chai_regex_test("a\nb", #{pattern: "a.b", flags: ""}));
+print(chai_regex_test(js_null(), #{source: "^null$", flags: ""}));)",
+                             {"false", "true", "true", "true", "false", "true"}}));
 
 } // namespace
