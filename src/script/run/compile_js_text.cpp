@@ -2,6 +2,7 @@
 
 #include "script/js/js_object_model.h"
 #include "script/postman/pm_object.h"
+#include "script/translate/lowering/emitters.h"
 
 #include <algorithm>
 #include <list>
@@ -246,7 +247,9 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
       name.resize(cut);
     if (name.empty() || scope.contains(name))
       break;
-    if (bind_unbound_name(scope, name, postman_style, supply))
+    // The sandbox's own globals (console among them) exist in the peers even where only their
+    // members are lowered: a read of one as a value, `{logger: console}`, is no ReferenceError.
+    if (bind_unbound_name(scope, name, postman_style, supply) && !bruno_script::is_sandbox_name(name))
       undeclared.push_back(std::move(name));
   }
   engine.options = saved;

@@ -32,6 +32,8 @@ TEST(BodyRow, PanelCombinationsInRowOrder) {
        {"sidebar", "git-panel"}},
       {"git docked right sits before the code panel",
        [](LayoutWindow &f) {
+         // Wide enough for all four: narrower, the sidebar gives way to the two right panels.
+         f.win().platform_window().resize({1280, 800});
          f.git->view = testing::git_view(true, false);
          f.app().layout.code_panel_open = true;
        },
