@@ -12,7 +12,7 @@ std::string new_collection(SelvorApp &app) {
   c.name = "New Collection";
   for (const auto &other : app.collections())
     c.order = std::max(c.order, other.order + 1);
-  const std::string id = c.id;
+  std::string id = c.id;
   collections_mut(app).push_back(std::move(c));
   if (app.services.storage) {
     if (app.services.storage->migrate_to_linked_folder(app, id))

@@ -290,9 +290,8 @@ bool modal_surface_open(const SelvorApp &app) {
 
 std::optional<std::string_view> handle_focus_git_panel_key(SelvorApp &app,
                                                            const gui::KeyDownEvent &e) {
-  if (!app.keymap ||
-      !keystroke_matches_event(shortcut_for_action(app.keymap->shortcut_overrides, 29),
-                               e.keystroke))
+  if (!app.keymap || !keystroke_matches_event(
+                         shortcut_for_action(app.keymap->shortcut_overrides, 29), e.keystroke))
     return std::nullopt;
   if (modal_surface_open(app))
     return handle_project_diff_key(app, e);

@@ -52,7 +52,9 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
       // Leading byte-order marks are dropped, then the white space around the text.
       {"\xEF\xBB\xBF\xEF\xBB\xBF  {\"a\":1} ", "{\n  \"a\": 1\n}"},
       {"\xEF\xBB\xBF  ", std::nullopt},
-      {"[\xEF\xBB\xBF" "1]", std::nullopt},
+      {"[\xEF\xBB\xBF"
+       "1]",
+       std::nullopt},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.in));
