@@ -35,16 +35,16 @@ TEST(NewCollection, AnEmptyCollectionGetsItsFolderAndIsSaved) {
   EXPECT_EQ(calls.back(), "save_profile_tree");
 }
 
-TEST(NewCollection, AFreshIdIsDrawnAgainUntilTheSetLacksIt) {
-  std::set<std::string> ids = {"a", "b"};
-  std::vector<std::string> draws = {"a", "b", "a", "c"};
-  std::size_t next = 0;
-  EXPECT_EQ(fresh_uuid_in_set(ids, [&] { return draws[next++]; }), "c");
-  EXPECT_EQ(next, 4u);
-  EXPECT_EQ(ids, (std::set<std::string>{"a", "b", "c"}));
-  const std::string drawn = fresh_uuid_in_set(ids);
-  EXPECT_EQ(drawn.size(), 36u);
-  EXPECT_TRUE(ids.contains(drawn));
+TEST(NewCollection, AFolderMadeForItIsWatchedBeforeTheSave) {
+  SelvorApp app;
+  auto storage = std::make_shared<testing::RecordingStorage>();
+  storage->migrate_answers_true_for = {"*"};
+  app.services.storage = storage;
+  const std::string id = new_collection(app);
+  ASSERT_EQ(app.collections().size(), 1u);
+  EXPECT_EQ(app.collections().back().id, id);
+  EXPECT_EQ(storage->calls(), (std::vector<std::string>{"migrate " + id, "sync_linked_watcher",
+                                                        "save_profile_tree"}));
 }
 
 } // namespace

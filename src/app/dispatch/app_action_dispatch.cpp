@@ -16,6 +16,7 @@
 #include "gui/core/app.h"
 #include "gui/window/window.h"
 #include "shell/focus.h"
+#include "shell/switchers.h"
 #include "shell/tab_edits.h"
 #include "shell/tabs.h"
 
@@ -81,7 +82,9 @@ std::string_view sidebar_search_target(SelvorApp &app, gui::Window *window) {
 }
 
 std::string_view save_all_tabs(SelvorApp &app) {
-  // Every modified tab that belongs to a collection, not only the active one.
+  // Every modified tab that belongs to a collection, not only the active one: a "Save All Tabs"
+  // that saved one tab would leave the others' edits unsaved behind a command that says it
+  // saved them all.
   size_t saved = 0;
   std::vector<std::string> ids;
   for (const auto &tab : app.shell.tabs.request_tabs)
@@ -109,14 +112,8 @@ std::string_view global_search(SelvorApp &app) {
       shell::drop_focus(app.shell);
     return "close_workspace_switcher";
   }
-  shell::dismiss_overlays(app.shell);
-  query.clear();
-  o.workspace_switcher_open = true;
-  o.workspace_switcher_creating = false;
-  app.shell.workspace_list_scroll = gui::ScrollHandle();
-  app.shell.workspace_list_scroll.scroll_to_item(app.shell.workspace_switcher_selected);
-  app.shell.menus.menu_highlight = 0;
-  shell::focus_field(app.shell, field(FieldKind::WorkspaceSearch));
+  // The title bar's button opens it the same way: empty query, first row, fresh scroll.
+  shell::open_workspace_switcher(app.shell);
   return "open_workspace_switcher";
 }
 

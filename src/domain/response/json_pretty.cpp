@@ -948,6 +948,9 @@ std::optional<std::string> pretty_print_json_in_pieces(std::string_view text, st
 }
 
 std::optional<std::string> pretty_print_json(std::string_view text) {
+  // Byte-order marks before the text, any number of them, are no part of it.
+  while (text.starts_with("\xEF\xBB\xBF"))
+    text.remove_prefix(3);
   if (text.size() < bytes_for_pieces)
     return pretty_print_on_one_thread(text);
   const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());

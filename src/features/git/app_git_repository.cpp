@@ -64,6 +64,8 @@ std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
                                                                  const gui::KeyDownEvent &event) {
   if (auto op = handle_picker_key(app, event))
     return op;
+  if (auto op = handle_focus_git_panel_key(app, event))
+    return op;
   return handle_git_panel_key(app, event);
 }
 

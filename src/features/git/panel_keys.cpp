@@ -1,6 +1,9 @@
 #include "features/git/panel_keys.h"
 
+#include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/text_input_services.h"
 #include "domain/git/changes_rows.h"
 #include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_load.h"
@@ -12,10 +15,13 @@
 #include "features/git/graph/git_graph.h"
 #include "features/git/menu_nav.h"
 #include "features/git/panel_actions.h"
+#include "features/sync/sync.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/key_context.h"
 #include "gui/keymap/keymap.h"
+#include "keymap/key_shortcut.h"
+#include "keymap/shortcut_table.h"
 #include "shell/focus.h"
 #include "shell/overlay_state.h"
 
@@ -269,7 +275,53 @@ bool chord_key(SelvorApp &app, const gui::Keystroke &k) {
   return true;
 }
 
+// The surfaces in front of the panel: while one is open the panel's shortcut is not for it.
+bool modal_surface_open(const SelvorApp &app) {
+  const auto &o = app.shell.overlays;
+  const auto &sync = app.services.git_sync;
+  return o.settings_open || (sync && sync->sync_dialog_open(app)) || o.theme_selector_open ||
+         o.workspace_switcher_open || o.project_picker_open || o.feedback_open ||
+         app.layout.env_panel_open || o.open_collection_choice || o.credential_prompt ||
+         panel(app).credential_prompt.has_value() || o.commit_modal_open ||
+         shell::stash_modal_shown(app) || o.remote_log_open;
+}
+
 } // namespace
+
+std::optional<std::string_view> handle_focus_git_panel_key(SelvorApp &app,
+                                                           const gui::KeyDownEvent &e) {
+  if (!app.keymap || !keystroke_matches_event(
+                         shortcut_for_action(app.keymap->shortcut_overrides, 29), e.keystroke))
+    return std::nullopt;
+  if (modal_surface_open(app))
+    return handle_project_diff_key(app, e);
+  if (focused(app, FieldKind::GitChanges)) {
+    if (app.services.text_input)
+      app.services.text_input->blur_focused_input(app);
+    else
+      shell::drop_focus(app.shell);
+    return "leave_git_changes";
+  }
+  auto &git = panel(app);
+  const bool right = git.prefs.dock == GitPanelDock::right;
+  bool shown = false;
+  if (!git.panel_open) {
+    app.services.git->set_git_panel_open(app, true);
+    if (!right)
+      app.layout.sidebar_collapsed = false;
+    shown = true;
+  } else if (!right && app.layout.sidebar_collapsed) {
+    app.layout.sidebar_collapsed = false;
+    shown = true;
+  }
+  if (shown) {
+    app.layout.panel_drag.reset();
+    if (app.services.storage)
+      app.services.storage->save_profile_tree(app);
+  }
+  focus_changes_list(app);
+  return "focus_git_changes";
+}
 
 std::optional<std::pair<std::size_t, ChangesRow>> current_changes_row(SelvorApp &app) {
   const auto &git = panel(app);

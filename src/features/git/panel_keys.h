@@ -17,6 +17,11 @@ namespace selvor::collection_git {
 
 // The name of what took the key, or none when it goes on to the ordinary handling.
 std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::KeyDownEvent &e);
+// The Focus Git Panel shortcut: opens (or uncovers) the panel and focuses its changes list, or
+// hands the focus back when the list has it. Under a modal surface only the project diff's keys
+// may take it. None when the key is not that shortcut.
+std::optional<std::string_view> handle_focus_git_panel_key(SelvorApp &app,
+                                                           const gui::KeyDownEvent &e);
 
 // The selected row of the changes list, with its index.
 std::optional<std::pair<std::size_t, ChangesRow>> current_changes_row(SelvorApp &app);

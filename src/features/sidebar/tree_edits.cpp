@@ -1,5 +1,6 @@
 #include "features/sidebar/tree_edits.h"
 
+#include "app/new_collection.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
@@ -374,16 +375,7 @@ void create_collection(SelvorApp &app) {
 
 void create_new_collection(SelvorApp &app) {
   app.shell.overlays.collections_menu_open = false;
-  LibraryCollection c;
-  c.id = uuid_v7();
-  c.name = "New Collection";
-  for (const auto &other : app.collections())
-    c.order = std::max(c.order, other.order + 1);
-  const std::string id = c.id;
-  collections_mut(app).push_back(std::move(c));
-  install_new_collection(app, id);
-  save_profile(app);
-  begin_collection_rename(app, id);
+  begin_collection_rename(app, new_collection(app));
 }
 
 void open_collection_as_project(SelvorApp &app, const std::string &collection_id) {

@@ -64,7 +64,7 @@ TEST(Dispatch, EveryActionFromItsDefaultKeyReachesItsCase) {
       {26, "toggle_code_panel"},
       {27, "open_theme_selector"},
       {28, "open_terminal"},
-      {29, "", 0, ""},
+      {29, "", 2, "focus_git_changes"},
       {30, "", 0, ""},
       {31, "", 0, ""},
       {32, "toggle_settings"},
@@ -154,6 +154,13 @@ TEST(Dispatch, GlobalSearchOpensThenClosesTheSwitcherWithAnEmptyQuery) {
   EXPECT_FALSE(o.workspace_switcher_open);
   EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
   EXPECT_TRUE(w.app().shell.field_texts[FieldKind::WorkspaceSearch].empty());
+  // Opened again, it starts on its first row, wherever the highlight was left.
+  w.press(keys);
+  w.app().shell.workspace_switcher_selected = 1;
+  w.press(keys);
+  w.press(keys);
+  EXPECT_TRUE(o.workspace_switcher_open);
+  EXPECT_EQ(w.app().shell.workspace_switcher_selected, 0u);
 }
 
 TEST(Dispatch, SidebarSearchFollowsTheFocus) {

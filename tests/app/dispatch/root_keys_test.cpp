@@ -4,6 +4,7 @@
 #include "app/dispatch/focused_field_keys.h"
 #include "app/dispatch/root_key_handler.h"
 #include "app/keymap_runtime.h"
+#include "features/git/git_panel_state.h"
 #include "gui/testing/headless_platform.h"
 #include "shell/focus.h"
 
@@ -13,6 +14,7 @@
 namespace selvor {
 namespace {
 
+using collection_git::GitPanelState;
 using testing::AppWindow;
 
 ProfileTree tabs(int n) {
@@ -192,6 +194,119 @@ TEST(RootKeys, StateAndKeyGiveTheStageAndOperationThatTookIt) {
       EXPECT_EQ(got.stage_operation, c.operation) << c.name;
     }
   }
+}
+
+TEST(RootKeys, ThePickerTakesItsKeysBeforeTheApplicationShortcuts) {
+  // The picker open as a modal on the Branches tab, its query field focused; `after` checks what
+  // the keys left behind.
+  struct Case {
+    std::string keys;
+    std::string operation;
+    std::function<void(GitPanelState &)> before = {};
+    std::function<void(AppWindow &, const GitPanelState &)> after = {};
+  };
+  const std::vector<Case> cases{
+      {"tab", "move_picker_selection"},
+      {"shift-tab", "move_picker_selection"},
+      {"home", "select_picker_edge"},
+      {"pageup", "select_picker_edge"},
+      {"end", "select_picker_edge"},
+      {"pagedown", "select_picker_edge"},
+      {"ctrl-n", "move_picker_selection"},
+      {"ctrl-p", "move_picker_selection"},
+      {"ctrl-tab",
+       "switch_picker_tab",
+       {},
+       [](AppWindow &, const GitPanelState &g) { EXPECT_EQ(g.picker_tab, 1u); }},
+      {"ctrl-c",
+       "close_git_picker",
+       {},
+       [](AppWindow &, const GitPanelState &g) { EXPECT_FALSE(g.picker_open); }},
+      {"shift-enter",
+       "nothing",
+       {},
+       [](AppWindow &, const GitPanelState &g) { EXPECT_TRUE(g.picker_open); }},
+      {"ctrl-k", "open_picker_filter_menu", [](GitPanelState &g) { g.picker_branch_filter = 2; },
+       [](AppWindow &, const GitPanelState &g) {
+         EXPECT_TRUE(g.picker_flag);
+         EXPECT_EQ(g.picker_filter_highlight, 2);
+       }},
+      {"ctrl-shift-i ctrl-shift-i",
+       "cycle_picker_branch_filter",
+       {},
+       [](AppWindow &, const GitPanelState &g) { EXPECT_EQ(g.picker_branch_filter, 2); }},
+      {"ctrl-shift-i ctrl-shift-i ctrl-shift-i",
+       "cycle_picker_branch_filter",
+       {},
+       [](AppWindow &, const GitPanelState &g) { EXPECT_EQ(g.picker_branch_filter, 0); }},
+      // The filter menu open: its keys first.
+      {"up up enter", "set_picker_branch_filter", [](GitPanelState &g) { g.picker_flag = true; },
+       [](AppWindow &, const GitPanelState &g) {
+         EXPECT_EQ(g.picker_branch_filter, 1); // 0 - 2 wraps to 1
+         EXPECT_FALSE(g.picker_flag);
+       }},
+      {"escape", "close_picker_filter_menu", [](GitPanelState &g) { g.picker_flag = true; },
+       [](AppWindow &, const GitPanelState &g) {
+         EXPECT_FALSE(g.picker_flag);
+         EXPECT_TRUE(g.picker_open);
+       }},
+      {"down ctrl-k", "close_picker_filter_menu",
+       [](GitPanelState &g) {
+         g.picker_flag = true;
+         g.picker_branch_filter = 1;
+         g.picker_filter_highlight = 1;
+       },
+       [](AppWindow &, const GitPanelState &g) {
+         EXPECT_FALSE(g.picker_flag);
+         EXPECT_EQ(g.picker_filter_highlight, 1);
+       }},
+  };
+  for (const auto &c : cases) {
+    AppWindow w(tabs(2));
+    w.git->picker = true;
+    auto &g = collection_git::panel(w.app());
+    g.picker_open = true;
+    g.picker_modal = true;
+    if (c.before)
+      c.before(g);
+    focus(w, FieldKind::GitPickerQuery);
+    auto got = w.press(c.keys);
+    EXPECT_EQ(got.stage, 2) << c.keys;
+    EXPECT_EQ(got.stage_operation, c.operation) << c.keys;
+    if (c.after)
+      c.after(w, g);
+  }
+  // A held Ctrl+Shift+I changes the filter once.
+  AppWindow w(tabs(1));
+  w.git->picker = true;
+  auto &g = collection_git::panel(w.app());
+  g.picker_open = true;
+  focus(w, FieldKind::GitPickerQuery);
+  w.press("ctrl-shift-i");
+  w.window().window().dispatch(gui::KeyDownEvent{*gui::Keystroke::parse("ctrl-shift-i"), true});
+  w.window().run_until_parked();
+  EXPECT_EQ(g.picker_branch_filter, 1);
+}
+
+TEST(RootKeys, FocusGitPanelOpensThePanelOnItsChangesAndLeavesItAgain) {
+  AppWindow w(tabs(1));
+  w.app().layout.sidebar_collapsed = true;
+  auto &g = collection_git::panel(w.app());
+  auto got = w.press("ctrl-shift-g");
+  EXPECT_EQ(got.stage_operation, "focus_git_changes");
+  EXPECT_TRUE(g.panel_open);
+  EXPECT_FALSE(w.app().layout.sidebar_collapsed);
+  EXPECT_FALSE(g.history_tab);
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitChanges));
+  // Pressed in the changes list, it gives the focus up.
+  EXPECT_EQ(w.press("ctrl-shift-g").stage_operation, "leave_git_changes");
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+  EXPECT_TRUE(g.panel_open);
+  // Not for the panel while the settings page is in front.
+  AppWindow s(tabs(1));
+  s.app().shell.overlays.settings_open = true;
+  EXPECT_NE(s.press("ctrl-shift-g").stage_operation, "focus_git_changes");
+  EXPECT_FALSE(collection_git::panel(s.app()).panel_open);
 }
 
 TEST(RootKeys, RecordingStoresTheShortcutAndClosesNoTab) {

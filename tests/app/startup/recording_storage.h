@@ -89,7 +89,7 @@ public:
   bool migrate_to_linked_folder(SelvorApp &, const std::string &id) override {
     record("migrate " + id);
     for (auto &m : migrate_answers_true_for)
-      if (m == id)
+      if (m == id || m == "*")
         return true;
     return false;
   }

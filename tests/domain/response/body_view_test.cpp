@@ -49,6 +49,12 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
       {"[1,]", std::nullopt},
       {"[1}", std::nullopt},
       {"tru", std::nullopt},
+      // Leading byte-order marks are dropped, then the white space around the text.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF  {\"a\":1} ", "{\n  \"a\": 1\n}"},
+      {"\xEF\xBB\xBF  ", std::nullopt},
+      {"[\xEF\xBB\xBF"
+       "1]",
+       std::nullopt},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.in));

@@ -452,41 +452,94 @@ std::optional<std::pair<std::string, std::string>> picker_default_branch(const G
 std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::KeyDownEvent &e) {
   auto &git = panel(app);
   // A question in front of the picker takes Enter and Escape itself.
-  if (!git.picker_open || git.confirmation)
+  if (!git.picker_open || git.confirmation ||
+      app.shell.focus.focused_field.kind != FieldKind::GitPickerQuery ||
+      app.shell.focus.focused_field.is_none())
     return std::nullopt;
   const auto &k = e.keystroke;
   const auto &m = k.modifiers;
+  const std::string &key = k.key;
   const bool stashes = git.picker_tab != branches_tab;
-  if (git.picker_modal && m.alt && !m.control && !m.shift && (k.key == "1" || k.key == "2")) {
-    switch_picker_tab(app, k.key == "2" ? 1 : 0);
-    return "switch_picker_tab";
+  // The popover shows one tab; only the modal offers both.
+  const bool both_tabs = git.picker_modal;
+  const bool ctrl_k = key == "k" && m.control && !m.shift && !m.alt;
+  if (git.picker_flag) {
+    if (key == "enter") {
+      set_picker_branch_filter(app, std::min<std::uint8_t>(git.picker_filter_highlight, 2));
+      return "set_picker_branch_filter";
+    }
+    if (key == "escape") {
+      git.picker_flag = false;
+      return "close_picker_filter_menu";
+    }
+    if (key == "down" || key == "up") {
+      git.picker_filter_highlight =
+          static_cast<std::uint8_t>((git.picker_filter_highlight + (key == "down" ? 1 : 2)) % 3);
+      return "move_picker_filter_highlight";
+    }
+    if (ctrl_k) {
+      git.picker_flag = false;
+      git.picker_filter_highlight = git.picker_branch_filter;
+      return "close_picker_filter_menu";
+    }
   }
-  if (git.picker_modal && m.control && !m.alt &&
-      (k.key == "tab" || k.key == "pageup" || k.key == "pagedown")) {
+  if (both_tabs && m.control && !m.alt && !m.platform &&
+      (key == "tab" || key == "pageup" || key == "pagedown")) {
     switch_picker_tab(app, stashes ? 0 : 1);
     return "switch_picker_tab";
   }
-  if (k.key == "enter" && !m.shift && !m.alt) {
+  if (key == "tab" && !m.control && !m.alt && !m.platform) {
+    move_picker_selection(app, m.shift ? -1 : 1);
+    return "move_picker_selection";
+  }
+  if ((key == "home" || key == "pageup" || key == "end" || key == "pagedown") && !m.control &&
+      !m.alt) {
+    select_picker_edge(app, key == "end" || key == "pagedown");
+    return "select_picker_edge";
+  }
+  if ((key == "n" || key == "p") && m.control && !m.shift && !m.alt) {
+    move_picker_selection(app, key == "n" ? 1 : -1);
+    return "move_picker_selection";
+  }
+  if (key == "c" && m.control && !m.shift && !m.alt && !m.platform) {
+    dismiss_git_picker(app);
+    return "close_git_picker";
+  }
+  if (ctrl_k && !e.is_repeat && !stashes && !git.picker_flag) {
+    toggle_picker_filter_menu(app);
+    return "open_picker_filter_menu";
+  }
+  if (key == "i" && m.control && m.shift && !m.alt && !e.is_repeat && !stashes) {
+    set_picker_branch_filter(app, static_cast<std::uint8_t>((git.picker_branch_filter + 1) % 3));
+    return "cycle_picker_branch_filter";
+  }
+  if (both_tabs && m.alt && !m.control && (key == "1" || key == "2")) {
+    switch_picker_tab(app, key == "2" ? 1 : 0);
+    return "switch_picker_tab";
+  }
+  if (key == "enter" && m.shift)
+    return "nothing";
+  if (key == "enter" && !m.alt) {
     confirm_picker_selection(app, m.control);
     return "confirm_picker_selection";
   }
   if (!m.control || !m.shift || e.is_repeat)
     return std::nullopt;
-  if (k.key == "backspace" && !stashes) {
+  if (key == "backspace" && !stashes) {
     delete_picker_branch(app, picker_selected_index(app), m.alt);
     return "delete_picker_branch";
   }
-  if ((k.key == "backspace" || k.key == "v") && stashes && !m.alt) {
+  if ((key == "backspace" || key == "v") && stashes && !m.alt) {
     const auto rows = matched_stashes(app);
     const std::size_t at = picker_selected_index(app);
     if (at < rows->size()) {
       const std::size_t index = (*rows)[at].stash.index;
-      if (k.key == "v")
+      if (key == "v")
         view_picker_stash(app, index);
       else
         ask_drop_stash(app, index); // asks first: a dropped stash is lost work
     }
-    return k.key == "v" ? "open_stash_diff" : "ask_drop_stash";
+    return key == "v" ? "open_stash_diff" : "ask_drop_stash";
   }
   return std::nullopt;
 }
