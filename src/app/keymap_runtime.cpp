@@ -1,5 +1,6 @@
 #include "app/keymap_runtime.h"
 
+#include "app/selvor_app.h"
 #include "app/storage/data_root.h"
 #include "base/read_file.h"
 #include "domain/persistence/data_layout.h"
@@ -87,11 +88,24 @@ void reload_keymap(KeymapRuntime &runtime) {
     }
   }
   if (!current || *synced != *current) {
+    std::error_code ignored;
+    std::filesystem::create_directories(runtime.file.parent_path(), ignored);
     if (auto written = platform::write_file_atomically(runtime.file, *synced); !written)
       report(runtime,
              fmt::format("could not write {}: {}", runtime.file.string(), written.error().message));
   }
   apply_keymap(runtime, *synced);
+}
+
+void reload_keymap(SelvorApp &app) {
+  if (!app.keymap)
+    return;
+  KeymapRuntime &runtime = *app.keymap;
+  // The runtime's message is what this reload reported, never an older one.
+  runtime.status_message.clear();
+  reload_keymap(runtime);
+  if (!runtime.status_message.empty())
+    set_status(app, runtime.status_message, runtime.status_is_error);
 }
 
 PreparedKeymap prepare_keymap(const std::filesystem::path &file, KeymapPreset preset) {
@@ -119,6 +133,8 @@ bool start_keymap(KeymapRuntime &runtime, std::optional<PreparedKeymap> prepared
 }
 
 void keymap_file_changed(KeymapRuntime &runtime) {
+  // What this re-read reports: a problem of an earlier text is not shown again.
+  runtime.status_message.clear();
   auto text = whole_file_if_readable(runtime.file);
   if (!text) {
     runtime.shortcut_overrides.overrides.clear();
@@ -234,10 +250,9 @@ void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
           }
         }
       });
-  if (!notifications) {
-    report(*live, notifications.error().message);
+  // Without a watch the keymap still works; outside edits are then read at the next start.
+  if (!notifications)
     return;
-  }
   (*notifications)->watch(file.parent_path(), false);
   watch->notifications = std::move(*notifications);
   // The watch ends with the runtime that owns it.

@@ -21,6 +21,8 @@ class App;
 
 namespace selvor {
 
+struct SelvorApp;
+
 // keymap.json in the data folder.
 std::filesystem::path keymap_file_path();
 
@@ -49,6 +51,8 @@ void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_t
 
 // Rewrites keymap.json from the overrides when that changes it, then applies.
 void reload_keymap(KeymapRuntime &runtime);
+// The same for the application's keymap, with what it reports shown in the status line.
+void reload_keymap(SelvorApp &app);
 
 // keymap.json read and its bindings built before the runtime exists, off the main thread.
 struct PreparedKeymap {

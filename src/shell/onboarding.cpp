@@ -94,7 +94,7 @@ void choose_keymap_preset(SelvorApp &app, KeymapPreset preset) {
   app.settings.keymap_preset = preset;
   if (app.keymap) {
     app.keymap->shortcut_overrides.preset = preset;
-    reload_keymap(*app.keymap);
+    reload_keymap(app);
   }
   save(app);
   set_status(app, fmt::format("Switched to {} keyboard shortcut preset",

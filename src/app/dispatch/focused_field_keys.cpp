@@ -98,6 +98,8 @@ KeyOutcome enter_by_field(const RootKey &key) {
     return took("search_theme_gallery");
   }
   using K = FieldKind;
+  // The environment's name is committed here, as the sidebar's renames are, so that its file
+  // moves once and not at every keystroke.
   if (field_keys_focused_is(app, K::EnvName)) {
     sidebar::commit_environment_name(app);
     return took("rename_environment");
@@ -271,6 +273,7 @@ KeyOutcome escape_chain(const RootKey &key) {
     x.window_shell->cancel_pending_delete(app);
     return took("cancel_pending_delete");
   }
+  // The question before a send that reads files of this computer: Escape answers Cancel.
   if (app.sends.local_files.ask) {
     send::cancel_local_files(app);
     return took("cancel_local_files");
@@ -306,6 +309,7 @@ KeyOutcome escape_chain(const RootKey &key) {
     app.shell.menus.menu_highlight = 0;
     return took("close_project_picker");
   }
+  // The sync's encryption dialog is modal like the prompts below it: Escape closes it first.
   if (shell::env_encryption_dialog_shown(app)) {
     sync::dismiss_env_dialog(app);
     return took("dismiss_env_dialog");
@@ -568,6 +572,8 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
         x.text_input->accept_completion(app, popup);
         return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
       }
+    // With no popup, Tab walks the window's fields as in every form; typed into a one-line
+    // field a tab character would only be lost.
     if (!m.control && !m.alt && key.window &&
         shell::focus_field_from_keyboard(app, key.cx, m.shift, *key.window))
       return took(m.shift ? "focus_previous_field" : "focus_next_field");

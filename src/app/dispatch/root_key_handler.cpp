@@ -62,7 +62,7 @@ KeyOutcome record_shortcut(const RootKey &key) {
   app.last_recorded = {app.recording_shortcut, key.cx.foreground().now()};
   app.recording_shortcut = no_app_action;
   app.recording_message.clear();
-  reload_keymap(*app.keymap);
+  reload_keymap(app);
   app.services.storage->save_profile_tree(app);
   return took(1, "set_shortcut_override");
 }

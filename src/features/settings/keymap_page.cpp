@@ -16,7 +16,7 @@ namespace {
 
 void rebind_and_save(SelvorApp &app) {
   if (app.keymap)
-    reload_keymap(*app.keymap);
+    reload_keymap(app);
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
 }

@@ -126,7 +126,7 @@ bool apply_synced_settings(SelvorApp &app, const JsonValue &pulled,
     s.keymap_preset = d.keymap_preset;
     if (app.keymap) {
       app.keymap->shortcut_overrides.preset = d.keymap_preset;
-      reload_keymap(*app.keymap);
+      reload_keymap(app);
     }
   }
   if (app.services.storage)

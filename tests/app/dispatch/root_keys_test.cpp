@@ -418,5 +418,41 @@ TEST(RootKeys, AKeymapFileWrittenAfterStartIsPickedUp) {
   EXPECT_EQ(w.press("ctrl-alt-j").operation, "new_request_tab");
 }
 
+// Writes keymap.json from outside and waits until the watcher has applied it.
+void write_and_wait(AppWindow &w, const std::string &text) {
+  bool replaced = false;
+  auto watch = w.test().app().on_keymap_changed([&] { replaced = true; });
+  std::ofstream(w.data_folder() / "keymap.json") << text;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!replaced && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    w.advance(std::chrono::milliseconds(60));
+    w.window().run_until_parked();
+  }
+  ASSERT_TRUE(replaced) << "keymap.json was written but no new keymap arrived";
+  // Let the rest of the write's notifications settle, so that no re-read comes later.
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    w.advance(std::chrono::milliseconds(60));
+    w.window().run_until_parked();
+  }
+}
+
+TEST(RootKeys, AKeymapProblemShowsInTheStatusOnlyWhileItLasts) {
+  AppWindow w;
+  write_and_wait(w, R"([{"context": "Workspace", "bindings": )");
+  // A recorded shortcut cannot be written into a file that does not parse: the status says so.
+  set_status(w.app(), "Ready");
+  w.app().recording_shortcut = 26;
+  EXPECT_EQ(w.press("ctrl-alt-k").stage_operation, "set_shortcut_override");
+  EXPECT_TRUE(w.app().status_message.starts_with("Keymap: Failed to parse keymap JSON: "))
+      << w.app().status_message;
+  EXPECT_FALSE(w.app().status_is_error);
+  // Once the file is mended outside, its clean re-read brings no old problem back.
+  set_status(w.app(), "Sent");
+  write_and_wait(w, "[]\n");
+  EXPECT_EQ(w.app().status_message, "Sent");
+}
+
 } // namespace
 } // namespace selvor
