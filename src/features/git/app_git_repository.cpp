@@ -48,7 +48,7 @@ bool AppGitRepository::project_diff_is_set(const SelvorApp &app) {
 }
 
 void AppGitRepository::show_project_diff_page(SelvorApp &app) {
-  collection_git::show_working_tree_diff(app, std::nullopt);
+  collection_git::show_project_diff_page(app);
 }
 
 void AppGitRepository::close_project_diff_view(SelvorApp &app) {

@@ -364,14 +364,15 @@ void move_changes_selection(SelvorApp &app, Motion motion, bool extend) {
 
 void select_panel_tab(SelvorApp &app, bool history) {
   auto &git = panel(app);
-  close_git_menus(git.view);
-  if (git.history_tab == history)
-    return;
+  // The Changes tab's refreshes read no history, so what the History tab last showed may miss
+  // commits made since: it is read again with the full refresh.
+  if (history && !git.history_tab)
+    git.history_loaded = false;
   git.history_tab = history;
-  // The history is read with the full refresh.
-  if (history && !git.history_loaded)
-    git.refresh_full_requested = true;
-  git.refresh_requested = true;
+  close_git_menus(git.view);
+  git.refresh_full_requested = true;
+  if (history && app.shell.focus.focused_field != FieldId::none())
+    shell::drop_focus(app.shell);
 }
 
 void focus_changes_list(SelvorApp &app) {

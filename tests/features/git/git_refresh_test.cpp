@@ -2,6 +2,8 @@
 
 #include "app/services/collection_storage_services.h"
 #include "features/git/git_refresh.h"
+#include "features/git/panel_keys.h"
+#include "shell/focus.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,31 @@ TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
   w.refresh();
   ASSERT_TRUE(collection_git::panel(w.app()).status);
   EXPECT_EQ(collection_git::panel(w.app()).status->root, other.root.string());
+}
+
+// The Changes tab's refreshes read no history: coming back to the History tab reads it again,
+// and a text field there loses the focus.
+TEST(GitRefresh, ChoosingTheHistoryTabReadsTheHistoryAgain) {
+  GitPanelWindow w;
+  w.link_after("true");
+  auto &git = cg::panel(w.app());
+  cg::select_panel_tab(w.app(), true);
+  w.refresh();
+  ASSERT_FALSE(git.history.empty());
+  EXPECT_EQ(git.history[0].subject, "one");
+  cg::select_panel_tab(w.app(), false);
+  w.refresh();
+  w.repo.write("b.yml", "b\n");
+  w.repo.commit("two", 1700000100);
+  shell::focus_field(w.app().shell, FieldId::of(FieldKind::GitCommitMessage));
+  cg::select_panel_tab(w.app(), true);
+  EXPECT_FALSE(git.history_loaded);
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::none());
+  cg::poll_git_status(w.app());
+  w.window.settle();
+  EXPECT_TRUE(git.history_loaded);
+  ASSERT_FALSE(git.history.empty());
+  EXPECT_EQ(git.history[0].subject, "two");
 }
 
 TEST(GitRefresh, SameFolderReadsSpellingsNotText) {

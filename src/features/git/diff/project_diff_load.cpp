@@ -6,6 +6,7 @@
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
+#include "shell/focus.h"
 #include "shell/tabs.h"
 
 namespace selvor::collection_git {
@@ -171,6 +172,18 @@ void open_diff_target(SelvorApp &app, const DiffTarget &target,
   git.project_diff.reset();
   git.requested_diff_target = target;
   show_working_tree_diff(app, focus ? focus : target.path);
+}
+
+void show_project_diff_page(SelvorApp &app) {
+  auto &git = panel(app);
+  // The page shows the record there is: a commit's or a stash's diff stays what it was.
+  if (!git.project_diff)
+    return;
+  app.shell.tabs.active_runner_id.reset();
+  show_page_in_front(app);
+  shell::drop_focus(app.shell);
+  shell::dismiss_overlays(app.shell);
+  notify_git_panel(app);
 }
 
 void show_working_tree_diff(SelvorApp &app, const std::optional<std::string> &reveal) {

@@ -389,6 +389,26 @@ TEST(ProjectDiffPage, CommitDescriptionKeepsItsLines) {
   }
 }
 
+// The strip's tab brings back the page there is: a commit's diff stays that commit's.
+TEST(ProjectDiffPage, TheStripTabShowsTheCommitItWasLeftOn) {
+  DiffPageWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1'704'412'800);
+  w.repo.write("a.yml", "changed\n");
+  w.link(w.repo.root);
+  const std::string sha = w.repo.run("git rev-parse HEAD").substr(0, 40);
+  cg::open_project_diff(w.app(), sha, "one");
+  w.window.settle();
+  auto &tabs = w.app().shell.tabs;
+  tabs.project_diff_page_shown = false;
+  w.redraw();
+  w.window.click("git-diff-strip-tab");
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff);
+  EXPECT_EQ(w.page().commit, sha);
+  EXPECT_TRUE(tabs.project_diff_page_shown);
+}
+
 std::size_t stashes(DiffPageWindow &w) {
   const std::string list = w.repo.run("git stash list");
   return static_cast<std::size_t>(std::ranges::count(list, '\n'));
