@@ -188,10 +188,10 @@ void finish_git_operation(SelvorApp &app, const std::string &status_text, const 
   git.notice_is_error = false;
   git.notice_at = now_of(app);
   if (status_text == "Pulling" || status_text == "Pushing" || status_text == "Fetching") {
-    if (details) {
-      git.remote_output = *details;
+    // A run that printed nothing leaves no log: the last operation's output is not this one's.
+    git.remote_output = details;
+    if (details)
       git.remote_output_flags.push_back(false);
-    }
     if (status_text == "Pushing")
       git.remote_output_flags.push_back(true);
   } else if (status_text == "Uncommitting" && details) {
@@ -713,10 +713,10 @@ void run_git_confirmation(SelvorApp &app) {
     start_uncommit(app);
     break;
   case A::restore_hunk_in_project_diff:
-    start_restore_hunk(app, c.patch, c.and_next);
-    break;
   case A::restore_hunk:
-    // The panel's own hunk list comes with the panel's views.
+    // One restore for both: the diff page's follow-up after it does nothing without an open
+    // page.
+    start_restore_hunk(app, c.patch, c.and_next);
     break;
   }
   notify_git_panel(app);

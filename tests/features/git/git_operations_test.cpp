@@ -104,6 +104,19 @@ TEST(GitPanelOperations, EveryOperationRunsThroughTheTaskWithItsArgvAndNotice) {
        "Dropped stash #0 (",
        false,
        {"rev-parse --verify stash@{0}", "stash drop stash@{0}"}},
+      {"restore hunk",
+       change,
+       [](SelvorApp &a) {
+         cg::GitConfirmation c;
+         c.action = cg::GitConfirmation::Action::restore_hunk;
+         c.patch = "diff --git a/a.yml b/a.yml\n--- a/a.yml\n+++ b/a.yml\n@@ -1 +1 @@\n-a\n"
+                   "+changed\n";
+         cg::panel(a).confirmation = std::move(c);
+         cg::run_git_confirmation(a);
+       },
+       "Restored hunk",
+       false,
+       {}},
       {"create branch",
        {},
        [](SelvorApp &a) { cg::start_create_branch(a, "feature/x"); },
@@ -376,6 +389,12 @@ TEST(GitPanelRemotes, PushPullFetchAndForcePushAgainstTheDaemon) {
   cg::start_pull(w.app(), false);
   w.finish();
   EXPECT_EQ(collection_git::panel(w.app()).notice, "Already up to date");
+  ASSERT_TRUE(collection_git::panel(w.app()).remote_output);
+  // A fetch that brings nothing prints nothing: the pull's output is not kept as its log.
+  cg::start_fetch(w.app(), false);
+  w.finish();
+  EXPECT_EQ(collection_git::panel(w.app()).notice, "Fetched");
+  EXPECT_EQ(collection_git::panel(w.app()).remote_output, std::nullopt);
 }
 
 TEST(GitPanelRemotes, AsksForCredentialsThroughTheBridge) {
