@@ -243,9 +243,29 @@ TEST_F(ResponseViewTest, NoResponseFailedAndEmptyBody) {
   EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), "before");
 }
 
+// The tint of the copy button's icon while the pointer is over the button.
+std::optional<gui::Hsla> hovered_copy_icon(gui::TestWindow &win) {
+  EXPECT_TRUE(win.hover("response-copy-body"));
+  win.window().refresh();
+  win.draw();
+  const auto b = win.find("response-copy-body");
+  if (!b)
+    return std::nullopt;
+  for (const auto *s : win.window().scene().all<gui::SvgPrimitive>())
+    if (b->contains(s->bounds.center()))
+      return s->color;
+  return std::nullopt;
+}
+
 TEST_F(ResponseViewTest, CopyShowsTheCheckForTwoSeconds) {
+  const ui::ShellColors c = ui::shell_colors_of(theme_colors(app()));
+  // Hovered, the icon turns to the text colour only while the button can copy.
+  open_tab_with(json_response(""));
+  EXPECT_EQ(hovered_copy_icon(win()), c.text_placeholder);
   open_tab_with(json_response(seven_rows));
+  EXPECT_EQ(hovered_copy_icon(win()), c.text);
   ASSERT_TRUE(win().click("response-copy-body"));
+  EXPECT_EQ(hovered_copy_icon(win()), c.text_accent);
   EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), panels::active_shown_text(app()));
   EXPECT_EQ(app().status_message, "Copied response body");
   ASSERT_TRUE(app().panels.response_copied_at);
