@@ -420,6 +420,8 @@ std::optional<std::pair<std::size_t, float>> response_body_scroll_metrics(const 
                                                                           gui::Point point) {
   auto rows = visible_response_rows(app);
   const auto &scroll = app.panels.response_rows_scroll;
+  // Before the list is laid out its viewport is unknown too, so a default row height would
+  // map the point against nothing: no row.
   if (rows->size() == 0 || scroll.list_item_height() <= 0)
     return std::nullopt;
   const gui::Bounds view = scroll.viewport();

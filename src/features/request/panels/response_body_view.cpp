@@ -191,13 +191,16 @@ gui::AnyElement copy_body_button(const panels::PanelsState &panels, bool enabled
                .items_center()
                .justify_center()
                .cursor_pointer()
+               // The icon takes the box's text colour, so the hover style can tint it.
+               .text_color(icon)
                // A press here is no press on the text below: it keeps the selection to copy.
                .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &,
                                                          gui::Window &w) { w.stop_propagation(); })
-               .child(gui::svg(copied ? "icons/check.svg" : "icons/copy.svg").size(14).color(icon));
+               .child(gui::svg(copied ? "icons/check.svg" : "icons/copy.svg").size(14));
   if (enabled && !copied)
-    d.hover([hover = c.element_hover](gui::Style &s) {
+    d.hover([hover = c.element_hover, text = c.text](gui::Style &s) {
        s.background = gui::Fill::solid(hover);
+       s.text.color = text;
      }).active([pressed = c.element_selected](gui::Style &s) {
       s.background = gui::Fill::solid(pressed);
     });

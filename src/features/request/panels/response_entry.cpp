@@ -5,8 +5,10 @@
 #include "features/request/panels/app_request_panels.h"
 #include "features/request/panels/response_body_ops.h"
 #include "features/request/panels/response_view.h"
+#include "features/themes/themes.h"
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
+#include "input/field_colouring.h"
 #include "shell/tabs.h"
 #include "shell/view_update.h"
 
@@ -101,6 +103,17 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
     const FieldId id = field(FieldKind::ResponseSearch);
     in.search_field = {hosted_input(app, cx.app(), id, options),
                        app.shell.focus.focused_field == id};
+    // Placeholders in the query take the colours they have in every template field.
+    if (in.search_field.input) {
+      const ShellColors colors = shell_colors_of(theme_colors(app));
+      input::FieldTheme theme;
+      theme.accent = colors.text_accent;
+      theme.error = colors.error;
+      const VariableContext scope = template_variable_context(app);
+      (void)in.search_field.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+        t.set_highlight_layer(1, input::placeholder_highlights(t.text, scope, theme), icx);
+      });
+    }
   }
   in.live_rows = [weak = cx.weak_self()](ResponseBodyRowInputs &x, gui::Window &w) {
     auto e = weak.upgrade();

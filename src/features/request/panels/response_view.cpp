@@ -421,12 +421,16 @@ gui::AnyElement visualizer(const ResponseViewInputs &in, gui::App &app, const Sh
                           .overflow_hidden()
                           .child(std::move(picture)));
   }
+  // The text states keep the body view's 16 px padding, so switching from Body does not move
+  // the text to the panel's edge.
   case K::html_text:
     return root.p(16)
         .child(gui::div().text_color(c.text_accent).child(gui::text("HTML preview")))
         .child(gui::div().grow().min_h(0).mt(8).overflow_y_scroll().text_color(c.text).child(
             gui::text(m.text)));
   case K::json_table: {
+    // One row element per table line, built only for the lines in view: a large array's table
+    // as one text would be laid out whole on every frame.
     auto model = v.model;
     auto rows = gui::uniform_list(
                     "response-visualizer-rows", m.rows.size(),

@@ -16,6 +16,7 @@
 #include "shell/panel_toggles.h"
 #include "shell/tabs.h"
 #include "support/process.h"
+#include "tests/shell/shell_app.h"
 
 #include <gtest/gtest.h>
 
@@ -243,9 +244,29 @@ TEST_F(ResponseViewTest, NoResponseFailedAndEmptyBody) {
   EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), "before");
 }
 
+// The tint of the copy button's icon while the pointer is over the button.
+std::optional<gui::Hsla> hovered_copy_icon(gui::TestWindow &win) {
+  EXPECT_TRUE(win.hover("response-copy-body"));
+  win.window().refresh();
+  win.draw();
+  const auto b = win.find("response-copy-body");
+  if (!b)
+    return std::nullopt;
+  for (const auto *s : win.window().scene().all<gui::SvgPrimitive>())
+    if (b->contains(s->bounds.center()))
+      return s->color;
+  return std::nullopt;
+}
+
 TEST_F(ResponseViewTest, CopyShowsTheCheckForTwoSeconds) {
+  const ui::ShellColors c = ui::shell_colors_of(theme_colors(app()));
+  // Hovered, the icon turns to the text colour only while the button can copy.
+  open_tab_with(json_response(""));
+  EXPECT_EQ(hovered_copy_icon(win()), c.text_placeholder);
   open_tab_with(json_response(seven_rows));
+  EXPECT_EQ(hovered_copy_icon(win()), c.text);
   ASSERT_TRUE(win().click("response-copy-body"));
+  EXPECT_EQ(hovered_copy_icon(win()), c.text_accent);
   EXPECT_EQ(w.test().platform().read_from_clipboard()->text(), panels::active_shown_text(app()));
   EXPECT_EQ(app().status_message, "Copied response body");
   ASSERT_TRUE(app().panels.response_copied_at);
@@ -364,6 +385,38 @@ TEST_F(ResponseViewTest, SearchBarCountsStepsAndWraps) {
   redraw();
   EXPECT_EQ(text("response-search-counter"), "0/0");
   EXPECT_TRUE(app().panels.response_search_case_sensitive);
+}
+
+// A placeholder typed into the search takes the template colours, as in every template field:
+// one that resolves and one that does not get different colours, the error colour for the
+// second. Drawn with the window's real text input.
+TEST(ResponseSearchField, APlaceholderInTheQueryTakesTheTemplateColours) {
+  testing::ShellApp f;
+  f.app().settings.onboarding_done = true;
+  EnvVar host;
+  host.key = "host";
+  host.value = "api.test";
+  f.app().globals.push_back(host);
+  shell::new_request_tab(f.app().shell);
+  send::apply_response_to_tab(f.app(), f.app().shell.tabs.request_tabs.back().id,
+                              json_response("[\"ab\"]"), f.test.app());
+  auto redraw = [&] {
+    f.window.window().refresh();
+    f.window.draw();
+  };
+  f.app().services.requests->focus_response_search(f.app());
+  redraw();
+  f.app().services.text_input->edit(f.app(), FieldEdit::insert_text, "{{host}} {{nowhere}}");
+  redraw();
+  redraw();
+  auto in = f.input_of(field(FieldKind::ResponseSearch));
+  ASSERT_EQ(in.read().text, "{{host}} {{nowhere}}");
+  auto it = in.read().highlights.find(1);
+  ASSERT_NE(it, in.read().highlights.end());
+  ASSERT_EQ(it->second.size(), 2u);
+  EXPECT_NE(it->second[0].style.color, it->second[1].style.color);
+  EXPECT_EQ(it->second[1].style.color, ui::shell_colors_of(theme_colors(f.app())).error);
+  EXPECT_EQ(it->second[1].start, 9u);
 }
 
 // A large body is searched in pieces: after each piece the matches found so far are there, in
