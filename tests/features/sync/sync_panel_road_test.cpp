@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,34 +113,44 @@ TEST(MainRoad, ASecondDataFolderMergesBothOnItsFirstSync) {
   EXPECT_NE(said.find("{\"frames\": 0,"), std::string::npos) << said;
 }
 
-// The first machine's settings differ in the theme, which travels, and in two git panel choices,
-// which stay each machine's own: after Use Remote on the second, no setting is left listed as
-// differing, and the second keeps its own git panel.
-TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
+// Two machines of one data folder, the first's settings edited (each pair, from → to) and
+// pushed; the second then runs `second` against the same remote and its settings are returned.
+std::string settings_after_use_remote(
+    std::initializer_list<std::pair<std::string, std::string>> edits, const char *second) {
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
   const fs::path a = dir.path() / "a", b = dir.path() / "b";
   run_scenario("sync_onboarded", peer->url(), a);
   if (::testing::Test::HasFatalFailure())
-    return;
+    return {};
   fs::create_directories(b);
   fs::copy(a / "data", b / "data", fs::copy_options::recursive);
   const fs::path settings = a / "data" / "profile" / "settings.json";
   std::string text = support::read_text_file(settings);
-  for (auto [from, to] :
-       {std::pair<std::string, std::string>{R"("theme": "One Dark")", R"("theme": "Ayu Light")"},
-        {R"("diff_split": true)", R"("diff_split": false)"},
-        {R"("starts_open": false)", R"("starts_open": true)"}}) {
+  for (const auto &[from, to] : edits) {
     const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos)
+      return {};
     text.replace(at, from.size(), to);
   }
   support::write_text_file(settings, text);
   run_scenario("sync_first_device", peer->url(), a);
   if (::testing::Test::HasFatalFailure())
-    return;
-  run_scenario("sync_settings_remote", peer->url(), b);
-  const std::string on_b = support::read_text_file(b / "data" / "profile" / "settings.json");
+    return {};
+  run_scenario(second, peer->url(), b);
+  return support::read_text_file(b / "data" / "profile" / "settings.json");
+}
+
+// The first machine's settings differ in the theme, which travels, and in two git panel choices,
+// which stay each machine's own: after Use Remote on the second, no setting is left listed as
+// differing, and the second keeps its own git panel.
+TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
+  const std::string on_b =
+      settings_after_use_remote({{R"("theme": "One Dark")", R"("theme": "Ayu Light")"},
+                                 {R"("diff_split": true)", R"("diff_split": false)"},
+                                 {R"("starts_open": false)", R"("starts_open": true)"}},
+                                "sync_settings_remote");
   EXPECT_NE(on_b.find(R"("theme": "Ayu Light")"), std::string::npos) << on_b;
   EXPECT_NE(on_b.find(R"("diff_split": true)"), std::string::npos) << on_b;
 }
@@ -146,26 +158,8 @@ TEST(MainRoad, UseRemoteLeavesNoSyncedSettingDifferent) {
 // Use Remote answered on the settings page with the page open: the theme changes there and
 // behind it, and the page's search still takes a click and the keys typed next.
 TEST(MainRoad, UseRemoteOnTheSettingsPageLeavesItsSearchWorking) {
-  auto peer = support::GitDaemonPeer::start();
-  support::TempDir dir;
-  const fs::path a = dir.path() / "a", b = dir.path() / "b";
-  run_scenario("sync_onboarded", peer->url(), a);
-  if (::testing::Test::HasFatalFailure())
-    return;
-  fs::create_directories(b);
-  fs::copy(a / "data", b / "data", fs::copy_options::recursive);
-  const fs::path settings = a / "data" / "profile" / "settings.json";
-  std::string text = support::read_text_file(settings);
-  const std::string from = R"("theme": "One Dark")";
-  const auto at = text.find(from);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, from.size(), R"("theme": "Ayu Light")");
-  support::write_text_file(settings, text);
-  run_scenario("sync_first_device", peer->url(), a);
-  if (::testing::Test::HasFatalFailure())
-    return;
-  run_scenario("sync_settings_remote_page", peer->url(), b);
-  const std::string on_b = support::read_text_file(b / "data" / "profile" / "settings.json");
+  const std::string on_b = settings_after_use_remote(
+      {{R"("theme": "One Dark")", R"("theme": "Ayu Light")"}}, "sync_settings_remote_page");
   EXPECT_NE(on_b.find(R"("theme": "Ayu Light")"), std::string::npos) << on_b;
 }
 
