@@ -249,7 +249,8 @@ compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &
       break;
     // The sandbox's own globals (console among them) exist in the peers even where only their
     // members are lowered: a read of one as a value, `{logger: console}`, is no ReferenceError.
-    if (bind_unbound_name(scope, name, postman_style, supply) && !bruno_script::is_sandbox_name(name))
+    if (bind_unbound_name(scope, name, postman_style, supply) &&
+        !bruno_script::is_sandbox_name(name))
       undeclared.push_back(std::move(name));
   }
   engine.options = saved;

@@ -115,8 +115,9 @@ TEST(MainRoad, ASecondDataFolderMergesBothOnItsFirstSync) {
 
 // Two machines of one data folder, the first's settings edited (each pair, from → to) and
 // pushed; the second then runs `second` against the same remote and its settings are returned.
-std::string settings_after_use_remote(
-    std::initializer_list<std::pair<std::string, std::string>> edits, const char *second) {
+std::string
+settings_after_use_remote(std::initializer_list<std::pair<std::string, std::string>> edits,
+                          const char *second) {
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
   const fs::path a = dir.path() / "a", b = dir.path() / "b";
