@@ -268,6 +268,14 @@ NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_array({});
 }
 
+// lodash's _.size: a Set's or a Map's member count, else how many keys Object.keys lists.
+NativeResult f_size_of(const CallContext &ctx, CallArgs a) {
+  if (const Dynamic &v = read_through(*a[0]); is_js_collection(v))
+    return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+  const Dynamic keys = SELVOR_TRY(f_object_keys(ctx, a));
+  return Dynamic::from_int(static_cast<std::int64_t>(keys.as_array().size()));
+}
+
 NativeResult f_object_create(const CallContext &, CallArgs a) {
   const ScriptMap *m = map_of(*a[0]);
   return Dynamic::from_map(m ? m->clone() : ScriptMap{});
@@ -559,6 +567,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
+    {"js_size_of", f_size_of, 0, 1, {T::any}, T::integer},
     {"js_object_create", f_object_create, 0, 1, {T::any}, T::map},
     {"js_generator", f_generator, V, 2, {T::fn_ptr, T::fn_ptr}, T::map},
     {"js_generator_yielded", f_generator_yielded, V, 1, {T::integer}},

@@ -53,8 +53,13 @@ JsResult is_empty(const LodashCall &c) {
     return boolean(v.as_string().view().empty());
   if (v.is(Kind::array))
     return boolean(v.as_array().empty());
-  if (v.is(Kind::map))
+  if (v.is(Kind::map)) {
+    // A RegExp's source and flags are no own enumerable keys.
+    if (const Dynamic *type = v.as_map().find("__js_type");
+        type && type->is_string() && type->as_string().view() == "RegExp")
+      return boolean(true);
     return boolean(js_ordered_keys(v.as_map()).empty());
+  }
   return boolean(true);
 }
 JsResult to_string(const LodashCall &c) { return Dynamic::from_text(lodash::text_form(c.at(0))); }

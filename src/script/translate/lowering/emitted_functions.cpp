@@ -170,6 +170,7 @@ constexpr std::string_view kFunctions[] = {
     "js_set_immediate",
     "js_set_interval",
     "js_set_timeout",
+    "js_size_of",
     "js_slice",
     "js_split",
     "js_static_call",

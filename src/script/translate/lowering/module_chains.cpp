@@ -82,8 +82,9 @@ std::optional<std::string> lodash(const Segments &chain) {
   else if (m == "noop")
     text = "|| ()";
   else if (m == "size" && need(1))
-    // lodash counts an object's keys and gives 0 for nothing; .length does neither.
-    text = "js_length(js_object_keys(" + c.args[0] + "))";
+    // lodash counts an object's keys, a Set's or Map's members, and gives 0 for nothing;
+    // .length does none of these.
+    text = "js_size_of(" + c.args[0] + ")";
   else if (m == "isNil" && need(1))
     text = "js_nullish(" + c.args[0] + ")";
   else if (m == "isNull" && need(1))
