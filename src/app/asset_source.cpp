@@ -8,7 +8,8 @@ namespace selvor {
 namespace {
 
 // Icons first (stock set, then the app's own, then the rest of the stock set, then icons added
-// since), then keymaps.
+// since), then keymaps. The added icons go last among the icons so that the 119 before them keep
+// their places: the environment panel's local-variable button draws "icons/hard-drive.svg".
 constexpr std::array<std::string_view, 129> asset_paths{
     "icons/stock/arrow_left.svg",
     "icons/stock/lock.svg",

@@ -9,6 +9,9 @@
 namespace selvor {
 namespace {
 
+// Off macOS the table reads this platform's documents, the ones the live keymap is built from,
+// not the Windows ones: the settings page then shows what the keys really do. The two default
+// documents differ only in text-input bindings, which never enter the table.
 KeymapPlatform family(bool platform) {
   return platform ? KeymapPlatform::macos : current_keymap_platform;
 }

@@ -91,6 +91,17 @@ TEST(ShortcutTable, Validation) {
   }
 }
 
+// The table reads this platform's default document in place of the Windows one; that holds
+// only while the two bind every application action alike.
+TEST(ShortcutTable, LinuxAndWindowsDefaultsBindTheAppActionsAlike) {
+  EXPECT_EQ(preset_shortcut_table(KeymapPreset::Selvor, false),
+            asset_shortcut_table("keymaps/default-windows.json", false));
+  for (AppActionIndex i = 0; i < app_action_count; ++i)
+    EXPECT_EQ(base_keystrokes_for_action(i, KeymapPreset::Selvor, false),
+              asset_keystrokes_for_action(i, "keymaps/default-windows.json"))
+        << app_action_full_name(i);
+}
+
 TEST(ShortcutTable, BaseKeystrokes) {
   EXPECT_EQ(base_keystrokes_for_action(17, KeymapPreset::Selvor, false),
             std::vector<std::string>{"f5"});
