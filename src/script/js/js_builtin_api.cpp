@@ -251,6 +251,7 @@ NativeResult f_sort_with(const CallContext &ctx, CallArgs a) {
 }
 
 double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
+  // U+FEFF counts as leading whitespace too, as JavaScript's parseInt skips it.
   std::u16string s = trim16(utf16_of(raw), true, false);
   std::size_t i = 0;
   bool negative = false;
@@ -758,6 +759,7 @@ NativeResult f_from_char_code(const CallContext &, CallArgs a) {
   std::u16string out;
   for (const auto &code : read_through(*a[0]).as_array()) {
     const double x = js_number_of(code);
+    // JavaScript's ToUint16: a negative code keeps its low 16 bits (-5 is U+FFFB), not 0.
     out.push_back(static_cast<char16_t>(
         std::isfinite(x) ? static_cast<std::int64_t>(std::trunc(x)) & 0xFFFF : 0));
   }
@@ -788,7 +790,10 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
       out.push_back(Dynamic::from_int(static_cast<unsigned char>(byte)));
     return Dynamic::from_array(std::move(out));
   }
-  if (is_js_nullish(source) || m)
+  // Spreading a number, a boolean, null or undefined throws, as in JavaScript, rather than
+  // adding nothing: a translated script fails where its peer fails.
+  if (is_js_nullish(source) || m || source.is(Kind::integer) || source.is(Kind::floating) ||
+      source.is(Kind::boolean))
     return std::unexpected(
         js_error("TypeError: " + script_value_to_text(source) + " is not iterable"));
   out.push_back(source.clone());
