@@ -143,6 +143,10 @@ void focus_field(ShellState &s, FieldId field) {
   s.focus.pending_edit_texts[1].reset();
   s.code_copied = false;
   ++s.focus.focus_generation;
+  unfold_response_rows(s);
+}
+
+void unfold_response_rows(ShellState &s) {
   s.focus.collapsed_response_folds.clear();
   ++s.focus.response_fold_generation;
 }

@@ -8,6 +8,8 @@ namespace selvor::shell {
 void focus_field(ShellState &s, FieldId field);
 // No field focused; the pending edits are dropped.
 void drop_focus(ShellState &s);
+// Unfolds every folded response row: a new body, a sent or opened request starts unfolded.
+void unfold_response_rows(ShellState &s);
 // The URL field of the active request tab, caret at its start; no field for other tabs.
 void focus_active_tab(ShellState &s);
 

@@ -26,6 +26,7 @@ void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
   tab.response_id = item.response_id;
   tab.opened_with = item.request;
   storage::show_stored_response(app, tab);
+  shell::unfold_response_rows(app.shell);
   if (tab.last_response)
     send::remember_last_response_if_unknown(app, collection, item.id, *tab.last_response);
 }

@@ -11,6 +11,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "script/script_host.h"
+#include "shell/focus.h"
 
 #include <fmt/format.h>
 
@@ -65,6 +66,8 @@ gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string 
     if (!tab || !tab->last_response)
       return;
     set_formatted_body(*tab->last_response, std::move(*formatted));
+    // The formatted text has rows of its own: folds made on the unformatted one would hide others.
+    shell::unfold_response_rows(app.shell);
     ++state.body_revision;
     cx.notify();
   });
@@ -178,6 +181,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     message += " · " + *response.note;
   if (tab)
     tab->last_response = std::move(response);
+  shell::unfold_response_rows(app.shell);
   if (active) { // a new body starts at its top, not where the previous one was scrolled to
     app.panels.response_rows_scroll.set_list_position({});
     app.panels.response_rows_scroll.set_offset({0, 0});

@@ -130,6 +130,7 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
 
   set_status(app, request_state_eq(expanded, request) ? "Sending request" : "Sending " + full_url);
   shell::dismiss_overlays(app.shell);
+  shell::unfold_response_rows(app.shell);
   ++state.body_revision;
 
   JarSnapshot jar = attach_jar_cookies(app.cookie_jar, app.settings.cookies_enabled,

@@ -1,8 +1,12 @@
 #include "tests/features/request/send/send_fixture.h"
 
 #include "features/request/send/apply_response.h"
+#include "features/request/send/send_road.h"
+#include "features/sidebar/request_actions.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace selvor::testing {
 namespace {
@@ -147,6 +151,61 @@ TEST(ApplyResponse, LargeJsonIsFormattedInTheBackgroundAndLateResultsAreDropped)
   });
   f.test().run_until_parked();
   EXPECT_EQ(f.app().shell.tabs.request_tabs.back().last_response->display_text(), "plain");
+}
+
+// Folds name rows of the body they were made on: a new body, a send, an opened request and the
+// background formatting of a large body each start unfolded.
+TEST(ApplyResponse, FoldsDoNotOutliveTheBodyTheyWereMadeOn) {
+  using Act = std::function<void(SelvorApp &, gui::App &, const std::string &)>;
+  const struct {
+    const char *name;
+    Act act;
+    bool lands_later = false; // unfolds when the background work lands
+  } cases[] = {
+      {"a new response",
+       [](SelvorApp &a, gui::App &cx, const std::string &id) {
+         apply_response_to_tab(a, id, ok_response("{\"a\":[1,2]}"), cx);
+       }},
+      {"a send", [](SelvorApp &a, gui::App &, const std::string &) { send::send_request(a); }},
+      {"a request opened in a tab",
+       [](SelvorApp &a, gui::App &, const std::string &) {
+         RequestItem item;
+         item.id = "history-1";
+         item.name = "Saved";
+         item.request.url = "http://example.test/saved";
+         a.history.push_back(item);
+         // Nothing of the tab would be lost, so the request opens in it.
+         auto &tab = a.shell.tabs.request_tabs.back();
+         tab.opened_with = tab.request;
+         sidebar::open_request_in_active_tab(a, "history-1");
+         EXPECT_EQ(a.shell.tabs.request_tabs.size(), 1u);
+       }},
+      {"the background formatting",
+       [](SelvorApp &a, gui::App &cx, const std::string &id) {
+         apply_response_to_tab(a, id, ok_response(big_json(131073)), cx);
+         a.shell.focus.collapsed_response_folds.insert(0);
+       },
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SendFixture f;
+    auto id = f.add_tab("http://127.0.0.1:1/").id;
+    f.update([&](SelvorApp &a, gui::App &cx) {
+      apply_response_to_tab(a, id, ok_response("{\"a\":[1,2],\"b\":{\"c\":3}}"), cx);
+      a.shell.focus.collapsed_response_folds.insert(0);
+    });
+    const auto generation = f.app().shell.focus.response_fold_generation;
+    f.update([&](SelvorApp &a, gui::App &cx) { c.act(a, cx, id); });
+    if (c.lands_later) {
+      EXPECT_FALSE(f.app().shell.focus.collapsed_response_folds.empty());
+      f.test().run_until_parked();
+    }
+    EXPECT_TRUE(f.app().shell.focus.collapsed_response_folds.empty());
+    EXPECT_GT(f.app().shell.focus.response_fold_generation, generation);
+    // A send to a closed port ends on its own; it is not left running past the fixture.
+    f.run_until([&] { return !f.app().sends.sending.contains(id); });
+  }
 }
 
 TEST(ApplyResponse, LargeJsonIsRecognisedByMediaTypeOrFirstCharacter) {
