@@ -50,6 +50,12 @@ TEST(GitPanelOperations, EveryOperationRunsThroughTheTaskWithItsArgvAndNotice) {
        "Committed ",
        false,
        {"commit -m one --amend"}},
+      {"amend from the commit message's ctrl-shift-enter",
+       {},
+       [](SelvorApp &a) { a.services.git->start_amend_commit(a); },
+       "Committed ",
+       false,
+       {"commit -m one --amend"}},
       {"discard tracked",
        change,
        [](SelvorApp &a) {
