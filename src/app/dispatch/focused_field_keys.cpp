@@ -124,6 +124,11 @@ KeyOutcome enter_by_field(const RootKey &key) {
     return took("insert_text newline");
   }
   if (field_keys_focused_is(app, K::GitCommitMessage)) {
+    // Ctrl-Shift-Enter is the Amend row's shortcut: it amends the last commit.
+    if (ctrl && shift) {
+      x.git->start_amend_commit(app);
+      return took("start_amend_commit");
+    }
     if (ctrl) {
       x.git->start_commit(app);
       return took("start_commit");

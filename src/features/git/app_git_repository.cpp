@@ -101,6 +101,11 @@ void AppGitRepository::confirm_picker_selection(SelvorApp &app, bool ctrl) {
 
 void AppGitRepository::start_commit(SelvorApp &app) { collection_git::start_commit(app); }
 
+void AppGitRepository::start_amend_commit(SelvorApp &app) {
+  set_commit_amend(app, true);
+  collection_git::start_commit(app);
+}
+
 void AppGitRepository::create_branch(SelvorApp &app) { create_branch_from_input(app); }
 
 void AppGitRepository::run_stash_action(SelvorApp &app) {

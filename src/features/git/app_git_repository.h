@@ -33,6 +33,7 @@ public:
   void move_picker_selection(SelvorApp &app, int delta) override;
   void confirm_picker_selection(SelvorApp &app, bool ctrl) override;
   void start_commit(SelvorApp &app) override;
+  void start_amend_commit(SelvorApp &app) override;
   void create_branch(SelvorApp &app) override;
   void run_stash_action(SelvorApp &app) override;
   void submit_git_secret(SelvorApp &app) override;

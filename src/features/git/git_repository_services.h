@@ -124,6 +124,8 @@ public:
   virtual void move_picker_selection(SelvorApp &app, int delta) = 0;
   virtual void confirm_picker_selection(SelvorApp &app, bool ctrl) = 0;
   virtual void start_commit(SelvorApp &app) = 0;
+  // Turns amend on (filling an empty message from the last commit), then commits.
+  virtual void start_amend_commit(SelvorApp &app) = 0;
   virtual void create_branch(SelvorApp &app) = 0;
   virtual void run_stash_action(SelvorApp &app) = 0;
   virtual void submit_git_secret(SelvorApp &app) = 0;

@@ -1,5 +1,6 @@
 #include "tests/features/git/git_panel_window.h"
 
+#include "features/git/picker/git_picker.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,23 @@ TEST(GitPanelOperations, EveryOperationRunsThroughTheTaskWithItsArgvAndNotice) {
          cg::set_commit_amend(a, true);
          cg::start_commit(a);
        },
+       "Committed ",
+       false,
+       {"commit -m one --amend"}},
+      {"pop on the row of stash@{2}",
+       [](GitRepo &r) {
+         for (const char *text : {"s0\n", "s1\n", "s2\n"}) {
+           r.write("a.yml", text);
+           r.run("git stash -q");
+         }
+       },
+       [](SelvorApp &a) { cg::pop_picker_stash(a, 2); },
+       "Restored stash",
+       false,
+       {"stash pop stash@{2}"}},
+      {"amend from the commit message's ctrl-shift-enter",
+       {},
+       [](SelvorApp &a) { a.services.git->start_amend_commit(a); },
        "Committed ",
        false,
        {"commit -m one --amend"}},

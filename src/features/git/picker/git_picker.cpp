@@ -402,6 +402,8 @@ void drop_picker_stash(SelvorApp &app, std::size_t stash_index) {
          auto id = git::drop_stash(folder, stash_index);
          if (!id)
            return std::unexpected(id.error());
+         // The text names the command that brings the stash back, so a drop is never a loss
+         // the notice leaves unexplained; the panel's other drop paths come through here.
          return "Dropped stash #" + std::to_string(stash_index) + " (" + *id +
                 "); git stash apply " + *id;
        },
