@@ -208,59 +208,85 @@ bool is_text(const Dynamic &v) {
   return r.is_string() || r.is(Kind::character);
 }
 
+// The methods the built-in prototypes give their values, as Node's have them, each list one
+// text of names between spaces.
+constexpr std::string_view chai_object_methods =
+    "constructor __defineGetter__ __defineSetter__ hasOwnProperty __lookupGetter__ "
+    "__lookupSetter__ isPrototypeOf propertyIsEnumerable toString valueOf toLocaleString";
+constexpr std::string_view chai_string_methods =
+    "anchor at big blink bold charAt charCodeAt codePointAt concat endsWith fontcolor "
+    "fontsize fixed includes indexOf isWellFormed italics lastIndexOf link localeCompare "
+    "match matchAll normalize padEnd padStart repeat replace replaceAll search slice "
+    "small split strike sub substr substring sup startsWith toWellFormed trim trimStart "
+    "trimLeft trimEnd trimRight toLocaleLowerCase toLocaleUpperCase toLowerCase "
+    "toUpperCase";
+constexpr std::string_view chai_number_methods = "toExponential toFixed toPrecision";
+constexpr std::string_view chai_array_methods =
+    "at concat copyWithin fill find findIndex findLast findLastIndex lastIndexOf pop "
+    "push reverse shift unshift slice sort splice includes indexOf join keys entries "
+    "values forEach filter flat flatMap map every some reduce reduceRight toReversed "
+    "toSorted toSpliced with";
+constexpr std::string_view chai_date_methods =
+    "toDateString toTimeString toISOString toUTCString toGMTString getDate setDate "
+    "getDay getFullYear setFullYear getHours setHours getMilliseconds setMilliseconds "
+    "getMinutes setMinutes getMonth setMonth getSeconds setSeconds getTime setTime "
+    "getTimezoneOffset getUTCDate setUTCDate getUTCDay getUTCFullYear setUTCFullYear "
+    "getUTCHours setUTCHours getUTCMilliseconds setUTCMilliseconds getUTCMinutes "
+    "setUTCMinutes getUTCMonth setUTCMonth getUTCSeconds setUTCSeconds getYear setYear "
+    "toJSON toLocaleDateString toLocaleTimeString";
+constexpr std::string_view chai_regexp_methods = "exec compile test";
+constexpr std::string_view chai_set_methods = "has add delete clear entries forEach values keys";
+constexpr std::string_view chai_map_methods =
+    "get set has delete clear entries forEach keys values";
+constexpr std::string_view chai_function_methods = "apply bind call";
+constexpr std::string_view chai_promise_methods = "then catch finally";
+constexpr std::string_view chai_buffer_methods =
+    "at copyWithin entries every fill filter find findIndex findLast findLastIndex "
+    "forEach includes indexOf join keys lastIndexOf map reverse reduce reduceRight set "
+    "slice some sort subarray toReversed toSorted values with copy equals compare write "
+    "toJSON swap16 swap32 swap64 readUInt8 readUInt16LE readUInt16BE readUInt32LE "
+    "readUInt32BE readUIntLE readUIntBE readInt8 readInt16LE readInt16BE readInt32LE "
+    "readInt32BE readIntLE readIntBE readFloatLE readFloatBE readDoubleLE readDoubleBE "
+    "readBigUInt64LE readBigUInt64BE readBigInt64LE readBigInt64BE writeUInt8 "
+    "writeUInt16LE writeUInt16BE writeUInt32LE writeUInt32BE writeUIntLE writeUIntBE "
+    "writeInt8 writeInt16LE writeInt16BE writeInt32LE writeInt32BE writeIntLE writeIntBE "
+    "writeFloatLE writeFloatBE writeDoubleLE writeDoubleBE writeBigUInt64LE "
+    "writeBigUInt64BE writeBigInt64LE writeBigInt64BE";
+
+bool chai_method_listed(std::string_view names, std::string_view name) {
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = std::min(names.find(' ', at), names.size());
+    if (names.substr(at, end - at) == name)
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 // The members a value inherits from its built-in prototype, as `name in Object(value)` finds
 // them: chai's property, nested property and include see them, its own property does not.
+// These are the prototypes' methods respondTo reads, and the accessors beside them.
 bool inherited_member(const Dynamic &v, std::string_view name) {
-  // Each list is the member names of one prototype, a blank before and after each.
-  constexpr std::string_view object_members =
-      " constructor hasOwnProperty isPrototypeOf propertyIsEnumerable toString toLocaleString "
-      "valueOf __proto__ __defineGetter__ __defineSetter__ __lookupGetter__ __lookupSetter__ ";
-  constexpr std::string_view array_members =
-      " at concat copyWithin entries every fill filter find findIndex findLast findLastIndex "
-      "flat flatMap forEach includes indexOf join keys lastIndexOf map pop push reduce "
-      "reduceRight reverse shift slice some sort splice unshift values ";
-  constexpr std::string_view string_members =
-      " at charAt charCodeAt codePointAt concat endsWith includes indexOf lastIndexOf "
-      "localeCompare match matchAll normalize padEnd padStart repeat replace replaceAll search "
-      "slice split startsWith substr substring toLowerCase toUpperCase toLocaleLowerCase "
-      "toLocaleUpperCase trim trimStart trimEnd trimLeft trimRight ";
-  constexpr std::string_view number_members = " toExponential toFixed toPrecision ";
-  constexpr std::string_view function_members = " apply bind call ";
-  constexpr std::string_view date_members =
-      " getTime getDate getDay getFullYear getHours getMinutes getSeconds getMilliseconds "
-      "getMonth getTimezoneOffset getUTCDate getUTCDay getUTCFullYear getUTCHours "
-      "getUTCMinutes getUTCSeconds getUTCMilliseconds getUTCMonth setTime toISOString toJSON "
-      "toDateString toTimeString toUTCString toLocaleDateString toLocaleTimeString ";
-  constexpr std::string_view regexp_members = " exec test compile ";
-  constexpr std::string_view set_members =
-      " has add delete clear entries forEach keys values size ";
-  constexpr std::string_view map_members =
-      " has get set delete clear entries forEach keys values size ";
-  const std::string word = " " + std::string(name) + " ";
-  auto in = [&](std::string_view list) {
-    return name.find(' ') == std::string_view::npos && list.find(word) != std::string_view::npos;
-  };
   if (is_js_nullish(v))
     return false;
-  if (in(object_members))
+  if (name == "__proto__" || chai_method_listed(chai_object_methods, name))
     return true;
   if (is_js_date(v))
-    return in(date_members);
-  if (is_js_set(v))
-    return in(set_members);
-  if (is_js_map(v))
-    return in(map_members);
+    return chai_method_listed(chai_date_methods, name);
+  if (is_js_collection(v))
+    return name == "size" ||
+           chai_method_listed(is_js_map(v) ? chai_map_methods : chai_set_methods, name);
   const std::string type = type_word(v);
   if (type == "array")
-    return in(array_members);
+    return chai_method_listed(chai_array_methods, name);
   if (type == "string")
-    return in(string_members);
+    return chai_method_listed(chai_string_methods, name);
   if (type == "number")
-    return in(number_members);
+    return chai_method_listed(chai_number_methods, name);
   if (type == "function")
-    return in(function_members);
+    return chai_method_listed(chai_function_methods, name);
   if (type == "regexp")
-    return in(regexp_members);
+    return chai_method_listed(chai_regexp_methods, name);
   return false;
 }
 
@@ -1038,61 +1064,6 @@ NativeResult f_by(const CallContext &, CallArgs a) {
   const std::string tail = kind + " by " + js_string_of(delta);
   return finish(x, outcome, "expected " + x.change->description + " to " + tail,
                 "expected " + x.change->description + " to not " + tail);
-}
-
-// The methods the built-in prototypes give their values, as Node's have them, each list one
-// text of names between spaces.
-constexpr std::string_view chai_object_methods =
-    "constructor __defineGetter__ __defineSetter__ hasOwnProperty __lookupGetter__ "
-    "__lookupSetter__ isPrototypeOf propertyIsEnumerable toString valueOf toLocaleString";
-constexpr std::string_view chai_string_methods =
-    "anchor at big blink bold charAt charCodeAt codePointAt concat endsWith fontcolor "
-    "fontsize fixed includes indexOf isWellFormed italics lastIndexOf link localeCompare "
-    "match matchAll normalize padEnd padStart repeat replace replaceAll search slice "
-    "small split strike sub substr substring sup startsWith toWellFormed trim trimStart "
-    "trimLeft trimEnd trimRight toLocaleLowerCase toLocaleUpperCase toLowerCase "
-    "toUpperCase";
-constexpr std::string_view chai_number_methods = "toExponential toFixed toPrecision";
-constexpr std::string_view chai_array_methods =
-    "at concat copyWithin fill find findIndex findLast findLastIndex lastIndexOf pop "
-    "push reverse shift unshift slice sort splice includes indexOf join keys entries "
-    "values forEach filter flat flatMap map every some reduce reduceRight toReversed "
-    "toSorted toSpliced with";
-constexpr std::string_view chai_date_methods =
-    "toDateString toTimeString toISOString toUTCString toGMTString getDate setDate "
-    "getDay getFullYear setFullYear getHours setHours getMilliseconds setMilliseconds "
-    "getMinutes setMinutes getMonth setMonth getSeconds setSeconds getTime setTime "
-    "getTimezoneOffset getUTCDate setUTCDate getUTCDay getUTCFullYear setUTCFullYear "
-    "getUTCHours setUTCHours getUTCMilliseconds setUTCMilliseconds getUTCMinutes "
-    "setUTCMinutes getUTCMonth setUTCMonth getUTCSeconds setUTCSeconds getYear setYear "
-    "toJSON toLocaleDateString toLocaleTimeString";
-constexpr std::string_view chai_regexp_methods = "exec compile test";
-constexpr std::string_view chai_set_methods = "has add delete clear entries forEach values keys";
-constexpr std::string_view chai_map_methods =
-    "get set has delete clear entries forEach keys values";
-constexpr std::string_view chai_function_methods = "apply bind call";
-constexpr std::string_view chai_promise_methods = "then catch finally";
-constexpr std::string_view chai_buffer_methods =
-    "at copyWithin entries every fill filter find findIndex findLast findLastIndex "
-    "forEach includes indexOf join keys lastIndexOf map reverse reduce reduceRight set "
-    "slice some sort subarray toReversed toSorted values with copy equals compare write "
-    "toJSON swap16 swap32 swap64 readUInt8 readUInt16LE readUInt16BE readUInt32LE "
-    "readUInt32BE readUIntLE readUIntBE readInt8 readInt16LE readInt16BE readInt32LE "
-    "readInt32BE readIntLE readIntBE readFloatLE readFloatBE readDoubleLE readDoubleBE "
-    "readBigUInt64LE readBigUInt64BE readBigInt64LE readBigInt64BE writeUInt8 "
-    "writeUInt16LE writeUInt16BE writeUInt32LE writeUInt32BE writeUIntLE writeUIntBE "
-    "writeInt8 writeInt16LE writeInt16BE writeInt32LE writeInt32BE writeIntLE writeIntBE "
-    "writeFloatLE writeFloatBE writeDoubleLE writeDoubleBE writeBigUInt64LE "
-    "writeBigUInt64BE writeBigInt64LE writeBigInt64BE";
-
-bool chai_method_listed(std::string_view names, std::string_view name) {
-  for (std::size_t at = 0; at < names.size();) {
-    const std::size_t end = std::min(names.find(' ', at), names.size());
-    if (names.substr(at, end - at) == name)
-      return true;
-    at = end + 1;
-  }
-  return false;
 }
 
 bool chai_is_function_value(const Dynamic &value) {
