@@ -126,7 +126,8 @@ TEST(EnvironmentWindow, ThePanelFollowsTheActiveRequestsCollection) {
 }
 
 // Tab in a variable's name moves to its value and on to the next row's name, as in the header
-// rows: the name and the value are written apart.
+// rows: the name and the value are written apart. The value is matched without its quoting:
+// a save of a half-typed "http://127.0.0.1:" quotes it, and a quoted value stays quoted.
 TEST(EnvironmentWindow, TabMovesFromANameToItsValueAndOnToTheNextRow) {
   support::TempDir dir;
   auto collection = dir.path() / "collection";
