@@ -12,6 +12,7 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/run/host_tables.h"
+#include "script/run/script_rows.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -300,26 +301,21 @@ NativeResult f_header_to_string(const CallContext &, CallArgs a) {
 // The callback sees every row (with its index) before anything is kept or returned.
 enum class HeaderWalk { find, filter, each, map };
 template <HeaderWalk W> NativeResult f_header_walk(const CallContext &ctx, CallArgs a) {
-  Array rows = header_rows_of(*a[0]);
-  std::vector<Dynamic> results;
-  std::int64_t i = 0;
-  for (const Dynamic &row : rows) {
-    std::vector<Dynamic> args;
-    args.push_back(row.clone());
-    args.push_back(Dynamic::from_int(i++));
-    auto r = SELVOR_TRY(call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args)));
-    results.push_back(std::move(r));
-  }
+  static const ScriptMap no_rows;
+  const ScriptMap *object = map_of(*a[0]);
+  auto pairs = header_rows_filter(ctx, object ? *object : no_rows, a[1]->as_fn_ptr());
+  if (!pairs)
+    return std::unexpected(std::move(pairs.error()));
   if constexpr (W == HeaderWalk::each)
     return Dynamic();
   Array out;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
+  for (auto &[row, result] : *pairs) {
     if constexpr (W == HeaderWalk::map) {
-      out.push_back(std::move(results[k]));
-    } else if (js_truthy_value(read_through(results[k]))) {
+      out.push_back(std::move(result));
+    } else if (js_truthy_value(read_through(result))) {
       if constexpr (W == HeaderWalk::find)
-        return std::move(rows[k]);
-      out.push_back(std::move(rows[k]));
+        return std::move(row);
+      out.push_back(std::move(row));
     }
   }
   if constexpr (W == HeaderWalk::find)

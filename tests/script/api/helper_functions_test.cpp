@@ -157,6 +157,25 @@ header_filter(rows, |row, i| { seen.push(row.key); if i == 1 { throw "stop at B"
   EXPECT_NE(first_error(run).find("stop at B"), std::string::npos) << first_error(run);
 }
 
+// A named function is called as callbacks are everywhere: with as many of the row and its
+// position as it takes.
+TEST(HelperFunctions, HeaderCallbacksMayBeNamedFunctions) {
+  const auto run = run_script(R"(
+fn key_of(row) { row.key }
+fn is_b(row) { row.key == "B" }
+fn note(row) { log(row.key); }
+let rows = #{headerRows: [#{key: "A"}, #{key: "B"}]};
+log(to_json(header_map(rows, Fn("key_of"))));
+log(to_json(header_filter(rows, Fn("is_b"))));
+log(to_json(header_find(rows, Fn("is_b"))));
+header_each(rows, Fn("note"));
+)",
+                              ScriptKind::tests);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{R"(["A","B"])", R"([{"key":"B"}])",
+                                                                R"({"key":"B"})", "A", "B"}));
+}
+
 TEST(HelperFunctions, ListsMapsAndDurations) {
   expect_values({
       {R"(pick(#{a: 1, "2": 2, c: 3}, ["c", 2]))", R"({"2":2,"c":3})"},
