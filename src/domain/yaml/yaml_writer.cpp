@@ -63,6 +63,13 @@ struct YamlWriter::State {
     return {};
   }
 
+  // libyaml refuses a text or tag that is not UTF-8 without filling the event: that event must
+  // never reach the emitter.
+  std::expected<void, Error> refused() {
+    failed = true;
+    return std::unexpected(yaml_error_from_message("text to write is not valid UTF-8"));
+  }
+
   std::string take_tag() {
     std::string tag;
     tag.swap(pending_tag);
@@ -97,8 +104,10 @@ std::expected<void, Error> YamlWriter::begin_mapping() {
   }
   const std::string tag = state_->take_tag();
   yaml_event_t event;
-  yaml_mapping_start_event_initialize(&event, nullptr, tag_ptr(tag), tag.empty(),
-                                      YAML_BLOCK_MAPPING_STYLE);
+  if (!yaml_mapping_start_event_initialize(&event, nullptr, tag_ptr(tag), tag.empty(),
+                                           YAML_BLOCK_MAPPING_STYLE)) {
+    return state_->refused();
+  }
   return state_->emit(event);
 }
 
@@ -117,8 +126,10 @@ std::expected<void, Error> YamlWriter::begin_sequence() {
   }
   const std::string tag = state_->take_tag();
   yaml_event_t event;
-  yaml_sequence_start_event_initialize(&event, nullptr, tag_ptr(tag), tag.empty(),
-                                       YAML_BLOCK_SEQUENCE_STYLE);
+  if (!yaml_sequence_start_event_initialize(&event, nullptr, tag_ptr(tag), tag.empty(),
+                                            YAML_BLOCK_SEQUENCE_STYLE)) {
+    return state_->refused();
+  }
   return state_->emit(event);
 }
 
@@ -157,9 +168,12 @@ std::expected<void, Error> YamlWriter::scalar(std::string_view text, ScalarStyle
     break;
   }
   yaml_event_t event;
-  auto *value = reinterpret_cast<yaml_char_t *>(const_cast<char *>(text.data()));
-  yaml_scalar_event_initialize(&event, nullptr, tag_ptr(tag), value, static_cast<int>(text.size()),
-                               tag.empty(), tag.empty(), s);
+  auto *value =
+      reinterpret_cast<yaml_char_t *>(const_cast<char *>(text.empty() ? "" : text.data()));
+  if (!yaml_scalar_event_initialize(&event, nullptr, tag_ptr(tag), value,
+                                    static_cast<int>(text.size()), tag.empty(), tag.empty(), s)) {
+    return state_->refused();
+  }
   if (auto ok = state_->emit(event); !ok) {
     return ok;
   }

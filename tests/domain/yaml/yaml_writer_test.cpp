@@ -29,6 +29,27 @@ TEST(YamlWriter, QuotesTextsThatWouldReadBackAsAnotherKind) {
   EXPECT_EQ(*back, root);
 }
 
+// Bytes that are not UTF-8 make the writing fail with its own message, wherever they are.
+TEST(YamlWriter, TextThatIsNotUtf8FailsTheWriting) {
+  YamlNode value = YamlNode::mapping_value();
+  value.set("k", YamlNode::string_value("\xff"));
+  YamlNode key = YamlNode::mapping_value();
+  key.entries.push_back({YamlNode::string_value("a\xc3"), YamlNode::int_value(1)});
+  YamlNode tagged = YamlNode::sequence_value();
+  tagged.tag = "!t\xfe";
+  const std::pair<const char *, YamlNode> cases[] = {
+      {"a lone scalar", YamlNode::string_value("\xfe\xff")},
+      {"a value", value},
+      {"a key cut inside a character", key},
+      {"a tag", tagged},
+  };
+  for (const auto &[name, node] : cases) {
+    auto text = yaml_document_text(node);
+    ASSERT_FALSE(text) << name << ": " << *text;
+    EXPECT_EQ(text.error().text(), "text to write is not valid UTF-8") << name;
+  }
+}
+
 TEST(YamlWriter, SequencesAreFlushWithTheirKey) {
   auto node = parse_yaml_document("a:\n  - x: 1\n    y: [2]\n");
   ASSERT_TRUE(node);
