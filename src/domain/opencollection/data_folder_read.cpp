@@ -42,7 +42,11 @@ template <class E> ReadResult<E> read_variant(const YamlNode &v, ReadContext &ct
   if (!v.is_scalar()) {
     return ctx.fail(v, yaml::invalid_type(v, "a string"));
   }
-  if (auto value = enum_from_text<E>(v.text)) {
+  // A tag with nothing after it names the variant too (`kind: !tests`).
+  const std::string_view name = v.is_tagged() && v.text.empty() && v.tag.size() > 1
+                                    ? std::string_view(v.tag).substr(1)
+                                    : std::string_view(v.text);
+  if (auto value = enum_from_text<E>(name)) {
     return *value;
   }
   std::string names;
@@ -50,7 +54,7 @@ template <class E> ReadResult<E> read_variant(const YamlNode &v, ReadContext &ct
     names += (names.empty() ? "`" : ", `") + std::string(text) + "`";
   }
   return ctx.fail(
-      v, yaml::yaml_error_from_message("unknown variant `{}`, expected one of {}", v.text, names));
+      v, yaml::yaml_error_from_message("unknown variant `{}`, expected one of {}", name, names));
 }
 
 constexpr auto var_fields = record_fields<OpenCollectionVar>(

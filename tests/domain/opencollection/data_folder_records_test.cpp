@@ -50,6 +50,18 @@ TEST(DataFolderRecords, Refusals) {
     ASSERT_FALSE(file) << c.text;
     EXPECT_EQ(file.error().message, c.message) << c.text;
   }
+  // A tag alone names a script's kind or language as its text does; the names stay exact.
+  auto tagged = collection_file_from_text(
+      "runtime:\n  scripts:\n    - {kind: !after-response , code: x, syntax: !postman }\n" + ext);
+  ASSERT_TRUE(tagged) << tagged.error().text();
+  ASSERT_EQ(tagged->runtime.scripts.size(), 1u);
+  EXPECT_EQ(tagged->runtime.scripts[0].kind, ScriptKind::after_response);
+  EXPECT_EQ(tagged->runtime.scripts[0].syntax, ScriptSyntax::postman);
+  auto wrong_case =
+      collection_file_from_text("runtime:\n  scripts:\n    - {kind: !Tests , code: x}\n" + ext);
+  ASSERT_FALSE(wrong_case);
+  EXPECT_EQ(wrong_case.error().message,
+            "unknown variant `Tests`, expected one of `before-request`, `after-response`, `tests`");
   auto order = collection_file_from_text("extensions: {selvor: {id: c1, order: 0x10}}\n");
   ASSERT_TRUE(order);
   EXPECT_EQ(order->extensions.selvor.order, 16);
