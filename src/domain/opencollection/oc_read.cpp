@@ -338,11 +338,18 @@ constexpr auto runtime_fields = record_fields<OcRuntime>(
 
 constexpr auto read_opt_runtime = opt_record_of<runtime_fields>;
 
+// `request.scripts` is no key of the format, only read for the files of other clients: a value
+// of another shape is passed over as any unknown key is, and never costs the file.
+ReadResult<std::vector<OcScript>> read_request_scripts(const YamlNode &v, ReadContext &ctx) {
+  auto scripts = read_scripts(v, ctx);
+  return scripts ? std::move(*scripts) : std::vector<OcScript>{};
+}
+
 constexpr auto request_defaults_fields = record_fields<OcRequestDefaults>(
     "struct OcRequestDefaults", field<&OcRequestDefaults::auth, read_auth>(k("auth")),
     field<&OcRequestDefaults::variables, read_env_vars>(k("variables")),
     field<&OcRequestDefaults::runtime, read_opt_runtime>(k("runtime")),
-    field<&OcRequestDefaults::scripts, read_scripts>(k("scripts")));
+    field<&OcRequestDefaults::scripts, read_request_scripts>(k("scripts")));
 
 constexpr auto read_request_defaults = opt_record_of<request_defaults_fields>;
 

@@ -288,6 +288,17 @@ TEST(ReadCollectionFolder, ScriptsUnderRequestRunAndSurviveASave) {
   auto top = read_collection_folder(both.path);
   ASSERT_TRUE(top) << top.error();
   EXPECT_TRUE(top->collections[0].runtime.scripts.empty());
+  // Scripts there of another shape are passed over like any key the format does not have.
+  TempFolder odd({{root_file, "info:\n  name: Odd\nrequest:\n  scripts: hello\n"},
+                  {"f/folder.yml", "info:\n  name: F\nrequest:\n  scripts: [1]\n"},
+                  {"f/r.yml", ok_request}});
+  auto passed = read_collection_folder(odd.path);
+  ASSERT_TRUE(passed) << passed.error();
+  ASSERT_EQ(passed->collections.size(), 1u);
+  EXPECT_EQ(passed->collections[0].name, "Odd");
+  EXPECT_TRUE(passed->collections[0].runtime.scripts.empty());
+  EXPECT_EQ(names_of(passed->collections[0].items), std::vector<std::string>{"[F]"});
+  EXPECT_TRUE(passed->skipped.empty());
 }
 
 TEST(ReadCollectionFolder, FolderErrors) {
