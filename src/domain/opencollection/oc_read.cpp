@@ -59,7 +59,9 @@ ReadResult<std::vector<OcOAuth2Param>> read_oauth2_params(const YamlNode &v, Rea
 }
 
 // An OAuth 2 sub-record: a mapping by key, where a key written as a number names the field at
-// that position, or a sequence filling the fields in order.
+// that position, or a sequence filling the fields in order. The two extra forms are kept on
+// purpose: the record readers of this format take them for any record, and refusing them here
+// would only turn fields a file holds into a problem and an empty auth field.
 template <class T, std::size_t N>
 ReadResult<std::optional<T>> read_oauth2_record(const YamlNode &v, ReadContext &ctx,
                                                 const Fields<T, N> &table) {

@@ -148,6 +148,8 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
     failures.push_back({link.path, read.error().message});
     return std::nullopt;
   }
+  // A folder that reads can still have passed over some of its files; the load problems are
+  // the only place the start tells the user which, so they go there beside the failed folders.
   for (const auto &skipped : read->skipped)
     failures.push_back({skipped.path, skipped.reason});
   LibraryCollection c;

@@ -246,6 +246,14 @@ TEST(LinkedFolderCollections, AMissingFolderLeavesOneProblemAndItsPlaceholder) {
   EXPECT_EQ(collections[2].name, "three");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].path, missing);
+  // A folder that reads but passed over one of its files still loads, and that file is told.
+  std::ofstream(dir.path() / "three" / "broken.yml") << "http: [\n";
+  LoadFailures passed_over;
+  const auto again = linked_folder_collections({links[2]}, {}, passed_over);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_FALSE(again[0].placeholder);
+  ASSERT_EQ(passed_over.size(), 1u);
+  EXPECT_EQ(fs::path(passed_over[0].path).filename(), "broken.yml");
 }
 
 // An unreadable link is named after its folder's last component: a trailing separator or "."
