@@ -1,5 +1,7 @@
 #include "domain/git/branch_rules.h"
 
+#include "domain/url/percent_encoding.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -78,7 +80,8 @@ bool locale_uses_12_hour_clock(std::string_view tag) {
 
 bool uses_12_hour_clock() {
   for (const char *name : {"LC_ALL", "LC_TIME", "LANG"})
-    if (const char *v = std::getenv(name); v && *v)
+    // A value that is not valid Unicode names no locale: the next variable decides.
+    if (const char *v = std::getenv(name); v && *v && url::is_valid_utf8(v))
       return locale_uses_12_hour_clock(v);
   return locale_uses_12_hour_clock("en_US");
 }

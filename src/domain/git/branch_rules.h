@@ -15,7 +15,7 @@ std::optional<std::string> branch_name_error(std::string_view name);
 
 // The clock style of a locale tag such as "en_US.UTF-8".
 bool locale_uses_12_hour_clock(std::string_view tag);
-// From LC_ALL, LC_TIME or LANG, the first set and not empty; "en_US" without any.
+// From LC_ALL, LC_TIME or LANG, the first set, valid Unicode and not empty; "en_US" without any.
 bool uses_12_hour_clock();
 
 using LocalTime = std::chrono::local_seconds;

@@ -82,6 +82,9 @@ void AppGitRepository::switch_git_target(SelvorApp &app, const std::string &coll
   collection_git::switch_git_target(app, collection_id);
 }
 
+// Wider than the panel's menus and popovers: the window's Escape and overlay dismissal must
+// also stop at a git question, a credential prompt, the remote address field, the stash dialog
+// and the large commit editor, so that Escape there never reaches the request behind them.
 bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||

@@ -199,7 +199,8 @@ void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift) {
     range.push_back(git.status->entries[r.entry]);
     paths.push_back(r.path);
   }
-  // A range always stages, and a further Shift-click extends from the same anchor.
+  // A range always stages, and a further Shift-click extends from the same anchor. A renamed
+  // file's old path goes with it, as staging everything does, or the rename is half staged.
   view.range_selection = paths;
   queue_staging(app, entry_paths(range), true);
 }

@@ -306,8 +306,11 @@ void compare_with_default_branch(SelvorApp &app) {
 
 void open_entry_click_target(SelvorApp &app, const std::string &path, bool control) {
   const auto click = panel(app).prefs.entry_click;
+  // The whole uncommitted diff, even when the page shows one file or one scope: re-showing the
+  // open page would leave the press on another file showing the old one. The pressed file is
+  // the one the page reveals.
   if ((click == GitEntryClick::project_diff) != control)
-    return show_working_tree_diff(app, path);
+    return open_diff_target(app, DiffTarget{}, path);
   if (click == GitEntryClick::view_file && find_request_for_path(app, path))
     return open_entry_request(app, path);
   open_file_diff(app, path);

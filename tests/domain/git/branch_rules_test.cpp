@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace selvor::git;
@@ -49,6 +54,37 @@ TEST(BranchRules, ClockStyleOfTheLocale) {
                                    {"en-us", false},      {"fil_PH.UTF-8", true}};
   for (const auto &c : cases)
     EXPECT_EQ(locale_uses_12_hour_clock(c.tag), c.twelve) << c.tag;
+}
+
+// The first of LC_ALL, LC_TIME and LANG that is set, valid Unicode and not empty names the
+// locale; none of them gives en_US.
+TEST(BranchRules, ClockStyleFromTheLocaleVariables) {
+  const char *names[] = {"LC_ALL", "LC_TIME", "LANG"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char *n : names)
+    saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  struct Case {
+    const char *lc_all, *lc_time, *lang;
+    bool twelve;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, true},
+      {"", "", "en_GB.UTF-8", false},
+      {"de_DE.UTF-8", nullptr, "en_US.UTF-8", false},
+      {nullptr, "en_US.UTF-8", "de_DE.UTF-8", true},
+      {"\xff", nullptr, "en_US.UTF-8", true},
+      {"\xff", "en_GB", "en_US.UTF-8", false},
+  };
+  for (const auto &c : cases) {
+    const char *values[] = {c.lc_all, c.lc_time, c.lang};
+    for (int i = 0; i < 3; ++i)
+      values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    EXPECT_EQ(uses_12_hour_clock(), c.twelve)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_time ? c.lc_time : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i)
+    saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
 LocalTime at(int y, unsigned m, unsigned d, int h, int min, int s = 0) {

@@ -2,6 +2,7 @@
 
 #include "components/button.h"
 #include "components/text_lines.h"
+#include "domain/git/branch_rules.h"
 #include "domain/git/commit_text.h"
 #include "domain/git/git_log.h"
 #include "features/git/diff/commit_diff_load.h"
@@ -25,21 +26,7 @@ namespace selvor::ui::git {
 namespace cg = collection_git;
 
 std::string commit_age_text(std::int64_t now, std::int64_t then) {
-  const std::int64_t age = now - then;
-  auto ago = [](std::int64_t n, const char *unit) {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s") + " ago";
-  };
-  if (age < 60)
-    return "just now";
-  if (age < 3600)
-    return ago(age / 60, "minute");
-  if (age < 86400)
-    return ago(age / 3600, "hour");
-  if (age < 2592000)
-    return ago(age / 86400, "day");
-  if (age < 31536000)
-    return ago(age / 2592000, "month");
-  return ago(age / 31536000, "year");
+  return ::selvor::git::compact_time_ago(now, then);
 }
 
 namespace {

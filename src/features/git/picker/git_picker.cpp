@@ -91,6 +91,8 @@ void open_git_picker(SelvorApp &app, std::size_t tab, bool modal) {
   git.picker_popover_in_panel = false;
   git.picker_hovered_delete.reset();
   git.picker_scrollbar_drag.reset();
+  // The branches and stashes are read only by a full refresh, at most every 5 s: one asked for
+  // now lists a branch made in a terminal a moment ago.
   git.refresh_full_requested = true;
   focus_query(app);
 }

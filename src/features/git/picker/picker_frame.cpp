@@ -18,6 +18,11 @@ std::string commit_time_text(std::int64_t now, std::int64_t moment, bool twelve_
                                             ::selvor::git::local_time_of(moment), twelve_hour);
 }
 
+std::string commit_age_text(std::int64_t now, std::int64_t moment) {
+  return ::selvor::git::relative_date_label(::selvor::git::local_time_of(now),
+                                            ::selvor::git::local_time_of(moment));
+}
+
 gui::Div picker_card(const PickerContext &cx, float width) {
   const GitColors &c = cx.colors;
   const float a1 = cx.dark ? 0.12f : 0.06f, a2 = cx.dark ? 0.08f : 0.06f,

@@ -43,6 +43,8 @@ struct PickerContext {
 
 // "Today at 14:05", "Yesterday at 2:05 PM" or the date, in local time.
 std::string commit_time_text(std::int64_t now, std::int64_t moment, bool twelve_hour);
+// How long ago, in local calendar days past a day: "3 hours ago", "Yesterday", "1 week ago".
+std::string commit_age_text(std::int64_t now, std::int64_t moment);
 
 // The card both forms put their parts in: a press on it focuses the query and goes no
 // further; a pointer move tells whether Alt is held.

@@ -4,7 +4,6 @@
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/panel/git_pieces.h"
-#include "features/git/panel/history_rows.h"
 #include "features/git/picker/git_picker.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
@@ -99,7 +98,7 @@ gui::AnyElement branch_row(const PickerContext &cx, const BranchListData &list,
   if (dated) {
     if (!b.author.empty())
       detail.child(picker_meta_separator(c));
-    detail.child(picker_muted_label(ui::git::commit_age_text(cx.now, b.time), c).flex_none());
+    detail.child(picker_muted_label(commit_age_text(cx.now, b.time), c).flex_none());
   }
   if (!b.subject.empty()) {
     if (dated)
@@ -318,7 +317,7 @@ gui::AnyElement render_stash_row(const PickerContext &cx, const std::vector<dg::
   if (!stash.branch.empty() && dated)
     second.child(picker_meta_separator(c));
   if (dated)
-    second.child(picker_muted_label(ui::git::commit_age_text(cx.now, stash.time), c).flex_none());
+    second.child(picker_muted_label(commit_age_text(cx.now, stash.time), c).flex_none());
   std::vector<std::string> lines;
   if (dated)
     lines.push_back(commit_time_text(cx.now, stash.time, cx.twelve_hour));

@@ -1,4 +1,5 @@
 #include "domain/records/library_tree.h"
+#include "features/git/diff/project_diff_load.h"
 #include "features/git/git_menus.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/menu_nav.h"
@@ -557,6 +558,22 @@ TEST(GitMenus, AFilePressFollowsTheEntryClickSettingAndCtrlSwapsTheDiffs) {
     }
     ASSERT_TRUE(git.project_diff);
     EXPECT_EQ(git.project_diff->target.path.has_value(), k.opens == Opens::file_diff);
+  }
+  // With the page on one file's diff, or on the staged changes, the press that opens the
+  // project diff opens the whole uncommitted diff, not the page that was open.
+  for (const auto scope : {git::DiffScope::head, git::DiffScope::staged}) {
+    cg::DiffTarget open;
+    open.scope = scope;
+    if (scope == git::DiffScope::head)
+      open.path = "other.yml";
+    cg::open_diff_target(w.app(), open);
+    ASSERT_TRUE(git.project_diff);
+    ASSERT_EQ(git.project_diff->target, open);
+    git.prefs.entry_click = GitEntryClick::project_diff;
+    cg::open_entry_click_target(w.app(), "col/top.yml", false);
+    ASSERT_TRUE(git.project_diff);
+    EXPECT_EQ(git.project_diff->target.path.value_or("(none)"), "(none)");
+    EXPECT_TRUE(git.project_diff->target == cg::DiffTarget{}) << "scope or base kept";
   }
   w.window.settle();
 }

@@ -328,6 +328,30 @@ TEST(GitPickerView, TheStashFooterActsOnTheSelectedStashByItsOwnIndex) {
   EXPECT_EQ(w.git().project_diff->stash, kept);
 }
 
+// The rows say how long ago in calendar terms, the history list's compact count aside: ten days
+// are "1 week ago" there, not "10 days ago", and a stash made now is "Just now".
+TEST(GitPickerView, RowAgesCountInCalendarTerms) {
+  PickerView w;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  w.repo.run("git checkout -q -b recent");
+  w.repo.write("r.yml", "r\n");
+  w.repo.commit("recent work", now - 10 * 86'400);
+  w.repo.run("git checkout -q main");
+  w.repo.write("a.yml", "stashed\n");
+  w.repo.run("git stash push -q -m later");
+  w.link(w.repo.root);
+  w.open_modal(0);
+  w.query("recent");
+  const std::string info = w.text("git-branch-info-0");
+  EXPECT_NE(info.find("1 week ago"), std::string::npos) << info;
+  cg::dismiss_git_picker(w.app());
+  w.open_modal(1);
+  const std::string stash = w.text("git-stash-info-0");
+  EXPECT_NE(stash.find("Just now"), std::string::npos) << stash;
+}
+
 TEST(GitPickerView, TheEmptyStashListSaysSoWithoutAFooter) {
   PickerView w;
   w.link(w.repo.root);
