@@ -589,6 +589,20 @@ void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude) {
                    {}});
 }
 
+void ask_git_confirmation(SelvorApp &app, GitConfirmation confirmation) {
+  auto &git = panel(app);
+  // Nothing the modal could sit under stays open: the picker hands its focus back, the menus
+  // and popovers close, and the new-branch row goes with its text.
+  close_git_picker(app);
+  close_git_menus(git);
+  git.branch_input_open = false;
+  git.branch_name_text.clear();
+  app.shell.field_texts[FieldKind::GitBranchName].clear();
+  if (app.shell.focus.focused_field.kind == FieldKind::GitBranchName)
+    app.shell.focus.focused_field = FieldId::none();
+  git.confirmation = std::move(confirmation);
+}
+
 void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
   auto &git = panel(app);
   const auto entries = entries_for(app, paths);
@@ -601,6 +615,7 @@ void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
   c.action = GitConfirmation::Action::discard_paths;
   c.paths = paths;
   if (entries.size() == 1 && new_files == 1) {
+    close_git_menus(git);
     git.confirmation.reset();
     start_discard(app, paths);
     return;
@@ -625,7 +640,7 @@ void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
     c.message = names + (new_files ? "\n\nNew files are moved to the trash." : "");
     c.confirm_label = "Discard Changes";
   }
-  git.confirmation = std::move(c);
+  ask_git_confirmation(app, std::move(c));
   // The setting, read where it is kept, decides whether the user is asked.
   if (!app.settings.git_confirm_discard)
     run_git_confirmation(app);
@@ -649,7 +664,7 @@ void ask_drop_stash(SelvorApp &app, std::size_t index) {
   c.title = "Drop this stash?";
   c.message = "\"" + message + "\" is deleted for good and its changes cannot be brought back.";
   c.confirm_label = "Drop Stash";
-  panel(app).confirmation = std::move(c);
+  ask_git_confirmation(app, std::move(c));
 }
 
 void request_uncommit(SelvorApp &app) {
@@ -671,7 +686,7 @@ void ask_force_push(SelvorApp &app) {
   c.message = "The remote branch is overwritten with yours. The push is refused if someone else "
               "pushed since your last fetch.";
   c.confirm_label = "Force Push";
-  panel(app).confirmation = std::move(c);
+  ask_git_confirmation(app, std::move(c));
 }
 
 void run_git_confirmation(SelvorApp &app) {

@@ -19,6 +19,7 @@ class PromptQueue;
 // The git panel's operations: one at a time, each a starter on the main thread, a body of git
 // runs on the background executor and `git_operation_task` writing its result back.
 namespace selvor::collection_git {
+struct GitConfirmation;
 
 enum class RefreshMode : std::uint8_t { full, at_once };
 
@@ -70,6 +71,8 @@ void publish_to_remote_url(SelvorApp &app);
 void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude);
 
 // Confirmations and what runs once confirmed.
+// Posts `confirmation` as the one pending modal, closing what could sit above it.
+void ask_git_confirmation(SelvorApp &app, GitConfirmation confirmation);
 void ask_discard(SelvorApp &app, const std::vector<std::string> &paths);
 // Asks to discard every entry of a section of the changes list.
 void ask_discard_section(SelvorApp &app, std::string_view section);

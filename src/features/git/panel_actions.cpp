@@ -268,6 +268,8 @@ std::optional<std::string> find_request_for_path(const SelvorApp &app, const std
       continue;
     std::string rel = relative.generic_string();
     std::replace(rel.begin(), rel.end(), '\\', '/');
+    // The exact path first: a folder holding both x.yml and items/x.yml opens the file that
+    // changed, whatever the order of the tree.
     std::vector<std::string> candidates{"oc-" + rel};
     if (rel.starts_with("items/"))
       candidates.push_back("oc-" + rel.substr(6));

@@ -1,9 +1,12 @@
 #include "tests/features/git/git_panel_window.h"
 
 #include "domain/records/library_tree.h"
+#include "features/git/git_operations.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/panel_actions.h"
+#include "features/git/picker/git_picker.h"
 #include "gui/testing/headless_platform.h"
+#include "shell/focus.h"
 #include "shell/tabs.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +124,37 @@ TEST(GitPanelActions, SectionsStageAndDiscardAsOne) {
   EXPECT_EQ(git.confirmation->title, "Discard changes to these files?");
   EXPECT_EQ(git.confirmation->paths, (std::vector<std::string>{"m.yml", "n.yml", "s.yml"}));
   EXPECT_EQ(git.confirmation->message, "m.yml\nn.yml\ns.yml\n\nNew files are moved to the trash.");
+}
+
+TEST(GitPanelActions, AConfirmationClosesWhatCouldSitAboveItsModal) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.run("echo b > a.yml && echo s > s.yml && git stash push -q -u -m wip && echo c > a.yml");
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  const std::pair<const char *, std::function<void()>> asks[] = {
+      {"discard", [&] { cg::ask_discard(w.app(), {"a.yml"}); }},
+      {"drop stash", [&] { cg::ask_drop_stash(w.app(), 0); }},
+      {"force push", [&] { cg::ask_force_push(w.app()); }},
+  };
+  for (const auto &[name, ask] : asks) {
+    git.confirmation.reset();
+    git.branch_input_open = true;
+    git.branch_name_text = "topic";
+    shell::focus_field(w.app().shell, field(FieldKind::GitCommitMessage));
+    cg::open_git_picker(w.app(), 1, false);
+    ASSERT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitPickerQuery)) << name;
+    git.view.view_options_open = true;
+    ask();
+    ASSERT_TRUE(git.confirmation) << name;
+    EXPECT_FALSE(git.picker_open) << name;
+    EXPECT_FALSE(git.view.view_options_open) << name;
+    EXPECT_FALSE(git.branch_input_open) << name;
+    EXPECT_TRUE(git.branch_name_text.empty()) << name;
+    EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitCommitMessage))
+        << name << ": the picker gives the focus back";
+  }
 }
 
 TEST(GitPanelActions, EveryMenuOfThePanelClosesTogether) {

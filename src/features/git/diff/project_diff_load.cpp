@@ -3,9 +3,11 @@
 #include "app/selvor_app.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
+#include "features/git/graph/git_graph.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
+#include "shell/app_menu_rows.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
 
@@ -132,11 +134,14 @@ gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, StagedRead re
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     auto &git = panel(app);
     auto &page = git.project_diff;
-    if (!page || !git.status || git.status->root != read.root ||
-        page->staged_generation != read.generation)
+    if (!page || page->staged_generation != read.generation)
       return;
+    // The read is over even when its answer is for another repository: a flag left set would
+    // hold back every later read.
     page->staged_read_running = false;
     cx.notify();
+    if (!git.status || git.status->root != read.root)
+      return;
     if (page->commit || page->target.scope != git::DiffScope::head)
       return;
     // States read against another work tree belong to hunks no longer shown.
@@ -190,7 +195,11 @@ void show_working_tree_diff(SelvorApp &app, const std::optional<std::string> &re
   auto &git = panel(app);
   if (!git.status)
     return;
-  git.picker_open = false;
+  close_git_menus(git);
+  if (app.shell.overlays.settings_open) {
+    shell::toggle_settings(app.shell);
+    app.shell.settings_section = 0;
+  }
   show_page_in_front(app);
   if (git.project_diff && git.project_diff->commit)
     git.project_diff.reset();
@@ -259,7 +268,8 @@ void load_hunk_staged_state(SelvorApp &app) {
   if (!git.status || !git.project_diff || !git.gui_app || !git.project_diff->files)
     return;
   auto &page = *git.project_diff;
-  if (page.commit || page.target.scope != git::DiffScope::head || page.diff_loading)
+  if (page.commit || page.target.scope != git::DiffScope::head || page.diff_loading ||
+      page.staged_read_running)
     return;
   page.staged_read_running = true;
   const StagedRead read{++page.staged_generation, git.index_fingerprint, git.worktree_fingerprint,

@@ -26,31 +26,33 @@ struct FinishPlan {
 
 bool files_loaded(const GitPanelState &git) { return git.project_diff && git.project_diff->files; }
 
-// After the completion's notice: put an optimistic state back, then reload what moved.
+// After the completion's notice: put an optimistic state back, then reload what moved. A fresh
+// read of the staged states is only marked here; the status read that follows starts it, with
+// the index as the operation left it.
 OperationFinish finish_diff_operation(FinishPlan plan) {
   return [plan](SelvorApp &app, bool failed) {
     auto &git = panel(app);
-    if (!git.project_diff)
-      return;
-    auto &page = *git.project_diff;
-    const bool head = page.target.scope == git::DiffScope::head && !page.commit;
-    if (failed) {
-      if (plan.previous)
+    bool reload_diff = true;
+    if (git.project_diff) {
+      auto &page = *git.project_diff;
+      const bool head = page.target.scope == git::DiffScope::head && !page.commit;
+      const auto mark_states_stale = [&page] {
+        page.staged_read_running = false;
+        page.staged_read_stale = true;
+        ++page.staged_generation;
+      };
+      if (failed && plan.previous)
         page.hunk_staged[{plan.file, plan.hunk}] = *plan.previous;
-      if (plan.reload_states && head)
-        load_hunk_staged_state(app);
-      load_working_tree_diff(app, std::nullopt);
-      return;
-    }
-    if (head) {
-      if (plan.and_next)
+      if (head && !failed && plan.and_next)
         select_adjacent_hunk(page, true);
-      if (plan.reload_states) {
-        load_hunk_staged_state(app);
-        return;
+      if (head && plan.reload_states) {
+        mark_states_stale();
+        reload_diff = failed;
       }
     }
-    load_working_tree_diff(app, std::nullopt);
+    if (reload_diff)
+      load_working_tree_diff(app, std::nullopt);
+    poll_git_status(app);
   };
 }
 

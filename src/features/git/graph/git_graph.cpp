@@ -180,7 +180,7 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
       git.graph_selected.reset();
       git.graph.commit_detail.reset();
     } else if (key == "c") {
-      return false; // Ctrl+Shift+C copies the sha: the window's clipboard does that.
+      copy_selected_commit_sha(app);
     } else if (key == "f" && !mods.shift) {
       git.graph.search_open = true;
       focus_graph_search(app);
@@ -284,6 +284,8 @@ void load_graph_commit_detail(SelvorApp &app) {
   if ((git.graph.commit_detail && git.graph.commit_detail->header.sha == sha) || !git.status ||
       !git.gui_app || git.graph.detail_loading == sha)
     return;
+  // Read in the background, not on this thread: three git runs a row would stall the arrow
+  // keys on a long list. The answer is dropped when the selection has moved on.
   git.graph.detail_loading = sha;
   auto job = git.gui_app->background().spawn([root = git.status->root, sha, remotes = git.remotes,
                                               upstream = git.status->header.upstream] {
@@ -303,6 +305,7 @@ void read_hosting_link(SelvorApp &app) {
     return;
   if (git.graph.hosting_link_root != git.status->root)
     git.graph.hosting_link.reset();
+  // Off the main thread like every other git read of a click: the link joins when it is read.
   auto job = git.gui_app->background().spawn(
       [root = git.status->root, remotes = git.remotes, upstream = git.status->header.upstream] {
         return git::hosting_link_for_repo(root, remotes, upstream);
@@ -665,6 +668,8 @@ void reveal_commit_in_graph(SelvorApp &app, const std::string &sha) {
     reload_graph_rows(git);
   }
   git.graph_reveal_sha = sha;
+  // Only rows loaded for the whole graph count: while a Path History's rows are read again,
+  // an index into them would point at another commit once the new rows arrive.
   const auto it = std::ranges::find(git.graph_rows, sha, &git::GraphCommit::hash);
   if (git.graph_loaded && it != git.graph_rows.end()) {
     git.graph_reveal_sha.reset();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace selvor::testing {
 namespace {
 
@@ -51,9 +53,26 @@ TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
   EXPECT_FALSE(cg::can_restore_hunks(cg::panel(w.app()), 1))
       << "a new file has nothing to go back to";
 
+  const auto loads = w.page().loads_started;
+  (void)w.take_runs();
   cg::start_stage_hunk(w.app(), 0, 1, true);
   EXPECT_EQ(w.git().operation, "Staging hunk");
   EXPECT_EQ(cg::hunk_staged_state(w.page(), 0, 1), HunkState::staged) << "shown at once";
+  // Its end reads the status, then the staged states once, against the index it left; the
+  // diff itself is not read again.
+  w.window.settle();
+  EXPECT_FALSE(w.git().operation);
+  EXPECT_EQ(w.page().staged_fingerprint, w.git().index_fingerprint);
+  EXPECT_FALSE(w.page().staged_read_stale);
+  EXPECT_EQ(w.page().loads_started, loads);
+  const auto runs = w.take_runs();
+  EXPECT_EQ(std::ranges::count_if(runs,
+                                  [](const std::string &r) {
+                                    return r.find("diff --cached") != std::string::npos &&
+                                           r.find("-U1") != std::string::npos;
+                                  }),
+            1)
+      << "one read of the staged hunks";
   w.settle();
   EXPECT_EQ(w.git().notice, "Staged hunk");
   EXPECT_NE(w.repo.run("git diff --cached").find("+TWENTY-FIVE"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "features/git/diff/project_diff.h"
 #include "features/git/diff/project_diff_load.h"
+#include "shell/app_menu_rows.h"
 #include "tests/features/git/git_panel_window.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,17 @@ TEST(ProjectDiffLoad, LoadsFollowTheWorkingTree) {
   w.link(w.repo.root);
   auto &git = cg::panel(w.app());
   git.collapse_untracked = true;
+  // The page comes in front of everything: the panel's menus close, the settings page is left.
+  git.view.view_options_open = true;
+  git.commit_menu = cg::CommitMenu{};
+  shell::toggle_settings(w.app().shell);
+  w.app().shell.settings_section = 3;
+  ASSERT_TRUE(w.app().shell.overlays.settings_open);
   cg::open_diff_target(w.app(), {});
+  EXPECT_FALSE(w.app().shell.overlays.settings_open);
+  EXPECT_EQ(w.app().shell.settings_section, 0u);
+  EXPECT_FALSE(git.view.view_options_open);
+  EXPECT_FALSE(git.commit_menu);
   w.window.settle();
   ASSERT_TRUE(git.project_diff);
   ASSERT_TRUE(git.project_diff->files);
@@ -173,6 +184,15 @@ TEST(ProjectDiffLoad, LoadsFollowTheWorkingTree) {
   EXPECT_TRUE(w.app().services.git->project_diff_is_set(w.app()));
   EXPECT_TRUE(w.app().shell.tabs.project_diff_page_shown);
   EXPECT_EQ(git.project_diff->loads_started, 1u);
+
+  // One staged-state read at a time.
+  cg::load_hunk_staged_state(w.app());
+  ASSERT_TRUE(git.project_diff->staged_read_running);
+  const auto generation = git.project_diff->staged_generation;
+  cg::load_hunk_staged_state(w.app());
+  EXPECT_EQ(git.project_diff->staged_generation, generation) << "no second read while one runs";
+  w.window.settle();
+  EXPECT_FALSE(git.project_diff->staged_read_running);
 
   // The same target again reads nothing; another scope is a new page.
   cg::open_diff_target(w.app(), {});

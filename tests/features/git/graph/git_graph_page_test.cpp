@@ -437,5 +437,22 @@ TEST(GitGraphPage, OpeningShowingAndClosingTheTab) {
   EXPECT_FALSE(w.shown("git-graph"));
 }
 
+TEST(GitGraphPage, CtrlShiftCCopiesTheSelectedShaAndCtrlCClearsTheSelection) {
+  PageWindow w;
+  w.commits({"one", "two"});
+  w.link(w.repo.root);
+  w.open_page();
+  ASSERT_EQ(w.git().graph_rows.size(), 2u);
+  auto &clip = w.window.test().platform().clipboard;
+  w.keys("down");
+  ASSERT_EQ(w.git().graph_selected, 0u);
+  w.keys("ctrl-shift-c");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->texts.front(), w.git().graph_rows[0].hash);
+  EXPECT_EQ(w.git().graph_selected, 0u) << "copying keeps the selection";
+  w.keys("ctrl-c");
+  EXPECT_FALSE(w.git().graph_selected);
+}
+
 } // namespace
 } // namespace selvor::testing

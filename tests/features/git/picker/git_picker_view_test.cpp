@@ -238,17 +238,20 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   for (const char *button : {"git-stash-view-2", "git-stash-pop-2", "git-stash-drop-2"})
     EXPECT_TRUE(w.shown(button)) << button;
 
-  // Drop asks first: a dropped stash is lost work. Cancel keeps it; confirmed with Enter, the
-  // picker stays open and only that stash goes.
+  // Drop asks first: a dropped stash is lost work. The question takes the picker's place.
+  // Cancel keeps the stash; confirmed with Enter, only that stash goes.
   const std::string all = w.repo.run("git stash list --format=%s");
   w.press("git-stash-drop-2");
   w.finish();
   ASSERT_TRUE(w.shown("git-confirm-modal-card"));
+  EXPECT_FALSE(w.git().picker_open);
   EXPECT_EQ(w.text("git-confirm-modal-confirm"), "Drop Stash");
   w.window.click("git-confirm-modal-cancel");
   w.finish();
   EXPECT_FALSE(w.git().confirmation);
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), all);
+  w.open_modal(1);
+  w.query("one");
   for (const char *keys : {"ctrl-shift-backspace", "enter"}) {
     w.window.window().draw();
     EXPECT_TRUE(w.window.window().keystrokes(keys)) << keys;
@@ -259,9 +262,9 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
     }
   }
   EXPECT_FALSE(w.git().confirmation);
-  EXPECT_TRUE(w.git().picker_open);
+  EXPECT_FALSE(w.git().picker_open);
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash three\nOn main: stash two\n");
-  w.query("");
+  w.open_modal(1);
   EXPECT_EQ(w.rows("git-stash-"), (std::vector<std::string>{"git-stash-0", "git-stash-1"}));
 
   // View closes the picker and shows the stash on the project diff page.
@@ -312,12 +315,13 @@ TEST(GitPickerView, TheStashFooterActsOnTheSelectedStashByItsOwnIndex) {
       << "nothing is dropped before the answer";
   w.window.click("git-confirm-modal-confirm");
   w.finish();
-  EXPECT_TRUE(w.git().picker_open);
+  EXPECT_FALSE(w.git().picker_open) << "the question took the picker's place";
   const std::string left = w.repo.run("git stash list --format=%s");
   EXPECT_EQ(left.find(message), std::string::npos) << left;
   EXPECT_EQ(std::ranges::count(left, '\n'), 4);
 
   // View shows the one match left, by its own number.
+  w.open_modal(1);
   w.query("gone");
   const auto remaining = w.rows("git-stash-");
   ASSERT_EQ(remaining.size(), 1u);
@@ -435,16 +439,18 @@ TEST(GitPickerView, TheKeysTheHintsNameAct) {
   key("alt-1");
   EXPECT_EQ(w.git().picker_tab, 0u);
   key("alt-2");
-  // Ctrl-Shift-Backspace asks before dropping the selected stash; confirmed, the picker stays open.
+  // Ctrl-Shift-Backspace asks before dropping the selected stash; the question takes the
+  // picker's place.
   key("down");
   key("ctrl-shift-backspace");
   w.finish();
   EXPECT_TRUE(w.git().confirmation);
+  EXPECT_FALSE(w.git().picker_open);
   key("enter");
   w.finish();
-  EXPECT_TRUE(w.git().picker_open);
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash two\n");
   // Ctrl-Enter pops the selected one.
+  w.open_modal(1);
   key("ctrl-enter");
   w.finish();
   EXPECT_FALSE(w.git().picker_open);
