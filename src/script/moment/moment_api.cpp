@@ -233,11 +233,20 @@ NativeResult f_moment_between(const CallContext &, CallArgs a) {
                                     given(a, 3) ? script_value_to_text(arg(a, 3)) : "()"));
 }
 
+// The unit's text without the double quotes a quoted argument brings along.
+std::string unit_name(CallArgs a, std::size_t i) {
+  std::string unit = script_value_to_text(arg(a, i));
+  while (!unit.empty() && unit.front() == '"')
+    unit.erase(unit.begin());
+  while (!unit.empty() && unit.back() == '"')
+    unit.pop_back();
+  return unit;
+}
 NativeResult f_moment_start_of(const CallContext &, CallArgs a) {
-  return integer(dates::start_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+  return integer(dates::start_of(a[0]->as_int(), unit_name(a, 1)));
 }
 NativeResult f_moment_end_of(const CallContext &, CallArgs a) {
-  return integer(dates::end_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+  return integer(dates::end_of(a[0]->as_int(), unit_name(a, 1)));
 }
 NativeResult f_moment_iso(const CallContext &, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());

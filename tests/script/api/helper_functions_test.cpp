@@ -191,6 +191,8 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {R"(moment_iso(moment_utc_parts(["2024", " 1 ", 2.9, "x"])))",
        R"("2024-02-02T00:00:00.000Z")"},
       {"moment_utc_parts([])", "0"},
+      {R"(moment_start_of(1714557600123, "\"Month\""))", "1714521600000"},
+      {R"(moment_end_of(1714557600123, "\"day\""))", "1714607999999"},
       {R"(moment_names("quarters", ()).len())", "12"},
       {R"(moment_names("quarters", 0))", R"("Jan")"},
       {R"(moment_names("weekdaysShort", 2))", R"("Tue")"},
