@@ -143,6 +143,8 @@ NativeResult test_body(const CallContext &ctx, CallArgs a) {
     // A JavaScript ReferenceError fails the test it is raised in, not the script.
     const bool js_reference = h.setup->syntax != ScriptSyntax::scrivel &&
                               inner.kind == scrivel::ErrorKind::ErrorVariableNotFound;
+    // A limit, the run's deadline or a stop ends the script, not only this test: a failed
+    // row would let the script run on past them.
     if (!scrivel::error_is_catchable(inner) && !js_reference)
       return std::unexpected(std::move(outcome.error()));
     failure = test_error_message(*outcome.error(), h.setup->syntax);

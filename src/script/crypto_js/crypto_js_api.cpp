@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
+#include <unicode/utf8.h>
 
 #include <cmath>
 #include <cstring>
@@ -57,19 +58,16 @@ std::string_view as_view(const Bytes &b) {
   return {reinterpret_cast<const char *>(b.data()), b.size()};
 }
 
+// Well-formed UTF-8 only: an overlong form, a surrogate or a code point past U+10FFFF is
+// malformed, as CryptoJS's Utf8.stringify finds it.
 bool valid_utf8(const Bytes &b) {
-  std::size_t i = 0;
-  while (i < b.size()) {
-    const std::uint8_t c = b[i];
-    std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 99;
-    if (n == 99 || i + n >= b.size() + (n == 0 ? 1 : 0))
-      return n == 0;
-    if (i + n >= b.size() && n > 0)
+  const auto *p = reinterpret_cast<const char *>(b.data());
+  const auto n = static_cast<std::int32_t>(b.size());
+  for (std::int32_t i = 0; i < n;) {
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c < 0)
       return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((b[i + k] & 0xc0) != 0x80)
-        return false;
-    i += n + 1;
   }
   return true;
 }

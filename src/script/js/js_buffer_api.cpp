@@ -65,6 +65,10 @@ std::string bytes_of(const Dynamic &value) {
 // U+FFFD for each byte that does not start a valid sequence.
 std::string lossy_text(std::string_view bytes) { return postman::decode_bytes(bytes, "utf8"); }
 
+// Buffer.from gives the sandbox's Buffer object, with Node's encodings, in every syntax, not a
+// text: Bruno's Node and Postman's sandbox both hand out a Buffer, and one form keeps a value
+// that moves between the two the same (unpadded base64 decodes, hex stops at the first bad
+// pair, array numbers wrap modulo 256, an unknown encoding is a TypeError).
 NativeResult f_buffer_from(const CallContext &, CallArgs a) {
   return postman::buffer_from_value(*a[0], Dynamic::from_text(encoding_of(*a[1])));
 }

@@ -43,9 +43,11 @@ std::string unit_text(CallArgs a, std::size_t i, std::string_view fallback) {
 bool flag(CallArgs a, std::size_t i) { return arg(a, i).is_bool() && arg(a, i).as_bool(); }
 
 NativeResult f_moment_from(const CallContext &, CallArgs a) { return integer(instant(a, 0)); }
+// Only a text is read with the format; any other value is a date argument as moment_from
+// reads it (null is no date, undefined now).
 NativeResult f_moment_from_format(const CallContext &, CallArgs a) {
-  if (arg(a, 0).is_int())
-    return integer(arg(a, 0).as_int());
+  if (!arg(a, 0).is_string())
+    return integer(instant(a, 0));
   return integer(
       dates::parse_with_format(script_value_to_text(arg(a, 0)), script_value_to_text(arg(a, 1))));
 }
@@ -231,11 +233,20 @@ NativeResult f_moment_between(const CallContext &, CallArgs a) {
                                     given(a, 3) ? script_value_to_text(arg(a, 3)) : "()"));
 }
 
+// The unit's text without the double quotes a quoted argument brings along.
+std::string unit_name(CallArgs a, std::size_t i) {
+  std::string unit = script_value_to_text(arg(a, i));
+  while (!unit.empty() && unit.front() == '"')
+    unit.erase(unit.begin());
+  while (!unit.empty() && unit.back() == '"')
+    unit.pop_back();
+  return unit;
+}
 NativeResult f_moment_start_of(const CallContext &, CallArgs a) {
-  return integer(dates::start_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+  return integer(dates::start_of(a[0]->as_int(), unit_name(a, 1)));
 }
 NativeResult f_moment_end_of(const CallContext &, CallArgs a) {
-  return integer(dates::end_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+  return integer(dates::end_of(a[0]->as_int(), unit_name(a, 1)));
 }
 NativeResult f_moment_iso(const CallContext &, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());
@@ -252,10 +263,11 @@ NativeResult f_moment_names(const CallContext &, CallArgs a) {
   static constexpr std::string_view days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                               "Thursday", "Friday", "Saturday"};
   const std::string_view kind = a[0]->as_string().view();
-  const bool month_kind = kind.starts_with("month");
-  const std::size_t cut = kind == "monthsShort" || kind == "weekdaysShort" ? 3
-                          : kind == "weekdaysMin"                          ? 2
-                                                                           : 0;
+  // Any kind but these four is monthsShort's.
+  const bool month_kind = kind != "weekdays" && kind != "weekdaysShort" && kind != "weekdaysMin";
+  const std::size_t cut = kind == "months" || kind == "weekdays" ? 0
+                          : kind == "weekdaysMin"                ? 2
+                                                                 : 3;
   std::vector<std::string_view> names;
   for (std::string_view n : month_kind ? std::span<const std::string_view>(months)
                                        : std::span<const std::string_view>(days))
@@ -266,6 +278,10 @@ NativeResult f_moment_names(const CallContext &, CallArgs a) {
       return Dynamic();
     return text(std::string(names[static_cast<std::size_t>(index.as_int())]));
   }
+  // moment reads a text here as a format and gives the whole list, as for undefined; any other
+  // index names no entry.
+  if (!index.is_unit() && !index.is_string())
+    return Dynamic();
   scrivel::Array out;
   for (std::string_view n : names)
     out.push_back(text(std::string(n)));
@@ -489,6 +505,8 @@ NativeResult f_add_duration(const CallContext &, CallArgs a) {
                           : unit == 'S' ? 1
                                         : 1000;
   std::int64_t step = 0, out = 0;
+  // A sum past the 64-bit range is no time at all; it fails as JavaScript's Date does rather
+  // than wrap into another date.
   if (__builtin_mul_overflow(sign * n, ms, &step) || __builtin_add_overflow(t, step, &out))
     return std::unexpected(js_error("RangeError: Invalid time value"));
   return integer(out);
@@ -513,6 +531,37 @@ NativeResult f_js_date_value(const CallContext &, CallArgs a) {
     return integer(dates::parse_date_input(v));
   return integer(dates::parse_date_text(script_value_to_text(v)));
 }
+// A part of a date: a number as it is, any other value by its text read as a decimal number
+// (0 when it is none).
+double date_part_number(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is_int())
+    return static_cast<double>(v.as_int());
+  if (v.is_float())
+    return v.as_float();
+  const std::string t(trim_ascii(script_value_to_text(v)));
+  double x = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
+  return ec == std::errc() && end == t.data() + t.size() ? x : 0;
+}
+// [year, month index, day, hours, minutes, seconds, milliseconds] in UTC: the fields must form a
+// date and a time of day (a month index of 12 does not roll over); the milliseconds are added as
+// they are, so 1500 carries into the seconds.
+NativeResult f_moment_utc_parts(const CallContext &, CallArgs a) {
+  const scrivel::Array &parts = a[0]->as_array();
+  std::int64_t p[7] = {1970, 0, 1, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < parts.size() && i < 7; ++i) {
+    const double x = std::trunc(date_part_number(parts[i]));
+    if (!std::isfinite(x) || std::fabs(x) > 1e15)
+      return integer(invalid_instant);
+    p[i] = static_cast<std::int64_t>(x);
+  }
+  auto base = dates::instant_of(p[0], p[1] + 1, p[2], p[3], p[4], p[5]);
+  if (!base || p[3] > 23)
+    return integer(invalid_instant);
+  return integer(*base + p[6]);
+}
+
 NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
   const scrivel::Array &parts = a[0]->as_array();
   double p[7] = {1970, 0, 1, 0, 0, 0, 0};
@@ -574,6 +623,12 @@ std::optional<std::string_view> strftime_token(char c) {
     return "d";
   case 's':
     return "X";
+  case 'V':
+    return "WW";
+  case 'G':
+    return "GGGG";
+  case 'g':
+    return "GG";
   case 'F':
     return "YYYY-MM-DD";
   case 'T':
@@ -587,12 +642,24 @@ std::optional<std::string_view> strftime_token(char c) {
   }
 }
 
-NativeResult f_format_date(const CallContext &, CallArgs a) {
-  const std::int64_t instant = a[0]->as_int();
-  const auto parts = dates::break_down(instant);
-  if (!parts)
-    return text("");
-  const std::string_view pattern = a[1]->as_string().view();
+// The conversions that are others written out, as the C locale writes them.
+std::optional<std::string_view> strftime_expansion(char c) {
+  switch (c) {
+  case 'c':
+    return "%a %b %e %H:%M:%S %Y";
+  case 'x':
+    return "%m/%d/%y";
+  case 'X':
+    return "%H:%M:%S";
+  case 'r':
+    return "%I:%M:%S %p";
+  default:
+    return std::nullopt;
+  }
+}
+
+std::string strftime_utc(std::int64_t instant, const dates::DateTime &parts,
+                         std::string_view pattern) {
   std::string out;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%' || i + 1 == pattern.size()) {
@@ -600,13 +667,14 @@ NativeResult f_format_date(const CallContext &, CallArgs a) {
       continue;
     }
     const std::string_view rest = pattern.substr(i + 1);
+    const int yday = parts.day_of_year - 1;
     if (rest.starts_with(".3f")) {
-      out += fmt::format(".{:03}", parts->millisecond);
+      out += fmt::format(".{:03}", parts.millisecond);
       i += 3;
     } else if (rest.starts_with(".f")) {
       // The shortest fraction: nothing for whole seconds.
-      if (parts->millisecond != 0) {
-        std::string digits = fmt::format("{:03}", parts->millisecond);
+      if (parts.millisecond != 0) {
+        std::string digits = fmt::format("{:03}", parts.millisecond);
         while (digits.back() == '0')
           digits.pop_back();
         out += "." + digits;
@@ -624,6 +692,21 @@ NativeResult f_format_date(const CallContext &, CallArgs a) {
     } else if (rest[0] == 'n' || rest[0] == 't') {
       out += rest[0] == 'n' ? '\n' : '\t';
       ++i;
+    } else if (rest[0] == 'C') {
+      out += fmt::format("{:02}", parts.year >= 0 ? parts.year / 100 : -((-parts.year + 99) / 100));
+      ++i;
+    } else if (rest[0] == 'e') {
+      out += fmt::format("{:>2}", parts.day);
+      ++i;
+    } else if (rest[0] == 'U') {
+      out += fmt::format("{:02}", (yday + 7 - parts.weekday) / 7);
+      ++i;
+    } else if (rest[0] == 'W') {
+      out += fmt::format("{:02}", (yday + 7 - (parts.weekday + 6) % 7) / 7);
+      ++i;
+    } else if (auto expansion = strftime_expansion(rest[0])) {
+      out += strftime_utc(instant, parts, *expansion);
+      ++i;
     } else if (auto token = strftime_token(rest[0])) {
       out += dates::format_moment(instant, *token);
       ++i;
@@ -632,7 +715,15 @@ NativeResult f_format_date(const CallContext &, CallArgs a) {
       out += pattern[i];
     }
   }
-  return text(out);
+  return out;
+}
+
+NativeResult f_format_date(const CallContext &, CallArgs a) {
+  const std::int64_t instant = a[0]->as_int();
+  const auto parts = dates::break_down(instant);
+  if (!parts)
+    return text("");
+  return text(strftime_utc(instant, *parts, a[1]->as_string().view()));
 }
 
 // Date() as JavaScript writes it.
@@ -823,6 +914,7 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"add_duration", f_add_duration, P, 2, {I, S}, I},
     {"parse_date", f_parse_date, P, 1, {S}},
     {"js_date_value", f_js_date_value, V, 1, {A}, I},
+    {"moment_utc_parts", f_moment_utc_parts, P, 1, {T::array}, I},
     {"js_date_utc", f_js_date_utc, P, 1, {T::array}},
     {"format_date", f_format_date, P, 2, {I, S}, S},
     {"js_date_text", f_js_date_text, P, 1, {I}, S},

@@ -1063,20 +1063,16 @@ public:
   NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
     if (removed_.contains(std::string(name)))
       return Dynamic();
-    if (name == "eventName")
-      return Dynamic::from_text(map_text(map_, "postmanEventName"));
-    for (std::string_view k : {"iteration", "iterationCount", "requestName", "requestId"})
+    for (std::string_view k : members)
       if (name == k)
-        if (const ScriptMap *m = map_of(map_))
-          if (const Dynamic *v = m->find(k))
-            return v->clone();
+        return member(k);
     return Dynamic();
   }
-  // The members that hold a value (requestId is undefined outside a saved request).
+  // The members that hold a value (requestName and requestId are undefined when empty).
   std::vector<std::string> own_keys() const override {
     std::vector<std::string> keys;
-    for (const char *k : {"eventName", "iteration", "iterationCount", "requestName", "requestId"})
-      if (!removed_.contains(k) && !member(k).is_unit())
+    for (std::string_view k : members)
+      if (!removed_.contains(std::string(k)) && !member(k).is_unit())
         keys.emplace_back(k);
     return keys;
   }
@@ -1088,20 +1084,26 @@ public:
     return NativeResult(Dynamic::from_bool(true));
   }
   Dynamic plain_map() const override {
-    Dynamic m = map_.clone();
-    if (ScriptMap *entries = m.is(Kind::map) ? &m.as_map() : nullptr)
-      for (const std::string &k : removed_)
-        entries->remove(k);
-    return m;
+    ScriptMap out;
+    for (const std::string &k : own_keys())
+      out.set(scrivel::ImmutableString(k), member(k));
+    return Dynamic::from_map(std::move(out));
   }
 
 private:
+  static constexpr std::string_view members[] = {"eventName", "iteration", "iterationCount",
+                                                 "requestName", "requestId"};
   Dynamic member(std::string_view name) const {
     if (name == "eventName")
       return Dynamic::from_text(map_text(map_, "postmanEventName"));
     if (const ScriptMap *m = map_of(map_))
-      if (const Dynamic *v = m->find(name))
-        return read_through(*v).clone();
+      if (const Dynamic *v = m->find(name)) {
+        const Dynamic &r = read_through(*v);
+        if ((name == "requestName" || name == "requestId") && r.is_string() &&
+            r.as_string().view().empty())
+          return Dynamic();
+        return r.clone();
+      }
     return Dynamic();
   }
   Dynamic map_;

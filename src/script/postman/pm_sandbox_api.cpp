@@ -43,18 +43,25 @@ NativeResult f_global_declare(const CallContext &ctx, CallArgs a) {
   return Dynamic();
 }
 
+// A global's array or object is one cell that every read hands out, so that a function's
+// `list.push(x)` or `obj.k = v` reaches the global, as in JavaScript.
 NativeResult f_global_get(const CallContext &ctx, CallArgs a) {
   const std::string name(a[0]->as_string().view());
   return with_globals(ctx, [&](scrivel::ScriptMap &g) {
     const Dynamic *v = g.find(name);
-    return v ? read_through(*v).clone() : Dynamic();
+    return v ? v->clone() : Dynamic();
   });
 }
 
 NativeResult f_global_set(const CallContext &ctx, CallArgs a) {
   const std::string name(a[0]->as_string().view());
-  Dynamic value = read_through(*a[1]).clone();
-  Dynamic kept = value.clone();
+  const Dynamic &given = *a[1];
+  // A cell that is being written cannot be read out; it stays the cell.
+  const bool written = given.is_shared() && !given.peek_shared();
+  Dynamic value = written ? given.clone() : read_through(given).clone();
+  Dynamic kept = !written && (value.is(Kind::array) || value.is(Kind::map))
+                     ? Dynamic::make_reference(value.clone())
+                     : value.clone();
   with_globals(
       ctx, [&](scrivel::ScriptMap &g) { g.set(scrivel::ImmutableString(name), std::move(kept)); });
   return value;
@@ -75,6 +82,9 @@ NativeResult f_call_global(const CallContext &ctx, CallArgs a) {
   // Buffer(3) called without new makes a Buffer, as the class does with new.
   if (!found && name == "Buffer")
     found = buffer_class_value();
+  // No call by name of the engine's own functions: the translation sends here only names the
+  // script does not declare, and the sandbox defines no now(), test() or set_var(), so the
+  // script must fail as it does in Postman rather than reach Selvor's functions.
   if (!found)
     return std::unexpected(js_error("ReferenceError: " + name + " is not defined"));
   Dynamic args = read_through(*a[1]).clone();

@@ -89,6 +89,39 @@ log(cookie_count());
   EXPECT_EQ(lines, want);
 }
 
+// The cookies that apply come longer path first: the lookups take the first, the object keeps
+// the later value under the first key, and clearing goes by the names that apply, so a cookie
+// of another name on another path stays.
+TEST(ScriptCookies, LookupsAndClearingFollowTheCookiesThatApply) {
+  auto jar = std::make_shared<SharedCookieJar>();
+  auto lines = run_lines(R"(
+cookie_set("a=short; Path=/a", ());
+cookie_set("a=long; Path=/a/b", ());
+cookie_set("other=x; Path=/z", ());
+let u = "http://example.com/a/b/c";
+log(`${cookie_get("a", u)} ${cookie_jar_get(u, "a").value}`);
+log(to_json(cookie_to_object()));
+log(cookie_all().map(|c| c.value + c.path));
+log(`${cookie_has("a", "long")} ${cookie_has("a", "lon")}`);
+log(`${type_of(cookie_get("zz", u))} ${type_of(cookie_jar_get(u, "zz"))}`);
+cookie_clear();
+log(`${cookie_jar_all("http://example.com/z").len()} ${cookie_jar_all(u).len()}`);
+cookie_jar_delete_all_at("http://example.com/q", |e, v| log(`called ${e}`));
+cookie_jar_delete_all();
+log(cookie_reduce(|acc, c| acc + 1, 4));
+)",
+                         jar);
+  std::vector<std::string> want = {"long long",
+                                   R"({"a":"short"})",
+                                   "[\"long/a/b\", \"short/a\"]",
+                                   "true false",
+                                   "() null",
+                                   "1 0",
+                                   "called null",
+                                   "4"};
+  EXPECT_EQ(lines, want);
+}
+
 } // namespace
 
 namespace {

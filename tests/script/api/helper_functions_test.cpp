@@ -196,6 +196,38 @@ TEST(HelperFunctions, ListsMapsAndDurations) {
   });
 }
 
+// Dates from parts in UTC, the month and weekday names, the POSIX conversions of format_date
+// (as GNU date writes them in the C locale) and a first argument of moment_from_format that is
+// no text.
+TEST(HelperFunctions, DatePartsNamesAndConversions) {
+  expect_values({
+      {"moment_iso(moment_utc_parts([2024, 1, 29]))", R"("2024-02-29T00:00:00.000Z")"},
+      {"moment_is_valid(moment_utc_parts([2023, 1, 29]))", "false"},
+      {"moment_is_valid(moment_utc_parts([2024, 12]))", "false"},
+      {"moment_is_valid(moment_utc_parts([2024, 0, 1, 24]))", "false"},
+      {"moment_iso(moment_utc_parts([2024, 0, 1, 0, 0, 0, 1500]))",
+       R"("2024-01-01T00:00:01.500Z")"},
+      {R"(moment_iso(moment_utc_parts(["2024", " 1 ", 2.9, "x"])))",
+       R"("2024-02-02T00:00:00.000Z")"},
+      {"moment_utc_parts([])", "0"},
+      {R"(moment_start_of(1714557600123, "\"Month\""))", "1714521600000"},
+      {R"(moment_end_of(1714557600123, "\"day\""))", "1714607999999"},
+      {R"(moment_names("quarters", ()).len())", "12"},
+      {R"(moment_names("quarters", 0))", R"("Jan")"},
+      {R"(moment_names("weekdaysShort", 2))", R"("Tue")"},
+      {R"(type_of(moment_names("months", 1.0)))", R"x("()")x"},
+      {R"(moment_names("months", "MMM").len())", "12"},
+      {R"(format_date(1714557600000, "%C|%e|%V|%U|%W|%G|%g|%y|%u|%w"))",
+       R"("20| 1|18|17|18|2024|24|24|3|3")"},
+      {R"(format_date(1714557600000, "%c|%x|%X|%r"))",
+       R"("Wed May  1 10:00:00 2024|05/01/24|10:00:00|10:00:00 AM")"},
+      {R"(format_date(1704067200000, "%U %W %V %G"))", R"("00 01 01 2024")"},
+      {R"(moment_is_valid(moment_from_format(js_null(), "YYYY")))", "false"},
+      {R"(moment_from_format(1.9, "YYYY"))", "1"},
+      {R"(moment_iso(moment_from_format([2024, 0, 2], "YYYY")))", R"("2024-01-02T00:00:00.000Z")"},
+  });
+}
+
 TEST(HelperFunctions, RandomTexts) {
   const auto got =
       values({"random_string(0).len()", "random_string(500).len()", "nanoid_id(()).len()",

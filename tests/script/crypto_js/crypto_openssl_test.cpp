@@ -82,6 +82,11 @@ TEST(CryptoLimits, HugeDerivationsEndWithAMessage) {
       {"CryptoJS.AES.encrypt('m', CryptoJS.enc.Hex.parse('000102030405060708090a0b0c0d0e0f'))",
        "CryptoJS.mode.CBC needs an iv"},
       {"CryptoJS.enc.Hex.parse('ff').toString(CryptoJS.enc.Utf8)", "Malformed UTF-8 data"},
+      // An overlong form, a surrogate and a code point past U+10FFFF (crypto-js 4.2.0 refuses
+      // each).
+      {"CryptoJS.enc.Utf8.stringify(CryptoJS.enc.Hex.parse('c080'))", "Malformed UTF-8 data"},
+      {"CryptoJS.enc.Utf8.stringify(CryptoJS.enc.Hex.parse('eda080'))", "Malformed UTF-8 data"},
+      {"CryptoJS.enc.Utf8.stringify(CryptoJS.enc.Hex.parse('f4908080'))", "Malformed UTF-8 data"},
   };
   for (const auto &c : cases) {
     const std::string code =

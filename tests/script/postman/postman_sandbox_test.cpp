@@ -192,6 +192,30 @@ console.log(own());)");
                 "3.10.2 string", "mine"}));
 }
 
+// A name assigned without a declaration is a global of the sandbox: its array or object is one
+// object for every read, so a function that pushes or sets a member changes the global; the
+// value handed in and the assignment's own value stay apart from it (node prints the first line
+// too; it would share the other two).
+TEST(PostmanGlobals, AnArrayOrObjectOfAGlobalIsOneObjectForEveryRead) {
+  const ScriptRun run = postman_run(R"(
+list = [];
+function add(x) { list.push(x); }
+add(1); add(2);
+m = {a: 1};
+const alias = m;
+alias.b = 2;
+console.log(list.length, JSON.stringify(m));
+let given = [1];
+g = given;
+given.push(2);
+const back = (g2 = [5]);
+back.push(6);
+console.log(JSON.stringify(g), JSON.stringify(g2));
+)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{R"(2 {"a":1,"b":2})", "[1] [5]"}));
+}
+
 // Results come in the order tests finish; the index counts every test begun, finished or not.
 TEST(PmTests, ResultsComeAsTestsFinishAndTheIndexCountsEveryStart) {
   const ScriptRun run = postman_run(R"(
@@ -305,7 +329,10 @@ TEST(PmRuntimeMembers, DeletedMembersGlobalsAndDatesAsTheSandboxGivesThem) {
       {"delete pm.execution.setNextRequest; console.log(typeof pm.execution.setNextRequest)",
        "undefined"},
       {"delete pm.info.eventName; console.log(Object.keys(pm.info).join(','), pm.info.eventName)",
-       "iteration,iterationCount,requestName,requestId undefined"},
+       "iteration,iterationCount undefined"},
+      // A request without a name or an id: both read undefined and are no members.
+      {"console.log(typeof pm.info.requestName, typeof pm.info.requestId, JSON.stringify(pm.info))",
+       R"(undefined undefined {"eventName":"test","iteration":0,"iterationCount":1})"},
       {"console.log(Date.UTC(), Date.UTC(2020, 1, 1))", "NaN 1580515200000"},
       {"const W = CryptoJS.lib.WordArray; console.log(W.create([0x61626364], 3).toString())",
        "616263"},
