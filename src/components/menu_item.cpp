@@ -21,7 +21,10 @@ gui::Div menu_item(gui::ElementId id, std::string label, const MenuItemLook &loo
                  .gap(16)
                  .rounded(5)
                  .cursor_pointer()
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .when(look.hover_fill,
+                       [=](gui::Div &d) {
+                         d.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+                       })
                  .when_some(look.fill, [](gui::Div &d, gui::Hsla f) { d.bg(f); });
   auto label_box =
       gui::div()

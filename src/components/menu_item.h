@@ -21,6 +21,7 @@ struct MenuItemLook {
   gui::Hsla text = gui::transparent_black();
   std::optional<gui::Hsla> fill = {}; // the chosen row's
   bool cut_label = true;              // a long label ends in an ellipsis
+  bool hover_fill = true;             // `element.hover` under the pointer, over `fill` too
 };
 
 // The look of a pop-up menu's row: 28 px, the label in the text colour.

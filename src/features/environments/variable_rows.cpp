@@ -65,12 +65,18 @@ gui::AnyElement path_param_row(const RowInputs &in, std::size_t i, const KeyValu
                                const ShellColors &c, const RowFields *fields) {
   bool focused = focused_on(in, FieldKind::PathParamValue, FieldKind::PathParamDesc, i);
   bool blank = trim_ascii(row.value).empty();
+  const FieldId value = field(FieldKind::PathParamValue, i);
+  const FieldId note = field(FieldKind::PathParamDesc, i);
+  const bool expanded = cell_expands(fields, value, row.value) ||
+                        (in.show_notes && cell_expands(fields, note, row.description));
   std::string label = ":" + row.key;
-  auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("path-param-row", i));
+  auto frame = row_frame(focused, c, 3, 34, expanded).id(gui::ElementId("path-param-row", i));
   frame
       .child(row_slot(26).child(gui::div()
                                     .id(gui::ElementId("path-param-name", i))
+                                    // Measured with its ":", so that the whole label fits.
                                     .w(key_cell_width(label))
+                                    .flex_none()
                                     .ml(10)
                                     .mr(4)
                                     .font_family("JetBrains Mono")
@@ -80,20 +86,10 @@ gui::AnyElement path_param_row(const RowInputs &in, std::size_t i, const KeyValu
                                     .text_ellipsis()
                                     .overflow_hidden()
                                     .child(gui::text(std::move(label)))))
-      .child(row_field(fields, field(FieldKind::PathParamValue, i), row.value, "value", {c.text}, c)
-                 .grow()
-                 .basis(0)
-                 .min_h(26)
-                 .px(8)
-                 .font_family("JetBrains Mono")
-                 .text_size(12))
-      .child(row_field(fields, field(FieldKind::PathParamDesc, i), row.description, "description",
-                       {c.text_placeholder}, c)
-                 .grow()
-                 .basis(0)
-                 .min_h(26)
-                 .px(8)
-                 .text_size(12));
+      .child(kv_value_field(fields, gui::ElementId("path-param-value", i), value, row.value,
+                            "value", c));
+  if (in.show_notes)
+    frame.child(note_field(fields, note, row.description, c));
   return frame;
 }
 
@@ -119,9 +115,9 @@ gui::AnyElement capture_row(const RowInputs &in, const shell::ViewUpdate &update
                        .text_size(12)
                        .rounded(expanded ? 14.f : 999.f)
                  : key_pill(row.name, "key", c)))
-      .child(fields ? value_field(fields, gui::ElementId("env-capture-expression", i),
-                                  field(FieldKind::EnvCaptureExpression, i), row.expression,
-                                  "res.body.token", c)
+      .child(fields ? kv_value_field(fields, gui::ElementId("env-capture-expression", i),
+                                     field(FieldKind::EnvCaptureExpression, i), row.expression,
+                                     "res.body.token", c)
                     : row_text_cell(row.expression, "res.body.token", c))
       .child(components::row_delete_button("env-capture-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,

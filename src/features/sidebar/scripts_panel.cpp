@@ -119,6 +119,8 @@ gui::AnyElement option_row(const sidebar::SidebarState &state, const sidebar::Sc
                         sidebar::set_scripts_panel_scope(a, scope);
                       }));
   else
+    // A heading chooses nothing, but a press on it is still inside the open list: stopped
+    // here, it does not reach the window's outside press, which would close the list.
     row.on_mouse_down(gui::MouseButton::left,
                       [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   return row;

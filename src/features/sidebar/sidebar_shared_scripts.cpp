@@ -273,6 +273,8 @@ void set_scripts_panel_scope(SelvorApp &app, const ScriptScopeRef &scope) {
 
 void set_scripts_scope_is_folder(SelvorApp &app, bool folder) {
   auto &s = app.sidebar;
+  // Closed also when the kind stays: the tab's press stops there, so this is the only thing
+  // that closes the list for a press outside it.
   app.shell.menus.scripts_scope_menu_open = false;
   if (s.scripts_scope_is_folder == folder)
     return;

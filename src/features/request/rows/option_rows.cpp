@@ -120,6 +120,8 @@ gui::AnyElement code_language_option(const rows::RowsState &rows, std::size_t cu
   const bool lit = current == index || rows.hovered_option == index;
   components::MenuItemLook look = list_option_look(lit, c);
   look.text = lit ? c.text_accent : c.text_muted;
+  // The row under the pointer is the hovered one: it keeps the emphasised fill.
+  look.hover_fill = !lit;
   return components::menu_item(gui::ElementId("lang-option", index),
                                index < layout::code_languages.size()
                                    ? std::string(layout::code_languages[index].label)

@@ -152,8 +152,11 @@ gui::Div note_field(const RowFields *fields, FieldId id, std::string_view note,
       .text_size(11.5f);
 }
 
-gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
-                     std::string_view value, std::string_view placeholder, const ShellColors &c) {
+namespace {
+
+gui::Div value_cell(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                    std::string_view value, std::string_view placeholder, float min_height,
+                    float text_size, const ShellColors &c) {
   return gui::div()
       .id(std::move(id))
       .grow()
@@ -165,10 +168,23 @@ gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_i
       .child(row_field(fields, field_id, value, placeholder, {c.text}, c)
                  .grow()
                  .basis(0)
-                 .min_h(30)
+                 .min_h(min_height)
                  .px(8)
                  .font_family("JetBrains Mono")
-                 .text_size(12.5f));
+                 .text_size(text_size));
+}
+
+} // namespace
+
+gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                     std::string_view value, std::string_view placeholder, const ShellColors &c) {
+  return value_cell(fields, std::move(id), field_id, value, placeholder, 30, 12.5f, c);
+}
+
+gui::Div kv_value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                        std::string_view value, std::string_view placeholder,
+                        const ShellColors &c) {
+  return value_cell(fields, std::move(id), field_id, value, placeholder, 26, 12, c);
 }
 
 } // namespace selvor::ui

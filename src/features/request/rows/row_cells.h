@@ -89,11 +89,14 @@ gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const Sh
 gui::Div boxed_field(gui::Div cell, bool focused, const ShellColors &c);
 // The key pill of a panel row (form fields, multipart parts): width by its text, accent text.
 gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key, const ShellColors &c);
-// The value cell of a panel row, taking the rest of the row, in a wrapper of id `id`.
 // The note cell of a row (placeholder "note"): 120 to 280 px by its length.
 gui::Div note_field(const RowFields *fields, FieldId id, std::string_view note,
                     const ShellColors &c);
+// The value cell of a panel row, taking the rest of the row, in a wrapper of id `id`.
 gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
                      std::string_view value, std::string_view placeholder, const ShellColors &c);
+// The same for a two-field row (path parameters, captures): 26 px high, 12 px text.
+gui::Div kv_value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                        std::string_view value, std::string_view placeholder, const ShellColors &c);
 
 } // namespace selvor::ui

@@ -7,6 +7,7 @@
 #include "features/request/panels/kv_edits.h"
 #include "features/request/panels/kv_layout.h"
 #include "features/request/rows/request_row_edits.h"
+#include "gui/scene/scene.h"
 #include "input/field_id.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
@@ -582,6 +583,44 @@ TEST_F(KvGridTest, VarsRowsTakeTypingAndSaveAsTheyGo) {
   EXPECT_EQ(f.window.text_of(id_of(FieldKind::RequestVarValue, 0)).value_or(""), "abc");
   type("d");
   EXPECT_EQ(request().vars.pre_request[0].value, "abcd");
+}
+
+// Path parameter and capture rows are two-field rows: their value cells are the key-value
+// rows' (26 px), a path row's note is the note cell, only while notes are shown, and its frame
+// turns from a pill into a box while the value shows its whole text.
+TEST_F(KvGridTest, PathAndCaptureRowsAreBuiltFromTheKeyValueCells) {
+  request().url = "https://one.test/items/:id";
+  request().path_params = {{"id", std::string(120, 'w'), "", true}};
+  app().settings.show_kv_notes = false;
+  redraw();
+  const std::string note = id_of(FieldKind::PathParamDesc, 0);
+  EXPECT_FALSE(f.window.find(note)) << "no note cell while notes are off";
+  app().settings.show_kv_notes = true;
+  redraw();
+  auto cell = f.window.find(note);
+  ASSERT_TRUE(cell);
+  EXPECT_FLOAT_EQ(cell->size.width, 120) << "an empty note is 120 px wide";
+  EXPECT_EQ(f.window.text_of(note).value_or(""), "note");
+  auto value = f.window.find(id_of(FieldKind::PathParamValue, 0));
+  ASSERT_TRUE(value);
+  EXPECT_FLOAT_EQ(value->size.height, 26);
+  auto corner = [&] {
+    auto row = f.window.find("path-param-row-0");
+    for (const auto *q : f.window.window().scene().all<gui::QuadPrimitive>())
+      if (row && q->bounds == *row && q->border_widths.top > 0)
+        return q->corner_radii.top_left;
+    return -1.f;
+  };
+  EXPECT_GT(corner(), 14) << "a pill while the value is cut off";
+  click(id_of(FieldKind::PathParamValue, 0));
+  EXPECT_FLOAT_EQ(corner(), 14) << "a box while the focused value shows whole";
+
+  request().vars.post_response = {{"token", "res.body.token", {}, true}};
+  show(shell::request_panel_vars);
+  click("vars-tab-1");
+  auto expression = f.window.find(id_of(FieldKind::EnvCaptureExpression, 0));
+  ASSERT_TRUE(expression);
+  EXPECT_FLOAT_EQ(expression->size.height, 26);
 }
 
 TEST_F(KvGridTest, SettingsFieldsTakeOnlyWholeNumbers) {

@@ -6,6 +6,7 @@
 #include "features/request/rows/option_rows.h"
 #include "features/themes/app_themes.h"
 #include "gui/element/div.h"
+#include "gui/scene/scene.h"
 #include "shell/focus.h"
 #include "shell/shell_colors.h"
 #include "shell/tabs.h"
@@ -154,6 +155,18 @@ TEST(CodeLanguageOptions, CurrentAndHoveredAreLitAndAPressChoosesAndCloses) {
   w.window().mouse_move({go->origin.x + 5, go->origin.y + 5});
   w.redraw();
   EXPECT_EQ(w.app().rows.hovered_option, 2u);
+  // Both are drawn emphasised, the one under the pointer too; the others have no fill.
+  auto fill_of = [&](const char *id) {
+    auto b = w.window().find(id);
+    for (const auto *q : w.window().window().scene().all<gui::QuadPrimitive>())
+      if (b && q->bounds == *b)
+        return q->background;
+    return gui::Fill{};
+  };
+  const ShellColors &c = default_shell_colors();
+  EXPECT_EQ(fill_of("lang-option-0"), gui::Fill::solid(c.element_selected));
+  EXPECT_EQ(fill_of("lang-option-2"), gui::Fill::solid(c.element_selected));
+  EXPECT_FALSE(fill_of("lang-option-1").visible());
   EXPECT_EQ(w.text("lang-option-4"), "cURL");
   w.press("lang-option-0");
   EXPECT_EQ(w.app().layout.code_language, 0u);
