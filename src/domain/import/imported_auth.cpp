@@ -132,8 +132,10 @@ AuthState convert_imported_oauth2(const ImportedAuth &in, OAuth2ClientAuth clien
       o.client_auth = OAuth2ClientAuth::basic_header;
   }
   const std::string placement = lower_trimmed(in.token_placement);
-  o.token_placement = placement == "query" || placement == "queryparams" ? TokenPlacement::query
-                                                                         : TokenPlacement::header;
+  // "url" is the word Bruno writes for a token sent in the query.
+  o.token_placement = placement == "query" || placement == "queryparams" || placement == "url"
+                          ? TokenPlacement::query
+                          : TokenPlacement::header;
   const std::string prefix_text = in.token_header_prefix.value_or("");
   const std::string_view prefix = trim_unicode(prefix_text);
   o.token_header_prefix = iequals_ascii(prefix, "bearer") ? std::string() : std::string(prefix);

@@ -58,7 +58,7 @@ bool has_yml_extension(const fs::path &path) {
 
 bool is_local_overlay_file(const fs::path &path) {
   const std::string stem = file_stem(path.filename());
-  return !stem.empty() && ascii_lower(stem).ends_with(".local");
+  return !stem.empty() && is_valid_utf8(stem) && ascii_lower(stem).ends_with(".local");
 }
 
 fs::path environment_local_path(const fs::path &file) {
@@ -67,6 +67,10 @@ fs::path environment_local_path(const fs::path &file) {
     stem = "Environment";
   }
   return file.parent_path() / (stem + ".local.yml");
+}
+
+std::string environment_default_name(std::string_view stem) {
+  return stem.empty() || !is_valid_utf8(stem) ? std::string("Environment") : std::string(stem);
 }
 
 std::string environment_id_for_file(std::string_view collection_id, std::string_view name) {
@@ -124,10 +128,7 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
       skip(path, text.error().message);
       continue;
     }
-    std::string default_name = file_stem(path.filename());
-    if (default_name.empty()) {
-      default_name = "Environment";
-    }
+    const std::string default_name = environment_default_name(file_stem(path.filename()));
     auto env = parse_environment_file(*text, default_name);
     if (!env) {
       skip(path, env.error().message);

@@ -24,6 +24,9 @@ std::vector<CollectionEnvironment> read_environments(const std::filesystem::path
 std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_view text,
                                                                    std::string_view default_name);
 std::filesystem::path environment_local_path(const std::filesystem::path &file);
+// The name of an environment file that names none: its stem, or "Environment" when the stem is
+// empty or not UTF-8. Reading and saving must agree on it, or a save would rename the file.
+std::string environment_default_name(std::string_view stem);
 bool is_local_overlay_file(const std::filesystem::path &path);
 std::string environment_id_for_file(std::string_view collection_id, std::string_view name);
 

@@ -479,7 +479,8 @@ std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
   auto text = existing_text(path);
   if (!text)
     return std::nullopt;
-  auto env = opencollection::parse_environment_file(*text, fallback);
+  auto env = opencollection::parse_environment_file(
+      *text, opencollection::environment_default_name(fallback));
   return env ? std::optional(std::move(*env)) : std::nullopt;
 }
 
@@ -495,7 +496,8 @@ void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::strin
   auto text = changed ? std::move(moved_from) : existing_text(path);
   std::optional<CollectionEnvironment> current;
   if (text)
-    if (auto env = opencollection::parse_environment_file(*text, stem))
+    if (auto env = opencollection::parse_environment_file(
+            *text, opencollection::environment_default_name(stem)))
       current = std::move(*env);
   if (current && named && current->name != name)
     if (auto renamed = opencollection::patch_environment_name(*text, name)) {

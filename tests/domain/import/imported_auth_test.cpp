@@ -184,6 +184,9 @@ TEST(ImportedAuth, OAuth2) {
          s.oauth2.redirect_uri = "https://cb";
          s.password = "pw";
        }},
+      {"a token sent in the url goes in the query",
+       with("oauth2", [](ImportedAuth &a) { a.token_placement = " URL "; }), OAuth2ClientAuth::body,
+       [](AuthState &s) { s.oauth2.token_placement = TokenPlacement::query; }},
       {"another prefix kept, trimmed",
        with("oauth2", [](ImportedAuth &a) { a.token_header_prefix = " Token "; }),
        OAuth2ClientAuth::body, [](AuthState &s) { s.oauth2.token_header_prefix = "Token"; }},

@@ -252,6 +252,26 @@ TEST(ReadCollectionFolder, TreeOrderIdsAndInheritance) {
   EXPECT_TRUE(c.environments[1].variables[0].local);
 }
 
+// A file name that is not UTF-8 names nothing: such an environment is "Environment", and such
+// a stem is not taken for an overlay, whose name would have to be text.
+TEST(ReadCollectionFolder, EnvironmentFileNamesThatAreNotText) {
+  TempFolder folder({
+      {root_file, "info:\n  name: Odd\n"},
+      {"r.yml", ok_request},
+      {"environments/\xff.yml", "variables:\n  - name: a\n    value: 1\n"},
+      {"environments/\xfe.local.yml", "name: Kept\nvariables: []\n"},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  const auto &envs = contents->collections[0].environments;
+  ASSERT_EQ(envs.size(), 2u);
+  EXPECT_EQ(envs[0].name, "Kept");
+  EXPECT_EQ(envs[1].name, "Environment");
+  EXPECT_EQ(envs[1].id, "oc-env-environment");
+  ASSERT_EQ(envs[1].variables.size(), 1u);
+  EXPECT_FALSE(envs[1].variables[0].local);
+}
+
 // Other clients write a collection's scripts straight under `request`; the writer never reads
 // that block back into what it writes, so a save elsewhere in the file leaves it as it was.
 TEST(ReadCollectionFolder, ScriptsUnderRequestRunAndSurviveASave) {

@@ -165,4 +165,33 @@ TEST(LinkedEnvironmentFiles, ARenamedEnvironmentMovesWithItsBytes) {
   EXPECT_TRUE(back[0].variables[1].local);
 }
 
+// A file whose name is not UTF-8 and whose text names no environment reads as "Environment";
+// saving it again leaves it where and as it is.
+TEST(LinkedEnvironmentFiles, AFileNamedInBytesThatAreNotTextStaysPut) {
+  support::TempDir dir;
+  const fs::path linked = dir.path() / "linked";
+  const fs::path envs = linked / "environments";
+  fs::create_directories(envs);
+  std::ofstream(linked / "opencollection.yml") << "opencollection: 1.0.0\ninfo:\n  name: L\n";
+  const std::string text = "variables:\n  - name: host   # keep\n    value: h\n";
+  const fs::path odd = envs / "\xff.yml";
+  std::ofstream(odd, std::ios::binary) << text;
+  std::vector<opencollection::SkippedFile> skipped;
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "L";
+  c.linked_path = linked.string();
+  c.environments = opencollection::read_environments(linked, skipped);
+  ASSERT_EQ(c.environments.size(), 1u);
+  EXPECT_EQ(c.environments[0].name, "Environment");
+  ProfileTreeSnapshot snapshot;
+  snapshot.collections = {c};
+  apply(write_profile_tree(dir.path() / "data", snapshot, {{"w", "Work"}}));
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(envs))
+    files.push_back(e.path());
+  EXPECT_EQ(files, std::vector<fs::path>{odd});
+  EXPECT_EQ(read_text_file(odd), text);
+}
+
 } // namespace
