@@ -240,6 +240,8 @@ template <typename RunAt> std::vector<BodyFold> joined_folds(std::size_t count, 
     constexpr std::size_t step = std::size_t{1} << 16;
     for (std::size_t i = 0; i < run.folds.size(); i += step) {
       const std::size_t n = std::min(step, run.folds.size() - i);
+      if (folds.size() + n <= folds.capacity())
+        platform::populate_pages(folds.data() + folds.size(), n * sizeof(BodyFold));
       for (std::size_t j = i; j < i + n; ++j) {
         BodyFold fold = run.folds[j];
         fold.start_row += first_row;
@@ -461,12 +463,45 @@ struct LineIndex {
     steps.reserve(rows);
     depths.reserve(rows);
     run.folds.reserve(fold_bytes / 64 + 1);
-    prefer_huge_pages(row_starts);
-    prefer_huge_pages(steps);
-    prefer_huge_pages(run.folds);
+    // Not asked for huge pages: where free memory is scattered (a full page cache, as on most
+    // machines that have run a while) the system compacts memory for each at its first write,
+    // and the formatting the user waits on took up to twice as long.
   }
 
-  // Hands back the pages of the room never used: a huge page is backed whole once touched.
+  // The room up to these is backed: a stretch at a time ahead of the writes, in one call each
+  // instead of a fault a page.
+  std::size_t backed_rows = 0;
+  std::size_t backed_folds = 0;
+  static constexpr std::size_t rows_ahead = std::size_t{1} << 15;
+  static constexpr std::size_t folds_ahead = std::size_t{1} << 13;
+
+  template <typename T>
+  static std::size_t back(std::vector<T> &list, std::size_t from, std::size_t to) {
+    platform::populate_pages(list.data() + from, (to - from) * sizeof(T));
+    return to;
+  }
+  void back_ahead() {
+    constexpr auto never = std::numeric_limits<std::size_t>::max();
+    if (row_starts.size() + 1 >= backed_rows) {
+      // Past the room reserved a list moves to new room as it grows: nothing more is backed.
+      const std::size_t from = std::max(backed_rows, row_starts.size());
+      const std::size_t to =
+          std::min({from + rows_ahead, row_starts.capacity(), steps.capacity(), depths.capacity()});
+      backed_rows = never;
+      if (to > from) {
+        back(row_starts, from, to);
+        back(steps, from, to);
+        backed_rows = back(depths, from, to);
+      }
+    }
+    if (run.folds.size() + 1 >= backed_folds) {
+      const std::size_t from = std::max(backed_folds, run.folds.size());
+      const std::size_t to = std::min(from + folds_ahead, run.folds.capacity());
+      backed_folds = to > from ? back(run.folds, from, to) : never;
+    }
+  }
+
+  // Hands back the pages of the room never used, those backed ahead of the writes among them.
   void release_room() {
     release_unused(row_starts);
     release_unused(steps);
@@ -492,6 +527,8 @@ struct LineIndex {
 
 bool take_line(void *context, std::size_t source, int depth, std::string_view line) {
   auto &x = *static_cast<LineIndex *>(context);
+  if (x.row_starts.size() + 1 >= x.backed_rows || x.run.folds.size() + 1 >= x.backed_folds)
+    x.back_ahead();
   if (line.size() > max_line_bytes ||
       x.at + line.size() > std::numeric_limits<std::uint32_t>::max() || !x.step_to(source)) {
     x.too_long = true;
@@ -532,6 +569,8 @@ template <typename T> void move_handing_back(std::vector<T> &to, std::vector<T> 
   for (std::size_t i = 0; i < from.size(); i += step) {
     const std::size_t n = std::min(step, from.size() - i);
     const std::size_t old = to.size();
+    if (old + n <= to.capacity())
+      platform::populate_pages(to.data() + old, n * sizeof(T)); // one call, not a fault a page
     to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(i),
               from.begin() + static_cast<std::ptrdiff_t>(i + n));
     if (add != 0)
@@ -653,6 +692,7 @@ std::optional<FormattedBody> format_large_json(std::string_view body, std::size_
     LineIndex x;
     x.reserve(body.size(), body.size());
     if (for_each_pretty_json_line(body, take_line, &x)) {
+      x.release_room();
       lines->size = x.at - 1;
       lines->take_rows(std::move(x.steps), std::move(x.depths), x.first_source);
       if (!x.run.open.empty())
