@@ -621,22 +621,26 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
   }
   if (size - 1 > std::numeric_limits<std::uint32_t>::max())
     return std::nullopt;
-  // The later parts' rows are appended to the first's.
+  // The later parts' row starts are appended to the first's; their steps and depths stay
+  // where each part made them: four of a row's seven bytes are copied, not all.
   BodyIndex index;
   index.row_starts = std::move(parts[0].row_starts);
-  std::vector<std::uint16_t> steps = std::move(parts[0].steps);
-  std::vector<std::uint8_t> depths = std::move(parts[0].depths);
-  std::size_t at = parts[0].at;
-  for (std::size_t k = 1; k < parts.size(); ++k) {
+  release_unused(parts[0].steps);
+  release_unused(parts[0].depths);
+  std::vector<std::vector<std::uint16_t>> steps;
+  std::vector<std::vector<std::uint8_t>> depths;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
     LineIndex &part = parts[k];
-    move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
-    move_handing_back(steps, part.steps);
-    move_handing_back(depths, part.depths);
+    if (k > 0)
+      move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
+    steps.push_back(std::move(part.steps));
+    depths.push_back(std::move(part.depths));
     at += part.at;
-    platform::return_free_memory();
   }
+  platform::return_free_memory();
   lines.size = size - 1;
-  lines.take_rows(std::move(steps), std::move(depths), parts[0].first_source);
+  lines.take_parts(std::move(steps), std::move(depths), parts[0].first_source);
   index.folds =
       joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
   return index;
@@ -646,25 +650,65 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
 
 void FormattedLines::take_rows(std::vector<std::uint16_t> steps, std::vector<std::uint8_t> depths,
                                std::uint32_t first) {
-  steps_ = std::move(steps);
-  depths_ = std::move(depths);
+  std::vector<std::vector<std::uint16_t>> all_steps;
+  std::vector<std::vector<std::uint8_t>> all_depths;
+  all_steps.push_back(std::move(steps));
+  all_depths.push_back(std::move(depths));
+  take_parts(std::move(all_steps), std::move(all_depths), first);
+}
+
+void FormattedLines::take_parts(std::vector<std::vector<std::uint16_t>> steps,
+                                std::vector<std::vector<std::uint8_t>> depths,
+                                std::uint32_t first) {
+  parts_.clear();
+  rows_ = 0;
+  for (const auto &part : steps)
+    rows_ += part.size();
   marks_.clear();
-  marks_.reserve(steps_.size() / mark_rows + 1);
+  marks_.reserve(rows_ / mark_rows + 1);
   std::uint32_t source = first;
-  for (std::size_t row = 0; row < steps_.size(); ++row) {
-    if (row > 0)
-      source += steps_[row];
-    if (row % mark_rows == 0)
-      marks_.push_back(source);
+  for (std::size_t k = 0, row = 0; k < steps.size(); ++k) {
+    if (steps[k].empty())
+      continue;
+    Part part{row, 0, std::move(steps[k]), std::move(depths[k])};
+    for (std::size_t r = 0; r < part.steps.size(); ++r, ++row) {
+      if (row > 0)
+        source += part.steps[r];
+      if (r == 0)
+        part.first_source = source;
+      if (row % mark_rows == 0)
+        marks_.push_back(source);
+    }
+    parts_.push_back(std::move(part));
   }
 }
 
+const FormattedLines::Part &FormattedLines::part_of(std::size_t row) const {
+  if (parts_.size() == 1)
+    return parts_.front();
+  const auto after = std::upper_bound(parts_.begin(), parts_.end(), row,
+                                      [](std::size_t r, const Part &p) { return r < p.first_row; });
+  return *std::prev(after);
+}
+
 std::uint32_t FormattedLines::source(std::size_t row) const {
-  const std::size_t mark = row / mark_rows;
-  std::uint32_t source = marks_[mark];
-  for (std::size_t r = mark * mark_rows + 1; r <= row; ++r)
-    source += steps_[r];
+  const Part &part = part_of(row);
+  std::size_t from = row / mark_rows * mark_rows;
+  std::uint32_t source = marks_[row / mark_rows];
+  if (from < part.first_row) { // the mark is in a part before: count from this part's first
+    from = part.first_row;
+    source = part.first_source;
+  }
+  for (std::size_t r = from + 1; r <= row; ++r)
+    source += part.steps[r - part.first_row];
   return source;
+}
+
+std::size_t FormattedLines::bytes() const {
+  std::size_t total = marks_.size() * sizeof(std::uint32_t);
+  for (const Part &part : parts_)
+    total += part.steps.size() * sizeof(std::uint16_t) + part.depths.size();
+  return total;
 }
 
 const std::shared_ptr<const std::string> &FormattedLines::whole(std::string_view body) const {
