@@ -621,28 +621,34 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
   }
   if (size - 1 > std::numeric_limits<std::uint32_t>::max())
     return std::nullopt;
-  // The later parts' row starts are appended to the first's; their steps and depths stay
-  // where each part made them: four of a row's seven bytes are copied, not all.
   BodyIndex index;
-  index.row_starts = std::move(parts[0].row_starts);
-  release_unused(parts[0].steps);
-  release_unused(parts[0].depths);
-  std::vector<std::vector<std::uint16_t>> steps;
-  std::vector<std::vector<std::uint8_t>> depths;
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    LineIndex &part = parts[k];
-    if (k > 0)
-      move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
-    steps.push_back(std::move(part.steps));
-    depths.push_back(std::move(part.depths));
-    at += part.at;
+  {
+    // The folds are joined on a thread beside the rows: neither reads what the other writes,
+    // and most of the time of each goes to the first write to each page of its result.
+    std::jthread folds([&] {
+      index.folds =
+          joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
+    });
+    // The later parts' row starts are appended to the first's; their steps and depths stay
+    // where each part made them: four of a row's seven bytes are copied, not all.
+    index.row_starts = std::move(parts[0].row_starts);
+    release_unused(parts[0].steps);
+    release_unused(parts[0].depths);
+    std::vector<std::vector<std::uint16_t>> steps;
+    std::vector<std::vector<std::uint8_t>> depths;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      LineIndex &part = parts[k];
+      if (k > 0)
+        move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
+      steps.push_back(std::move(part.steps));
+      depths.push_back(std::move(part.depths));
+      at += part.at;
+    }
+    lines.size = size - 1;
+    lines.take_parts(std::move(steps), std::move(depths), parts[0].first_source);
   }
   platform::return_free_memory();
-  lines.size = size - 1;
-  lines.take_parts(std::move(steps), std::move(depths), parts[0].first_source);
-  index.folds =
-      joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
   return index;
 }
 
