@@ -7,6 +7,7 @@
 #include "domain/persistence/profile_tree_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/thread_name.h"
+#include "platform/thread_priority.h"
 
 #include <cstdio>
 #include <exception>
@@ -134,6 +135,10 @@ StorageStatus storage_status(const StorageOutcome &outcome) {
 StorageWriter::StorageWriter() {
   thread_ = std::thread([this] {
     platform::set_current_thread_name("selvor-storage");
+    // Saves are background work: hashing and compressing a large kept response must not take
+    // cores from formatting that response for the view. The writer still runs whenever a
+    // core is free, and a flush waits for it as before.
+    platform::lower_current_thread_priority();
     loop();
   });
 }

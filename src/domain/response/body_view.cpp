@@ -240,6 +240,8 @@ template <typename RunAt> std::vector<BodyFold> joined_folds(std::size_t count, 
     constexpr std::size_t step = std::size_t{1} << 16;
     for (std::size_t i = 0; i < run.folds.size(); i += step) {
       const std::size_t n = std::min(step, run.folds.size() - i);
+      if (folds.size() + n <= folds.capacity())
+        platform::populate_pages(folds.data() + folds.size(), n * sizeof(BodyFold));
       for (std::size_t j = i; j < i + n; ++j) {
         BodyFold fold = run.folds[j];
         fold.start_row += first_row;
@@ -461,12 +463,45 @@ struct LineIndex {
     steps.reserve(rows);
     depths.reserve(rows);
     run.folds.reserve(fold_bytes / 64 + 1);
-    prefer_huge_pages(row_starts);
-    prefer_huge_pages(steps);
-    prefer_huge_pages(run.folds);
+    // Not asked for huge pages: where free memory is scattered (a full page cache, as on most
+    // machines that have run a while) the system compacts memory for each at its first write,
+    // and the formatting the user waits on took up to twice as long.
   }
 
-  // Hands back the pages of the room never used: a huge page is backed whole once touched.
+  // The room up to these is backed: a stretch at a time ahead of the writes, in one call each
+  // instead of a fault a page.
+  std::size_t backed_rows = 0;
+  std::size_t backed_folds = 0;
+  static constexpr std::size_t rows_ahead = std::size_t{1} << 15;
+  static constexpr std::size_t folds_ahead = std::size_t{1} << 13;
+
+  template <typename T>
+  static std::size_t back(std::vector<T> &list, std::size_t from, std::size_t to) {
+    platform::populate_pages(list.data() + from, (to - from) * sizeof(T));
+    return to;
+  }
+  void back_ahead() {
+    constexpr auto never = std::numeric_limits<std::size_t>::max();
+    if (row_starts.size() + 1 >= backed_rows) {
+      // Past the room reserved a list moves to new room as it grows: nothing more is backed.
+      const std::size_t from = std::max(backed_rows, row_starts.size());
+      const std::size_t to =
+          std::min({from + rows_ahead, row_starts.capacity(), steps.capacity(), depths.capacity()});
+      backed_rows = never;
+      if (to > from) {
+        back(row_starts, from, to);
+        back(steps, from, to);
+        backed_rows = back(depths, from, to);
+      }
+    }
+    if (run.folds.size() + 1 >= backed_folds) {
+      const std::size_t from = std::max(backed_folds, run.folds.size());
+      const std::size_t to = std::min(from + folds_ahead, run.folds.capacity());
+      backed_folds = to > from ? back(run.folds, from, to) : never;
+    }
+  }
+
+  // Hands back the pages of the room never used, those backed ahead of the writes among them.
   void release_room() {
     release_unused(row_starts);
     release_unused(steps);
@@ -492,6 +527,8 @@ struct LineIndex {
 
 bool take_line(void *context, std::size_t source, int depth, std::string_view line) {
   auto &x = *static_cast<LineIndex *>(context);
+  if (x.row_starts.size() + 1 >= x.backed_rows || x.run.folds.size() + 1 >= x.backed_folds)
+    x.back_ahead();
   if (line.size() > max_line_bytes ||
       x.at + line.size() > std::numeric_limits<std::uint32_t>::max() || !x.step_to(source)) {
     x.too_long = true;
@@ -532,6 +569,8 @@ template <typename T> void move_handing_back(std::vector<T> &to, std::vector<T> 
   for (std::size_t i = 0; i < from.size(); i += step) {
     const std::size_t n = std::min(step, from.size() - i);
     const std::size_t old = to.size();
+    if (old + n <= to.capacity())
+      platform::populate_pages(to.data() + old, n * sizeof(T)); // one call, not a fault a page
     to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(i),
               from.begin() + static_cast<std::ptrdiff_t>(i + n));
     if (add != 0)
@@ -582,24 +621,34 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
   }
   if (size - 1 > std::numeric_limits<std::uint32_t>::max())
     return std::nullopt;
-  // The later parts' rows are appended to the first's.
   BodyIndex index;
-  index.row_starts = std::move(parts[0].row_starts);
-  std::vector<std::uint16_t> steps = std::move(parts[0].steps);
-  std::vector<std::uint8_t> depths = std::move(parts[0].depths);
-  std::size_t at = parts[0].at;
-  for (std::size_t k = 1; k < parts.size(); ++k) {
-    LineIndex &part = parts[k];
-    move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
-    move_handing_back(steps, part.steps);
-    move_handing_back(depths, part.depths);
-    at += part.at;
-    platform::return_free_memory();
+  {
+    // The folds are joined on a thread beside the rows: neither reads what the other writes,
+    // and most of the time of each goes to the first write to each page of its result.
+    std::jthread folds([&] {
+      index.folds =
+          joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
+    });
+    // The later parts' row starts are appended to the first's; their steps and depths stay
+    // where each part made them: four of a row's seven bytes are copied, not all.
+    index.row_starts = std::move(parts[0].row_starts);
+    release_unused(parts[0].steps);
+    release_unused(parts[0].depths);
+    std::vector<std::vector<std::uint16_t>> steps;
+    std::vector<std::vector<std::uint8_t>> depths;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      LineIndex &part = parts[k];
+      if (k > 0)
+        move_handing_back(index.row_starts, part.row_starts, static_cast<std::uint32_t>(at));
+      steps.push_back(std::move(part.steps));
+      depths.push_back(std::move(part.depths));
+      at += part.at;
+    }
+    lines.size = size - 1;
+    lines.take_parts(std::move(steps), std::move(depths), parts[0].first_source);
   }
-  lines.size = size - 1;
-  lines.take_rows(std::move(steps), std::move(depths), parts[0].first_source);
-  index.folds =
-      joined_folds(parts.size(), [&](std::size_t k) -> RunIndex & { return parts[k].run; });
+  platform::return_free_memory();
   return index;
 }
 
@@ -607,25 +656,65 @@ std::optional<BodyIndex> lines_in_parts(std::string_view body, const std::vector
 
 void FormattedLines::take_rows(std::vector<std::uint16_t> steps, std::vector<std::uint8_t> depths,
                                std::uint32_t first) {
-  steps_ = std::move(steps);
-  depths_ = std::move(depths);
+  std::vector<std::vector<std::uint16_t>> all_steps;
+  std::vector<std::vector<std::uint8_t>> all_depths;
+  all_steps.push_back(std::move(steps));
+  all_depths.push_back(std::move(depths));
+  take_parts(std::move(all_steps), std::move(all_depths), first);
+}
+
+void FormattedLines::take_parts(std::vector<std::vector<std::uint16_t>> steps,
+                                std::vector<std::vector<std::uint8_t>> depths,
+                                std::uint32_t first) {
+  parts_.clear();
+  rows_ = 0;
+  for (const auto &part : steps)
+    rows_ += part.size();
   marks_.clear();
-  marks_.reserve(steps_.size() / mark_rows + 1);
+  marks_.reserve(rows_ / mark_rows + 1);
   std::uint32_t source = first;
-  for (std::size_t row = 0; row < steps_.size(); ++row) {
-    if (row > 0)
-      source += steps_[row];
-    if (row % mark_rows == 0)
-      marks_.push_back(source);
+  for (std::size_t k = 0, row = 0; k < steps.size(); ++k) {
+    if (steps[k].empty())
+      continue;
+    Part part{row, 0, std::move(steps[k]), std::move(depths[k])};
+    for (std::size_t r = 0; r < part.steps.size(); ++r, ++row) {
+      if (row > 0)
+        source += part.steps[r];
+      if (r == 0)
+        part.first_source = source;
+      if (row % mark_rows == 0)
+        marks_.push_back(source);
+    }
+    parts_.push_back(std::move(part));
   }
 }
 
+const FormattedLines::Part &FormattedLines::part_of(std::size_t row) const {
+  if (parts_.size() == 1)
+    return parts_.front();
+  const auto after = std::upper_bound(parts_.begin(), parts_.end(), row,
+                                      [](std::size_t r, const Part &p) { return r < p.first_row; });
+  return *std::prev(after);
+}
+
 std::uint32_t FormattedLines::source(std::size_t row) const {
-  const std::size_t mark = row / mark_rows;
-  std::uint32_t source = marks_[mark];
-  for (std::size_t r = mark * mark_rows + 1; r <= row; ++r)
-    source += steps_[r];
+  const Part &part = part_of(row);
+  std::size_t from = row / mark_rows * mark_rows;
+  std::uint32_t source = marks_[row / mark_rows];
+  if (from < part.first_row) { // the mark is in a part before: count from this part's first
+    from = part.first_row;
+    source = part.first_source;
+  }
+  for (std::size_t r = from + 1; r <= row; ++r)
+    source += part.steps[r - part.first_row];
   return source;
+}
+
+std::size_t FormattedLines::bytes() const {
+  std::size_t total = marks_.size() * sizeof(std::uint32_t);
+  for (const Part &part : parts_)
+    total += part.steps.size() * sizeof(std::uint16_t) + part.depths.size();
+  return total;
 }
 
 const std::shared_ptr<const std::string> &FormattedLines::whole(std::string_view body) const {
@@ -653,6 +742,7 @@ std::optional<FormattedBody> format_large_json(std::string_view body, std::size_
     LineIndex x;
     x.reserve(body.size(), body.size());
     if (for_each_pretty_json_line(body, take_line, &x)) {
+      x.release_room();
       lines->size = x.at - 1;
       lines->take_rows(std::move(x.steps), std::move(x.depths), x.first_source);
       if (!x.run.open.empty())

@@ -38,17 +38,22 @@ public:
   // The bytes of the whole formatted text.
   std::size_t size = 0;
 
-  std::size_t rows() const { return depths_.size(); }
+  std::size_t rows() const { return rows_; }
   // Where the row's line has its first token in the body.
   std::uint32_t source(std::size_t row) const;
-  int depth(std::size_t row) const { return depths_[row]; }
-  // Whether the row goes on with the line of the row before it.
-  bool continues(std::size_t row) const { return row > 0 && steps_[row] == 0; }
-  // What the rows hold, in bytes.
-  std::size_t bytes() const {
-    return steps_.size() * sizeof(std::uint16_t) + marks_.size() * sizeof(std::uint32_t) +
-           depths_.size();
+  int depth(std::size_t row) const {
+    const Part &part = part_of(row);
+    return part.depths[row - part.first_row];
   }
+  // Whether the row goes on with the line of the row before it.
+  bool continues(std::size_t row) const {
+    if (row == 0)
+      return false;
+    const Part &part = part_of(row);
+    return part.steps[row - part.first_row] == 0;
+  }
+  // What the rows hold, in bytes.
+  std::size_t bytes() const;
 
   // The whole text, written out the first time a reader needs it whole (a search, a copy).
   const std::shared_ptr<const std::string> &whole(std::string_view body) const;
@@ -60,11 +65,24 @@ public:
   // Takes the rows' steps (the first row's is ignored) and depths; `first` is row 0's source.
   void take_rows(std::vector<std::uint16_t> steps, std::vector<std::uint8_t> depths,
                  std::uint32_t first);
+  // The same for a text formatted in parts, each part's rows kept where they were made: the
+  // steps and depths of each part in order, a part's first step from the last row of the part
+  // before.
+  void take_parts(std::vector<std::vector<std::uint16_t>> steps,
+                  std::vector<std::vector<std::uint8_t>> depths, std::uint32_t first);
 
 private:
-  std::vector<std::uint16_t> steps_;
+  struct Part {
+    std::size_t first_row = 0;
+    std::uint32_t first_source = 0;
+    std::vector<std::uint16_t> steps;
+    std::vector<std::uint8_t> depths;
+  };
+  const Part &part_of(std::size_t row) const;
+
+  std::vector<Part> parts_;
   std::vector<std::uint32_t> marks_;
-  std::vector<std::uint8_t> depths_;
+  std::size_t rows_ = 0;
   mutable std::once_flag written_;
   mutable std::shared_ptr<const std::string> whole_;
 };

@@ -4,6 +4,7 @@
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
+#include "platform/thread_priority.h"
 #include "support/process.h"
 #include "support/tree_lookup.h"
 
@@ -61,6 +62,17 @@ TEST(StorageWriter, ABurstOfSavesIsWrittenOnceWithTheNewest) {
   EXPECT_EQ(recorder.outcomes[0].generation, 3u);
   EXPECT_TRUE(fs::exists(persistence::workspace_folder_path(dir.path(), "legacy-default") /
                          "history" / "1970" / "01" / "h2.yml"));
+}
+
+// A large kept response is hashed and compressed on the writer while the window formats it:
+// the writer gives way to the threads that queue its work.
+TEST(StorageWriter, JobsRunBelowThePriorityOfTheThreadThatQueuedThem) {
+  if (platform::current_thread_nice() >= 19)
+    GTEST_SKIP() << "this test already runs at the lowest priority";
+  StorageWriter writer;
+  std::promise<int> nice;
+  writer.queue_task([&nice] { nice.set_value(platform::current_thread_nice()); });
+  EXPECT_GT(nice.get_future().get(), platform::current_thread_nice());
 }
 
 TEST(StorageWriter, AFlushKeepsSavesApartAndAnswersAfterWhatCameBefore) {
