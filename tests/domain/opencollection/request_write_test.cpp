@@ -2,6 +2,7 @@
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/opencollection/text_patch.h"
+#include "domain/yaml/yaml_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,40 @@ TEST(RenderRequestFile, NewFileHasTheKeysInOrder) {
             "  url: '{{base}}/login'\n  body:\n    type: json\n    data: '{}'\n\nruntime:\n"
             "  variables:\n  - name: n\n    value:\n      type: number\n      data: '5'\n"
             "  scripts:\n  - type: tests\n    code: ok()\n");
+}
+
+TEST(RenderRequestFile, AnExampleBodyIsTypedByItsHeaderOrItsText) {
+  struct Case {
+    std::vector<HeaderPair> headers;
+    std::string body;
+    const char *type;
+  };
+  const Case cases[] = {
+      {{{"CONTENT-TYPE", "application/vnd.api+JSON"}}, "x", "json"},
+      {{{"Content-Type", "text/html; charset=utf-8"}}, "{}", "html"},
+      {{{"Accept", "text/xml"}, {"content-type", "application/xml"}}, "{}", "xml"},
+      {{{"Content-Type", "text/plain"}}, "{}", "text"},
+      {{{"Content-Type", ""}}, "[1]", "json"},
+      {{}, " {\"a\": 1}\n", "json"},
+      {{}, "{\"a\": 1} x", "text"},
+      {{}, std::string(100, '[') + std::string(100, ']'), "json"},
+      {{}, std::string(200, '[') + std::string(200, ']'), "text"},
+  };
+  for (const auto &c : cases) {
+    RequestFileInput in;
+    in.name = "r";
+    in.request.url = "a";
+    ResponseExample example;
+    example.name = "e";
+    example.headers = c.headers;
+    example.body = c.body;
+    in.request.examples.push_back(example);
+    auto doc = yaml::parse_yaml_document(render(in));
+    ASSERT_TRUE(doc);
+    const YamlNode *body = doc->find("examples")->items.at(0).find("response")->find("body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->find("type")->text, c.type) << c.body.substr(0, 20);
+  }
 }
 
 TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
