@@ -321,12 +321,20 @@ std::optional<LineRange> find_top_level_block(const std::vector<std::string> &li
   if (start == lines.size()) {
     return std::nullopt;
   }
+  // Two lines a plain column rule would misplace. Items written flush at column 0 ("- name: e",
+  // as the writer renders a top-level list) are the key's own value: ending the block there
+  // left the old items behind a rewritten list, doubling it. And comment lines at column 0
+  // after the block's last line head what follows: counting them in made a rewrite of the block
+  // above delete them, with the blank lines before them.
   std::size_t end = start + 1;
-  while (end < lines.size() &&
-         !(is_top_level(lines[end]) && !is_blank(lines[end]) && !is_comment(lines[end]))) {
+  while (end < lines.size() && !(is_top_level(lines[end]) && !is_blank(lines[end]) &&
+                                 !is_comment(lines[end]) && !is_item_line(lines[end]))) {
     ++end;
   }
-  drop_trailing_blank(lines, start, end);
+  while (end > start + 1 && (is_blank(lines[end - 1]) ||
+                             (is_top_level(lines[end - 1]) && is_comment(lines[end - 1])))) {
+    --end;
+  }
   return LineRange{start, end};
 }
 
