@@ -110,6 +110,10 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
        "info:\n  name: r\n\n# the request\nhttp:\n  method: GET\n  url: b\n\n# settings below\n"
        "settings:\n  timeout: 2000\n  followRedirects: true\n  maxRedirects: 10\n"
        "  verifySsl: true\n  encodeUrl: true\n# the end\n"},
+      {"a comment above the url stays when the method above it is rewritten",
+       "http:\n    method: GET\n    # the address\n\n    url: a\n",
+       [](RequestState &r) { r.method = "POST"; },
+       "http:\n    method: POST\n    # the address\n\n    url: a\n"},
       {"a header added goes before a comment that heads the next key",
        "http:\n  url: a\n# settings below\nsettings:\n  timeout: 0\n",
        [](RequestState &r) {
