@@ -8,6 +8,7 @@
 #include "domain/yaml/yaml_json.h"
 #include "domain/yaml/yaml_text.h"
 
+#include <charconv>
 #include <fmt/format.h>
 
 namespace selvor::opencollection {
@@ -194,8 +195,7 @@ void read_body(const OcBody &body, RequestState &out) {
     return;
   }
   const YamlNode *data = body.data ? &*body.data : nullptr;
-  // A body without `type` is plain text: nothing is guessed and no header is added.
-  const std::string type = ascii_lower(body.type.value_or("text"));
+  const std::string type = ascii_lower(body.type.value_or("json"));
   if (type == "json" || type == "xml" || type == "sparql") {
     out.raw_format = type == "json"  ? RawFormat::json
                      : type == "xml" ? RawFormat::xml
@@ -262,11 +262,12 @@ std::uint16_t example_status(const YamlNode *value) {
     if (t.starts_with('+')) {
       t.remove_prefix(1);
     }
-    if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) {
       return 0;
     }
-    const unsigned long number = std::stoul(std::string(t));
-    return number <= 65535 ? static_cast<std::uint16_t>(number) : 0;
+    std::uint16_t number = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), number);
+    return error == std::errc() && end == t.data() + t.size() ? number : 0;
   }
   return 0;
 }

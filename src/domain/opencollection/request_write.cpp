@@ -1,14 +1,13 @@
 #include "domain/opencollection/request_write.h"
 
 #include "base/try.h"
+#include "domain/json/reader.h"
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/oc_read.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/text_patch.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -159,7 +158,7 @@ std::string example_body_type(const std::vector<HeaderPair> &headers, const std:
       break;
     }
   }
-  return nlohmann::json::accept(body) ? "json" : "text";
+  return parse_json(body) ? "json" : "text";
 }
 
 YamlNode header_pairs_to_yaml(const std::vector<HeaderPair> &pairs) {

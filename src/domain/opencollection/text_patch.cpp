@@ -146,13 +146,6 @@ std::string join(const std::vector<std::string> &lines, bool crlf) {
   return out.empty() ? std::string(eol) : out;
 }
 
-void drop_trailing_blank(const std::vector<std::string> &lines, std::size_t first,
-                         std::size_t &end) {
-  while (end > first + 1 && is_blank(lines[end - 1])) {
-    --end;
-  }
-}
-
 struct Child {
   std::string key;
   std::size_t line;
@@ -321,12 +314,20 @@ std::optional<LineRange> find_top_level_block(const std::vector<std::string> &li
   if (start == lines.size()) {
     return std::nullopt;
   }
+  // Two lines a plain column rule would misplace. Items written flush at column 0 ("- name: e",
+  // as the writer renders a top-level list) are the key's own value: ending the block there
+  // left the old items behind a rewritten list, doubling it. And comment lines at column 0
+  // after the block's last line head what follows: counting them in made a rewrite of the block
+  // above delete them, with the blank lines before them.
   std::size_t end = start + 1;
-  while (end < lines.size() &&
-         !(is_top_level(lines[end]) && !is_blank(lines[end]) && !is_comment(lines[end]))) {
+  while (end < lines.size() && !(is_top_level(lines[end]) && !is_blank(lines[end]) &&
+                                 !is_comment(lines[end]) && !is_item_line(lines[end]))) {
     ++end;
   }
-  drop_trailing_blank(lines, start, end);
+  while (end > start + 1 && (is_blank(lines[end - 1]) ||
+                             (is_top_level(lines[end - 1]) && is_comment(lines[end - 1])))) {
+    --end;
+  }
   return LineRange{start, end};
 }
 
@@ -412,7 +413,13 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
       for (std::size_t c = 0; c < children.size(); ++c) {
         if (children[c].key == sub) {
           std::size_t end = c + 1 < children.size() ? children[c + 1].line : block->second;
-          drop_trailing_blank(lines, children[c].line, end);
+          // As at the top level: comments no deeper than the keys, after the entry's last line,
+          // head the next key and stay when this one is rewritten.
+          while (end > children[c].line + 1 &&
+                 (is_blank(lines[end - 1]) ||
+                  (is_comment(lines[end - 1]) && leading_spaces(lines[end - 1]) <= indent))) {
+            --end;
+          }
           range = LineRange{children[c].line, end};
           break;
         }

@@ -236,12 +236,37 @@ settings:
   ASSERT_EQ(request->path_params.size(), 1u);
   EXPECT_EQ(request->path_params[0].value, "7");
   ASSERT_EQ(request->params.size(), 1u);
-  // A body without `type` is plain text, and no Content-Type row is made up for it.
+  // A body without `type` is JSON, with its Content-Type row.
   EXPECT_EQ(request->body_mode, BodyMode::raw);
-  EXPECT_EQ(request->raw_format, RawFormat::text);
+  EXPECT_EQ(request->raw_format, RawFormat::json);
   EXPECT_EQ(request->body, "{\"a\": 1}");
-  EXPECT_TRUE(request->headers.empty());
+  EXPECT_EQ(request->headers,
+            (std::vector<KeyValue>{{"Content-Type", "application/json", "", true}}));
   EXPECT_EQ(request->settings.timeout_secs, 2u);
+
+  // Untyped `data` as a mapping is its YAML text; an enabled Content-Type of the file's own
+  // stays alone, a disabled one does not count.
+  struct Untyped {
+    const char *headers;
+    std::vector<KeyValue> expected;
+  };
+  const Untyped untyped[] = {
+      {"", {{"Content-Type", "application/json", "", true}}},
+      {"  headers:\n    - name: content-type\n      value: text/x\n",
+       {{"content-type", "text/x", "", true}}},
+      {"  headers:\n    - name: Content-Type\n      value: text/x\n      disabled: true\n",
+       {{"Content-Type", "text/x", "", false}, {"Content-Type", "application/json", "", true}}},
+  };
+  for (const auto &c : untyped) {
+    auto typeless = request_file_from_text(std::string("http:\n") + c.headers +
+                                           "  body:\n    data:\n      a: 1\n");
+    ASSERT_TRUE(typeless) << typeless.error().text();
+    auto read = request_state_from_file(*typeless, AuthState{});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->raw_format, RawFormat::json) << c.headers;
+    EXPECT_EQ(read->body, "a: 1") << c.headers;
+    EXPECT_EQ(read->headers, c.expected) << c.headers;
+  }
 
   for (const char *skipped : {"info: {type: graphql}\nhttp: {}\n",
                               "info: {type: ' http'}\nhttp: {}\n", "info: {name: x}\n"}) {

@@ -2,6 +2,7 @@
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/opencollection/text_patch.h"
+#include "domain/yaml/yaml_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,32 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
        "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: '12'\n"},
       {"a plain url stays plain", "http:\n  method: GET\n  url: a\n",
        [](RequestState &r) { r.url = "http://b"; }, "http:\n  method: GET\n  url: http://b\n"},
+      {"a comment heading the next key stays when the key above it is rewritten",
+       "info:\n  name: r\n\n# the request\nhttp:\n  method: GET\n  url: a\n\n# settings below\n"
+       "settings:\n  timeout: 1000\n# the end\n",
+       [](RequestState &r) {
+         r.url = "b";
+         r.settings.timeout_secs = 2;
+       },
+       "info:\n  name: r\n\n# the request\nhttp:\n  method: GET\n  url: b\n\n# settings below\n"
+       "settings:\n  timeout: 2000\n  followRedirects: true\n  maxRedirects: 10\n"
+       "  verifySsl: true\n  encodeUrl: true\n# the end\n"},
+      {"a comment above the url stays when the method above it is rewritten",
+       "http:\n    method: GET\n    # the address\n\n    url: a\n",
+       [](RequestState &r) { r.method = "POST"; },
+       "http:\n    method: POST\n    # the address\n\n    url: a\n"},
+      {"a header added goes before a comment that heads the next key",
+       "http:\n  url: a\n# settings below\nsettings:\n  timeout: 0\n",
+       [](RequestState &r) {
+         r.headers.push_back({"A", "x", "", true});
+       },
+       "http:\n  url: a\n  headers:\n  - name: A\n    value: x\n# settings below\nsettings:\n"
+       "  timeout: 0\n"},
+      {"examples written flush with their key are rewritten, not doubled",
+       "http:\n  url: a\n\nexamples:\n- name: e\n  response:\n    status: 200\n",
+       [](RequestState &r) { r.examples[0].name = "f"; },
+       "http:\n  url: a\n\nexamples:\n- name: f\n  request:\n    url: ''\n    method: GET\n"
+       "  response:\n    status: 200\n"},
       {"removing examples takes the blank lines before them",
        "http:\n  url: a\n\nexamples:\n  - name: e\n", [](RequestState &r) { r.examples.clear(); },
        "http:\n  url: a\n"},
@@ -162,6 +189,40 @@ TEST(RenderRequestFile, NewFileHasTheKeysInOrder) {
             "  url: '{{base}}/login'\n  body:\n    type: json\n    data: '{}'\n\nruntime:\n"
             "  variables:\n  - name: n\n    value:\n      type: number\n      data: '5'\n"
             "  scripts:\n  - type: tests\n    code: ok()\n");
+}
+
+TEST(RenderRequestFile, AnExampleBodyIsTypedByItsHeaderOrItsText) {
+  struct Case {
+    std::vector<HeaderPair> headers;
+    std::string body;
+    const char *type;
+  };
+  const Case cases[] = {
+      {{{"CONTENT-TYPE", "application/vnd.api+JSON"}}, "x", "json"},
+      {{{"Content-Type", "text/html; charset=utf-8"}}, "{}", "html"},
+      {{{"Accept", "text/xml"}, {"content-type", "application/xml"}}, "{}", "xml"},
+      {{{"Content-Type", "text/plain"}}, "{}", "text"},
+      {{{"Content-Type", ""}}, "[1]", "json"},
+      {{}, " {\"a\": 1}\n", "json"},
+      {{}, "{\"a\": 1} x", "text"},
+      {{}, std::string(100, '[') + std::string(100, ']'), "json"},
+      {{}, std::string(200, '[') + std::string(200, ']'), "text"},
+  };
+  for (const auto &c : cases) {
+    RequestFileInput in;
+    in.name = "r";
+    in.request.url = "a";
+    ResponseExample example;
+    example.name = "e";
+    example.headers = c.headers;
+    example.body = c.body;
+    in.request.examples.push_back(example);
+    auto doc = yaml::parse_yaml_document(render(in));
+    ASSERT_TRUE(doc);
+    const YamlNode *body = doc->find("examples")->items.at(0).find("response")->find("body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->find("type")->text, c.type) << c.body.substr(0, 20);
+  }
 }
 
 TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
@@ -356,13 +417,18 @@ TEST(AuthBlock, EachSchemeWritesItsKeysInOrder) {
 TEST(TextPatch, BlocksAndIndentation) {
   const std::vector<std::string> lines = {"# c",   "info:",    "  name: x", "", "# trailing",
                                           "http:", "  url: a", "",          ""};
+  // The comment after info's blank line heads http: it is no part of info's block.
   auto info = find_top_level_block(lines, "info");
   ASSERT_TRUE(info);
-  EXPECT_EQ(*info, (LineRange{1, 5}));
+  EXPECT_EQ(*info, (LineRange{1, 3}));
   auto http = find_top_level_block(lines, "http");
   ASSERT_TRUE(http);
   EXPECT_EQ(*http, (LineRange{5, 7}));
   EXPECT_FALSE(find_top_level_block(lines, "nope"));
+  // Items flush with their key, and comments among them, are the key's.
+  const std::vector<std::string> flush = {"examples:",      "- name: e", "# old", "- name: d",
+                                          "  response: {}", "# end",     "x: 1"};
+  EXPECT_EQ(find_top_level_block(flush, "examples"), (LineRange{0, 5}));
   EXPECT_EQ(indent_nested_sequences({"a:", "- b: 1", "  c:", "  - d", "e: 2"}),
             (std::vector<std::string>{"a:", "  - b: 1", "    c:", "      - d", "e: 2"}));
 }

@@ -176,6 +176,14 @@ TEST(SavedExamples, LenientConversion) {
   EXPECT_EQ(examples[1].body, "");
   EXPECT_EQ(examples[2].name, "Example 3");
   EXPECT_EQ(examples[2].status, 0);
+
+  const std::pair<const char *, int> statuses[] = {
+      {"'000201'", 201}, {"'+0065535'", 65535}, {"'065536'", 0}, {"-1", 0}, {"'+'", 0}};
+  for (const auto &[status, expected] : statuses) {
+    auto one = yaml::parse_yaml_document(std::string("- response: {status: ") + status + "}\n");
+    ASSERT_TRUE(one) << status;
+    EXPECT_EQ(saved_examples_from_oc(one->items).at(0).status, expected) << status;
+  }
 }
 
 } // namespace
