@@ -112,6 +112,14 @@ void save_typed_edits(ShellState &s) {
   save(s);
 }
 
+// The template, script and variable popups: a list left open would hang under a field that
+// lost its focus and take its keys.
+void close_completions(ShellState &s) {
+  if (s.app && s.app->services.text_input)
+    for (int popup = 0; popup < 3; ++popup)
+      s.app->services.text_input->close_completion(*s.app, popup);
+}
+
 std::optional<std::string> field_text(const ShellState &s, FieldId f) {
   std::optional<std::string> text;
   if (s.app && s.app->services.text_input)
@@ -284,10 +292,7 @@ void set_script_tab(ShellState &s, std::uint8_t tab) {
   s.menus.script_tab = tab;
   if (!s.focus.focused_field.is_none() && is_script_editor(s.focus.focused_field.kind)) {
     drop_focus(s);
-    // A list left open would hang under a field that lost its focus and take its keys.
-    if (s.app && s.app->services.text_input)
-      for (int popup = 0; popup < 2; ++popup)
-        s.app->services.text_input->close_completion(*s.app, popup);
+    close_completions(s);
   }
   dismiss_overlays(s);
   save(s);
@@ -297,8 +302,10 @@ void set_vars_tab(ShellState &s, std::uint8_t tab) {
   if (s.menus.vars_tab == tab)
     return;
   s.menus.vars_tab = tab;
-  if (!s.focus.focused_field.is_none() && is_vars_editor(s.focus.focused_field.kind))
+  if (!s.focus.focused_field.is_none() && is_vars_editor(s.focus.focused_field.kind)) {
     drop_focus(s);
+    close_completions(s);
+  }
   dismiss_overlays(s);
   save(s);
 }

@@ -58,7 +58,7 @@ public:
   virtual void focus_body_search(SelvorApp &app) = 0;
   virtual void search_request_body(SelvorApp &app, bool backwards) = 0;
   virtual void refresh_template_completions(SelvorApp &app) = 0;
-  // The completion popups of the focused field: 0 template, 1 script, 2 the third.
+  // The completion popups of the focused field: 0 template, 1 script, 2 the variable suggestion.
   virtual bool completion_open(const SelvorApp &app, int popup) = 0;
   virtual void move_completion(SelvorApp &app, int popup, int delta) = 0;
   virtual void accept_completion(SelvorApp &app, int popup) = 0;

@@ -443,7 +443,12 @@ std::vector<input::ScriptCompletionRow> AppTextInput::script_rows(const SelvorAp
   return scripts.rows(script_context(app, script_popup_field(*this, app)));
 }
 
-bool AppTextInput::completion_open(const SelvorApp &, int popup) {
+bool AppTextInput::completion_open(const SelvorApp &app, int popup) {
+  if (popup == 2) {
+    // The variable suggestion is shown only while its field keeps the focus.
+    const auto &ask = app.panels.variable_suggestion;
+    return ask && app.shell.focus.focused_field == ask->field;
+  }
   return popup == 0 ? templates.open() : popup == 1 ? scripts.open() : false;
 }
 
@@ -493,11 +498,13 @@ void AppTextInput::accept_completion(SelvorApp &app, int popup) {
   }
 }
 
-void AppTextInput::close_completion(SelvorApp &, int popup) {
+void AppTextInput::close_completion(SelvorApp &app, int popup) {
   if (popup == 0)
     templates.close();
   else if (popup == 1)
     scripts.close();
+  else if (popup == 2)
+    app.panels.variable_suggestion.reset();
 }
 
 void AppTextInput::blur_focused_input(SelvorApp &app) {

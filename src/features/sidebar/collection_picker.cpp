@@ -113,6 +113,8 @@ std::vector<CollectionMenuEntry> collection_menu_entries(const SelvorApp &app,
     out.push_back({Entry::Kind::row, i});
   const std::string query = collection_picker_query(app);
   const auto in_scope = scope(app);
+  // One create entry at most: typing the folder entry's own label asks for a folder, never for
+  // a collection of that name beside it.
   if (iequals_ascii(query, new_folder_query)) {
     if (!in_scope.empty())
       out.push_back({Entry::Kind::new_folder, 0});

@@ -5,9 +5,14 @@
 #include "features/environments/environments.h"
 #include "features/request/panels/variable_suggestions.h"
 #include "features/sidebar/tree_edits.h"
+#include "shell/tabs.h"
 #include "tests/features/sidebar/started_window.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace selvor::sidebar {
 namespace {
@@ -98,6 +103,34 @@ TEST(EnvironmentSelection, AddingAVariableToAnEnvironmentChoosesIt) {
   EXPECT_EQ(app.active_environment_id, "w-dev");
   EXPECT_EQ(app.status_message, "Activated Staging");
   EXPECT_EQ(app.env_editing_id, "c-stage");
+}
+
+// The places offered for a missing name: environments that define it (not the chosen ones),
+// the collection's first; then the tiers and every environment by name; no folder.
+TEST(EnvironmentSelection, TheSuggestionListOffersTiersAndEnvironmentsButNoFolder) {
+  StartedWindow w;
+  auto &app = w.app();
+  add_environments(app);
+  EnvVar host;
+  host.key = "host";
+  host.enabled = true;
+  app.environments[1].variables = {host};
+  collections_mut(app)[0].environments[0].variables = {host};
+  select_workspace_environment(app, "w-dev");
+  shell::active_request_tab_mut(app.shell)->collection_id = "col";
+  std::vector<std::pair<panels::SuggestionKind, std::string>> got;
+  for (const auto &t : panels::variable_suggestion_targets(app, "host", true))
+    got.emplace_back(t.kind, t.label);
+  using K = panels::SuggestionKind;
+  const std::vector<std::pair<K, std::string>> want = {{K::defining_environment, "Staging"},
+                                                       {K::defining_environment, "Prod"},
+                                                       {K::globals, "Globals"},
+                                                       {K::collection, "Collection \u00b7 Shop"},
+                                                       {K::environment, "Shop \u00b7 Staging"},
+                                                       {K::environment, "Dev"},
+                                                       {K::environment, "Prod"},
+                                                       {K::new_environment, "New environment"}};
+  EXPECT_EQ(got, want);
 }
 
 // The menu of a collection removed meanwhile opens the panel without an error.

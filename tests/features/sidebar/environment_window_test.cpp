@@ -182,6 +182,14 @@ TEST(EnvironmentWindow, APopUpOpenedOverAnotherReplacesIt) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A press on a placeholder that resolves nowhere offers places to add it; Escape closes that
+// list and leaves the environment panel under it open.
+TEST(EnvironmentWindow, EscapeClosesThePlaceholderListBeforeThePanel) {
+  auto r = selvor::testing::run_window_check("environment_placeholder_escape.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A click on a row opens its request; Escape closes the delete question before the environment
 // panel under it, and the next Escape the panel.
 TEST(EnvironmentWindow, EscapeClosesTheDeleteQuestionBeforeThePanelBehindIt) {

@@ -50,6 +50,9 @@ std::optional<std::string> activate(SelvorApp &app, const std::string &id) {
 
 } // namespace
 
+// The places offered are the tiers and every environment by name (kind 2), the collection's
+// before the workspace's; a folder is not offered: the placeholder's cell does not tell which of
+// the request's folders the user means, and the folder menu's Variables edits one directly.
 std::vector<VariableSuggestion>
 variable_suggestion_targets(const SelvorApp &app, std::string_view name, bool unqualified) {
   std::vector<VariableSuggestion> out;

@@ -251,6 +251,8 @@ void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t
     if (tab.id != tab_id)
       continue;
     auto &rows = tab.request.multipart_params;
+    // Saved at once, as the body's file is: no typing follows the choice to save it later. A
+    // row or tab that went meanwhile is said as such, not as "Attached".
     if (i < rows.size() && rows[i].kind == MultipartKind::file) {
       rows[i].value = path;
       app.shell.code_copied = false;

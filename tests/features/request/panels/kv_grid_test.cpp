@@ -388,6 +388,50 @@ TEST_F(KvGridTest, ASubTabSwitchClosesTheListOfTheFieldThatLostTheFocus) {
   EXPECT_FALSE(f.window.find("script-completions"));
 }
 
+// The Vars sub-tabs do the same for every popup of a variable cell: the list of a capture's
+// expression and the "Add … to…" list of a placeholder that resolves nowhere; Escape closes
+// that list alone.
+TEST_F(KvGridTest, AVarsSubTabSwitchAndEscapeCloseTheListsOfAVariableCell) {
+  EnvVar row;
+  row.key = "base";
+  row.value = "{{missing}}";
+  request().vars.pre_request = {row};
+  request().vars.post_response = {PostResponseVar{"token", "", VarTarget::environment, true}};
+  app().shell.menus.vars_tab = 1;
+  show(shell::request_panel_vars);
+  click(id_of(FieldKind::EnvCaptureExpression, 0));
+  type("res.");
+  ASSERT_TRUE(app().services.text_input->completion_open(app(), 1));
+  click("vars-tab-0");
+  EXPECT_TRUE(app().shell.focus.focused_field.is_none());
+  EXPECT_FALSE(app().services.text_input->completion_open(app(), 1));
+  click("vars-tab-1");
+  EXPECT_FALSE(f.window.find("script-completions"));
+  click("vars-tab-0");
+
+  auto press_placeholder = [&] {
+    auto cell = f.window.find(id_of(FieldKind::RequestVarValue, 0));
+    ASSERT_TRUE(cell);
+    const gui::Point on_name{cell->origin.x + 30, cell->origin.y + cell->size.height / 2};
+    f.window.mouse_down(on_name);
+    f.window.mouse_up(on_name);
+    f.test.run_until_parked();
+    redraw();
+  };
+  press_placeholder();
+  ASSERT_TRUE(app().panels.variable_suggestion);
+  ASSERT_TRUE(app().services.text_input->completion_open(app(), 2));
+  ASSERT_TRUE(f.window.keystrokes("escape"));
+  f.test.run_until_parked();
+  EXPECT_FALSE(app().panels.variable_suggestion);
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::RequestVarValue, 0));
+
+  press_placeholder();
+  ASSERT_TRUE(app().panels.variable_suggestion);
+  click("vars-tab-1");
+  EXPECT_FALSE(app().panels.variable_suggestion);
+}
+
 TEST_F(KvGridTest, BodySearchBarCountsAndStepsThroughMatches) {
   request().body_mode = BodyMode::raw;
   request().body = "Abc abc xx ABC";

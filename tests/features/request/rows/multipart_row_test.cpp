@@ -77,8 +77,10 @@ TEST(MultipartRows, AnswerGoesToThePressedTabAndOnlyToAFileRow) {
   auto &app = w.app();
   std::string pressed = app.shell.tabs.active_request_tab_id;
   open_request(app, two_parts()); // another tab is active when the answer comes
-  // The row keeps the path as chosen; the status names the file trimmed.
+  // The row keeps the path as chosen, saved at once; the status names the file trimmed.
+  const int saves = w.recorder->saves;
   rows::apply_multipart_file(app, pressed, 1, "C:\\data\\ report.pdf");
+  EXPECT_EQ(w.recorder->saves, saves + 1);
   EXPECT_EQ(app.shell.tabs.request_tabs[0].request.multipart_params[1].value,
             "C:\\data\\ report.pdf");
   EXPECT_EQ(active_request(app).multipart_params[1].value, "/tmp/a.bin");
@@ -94,6 +96,7 @@ TEST(MultipartRows, AnswerGoesToThePressedTabAndOnlyToAFileRow) {
             "The file row was removed or changed meanwhile: z.txt was not attached");
   rows::apply_multipart_file(app, "no-such-tab", 1, "/x/w.txt");
   EXPECT_EQ(app.status_message, "The request of that tab was closed: w.txt was not attached");
+  EXPECT_EQ(w.recorder->saves, saves + 1) << "nothing changed, nothing saved";
   // "Choose…" is only drawn on file rows; a stale press on a text row asks nothing.
   rows::set_multipart_kind(app, 1, MultipartKind::text);
   gui::TestApp &t = w.test();
