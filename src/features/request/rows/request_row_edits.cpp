@@ -260,6 +260,7 @@ void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t
       app.services.storage->save_profile_tree(app);
       return;
     }
+    // Not "Attached …": that would report a file as attached that went nowhere.
     set_status(app, "The file row was removed or changed meanwhile: " + name + " was not attached",
                true);
     return;
