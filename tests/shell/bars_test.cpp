@@ -150,6 +150,33 @@ TEST(RequestPage, SendCancelsWhileInFlightAndTheMethodMenuSetsTheMethod) {
   EXPECT_FALSE(f.app().shell.menus.method_menu_open);
 }
 
+// The hovered option is shared by every option menu, and a row that is no longer drawn sends no
+// leave: the method menu lets go of it when it opens and when it closes.
+TEST(RequestPage, TheMethodMenuLeavesNoHoveredOptionBehind) {
+  LayoutWindow f;
+  f.redraw();
+  ASSERT_TRUE(f.win().click("method-selector"));
+  f.redraw();
+  auto options = f.win().find_all("method-option");
+  ASSERT_EQ(options.size(), 5u);
+  f.win().mouse_move(options[3].bounds.center());
+  f.redraw();
+  EXPECT_EQ(f.app().rows.hovered_option, 3u);
+  f.win().mouse_down(options[3].bounds.center());
+  f.redraw();
+  EXPECT_EQ(shell::active_request_tab(f.app().shell).request.method, "PATCH");
+  EXPECT_FALSE(f.app().rows.hovered_option);
+  // One left over from another menu goes when the method menu opens.
+  f.app().rows.hovered_option = 1;
+  ASSERT_TRUE(f.win().click("method-selector"));
+  f.redraw();
+  EXPECT_TRUE(f.app().shell.menus.method_menu_open);
+  EXPECT_FALSE(f.app().rows.hovered_option);
+  ASSERT_TRUE(f.win().click("method-selector"));
+  f.redraw();
+  EXPECT_FALSE(f.app().shell.menus.method_menu_open);
+}
+
 TEST(RequestPage, HiddenResponseHasNoDividerAndTheRequestTakesTheHeight) {
   LayoutWindow f;
   ASSERT_TRUE(f.win().click("response-panel-toggle-button"));

@@ -149,6 +149,63 @@ TEST(WorkspaceSwitcher, RowsShowCountsForTheActiveAndDeleteForTheOthers) {
   }
 }
 
+// Presses on the rows themselves: only the left button acts, a row switches, the Create row
+// creates the trimmed name or asks for one, and the active row only closes.
+TEST(WorkspaceSwitcher, RowPressesSwitchCreateOrAskAndOtherButtonsDoNothing) {
+  auto draw = [](Switcher &f) {
+    f.window.window().refresh();
+    f.window.draw();
+  };
+  {
+    Switcher f;
+    f.storage->workspace_trees["w2"] = ProfileTree{};
+    draw(f);
+    for (auto b : {gui::MouseButton::right, gui::MouseButton::middle}) {
+      ASSERT_TRUE(f.window.click("workspace-row-w2", b));
+      ASSERT_TRUE(f.window.click("workspace-create-row", b));
+    }
+    EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_open);
+    EXPECT_FALSE(f.app().workspace_switching);
+    EXPECT_EQ(f.app().workspaces.size(), 3u);
+    f.query("sta");
+    draw(f);
+    ASSERT_TRUE(f.window.click("workspace-row-w2"));
+    EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+    EXPECT_EQ(f.app().shell.field_texts[FieldKind::WorkspaceSearch], "");
+    f.settle();
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
+    EXPECT_EQ(f.app().status_message, "Workspace: Staging");
+  }
+  {
+    Switcher f;
+    f.query("   ");
+    draw(f);
+    ASSERT_TRUE(f.window.click("workspace-create-row"));
+    EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_open);
+    EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_creating);
+    EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::WorkspaceSearch));
+    EXPECT_EQ(f.app().status_message, "Type a name for the new workspace");
+    EXPECT_EQ(f.rows(), "");
+  }
+  {
+    Switcher f;
+    f.query("  Beta  ");
+    draw(f);
+    ASSERT_TRUE(f.window.click("workspace-create-row"));
+    EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+    ASSERT_EQ(f.app().workspaces.size(), 4u);
+    EXPECT_EQ(f.app().workspaces.back().name, "Beta");
+  }
+  {
+    Switcher f;
+    draw(f);
+    ASSERT_TRUE(f.window.click("workspace-row-w1"));
+    EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+    EXPECT_FALSE(f.app().workspace_switching);
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w1"));
+  }
+}
+
 TEST(WorkspaceSwitcher, TheOverlayShowsRowsAndABackdropPressCloses) {
   Switcher f;
   f.window.window().refresh();

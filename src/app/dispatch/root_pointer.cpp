@@ -27,6 +27,9 @@ bool has_response(const SelvorApp &app) {
 void close_small_menus(SelvorApp &app) {
   auto &m = app.shell.menus;
   m.collection_context_menu.reset();
+  // The method menu's hovered row goes with it: its rows send no leave once they are gone.
+  if (m.method_menu_open)
+    app.rows.hovered_option.reset();
   m.method_menu_open = false;
   m.code_language_menu_open = false;
   m.collection_menu_open = false;

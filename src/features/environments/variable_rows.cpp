@@ -146,6 +146,8 @@ gui::AnyElement request_var_row(const RowInputs &in, const shell::ViewUpdate &up
                                        [i](SelvorApp &a, auto &, gui::Window &) {
                                          rows::toggle_request_var_enabled(a, i);
                                        }))))
+      // The key cell shows the variable suggestion of a pressed unknown placeholder as the
+      // value cell does: without it, that press would ask with nothing shown.
       .child(row_slot(26).child(
           fields ? key_field(fields, field(FieldKind::RequestVarKey, i), row.key, c)
                        .min_h(26)

@@ -370,6 +370,31 @@ TEST(RootKeys, TheArmingIsClearedTwoSecondsLaterWhileTheConfirmationStaysOpen) {
   EXPECT_EQ(w.app().shell.overlays.pending_delete_collection, "c1");
 }
 
+// A confirmation asked anew while armed is not armed; the first arming's timeout, finding
+// another question, leaves the new arming alone, so its own second Enter still deletes.
+TEST(RootKeys, AnOlderTimeoutLeavesANewerConfirmationsArmingAlone) {
+  using shell::PendingDelete;
+  AppWindow w(tabs(1));
+  auto &pending = w.app().shell.overlays.pending_delete;
+  pending = PendingDelete{PendingDelete::Kind::workspace, "w2", "Staging"};
+  EXPECT_EQ(w.press("enter").stage_operation, "arm_pending_delete");
+  w.advance(std::chrono::milliseconds(1000));
+  pending = PendingDelete{PendingDelete::Kind::workspace, "w3", "Prod"};
+  w.app().pending_delete_armed_at.reset();
+  EXPECT_EQ(w.press("enter").stage_operation, "arm_pending_delete");
+  w.advance(std::chrono::milliseconds(1100));
+  w.window().run_until_parked();
+  EXPECT_TRUE(w.app().pending_delete_armed_at.has_value());
+  EXPECT_EQ(w.press("enter").stage_operation, "confirm_pending_delete");
+  // Left alone, the newer arming lapses after its own two seconds; the question stays.
+  pending = PendingDelete{PendingDelete::Kind::environment, "e1", "Dev"};
+  EXPECT_EQ(w.press("enter").stage_operation, "arm_pending_delete");
+  w.advance(std::chrono::milliseconds(2001));
+  w.window().run_until_parked();
+  EXPECT_FALSE(w.app().pending_delete_armed_at.has_value());
+  EXPECT_TRUE(pending.has_value());
+}
+
 TEST(RootKeys, TypedTextIntoTheUrlLosesItsLineContinuations) {
   AppWindow w(tabs(1));
   focus(w, FieldKind::Url);

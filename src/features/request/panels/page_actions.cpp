@@ -8,7 +8,11 @@
 
 namespace selvor::panels {
 
-void toggle_method_menu(SelvorApp &app) { shell::toggle_method_menu(app.shell); }
+void toggle_method_menu(SelvorApp &app) {
+  shell::toggle_method_menu(app.shell);
+  // The hovered option is shared with the other option menus.
+  app.rows.hovered_option.reset();
+}
 
 void send_or_cancel_request(SelvorApp &app) {
   if (app.services.requests->is_active_tab_sending(app))

@@ -84,6 +84,8 @@ void dismiss_menus(SelvorApp &app) { shell::dismiss_overlays(app.shell); }
 
 void choose_method(SelvorApp &app, const std::string &method) {
   shell::set_request_method(app.shell, method);
+  // The closed menu's rows are no longer drawn, so no leave would clear the row under the pointer.
+  app.rows.hovered_option.reset();
 }
 
 void toggle_capture_enabled(SelvorApp &app, std::size_t i) {
@@ -260,6 +262,7 @@ void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t
       app.services.storage->save_profile_tree(app);
       return;
     }
+    // Not "Attached …": that would report a file as attached that went nowhere.
     set_status(app, "The file row was removed or changed meanwhile: " + name + " was not attached",
                true);
     return;

@@ -155,8 +155,9 @@ void add_oauth2_param(SelvorApp &app) {
 
 void remove_oauth2_param(SelvorApp &app, std::size_t index) {
   auto &params = editable_tab(app).request.auth.oauth2.params;
-  if (index < params.size())
-    params.erase(params.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= params.size())
+    return;
+  params.erase(params.begin() + static_cast<std::ptrdiff_t>(index));
   app.shell.code_copied = false;
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);

@@ -5,6 +5,7 @@
 #include "features/request/panels/auth_panel.h"
 #include "features/request/panels/oauth2_token_view.h"
 #include "features/request/rows/auth_edits.h"
+#include "features/request/send/oauth2_runs.h"
 #include "features/request/send/send_road.h"
 #include "input/field_id.h"
 #include "shell/focus.h"
@@ -499,6 +500,15 @@ TEST_F(AuthPanelTest, ExtraParamRowsAddTypeSwitchAndGo) {
   EXPECT_EQ(oauth().params[0].stage, OAuth2ParamStage::refresh);
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());
   EXPECT_FALSE(shown("oauth2-param-remove-1"));
+
+  // A removal for a row that is already gone (a press drawn before the list changed) changes
+  // nothing: the focus and the copied label stay.
+  click(id_of(FieldKind::AuthOAuthParamValue, 0));
+  app().shell.code_copied = true;
+  send::remove_oauth2_param(app(), 1);
+  ASSERT_EQ(oauth().params.size(), 1u);
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::AuthOAuthParamValue, 0));
+  EXPECT_TRUE(app().shell.code_copied);
 }
 
 TEST_F(AuthPanelTest, TypingBracesOpensTheCompletionListUnderTheField) {
