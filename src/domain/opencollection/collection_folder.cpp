@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sched.h>
 #include <set>
 #include <thread>
@@ -31,12 +32,6 @@ namespace selvor::opencollection {
 namespace fs = std::filesystem;
 
 namespace {
-
-// One HTTP request file as it joins the collection; no item when its request does not read.
-struct RequestFile {
-  std::int64_t sort = std::numeric_limits<std::int64_t>::max();
-  std::optional<RequestItem> item;
-};
 
 constexpr std::string_view folder_id_prefix = "oc-folder-";
 
@@ -99,14 +94,24 @@ void skip(Walk &walk, const fs::path &path, std::string reason) {
   walk.skipped.push_back({path.string(), std::move(reason)});
 }
 
-// One candidate read and parsed: the request it holds (none when it is not an HTTP request), a
-// reason to skip it, or an error that ends the read.
+// What reading one candidate says beside its request: a reason to skip it, or an error that
+// ends the read.
 struct Parsed {
-  std::optional<RequestFile> request;
   std::optional<std::string> skip_reason;
   std::string fatal;
   // What of the auth block was left out.
   std::vector<std::string> auth_problems;
+};
+
+// What a candidate's slot in its folder holds once read: nothing (not an HTTP request), a
+// request whose item did not read (its folder still gets a node), or its item.
+enum class SlotHolds : std::uint8_t { nothing, request, item };
+
+// The slot a candidate's request is made in, in its folder's list.
+struct RequestSlot {
+  RequestItem &item;
+  std::int64_t &sort;
+  SlotHolds &holds;
 };
 
 // The auth problems of a scope file, each under the file's path.
@@ -131,12 +136,12 @@ std::string folder_name_of(const std::optional<std::string> &name, const std::st
   return name && !is_blank(*name) ? *name : fallback;
 }
 
-// Fills `out` where it lies: a request is about 2 KB of fields, so it is made in place rather
-// than moved through return values.
+// Fills the request's slot where it lies: a request is about 2 KB of fields, so it is made in
+// place rather than moved through return values.
 // `text` is the reading thread's room for the file's bytes.
 void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
                      const AuthState &inherited, const ItemContext &context, std::string &text,
-                     Parsed &out) {
+                     Parsed &out, const RequestSlot &slot) {
   if (auto read = folder.read_file(path, text); !read) {
     out.fatal = fmt::format("Can't read {}: {}", path.string(), read.error());
     return;
@@ -156,11 +161,10 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   if (record->http->auth) {
     out.auth_problems = record->http->auth->problems;
   }
-  RequestFile &request = out.request.emplace();
-  request.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
-  RequestItem &item = request.item.emplace();
+  slot.holds = SlotHolds::request;
+  slot.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
+  RequestItem &item = slot.item;
   if (!fill_request_state(*record, inherited, context.unstated, item.request)) {
-    request.item.reset();
     return;
   }
   item.id = "oc-";
@@ -168,6 +172,7 @@ void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
   const std::string stem = path.stem().string();
   item.name =
       folder_name_of(record->info.name, is_valid_utf8(stem) && !stem.empty() ? stem : "request");
+  slot.holds = SlotHolds::item;
 }
 
 // Slots that each thread makes as it fills them: a request is about 2 KB, and making ten
@@ -216,10 +221,46 @@ struct FolderRequests {
   const std::string *key = nullptr;
   // False when none of the folder's files is an HTTP request: the folder gets no node.
   bool any = false;
+  // While the files are read, a slot for each of the folder's candidates, in walk order; then
+  // its items in their order.
   std::vector<CollectionNode> items;
   // The `seq` of each item, in step with `items`.
   std::vector<std::int64_t> seqs;
+  std::vector<SlotHolds> holds;
 };
+
+// Puts `items[order[p]]` at `p` for each p and drops the rest, moving items only within the
+// list: a fresh list would touch as much fresh memory again as the items hold.
+void gather_in_place(std::vector<CollectionNode> &items, const std::vector<std::size_t> &order) {
+  std::vector<std::size_t> from = order;
+  std::vector<bool> placed(items.size());
+  for (const std::size_t k : order) {
+    placed[k] = true;
+  }
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (!placed[k]) {
+      from.push_back(k);
+    }
+  }
+  std::vector<bool> done(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (done[i] || from[i] == i) {
+      continue;
+    }
+    CollectionNode held = std::move(items[i]);
+    for (std::size_t j = i;;) {
+      done[j] = true;
+      const std::size_t k = from[j];
+      if (k == i) {
+        items[j] = std::move(held);
+        break;
+      }
+      items[j] = std::move(items[k]);
+      j = k;
+    }
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(order.size()), items.end());
+}
 
 // Files are independent, so large collections are parsed on a few threads, and each folder's
 // requests are then sorted and made into its items there too; results are used in walk order,
@@ -230,9 +271,18 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
   SlotsMadeInPlace<Parsed> parsed(paths.size());
   std::vector<FolderRequests> folders;
   folders.reserve(walk.members.size());
+  // Each candidate's folder and its slot there.
+  std::vector<std::size_t> folder_of(paths.size()), slot_of(paths.size());
   for (const auto &[key, members] : walk.members) {
-    folders.push_back({&key, false, {}, {}});
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      folder_of[members[k]] = folders.size();
+      slot_of[members[k]] = k;
+    }
+    folders.push_back({&key, false, {}, {}, {}});
   }
+  // A folder's slots are made by the thread that first meets one of its files: made up front,
+  // ten thousand requests touched every fresh page on one thread before the others began.
+  const std::unique_ptr<std::once_flag[]> slots_made(new std::once_flag[folders.size()]);
   const std::size_t threads = reading_threads(paths.size() / 64 + 1);
   std::atomic<std::size_t> next_file{0};
   std::atomic<std::size_t> next_folder{0};
@@ -247,7 +297,16 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
         folder_key = &walk.candidate_keys[i];
         folder = platform::FolderReader(paths[i].parent_path());
       }
-      parse_candidate(folder, paths[i], *context.inherited[i], context, text, parsed.make(i));
+      FolderRequests &out = folders[folder_of[i]];
+      std::call_once(slots_made[folder_of[i]], [&] {
+        const std::size_t count = walk.members.at(*out.key).size();
+        out.items.resize(count);
+        out.seqs.resize(count);
+        out.holds.resize(count, SlotHolds::nothing);
+      });
+      const std::size_t k = slot_of[i];
+      parse_candidate(folder, paths[i], *context.inherited[i], context, text, parsed.make(i),
+                      {std::get<RequestItem>(out.items[k]), out.seqs[k], out.holds[k]});
     }
     // A folder is put together once every file is read.
     all_read.arrive_and_wait();
@@ -256,30 +315,28 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
     for (std::size_t f; (f = next_folder.fetch_add(1)) < folders.size();) {
       std::advance(member_lists, static_cast<std::ptrdiff_t>(f - at));
       at = f;
-      std::vector<std::size_t> order;
-      for (const std::size_t i : member_lists->second) {
-        if (parsed[i].request) {
-          order.push_back(i);
-        }
-      }
-      // Sorted by index: moving whole requests around costs more than the comparisons.
-      std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        const std::int64_t a = parsed[i].request->sort;
-        const std::int64_t b = parsed[j].request->sort;
-        return a != b ? a < b : paths[i] < paths[j];
-      });
+      const std::vector<std::size_t> &members = member_lists->second;
       FolderRequests &out = folders[f];
-      out.any = !order.empty();
-      out.items.reserve(order.size());
-      out.seqs.reserve(order.size());
-      for (const std::size_t i : order) {
-        if (auto &item = parsed[i].request->item) {
-          out.items.emplace_back(std::move(*item));
-          out.seqs.push_back(parsed[i].request->sort);
+      std::vector<std::size_t> order;
+      for (std::size_t k = 0; k < out.holds.size(); ++k) {
+        if (out.holds[k] != SlotHolds::nothing) {
+          order.push_back(k);
         }
-        // Freed here rather than by the caller, one by one.
-        parsed[i].request.reset();
       }
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return out.seqs[a] != out.seqs[b] ? out.seqs[a] < out.seqs[b]
+                                          : paths[members[a]] < paths[members[b]];
+      });
+      out.any = !order.empty();
+      std::erase_if(order, [&](std::size_t k) { return out.holds[k] != SlotHolds::item; });
+      std::vector<std::int64_t> seqs;
+      seqs.reserve(order.size());
+      for (const std::size_t k : order) {
+        seqs.push_back(out.seqs[k]);
+      }
+      out.seqs = std::move(seqs);
+      out.holds = {};
+      gather_in_place(out.items, order);
     }
   };
   run_on_threads(threads, work);

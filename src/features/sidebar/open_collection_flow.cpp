@@ -11,6 +11,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
+#include "gui/window/window.h"
 #include "platform/process_memory.h"
 #include "shell/focus.h"
 
@@ -62,6 +63,10 @@ gui::Task<void> prepare_task(gui::WeakEntity<SelvorApp> weak, gui::Task<PrepareO
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     apply_prepare_result(app, generation, std::move(result));
     cx.notify();
+    // The read built and freed many small trees on several threads: their memory goes back
+    // beside the insert rather than before it.
+    if (gui::App *gui_app = app.sidebar.gui_app)
+      gui_app->background().post([] { platform::return_free_memory(); });
   });
 }
 
@@ -72,6 +77,39 @@ gui::Task<void> insert_task(gui::WeakEntity<SelvorApp> weak, gui::Task<void> pau
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     insert_prepared_collections(app, generation, std::move(*folders));
     cx.notify();
+  });
+}
+
+PrepareOutcome read_folders_for_open(const std::vector<fs::path> &folders) {
+  PreparedFolders out;
+  for (const auto &folder : folders) {
+    std::vector<UnreadableFile> unreadable;
+    auto prepared = prepare_collection_folder(folder, &unreadable);
+    if (prepared) {
+      out.collections.push_back(std::move(*prepared));
+      out.unreadable.push_back(std::move(unreadable));
+    } else
+      out.failures.emplace_back(folder.string(), prepared.error().message);
+  }
+  if (out.collections.empty() && !out.failures.empty())
+    return std::unexpected(out.failures.front().second);
+  return out;
+}
+
+// Saving the link starts the watch of the linked folder, which lists each of its folders: on
+// 10,000 requests that held the frame that first shows them by 7 ms. The save is posted from
+// that frame's start, so it runs once the frame is drawn; a quit before then saves the tree.
+void link_and_save_after_the_frame(SelvorApp &app) {
+  gui::App *gui_app = app.sidebar.gui_app;
+  const std::vector<gui::WindowId> windows =
+      gui_app ? gui_app->windows() : std::vector<gui::WindowId>{};
+  auto window = windows.empty() ? nullptr : gui_app->window(windows.front()).value_or(nullptr);
+  if (!window)
+    return link_and_save(app);
+  window->on_next_frame([gui_app, weak = app.sidebar.self] {
+    gui_app->foreground().post([weak] {
+      (void)weak.update([](SelvorApp &later, gui::Context<SelvorApp> &) { link_and_save(later); });
+    });
   });
 }
 
@@ -98,7 +136,7 @@ void start_prepare(SelvorApp &app) {
   gui::Task<PrepareOutcome> job =
       flow.cancel->load() ? ready_task<PrepareOutcome>(std::unexpected(std::string(cancelled_text)))
                           : gui_app->background().spawn(
-                                [folder = flow.folder] { return prepare_folders_task({folder}); });
+                                [folder = flow.folder] { return read_folders_for_open({folder}); });
   gui_app->foreground()
       .spawn(prepare_task(app.sidebar.self, std::move(job), flow.generation))
       .detach();
@@ -181,20 +219,9 @@ ScanOutcome scan_folder_task(const fs::path &folder, const std::atomic<bool> *ca
 }
 
 PrepareOutcome prepare_folders_task(const std::vector<fs::path> &folders) {
-  PreparedFolders out;
-  for (const auto &folder : folders) {
-    std::vector<UnreadableFile> unreadable;
-    auto prepared = prepare_collection_folder(folder, &unreadable);
-    if (prepared) {
-      out.collections.push_back(std::move(*prepared));
-      out.unreadable.push_back(std::move(unreadable));
-    } else
-      out.failures.emplace_back(folder.string(), prepared.error().message);
-  }
+  PrepareOutcome out = read_folders_for_open(folders);
   // Reading a folder builds and frees many small trees on several threads.
   platform::return_free_memory();
-  if (out.collections.empty() && !out.failures.empty())
-    return std::unexpected(out.failures.front().second);
   return out;
 }
 
@@ -283,7 +310,7 @@ void insert_prepared_collections(SelvorApp &app, std::uint64_t generation,
     ++(was_open ? s.already_open : s.opened);
   }
   if (s.opened > 0)
-    link_and_save(app);
+    link_and_save_after_the_frame(app);
   end_flow(app, open_summary_message(s), false);
 }
 

@@ -54,6 +54,25 @@ TEST(OpenCollectionFlow, OneCollectionOpensLinkedAndASecondOpenFindsItOpen) {
   EXPECT_EQ(w.storage->saves(), 1);
 }
 
+// Saving the link starts the watch of the folder, which lists each of its folders: it waits
+// until the frame that first shows the collection is drawn, and no longer.
+TEST(OpenCollectionFlow, TheLinkIsSavedOnceTheCollectionIsDrawn) {
+  SidebarWindow w;
+  std::optional<int> saves_at_first_frame;
+  std::function<void()> each_frame = [&] {
+    if (!w.app().collections().empty())
+      saves_at_first_frame = w.storage->saves();
+    else
+      w.window().window().on_next_frame(each_frame);
+  };
+  w.window().window().on_next_frame(each_frame);
+  w.open(w.fixture_copy("usebruno__bruno"));
+  ASSERT_EQ(w.app().collections().size(), 1u);
+  ASSERT_TRUE(saves_at_first_frame);
+  EXPECT_EQ(*saves_at_first_frame, 0);
+  EXPECT_EQ(w.storage->saves(), 1);
+}
+
 TEST(OpenCollectionFlow, TheWholeSetIsChosenInTheOverlay) {
   SidebarWindow w;
   auto root = w.fixture_copy();
