@@ -60,7 +60,7 @@ NativeResult dynamic_value(const CallContext &ctx, CallArgs a) {
     name.remove_prefix(1);
   const std::string placeholder = "{{$" + std::string(name) + "}}";
   const auto &expand = run_handles(ctx).setup->expander;
-  return Dynamic::from_text(expand ? expand(placeholder) : placeholder);
+  return Dynamic::from_text(expand ? expand(placeholder, nullptr) : placeholder);
 }
 
 namespace T = scrivel::type_ids;

@@ -62,7 +62,10 @@ private:
 inline constexpr std::string_view cancelled_text = "the send was cancelled";
 inline constexpr std::string_view deadline_text = "the scripts ran longer than their time limit";
 
-using TemplateExpander = std::function<std::string(std::string_view)>;
+// Finishes a text as a send expands it. `current` is the variables as the running script
+// sees them (its writes applied); without it the store as it stands.
+using TemplateExpander =
+    std::function<std::string(std::string_view text, const VariableScopes *current)>;
 
 struct ExchangeResponse;
 // Sends a named request of the collection with the caller's variable changes applied first.

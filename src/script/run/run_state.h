@@ -83,7 +83,8 @@ struct RunState {
 };
 
 // The mutable state of one script run. The lock is held only around one read or write,
-// never while script code runs.
+// never while script code runs. A std::mutex is never left poisoned: a holder that throws
+// releases it and the run ends with that error, so there are no poisoned-lock fallbacks.
 class ScriptRunContext {
 public:
   template <class F> decltype(auto) with(F &&f) {

@@ -249,7 +249,23 @@ std::string expand_var_tokens(std::string_view s, ScriptRunContext &ctx,
       pos = close + 2;
     }
   }
-  return setup.expander ? setup.expander(out) : out;
+  if (!setup.expander)
+    return out;
+  if (out.find("{{") == std::string::npos)
+    return setup.expander(out, nullptr);
+  // What is left is expanded against the variables as the script sees them now, so that a
+  // name it unset or cleared is not brought back from the store as the send began.
+  VariableScopes current = *setup.tiers;
+  ctx.with([&](RunState &st) {
+    apply_var_change_log(current, st.change_log);
+    for (const auto &[k, v] : st.run_vars.entries()) {
+      current.request.set(k, v);
+      auto t = st.run_var_types.find(k);
+      set_variable_kind(current, VarTier::request, k,
+                        t == st.run_var_types.end() ? VarType::text : t->second);
+    }
+  });
+  return setup.expander(out, &current);
 }
 
 Dynamic expand_value_tokens(const Dynamic &value, ScriptRunContext &ctx,

@@ -604,7 +604,7 @@ ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope, Exchange
     if (value && value->find("{{") != std::string::npos) {
       value = script_interpolate(*value, assertion_variables(*tiers, chain.base.data_row));
       if (chain.base.expander)
-        value = chain.base.expander(*value);
+        value = chain.base.expander(*value, nullptr);
     }
     result.test_results.push_back(assertion_test_result(row, value, operands));
   }

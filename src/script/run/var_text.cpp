@@ -133,7 +133,8 @@ Dynamic typed_text_to_value(std::string_view text, VarType type, bool js) {
     return Dynamic::from_text(text);
   }
   case VarType::json:
-    if (auto v = parse_json_to_script(text, js))
+    // The stored text reads back only as the JSON reader takes it, nesting limit included.
+    if (auto v = parse_json_document(text, js))
       return std::move(*v);
     return Dynamic::from_text(text);
   case VarType::text:

@@ -276,4 +276,40 @@ TEST(ScriptVariables, BruNamesOutsideBrunoForwardToThePlainFunctions) {
   }
 }
 
+// A stored JSON text reads back as a value only within the JSON reader's nesting limit; past
+// it the text is kept.
+TEST(ScriptVariables, StoredJsonPastTheNestingLimitReadsAsItsText) {
+  for (const auto &[depth, want] : {std::pair{127, "array"}, std::pair{128, "string"}}) {
+    auto store = store_with([&](selvor::VariableScopes &s) {
+      s.environment.set("deep", std::string(depth, '[') + std::string(depth, ']'));
+      s.declared_kinds[{selvor::VarTier::environment, "deep"}] = selvor::EnvVarKind::json;
+    });
+    auto run = run_script(R"(log(type_of(get_env_var("deep")));)",
+                          selvor::ScriptKind::before_request, store);
+    EXPECT_EQ(run.result.console_lines, std::vector<std::string>{want})
+        << depth << ": " << first_error(run);
+  }
+}
+
+// The iteration data row: its own readers, and vars_get and vars_has before the tiers, while
+// get_var never reads it.
+TEST(ScriptVariables, TheDataRowIsReadByItsOwnFunctions) {
+  ChainContext chain;
+  chain.store = store_with([](selvor::VariableScopes &s) {
+    s.environment.set("k", "env");
+    s.environment.set("only", "tier");
+  });
+  chain.base.data_row = {{"row", "1"}, {"k", "data"}};
+  selvor::RuntimeScript script{selvor::ScriptKind::before_request, R"(
+log(data_get(" row ")); log(data_get("missing") == ""); log(data_has("k ")); log(data_has("only"));
+log(to_json(data_to_map())); log(vars_get("k")); log(get_var("k")); log(get_var("row") == "");
+log(vars_get("only")); log(vars_has("row")); log(vars_has("only")); log(vars_has("none"));)",
+                               selvor::ScriptSyntax::scrivel};
+  auto outcome = run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
+  std::vector<std::string> want = {"1",    "true", "true", "false", R"({"row":"1","k":"data"})",
+                                   "data", "env",  "true", "tier",  "true",
+                                   "true", "false"};
+  EXPECT_EQ(outcome.result.console_lines, want) << outcome.result.error.value_or("");
+}
+
 } // namespace

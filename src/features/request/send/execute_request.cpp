@@ -52,11 +52,14 @@ ChainContext chain_of(RunContext &context) {
   chain.sender = std::make_shared<app::ScriptRequestSender>(context.jar, &context.cancel->flag);
   auto store = context.store;
   auto base = context.variables;
-  chain.base.expander = [store, base](std::string_view text) {
+  // Placeholders a script's own lookup left are expanded against its variables, not against
+  // none: a stored value that holds a token ("{{b}}") is expanded further, as the peers do.
+  // The script hands in its current view, so a name it removed stays a placeholder.
+  chain.base.expander = [store, base](std::string_view text, const VariableScopes *current) {
     if (text.find("{{") == std::string_view::npos)
       return std::string(text);
     return expand_template(text, CapturedTime::now(),
-                           store_variable_context(*store->snapshot(), base));
+                           store_variable_context(current ? *current : *store->snapshot(), base));
   };
   chain.base.info.request_name = context.request_name;
   chain.base.info.request_id = context.request_id;

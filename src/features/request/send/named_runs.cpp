@@ -91,6 +91,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   const Entry &entry = state->entries[*found];
   const RequestItem &item = *entry.item;
   if (std::find(chain.begin(), chain.end(), item.id) != chain.end()) {
+    // The chain is named by request ids, which tell apart requests of the same name.
     std::string text;
     for (const auto &id : chain)
       text += id + " → ";

@@ -108,6 +108,24 @@ test("path", res.body.url.ends_with("/anything/from-collection?u=ada"));)")));
   EXPECT_EQ(lines(s), want);
 }
 
+// replace_in sees the script's own writes: a stored value's token is expanded further, a
+// name the script removed stays a placeholder, as in newman.
+TEST(CollectionSend, ReplaceInExpandsWhatTheScriptSeesNow) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("environments/dev.yml", "name: dev\nvariables:\n  - name: user\n    value: ada\n"
+                                 "  - name: nest\n    value: \"{{user}}!\"\n");
+  c.file("a.yml", request("GET", "{{host}}/get", script("before-request", R"(
+log(replace_in("{{nest}}"));
+unset_env_var("user"); log(replace_in("a {{user}} b"));
+set_var("c", "{{d}}"); set_var("d", "D"); log(replace_in("{{c}}"));
+clear_env_vars(); log(replace_in("{{nest}}"));)")));
+  auto s = c.send("a.yml", "dev");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"ada!", "a {{user}} b", "D", "{{nest}}"};
+  EXPECT_EQ(s.before.console_lines, want);
+}
+
 TEST(CollectionSend, AFailingBeforeRequestScriptSendsNothing) {
   Collection c;
   c.file("opencollection.yml", root(R"(throw "no token yet";)"));
