@@ -256,6 +256,14 @@ TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
                                 "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
   ASSERT_TRUE(same);
   EXPECT_FALSE(*same);
+  // A quoted key is rendered whole; the runtime it loses leaves the keys after it in order.
+  const std::string quoted = "info:\n  name: Shop\n'runtime':\n  scripts:\n    - type: tests\n"
+                             "      code: x\ndocs: d\nextensions:\n  e: 1\n";
+  const std::vector<EnvVar> none;
+  auto emptied = write_scope_file(
+      {quoted, "Shop", "shop", std::nullopt, std::nullopt, none, RequestRuntime{}});
+  ASSERT_TRUE(emptied && *emptied);
+  EXPECT_EQ(**emptied, "info:\n  name: Shop\n\ndocs: d\n\nextensions:\n  e: 1\n");
   for (const char *bad : {"a: [1\n", "- a\n"}) {
     auto error =
         write_scope_file({bad, "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
