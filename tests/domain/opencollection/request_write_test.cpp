@@ -157,6 +157,15 @@ TEST(RenderRequestFile, QuotedHttpKeyFallsBackToAWholeDocument) {
   auto back = decode_existing_request(text, AuthState{}, "r");
   ASSERT_TRUE(back) << text;
   EXPECT_EQ(back->second.url, "b");
+
+  // A quoted key the request no longer has goes too: emptied scripts are saved, not kept.
+  auto scripts = input_for("http:\n  url: a\n'runtime':\n  scripts:\n    - type: tests\n"
+                           "      code: x()\nafter: 1\n");
+  ASSERT_EQ(scripts.request.runtime.scripts.size(), 1u);
+  scripts.request.runtime.scripts.clear();
+  const std::string saved = render(scripts);
+  EXPECT_EQ(saved.find("runtime"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("after: 1"), std::string::npos) << saved;
 }
 
 TEST(RenderRequestFile, ARenameKeepsTheNamesQuotes) {
