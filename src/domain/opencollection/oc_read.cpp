@@ -331,12 +331,22 @@ constexpr auto env_var_fields =
 
 constexpr auto read_env_vars = list_of<record_of<env_var_fields>>;
 
+// A list of the runtime block written as null (`~`, `null`) is an empty list, read from a file's
+// text as from a node: refusing it would cost the user the whole file.
+template <auto Read> auto null_list(const YamlNode &v, ReadContext &ctx) -> decltype(Read(v, ctx)) {
+  if (is_null(v)) {
+    return typename decltype(Read(v, ctx))::value_type{};
+  }
+  return Read(v, ctx);
+}
+
 constexpr auto runtime_fields = record_fields<OcRuntime>(
     "struct OcRuntime", field<&OcRuntime::scripts, read_scripts>(k("scripts")),
-    field<&OcRuntime::assertions, list_of<record_of<oc_assertion_fields>>>(k("assertions")),
-    field<&OcRuntime::variables, read_env_vars>(k("variables")),
-    field<&OcRuntime::actions, list_of<record_of<action_fields>>>(k("actions")),
-    field<&OcRuntime::skip_inherited, read_text_list>(k("skipInherited")));
+    field<&OcRuntime::assertions, null_list<list_of<record_of<oc_assertion_fields>>>>(
+        k("assertions")),
+    field<&OcRuntime::variables, null_list<read_env_vars>>(k("variables")),
+    field<&OcRuntime::actions, null_list<list_of<record_of<action_fields>>>>(k("actions")),
+    field<&OcRuntime::skip_inherited, null_list<read_text_list>>(k("skipInherited")));
 
 constexpr auto read_opt_runtime = opt_record_of<runtime_fields>;
 

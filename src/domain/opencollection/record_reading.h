@@ -167,6 +167,9 @@ ReadResult<void> read_fields(const YamlNode &map, ReadContext &ctx, const Fields
 
 inline bool is_null(const YamlNode &v) { return v.kind == YamlKind::null; }
 
+// From a file's text any scalar is taken as its text (`value: 10` gives "10"): people and other
+// clients leave numbers unquoted, and refusing them would refuse the whole file. A parsed node
+// must be a string.
 inline ReadResult<std::string> read_text(const YamlNode &v, ReadContext &ctx) {
   if (ctx.way == Way::node ? v.is_string() : v.is_scalar()) {
     return v.text;

@@ -234,6 +234,16 @@ void touch(std::vector<std::string> &list, std::string_view key) {
   }
 }
 
+// A key the record no longer has that the patch could not find (written quoted, say) is still in
+// the patched text, which then decodes as the old request: the removal would be lost.
+bool patch_kept_a_removed_key(std::string_view text, const YamlNode &root,
+                              const std::vector<std::string> &top) {
+  auto patched = root_mapping_from_text(text);
+  return patched && std::ranges::any_of(top, [&](const std::string &key) {
+           return !root.find(key) && patched->find(key);
+         });
+}
+
 } // namespace
 
 std::optional<std::pair<std::string, RequestState>>
@@ -371,7 +381,8 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   std::string text;
   if (in.existing && !is_blank(*in.existing)) {
     text = SELVOR_TRY(patch_yaml_text(*in.existing, root, top, http_keys));
-    if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax)) {
+    if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax) ||
+        patch_kept_a_removed_key(text, root, top)) {
       text = SELVOR_TRY(render_document_text(root));
     }
   } else {

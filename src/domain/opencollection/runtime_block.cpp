@@ -234,7 +234,9 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
 void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars,
                          ScriptSyntax unstated) {
   if (runtime.empty() && vars.empty()) {
-    record.remove_moving_last("runtime");
+    // The keys after it keep their order: a file rendered whole from this record must not
+    // come out reordered.
+    record.remove("runtime");
     return;
   }
   YamlNode block = YamlNode::mapping_value();

@@ -124,6 +124,15 @@ void YamlNode::remove_moving_last(std::string_view key) {
   entries.pop_back();
 }
 
+void YamlNode::remove(std::string_view key) {
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const YamlEntry &entry) {
+    return entry.key.kind == YamlKind::string && entry.key.text == key;
+  });
+  if (it != entries.end()) {
+    entries.erase(it);
+  }
+}
+
 bool operator==(const YamlNode &a, const YamlNode &b) {
   if (a.kind != b.kind || a.tag != b.tag) {
     return false;

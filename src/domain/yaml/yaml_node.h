@@ -73,6 +73,8 @@ struct YamlNode {
   void set(std::string_view key, YamlNode value);
   // Removes `key`; the last entry moves into its place.
   void remove_moving_last(std::string_view key);
+  // Removes `key`; the other entries keep their order.
+  void remove(std::string_view key);
 
   friend bool operator==(const YamlNode &a, const YamlNode &b);
 };

@@ -157,6 +157,15 @@ TEST(RenderRequestFile, QuotedHttpKeyFallsBackToAWholeDocument) {
   auto back = decode_existing_request(text, AuthState{}, "r");
   ASSERT_TRUE(back) << text;
   EXPECT_EQ(back->second.url, "b");
+
+  // A quoted key the request no longer has goes too: emptied scripts are saved, not kept.
+  auto scripts = input_for("http:\n  url: a\n'runtime':\n  scripts:\n    - type: tests\n"
+                           "      code: x()\nafter: 1\n");
+  ASSERT_EQ(scripts.request.runtime.scripts.size(), 1u);
+  scripts.request.runtime.scripts.clear();
+  const std::string saved = render(scripts);
+  EXPECT_EQ(saved.find("runtime"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("after: 1"), std::string::npos) << saved;
 }
 
 TEST(RenderRequestFile, ARenameKeepsTheNamesQuotes) {
@@ -256,6 +265,14 @@ TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
                                 "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
   ASSERT_TRUE(same);
   EXPECT_FALSE(*same);
+  // A quoted key is rendered whole; the runtime it loses leaves the keys after it in order.
+  const std::string quoted = "info:\n  name: Shop\n'runtime':\n  scripts:\n    - type: tests\n"
+                             "      code: x\ndocs: d\nextensions:\n  e: 1\n";
+  const std::vector<EnvVar> none;
+  auto emptied = write_scope_file(
+      {quoted, "Shop", "shop", std::nullopt, std::nullopt, none, RequestRuntime{}});
+  ASSERT_TRUE(emptied && *emptied);
+  EXPECT_EQ(**emptied, "info:\n  name: Shop\n\ndocs: d\n\nextensions:\n  e: 1\n");
   for (const char *bad : {"a: [1\n", "- a\n"}) {
     auto error =
         write_scope_file({bad, "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
