@@ -214,6 +214,26 @@ TEST(OpenCollectionFlow, ALateResultOfACancelledFlowChangesNothing) {
   EXPECT_EQ(app.status_message, "No OpenCollection folders found under empty");
 }
 
+// The filter trims the query and matches a label, or else the folder's path, in any case,
+// letters outside ASCII included.
+TEST(OpenCollectionFlow, TheOverlayFilterMatchesNamesAndPathsInAnyCase) {
+  sidebar::OpenCollectionSelection sel;
+  sel.candidates = {{"/work/praxis/aerzte", "Ärzte API"},
+                    {"/work/ZÜRICH/ämter", std::nullopt},
+                    {"/work/plain/orders", "Orders"}};
+  sel.selected.assign(3, true);
+  struct Case {
+    const char *query;
+    std::vector<std::size_t> rows;
+  };
+  const Case cases[] = {
+      {"", {0, 1, 2}},   {"  ärzte ", {0}},    {"ÄRZTE", {0}},      {"zürich", {1}}, {"ÄMTER", {1}},
+      {"  ORDERS", {2}}, {"/work/plain", {2}}, {"work", {0, 1, 2}}, {"nothing", {}},
+  };
+  for (const auto &k : cases)
+    EXPECT_EQ(sidebar::matching_candidate_indices(sel, k.query), k.rows) << k.query;
+}
+
 TEST(OpenCollectionFlow, OneOperationAtATime) {
   SidebarWindow w;
   auto &app = w.app();
