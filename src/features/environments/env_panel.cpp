@@ -159,8 +159,9 @@ std::function<void(const FieldId &)> focus_env_field_through(const shell::ViewUp
 
 // A row cell: the field's input, its text kept in step with the row while unfocused.
 // Unexpanded, it keeps to one line.
-gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, bool masked,
-                         bool expanded, const ShellColors &c, const shell::ViewUpdate &update) {
+gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, const char *placeholder,
+                         bool focused, bool masked, bool expanded, const ShellColors &c,
+                         const shell::ViewUpdate &update) {
   if (masked && !focused) {
     // A secret at rest shows eight dots whatever its length, so that its length is not shown
     // either; entered, its field stays masked.
@@ -176,12 +177,12 @@ gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, boo
         .bg(components::field_fill(c))
         .font_family("JetBrains Mono")
         .text_size(12)
-        .text_color(c.text_muted)
+        .text_color(cell.text.empty() ? c.text_placeholder : c.text_muted)
         .cursor(gui::CursorStyle::ibeam)
         .on_mouse_down(
             gui::MouseButton::left,
             env_press(update, [f](SelvorApp &a) { sidebar::focus_env_panel_field(a, f); }))
-        .child(gui::text(cell.text.empty() ? std::string() : std::string(8, '*')));
+        .child(gui::text(cell.text.empty() ? std::string(placeholder) : std::string(8, '*')));
   }
   input::FieldViewArgs args;
   args.field = f;
@@ -190,6 +191,10 @@ gui::AnyElement row_cell(const EnvCellInputs &cell, FieldId f, bool focused, boo
     (void)args.input->update(
         [&](input::TextInput &t, input::TextInput::Cx &icx) { t.set_text(cell.text, icx); });
   const auto mode = expanded ? input::InputMode::auto_height : input::InputMode::single_line;
+  if (args.input && args.input->read().placeholder != placeholder)
+    (void)args.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+      t.set_placeholder(placeholder, icx);
+    });
   if (args.input && (args.input->read().mode != mode || args.input->read().masked != masked))
     (void)args.input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
       t.mode = mode;
@@ -323,16 +328,16 @@ gui::AnyElement variable_row(const EnvVariableRowInputs &r, std::size_t i, Field
                      .w(key_width(v.key))
                      .flex_none()
                      .text_color(c.text_accent)
-                     .child(row_cell(r.key, key_field, focused_field == key_field, false, false, c,
-                                     update)))
+                     .child(row_cell(r.key, key_field, "key", focused_field == key_field, false,
+                                     false, c, update)))
           .child(gui::div()
                      .relative()
                      .grow()
                      .min_w(0)
-                     .child(fields && !v.secret
-                                ? template_value_cell(*fields, v, value_field, c)
-                                : row_cell(r.value, value_field, focused_field == value_field,
-                                           v.secret, expanded, c, update))
+                     .child(fields && !v.secret ? template_value_cell(*fields, v, value_field, c)
+                                                : row_cell(r.value, value_field, "value",
+                                                           focused_field == value_field, v.secret,
+                                                           expanded, c, update))
                      .child(cell_width_probe(update, value_field, r.value_width)))
           .child(components::icon_button(fmt::format("env-var-secret-{}", i),
                                          v.secret ? "icons/eye-off.svg" : "icons/eye.svg",

@@ -5,6 +5,7 @@
 #include "app/services/onboarding_services.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/text/ascii.h"
+#include "domain/text/unicode_case.h"
 #include "features/sidebar/collection_folder_prep.h"
 #include "features/sidebar/sidebar_field_text.h"
 #include "gui/core/app.h"
@@ -43,7 +44,8 @@ void end_flow(SelvorApp &app, std::string message, bool is_error) {
   sync_open_collection_overlays(app);
 }
 
-std::string lower(std::string_view text) { return ascii_lower(text); }
+// Names and folders are often not English: "Ärzte" is found by "ärzte".
+std::string lower(std::string_view text) { return unicode_lower(text); }
 
 void start_prepare(SelvorApp &app);
 

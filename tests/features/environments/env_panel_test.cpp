@@ -84,6 +84,31 @@ TEST(EnvPanel, CollectionVariablesAreAddedTypedToggledAndRemoved) {
   EXPECT_EQ(w.storage->saved_libraries.back(), app.collections());
 }
 
+// Empty cells say what goes in them: "key", and "value" also for a secret at rest.
+TEST(EnvPanel, EmptyCellsShowWhatGoesInThem) {
+  SidebarWindow w;
+  w.open(w.fixture_copy("usebruno__bruno"));
+  auto &app = w.app();
+  const std::string cid = app.collections()[0].id;
+  w.window().draw();
+  EXPECT_TRUE(w.window().click("collection-header-" + cid, gui::MouseButton::right));
+  w.settle();
+  w.click("collection-menu-variables");
+  const std::size_t row = app.collections()[0].variables.size();
+  // The second new row takes the focus, so the first is drawn at rest.
+  w.click("env-add-variable");
+  w.click("env-add-variable");
+  ASSERT_EQ(app.shell.focus.focused_field, field(FieldKind::EnvVarKey, row + 1));
+  for (std::size_t i : {row, row + 1}) {
+    const std::string shown = text_of(w, fmt::format("env-var-row-{}", i));
+    EXPECT_EQ(shown.find("key"), 0u) << i << ": " << shown;
+    EXPECT_NE(shown.find("value"), std::string::npos) << i << ": " << shown;
+  }
+  w.click(fmt::format("env-var-secret-{}", row));
+  ASSERT_TRUE(app.collections()[0].variables[row].secret);
+  EXPECT_EQ(text_of(w, fmt::format("env-var-masked-{}", row)), "value");
+}
+
 TEST(EnvPanel, TiersShowTheirPickersAndEmptyStates) {
   SidebarWindow w;
   w.open(w.fixture_copy("usebruno__bruno"));
@@ -256,7 +281,7 @@ TEST(EnvPanel, TheScopePanelDrawnFromItsInputsShowsTheTiersPickerAndRows) {
        {},
        std::vector{row(var("empty", "", true)), row(var("plain", "x", false))},
        true,
-       {{"env-var-masked-0", ""}},
+       {{"env-var-masked-0", "value"}},
        {"env-collection-picker", "env-folder-picker", "env-var-masked-1"}},
       {"collection tier, nothing chosen",
        EnvPanelTab::collection,

@@ -233,6 +233,60 @@ TEST(OpenCollectionFlow, ALateResultOfACancelledFlowChangesNothing) {
   EXPECT_EQ(app.status_message, "No OpenCollection folders found under empty");
 }
 
+// The filter trims the query and matches a label, or else the folder's path, in any case,
+// letters outside ASCII included.
+TEST(OpenCollectionFlow, TheOverlayFilterMatchesNamesAndPathsInAnyCase) {
+  sidebar::OpenCollectionSelection sel;
+  sel.candidates = {{"/work/praxis/aerzte", "Ärzte API"},
+                    {"/work/ZÜRICH/ämter", std::nullopt},
+                    {"/work/plain/orders", "Orders"}};
+  sel.selected.assign(3, true);
+  struct Case {
+    const char *query;
+    std::vector<std::size_t> rows;
+  };
+  const Case cases[] = {
+      {"", {0, 1, 2}},   {"  ärzte ", {0}},    {"ÄRZTE", {0}},      {"zürich", {1}}, {"ÄMTER", {1}},
+      {"  ORDERS", {2}}, {"/work/plain", {2}}, {"work", {0, 1, 2}}, {"nothing", {}},
+  };
+  for (const auto &k : cases)
+    EXPECT_EQ(sidebar::matching_candidate_indices(sel, k.query), k.rows) << k.query;
+}
+
+// A scan that fails and a found folder that cannot be read each end the flow with an error
+// naming the cause; the library stays as it was.
+TEST(OpenCollectionFlow, AFailedScanOrReadEndsTheFlowWithItsMessage) {
+  SidebarWindow w;
+  auto &app = w.app();
+  auto gone = w.folder("gone");
+  fs::remove_all(gone);
+  w.open(gone);
+  EXPECT_EQ(app.status_message, "Open failed: gone: Scan failed: No such file or directory");
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_FALSE(app.sidebar.open_collection_flow);
+
+  // The one folder the scan found is removed before it is read: the scan's result is handed
+  // to a flow set up as the scan leaves it.
+  auto root = w.folder("root");
+  sidebar::OpenCollectionFlow flow;
+  flow.display_name = "root";
+  flow.folder = root;
+  flow.generation = ++app.sidebar.open_collection_generation;
+  app.sidebar.open_collection_flow = flow;
+  sidebar::FolderScan scan;
+  scan.candidates.push_back({(root / "removed").string(), "Removed"});
+  sidebar::apply_scan_result(app, app.sidebar.open_collection_generation, scan);
+  ASSERT_TRUE(app.sidebar.open_collection_flow);
+  EXPECT_EQ(app.sidebar.open_collection_flow->phase, sidebar::OpenPhase::preparing);
+  EXPECT_EQ(app.sidebar.open_collection_flow->display_name, "root");
+  w.settle();
+  EXPECT_EQ(app.status_message, "Open failed: Path is not a folder");
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_FALSE(app.sidebar.open_collection_flow);
+  EXPECT_TRUE(app.collections().empty());
+  EXPECT_EQ(w.storage->saves(), 0);
+}
+
 TEST(OpenCollectionFlow, OneOperationAtATime) {
   SidebarWindow w;
   auto &app = w.app();
