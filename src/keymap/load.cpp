@@ -181,6 +181,8 @@ std::string live_shortcut_label(AppActionIndex index, const gui::Keymap &keymap)
     return std::string(tab_group_label);
   const auto bindings = keymap.bindings();
   const gui::ActionType &type = app_action_type(index);
+  // From the last binding: a later binding wins its keys, so the user's own comes before the
+  // preset's, and a chord is named whole.
   for (size_t i = bindings.size(); i-- > 0;) {
     if (!bindings[i].action().is(type) || keymap.is_disabled(i))
       continue;

@@ -45,13 +45,30 @@ std::function<gui::AnyElement(gui::Window &)> lines_tooltip(std::vector<std::str
                                                             const ShellColors &c) {
   return [lines = std::move(lines), c](gui::Window &) -> gui::AnyElement {
     auto card = tooltip_card("lines-tooltip", c).flex_col().gap(2);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      card.child(gui::div()
-                     .id(gui::ElementId("tooltip-line", i))
-                     .text_color(i == 0 ? c.text : c.text_muted)
-                     .child(gui::text(lines[i])));
+    if (lines.empty())
+      return card;
+    card.child(gui::div()
+                   .id(gui::ElementId("tooltip-line", 0))
+                   .text_color(c.text)
+                   .child(gui::text(lines[0])));
+    // The lines under the title, all in one colour.
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      card.child(stack_tooltip_line(lines[i], c.text_muted).id(gui::ElementId("tooltip-line", i)));
     return card;
   };
+}
+
+gui::Div stack_tooltip_line(std::string line, gui::Hsla color) {
+  return gui::div().text_size(12).text_color(color).child(gui::text(std::move(line)));
+}
+
+std::vector<gui::AnyElement> stack_tooltip_lines(const std::vector<std::string> &lines,
+                                                 gui::Hsla color) {
+  std::vector<gui::AnyElement> out;
+  out.reserve(lines.size());
+  for (const auto &l : lines)
+    out.push_back(stack_tooltip_line(l, color));
+  return out;
 }
 
 } // namespace selvor::ui

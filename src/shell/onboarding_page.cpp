@@ -32,8 +32,8 @@ gui::AnyElement welcome_logo(const ShellColors &c) {
 
 using gui::layout::Length;
 
-// A completed press and release on the element; the onboarding's choices all act on click.
-// Acts as the left button goes down, and stops there.
+// Acts as the left button goes down, and stops there: the import rows act on the press like
+// every other row of the window, not on a click.
 template <class F> auto on_press(AppHandle weak, F fn) {
   return [weak = std::move(weak), fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
     w.stop_propagation();
@@ -41,6 +41,7 @@ template <class F> auto on_press(AppHandle weak, F fn) {
   };
 }
 
+// A completed press and release on the element: the theme cards and choices.
 template <class F> auto on_click(AppHandle weak, F fn) {
   return [weak = std::move(weak), fn = std::move(fn)](const gui::MouseUpEvent &, gui::Window &w) {
     w.stop_propagation();
@@ -181,7 +182,6 @@ std::vector<gui::AnyElement> theme_cards(const SelvorApp &app, bool dark, const 
                     .flex_row()
                     .items_center()
                     .w_full()
-                    .h(120)
                     .border(2)
                     .rounded(8)
                     .cursor_pointer()
@@ -394,7 +394,6 @@ gui::AnyElement equal_columns(std::vector<gui::AnyElement> pieces, gui::Hsla rul
     auto cell = gui::div()
                     .w(Length::percent(100.0f / static_cast<float>(n)))
                     .flex_none()
-                    .px(6)
                     .overflow_hidden()
                     .child(std::move(pieces[i]));
     if (i + 1 < n)

@@ -135,6 +135,21 @@ TEST(OnboardingPage, AnUnknownThemeFallsBackAndReportsWhatWasChosen) {
   EXPECT_EQ(f.app().status_message, "Theme: One Dark");
 }
 
+TEST(OnboardingPage, ThemeCardsFillTheirColumnsAndTakeTheHeightOfTheirPreview) {
+  Onboarding f;
+  const auto row = f.w.window().find("theme-selector-onboarding-dark-light");
+  const auto first = f.w.window().find("One Dark");
+  const auto last = f.w.window().find("Gruvbox Dark");
+  ASSERT_TRUE(row && first && last);
+  // A third of the row each; the first two columns give 1 px to their rule.
+  EXPECT_NEAR(last->size.width, row->size.width / 3, 0.5f);
+  EXPECT_NEAR(first->size.width, row->size.width / 3 - 1, 0.5f);
+  EXPECT_NEAR(last->left(), row->left() + 2 * row->size.width / 3, 0.5f);
+  // Ten 2 px lines 6 px apart in 4 + 8 px of padding, the frame's border, the 2 px inset and
+  // the card's own 2 px border: the card is as high as its miniature window.
+  EXPECT_NEAR(first->size.height, 10 * 2 + 9 * 6 + 2 * (4 + 8) + 2 + 2 * 2 + 2 * 2, 0.5f);
+}
+
 TEST(OnboardingPage, KeymapPresetSwitchesOnceAndSaves) {
   Onboarding f;
   f.click("base_keymap_selection-1");

@@ -130,17 +130,4 @@ gui::AnyElement render_runner_filter_tab(const shell::ViewUpdate &update,
   return tab;
 }
 
-gui::AnyElement stack_tooltip_line(std::string line, gui::Hsla color) {
-  return gui::div().text_size(12).text_color(color).child(gui::text(std::move(line)));
-}
-
-std::vector<gui::AnyElement> stack_tooltip_lines(const std::vector<std::string> &lines,
-                                                 gui::Hsla color) {
-  std::vector<gui::AnyElement> out;
-  out.reserve(lines.size());
-  for (const auto &l : lines)
-    out.push_back(stack_tooltip_line(l, color));
-  return out;
-}
-
 } // namespace selvor::ui

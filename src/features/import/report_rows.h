@@ -49,9 +49,4 @@ gui::AnyElement render_runner_filter_tab(const shell::ViewUpdate &update,
                                          const RunnerFilterItem &item, std::uint8_t current,
                                          const ShellColors &c);
 
-// One line of a stack tooltip: 12 px text in the tooltip's colour.
-gui::AnyElement stack_tooltip_line(std::string line, gui::Hsla color);
-std::vector<gui::AnyElement> stack_tooltip_lines(const std::vector<std::string> &lines,
-                                                 gui::Hsla color);
-
 } // namespace selvor::ui

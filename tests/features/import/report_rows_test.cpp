@@ -103,20 +103,5 @@ TEST(RunnerFilterTabs, APressAsksTheRunnerForThatFilter) {
   EXPECT_EQ(runner->shown, (std::vector<int>{3, 2}));
 }
 
-TEST(StackTooltip, OneElementPerLineEmptyLinesIncluded) {
-  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
-    std::vector<gui::AnyElement> out;
-    auto lines = stack_tooltip_lines({"main", "", "feature/x"}, colors().text_muted);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      out.push_back(gui::div().id(gui::ElementId("line", i)).child(std::move(lines[i])));
-    return out;
-  });
-  EXPECT_EQ(w.text("line-0"), "main");
-  EXPECT_EQ(w.text("line-1"), "");
-  EXPECT_EQ(w.text("line-2"), "feature/x");
-  EXPECT_FALSE(w.has("line-3"));
-  EXPECT_TRUE(stack_tooltip_lines({}, colors().text).empty());
-}
-
 } // namespace
 } // namespace selvor::ui

@@ -26,6 +26,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/attach_shell.h"
+#include "shell/bar_tooltip.h"
 #include "shell/tabs.h"
 
 namespace probe {

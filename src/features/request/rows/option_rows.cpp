@@ -128,6 +128,8 @@ gui::AnyElement code_language_option(const rows::RowsState &rows, std::size_t cu
                                    : std::string(),
                                look, c)
       .on_hover(hover_listener(update, index))
+      // Stops here, as the list's card does: the list hangs inside the language selector, whose
+      // press would open it again right after the choice closed it.
       .on_mouse_down(gui::MouseButton::left,
                      row_press(update, [index](SelvorApp &a, auto &, gui::Window &) {
                        rows::set_code_language(a, index);

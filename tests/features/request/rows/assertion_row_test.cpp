@@ -71,7 +71,10 @@ TEST(AssertionRows, BoxFlipsTheRowAndDeleteMovesTheRestUp) {
   w.press("assertion-enabled-1");
   EXPECT_FALSE(active_request(w.app()).runtime.assertions[1].disabled);
   shell::focus_field(w.app().shell, field(FieldKind::AssertValue, 2));
+  // A menu left open closes with the delete.
+  w.app().shell.menus.method_menu_open = true;
   w.press("assertion-delete-0");
+  EXPECT_FALSE(w.app().shell.menus.method_menu_open);
   const auto &rows = active_request(w.app()).runtime.assertions;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].expression, "res.body.id");
