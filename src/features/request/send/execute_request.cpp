@@ -50,13 +50,16 @@ ChainContext chain_of(RunContext &context) {
   ChainContext chain;
   chain.store = context.store;
   chain.sender = std::make_shared<app::ScriptRequestSender>(context.jar, &context.cancel->flag);
-  auto store = context.store;
-  auto base = context.variables;
-  chain.base.expander = [store, base](std::string_view text) {
+  // Scripts put the run's variables in themselves (their own writes and unsets included);
+  // the store as it stood before the script would bring an unset value back. What is left
+  // here is dynamic values, dates and the named environments read as {{env.Name.key}}.
+  VariableContext named;
+  named.collection_environments = context.variables.collection_environments;
+  named.global_environments = context.variables.global_environments;
+  chain.base.expander = [named = std::move(named)](std::string_view text) {
     if (text.find("{{") == std::string_view::npos)
       return std::string(text);
-    return expand_template(text, CapturedTime::now(),
-                           store_variable_context(*store->snapshot(), base));
+    return expand_template(text, CapturedTime::now(), named);
   };
   chain.base.info.request_name = context.request_name;
   chain.base.info.request_id = context.request_id;

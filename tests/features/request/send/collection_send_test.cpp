@@ -287,6 +287,30 @@ log(get_var("seen")); log(type_of(get_var("n"))); log(type_of(get_var("late")));
   EXPECT_EQ(rows, (std::vector<std::string>{"broken row", "nested row"}));
 }
 
+// What a script unset stays unset in replace_in, and a stored value is copied as stored; the
+// send's own expansion is left only dynamic values.
+TEST(CollectionSend, ReplaceInSeesTheScriptsUnsetsAndCopiesValuesAsStored) {
+  Collection c;
+  std::string top = root();
+  top.insert(top.find("runtime:"), R"(    - name: x
+      value: old
+    - name: inner
+      value: deep
+    - name: nested
+      value: "a{{inner}}b"
+)");
+  c.file("opencollection.yml", top);
+  c.file("main.yml",
+         request("GET", "{{host}}/get", script("before-request", R"(unset_collection_var("x");
+log(replace_in("[{{x}}]"));
+log(replace_in("[{{nested}}]"));
+log(replace_in("{{$timestamp}}").starts_with("{{"));)")));
+  auto s = c.send("main.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"[{{x}}]", "[a{{inner}}b]", "false"};
+  EXPECT_EQ(s.before.console_lines, want);
+}
+
 TEST(CollectionSend, NamedRunsRefuseCycles) {
   Collection c;
   c.file("opencollection.yml", root());
