@@ -192,6 +192,8 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
   std::string name(arg_text(a, 0));
   VariableChangeLog changes = h.context->with([](RunState &s) {
     VariableChangeLog out;
+    // Each run variable goes with its own type: as plain text the caller's number 3 would
+    // reach the target as the text "3".
     for (const auto &[k, v] : s.run_vars.entries()) {
       auto t = s.run_var_types.find(k);
       out.push_back(
@@ -203,10 +205,8 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
   auto outcome = h.setup->run_named_request(trim_name(name), changes);
   if (!outcome)
     return std::unexpected(scrivel::make_runtime_error(outcome.error().message));
-  // A failed nested run leaves this run as it was.
-  if (outcome->error)
-    return std::unexpected(
-        scrivel::make_runtime_error("runRequest(" + name + ") failed: " + *outcome->error));
+  // Merged before a failure is raised: the rows and writes of a target that could not be
+  // sent show the caller what it did.
   h.context->with([&](RunState &s) {
     for (const VarChange &c : outcome->variable_changes) {
       if (c.scope != 0 || !c.value || c.unset)
@@ -222,6 +222,9 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
     s.run_request_results.insert(s.run_request_results.end(), outcome->test_results.begin(),
                                  outcome->test_results.end());
   });
+  if (outcome->error)
+    return std::unexpected(
+        scrivel::make_runtime_error("runRequest(" + name + ") failed: " + *outcome->error));
   if (!outcome->status)
     return unit_result();
   Dynamic out = build_res_object(*outcome);

@@ -17,6 +17,8 @@ using Key = std::tuple<ScriptSyntax, ScriptKind, std::string>;
 
 struct Cache {
   std::mutex mutex;
+  // An ordered map rather than a hash map: at most 128 keys, so a hit is about seven
+  // comparisons that stop at the first differing byte, and the key needs no hash of its own.
   std::map<Key, std::shared_ptr<const PreparedScript>, std::less<>> entries;
   ScriptPreparer preparer = prepare_javascript_script;
 };

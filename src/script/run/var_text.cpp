@@ -111,11 +111,15 @@ Dynamic typed_text_to_value(std::string_view text, VarType type, bool js) {
       return Dynamic::from_float(INFINITY);
     if (t == "-Infinity")
       return Dynamic::from_float(-INFINITY);
+    // One sign at most: from_chars would take the "-" of "+-5" as the sign.
     std::string_view digits = t;
-    if (!digits.empty() && digits[0] == '+')
+    bool second_sign = false;
+    if (!digits.empty() && digits[0] == '+') {
       digits.remove_prefix(1);
+      second_sign = !digits.empty() && (digits[0] == '+' || digits[0] == '-');
+    }
     std::int64_t i = 0;
-    if (!digits.empty() && digits[0] != '+') {
+    if (!digits.empty() && !second_sign) {
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
       if (ec == std::errc() && end == digits.data() + digits.size())
         return Dynamic::from_int(i);

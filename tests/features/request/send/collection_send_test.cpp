@@ -277,8 +277,8 @@ try { run_request("nowhere"); } catch (e) { log(e); })")));
 }
 
 // The caller's run variables reach the nested run with their types, the nested run's writes
-// come back typed, and a nested run that failed leaves the caller's variables and rows alone.
-TEST(CollectionSend, RunRequestMergesTypedWritesOnlyOnSuccess) {
+// come back typed, and a nested run that failed still brings back its writes and rows.
+TEST(CollectionSend, RunRequestMergesTypedWritesAlsoWhenTheTargetFailed) {
   Collection c;
   c.file("opencollection.yml", root());
   c.file("typed.yml",
@@ -292,17 +292,41 @@ test("broken row", true);)"),
                                "", "broken"));
   c.file("main.yml", request("GET", "{{host}}/get", script("before-request", R"(set_var("count", 3);
 try { run_request("broken"); } catch (e) { log(e.starts_with("runRequest(broken) failed: ")); }
-log(get_var("from_broken") == "");
+log(get_var("from_broken"));
 run_request("typed");
 log(get_var("seen")); log(type_of(get_var("n"))); log(type_of(get_var("late")));)")));
   auto s = c.send("main.yml");
   ASSERT_FALSE(s.error) << *s.error;
-  std::vector<std::string> want = {"true", "true", "i64", "i64", "bool"};
+  std::vector<std::string> want = {"true", "x", "i64", "i64", "bool"};
   EXPECT_EQ(s.before.console_lines, want);
   std::vector<std::string> rows;
   for (const auto &t : s.response.test_results)
     rows.push_back(t.name);
-  EXPECT_EQ(rows, std::vector<std::string>{"nested row"});
+  EXPECT_EQ(rows, (std::vector<std::string>{"broken row", "nested row"}));
+}
+
+// What a script unset stays unset in replace_in, and a stored value that holds a token is
+// expanded further, as the peers do.
+TEST(CollectionSend, ReplaceInSeesTheScriptsUnsetsAndExpandsStoredTokens) {
+  Collection c;
+  std::string top = root();
+  top.insert(top.find("runtime:"), R"(    - name: x
+      value: old
+    - name: inner
+      value: deep
+    - name: nested
+      value: "a{{inner}}b"
+)");
+  c.file("opencollection.yml", top);
+  c.file("main.yml",
+         request("GET", "{{host}}/get", script("before-request", R"(unset_collection_var("x");
+log(replace_in("[{{x}}]"));
+log(replace_in("[{{nested}}]"));
+log(replace_in("{{$timestamp}}").starts_with("{{"));)")));
+  auto s = c.send("main.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"[{{x}}]", "[adeepb]", "false"};
+  EXPECT_EQ(s.before.console_lines, want);
 }
 
 TEST(CollectionSend, NamedRunsRefuseCycles) {
