@@ -366,6 +366,37 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_EQ(cg::panel(w.app()).project_diff->commit_subject, "Second");
 }
 
+// The History tab has one selection: the row pressed is where the keys start, the keys move the
+// row drawn as selected and scroll the list to it, and Enter opens that row's commit.
+TEST(GitPanelView, HistoryKeysMoveTheSelectionThatIsDrawnAndOpened) {
+  GitPanelWindow w;
+  for (int i = 0; i < 40; ++i) {
+    w.repo.write("a.yml", std::to_string(i) + "\n");
+    w.repo.commit("c" + std::to_string(i), 1700000000 + 60 * i);
+  }
+  w.link(w.repo.root);
+  w.window.click("git-tab-history");
+  w.refresh();
+  auto &git = cg::panel(w.app());
+  ASSERT_EQ(git.history.size(), 40u);
+  w.window.click("git-commit-1");
+  cg::close_project_diff_page(w.app());
+  w.window.settle();
+  auto win = w.window.window();
+  ASSERT_TRUE(win.keystrokes("down"));
+  w.window.settle();
+  EXPECT_EQ(git.view.history_selection, 2u) << "the keys start at the pressed row";
+  EXPECT_TRUE(git.view.history_keyboard_selection);
+  ASSERT_TRUE(win.keystrokes("end"));
+  w.window.settle();
+  EXPECT_EQ(git.view.history_selection, 39u);
+  EXPECT_TRUE(w.window.shown("git-commit-39")) << "the list follows the selection";
+  ASSERT_TRUE(win.keystrokes("enter"));
+  w.window.settle();
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(git.project_diff->commit_subject, git.history[39].subject);
+}
+
 // The text of `what` once the pointer, moved away first, has rested on `id` past the tooltip
 // delay.
 std::string shown_after_resting_on(GitPanelWindow &w, const std::string &id,
