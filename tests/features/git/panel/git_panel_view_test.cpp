@@ -364,6 +364,25 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_EQ(cg::panel(w.app()).view.history_selection, 1u);
   ASSERT_TRUE(cg::panel(w.app()).project_diff);
   EXPECT_EQ(cg::panel(w.app()).project_diff->commit_subject, "Second");
+  // A right press on a tag opens the commit menu for that tag and leaves the selection; one on
+  // the row selects the row.
+  cg::close_project_diff_page(w.app());
+  const std::string tag = text_of(w, "git-commit-2-tag-1");
+  ASSERT_TRUE(w.window.window().click("git-commit-2-tag-1", gui::MouseButton::right));
+  w.window.settle();
+  auto &git = cg::panel(w.app());
+  ASSERT_TRUE(git.commit_menu);
+  EXPECT_EQ(git.commit_menu->ref_name, std::optional<std::string>(tag));
+  EXPECT_EQ(git.commit_menu->tags.size(), 5u);
+  EXPECT_EQ(git.view.history_selection, 1u);
+  const auto row = w.window.window().find("git-commit-2");
+  ASSERT_TRUE(row);
+  const gui::Point beside_the_tags{row->left() + 4, row->bottom() - 4};
+  w.window.window().mouse_down(beside_the_tags, gui::MouseButton::right);
+  w.window.window().mouse_up(beside_the_tags, gui::MouseButton::right);
+  w.window.settle();
+  EXPECT_EQ(git.view.history_selection, 2u);
+  EXPECT_FALSE(git.commit_menu->ref_name);
 }
 
 // The History tab has one selection: the row pressed is where the keys start, the keys move the
