@@ -22,6 +22,7 @@
 #include "gui/keymap/keymap.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
+#include "shell/app_menu_rows.h"
 #include "shell/focus.h"
 #include "shell/overlay_state.h"
 
@@ -373,6 +374,11 @@ void select_panel_tab(SelvorApp &app, bool history) {
   git.refresh_full_requested = true;
   if (history && app.shell.focus.focused_field != FieldId::none())
     shell::drop_focus(app.shell);
+  // A History row opens its commit in the main area, which the settings page would cover.
+  if (history && app.shell.overlays.settings_open) {
+    shell::toggle_settings(app.shell);
+    app.shell.settings_section = 0;
+  }
 }
 
 void focus_changes_list(SelvorApp &app) {

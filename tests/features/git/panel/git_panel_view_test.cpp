@@ -8,6 +8,7 @@
 #include "features/git/panel/history_rows.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "shell/app_menu_rows.h"
 #include "shell/focus.h"
 #include "support/process.h"
 #include "tests/features/git/git_panel_window.h"
@@ -184,6 +185,15 @@ TEST(GitPanelView, TheHistoryTabSaysWhyItHasNoRows) {
   EXPECT_EQ(text_of(w, "git-history"), "Loading Commit History\u2026");
   w.refresh();
   EXPECT_EQ(text_of(w, "git-commit-0").rfind("one", 0), 0u);
+  // Choosing History by its key leaves the settings page; Changes keeps it.
+  cg::select_panel_tab(w.app(), false);
+  shell::toggle_settings(w.app().shell);
+  cg::select_panel_tab(w.app(), false);
+  EXPECT_TRUE(w.app().shell.overlays.settings_open);
+  shell::drop_focus(w.app().shell);
+  ASSERT_TRUE(w.window.window().keystrokes("2"));
+  EXPECT_TRUE(cg::panel(w.app()).history_tab);
+  EXPECT_FALSE(w.app().shell.overlays.settings_open);
 }
 
 // The header names the target and its branch; its menu lists the git-enabled collections and
