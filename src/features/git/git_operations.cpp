@@ -584,6 +584,20 @@ void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude) {
                    {}});
 }
 
+namespace {
+
+// A git question opens over a panel with its menus closed, and the picker with them unless the
+// question comes from the picker itself.
+void open_git_question(SelvorApp &app, GitConfirmation c, bool from_picker = false) {
+  auto &git = panel(app);
+  close_git_popovers(git);
+  if (!from_picker && git.picker_open)
+    dismiss_git_picker(app);
+  git.confirmation = std::move(c);
+}
+
+} // namespace
+
 void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
   auto &git = panel(app);
   const auto entries = entries_for(app, paths);
@@ -620,7 +634,7 @@ void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
     c.message = names + (new_files ? "\n\nNew files are moved to the trash." : "");
     c.confirm_label = "Discard Changes";
   }
-  git.confirmation = std::move(c);
+  open_git_question(app, std::move(c));
   // The setting, read where it is kept, decides whether the user is asked.
   if (!app.settings.git_confirm_discard)
     run_git_confirmation(app);
@@ -644,7 +658,8 @@ void ask_drop_stash(SelvorApp &app, std::size_t index) {
   c.title = "Drop this stash?";
   c.message = "\"" + message + "\" is deleted for good and its changes cannot be brought back.";
   c.confirm_label = "Drop Stash";
-  panel(app).confirmation = std::move(c);
+  // The picker stays behind the question: one stash after another can be dropped from it.
+  open_git_question(app, std::move(c), true);
 }
 
 void request_uncommit(SelvorApp &app) {
@@ -656,7 +671,7 @@ void request_uncommit(SelvorApp &app) {
   c.title = "Are you sure?";
   c.message = "This commit was already pushed to " + *git.pushed_upstream_remote + ".";
   c.confirm_label = "Uncommit";
-  git.confirmation = std::move(c);
+  open_git_question(app, std::move(c));
 }
 
 void ask_force_push(SelvorApp &app) {
@@ -666,7 +681,7 @@ void ask_force_push(SelvorApp &app) {
   c.message = "The remote branch is overwritten with yours. The push is refused if someone else "
               "pushed since your last fetch.";
   c.confirm_label = "Force Push";
-  panel(app).confirmation = std::move(c);
+  open_git_question(app, std::move(c));
 }
 
 void run_git_confirmation(SelvorApp &app) {

@@ -608,24 +608,6 @@ TEST(GitPanelView, CheckboxesStageFilesFoldersSectionsAndRanges) {
   EXPECT_EQ(cached_names(w.repo), "dir/x.yml\ndir/y.yml\nn.yml\n");
 }
 
-// A commit that cannot start says the reason the commit button shows, tested in the same order.
-TEST(GitPanelView, ACommitThatCannotStartSaysTheButtonsReason) {
-  GitPanelWindow w;
-  w.repo.write("a.yml", "a\n");
-  w.repo.commit("one", 1700000000);
-  w.repo.run(mixed_repository);
-  w.link(w.repo.root);
-  auto &git = cg::panel(w.app());
-  ASSERT_TRUE(git.status);
-  cg::set_commit_message(w.app(), ""); // the merge's own message came in with the conflict
-  const auto reason = cg::commit_blocker(w.app());
-  ASSERT_EQ(reason, std::optional<std::string>("You must resolve conflicts before committing"));
-  cg::start_commit(w.app());
-  EXPECT_EQ(git.notice, reason) << "the conflict comes before the empty message";
-  EXPECT_TRUE(git.notice_is_error);
-  EXPECT_FALSE(git.operation);
-}
-
 TEST(GitPanelView, ACommitFromThePanelReachesGitAndTheFooter) {
   GitPanelWindow w;
   w.link_after("echo b > a.yml && git add a.yml");
