@@ -190,7 +190,7 @@ TEST(GitPanelView, TheHistoryTabSaysWhyItHasNoRows) {
   shell::toggle_settings(w.app().shell);
   cg::select_panel_tab(w.app(), false);
   EXPECT_TRUE(w.app().shell.overlays.settings_open);
-  shell::drop_focus(w.app().shell);
+  cg::focus_changes_list(w.app());
   ASSERT_TRUE(w.window.window().keystrokes("2"));
   EXPECT_TRUE(cg::panel(w.app()).history_tab);
   EXPECT_FALSE(w.app().shell.overlays.settings_open);
@@ -1142,10 +1142,18 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
   press(w, "escape");
   EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
-  // "2" and "1" switch the tabs while no text field has the keys.
+  // "2" and "1" switch the tabs from the changes list or the History tab; with nothing of the
+  // panel focused on the Changes tab, and in the commit message, they are left to others.
+  press(w, "2");
+  EXPECT_FALSE(cg::panel(w.app()).history_tab);
+  cg::focus_changes_list(w.app());
   press(w, "2");
   EXPECT_TRUE(cg::panel(w.app()).history_tab);
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none()) << "the History tab takes the focus";
   press(w, "1");
+  EXPECT_FALSE(cg::panel(w.app()).history_tab);
+  cg::focus_commit_message(w.app());
+  press(w, "2");
   EXPECT_FALSE(cg::panel(w.app()).history_tab);
 }
 
