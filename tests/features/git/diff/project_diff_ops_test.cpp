@@ -109,9 +109,10 @@ TEST(ProjectDiffOperations, TheRestoreChordEndsWithTheNextKeyWhoeverTakesIt) {
   w.open();
   ASSERT_TRUE(w.page().files);
   auto win = w.window.window();
-  ASSERT_TRUE(win.keystrokes("ctrl-k 2 ctrl-r"));
+  w.git().history_tab = true;
+  ASSERT_TRUE(win.keystrokes("ctrl-k 1 ctrl-r"));
   w.window.settle();
-  EXPECT_TRUE(w.git().history_tab) << "the panel took the key between";
+  EXPECT_FALSE(w.git().history_tab) << "the panel took the key between";
   EXPECT_FALSE(w.git().confirmation) << "no hunk restore was asked for";
   ASSERT_TRUE(win.keystrokes("ctrl-k ctrl-r"));
   w.window.settle();
