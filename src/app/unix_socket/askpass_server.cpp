@@ -118,6 +118,8 @@ std::atomic<std::uint64_t> bridge_counter{0};
 void listen_for_questions(platform::AskpassSocket socket,
                           const std::shared_ptr<std::atomic<bool>> &stop,
                           const std::shared_ptr<PromptQueue> &queue) {
+  // Named so that a crash report or a debugger tells which thread waits on git's question; its
+  // default stack is address space only, pages are committed as they are touched.
   platform::set_current_thread_name("askpass");
   while (!stop->load()) {
     int connection = -1;

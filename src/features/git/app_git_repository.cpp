@@ -62,11 +62,15 @@ bool AppGitRepository::panel_visible(const SelvorApp &app) {
 
 std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
                                                                  const gui::KeyDownEvent &event) {
-  if (auto op = handle_picker_key(app, event))
-    return op;
-  if (auto op = handle_focus_git_panel_key(app, event))
-    return op;
-  return handle_git_panel_key(app, event);
+  auto op = handle_picker_key(app, event);
+  if (!op)
+    op = handle_focus_git_panel_key(app, event);
+  if (!op)
+    op = handle_git_panel_key(app, event);
+  // The restore chord waits for the very next key-down only, whichever handler takes it.
+  if (op != std::optional<std::string_view>("restore_chord_start"))
+    panel(app).diff_view.restore_chord_at.reset();
+  return op;
 }
 
 void AppGitRepository::reset_project_diff(SelvorApp &app) { close_git_popovers(panel(app)); }

@@ -205,32 +205,27 @@ void finish_git_operation(SelvorApp &app, const std::string &status_text, const 
 void start_commit(SelvorApp &app) {
   auto &git = panel(app);
   git.commit_editor_open = false;
-  const std::string message = git::trim_git_text(commit_message(app));
-  auto refuse = [&](const char *text) {
-    git.notice = text;
-    git.notice_is_error = true;
-  };
-  if (message.empty())
-    return refuse("No commit message");
-  bool all = false;
-  if (git.status) {
-    bool staged = false, tracked = false;
-    for (const auto &e : git.status->entries) {
-      if (git::entry_in_conflict(e))
-        return refuse("You must resolve conflicts before committing");
-      staged = staged || (e.x != U' ' && e.x != U'?' && e.x != U'U');
-      tracked = tracked || !git::entry_untracked(e);
-    }
-    if (!staged) {
-      if (!tracked && !git.commit_amend)
-        return refuse("No changes to commit");
-      all = tracked;
-    }
-  } else if (!git.commit_amend) {
-    return refuse("No changes to commit");
-  }
+  // A running operation holds the lock: the press waits for it rather than saying so.
   if (git.operation || !working_folder(app))
     return;
+  // The reason the commit button shows, in its order.
+  if (auto reason = commit_blocker(app)) {
+    git.notice = std::move(*reason);
+    git.notice_is_error = true;
+    return;
+  }
+  const std::string message = git::trim_git_text(commit_message(app));
+  // Nothing staged: the tracked changes go in whole (`commit -a`).
+  bool all = false;
+  if (git.status) {
+    const auto &entries = git.status->entries;
+    const bool staged = std::any_of(entries.begin(), entries.end(), [](const git::StatusEntry &e) {
+      return e.x != U' ' && e.x != U'?' && e.x != U'U';
+    });
+    all = !staged && std::any_of(entries.begin(), entries.end(), [](const git::StatusEntry &e) {
+      return !git::entry_untracked(e);
+    });
+  }
   const std::string typed = commit_message(app);
   const bool amend = git.commit_amend;
   set_commit_message(app, "");
@@ -676,7 +671,7 @@ void request_uncommit(SelvorApp &app) {
   c.title = "Are you sure?";
   c.message = "This commit was already pushed to " + *git.pushed_upstream_remote + ".";
   c.confirm_label = "Uncommit";
-  git.confirmation = std::move(c);
+  ask_git_confirmation(app, std::move(c));
 }
 
 void ask_force_push(SelvorApp &app) {

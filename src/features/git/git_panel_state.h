@@ -118,8 +118,6 @@ struct GitPanelState {
   std::vector<git::CommitRow> history;
   bool history_loaded = false;
   std::optional<std::string> history_error;
-  std::optional<std::size_t> history_selected;
-  bool history_selected_by_keyboard = false;
 
   // The Git Graph page (and Path History) with its rows and lanes.
   GitGraphState graph;

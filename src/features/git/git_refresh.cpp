@@ -247,7 +247,7 @@ void switch_git_target(SelvorApp &app, const std::string &collection_id) {
   git.status_folder.reset();
   git.branch_names.clear();
   git.notice.reset();
-  git.history_selected.reset();
+  git.view.history_selection.reset();
   git.graph_selected.reset();
   git.graph_loaded = false;
   git.graph_rows.clear();

@@ -54,6 +54,7 @@ struct GitViewState {
   // When Ctrl+G was pressed: the next key within 2 s completes the chord.
   std::optional<gui::Instant> chord_at;
 
+  // The History tab's one selection: drawn, set by a press, moved by the keys, opened by Enter.
   std::optional<std::size_t> history_selection;
   bool history_keyboard_selection = false;
   std::size_t history_limit = 500;

@@ -6,6 +6,7 @@
 #include "domain/git/git_runner.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_draft.h"
 #include "features/git/git_operations.h"
@@ -126,7 +127,7 @@ std::optional<std::string> commit_blocker(const SelvorApp &app) {
   auto typed = app.shell.field_texts.find(FieldKind::GitCommitMessage);
   const std::string &message =
       typed == app.shell.field_texts.end() ? git.commit_message : typed->second;
-  if (trim_ascii(message).empty())
+  if (is_blank(message))
     return "No commit message";
   for (const auto &e : entries)
     if (e.x != U' ' && e.x != U'?' && e.x != U'U')

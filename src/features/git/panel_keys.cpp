@@ -22,6 +22,7 @@
 #include "gui/keymap/keymap.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
+#include "shell/app_menu_rows.h"
 #include "shell/focus.h"
 #include "shell/overlay_state.h"
 
@@ -373,6 +374,11 @@ void select_panel_tab(SelvorApp &app, bool history) {
   git.refresh_full_requested = true;
   if (history && app.shell.focus.focused_field != FieldId::none())
     shell::drop_focus(app.shell);
+  // A History row opens its commit in the main area, which the settings page would cover.
+  if (history && app.shell.overlays.settings_open) {
+    shell::toggle_settings(app.shell);
+    app.shell.settings_section = 0;
+  }
 }
 
 void focus_changes_list(SelvorApp &app) {
@@ -404,9 +410,11 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
     git.view.chord_at = panel_keys_now_of(app);
     return "git_chord_start";
   }
-  const bool no_text_field =
-      app.shell.focus.focused_field == FieldId::none() || focused(app, FieldKind::GitChanges);
-  if (git.panel_open && no_text_field && (k.key == "1" || k.key == "2") && !m.control && !m.alt &&
+  // The digits switch the tabs from the changes list or the History tab; in the commit message
+  // they are typed like every other character.
+  const bool tab_keys = focused(app, FieldKind::GitChanges) ||
+                        (git.history_tab && app.shell.focus.focused_field == FieldId::none());
+  if (git.panel_open && tab_keys && (k.key == "1" || k.key == "2") && !m.control && !m.alt &&
       !m.platform) {
     select_panel_tab(app, k.key == "2");
     return "select_panel_tab";

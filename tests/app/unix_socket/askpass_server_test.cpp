@@ -126,14 +126,50 @@ TEST(AskpassServer, CarriesQuestionsAndAnswersThroughTheRealHelper) {
   }
 }
 
-TEST(AskpassServer, HelperWithoutAListenerFails) {
+// Each failure of the helper names what it did and the system's own text with its code.
+TEST(AskpassServer, HelperFailuresCarryTheSystemsText) {
   support::TempDir dir;
-  const auto socket = (dir.path() / "none.sock").string();
-  auto out =
-      platform::run_child({built_selvor(), {"Q"}, {}, {{"SELVOR_ASKPASS_SOCKET", socket}}, {}});
+  const auto missing = (dir.path() / "none.sock").string();
+  const auto plain = dir.path() / "plain.sock";
+  support::write_text_file(plain, "");
+  const struct {
+    std::string socket, err;
+  } cases[] = {
+      {missing,
+       "selvor askpass: connecting to " + missing + ": No such file or directory (os error 2)\n"},
+      {plain.string(),
+       "selvor askpass: connecting to " + plain.string() + ": Connection refused (os error 111)\n"},
+  };
+  for (const auto &c : cases) {
+    auto out =
+        platform::run_child({built_selvor(), {"Q"}, {}, {{"SELVOR_ASKPASS_SOCKET", c.socket}}, {}});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->exit_code, 1);
+    EXPECT_EQ(out->err, c.err);
+  }
+  // An answer that cannot be printed.
+  Parent parent;
+  auto queue = std::make_shared<PromptQueue>();
+  auto server = AskpassServer::start(queue);
+  ASSERT_TRUE(server) << server.error();
+  std::atomic<bool> done{false};
+  std::thread answerer([&] {
+    while (!done) {
+      for (auto &request : queue->take_all())
+        request.reply.fill("pw");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto out = platform::run_child({"/bin/sh",
+                                  {"-c", "exec \"$0\" Q > /dev/full", built_selvor()},
+                                  {},
+                                  {{"SELVOR_ASKPASS_SOCKET", (*server)->socket_path()}},
+                                  {}});
+  done = true;
+  answerer.join();
   ASSERT_TRUE(out);
   EXPECT_EQ(out->exit_code, 1);
-  EXPECT_TRUE(out->err.starts_with("selvor askpass: connecting to " + socket + ": ")) << out->err;
+  EXPECT_EQ(out->err, "selvor askpass: writing secret: No space left on device (os error 28)\n");
 }
 
 } // namespace

@@ -272,6 +272,31 @@ TEST(GitPanelOperations, EndsInItsStateBeyondTheNotice) {
   EXPECT_TRUE(w.take_runs().empty());
 }
 
+// A git question opens with every git menu closed, whichever way it was asked for.
+TEST(GitPanelOperations, AConfirmationClosesTheGitMenus) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.write("a.yml", "b\n");
+  w.link(w.repo.root);
+  auto &git = collection_git::panel(w.app());
+  const std::pair<const char *, std::function<void()>> asks[] = {
+      {"discard", [&] { cg::ask_discard(w.app(), {"a.yml"}); }},
+      {"force push", [&] { cg::ask_force_push(w.app()); }},
+      {"drop stash", [&] { cg::ask_drop_stash(w.app(), 0); }},
+  };
+  for (const auto &[name, ask] : asks) {
+    SCOPED_TRACE(name);
+    git.confirmation.reset();
+    git.view.commit_menu_open = true;
+    git.view.remote_menu_open = true;
+    ask();
+    EXPECT_TRUE(git.confirmation);
+    EXPECT_FALSE(git.view.commit_menu_open);
+    EXPECT_FALSE(git.view.remote_menu_open);
+  }
+}
+
 TEST(GitPanelOperations, AFailingCommitGivesTheMessageBack) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
@@ -314,6 +339,14 @@ TEST(GitPanelOperations, ValidatesTheCommitBeforeStarting) {
                "true)");
        },
        "m", false, "You must resolve conflicts before committing"},
+      // In the commit button's order: the conflict is named before the empty message.
+      {"conflict and no message",
+       [](GitRepo &r) {
+         r.run("git checkout -q -b side && echo s > a.yml && git commit -qam s && git checkout -q "
+               "main && echo m > a.yml && git commit -qam m && (git merge side >/dev/null 2>&1 || "
+               "true)");
+       },
+       "", false, "You must resolve conflicts before committing"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -153,22 +153,8 @@ gui::Div card(float width, const ui::ShellColors &c) {
       .bg(c.elevated_surface_background);
 }
 
-// The chip look the git panel hands in.
-gui::Div ref_chip(const std::string &name, bool checked_out, const ui::ShellColors &c) {
-  return gui::div()
-      .px(6)
-      .h(18)
-      .rounded(4)
-      .flex_row()
-      .items_center()
-      .text_size(11)
-      .bg(checked_out ? c.text_accent.with_alpha(0.32f) : c.element_background)
-      .text_color(checked_out ? c.text_accent : c.text_muted)
-      .child(gui::text(name));
-}
-
 // The second band: OAuth 2.0 parameters, variable suggestions, code languages, raw formats,
-// switches, report and filter tabs, tooltip lines, keystrokes, git chips, screenshot chips.
+// switches, report and filter tabs, tooltip lines, keystrokes, screenshot chips.
 gui::AnyElement second_band(const SelvorApp &a, const gui::WeakEntity<SelvorApp> &weak,
                             gui::Window &window, const ui::ShellColors &c) {
   auto oauth = section("OAUTH 2.0 PARAMETERS (the second disabled)", c);
@@ -242,19 +228,7 @@ gui::AnyElement second_band(const SelvorApp &a, const gui::WeakEntity<SelvorApp>
       .child(gui::div().flex_row().gap(4).children(
           ui::keystroke_labels({"ctrl-shift-p", "ctrl-enter"}, c.text_muted)));
 
-  auto chips = section("HISTORY TAGS, GRAPH REFS (main checked out), SCREENSHOTS", c);
-  const DiffCommitScope commit{"a1b2c3d", "", {"v1.2.0", "release"}, std::nullopt};
-  chips.child(gui::div().flex_row().gap(4).children(ui::history_tag_chips(
-      update_of(weak), 0, commit,
-      [&c](const std::string &name) -> gui::AnyElement { return ref_chip(name, false, c); })));
-  const std::vector<ui::GraphRef> refs = {{"main", ui::GraphRef::Kind::checked_out},
-                                          {"origin/main", ui::GraphRef::Kind::remote},
-                                          {"v1.2.0", ui::GraphRef::Kind::tag}};
-  chips.child(gui::div().flex_row().gap(4).children(
-      ui::graph_ref_chips(update_of(weak), 0, commit, refs,
-                          [&c](const std::string &name, bool checked_out, gui::ElementId id) {
-                            return ref_chip(name, checked_out, c).id(std::move(id));
-                          })));
+  auto chips = section("SCREENSHOTS", c);
   chips.child(gui::div().flex_row().gap(6).child(
       ui::feedback_screenshot_chip(0, "/home/ada/Pictures/window.png", c, {})));
 

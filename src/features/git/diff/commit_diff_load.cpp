@@ -139,10 +139,10 @@ void open_selected_commit_diff(SelvorApp &app) {
     subject = git.graph_rows[*git.graph_selected].subject;
     break;
   case CommitList::history:
-    if (!git.history_selected || *git.history_selected >= git.history.size())
+    if (!git.view.history_selection || *git.view.history_selection >= git.history.size())
       return;
-    sha = git.history[*git.history_selected].hash;
-    subject = git.history[*git.history_selected].subject;
+    sha = git.history[*git.view.history_selection].hash;
+    subject = git.history[*git.view.history_selection].subject;
     break;
   case CommitList::none:
     return;

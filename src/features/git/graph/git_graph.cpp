@@ -48,9 +48,9 @@ bool history_list_shown(const SelvorApp &app) {
 
 void select_history_row(SelvorApp &app, std::size_t row) {
   auto &git = panel(app);
-  git.history_selected = row;
+  git.view.history_selection = row;
+  git.view.history_keyboard_selection = true;
   git.history_scroll_to_row = row;
-  git.history_selected_by_keyboard = true;
 }
 
 // Rows of the selected graph commit for the background detail read.
@@ -237,7 +237,8 @@ void move_commit_selection(SelvorApp &app, std::int64_t step) {
                                                           : 0;
   if (count == 0)
     return;
-  const auto &selected = list == CommitList::graph ? git.graph_selected : git.history_selected;
+  const auto &selected =
+      list == CommitList::graph ? git.graph_selected : git.view.history_selection;
   const auto last = static_cast<std::int64_t>(count - 1);
   std::int64_t index = 0;
   if (selected)
@@ -556,8 +557,10 @@ bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Ins
 }
 
 bool handle_graph_key(SelvorApp &app, const gui::Keystroke &key) {
+  // The History tab's list takes its Home, End and Page keys here too.
   if (!graph_page_in_front(app))
-    return false;
+    return keyboard_commit_list(app) == CommitList::history &&
+           graph_list_key(app, key.key, key.modifiers);
   const auto &m = key.modifiers;
   if (search_field_focused(app)) {
     if (m.control || m.alt || m.platform)
@@ -706,9 +709,10 @@ void open_selected_commit_menu(SelvorApp &app) {
     break;
   }
   case CommitList::history: {
-    if (!git.history_selected || *git.history_selected >= git.history.size())
+    const auto &selected = git.view.history_selection;
+    if (!selected || *selected >= git.history.size())
       return;
-    const auto &row = git.history[*git.history_selected];
+    const auto &row = git.history[*selected];
     menu.sha = row.hash;
     menu.subject = row.subject;
     menu.tags = row.tags;

@@ -2,7 +2,6 @@
 
 #include "components/icon_button.h"
 #include "domain/text/path_names.h"
-#include "features/git/panel/panel_view_actions.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -92,64 +91,6 @@ std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &ke
         gui::div().flex_none().py(2).rounded(2).child(row.child(gui::text(std::move(label)))));
   }
   return out;
-}
-
-std::vector<gui::AnyElement> history_tag_chips(const git::GitUpdate &update, std::size_t row,
-                                               const DiffCommitScope &commit, const RefChip &chip) {
-  std::vector<gui::AnyElement> out;
-  for (std::size_t k = 0; k < commit.names.size() && k < 3; ++k) {
-    DiffCommitScope scope = commit;
-    scope.single = commit.names[k];
-    out.push_back(
-        gui::div()
-            .id(gui::ElementId("git-commit-" + std::to_string(row) + "-tag-" + std::to_string(k)))
-            .min_w(0)
-            .on_mouse_down(gui::MouseButton::left,
-                           [update, scope](const gui::MouseDownEvent &e, gui::Window &w) {
-                             w.stop_propagation();
-                             update([&](SelvorApp &a) {
-                               collection_git::show_commit_scope(a, scope, e.position);
-                             });
-                           })
-            .child(chip(commit.names[k])));
-  }
-  return out;
-}
-
-std::vector<gui::AnyElement> graph_ref_chips(const git::GitUpdate &update, std::size_t row,
-                                             const DiffCommitScope &commit,
-                                             const std::vector<GraphRef> &refs,
-                                             const GraphChip &chip) {
-  std::vector<gui::AnyElement> out;
-  for (std::size_t k = 0; k < refs.size(); ++k) {
-    const GraphRef &ref = refs[k];
-    DiffCommitScope scope{commit.first, commit.second, {}, std::nullopt};
-    if (ref.kind == GraphRef::Kind::tag)
-      scope.names = {ref.name};
-    else
-      scope.single = ref.name;
-    gui::ElementId id("git-graph-chip-" + std::to_string(row) + "-" + std::to_string(k));
-    out.push_back(
-        chip(ref.name, ref.kind == GraphRef::Kind::checked_out, std::move(id))
-            .on_mouse_down(gui::MouseButton::left,
-                           [update, row, scope](const gui::MouseDownEvent &e, gui::Window &) {
-                             update([&](SelvorApp &a) {
-                               collection_git::show_graph_commit_scope(a, row, scope, e.position);
-                             });
-                           }));
-  }
-  return out;
-}
-
-gui::Div::Listener<gui::MouseDownEvent>
-graph_file_row_press(const git::GitUpdate &update, std::size_t position, DiffCommitScope scope) {
-  return
-      [update, position, scope = std::move(scope)](const gui::MouseDownEvent &e, gui::Window &w) {
-        w.stop_propagation();
-        update([&](SelvorApp &a) {
-          collection_git::show_graph_commit_scope(a, position, scope, e.position);
-        });
-      };
 }
 
 gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesystem::path &path,

@@ -25,30 +25,6 @@ std::string keystroke_label_text(std::string_view keystroke);
 std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &keystrokes,
                                               gui::Hsla color);
 
-// The tag chips of a history row: at most three, ids "git-commit-<row>-tag-<k>", each a
-// click that makes the commit (with that name) the project diff's scope.
-using RefChip = std::function<gui::AnyElement(const std::string &name)>;
-std::vector<gui::AnyElement> history_tag_chips(const git::GitUpdate &update, std::size_t row,
-                                               const DiffCommitScope &commit, const RefChip &chip);
-
-// The ref chips of a Git Graph row, one per ref; a click selects the row, loads its commit and
-// makes the commit with that ref the project diff's scope (a tag as a list of one name).
-struct GraphRef {
-  std::string name;
-  enum class Kind : std::uint8_t { checked_out, local, remote, tag } kind = Kind::local;
-};
-using GraphChip =
-    std::function<gui::Div(const std::string &name, bool checked_out, gui::ElementId id)>;
-std::vector<gui::AnyElement> graph_ref_chips(const git::GitUpdate &update, std::size_t row,
-                                             const DiffCommitScope &commit,
-                                             const std::vector<GraphRef> &refs,
-                                             const GraphChip &chip);
-
-// The press of a changed-file row in a Git Graph commit's detail: the row is selected and
-// the commit with that file (a list of one, or the single text) becomes the diff's scope.
-gui::Div::Listener<gui::MouseDownEvent>
-graph_file_row_press(const git::GitUpdate &update, std::size_t position, DiffCommitScope scope);
-
 // One attached screenshot of the feedback form, id "feedback-screenshot-<index>", with its
 // remove button "feedback-screenshot-remove-<index>", whose press hands `remove` the index.
 gui::AnyElement feedback_screenshot_chip(std::size_t index, const std::filesystem::path &path,

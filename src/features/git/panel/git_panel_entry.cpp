@@ -228,19 +228,6 @@ void open_history_commit(SelvorApp &app, std::size_t index, const std::string &s
   open_project_diff(app, sha, subject);
 }
 
-void show_commit_scope(SelvorApp &app, const DiffCommitScope &scope, gui::Point at) {
-  if (app.services.git)
-    app.services.git->set_diff_commit(app, scope, at);
-}
-
-void show_graph_commit_scope(SelvorApp &app, std::size_t row, const DiffCommitScope &scope,
-                             gui::Point at) {
-  if (!app.services.git)
-    return;
-  app.services.git->select_graph_commit(app, row);
-  app.services.git->set_diff_commit(app, scope, at);
-}
-
 void commit_from_modal(SelvorApp &app) {
   app.services.git->start_commit(app);
   app.shell.overlays.commit_modal_open = false;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace selvor::ui::git {
 
@@ -174,6 +175,29 @@ gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const Gi
 
 namespace {
 
+namespace {
+
+// The list shows the row the keys moved to, moving as little as it must.
+void reveal_history_row(cg::GitPanelState &git) {
+  const auto row = std::exchange(git.history_scroll_to_row, std::nullopt);
+  auto &list = git.view.history_list;
+  if (!row || *row >= list.item_count())
+    return;
+  const std::size_t top = list.top_item();
+  if (*row < top || (*row == top && list.top_offset() > 0)) {
+    list.scroll_to(*row);
+    return;
+  }
+  float bottom = -list.top_offset();
+  for (std::size_t i = top; i <= *row; ++i)
+    bottom += list.height_of(i);
+  const float view = list.viewport_height();
+  if (view > 0 && bottom > view)
+    list.scroll_by(bottom - view);
+}
+
+} // namespace
+
 gui::AnyElement history_notice_text(const GitColors &c, std::string text) {
   return gui::div()
       .id("git-history")
@@ -215,6 +239,7 @@ gui::AnyElement history_body(cg::GitPanelState &git, const GitColors &c, const G
   const std::size_t count = n >= git.view.history_limit ? n + 1 : n;
   if (git.view.history_list.item_count() != count)
     git.view.history_list.reset(count);
+  reveal_history_row(git);
   HistoryRowContext hc;
   hc.selection = git.view.history_selection;
   hc.keyboard_selection = git.view.history_keyboard_selection;

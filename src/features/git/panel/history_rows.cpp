@@ -55,7 +55,9 @@ gui::Div::Listener<gui::MouseDownEvent> open_history_menu(const GitUpdate &updat
   return [update, index, menu](const gui::MouseDownEvent &e, gui::Window &w) {
     w.stop_propagation();
     update([&](SelvorApp &a) {
-      cg::panel(a).view.history_selection = index;
+      // A tag's menu acts on that tag: the row's selection stays where it was.
+      if (!menu.ref_name)
+        cg::panel(a).view.history_selection = index;
       auto m = menu;
       m.x = e.position.x;
       m.y = e.position.y;

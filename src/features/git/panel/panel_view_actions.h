@@ -49,12 +49,6 @@ void open_panel_menu(SelvorApp &app, std::optional<std::pair<std::string, std::s
 // A history row is chosen: it is selected, the focus leaves any field and its diff opens.
 void open_history_commit(SelvorApp &app, std::size_t index, const std::string &sha,
                          const std::string &subject);
-// A tag chip of a history row: the commit with that name becomes the project diff's scope.
-void show_commit_scope(SelvorApp &app, const DiffCommitScope &scope, gui::Point at);
-// A ref chip or a changed file of a Git Graph commit: its row is selected and the commit with
-// that ref or file becomes the project diff's scope.
-void show_graph_commit_scope(SelvorApp &app, std::size_t row, const DiffCommitScope &scope,
-                             gui::Point at);
 
 // A redraw once a background read has stored its result; nothing when the app is gone.
 void redraw_app(const gui::WeakEntity<SelvorApp> &self);

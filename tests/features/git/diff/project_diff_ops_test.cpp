@@ -118,6 +118,27 @@ TEST(ProjectDiffOperations, StageUnstageAndRestoreHunks) {
   EXPECT_FALSE(cg::can_restore_hunks(cg::panel(w.app()), 99));
 }
 
+// Ctrl+K waits for the very next key only: a key taken by another handler in between ends it.
+TEST(ProjectDiffOperations, TheRestoreChordEndsWithTheNextKeyWhoeverTakesIt) {
+  DiffWindow w;
+  w.repo.write("f.txt", numbered_lines(1, 5));
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("f.txt", "ONE\n" + numbered_lines(2, 5));
+  w.link(w.repo.root);
+  w.open();
+  ASSERT_TRUE(w.page().files);
+  auto win = w.window.window();
+  w.git().history_tab = true;
+  ASSERT_TRUE(win.keystrokes("ctrl-k 1 ctrl-r"));
+  w.window.settle();
+  EXPECT_FALSE(w.git().history_tab) << "the panel took the key between";
+  EXPECT_FALSE(w.git().confirmation) << "no hunk restore was asked for";
+  ASSERT_TRUE(win.keystrokes("ctrl-k ctrl-r"));
+  w.window.settle();
+  ASSERT_TRUE(w.git().confirmation);
+  EXPECT_TRUE(w.git().confirmation->confirm_label.starts_with("Restore"));
+}
+
 TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
   DiffWindow w;
   w.repo.write("c.txt", "a\nx\nb\n" + numbered_lines(1, 10) + "y\n");

@@ -209,10 +209,10 @@ TEST(GitGraph, SelectionKeysOfBothLists) {
       {"pagedown", 8, 11}, {"home", std::nullopt, 0},
   };
   for (const auto &s : history_steps) {
-    w.git().history_selected = s.before;
+    w.git().view.history_selection = s.before;
     EXPECT_TRUE(w.key(s.key)) << s.key;
-    EXPECT_EQ(w.git().history_selected, s.after) << s.key;
-    EXPECT_TRUE(w.git().history_selected_by_keyboard);
+    EXPECT_EQ(w.git().view.history_selection, s.after) << s.key;
+    EXPECT_TRUE(w.git().view.history_keyboard_selection);
   }
   EXPECT_FALSE(w.key("f3")) << "F3 belongs to the Git Graph";
   w.git().picker_open = true;

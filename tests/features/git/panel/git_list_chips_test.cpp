@@ -1,5 +1,4 @@
 // The per-item pieces of the git lists and the feedback form, their presses through the seams.
-#include "features/git/app_git_repository.h"
 #include "tests/features/request/rows/rows_window.h"
 
 #include "features/git/panel/git_list_chips.h"
@@ -8,22 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 namespace selvor::ui {
 namespace {
 
 using testing::RowsWindow;
-
-// The git views' handle over the test window's root object.
-git::GitUpdate update_of(const gui::WeakEntity<SelvorApp> &weak) {
-  return [weak](const git::GitUpdate::AppOnly &fn) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-      fn(a);
-      cx.notify();
-    });
-  };
-}
 
 TEST(KeystrokeLabels, ModifiersInTheirOrderAndTheKeyCapitalised) {
   struct Case {
@@ -54,60 +41,6 @@ TEST(KeystrokeLabels, ModifiersInTheirOrderAndTheKeyCapitalised) {
   });
   EXPECT_EQ(w.text("label-0"), "A");
   EXPECT_EQ(w.text("label-1"), "Ctrl-S");
-}
-
-struct RecordingGit : AppGitRepository {
-  std::vector<std::string> calls;
-  std::vector<DiffCommitScope> scopes;
-  void set_diff_commit(SelvorApp &, const DiffCommitScope &scope, gui::Point) override {
-    calls.push_back("diff");
-    scopes.push_back(scope);
-  }
-  void select_graph_commit(SelvorApp &, std::size_t row) override {
-    calls.push_back(fmt::format("select {}", row));
-  }
-};
-
-TEST(GitListChips, ChipsMakeTheirCommitTheDiffScope) {
-  auto git = std::make_shared<RecordingGit>();
-  const DiffCommitScope commit{"abc123", "Fix login", {"v1", "v2", "v3", "v4", "v5"}, std::nullopt};
-  const std::vector<GraphRef> refs = {{"main", GraphRef::Kind::checked_out},
-                                      {"v1.0", GraphRef::Kind::tag}};
-  auto chip = [](const std::string &name) -> gui::AnyElement { return gui::text(name); };
-  auto graph_chip = [](const std::string &name, bool checked_out, gui::ElementId id) {
-    return gui::div().id(std::move(id)).child(gui::text(checked_out ? "* " + name : name));
-  };
-  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
-    const git::GitUpdate update = update_of(weak);
-    auto out = history_tag_chips(update, 4, commit, chip);
-    for (auto &e : graph_ref_chips(update, 7, commit, refs, graph_chip))
-      out.push_back(std::move(e));
-    out.push_back(
-        gui::div()
-            .id("file-row")
-            .on_mouse_down(gui::MouseButton::left,
-                           graph_file_row_press(
-                               update, 2, {"abc123", "Fix login", {"src/a.cpp"}, std::nullopt}))
-            .child(gui::text("src/a.cpp")));
-    return out;
-  });
-  w.app().services.git = git;
-  // At most three tag chips, whatever the number of names.
-  EXPECT_TRUE(w.has("git-commit-4-tag-2"));
-  EXPECT_FALSE(w.has("git-commit-4-tag-3"));
-  EXPECT_EQ(w.text("git-graph-chip-7-0"), "* main");
-  w.press("git-commit-4-tag-1");
-  w.press("git-graph-chip-7-0");
-  w.press("git-graph-chip-7-1");
-  w.press("file-row");
-  EXPECT_EQ(git->calls, (std::vector<std::string>{"diff", "select 7", "diff", "select 7", "diff",
-                                                  "select 2", "diff"}));
-  ASSERT_EQ(git->scopes.size(), 4u);
-  EXPECT_EQ(git->scopes[0].single, "v2");
-  EXPECT_EQ(git->scopes[0].names.size(), 5u);
-  EXPECT_EQ(git->scopes[1], (DiffCommitScope{"abc123", "Fix login", {}, "main"}));
-  EXPECT_EQ(git->scopes[2], (DiffCommitScope{"abc123", "Fix login", {"v1.0"}, std::nullopt}));
-  EXPECT_EQ(git->scopes[3].names, std::vector<std::string>{"src/a.cpp"});
 }
 
 TEST(FeedbackScreenshots, RemoveHandsOverTheChipsOwnIndex) {

@@ -8,6 +8,7 @@
 #include "features/git/panel/history_rows.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "shell/app_menu_rows.h"
 #include "shell/focus.h"
 #include "support/process.h"
 #include "tests/features/git/git_panel_window.h"
@@ -184,6 +185,15 @@ TEST(GitPanelView, TheHistoryTabSaysWhyItHasNoRows) {
   EXPECT_EQ(text_of(w, "git-history"), "Loading Commit History\u2026");
   w.refresh();
   EXPECT_EQ(text_of(w, "git-commit-0").rfind("one", 0), 0u);
+  // Choosing History by its key leaves the settings page; Changes keeps it.
+  cg::select_panel_tab(w.app(), false);
+  shell::toggle_settings(w.app().shell);
+  cg::select_panel_tab(w.app(), false);
+  EXPECT_TRUE(w.app().shell.overlays.settings_open);
+  cg::focus_changes_list(w.app());
+  ASSERT_TRUE(w.window.window().keystrokes("2"));
+  EXPECT_TRUE(cg::panel(w.app()).history_tab);
+  EXPECT_FALSE(w.app().shell.overlays.settings_open);
 }
 
 // The header names the target and its branch; its menu lists the git-enabled collections and
@@ -364,6 +374,56 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_EQ(cg::panel(w.app()).view.history_selection, 1u);
   ASSERT_TRUE(cg::panel(w.app()).project_diff);
   EXPECT_EQ(cg::panel(w.app()).project_diff->commit_subject, "Second");
+  // A right press on a tag opens the commit menu for that tag and leaves the selection; one on
+  // the row selects the row.
+  cg::close_project_diff_page(w.app());
+  const std::string tag = text_of(w, "git-commit-2-tag-1");
+  ASSERT_TRUE(w.window.window().click("git-commit-2-tag-1", gui::MouseButton::right));
+  w.window.settle();
+  auto &git = cg::panel(w.app());
+  ASSERT_TRUE(git.commit_menu);
+  EXPECT_EQ(git.commit_menu->ref_name, std::optional<std::string>(tag));
+  EXPECT_EQ(git.commit_menu->tags.size(), 5u);
+  EXPECT_EQ(git.view.history_selection, 1u);
+  const auto row = w.window.window().find("git-commit-2");
+  ASSERT_TRUE(row);
+  const gui::Point beside_the_tags{row->left() + 4, row->bottom() - 4};
+  w.window.window().mouse_down(beside_the_tags, gui::MouseButton::right);
+  w.window.window().mouse_up(beside_the_tags, gui::MouseButton::right);
+  w.window.settle();
+  EXPECT_EQ(git.view.history_selection, 2u);
+  EXPECT_FALSE(git.commit_menu->ref_name);
+}
+
+// The History tab has one selection: the row pressed is where the keys start, the keys move the
+// row drawn as selected and scroll the list to it, and Enter opens that row's commit.
+TEST(GitPanelView, HistoryKeysMoveTheSelectionThatIsDrawnAndOpened) {
+  GitPanelWindow w;
+  for (int i = 0; i < 40; ++i) {
+    w.repo.write("a.yml", std::to_string(i) + "\n");
+    w.repo.commit("c" + std::to_string(i), 1700000000 + 60 * i);
+  }
+  w.link(w.repo.root);
+  w.window.click("git-tab-history");
+  w.refresh();
+  auto &git = cg::panel(w.app());
+  ASSERT_EQ(git.history.size(), 40u);
+  w.window.click("git-commit-1");
+  cg::close_project_diff_page(w.app());
+  w.window.settle();
+  auto win = w.window.window();
+  ASSERT_TRUE(win.keystrokes("down"));
+  w.window.settle();
+  EXPECT_EQ(git.view.history_selection, 2u) << "the keys start at the pressed row";
+  EXPECT_TRUE(git.view.history_keyboard_selection);
+  ASSERT_TRUE(win.keystrokes("end"));
+  w.window.settle();
+  EXPECT_EQ(git.view.history_selection, 39u);
+  EXPECT_TRUE(w.window.shown("git-commit-39")) << "the list follows the selection";
+  ASSERT_TRUE(win.keystrokes("enter"));
+  w.window.settle();
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(git.project_diff->commit_subject, git.history[39].subject);
 }
 
 // The text of `what` once the pointer, moved away first, has rested on `id` past the tooltip
@@ -1082,10 +1142,18 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
   press(w, "escape");
   EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
-  // "2" and "1" switch the tabs while no text field has the keys.
+  // "2" and "1" switch the tabs from the changes list or the History tab; with nothing of the
+  // panel focused on the Changes tab, and in the commit message, they are left to others.
+  press(w, "2");
+  EXPECT_FALSE(cg::panel(w.app()).history_tab);
+  cg::focus_changes_list(w.app());
   press(w, "2");
   EXPECT_TRUE(cg::panel(w.app()).history_tab);
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none()) << "the History tab takes the focus";
   press(w, "1");
+  EXPECT_FALSE(cg::panel(w.app()).history_tab);
+  cg::focus_commit_message(w.app());
+  press(w, "2");
   EXPECT_FALSE(cg::panel(w.app()).history_tab);
 }
 
