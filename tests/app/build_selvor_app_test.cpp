@@ -1,10 +1,12 @@
 // The root object's starting values from the loaded profile.
 #include "app/build_selvor_app.h"
+#include "app/cookies/cookie_jar_store.h"
 #include "app/services/empty_script_packages.h"
 #include "app/startup/load_essentials.h"
 #include "domain/codegen/sample_requests.h"
 #include "gui/testing/test_app.h"
 #include "shell/tab_edits.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,27 @@ TEST(ChooseTheme, FallsBackForDisplayAndKeepsTheSettingsName) {
   EXPECT_EQ(choose_theme_index(list, "Mid-edit Theme"), 1u);
   ThemeList without{{{"Ayu Dark", {}, {}}}, 0};
   EXPECT_EQ(choose_theme_index(without, "Gone"), 0u);
+}
+
+TEST(LoadEssentials, CookiesThatExpiredBeforeTheStartAreDropped) {
+  support::TempDir dir;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const auto hour = std::int64_t{3'600'000};
+  const std::string jar =
+      R"({"cookies":[{"name":"stale","value":"1","domain":"d","path":"/","expires_at":)" +
+      std::to_string(now - hour) +
+      R"(},{"name":"fresh","value":"2","domain":"d","path":"/","expires_at":)" +
+      std::to_string(now + hour) + R"(},{"name":"session","value":"3","domain":"d","path":"/"}]})";
+  std::filesystem::create_directories(cookies_json_path(dir.path()).parent_path());
+  support::write_text_file(cookies_json_path(dir.path()), jar);
+
+  const StartupEssentials e = load_essentials(default_app_services(), dir.path());
+  std::vector<std::string> names;
+  for (const Cookie &c : e.cookie_jar)
+    names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"fresh", "session"}));
 }
 
 } // namespace

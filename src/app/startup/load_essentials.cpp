@@ -3,9 +3,9 @@
 #include "app/cookies/cookie_jar_store.h"
 #include "app/services/collection_storage_services.h"
 #include "app/startup/startup_trace.h"
+#include "domain/cookie/cookie_jar.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -21,10 +21,8 @@ struct SideFiles {
 
 SideFiles load_side_files(const AppServices &services, const std::filesystem::path &data_folder) {
   SideFiles out;
-  auto now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                            std::chrono::system_clock::now().time_since_epoch())
-                                            .count());
-  out.cookies = load_cookie_jar_file(cookies_json_path(data_folder), now).cookies;
+  // Expiry times are milliseconds since the epoch, the jar's clock.
+  out.cookies = load_cookie_jar_file(cookies_json_path(data_folder), cookie_clock_now()).cookies;
   out.sync_remote = services.git_sync->load_sync_remote(data_folder);
   out.themes = services.themes->builtin_theme_families(services.themes->user_theme_folders());
   return out;
