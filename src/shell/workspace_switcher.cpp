@@ -142,8 +142,12 @@ void switch_workspace(SelvorApp &app, const std::string &id) {
   gui::App *cx = app.shell.gui_app;
   if (!target || app.active_workspace_id == id || !cx)
     return;
-  if (app.collections_loading || app.workspace_switching) {
+  if (app.workspace_switching) {
     set_status(app, std::string(still_loading));
+    return;
+  }
+  if (app.collections_loading) {
+    set_status(app, std::string(collections_loading));
     return;
   }
   cancel_encryption_dialog(app);

@@ -102,6 +102,28 @@ TEST(WorkspaceSwitcher, AWorkspaceThatCannotBeReadLeavesTheCurrentOneAsItWas) {
   EXPECT_FALSE(f.app().workspace_switching);
 }
 
+TEST(WorkspaceSwitcher, SwitchingRefusesWhileCollectionsOrAWorkspaceLoad) {
+  struct Case {
+    bool collections_loading, workspace_switching;
+    const char *status;
+  } cases[] = {
+      {true, false, "Collections are still loading — try again in a moment"},
+      {false, true, "A workspace is still loading — try again in a moment"},
+      {true, true, "A workspace is still loading — try again in a moment"},
+  };
+  for (const auto &c : cases) {
+    Switcher f;
+    f.app().collections_loading = c.collections_loading;
+    f.app().workspace_switching = c.workspace_switching;
+    switch_workspace(f.app(), "w2");
+    EXPECT_EQ(f.app().status_message, c.status);
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w1"));
+    EXPECT_FALSE(switch_workspace_now(f.app(), "w2"));
+    EXPECT_EQ(f.app().status_message, c.status);
+    f.app().workspace_switching = false;
+  }
+}
+
 TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
   Switcher f;
   f.app().collections_loading = true;

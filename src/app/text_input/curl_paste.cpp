@@ -42,6 +42,8 @@ std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view t
     return std::unexpected(std::string("Could not read the curl command: no request tab is open"));
   tab->request = std::move(request);
   app.shell.code_copied = false;
+  // The pasted request joins the project list with the tab's response beside it, as a send's
+  // does; the history keeps only what was sent.
   ResponseRecord response;
   if (tab->last_response)
     response = send::copy_tab_response(*tab->last_response);

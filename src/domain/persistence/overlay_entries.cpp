@@ -1,6 +1,9 @@
 #include "domain/persistence/overlay_entries.h"
 
+#include "domain/opencollection/environments.h"
+
 #include <set>
+#include <variant>
 
 namespace selvor::persistence {
 namespace {
@@ -32,25 +35,58 @@ std::string legacy_request_owner_key(std::string_view request_id) {
   return "request/" + std::string(request_id);
 }
 
+namespace {
+
+void owners_below(const std::vector<CollectionNode> &nodes, const LibraryCollection &c,
+                  std::set<std::string, std::less<>> &owners) {
+  const bool linked = !c.linked_path.empty();
+  for (const auto &node : nodes) {
+    if (const auto *folder = std::get_if<FolderNode>(&node)) {
+      // Linked folder ids are paths, equal in other folders: their entries stay.
+      if (!linked)
+        owners.insert("folder/" + folder->id);
+      owners_below(folder->children, c, owners);
+    } else {
+      owners.insert(request_owner_key(c.id, std::get<RequestItem>(node).id, linked));
+    }
+  }
+}
+
+} // namespace
+
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
-                                       const std::vector<LibraryCollection> &collections) {
-  std::set<std::string_view> ids;
-  // A collection not fully in memory gives no entries to this save: its own stay as they are.
-  for (const auto &c : collections)
-    if (!c.placeholder && !c.header_only)
-      ids.insert(c.id);
+                                       const std::vector<LibraryCollection> &collections,
+                                       const std::vector<std::string> &environment_ids) {
+  // The owners this save writes whole: a collection held in full, each of its environments,
+  // folders and requests, and the workspace's environments. Their entries come from memory
+  // alone, so an old one kept would be a secret the user cleared coming back at the next start.
+  // Owners no longer in memory (a collection not read yet, ids changed by a move that may not
+  // have been written) keep theirs.
+  std::set<std::string, std::less<>> owners;
+  for (const auto &c : collections) {
+    if (c.placeholder || c.header_only)
+      continue;
+    const bool linked = !c.linked_path.empty();
+    owners.insert("collection/" + c.id);
+    for (const auto &env : c.environments)
+      owners.insert("collection/" + c.id + "/environment/" +
+                    (linked ? opencollection::environment_id_for_file(c.id, env.name) : env.id));
+    owners_below(c.items, c, owners);
+  }
+  for (const auto &id : environment_ids)
+    owners.insert("environment/" + id);
   const std::string history = "workspace/" + std::string(workspace_id) + "/";
   const std::string session = "session/" + std::string(workspace_id) + "/";
   FieldTextMap out;
   for (const auto &[key, value] : overlay) {
     if (key.starts_with(history) || key.starts_with(session))
       continue;
-    if (key.starts_with("collection/")) {
-      std::string_view rest = std::string_view(key).substr(11);
-      if (ids.contains(rest.substr(0, rest.find('.'))))
-        continue;
-    }
-    out.emplace(key, value);
+    // The owner key is the key up to one of its dots (ids of linked requests hold dots too).
+    bool owned = false;
+    for (auto dot = key.find('.'); dot != std::string::npos && !owned; dot = key.find('.', dot + 1))
+      owned = owners.contains(std::string_view(key).substr(0, dot));
+    if (!owned)
+      out.emplace(key, value);
   }
   return out;
 }

@@ -14,11 +14,13 @@ namespace selvor::persistence {
 void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
                            const FieldTextMap &entries);
 
-// The entries that belong to neither the workspace's history, favorites and tabs nor one of its
-// collections held in full: those of the other workspaces and of collections still to be read,
-// which a save keeps.
+// The entries that belong to neither the workspace's history, favorites and tabs, nor one of its
+// collections held in full (with their requests and folders), nor one of its environments
+// `environment_ids`: those of the other workspaces and of collections still to be read, which
+// a save keeps.
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
-                                       const std::vector<LibraryCollection> &collections);
+                                       const std::vector<LibraryCollection> &collections,
+                                       const std::vector<std::string> &environment_ids);
 
 // The owner key of a saved request's overlay entries. The ids of a linked collection's requests
 // are paths inside its folder, equal in two folders, so their keys name the collection too.

@@ -65,10 +65,11 @@ FieldTextMap overlay_values(const fs::path &path, bool paths, bool &unreadable) 
 
 void plan_overlay(TreeWritePlan &plan, const fs::path &path, bool paths,
                   std::string_view workspace_id, const std::vector<LibraryCollection> &collections,
+                  const std::vector<std::string> &environment_ids,
                   const FieldTextMap &accumulator) {
   bool unreadable = false;
-  FieldTextMap merged =
-      entries_outside_workspace(overlay_values(path, paths, unreadable), workspace_id, collections);
+  FieldTextMap merged = entries_outside_workspace(overlay_values(path, paths, unreadable),
+                                                  workspace_id, collections, environment_ids);
   if (unreadable)
     plan.keep_aside.push_back(path);
   merge_overlay_entries(merged, "", accumulator);
@@ -247,12 +248,16 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   }
   plan.write(session_document_path(root, active), write_session_document(session));
 
+  std::vector<std::string> environment_ids;
+  environment_ids.reserve(snapshot.environments.size());
+  for (const auto &env : snapshot.environments)
+    environment_ids.push_back(env.id);
   plan_overlay(plan, request_secrets_overlay_path(root), false, active, snapshot.collections,
-               overlays.request_secrets);
+               environment_ids, overlays.request_secrets);
   plan_overlay(plan, environment_secrets_overlay_path(root), false, active, snapshot.collections,
-               overlays.variable_secrets);
+               environment_ids, overlays.variable_secrets);
   plan_overlay(plan, device_paths_overlay_path(root), true, active, snapshot.collections,
-               overlays.request_paths);
+               environment_ids, overlays.request_paths);
 
   LocalSessionDocument local;
   local.active_workspace = active;

@@ -1,6 +1,7 @@
 #include "features/git/git_operations.h"
 
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
 #include "base/try.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_failure_message.h"
@@ -133,7 +134,11 @@ bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_fini
     });
     git.prompt_queue = queue;
   }
-  auto run = [folder = *folder, queue, body = std::move(spec.body)]() -> GitResult {
+  auto run = [folder = *folder, queue, body = std::move(spec.body),
+              storage = app.services.storage]() -> GitResult {
+    // Saves still queued are written first, so git sees the files as the user left them.
+    if (storage)
+      storage->flush_storage_writer();
     if (!queue)
       return body(folder, nullptr);
     // The bridge lives exactly as long as the body's git runs.
@@ -771,7 +776,10 @@ void run_next_staging_job(SelvorApp &app) {
   }
   git.operation = "Staging";
   git.staging_running = true;
-  auto body = git.gui_app->background().spawn([folder = *folder, job = std::move(job)] {
+  auto body = git.gui_app->background().spawn([folder = *folder, job = std::move(job),
+                                               storage = app.services.storage] {
+    if (storage)
+      storage->flush_storage_writer();
     return job.stage ? git::stage_paths(folder, job.paths) : git::unstage_paths(folder, job.paths);
   });
   staging_task(git.self, std::move(body)).detach();

@@ -10,17 +10,57 @@ using namespace selvor::persistence;
 TEST(OverlayEntries, OtherWorkspacesKeepTheirEntries) {
   LibraryCollection c;
   c.id = "c";
+  RequestItem r;
+  r.id = "r";
+  FolderNode f;
+  f.id = "f";
+  RequestItem inner;
+  inner.id = "r2";
+  f.children.push_back(inner);
+  c.items = {r, f};
+  CollectionEnvironment e;
+  e.id = "e";
+  e.name = "Dev";
+  c.environments.push_back(e);
+  LibraryCollection linked;
+  linked.id = "l";
+  linked.linked_path = "/somewhere";
+  RequestItem path_id;
+  path_id.id = "oc-get.yml";
+  linked.items = {path_id};
+  LibraryCollection header;
+  header.id = "h";
+  header.header_only = true;
   const FieldTextMap overlay = {{"workspace/other/history/x.auth.token", "1"},
                                 {"workspace/w/history/gone.auth.token", "2"},
                                 {"session/w/tab/t.auth.token", "3"},
                                 {"collection/c.variables[0].value", "4"},
                                 {"collection/c/environment/e.variables[0].value", "5"},
                                 {"collection/gone.variables[0].value", "6"},
-                                {"request/r.auth.token", "7"}};
-  const FieldTextMap kept = entries_outside_workspace(overlay, "w", {c});
-  EXPECT_EQ(kept, (FieldTextMap{{"collection/c/environment/e.variables[0].value", "5"},
-                                {"collection/gone.variables[0].value", "6"},
                                 {"request/r.auth.token", "7"},
+                                {"request/r2.headers[0].value", "8"},
+                                {"folder/f.variables[0].value", "9"},
+                                {"environment/we.variables[0].value", "10"},
+                                {"environment/__globals__.variables[0].value", "11"},
+                                {"environment/other.variables[0].value", "12"},
+                                {"request/elsewhere.auth.token", "13"},
+                                {"collection/l/request/oc-get.yml.auth.token", "14"},
+                                {"request/oc-get.yml.auth.token", "15"},
+                                {"collection/h/request/oc-x.yml.auth.token", "16"},
+                                {"collection/h/environment/e.variables[0].value", "17"},
+                                {"collection/c/environment/old.variables[0].value", "18"}};
+  const FieldTextMap kept = entries_outside_workspace(overlay, "w", {c, linked, header}, {"we"});
+  // What the workspace holds in full writes its entries again: an old one left would bring a
+  // cleared secret back. Owners no longer in memory (an environment whose id a failed move
+  // changed, another folder's request with the same path under its older key) keep theirs.
+  EXPECT_EQ(kept, (FieldTextMap{{"collection/c/environment/old.variables[0].value", "18"},
+                                {"collection/gone.variables[0].value", "6"},
+                                {"collection/h/environment/e.variables[0].value", "17"},
+                                {"collection/h/request/oc-x.yml.auth.token", "16"},
+                                {"environment/__globals__.variables[0].value", "11"},
+                                {"environment/other.variables[0].value", "12"},
+                                {"request/elsewhere.auth.token", "13"},
+                                {"request/oc-get.yml.auth.token", "15"},
                                 {"workspace/other/history/x.auth.token", "1"}}));
 }
 

@@ -176,6 +176,61 @@ TEST_F(ProfileTreeWriter, OverlaysKeepTheOtherWorkspacesEntries) {
   EXPECT_EQ(requests->values, (TextMap{{"workspace/other/history/x.auth.token", "keep"}}));
 }
 
+// A secret the user cleared is gone from the overlays after the next save, in a managed
+// collection, its folder, its environment, a linked collection and a workspace environment.
+TEST_F(ProfileTreeWriter, ASecretClearedIsGoneFromTheOverlaysAfterTheNextSave) {
+  LibraryCollection managed;
+  managed.id = "m1";
+  managed.name = "Managed";
+  CollectionEnvironment env;
+  env.id = "e1";
+  env.name = "Dev";
+  env.variables = {var("key", "ENV-SECRET", true)};
+  managed.environments.push_back(env);
+  FolderNode folder;
+  folder.id = "f1";
+  folder.name = "Users";
+  folder.variables = {var("pw", "FOLDER-SECRET", true)};
+  folder.children.push_back(item("r1", "one"));
+  managed.items.push_back(folder);
+  LibraryCollection link;
+  link.id = "l1";
+  link.name = "Linked";
+  link.linked_path = (dir.path() / "linked").string();
+  link.environments.push_back(env);
+  link.items.push_back(item("oc-two.yml", "two"));
+  Environment wenv;
+  wenv.id = "we";
+  wenv.name = "Local";
+  wenv.variables = {var("pw", "WS-SECRET", true)};
+  snapshot.collections = {managed, link};
+  snapshot.environments = {wenv};
+  save();
+  const auto secrets_file = request_secrets_overlay_path(root());
+  const auto vars_file = environment_secrets_overlay_path(root());
+  ASSERT_NE(read_text_file(secrets_file).find("TOP-SECRET"), std::string::npos);
+  ASSERT_NE(read_text_file(vars_file).find("ENV-SECRET"), std::string::npos);
+
+  auto clear_request = [](CollectionNode &node) {
+    std::get<RequestItem>(node).request.headers[0].value.clear();
+  };
+  clear_request(std::get<FolderNode>(managed.items[0]).children[0]);
+  std::get<FolderNode>(managed.items[0]).variables[0].value.clear();
+  managed.environments[0].variables[0].value.clear();
+  clear_request(link.items[0]);
+  link.environments[0].variables[0].value.clear();
+  wenv.variables[0].value.clear();
+  snapshot.collections = {managed, link};
+  snapshot.environments = {wenv};
+  save();
+  const std::string secrets = read_text_file(secrets_file);
+  const std::string vars = read_text_file(vars_file);
+  for (const char *gone : {"TOP-SECRET", "ENV-SECRET", "FOLDER-SECRET", "WS-SECRET"}) {
+    EXPECT_EQ(secrets.find(gone), std::string::npos) << gone << "\n" << secrets;
+    EXPECT_EQ(vars.find(gone), std::string::npos) << gone << "\n" << vars;
+  }
+}
+
 // Only a missing file counts as empty: one that does not read is set aside before it is
 // replaced, so the other workspaces' secrets and linked folders it held are not lost.
 TEST_F(ProfileTreeWriter, UnreadableOverlaysAndWorkspaceDocumentsAreSetAside) {

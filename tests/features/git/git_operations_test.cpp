@@ -1,12 +1,17 @@
 #include "tests/features/git/git_panel_window.h"
 
+#include "app/services/collection_storage_services.h"
+#include "app/storage/storage_writer.h"
 #include "features/git/picker/git_picker.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace selvor::testing {
 namespace {
@@ -295,6 +300,54 @@ TEST(GitPanelOperations, AConfirmationClosesTheGitMenus) {
     EXPECT_FALSE(git.view.commit_menu_open);
     EXPECT_FALSE(git.view.remote_menu_open);
   }
+}
+
+// A save still queued when an operation starts is written before git runs: a commit right
+// after an edit holds that edit, not the files as they were a moment before.
+TEST(GitPanelOperations, SavesQueuedBeforeAnOperationAreWrittenBeforeGitRuns) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.link(w.repo.root);
+  w.app().services.storage->save_profile_tree(w.app());
+  w.window.flush();
+  ASSERT_TRUE(std::filesystem::exists(w.repo.root / "opencollection.yml"));
+  w.repo.commit("base", 1700000100);
+  auto rename = [&](const std::string &name) {
+    for (auto &c : collections_mut(w.app()))
+      if (c.id == "c1")
+        c.name = name;
+    w.app().services.storage->save_profile_tree(w.app());
+  };
+  // A first edit is on disk and listed as a change.
+  rename("First edit");
+  w.window.flush();
+  w.refresh();
+
+  // The writer is held busy, so the second edit's save waits in its queue.
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  ASSERT_TRUE(storage::storage_writer().queue_task([opened] { opened.wait(); }));
+  rename("Second edit");
+  w.take_runs();
+  cg::set_commit_message(w.app(), "Both edits");
+  cg::start_commit(w.app());
+  ASSERT_TRUE(collection_git::panel(w.app()).operation);
+  // Let the writer go once git has committed, or after half a second when git waits for it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard lock(w.runs_mutex);
+      if (ran(w.runs, "commit -m Both edits"))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  gate->set_value();
+  w.finish();
+  w.window.flush();
+  EXPECT_NE(w.repo.run("git show HEAD:opencollection.yml").find("Second edit"), std::string::npos);
+  EXPECT_EQ(w.repo.run("git status --porcelain -- opencollection.yml"), "");
 }
 
 TEST(GitPanelOperations, AFailingCommitGivesTheMessageBack) {
