@@ -22,31 +22,14 @@ constexpr JsonField runner_fields[] = {{"id", true},
                                        {"opened_request_tab_ids"}};
 constexpr JsonStruct runner_struct{"SessionRunnerTab", runner_fields};
 
-// The request object itself; earlier saves wrapped it as {"request": {...}}, which a request
-// (it has no member of that name) can never be, so such a session still restores its tabs.
-JsonResult<void> read_session_tab_request(JsonReader &r, RequestState &out) {
-  JsonReader look = r;
-  bool wrapped = false;
-  if (auto next = look.peek(); next && *next == JsonReader::Next::object && look.begin_object())
-    if (auto key = look.next_key(); key && *key && **key == "request")
-      wrapped = true;
-  if (!wrapped)
-    return read_into(r, out);
-  PortableRequest wrapper;
-  SELVOR_TRY(read_into(r, wrapper));
-  out = std::move(wrapper.request);
-  return {};
-}
-
 } // namespace
 
 JsonResult<void> read_into(JsonReader &r, SessionTab &t) {
-  return read_struct(r, tab_struct, [&](std::size_t index) -> JsonResult<void> {
-    if (index == 1)
-      return read_session_tab_request(r, t.request);
-    return read_field_at(r, index, t.id, t.request, t.response_id, t.project_request_id,
-                         t.collection_id, t.saved_request_id);
-  });
+  PortableRequest wrapper;
+  SELVOR_TRY(read_record(r, tab_struct, t.id, wrapper, t.response_id, t.project_request_id,
+                         t.collection_id, t.saved_request_id));
+  t.request = std::move(wrapper.request);
+  return {};
 }
 
 JsonResult<void> read_into(JsonReader &r, SessionRunnerTab &t) {
@@ -79,7 +62,10 @@ template JsonResult<void> read_view_selection(JsonReader &, std::optional<EnvPan
 void write_value(JsonWriter &w, const SessionTab &t) {
   w.begin_object();
   write_member(w, "id", t.id);
+  w.key("request");
+  w.begin_object();
   write_member(w, "request", t.request);
+  w.end_object();
   write_member(w, "response_id", t.response_id);
   if (t.project_request_id)
     write_member(w, "project_request_id", *t.project_request_id);

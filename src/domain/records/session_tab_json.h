@@ -21,7 +21,7 @@ JsonResult<std::vector<SessionRunnerTab>> read_session_runner_tabs(JsonReader &r
 // JSON type an error.
 template <class E> JsonResult<void> read_view_selection(JsonReader &reader, std::optional<E> &out);
 
-// `request` as the request object; `project_request_id` only when set, the other ids as null.
+// `request` as a PortableRequest; `project_request_id` only when set, the other ids as null.
 void write_value(JsonWriter &writer, const SessionTab &tab);
 void write_value(JsonWriter &writer, const SessionRunnerTab &tab);
 

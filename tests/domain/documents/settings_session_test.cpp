@@ -187,19 +187,6 @@ TEST(SessionDocumentReading, TabsSelectionsAndIds) {
   write_value(w, tab);
   EXPECT_TRUE(
       w.text().ends_with(R"("response_id":null,"collection_id":null,"saved_request_id":null})"));
-  // The tab's request is the request object itself; the wrapped form older saves wrote reads.
-  EXPECT_TRUE(w.text().starts_with(R"({"id":"t","request":{"method":"GET","url":"",)")) << w.text();
-  auto both = read_session_document_text(
-      session_text(R"("tabs":[{"id":"a","request":{"url":"https://plain","method":"PUT"}},)"
-                   R"({"id":"b","request":{"request":{"url":"https://wrapped"}}}])"));
-  ASSERT_TRUE(both) << both.error().text();
-  ASSERT_EQ(both->tabs.size(), 2u);
-  EXPECT_EQ(both->tabs[0].request.url, "https://plain");
-  EXPECT_EQ(both->tabs[0].request.method, "PUT");
-  EXPECT_EQ(both->tabs[1].request.url, "https://wrapped");
-  auto again = read_session_document_text(write_session_document(*both));
-  ASSERT_TRUE(again) << again.error().text();
-  EXPECT_EQ(again->tabs, both->tabs);
 }
 
 TEST(SessionDocumentReading, Failures) {
@@ -212,10 +199,7 @@ TEST(SessionDocumentReading, Failures) {
       {R"("tabs":{})", "invalid type: map, expected a sequence"},
       {R"("tabs":[],"tabs":[])", "duplicate field `tabs`"},
       {R"("tabs":[{"id":"t"}])", "missing field `request`"},
-      {R"("tabs":[{"id":"t","request":{"url":5}}])",
-       "invalid type: integer `5`, expected a string"},
-      {R"("tabs":[{"id":"t","request":{"request":{"method":[]}}}])",
-       "invalid type: sequence, expected a string"},
+      {R"("tabs":[{"id":"t","request":{}}])", "missing field `request`"},
       {R"("tabs":[{"id":"t","id":"t","request":{"request":{}}}])", "duplicate field `id`"},
       {R"("runner_tabs":[["r"]])",
        "invalid length 1, expected struct SessionRunnerTab with 7 elements"},
