@@ -62,6 +62,9 @@ template JsonResult<void> read_view_selection(JsonReader &, std::optional<EnvPan
 void write_value(JsonWriter &w, const SessionTab &t) {
   w.begin_object();
   write_member(w, "id", t.id);
+  // The tab's request goes inside its one-member wrapper, as the session files written so far
+  // hold it; the session document's own table shows the bare request, the tab record's the
+  // wrapper, and the tab record is the one that fixes the stored form.
   w.key("request");
   w.begin_object();
   write_member(w, "request", t.request);
