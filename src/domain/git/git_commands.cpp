@@ -156,6 +156,8 @@ std::vector<std::pair<std::string, bool>> read_branch_names(const std::string &f
 
 std::optional<std::pair<std::string, bool>> read_last_commit(const std::string &folder) {
   auto subject = run_git_trimmed(folder, {"log", "-1", "--pretty=%s"});
+  // An empty subject still names a commit: one made with an empty message is the one a user
+  // most wants to amend or uncommit, so it keeps its card and its menu rows.
   if (!subject)
     return std::nullopt;
   const bool has_parent = run_git(folder, {"rev-parse", "--verify", "-q", "HEAD^"}).has_value();

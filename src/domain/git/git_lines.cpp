@@ -165,11 +165,11 @@ std::optional<BranchRef> parse_branch_line(std::string_view line, std::string_vi
     b.is_remote = true;
   }
   b.is_current = !b.is_remote && f[1] == current;
-  if (f.size() < 4)
+  if (f.size() < 5)
     return std::nullopt;
   b.author = std::string(f[2]);
   b.time = number(f[3]);
-  if (f.size() > 4 && f[4].starts_with(remotes_prefix))
+  if (f[4].starts_with(remotes_prefix))
     b.upstream = std::string(f[4].substr(remotes_prefix.size()));
   if (f.size() > 5)
     b.subject = std::string(f[5]);

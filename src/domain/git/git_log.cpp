@@ -33,15 +33,20 @@ bool refused(const std::string &rev) { return rev.starts_with('-'); }
 
 } // namespace
 
-std::vector<CommitRow> load_history(const std::string &folder, std::size_t limit) {
+std::expected<std::vector<CommitRow>, Error> read_history(const std::string &folder,
+                                                          std::size_t limit) {
+  const auto log =
+      SELVOR_TRY(run_git(folder, {"log", count_arg(limit), "--decorate=full",
+                                  "--pretty=format:%H%x1f%s%x1f%an%x1f%ae%x1f%ct%x1f%D"}));
   std::vector<CommitRow> out;
-  const auto log = run_git(folder, {"log", count_arg(limit), "--decorate=full",
-                                    "--pretty=format:%H%x1f%s%x1f%an%x1f%ae%x1f%ct%x1f%D"});
-  if (log)
-    for (auto line : output_lines(*log))
-      if (auto row = parse_history_log_line(line))
-        out.push_back(std::move(*row));
+  for (auto line : output_lines(log))
+    if (auto row = parse_history_log_line(line))
+      out.push_back(std::move(*row));
   return out;
+}
+
+std::vector<CommitRow> load_history(const std::string &folder, std::size_t limit) {
+  return read_history(folder, limit).value_or(std::vector<CommitRow>{});
 }
 
 std::vector<GraphCommit> parse_graph_log(std::string_view text) {

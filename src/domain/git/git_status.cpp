@@ -270,6 +270,8 @@ StatusFingerprints status_fingerprints(const RepoStatus &status) {
   return {siphash13(index), siphash13(worktree)};
 }
 
+// A folder below the top level counts as that repository (its "--show-cdup" line is not
+// empty): calling it no repository would offer to initialise a second one inside the user's.
 std::optional<std::string> find_repo_toplevel(const std::string &folder) {
   auto out = run_git(folder, {"rev-parse", "--show-cdup", "--show-toplevel"});
   if (!out)

@@ -250,10 +250,10 @@ std::vector<ChangedFileEntry> parse_name_status_lines(std::string_view output) {
         break;
       start = tab + 1;
     }
-    if (f.size() < 2)
+    if (f.size() < 2 || f[0].empty())
       continue;
     ChangedFileEntry e;
-    e.status = f[0].empty() ? '\0' : f[0][0];
+    e.status = f[0][0];
     e.path = std::string(f[1]);
     if ((e.status == 'R' || e.status == 'C') && f.size() > 2) {
       e.old_path = std::move(e.path);

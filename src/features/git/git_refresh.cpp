@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "domain/git/git_log.h"
 #include "domain/git/hosting_sites.h"
 #include "domain/response/stored_body.h"
 #include "domain/text/blank.h"
@@ -370,19 +371,16 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
     out.branch_names = git::read_branch_names(root);
     out.last_commit = git::read_last_commit(root);
     if (request.want_history) {
-      auto log = git::run_git(root, {"log", "-n", std::to_string(request.history_limit),
-                                     "--pretty=format:%H%x1f%s%x1f%an%x1f%ae%x1f%ct%x1f%D"});
+      auto rows = git::read_history(root, request.history_limit);
       // A branch without commits has an empty history, though git log fails on it.
-      if (!log && out.status->header.unborn) {
+      if (!rows && out.status->header.unborn) {
         out.outcome = RefreshResult::History::rows;
-      } else if (!log) {
+      } else if (!rows) {
         out.outcome = RefreshResult::History::message;
-        out.history_message = log.error().message;
+        out.history_message = rows.error().message;
       } else {
         out.outcome = RefreshResult::History::rows;
-        for (auto line : git::output_lines(*log))
-          if (auto row = git::parse_history_log_line(line))
-            out.history_rows.push_back(std::move(*row));
+        out.history_rows = std::move(*rows);
       }
     }
   }

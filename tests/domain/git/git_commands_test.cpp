@@ -86,6 +86,17 @@ TEST(GitCommitDraft, ReadsWritesAndRemoves) {
             std::unexpected("No git directory"));
 }
 
+TEST(GitLastCommit, AnEmptyMessageStillNamesTheCommit) {
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  EXPECT_EQ(read_last_commit(root), std::nullopt);
+  repo.write("a.txt", "a\n");
+  repo.commit("first", 1700000000);
+  EXPECT_EQ(read_last_commit(root), (std::pair<std::string, bool>{"first", false}));
+  repo.run("git commit -q --allow-empty --allow-empty-message -m ''");
+  EXPECT_EQ(read_last_commit(root), (std::pair<std::string, bool>{"", true}));
+}
+
 TEST(GitPullRequestUrl, EncodesTheBranch) {
   struct Case {
     const char *remote, *branch;

@@ -112,12 +112,16 @@ TEST(GitLines, BranchListOfARealRepository) {
   // Detached: nothing is current.
   EXPECT_FALSE(parse_branch_line("refs/heads/main\x1fmain\x1f"
                                  "A\x1f"
-                                 "1",
+                                 "1\x1f",
                                  "")
                    ->is_current);
-  EXPECT_FALSE(parse_branch_line("refs/heads/main\x1fmain\x1f"
-                                 "A",
-                                 "main"));
+  // Without the upstream field (or anything before it) the line is not a branch.
+  for (const char *line : {"refs/heads/main\x1fmain\x1f"
+                           "A\x1f"
+                           "1",
+                           "refs/heads/main\x1fmain\x1f"
+                           "A"})
+    EXPECT_FALSE(parse_branch_line(line, "main")) << line;
 }
 
 TEST(GitLines, StashListOfARealRepositoryKeepsGitsIndexes) {

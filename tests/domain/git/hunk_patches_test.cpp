@@ -167,7 +167,8 @@ TEST(HunkPatches, NameStatusLinesOfARealCommit) {
                                                     {'D', "gone.txt", std::nullopt},
                                                     {'A', "n é.txt", std::nullopt},
                                                     {'R', "renamed.txt", "a.txt"}}));
-  EXPECT_EQ(parse_name_status_lines("C75\tx\ty\nM\n"),
+  // A line without a status letter or without a path is no change.
+  EXPECT_EQ(parse_name_status_lines("C75\tx\ty\nM\n\tnameless.txt\n"),
             (std::vector<ChangedFileEntry>{{'C', "y", "x"}}));
 }
 
