@@ -26,6 +26,17 @@ void apply(const TreeWritePlan &plan) {
     fs::remove(path);
 }
 
+// The linked collection "L" at `linked`, its environments as the folder reader finds them.
+LibraryCollection linked_collection_read(const fs::path &linked) {
+  std::vector<opencollection::SkippedFile> skipped;
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "L";
+  c.linked_path = linked.string();
+  c.environments = opencollection::read_environments(linked, skipped);
+  return c;
+}
+
 EnvVar row(std::string key, std::string value, bool local, bool secret = false) {
   EnvVar r;
   r.key = std::move(key);
@@ -111,12 +122,7 @@ TEST(LinkedEnvironmentFiles, ARenamedEnvironmentMovesWithItsBytes) {
   std::ofstream(envs / "local.local.yml", std::ios::binary) << "variables:\n  - name: me\n"
                                                                "    value: mine # own\n";
   std::ofstream(envs / "prod.yml", std::ios::binary) << prod_text;
-  std::vector<opencollection::SkippedFile> skipped;
-  LibraryCollection c;
-  c.id = "l1";
-  c.name = "L";
-  c.linked_path = linked.string();
-  c.environments = opencollection::read_environments(linked, skipped);
+  LibraryCollection c = linked_collection_read(linked);
   ASSERT_EQ(c.environments.size(), 2u);
   ProfileTreeSnapshot snapshot;
   const fs::path root = dir.path() / "data";
@@ -158,7 +164,7 @@ TEST(LinkedEnvironmentFiles, ARenamedEnvironmentMovesWithItsBytes) {
   edited.replace(edited.find("http://box:1"), 12, "http://box:2");
   EXPECT_EQ(read_text_file(envs / "box.yml"), edited);
 
-  const auto back = opencollection::read_environments(linked, skipped);
+  const auto back = linked_collection_read(linked).environments;
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].name, "Box");
   ASSERT_EQ(back[0].variables.size(), 2u);
@@ -176,12 +182,7 @@ TEST(LinkedEnvironmentFiles, AFileNamedInBytesThatAreNotTextStaysPut) {
   const std::string text = "variables:\n  - name: host   # keep\n    value: h\n";
   const fs::path odd = envs / "\xff.yml";
   std::ofstream(odd, std::ios::binary) << text;
-  std::vector<opencollection::SkippedFile> skipped;
-  LibraryCollection c;
-  c.id = "l1";
-  c.name = "L";
-  c.linked_path = linked.string();
-  c.environments = opencollection::read_environments(linked, skipped);
+  LibraryCollection c = linked_collection_read(linked);
   ASSERT_EQ(c.environments.size(), 1u);
   EXPECT_EQ(c.environments[0].name, "Environment");
   ProfileTreeSnapshot snapshot;
