@@ -35,6 +35,9 @@ persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
   return out;
 }
 
+// Any failure gives none, with no message: a tab opening a saved request then shows no
+// response, as for one never sent. Ids are not checked for a digest's form: responses are
+// named by UUIDs, and the document path makes any id a safe file name.
 std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
                                                    const std::string &response_id) {
   const auto text =

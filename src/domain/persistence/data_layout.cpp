@@ -47,6 +47,8 @@ Path profile_folder_path(const Path &root) { return root / "profile"; }
 Path profile_manifest_path(const Path &root) { return root / "profile" / "selvor.json"; }
 Path settings_document_path(const Path &root) { return root / "profile" / "settings.json"; }
 Path workspaces_folder_path(const Path &root) { return root / "profile" / "workspaces"; }
+// "work--" in front of the id: every stored data folder and the sync branches name workspace
+// folders so.
 Path workspace_folder_path(const Path &root, std::string_view workspace_id) {
   return workspaces_folder_path(root) / ("work--" + path_safe_name(workspace_id));
 }

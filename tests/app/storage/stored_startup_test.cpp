@@ -37,6 +37,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -1088,6 +1089,72 @@ TEST_F(StoredStartup, AppliedResponsesAreStoredWithTheBytesReceived) {
     const std::vector<HeaderPair> headers{{"Content-Type", c.type}};
     EXPECT_EQ(stored->headers, headers);
   }
+}
+
+// A stored response whose document or body does not check gives none, with no message: the tab
+// shows no response.
+TEST_F(StoredStartup, AStoredResponseThatDoesNotCheckGivesNone) {
+  start();
+  shell::new_request_tab(app().shell);
+  const std::string tab_id = shell::active_request_tab(app().shell).id;
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/checked";
+  ResponseRecord r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.ok = true;
+  r.headers = {{"Content-Type", "text/plain"}};
+  r.size_bytes = 4;
+  take_received_bytes(r, std::string("kept"), false);
+  send::apply_response_to_tab(app(), tab_id, send::ready_response(std::move(r)), test_->app());
+  save_and_flush();
+  // The next save lets go of the copy kept in memory until the document was on disk.
+  save_and_flush();
+  const std::string id = *shell::active_request_tab(app().shell).response_id;
+  const fs::path doc = response_document_path(data(), id);
+  std::vector<fs::path> blobs;
+  for (const auto &e : fs::recursive_directory_iterator(data() / "local" / "blobs"))
+    if (e.is_regular_file())
+      blobs.push_back(e.path());
+  ASSERT_EQ(blobs.size(), 1u);
+  const fs::path blob = blobs.front();
+  const std::string doc_text = text_of(doc);
+  const std::string blob_bytes = text_of(blob);
+  ASSERT_TRUE(storage::load_stored_response(data(), id));
+
+  const auto replaced = [&](const std::string &from, const std::string &to) {
+    std::string text = doc_text;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> damage;
+  } cases[] = {
+      {"body not deflate", [&] { put(blob, "not deflate"); }},
+      {"body gone", [&] { fs::remove(blob); }},
+      {"other kind", [&] { put(doc, replaced("selvor-response", "selvor-session")); }},
+      {"newer version",
+       [&] {
+         std::string text = doc_text;
+         text[text.find('1', text.find("\"schema_version\""))] = '2';
+         put(doc, text);
+       }},
+      {"other id", [&] { put(doc, replaced(id, id.substr(0, 8) + "x" + id.substr(9))); }},
+      {"not JSON", [&] { put(doc, doc_text + "}"); }},
+  };
+  for (const auto &c : cases) {
+    c.damage();
+    EXPECT_FALSE(storage::load_stored_response(data(), id)) << c.what;
+    auto *tab = shell::active_request_tab_mut(app().shell);
+    storage::show_stored_response(app(), *tab);
+    EXPECT_FALSE(tab->last_response) << c.what;
+    put(doc, doc_text);
+    put(blob, blob_bytes);
+  }
+  EXPECT_TRUE(storage::load_stored_response(data(), id));
 }
 
 // The response a tab showed comes back with the tab after a restart, even once its history

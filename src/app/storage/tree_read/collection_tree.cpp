@@ -157,9 +157,13 @@ void walk_into(const fs::path &folder, bool top, std::vector<TreeFile> &files,
       out.push_back(std::move(entry));
       continue;
     }
+    // Links are not followed: the writer never makes one in a profile copy, and a link back to
+    // a parent would walk for ever.
     if (type == fs::file_type::symlink)
       continue;
     const std::string name = path.filename().string();
+    // A copy without ".selvor" has its own opencollection.yml here: it is the collection's
+    // file, not a broken request to report at every start.
     if (path.extension() != ".yml" || name == ".yml" || name == "folder.yml" ||
         (top && name == "opencollection.yml"))
       continue;
