@@ -124,6 +124,14 @@ void release_reads(persistence::SaveMemo &memo) {
 StorageStatus storage_status(const StorageOutcome &outcome) {
   if (outcome.error)
     return {"Could not save: " + *outcome.error, true};
+  // An edit that did not reach its file is a failure, whatever else was written.
+  if (!outcome.not_written.empty()) {
+    std::string message;
+    for (const auto &[file, reason] : outcome.not_written)
+      message += (message.empty() ? "Could not save " : "; could not save ") + file.string() +
+                 ": " + reason;
+    return {std::move(message), true};
+  }
   std::string message = "Saved";
   for (const auto &[file, copy] : outcome.set_aside)
     message += "; the unreadable " + file.string() + " was kept as " + copy.string();
@@ -404,6 +412,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.generation = job.generation;
   outcome.path = job.root;
   outcome.kept = plan.kept;
+  outcome.not_written = plan.not_written;
   outcome.changed_outside = keep_outside_changes(plan, job.root, job.baseline.get());
   for (const auto &path : outcome.changed_outside)
     plan.render_keys.erase(path);

@@ -45,6 +45,8 @@ struct StorageOutcome {
   std::vector<std::filesystem::path> linked_deleted;
   // Files of linked folders that changed outside since they were read: left as they are.
   std::vector<std::filesystem::path> changed_outside;
+  // Files of linked folders the edit could not be merged into, with the reason.
+  std::vector<std::pair<std::filesystem::path, std::string>> not_written;
 };
 
 // The one line a status shows for an outcome: an error names the failure, a file set aside

@@ -53,7 +53,9 @@ void plan_linked_scope(TreeWritePlan &plan, const fs::path &file,
                        const RequestRuntime &runtime, ScriptSyntax unstated_syntax) {
   auto text = opencollection::write_scope_file(
       {existing, name, fallback, std::move(type), order, rows, runtime, unstated_syntax});
-  if (text && *text)
+  if (!text)
+    plan.not_written.emplace_back(file, text.error().message);
+  else if (*text)
     plan_text(plan, file, std::move(**text));
 }
 

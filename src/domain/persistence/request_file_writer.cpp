@@ -94,8 +94,10 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   if (linked)
     input.existing = existing_text(path);
   auto rendered = opencollection::render_request_file(input);
-  if (!rendered)
+  if (!rendered) {
+    plan.not_written.emplace_back(path, rendered.error().message);
     return;
+  }
   // The file already says the same: it is this pass's all the same.
   if (!*rendered) {
     plan.unchanged.insert(path);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selvor::persistence {
@@ -36,6 +37,9 @@ struct TreeWritePlan {
   // Files written in place of one the pass moves (a renamed environment), with the file each
   // moves from: the new file takes that one's mode, so a file kept private stays so.
   std::map<std::filesystem::path, std::filesystem::path> moved_from;
+  // Files of linked folders whose text the edit could not be merged into (no longer YAML, not
+  // a mapping), with the reason: left as they are, and the save says so.
+  std::vector<std::pair<std::filesystem::path, std::string>> not_written;
 
   // Request files made from the same inputs as when they were last written: neither rendered
   // nor written again, yet still this pass's own, so no sweep takes them.

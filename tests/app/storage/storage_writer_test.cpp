@@ -134,6 +134,42 @@ TEST(StorageWriter, UnchangedSavesWriteNothingAndFailuresAreReported) {
                          "history" / "1970" / "01" / "h1.yml"));
 }
 
+// A linked file the edit cannot be merged into (no longer a YAML mapping) keeps its text, and
+// the save says so instead of "Saved".
+TEST(StorageWriter, ALinkedFileThatNoLongerReadsIsLeftAndNamed) {
+  support::TempDir dir;
+  StorageWriter writer;
+  Recorder recorder;
+  recorder.attach(writer);
+  const fs::path linked = dir.path() / "linked";
+  fs::create_directories(linked);
+  const std::string broken = "- not\n- a mapping\n";
+  support::write_text_file(linked / "opencollection.yml", broken);
+  support::write_text_file(linked / "ping.yml", broken);
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "L";
+  c.linked_path = linked.string();
+  RequestItem r;
+  r.id = "oc-ping.yml";
+  r.name = "ping";
+  r.request.url = "http://127.0.0.1:9/";
+  c.items.emplace_back(r);
+  persistence::ProfileTreeSnapshot snapshot;
+  snapshot.collections.push_back(c);
+  writer.queue_profile_tree(dir.path() / "data", snapshot, {});
+  writer.flush();
+  EXPECT_EQ(support::read_text_file(linked / "opencollection.yml"), broken);
+  EXPECT_EQ(support::read_text_file(linked / "ping.yml"), broken);
+  ASSERT_FALSE(recorder.outcomes.empty());
+  const auto status = storage_status(recorder.outcomes.back());
+  EXPECT_TRUE(status.is_error);
+  EXPECT_TRUE(status.message.starts_with("Could not save ")) << status.message;
+  for (const char *file : {"opencollection.yml", "ping.yml"})
+    EXPECT_NE(status.message.find((linked / file).string() + ": "), std::string::npos)
+        << status.message;
+}
+
 TEST(StorageWriter, ManagedFilesAreWrittenInOrder) {
   support::TempDir dir;
   StorageWriter writer;
