@@ -21,7 +21,8 @@ using Entry = CollectionMenuEntry;
 constexpr std::string_view new_folder_query = "new folder";
 
 // The collections the picker offers, by their place in the library: the project collection
-// alone in the project view.
+// alone in the project view. A project id that names no collection offers them all, as when no
+// project is set, rather than an empty picker.
 std::vector<std::size_t> scope(const SelvorApp &app) {
   const auto &library = app.collections();
   if (app.sidebar_view == SidebarView::project && app.project_collection_id)
@@ -39,6 +40,8 @@ void close_picker(SelvorApp &app) {
   app.sidebar.picker_highlight = 0;
   if (app.shell.focus.focused_field.kind == FieldKind::NewCollection)
     shell::drop_focus(app.shell);
+  // Emptied also when the field had lost the focus, so that the picker opens again on the
+  // whole list rather than on a query typed for another request.
   set_field_text(app, FieldKind::NewCollection, "");
 }
 
@@ -207,6 +210,12 @@ void confirm_collection_menu(SelvorApp &app, const CollectionPickerList &list) {
 void choose_collection_menu_option(SelvorApp &app, std::size_t option) {
   app.sidebar.picker_highlight = static_cast<std::int64_t>(option);
   confirm_collection_menu(app, collection_picker_rows(app));
+}
+
+void pick_collection_menu_target(SelvorApp &app, const std::string &collection_id,
+                                 const std::optional<std::string> &folder_id) {
+  add_request_to_collection(app, collection_id, folder_id);
+  close_picker(app);
 }
 
 void choose_collection_menu_favorites(SelvorApp &app) {

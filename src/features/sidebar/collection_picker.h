@@ -63,6 +63,10 @@ std::optional<PickerTarget> resolve_collection_picker_row(const SelvorApp &app,
 void confirm_collection_menu(SelvorApp &app, const CollectionPickerList &list);
 // A press on an option: highlights it, then confirms it.
 void choose_collection_menu_option(SelvorApp &app, std::size_t option);
+// A press on a list row: files the active request into the collection (and folder) that the row
+// showed when it was drawn, and closes the picker.
+void pick_collection_menu_target(SelvorApp &app, const std::string &collection_id,
+                                 const std::optional<std::string> &folder_id);
 void toggle_collection_menu_expanded(SelvorApp &app, const std::string &collection_id);
 // The menu's Favorites row: the active request becomes a favorite, or stops being one; the
 // picker closes.

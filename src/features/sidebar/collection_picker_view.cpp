@@ -77,8 +77,14 @@ gui::AnyElement render_option(const CollectionPickerInputs &in, std::size_t i,
   const CollectionPickerRow &row = list.rows[i];
   const bool is_folder = row.kind == CollectionPickerRow::Kind::folder;
   const bool lit = in.highlight == static_cast<std::int64_t>(i);
-  auto press =
-      picker_press(update, [i](SelvorApp &a) { sidebar::choose_collection_menu_option(a, i); });
+  // The ids drawn, not the row's index: the library can change before the press arrives, and
+  // the index would then name another collection.
+  std::optional<std::string> folder_id;
+  if (is_folder)
+    folder_id = target->id;
+  auto press = picker_press(update, [cid = target->collection_id, folder_id](SelvorApp &a) {
+    sidebar::pick_collection_menu_target(a, cid, folder_id);
+  });
 
   auto option = option_row(lit, c).on_mouse_down(gui::MouseButton::left, std::move(press));
   auto wrapper = gui::div().relative().w_full().h(item_height).pt(row.space_above).flex_row();

@@ -29,6 +29,7 @@ namespace selvor::ui {
 struct CollectionPickerTarget {
   std::string id;
   std::string name;
+  std::string collection_id;
 };
 
 // What the collection button and its picker show, taken from the app by their entry.

@@ -203,10 +203,10 @@ gui::AnyElement render_collection_button(SelvorApp &app, gui::Window &window,
       if (!col)
         continue;
       if (in.list.rows[i].kind == sidebar::CollectionPickerRow::Kind::collection)
-        target = CollectionPickerTarget{col->id, col->name};
+        target = CollectionPickerTarget{col->id, col->name, col->id};
       else if (const FolderNode *f =
                    at->folder_id ? find_folder(col->items, *at->folder_id) : nullptr)
-        target = CollectionPickerTarget{f->id, f->name};
+        target = CollectionPickerTarget{f->id, f->name, col->id};
     }
     in.entries = sidebar::collection_menu_entries(app, in.list.rows.size());
     in.typed = std::string(trim_ascii(sidebar::field_text(app, FieldKind::NewCollection)));

@@ -509,10 +509,14 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                                         else if (kind == sidebar::RequestSource::Kind::favorites)
                                           sidebar::remove_favorite(a, id);
                                         else
-                                          // A saved request goes only once confirmed.
+                                          // A saved request goes only once confirmed: its
+                                          // file goes with it, and a stray press on the x
+                                          // would lose it.
                                           sidebar::ask_delete_request(a, id, e.position);
                                       });
                                     })));
+  // Hover and presses sit on the whole row, not on its main part: the delete button lies beside
+  // that part, and the pointer on its way to the button must keep the row hovered.
   row.on_hover([update = cx.update, id = item.id](bool over, gui::Window &w) {
     gui::Instant now = w.now();
     update([&](SelvorApp &a, auto &) { sidebar::hover_sidebar_row(a, id, over, now); });

@@ -586,6 +586,8 @@ void remove_request(SelvorApp &app, const std::string &collection_id,
     LibraryCollection *c = collection_mut(app, collection_id);
     erase_node(c->items, request_id, false);
     send::forget_last_response(app, collection_id, request_id);
+    // Named after the collection it left, as the filing texts are ("Added request to
+    // collection: <collection>"); the request is gone by now.
     set_status(app, "Removed request from collection: " + c->name);
   }
   if (app.sidebar.selected_request == request_id)

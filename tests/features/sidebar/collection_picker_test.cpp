@@ -318,5 +318,38 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   EXPECT_EQ(std::get<RequestItem>(shop->items[0]).request.url, "http://127.0.0.1:9/carts");
 }
 
+// A row files into the collection it showed when drawn: a collection added in front of it
+// before the press arrives does not take the request.
+TEST(CollectionPicker, ARowPressFilesIntoTheCollectionItShowed) {
+  testing::StartedWindow w;
+  auto &app = w.app();
+  LibraryCollection shop, billing, ledger;
+  shop.id = "c1";
+  shop.name = "Shop";
+  billing.id = "c2";
+  billing.name = "Billing";
+  ledger.id = "c0";
+  ledger.name = "Ledger";
+  collections_mut(app).push_back(shop);
+  collections_mut(app).push_back(billing);
+  shell::new_request_tab(app.shell);
+  shell::active_request_tab_mut(app.shell)->request.url = "http://127.0.0.1:9/invoices";
+  w.window().window().refresh();
+  w.click("request-collection-button");
+  ASSERT_TRUE(w.shown("collection-menu-option-1"));
+  auto row = w.window().find("collection-menu-option-1");
+  ASSERT_TRUE(row);
+  w.window().mouse_move(row->center());
+  // The library changes between the frame and the press.
+  auto &library = collections_mut(app);
+  library.insert(library.begin(), ledger);
+  w.window().mouse_down(row->center());
+  w.window().mouse_up(row->center());
+  EXPECT_EQ(app.status_message, "Added request to collection: Billing");
+  EXPECT_EQ(shell::active_request_tab(app.shell).collection_id, "c2");
+  EXPECT_TRUE(app.collections()[0].items.empty());
+  EXPECT_FALSE(w.shown("collection-menu"));
+}
+
 } // namespace
 } // namespace selvor::sidebar
