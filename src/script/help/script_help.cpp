@@ -12,6 +12,9 @@ namespace {
 constexpr HelpEntryKind F = HelpEntryKind::function;
 constexpr HelpEntryKind Prop = HelpEntryKind::property;
 
+// format_date, parse_date and get name the calls their functions take: format_date has no
+// form without a timestamp and takes it first, parse_date reads no format, and get without a
+// default reaches the engine's plain map lookup, not the nested path.
 constexpr ScriptHelpEntry scrivel_before[] = {
     {"set_header", "set_header(name, value)", "Add or replace a header on the request about to fly",
      F},
@@ -82,10 +85,8 @@ constexpr ScriptHelpEntry scrivel_before[] = {
     {"random_int", "random_int(min, max)", "Random integer between min and max (inclusive)", F},
     {"uuid", "uuid()", "Generate a random UUID v4", F},
     {"now", "now()", "Current Unix timestamp in milliseconds", F},
-    {"format_date", "format_date(format, [timestamp])",
-     "Format date using strftime pattern (defaults to now)", F},
-    {"parse_date", "parse_date(text, [format])", "Parse date string to timestamp in milliseconds",
-     F},
+    {"format_date", "format_date(timestamp, format)", "Format date using strftime pattern", F},
+    {"parse_date", "parse_date(text)", "Parse date string to timestamp in milliseconds", F},
     {"add_duration", "add_duration(timestamp, duration)",
      "Add duration (e.g. '1d', '2h', '30m') to timestamp", F},
     {"sleep", "sleep(ms)", "Pause execution for up to 5000 milliseconds", F},
@@ -93,7 +94,7 @@ constexpr ScriptHelpEntry scrivel_before[] = {
     {"regex_find", "regex_find(text, regex)", "Find first regex match in text", F},
     {"regex_replace", "regex_replace(text, regex, replacement)", "Replace regex matches in text",
      F},
-    {"get", "get(object, path, [default])", "Get nested property from object by path", F},
+    {"get", "get(object, path, default)", "Get nested property from object by path", F},
     {"has", "has(object, path)", "Check if nested property exists in object", F},
     {"is_empty", "is_empty(value)", "Check if string, array, map, or null is empty", F},
     {"pick", "pick(object, keys)", "Create object composed of picked keys", F},
@@ -203,10 +204,8 @@ constexpr ScriptHelpEntry scrivel_after[] = {
     {"random_int", "random_int(min, max)", "Random integer between min and max (inclusive)", F},
     {"uuid", "uuid()", "Generate a random UUID v4", F},
     {"now", "now()", "Current Unix timestamp in milliseconds", F},
-    {"format_date", "format_date(format, [timestamp])",
-     "Format date using strftime pattern (defaults to now)", F},
-    {"parse_date", "parse_date(text, [format])", "Parse date string to timestamp in milliseconds",
-     F},
+    {"format_date", "format_date(timestamp, format)", "Format date using strftime pattern", F},
+    {"parse_date", "parse_date(text)", "Parse date string to timestamp in milliseconds", F},
     {"add_duration", "add_duration(timestamp, duration)",
      "Add duration (e.g. '1d', '2h', '30m') to timestamp", F},
     {"sleep", "sleep(ms)", "Pause execution for up to 5000 milliseconds", F},
@@ -214,7 +213,7 @@ constexpr ScriptHelpEntry scrivel_after[] = {
     {"regex_find", "regex_find(text, regex)", "Find first regex match in text", F},
     {"regex_replace", "regex_replace(text, regex, replacement)", "Replace regex matches in text",
      F},
-    {"get", "get(object, path, [default])", "Get nested property from object by path", F},
+    {"get", "get(object, path, default)", "Get nested property from object by path", F},
     {"has", "has(object, path)", "Check if nested property exists in object", F},
     {"is_empty", "is_empty(value)", "Check if string, array, map, or null is empty", F},
     {"pick", "pick(object, keys)", "Create object composed of picked keys", F},

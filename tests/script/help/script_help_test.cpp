@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,49 @@ TEST(ScriptHelp, EveryRowOfferedRuns) {
       for (const ScriptHelpEntry &e : script_help_table(syntax, kind))
         EXPECT_EQ(why_not(syntax, kind, e), "") << e.name << " (" << selvor::enum_text(syntax)
                                                 << ", " << selvor::enum_text(kind) << ")";
+}
+
+// A Scrivel function row names a registered call: one with all its parameters, and, where some
+// are bracketed as optional, each shorter call with the same leading parameter kinds as the
+// full one, so that it reaches the same function rather than an unrelated one of that name.
+TEST(ScriptHelp, ScrivelRowsNameCallsThatAreRegistered) {
+  for (ScriptKind kind : {ScriptKind::before_request, ScriptKind::tests}) {
+    const EngineKind engine = kind == ScriptKind::before_request ? EngineKind::before_request
+                                                                 : EngineKind::after_response;
+    std::map<std::string, std::vector<std::vector<scrivel::TypeId>>, std::less<>> forms;
+    for (const auto &d : host_registrations(engine, true, ScriptSyntax::scrivel))
+      forms[std::string(d.name)].emplace_back(d.params, d.params + d.param_count);
+    for (const ScriptHelpEntry &e : script_help_table(ScriptSyntax::scrivel, kind)) {
+      if (e.kind != HelpEntryKind::function)
+        continue;
+      const std::string_view sig = e.signature;
+      const std::string_view inner =
+          sig.substr(sig.find('(') + 1, sig.rfind(')') - sig.find('(') - 1);
+      std::size_t required = 0, optional = 0;
+      if (inner.starts_with('#'))
+        required = 1;
+      else if (!inner.empty())
+        for (std::size_t at = 0; at != std::string_view::npos;) {
+          const std::size_t comma = inner.find(',', at);
+          const std::string_view part = inner.substr(at, comma == inner.npos ? comma : comma - at);
+          (part.find('[') != std::string_view::npos ? optional : required) += 1;
+          at = comma == inner.npos ? comma : comma + 1;
+        }
+      const auto &known = forms[std::string(e.name)];
+      for (const auto &full : known) {
+        if (full.size() != required + optional)
+          continue;
+        for (std::size_t n = required; n < full.size(); ++n) {
+          const std::vector<scrivel::TypeId> prefix(full.begin(), full.begin() + n);
+          EXPECT_NE(std::ranges::find(known, prefix), known.end())
+              << e.signature << ": no call with " << n << " arguments";
+        }
+      }
+      EXPECT_TRUE(std::ranges::any_of(
+          known, [&](const auto &p) { return p.size() == required + optional; }))
+          << e.signature << ": no call with every argument";
+    }
+  }
 }
 
 // A row held back comes back into its table once something runs it.
