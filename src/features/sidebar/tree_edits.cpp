@@ -324,7 +324,9 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
   item.name = c->linked_path.empty() ? "Collection Request"
                                      : opencollection::automatic_request_name(request);
   item.saved_at_ms = now_ms();
-  // Saving the same request again replaces it rather than adding a copy beside it.
+  // Saving the same request again replaces it rather than adding a copy beside it. "The same"
+  // is the whole state, scripts and variables included, not the method/URL/headers/body/auth
+  // content key: a saved request whose scripts differ is another request and is kept.
   const std::string fingerprint = request_state_fingerprint(request);
   const auto replaced = std::erase_if(into, [&](const CollectionNode &n) {
     const auto *r = std::get_if<RequestItem>(&n);

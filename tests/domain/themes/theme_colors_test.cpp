@@ -216,6 +216,11 @@ TEST(ThemeColors, ColourTextsAndAccents) {
        "element_selected", "#070809ff"},
       {R"("info":"#102030")", "info_background", "#10203040"},
       {R"("hint":"#102030")", "info_background", "#74ade81a"},
+      // The fallbacks of the warning and error roles, in the palette's order.
+      {R"("terminal.ansi.yellow":"#405060","modified":"#102030")", "warning", "#102030ff"},
+      {R"("terminal.ansi.yellow":"#405060","warning":"#708090")", "warning", "#708090ff"},
+      {R"("terminal.ansi.red":"#405060","deleted":"#102030")", "error", "#102030ff"},
+      {R"("terminal.ansi.red":"#405060","error":"#708090")", "error", "#708090ff"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(text_of(resolve("dark", c.style), c.field), c.expected) << c.style;

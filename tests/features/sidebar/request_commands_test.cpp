@@ -74,6 +74,21 @@ TEST_F(RequestCommands, SavingIntoAFolderReplacesTheSameRequestAndAddsAChangedOn
   EXPECT_EQ(storage->saves(), 3);
 }
 
+// Equal in method, URL, headers, body and auth but not in its script: another request, kept.
+TEST_F(RequestCommands, ARequestDifferingOnlyInItsScriptIsKeptBesideTheSaved) {
+  use_request("GET", "http://127.0.0.1:9/users");
+  add_request_to_collection(app, "c1", "d1");
+  RuntimeScript script;
+  script.kind = ScriptKind::tests;
+  script.code = "test(\"ok\", || assert(true));";
+  shell::active_request_tab_mut(app.shell)->request.runtime.scripts.push_back(script);
+  add_request_to_collection(app, "c1", "d1");
+  EXPECT_EQ(app.status_message, "Added request to collection: Shop");
+  ASSERT_EQ(folder().size(), 2u);
+  EXPECT_EQ(at(0).request.runtime.scripts.size(), 1u);
+  EXPECT_TRUE(at(1).request.runtime.scripts.empty());
+}
+
 TEST_F(RequestCommands, RenamingARequestOrClearingItsName) {
   // The same id in a second collection is renamed too; history entries never are.
   LibraryCollection other;

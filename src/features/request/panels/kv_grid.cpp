@@ -53,6 +53,8 @@ input::FieldTheme editor_theme(const ShellColors &c) {
   theme.text = c.text;
   theme.placeholder = c.text_placeholder;
   theme.accent = c.text_accent;
+  // The window palette's roles, so fields match every other view: warning falls back to
+  // "modified" before "terminal.ansi.yellow", error to "deleted" before "terminal.ansi.red".
   theme.highlight = c.warning;
   theme.error = c.error;
   return theme;
