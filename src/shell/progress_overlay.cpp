@@ -73,17 +73,35 @@ gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &
       .child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(label + "…")));
 }
 
-gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
-                                 const ShellColors &c) {
-  gui::AnyElement mark = gui::div().id(id).size(14).flex_none().child(
-      gui::svg("icons/loader-circle.svg").size(14).color(c.text_muted));
+namespace {
+
+gui::AnyElement loader_mark(gui::ElementId mark_id, gui::ElementId animation_id, bool animations,
+                            const ShellColors &c) {
+  gui::AnyElement mark =
+      gui::div()
+          .id(std::move(mark_id))
+          .size(14)
+          .flex_none()
+          .child(gui::svg("icons/loader-circle.svg").size(14).color(c.text_muted));
   if (!animations)
     return mark;
   return gui::with_animation(
-      std::move(mark), gui::ElementId(id, key), gui::Animation{std::chrono::seconds(2)}.repeating(),
+      std::move(mark), std::move(animation_id), gui::Animation{std::chrono::seconds(2)}.repeating(),
       [](gui::AnimatedStyle &s, float t, std::size_t) {
         s.transform = gui::Transform::rotate(2 * std::numbers::pi_v<float> * t);
       });
+}
+
+} // namespace
+
+gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
+                                 const ShellColors &c) {
+  return loader_mark(gui::ElementId(id), gui::ElementId(id, key), animations, c);
+}
+
+gui::AnyElement progress_spinner(gui::ElementId id, bool animations, const ShellColors &c) {
+  gui::ElementId animation_id = id;
+  return loader_mark(std::move(id), std::move(animation_id), animations, c);
 }
 
 } // namespace selvor::ui

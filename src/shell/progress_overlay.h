@@ -27,5 +27,8 @@ gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &
 // new key (a new operation) starts it from the beginning.
 gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
                                  const ShellColors &colors);
+// The same mark where several show at once (one per collection header): `id` names the mark
+// and its animation.
+gui::AnyElement progress_spinner(gui::ElementId id, bool animations, const ShellColors &colors);
 
 } // namespace selvor::ui

@@ -2,7 +2,6 @@
 
 #include "components/icon_button.h"
 #include "components/icon_slot.h"
-#include "components/spinner_icon.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/blank.h"
@@ -19,6 +18,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "shell/animations.h"
+#include "shell/progress_overlay.h"
 #include "shell/shell_colors.h"
 #include "shell/shell_state.h"
 
@@ -147,12 +147,13 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
             .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
             .child(gui::text(std::to_string(it->second.size()))));
   if (cx.in.collections_loading) {
-    // In the run button's place, so that the header keeps its layout.
-    header.child(components::icon_slot(
-        components::spinner_icon(
-            gui::ElementId("collection-items-loading", std::hash<std::string>{}(c.id)),
-            cx.in.animations, p),
-        22));
+    // In the run button's place, so that the header keeps its layout; the import loader's mark,
+    // not the git views' spinner.
+    header.child(
+        components::icon_slot(ui::progress_spinner(gui::ElementId("collection-items-loading",
+                                                                  std::hash<std::string>{}(c.id)),
+                                                   cx.in.animations, p),
+                              22));
   } else {
     header.child(components::icon_button("run-collection-" + c.id, "icons/play.svg", p.text_muted,
                                          std::nullopt, components::IconButtonSize{22, 13, 6})

@@ -327,3 +327,27 @@ TEST(SidebarTree, LoadingPlaceholdersPulseOnlyWithAnimationsOn) {
 
 } // namespace
 } // namespace selvor
+
+namespace selvor {
+namespace {
+
+// A collection header that waits for the collections shows the import loader's mark: 14 px,
+// turning once every 2 seconds, where the header's run button would be.
+TEST(SidebarTree, LoadingHeaderShowsTheImportLoadersMark) {
+  testing::SidebarWindow w;
+  w.open(w.fixture_copy("usebruno__bruno"));
+  auto &app = w.app();
+  ASSERT_EQ(app.collections().size(), 1u);
+  app.sidebar_view = SidebarView::collections;
+  app.collections_loading = true;
+  w.window().window().refresh();
+  w.settle();
+  auto marks = w.window().find_all("collection-items-loading");
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].bounds.size.width, 14.0f);
+  EXPECT_EQ(marks[0].bounds.size.height, 14.0f);
+  EXPECT_FALSE(w.window().find("run-collection-" + app.collections()[0].id));
+}
+
+} // namespace
+} // namespace selvor
