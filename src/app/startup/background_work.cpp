@@ -6,6 +6,8 @@
 #include "app/startup/startup_trace.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/codegen/sample_requests.h"
+#include "features/environments/env_editing.h"
+#include "features/environments/environment_actions.h"
 #include "features/environments/environment_lookup.h"
 #include "features/history/history_entries.h"
 #include "features/request/send/run_summary.h"
@@ -201,6 +203,10 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
   // 4.
   if (!app.active_environment_id || !environment_exists(app, *app.active_environment_id))
     app.active_environment_id = environment_in_force(app);
+  // The editor's stored target is checked only now that its collections are here, as on a
+  // switch of workspace: a stale one gives way to the environment in force.
+  if (!app.env_editing_id || !sidebar::editing_target_exists(app, *app.env_editing_id))
+    app.env_editing_id = sidebar::active_environment_id(app);
   // 5.
   seed_playground_collection(app);
   // 6.

@@ -761,8 +761,14 @@ std::expected<void, Error> scan_collection_tree(const fs::path &folder, Collecti
 std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input,
                                                           const std::atomic<bool> *cancel) {
   std::error_code ec;
-  const fs::path folder = fs::canonical(input, ec);
+  // Absolute, not canonical: a folder chosen through a link keeps the path the user chose,
+  // and so do the collections found and linked below it.
+  const fs::path folder = fs::absolute(input, ec);
   if (ec) {
+    return std::unexpected(ec.message());
+  }
+  // A chosen folder that has gone meanwhile is said as such, not as a folder with nothing in it.
+  if ((void)fs::canonical(folder, ec); ec) {
     return std::unexpected(ec.message());
   }
   CollectionScan scan;

@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/environments.h"
+#include "domain/url/percent_encoding.h"
 #include "domain/uuid/uuid.h"
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_writer.h"
@@ -61,10 +62,11 @@ std::string folder_display_name(const fs::path &path) {
   fs::path p = path;
   if (!p.has_filename() && p.has_relative_path())
     p = p.parent_path();
+  // A folder name need not be UTF-8 on this system; the manifest and the sidebar need it to be.
   std::string name = p.filename().string();
   if (name.empty() || name == "." || name == "..")
-    return path.string();
-  return name;
+    return url::utf8_lossy(path.string());
+  return url::utf8_lossy(name);
 }
 
 // Through the YAML writer, which escapes more than a backslash and a quote: a folder name

@@ -251,7 +251,8 @@ void apply_scan_result(SelvorApp &app, std::uint64_t generation, ScanOutcome res
   if (scan.candidates.size() >= 2) {
     OpenCollectionSelection sel;
     std::error_code ec;
-    sel.root = fs::weakly_canonical(flow.folder, ec);
+    // As the scan writes the candidates' paths: under the folder as chosen, links kept.
+    sel.root = fs::absolute(flow.folder, ec);
     if (ec)
       sel.root = flow.folder;
     sel.selected.assign(scan.candidates.size(), true);

@@ -2,6 +2,7 @@
 
 #include "domain/response/stored_body.h"
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "features/sidebar/request_labels.h"
 
 #include <algorithm>
@@ -239,7 +240,8 @@ std::uint64_t sidebar_row_key(std::string_view prefix, std::string_view id) {
   return siphash13(bytes);
 }
 
-std::string sidebar_query(std::string_view text) { return ascii_lower(trim_ascii(text)); }
+// A query pasted with a no-break or ideographic space around it still finds what it names.
+std::string sidebar_query(std::string_view text) { return ascii_lower(trim_unicode(text)); }
 
 bool name_matches_query(std::string_view query, std::string_view name) {
   return contains_lowered(name, query);

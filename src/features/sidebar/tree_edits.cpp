@@ -642,6 +642,8 @@ bool begin_menu_node_rename(SelvorApp &app) {
   return false;
 }
 
+// With no menu open the action renames the selected request, as its catalogue entry says
+// ("starts renaming the selected collection, folder or request"), rather than doing nothing.
 bool begin_selected_rename(SelvorApp &app) {
   if (begin_menu_node_rename(app))
     return true;

@@ -471,10 +471,20 @@ TEST(ScanForCollections, FindsCollectionFoldersAndProblems) {
   fs::create_directory_symlink(tree.path, tree.path / "a" / "loop");
   auto scan = scan_for_collections(tree.path);
   ASSERT_TRUE(scan) << scan.error();
-  const std::string base = fs::canonical(tree.path).string();
+  const std::string base = fs::absolute(tree.path).string();
   EXPECT_EQ(scan->found,
             (std::vector<FoundCollection>{{base + "/a/deep", "A"}, {base + "/b", " B "}}));
   EXPECT_EQ(scan->problems, (std::vector<std::string>{base + "/big", base + "/nameless"}));
+
+  // Chosen through a link, the folders found stay under the path that was chosen.
+  TempFolder aside(std::map<std::string, std::string>{});
+  const fs::path chosen = aside.path / "projects";
+  fs::create_directory_symlink(tree.path, chosen);
+  scan = scan_for_collections(chosen);
+  ASSERT_TRUE(scan) << scan.error();
+  const std::string via = fs::absolute(chosen).string();
+  EXPECT_EQ(scan->found,
+            (std::vector<FoundCollection>{{via + "/a/deep", "A"}, {via + "/b", " B "}}));
 }
 
 TEST(ScanForCollections, LinksAreNotFollowedAndACancelStopsTheWalk) {

@@ -78,6 +78,16 @@ TEST(PrepareCollectionFolder, WritesTheManifestOnlyWhereNoneIs) {
   EXPECT_EQ(c->name, "blank");
   EXPECT_EQ(support::read_text_file(blank / "opencollection.yml"), "info:\n  name: '   '\n");
 
+  // A folder name that is not UTF-8 (Latin-1 here) names the collection with U+FFFD in place
+  // of the bad byte, not a stock name.
+  auto latin1 = dir.path() / "caf\xe9";
+  fs::create_directories(latin1);
+  c = prepare_collection_folder(latin1);
+  ASSERT_TRUE(c) << c.error().message;
+  EXPECT_EQ(c->name, "caf\uFFFD");
+  EXPECT_EQ(support::read_text_file(latin1 / "opencollection.yml"),
+            "opencollection: \"1.0.0\"\ninfo:\n  name: \"caf\uFFFD\"\n");
+
   // Each open gives a fresh id.
   auto again = prepare_collection_folder(named);
   EXPECT_NE(again->id, prepare_collection_folder(named)->id);

@@ -104,6 +104,9 @@ TEST(SidebarRows, TreeOrderNotesAndSearch) {
   t.expanded = {};
   EXPECT_EQ(t.shape("ORDERS "), (std::vector<std::string>{C, "5:1 Orders", "6:2 list orders"}));
   EXPECT_EQ(t.shape("list"), (std::vector<std::string>{C, "5:1 Orders", "6:2 list orders"}));
+  // Pasted with a no-break space before and an ideographic space after.
+  EXPECT_EQ(t.shape("\u00a0list\u3000"),
+            (std::vector<std::string>{C, "5:1 Orders", "6:2 list orders"}));
   EXPECT_TRUE(t.expanded.empty());
   EXPECT_EQ(t.shape(), (std::vector<std::string>{H, C, C}));
   // A collection whose name matches but none of whose requests do shows no children and no
