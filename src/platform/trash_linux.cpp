@@ -82,29 +82,22 @@ std::expected<void, Error> move_into(const fs::path &trash, const fs::path &item
 
 std::expected<void, Error> move_to_trash(const fs::path &item) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(item, ec).lexically_normal();
-  if (ec || !fs::exists(fs::symlink_status(absolute, ec)))
-    return std::unexpected(
-        Error(fmt::format("Could not move {} to the trash: it does not exist", item.string())));
-  auto failed = [&](const std::string &why) {
-    return std::unexpected(
-        Error(fmt::format("Could not move {} to the trash: {}", item.string(), why)));
-  };
+  fs::path absolute = fs::absolute(item, ec).lexically_normal();
+  // "sub/" (git lists a nested repository so) is the folder itself, with its own name.
+  if (absolute.filename().empty() && absolute.has_relative_path())
+    absolute = absolute.parent_path();
+  if (ec || absolute.filename().empty() || !fs::exists(fs::symlink_status(absolute, ec)))
+    return std::unexpected(Error(std::strerror(ENOENT)));
   const auto home = home_trash();
   if (home) {
     fs::create_directories(*home, ec);
-    if (same_device(*home, absolute.parent_path())) {
-      if (auto moved = move_into(*home, absolute, absolute.string()); !moved)
-        return failed(moved.error().message);
-      return {};
-    }
+    if (same_device(*home, absolute.parent_path()))
+      return move_into(*home, absolute, absolute.string());
   }
   // Another volume: its own trash at the top, with the path recorded relative to that top.
   const fs::path top = volume_top(absolute);
   const fs::path trash = top / fmt::format(".Trash-{}", ::getuid());
-  if (auto moved = move_into(trash, absolute, absolute.lexically_relative(top).string()); !moved)
-    return failed(moved.error().message);
-  return {};
+  return move_into(trash, absolute, absolute.lexically_relative(top).string());
 }
 
 } // namespace selvor::platform

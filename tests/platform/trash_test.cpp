@@ -53,7 +53,8 @@ TEST_F(TrashTest, MovesItemsWithInfoFilesAndKeepsNamesApart) {
 TEST_F(TrashTest, AMissingItemIsAnErrorAndLeavesNoInfoFile) {
   auto moved = selvor::platform::move_to_trash(dir_.path() / "gone.yml");
   ASSERT_FALSE(moved);
-  EXPECT_NE(moved.error().message.find("gone.yml"), std::string::npos);
+  // The reason alone: the caller names the item.
+  EXPECT_EQ(moved.error().message, "No such file or directory");
   EXPECT_FALSE(fs::exists(trash() / "info" / "gone.yml.trashinfo"));
 }
 

@@ -441,7 +441,9 @@ GitDone discard_paths(const std::string &folder, const std::vector<StatusEntry> 
     if (!fs::exists(fs::symlink_status(item, ec)))
       continue;
     if (auto moved = platform::move_to_trash(item); !moved) {
-      const std::string name = item.filename().empty() ? path : item.filename().string();
+      // The last component, also of a folder listed as "sub/".
+      const fs::path named = item.filename().empty() ? item.parent_path() : item;
+      const std::string name = named.filename().empty() ? path : named.filename().string();
       return std::unexpected("Failed to trash " + name + ": " + moved.error().message);
     }
   }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace selvor::git {
@@ -53,6 +55,52 @@ TEST(GitIgnoreRules, WritesIgnoreAndExcludeFilesSafely) {
   repo.write(".gitignore", "bad \xff\n");
   EXPECT_FALSE(add_to_gitignore(root, "x", false));
   EXPECT_EQ(support::read_text_file(repo.root / ".gitignore"), "bad \xff\n");
+}
+
+// Discarding untracked items moves them to the trash under their own names; a nested
+// repository is listed as "sub/", with its slash.
+TEST(GitDiscard, UntrackedItemsGoToTheTrashByName) {
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  const auto data = repo.dir.path() / "data";
+  std::filesystem::create_directories(data);
+  const std::optional<std::string> saved =
+      std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME"))
+                                   : std::nullopt;
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  repo.write("keep.txt", "k\n");
+  repo.commit("base", 1700000000);
+  repo.write("new.yml", "n\n");
+  repo.run("mkdir sub && git -C sub init -q");
+  repo.write("sub/x.txt", "x\n");
+  auto status = read_status(root, false);
+  ASSERT_TRUE(status) << status.error();
+  ASSERT_EQ(status->entries.size(), 2u);
+  EXPECT_EQ(status->entries[1].path, "sub/");
+  const auto discarded = discard_paths(root, status->entries);
+  // A failure names the item and gives the system's reason once: here a trash whose
+  // "files" is not a folder.
+  const auto broken = repo.dir.path() / "broken";
+  std::filesystem::create_directories(broken / "Trash");
+  support::write_text_file(broken / "Trash" / "files", "");
+  ::setenv("XDG_DATA_HOME", broken.c_str(), 1);
+  repo.write("locked.yml", "l\n");
+  StatusEntry locked;
+  locked.x = locked.y = U'?';
+  locked.path = "locked.yml";
+  const auto refused = discard_paths(root, {locked});
+  if (saved)
+    ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(discarded) << discarded.error();
+  EXPECT_FALSE(std::filesystem::exists(repo.root / "sub"));
+  EXPECT_EQ(support::read_text_file(data / "Trash" / "files" / "sub" / "x.txt"), "x\n");
+  EXPECT_TRUE(std::filesystem::exists(data / "Trash" / "info" / "sub.trashinfo"));
+  EXPECT_EQ(support::read_text_file(data / "Trash" / "files" / "new.yml"), "n\n");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "Failed to trash locked.yml: Not a directory");
+  EXPECT_TRUE(std::filesystem::exists(repo.root / "locked.yml"));
 }
 
 TEST(GitCommitDraft, ReadsWritesAndRemoves) {
