@@ -32,6 +32,17 @@ JsonResult<void> read_into(JsonReader &r, AnyValue &out) {
   return {};
 }
 
+// A background this build does not know (another name, a number, a wrong object) is left
+// unset, so the loader's opaque applies: a family file written for a newer editor must not
+// lose all of its themes over one window effect.
+std::optional<WindowBackground> window_background(const JsonValue &value) {
+  if (value.is_string())
+    return enum_from_text<WindowBackground>(value.text());
+  if (value.is_object() && value.members().size() == 1 && value.members()[0].value.is_null())
+    return enum_from_text<WindowBackground>(value.members()[0].name);
+  return std::nullopt;
+}
+
 } // namespace
 
 JsonResult<void> read_into(JsonReader &r, ThemeFamily &f) {
@@ -65,9 +76,10 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
       return std::unexpected(r.error(fmt::format("duplicate field `{}`", *key)));
     seen[id] = true;
     switch (id) {
-    case 0:
-      SELVOR_TRY(read_into(r, s.background_appearance));
-      break;
+    case 0: {
+      const JsonValue value = SELVOR_TRY(r.read_value());
+      s.background_appearance = window_background(value);
+    } break;
     case 1:
       SELVOR_TRY(r.begin_array());
       while (SELVOR_TRY(r.next_element())) {

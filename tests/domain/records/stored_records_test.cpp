@@ -130,11 +130,14 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       }},
       {"name": "Light", "appearance": {"light": null}},
       ["Pos", "light", {"background.appearance": null}],
-      ["Odd", "light", {"border": "#000", "border": "#111"}],
+      ["Odd", "light", {"background.appearance": "sideways", "border": "#000", "border": "#111"}],
+      ["Num", "dark", {"background.appearance": 3}],
+      ["Obj", "dark", {"background.appearance": {"mica_backdrop": null}}],
+      ["Bad", "dark", {"background.appearance": {"blurred": 1}}],
     ],
   } // trailing comment)");
   ASSERT_TRUE(family) << family.error();
-  ASSERT_EQ(family->themes.size(), 4u);
+  ASSERT_EQ(family->themes.size(), 7u);
   const ThemeStyle &style = family->themes[0].style;
   EXPECT_EQ(family->themes[0].appearance, ThemeAppearance::dark);
   EXPECT_EQ(style.background_appearance, WindowBackground::blurred);
@@ -149,8 +152,11 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
   EXPECT_EQ(family->themes[1].appearance, ThemeAppearance::light);
   EXPECT_EQ(family->themes[1].style, ThemeStyle{});
   EXPECT_FALSE(family->themes[2].style.background_appearance);
-  // A repeated colour keeps its later value.
+  // A background outside the list is left unset, and a repeated colour keeps its later value.
   EXPECT_FALSE(family->themes[3].style.background_appearance);
+  EXPECT_FALSE(family->themes[4].style.background_appearance);
+  EXPECT_EQ(family->themes[5].style.background_appearance, WindowBackground::mica_backdrop);
+  EXPECT_FALSE(family->themes[6].style.background_appearance);
   EXPECT_EQ(theme_color_lookup(family->themes[3].style.colors, "border"),
             (ThemeColor{0x11, 0x11, 0x11, 0xff}));
 
@@ -170,8 +176,8 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       {R"({"name":"F","themes":[]} {})", "trailing characters at line 1 column 26"},
       {R"({"name":"F","themes":[],"x":[1,,]})", "expected value at line 1 column 32"},
       {R"({"name":"F","themes":[{"name":"T","appearance":null}]})", "expected value"},
-      {R"({"name":"F","themes":[["T","dark",{"background.appearance":"sideways"}]]})",
-       "unknown variant `sideways`, expected one of `opaque`, `transparent`, `blurred`"},
+      {R"({"name":"F","themes":[["T","dark",{"background.appearance":"x","background.appearance":"x"}]]})",
+       "duplicate field `background.appearance`"},
   };
   for (const Case &c : cases) {
     auto bad = read_theme_family(c.text);
