@@ -3,6 +3,8 @@
 #include "domain/json/fields.h"
 #include "domain/json/salvage.h"
 
+#include <fmt/format.h>
+
 #include <tuple>
 
 namespace selvor {
@@ -46,6 +48,11 @@ void salvage_git_panel_prefs(const JsonValue &object, GitPanelPrefs &prefs,
 JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &r) { return read_as<GitPanelPrefs>(r); }
 
 JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value) {
+  // A parsed array has a length to name; read as text it would only show trailing characters.
+  if (value.is_array() && value.items().size() > std::size(prefs_fields))
+    return std::unexpected(
+        JsonError{fmt::format("invalid length {}, expected struct {} with {} elements",
+                              value.items().size(), prefs_struct.name, std::size(prefs_fields))});
   return read_from_value<GitPanelPrefs>(value);
 }
 

@@ -1,5 +1,6 @@
 #include "domain/documents/session_document.h"
 #include "domain/documents/settings_document.h"
+#include "domain/json/reader.h"
 #include "domain/records/git_panel_prefs_json.h"
 #include "domain/records/session_tab_json.h"
 
@@ -130,7 +131,16 @@ TEST(GitPanelPrefsJson, FromTextAndFromValue) {
       *parse_json("[false,\"status\",\"path\",\"icon\",false,true,true,true,0,false,false,\"left\","
                   "\"file_name_first\",true,\"main\",\"project_diff\",true,true,1]"));
   ASSERT_FALSE(long_array);
-  EXPECT_EQ(long_array.error().text(), "trailing characters");
+  EXPECT_EQ(long_array.error().text(),
+            "invalid length 19, expected struct GitPanelPrefs with 18 elements");
+  // Read from text the same array is refused where its 19th element starts.
+  const std::string long_text =
+      "[false,\"status\",\"path\",\"icon\",false,true,true,true,0,false,false,\"left\","
+      "\"file_name_first\",true,\"main\",\"project_diff\",true,true,1]";
+  JsonReader reader(long_text);
+  auto from_text = read_git_panel_prefs(reader);
+  ASSERT_FALSE(from_text);
+  EXPECT_EQ(from_text.error().text(), "trailing characters at line 1 column 128");
   EXPECT_EQ(git_panel_prefs_field_id("word_diff"), 17u);
   EXPECT_EQ(git_panel_prefs_field_id("Word_diff"), 18u);
 }
