@@ -60,7 +60,7 @@ std::string format_cookie_time(std::int64_t ms) {
 
 // RFC 2822: an optional weekday, seconds optional, a numeric or named zone. The cookie-date
 // reader below ignores zones, so a "+0100" must be read here.
-std::optional<std::int64_t> parse_rfc2822(std::string t) {
+std::optional<std::int64_t> cookie_rfc2822_ms(std::string t) {
   if (auto comma = t.find(','); comma != std::string::npos && comma <= 3)
     t = t.substr(comma + 1);
   static constexpr std::pair<std::string_view, std::string_view> zones[] = {
@@ -94,7 +94,7 @@ std::optional<std::int64_t> parse_date_text(const std::string &t) {
     if (!in.fail() && in.peek() == EOF)
       return tp.time_since_epoch().count();
   }
-  if (auto v = parse_rfc2822(t))
+  if (auto v = cookie_rfc2822_ms(t))
     return v;
   if (auto v = parse_cookie_expires(t))
     return static_cast<std::int64_t>(*v);
