@@ -1,6 +1,6 @@
 #include "base/try.h"
 #include "domain/cookie/cookie_match.h"
-#include "domain/text/ascii.h"
+#include "domain/text/unicode_case.h"
 #include "script/js/js_null.h"
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
@@ -58,7 +58,33 @@ std::string format_cookie_time(std::int64_t ms) {
   return buf;
 }
 
-// RFC 3339 first, then the dates a cookie's Expires attribute may hold.
+// RFC 2822: an optional weekday, seconds optional, a numeric or named zone. The cookie-date
+// reader below ignores zones, so a "+0100" must be read here.
+std::optional<std::int64_t> cookie_rfc2822_ms(std::string t) {
+  if (auto comma = t.find(','); comma != std::string::npos && comma <= 3)
+    t = t.substr(comma + 1);
+  static constexpr std::pair<std::string_view, std::string_view> zones[] = {
+      {"GMT", "+0000"}, {"UTC", "+0000"}, {"UT", "+0000"},  {"Z", "+0000"},
+      {"EST", "-0500"}, {"EDT", "-0400"}, {"CST", "-0600"}, {"CDT", "-0500"},
+      {"MST", "-0700"}, {"MDT", "-0600"}, {"PST", "-0800"}, {"PDT", "-0700"}};
+  if (auto space = t.rfind(' '); space != std::string::npos)
+    for (const auto &[zone, offset] : zones)
+      if (t.substr(space + 1) == zone) {
+        t = t.substr(0, space + 1) + std::string(offset);
+        break;
+      }
+  for (const char *format : {"%d %b %Y %H:%M:%S %z", "%d %b %Y %H:%M %z"}) {
+    std::istringstream in(t);
+    in >> std::ws;
+    date::sys_time<std::chrono::milliseconds> tp;
+    in >> date::parse(format, tp);
+    if (!in.fail() && (in >> std::ws).peek() == EOF)
+      return tp.time_since_epoch().count();
+  }
+  return std::nullopt;
+}
+
+// RFC 3339 first, then RFC 2822, then the dates a cookie's Expires attribute may hold.
 std::optional<std::int64_t> parse_date_text(const std::string &t) {
   for (const char *format :
        {"%Y-%m-%dT%H:%M:%S%Ez", "%Y-%m-%dT%H:%M:%SZ", "%Y-%m-%dt%H:%M:%S%Ez"}) {
@@ -68,6 +94,8 @@ std::optional<std::int64_t> parse_date_text(const std::string &t) {
     if (!in.fail() && in.peek() == EOF)
       return tp.time_since_epoch().count();
   }
+  if (auto v = cookie_rfc2822_ms(t))
+    return v;
   if (auto v = parse_cookie_expires(t))
     return static_cast<std::int64_t>(*v);
   return std::nullopt;
@@ -96,7 +124,7 @@ Dynamic cookie_object(const Cookie &c, bool named) {
   if (c.http_only)
     m.set("httpOnly", Dynamic::from_bool(true));
   if (!c.same_site.empty()) {
-    m.set("sameSite", Dynamic::from_text(ascii_lower(c.same_site)));
+    m.set("sameSite", Dynamic::from_text(unicode_lower(c.same_site)));
   }
   m.set("hostOnly", Dynamic::from_bool(c.host_only));
   m.set("creation",

@@ -122,6 +122,25 @@ log(cookie_reduce(|acc, c| acc + 1, 4));
   EXPECT_EQ(lines, want);
 }
 
+// An RFC 2822 expiry keeps its zone (named or numeric) when it becomes the cookie's UTC time;
+// SameSite reads back lower-cased beyond ASCII.
+TEST(ScriptCookies, ExpiryTextsKeepTheirZoneAndSameSiteLowersFully) {
+  auto jar = std::make_shared<SharedCookieJar>();
+  auto lines = run_lines(R"(
+cookie_add_object(#{key: "n", value: 1, path: "/", expires: "Sat, 02 Jan 2100 03:04:05 +0100"});
+cookie_add_object(#{key: "e", value: 1, path: "/", expires: "2 Jan 2100 03:04 EST"});
+cookie_add_object(#{key: "r", value: 1, path: "/", expires: "2100-01-02T03:04:05+01:00"});
+cookie_add_object(#{key: "g", value: 1, path: "/", expires: " Sat, 02 Jan 2100 03:04:05 GMT "});
+cookie_set("s=1; Path=/; SameSite=ÀB", ());
+for c in cookie_all() { log(`${c.key} ${c.expires} ${c.sameSite}`); }
+)",
+                         jar);
+  std::vector<std::string> want = {"n 2100-01-02T02:04:05.000Z ", "e 2100-01-02T08:04:00.000Z ",
+                                   "r 2100-01-02T02:04:05.000Z ", "g 2100-01-02T03:04:05.000Z ",
+                                   "s Infinity àb"};
+  EXPECT_EQ(lines, want);
+}
+
 } // namespace
 
 namespace {
