@@ -55,6 +55,28 @@ TEST(GitDefaultBranch, PicksHintsThenConfiguredThenMainAndMaster) {
     EXPECT_EQ(find_default_branch(c.branches, c.hints, c.configured), c.expected) << c.name;
 }
 
+TEST(GitDefaultBranch, TheBranchDiffPicksOriginsHeadThenMainMasterTrunk) {
+  using Found = std::optional<std::pair<std::string, std::string>>;
+  using Names = std::vector<std::string>;
+  struct Case {
+    std::optional<std::string> origin_head;
+    Names local_names;
+    Found expected;
+  };
+  const Case cases[] = {
+      {"refs/remotes/origin/main\n", {"main"}, Found{{"origin/main", "main"}}},
+      {"refs/remotes/origin/release/2", {}, Found{{"origin/release/2", "release/2"}}},
+      {"solo", {}, Found{{"solo", "solo"}}},
+      {"  ", {"trunk", "master"}, Found{{"master", "master"}}},
+      {std::nullopt, {"dev", "master", "main"}, Found{{"main", "main"}}},
+      {std::nullopt, {"dev", "trunk"}, Found{{"trunk", "trunk"}}},
+      {std::nullopt, {"dev"}, std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(pick_default_branch(c.origin_head, c.local_names), c.expected)
+        << c.origin_head.value_or("(none)");
+}
+
 TEST(GitDefaultBranch, BaseIsWhereTheBranchLeftTheDefault) {
   GitRepo repo;
   repo.write("a.yml", "a\n");
@@ -70,9 +92,17 @@ TEST(GitDefaultBranch, BaseIsWhereTheBranchLeftTheDefault) {
   repo.write("b.yml", "b\n");
   repo.commit("feature work", 1700000200);
   const auto root = repo.root.string();
-  EXPECT_EQ(read_default_branch_base(root, "feature"), (DefaultBranchBase{"main", "main", fork}));
+  // The remote's side is what the branch will meet, even with a local main beside it.
+  EXPECT_EQ(read_default_branch_base(root, "feature"),
+            (DefaultBranchBase{"origin/main", "main", fork}));
   EXPECT_FALSE(read_default_branch_base(root, "main"));
   EXPECT_FALSE(read_default_branch_base(root, std::nullopt));
+  // Without origin's head a local "trunk" is the default; a head naming no commit gives none.
+  repo.run("git symbolic-ref refs/remotes/origin/HEAD refs/remotes/origin/gone && "
+           "git branch -q -m main trunk");
+  EXPECT_FALSE(read_default_branch_base(root, "feature"));
+  repo.run("git symbolic-ref -d refs/remotes/origin/HEAD");
+  EXPECT_EQ(read_default_branch_base(root, "feature"), (DefaultBranchBase{"trunk", "trunk", fork}));
   // Unrelated history: git finds no merge base.
   repo.run("git checkout -q --orphan lonely && git rm -rq --cached . && git clean -fdq");
   repo.write("c.yml", "c\n");

@@ -334,7 +334,7 @@ void create_picker_branch(SelvorApp &app, std::string_view name, bool from_defau
                           auto done = git::create_branch_at(folder, dashed, base.second);
                           if (!done)
                             return std::unexpected(done.error());
-                          return "Created " + dashed + " from " + base.first;
+                          return "Created " + dashed + " from " + base.second;
                         },
                         {}});
 }
@@ -407,7 +407,7 @@ void drop_picker_stash(SelvorApp &app, std::size_t stash_index) {
          // The text names the command that brings the stash back, so a drop is never a loss
          // the notice leaves unexplained; the panel's other drop paths come through here.
          return "Dropped stash #" + std::to_string(stash_index) + " (" + *id +
-                "); git stash apply " + *id;
+                "); git stash apply " + *id + " brings it back";
        },
        {}},
       [stash_index](SelvorApp &a, bool failed) {

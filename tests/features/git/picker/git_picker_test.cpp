@@ -116,6 +116,14 @@ TEST(GitPicker, ConfirmingSwitchesCreatesAndAddsARemote) {
   w.finish();
   EXPECT_EQ(w.git().notice, "Created my-feature from main");
   EXPECT_EQ(w.repo.run("git rev-parse my-feature"), w.repo.run("git rev-parse main"));
+  // Only the remote's copy is left: the text names the start point git was given.
+  w.repo.run("git update-ref refs/remotes/origin/main main && git branch -q -D main");
+  cg::open_git_picker(w.app(), 0, false);
+  w.refresh();
+  w.type("from remote");
+  cg::confirm_picker_selection(w.app(), true);
+  w.finish();
+  EXPECT_EQ(w.git().notice, "Created from-remote from origin/main");
 
   // An address first, then the remote's name.
   cg::open_git_picker(w.app(), 0, false);
@@ -174,7 +182,8 @@ TEST(GitPicker, DeletingAsksBeforeForcingAndDropRenumbers) {
   for (const auto &s : w.git().stashes)
     indices.push_back(s.index);
   EXPECT_EQ(indices, (std::vector<std::size_t>{0, 1, 2}));
-  EXPECT_EQ(w.git().notice, "Dropped stash #1 (" + id + "); git stash apply " + id);
+  EXPECT_EQ(w.git().notice,
+            "Dropped stash #1 (" + id + "); git stash apply " + id + " brings it back");
 }
 
 TEST(GitPicker, KeyHints) {
