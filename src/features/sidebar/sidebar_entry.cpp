@@ -142,8 +142,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
     for (const auto &r : app.history)
       if (sidebar::request_matches(r, query)) {
         in.history.push_back(&r);
-        keys.push_back(r.id + '\0' + r.name + '\0' + r.request.url + '\0' +
-                       (app.settings.label_requests_by_endpoint ? "true" : "false"));
+        keys.push_back(sidebar::history_row_key(r, app.settings.label_requests_by_endpoint));
       }
     sidebar::splice_list_keys(state.history_list, state.history_keys, std::move(keys));
   } else {

@@ -240,6 +240,17 @@ std::uint64_t sidebar_row_key(std::string_view prefix, std::string_view id) {
   return siphash13(bytes);
 }
 
+std::string history_row_key(const RequestItem &item, bool label_by_endpoint) {
+  std::string key = item.id;
+  key += '\0';
+  key += item.name;
+  key += '\0';
+  key += endpoint_text(item.request);
+  key += '\0';
+  key += label_by_endpoint ? "true" : "false";
+  return key;
+}
+
 // A query pasted with a no-break or ideographic space around it still finds what it names.
 std::string sidebar_query(std::string_view text) { return ascii_lower(trim_unicode(text)); }
 

@@ -76,6 +76,10 @@ inline constexpr std::string_view no_project_requests_note = "No project request
 // SipHash-1-3 (zero key) of the prefix, 0xFF, the id and 0xFF.
 std::uint64_t sidebar_row_key(std::string_view prefix, std::string_view id);
 
+// The key of a History row: id, name, endpoint text and the label-by-endpoint setting, NUL
+// between them, so a row is measured again when what it shows changes.
+std::string history_row_key(const RequestItem &item, bool label_by_endpoint);
+
 // The search query of a field text: trimmed, ASCII letters lowered.
 std::string sidebar_query(std::string_view text);
 // Whether the lowered query is in the request's texts (label, URL, method, name).

@@ -140,22 +140,23 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
       list = history_empty(c, in.searching);
     } else {
       auto rows = std::make_shared<sidebar::SidebarRowList>();
-      list =
-          gui::list("sidebar-list", state.history_list,
-                    [state = &state, rows_in, colors, rows, update,
-                     shown = in.history](std::size_t i, gui::Window &w) {
-                      if (i >= shown.size())
-                        return gui::AnyElement(gui::div());
-                      SidebarRowContext rc{*state, *rows_in, *colors,          *rows, update, false,
-                                           {},     w.now(),  &state->row_spans};
-                      return render_request_row(rc, {"history-item",
-                                                     shown[i],
-                                                     {sidebar::RequestSource::Kind::history, {}},
-                                                     false,
-                                                     0});
-                    })
-              .grow()
-              .min_h(0);
+      overflow = state.history_list.content_height() > state.history_list.viewport_height() + 0.5f;
+      list = gui::list("sidebar-list", state.history_list,
+                       [state = &state, rows_in, colors, rows, update, overflow,
+                        shown = in.history](std::size_t i, gui::Window &w) {
+                         if (i >= shown.size())
+                           return gui::AnyElement(gui::div());
+                         SidebarRowContext rc{*state, *rows_in, *colors,
+                                              *rows,  update,   overflow,
+                                              {},     w.now(),  &state->row_spans};
+                         return render_request_row(rc, {"history-item",
+                                                        shown[i],
+                                                        {sidebar::RequestSource::Kind::history, {}},
+                                                        overflow,
+                                                        0});
+                       })
+                 .grow()
+                 .min_h(0);
     }
   } else {
     auto rows = in.collection_rows;

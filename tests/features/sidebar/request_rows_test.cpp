@@ -111,6 +111,33 @@ TEST(RequestRows, TheHighlightAndTheDeleteButtonFadeInAndOutWithThePointer) {
   EXPECT_FLOAT_EQ(delete_icon_opacity(w, "a"), 0);
 }
 
+// A History list taller than its viewport keeps its rows' delete buttons and labels clear of
+// the scrollbar, as the collection tree does.
+TEST(RequestRows, HistoryRowsMakeRoomForTheScrollbarOnlyWhenTheListOverflows) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{60}}) {
+    std::vector<RequestItem> items;
+    for (std::size_t i = 0; i < n; ++i)
+      items.push_back(request("h" + std::to_string(i), long_url));
+    RowsWindow w(std::move(items));
+    w.redraw();
+    gui::Bounds row = w.bounds("history-item-h0");
+    EXPECT_FLOAT_EQ(w.bounds("history-item-delete-h0").right(), row.right() - (n > 1 ? 10 : 2))
+        << n;
+  }
+}
+
+// A History row is measured again when the endpoint it shows changes, though the URL did not.
+TEST(RequestRows, AHistoryRowKeyFollowsTheEndpointItShows) {
+  RowsWindow w({request("a", long_url, "Transactions")});
+  ASSERT_EQ(w.app().sidebar.history_keys.size(), 1u);
+  EXPECT_EQ(w.app().sidebar.history_keys[0],
+            std::string("a\0Transactions\0/v1/accounts/42/transactions\0true", 48));
+  const std::string before = w.app().sidebar.history_keys[0];
+  w.app().history[0].request.path_params[0].value = "43";
+  w.redraw();
+  EXPECT_NE(w.app().sidebar.history_keys[0], before);
+}
+
 TEST(RequestRows, TheHoverCardShowsTheFullUrlOfACutLabelOnly) {
   struct Case {
     const char *what;
