@@ -5,6 +5,7 @@
 #include "gui/scene/scene.h"
 #include "gui/text/utf.h"
 #include "gui/window/input_handler.h"
+#include "gui/window/wheel_lines.h"
 
 #include <QBackingStore>
 #include <QCursor>
@@ -227,12 +228,15 @@ public:
         qt_modifiers(e->modifiers())});
   }
   void wheelEvent(QWheelEvent *e) override {
-    // Pixel deltas when the device gives them; wheel notches are 120 units for 3 lines of 16 px.
-    QPointF d = !e->pixelDelta().isNull() ? QPointF(e->pixelDelta())
-                                          : QPointF(e->angleDelta()) / 120.0 * 48.0;
+    // Pixel deltas when the device gives them; a wheel notch is 120 units for 3 lines, each
+    // line the height of the window's text style (its base style while events are handled).
+    Point d{static_cast<float>(e->pixelDelta().x()), static_cast<float>(e->pixelDelta().y())};
+    if (e->pixelDelta().isNull())
+      d = wheel_lines_to_pixels({static_cast<float>(e->angleDelta().x() / 40.0),
+                                 static_cast<float>(e->angleDelta().y() / 40.0)});
     send(ScrollWheelEvent{
         {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
-        {static_cast<float>(d.x()), static_cast<float>(d.y())},
+        d,
         qt_modifiers(e->modifiers())});
   }
   void keyPressEvent(QKeyEvent *e) override {

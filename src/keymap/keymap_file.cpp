@@ -61,6 +61,8 @@ std::expected<KeymapFileSection, Error> read_section(const JsonValue &node) {
       return std::unexpected(fmt::format("duplicate field `{}`{}", m.name, at(m.value)));
     *seen = true;
     const JsonValue &v = m.value;
+    // All three members are optional: null reads as an absent member, so a section that a
+    // user wrote `"use_key_equivalents": null` in still loads.
     auto wrong = [&](std::string_view expected) {
       return std::unexpected(
           fmt::format("invalid type: {}, expected {}{}", kind_name(v.type()), expected, at(v)));

@@ -4,6 +4,7 @@
 #include "gui/element/text.h"
 #include "gui/keymap/context_predicate.h"
 #include "gui/keymap/key_binding.h"
+#include "gui/window/wheel_lines.h"
 
 #include "support/process.h"
 
@@ -544,6 +545,16 @@ TEST(Window, CursorFollowsTheTopmostHoveredElement) {
   EXPECT_EQ(w.cursor_at({10, 10}), CursorStyle::ibeam);
   EXPECT_EQ(w.cursor_at({100, 10}), CursorStyle::pointing_hand);
   EXPECT_EQ(w.cursor_at({100, 50}), CursorStyle::arrow);
+}
+
+// A wheel turn in lines moves by whole lines of the text style: three lines of the default
+// style (14 px at 1.3) are 3 × 18 px, and a 22.5 px line counts as 23.
+TEST(WheelLines, LinesBecomeWholePixelLinesOfTheTextStyle) {
+  EXPECT_EQ(wheel_lines_to_pixels({0, 3}), (Point{0, 54}));
+  TextStyle style;
+  style.font_size = FontSize{15, false};
+  style.line_height = LineHeight{1.5f, true};
+  EXPECT_EQ(wheel_lines_to_pixels({-1, 2}, style), (Point{-23, 46}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "keymap/keymap_file.h"
 #include "keymap/load.h"
 
 #include "gui/keymap/keymap.h"
@@ -42,6 +43,40 @@ TEST(EmbeddedKeymaps, DocumentsHoldTheirSectionsAndBindings) {
   }
   EXPECT_FALSE(embedded_keymap_text("keymaps/linux/default.json"));
   EXPECT_FALSE(embedded_keymap_text("icons/send.svg"));
+}
+
+// A section's members are optional, and null stands for an absent one; any other kind of
+// value than the member's own refuses the document.
+TEST(KeymapSections, NullMembersReadAsAbsentAndOtherKindsAreRefused) {
+  struct Case {
+    const char *text;
+    const char *result;
+  };
+  const Case cases[] = {
+      {R"([{"context":null,"use_key_equivalents":null,"bindings":null}])", "ok"},
+      {R"([{"use_key_equivalents":"true"}])", "Failed to parse keymap JSON: invalid type: a "
+                                              "string, expected a boolean at line 1 column 3"},
+      {R"([{"bindings":{"a":"x::A","a":"x::B","b":"x::C",}, // one trailing comma
+}])",
+       "ok"},
+      {R"([{"context":1}])", "Failed to parse keymap JSON: invalid type: a number, expected a "
+                             "string at line 1 column 3"},
+  };
+  for (const Case &c : cases) {
+    auto sections = parse_keymap_sections(c.text);
+    EXPECT_EQ(sections ? std::string("ok") : sections.error().message, c.result) << c.text;
+  }
+  auto sections = parse_keymap_sections(cases[0].text);
+  ASSERT_TRUE(sections);
+  EXPECT_FALSE((*sections)[0].context);
+  EXPECT_FALSE((*sections)[0].use_key_equivalents);
+  EXPECT_TRUE((*sections)[0].bindings.empty());
+  // A keystroke given twice keeps its first place and its last action.
+  auto twice = parse_keymap_sections(cases[2].text);
+  ASSERT_TRUE(twice);
+  ASSERT_EQ((*twice)[0].bindings.size(), 2u);
+  EXPECT_EQ((*twice)[0].bindings[0].first, "a");
+  EXPECT_EQ((*twice)[0].bindings[0].second.text(), "x::B");
 }
 
 TEST(LoadKeymap, BadEntriesBecomeErrorLinesAndTheRestLoads) {

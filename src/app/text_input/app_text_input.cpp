@@ -15,6 +15,7 @@
 #include "input/input_text_layout.h"
 #include "input/text_boundaries.h"
 #include "input/text_input_actions.h"
+#include "input/text_input_editing.h"
 #include "script/script_host.h"
 #include "shell/field_text.h"
 #include "shell/hosted_fields.h"
@@ -302,7 +303,7 @@ void AppTextInput::edit(SelvorApp &app, FieldEdit e, std::string_view text) {
   if (auto in = focused_input(app)) {
     (void)in->update([&](TextInput &t, TextInput::Cx &cx) {
       if (e == FieldEdit::insert_text)
-        t.replace_range_recorded(t.sel_start, t.sel_end, text, cx);
+        input::replace_input_selection(t, text, cx);
       else
         input::perform_text_input_action(t, action_of(e), cx);
     });

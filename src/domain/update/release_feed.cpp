@@ -1,7 +1,7 @@
 #include "domain/update/release_feed.h"
 
 #include "base/try.h"
-#include "domain/json/reader.h"
+#include "domain/records/release_json.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/blank.h"
 
@@ -12,93 +12,7 @@
 namespace selvor {
 namespace {
 
-// Named apart from the records' release types, which a batch of the build can bring in beside.
-struct FeedSelectedRelease {
-  std::string version;
-  std::string url;
-};
-struct FeedGithubAsset {
-  std::string name;
-  std::string browser_download_url;
-};
-struct FeedGithubRelease {
-  std::string tag_name;
-  std::vector<FeedGithubAsset> assets;
-};
-using FeedResponse =
-    std::variant<FeedSelectedRelease, FeedGithubRelease, std::vector<FeedGithubRelease>>;
-
-// A record's fields in order, from an object (each named once) or an array of the values.
-std::optional<std::vector<const JsonValue *>>
-record_fields(const JsonValue &v, std::initializer_list<const char *> names) {
-  std::vector<const JsonValue *> out;
-  if (v.is_array()) {
-    if (v.items().size() != names.size())
-      return std::nullopt;
-    for (const auto &item : v.items())
-      out.push_back(&item);
-    return out;
-  }
-  if (!v.is_object())
-    return std::nullopt;
-  for (const char *name : names) {
-    const JsonValue *found = nullptr;
-    for (const auto &m : v.members())
-      if (m.name == name) {
-        if (found)
-          return std::nullopt;
-        found = &m.value;
-      }
-    if (!found)
-      return std::nullopt;
-    out.push_back(found);
-  }
-  return out;
-}
-
-std::optional<FeedSelectedRelease> read_selected(const JsonValue &v) {
-  auto f = record_fields(v, {"version", "url"});
-  if (!f || !(*f)[0]->is_string() || !(*f)[1]->is_string())
-    return std::nullopt;
-  return FeedSelectedRelease{(*f)[0]->text(), (*f)[1]->text()};
-}
-
-std::optional<FeedGithubRelease> read_github(const JsonValue &v) {
-  auto f = record_fields(v, {"tag_name", "assets"});
-  if (!f || !(*f)[0]->is_string() || !(*f)[1]->is_array())
-    return std::nullopt;
-  FeedGithubRelease r{(*f)[0]->text(), {}};
-  for (const auto &a : (*f)[1]->items()) {
-    auto af = record_fields(a, {"name", "browser_download_url"});
-    if (!af || !(*af)[0]->is_string() || !(*af)[1]->is_string())
-      return std::nullopt;
-    r.assets.push_back({(*af)[0]->text(), (*af)[1]->text()});
-  }
-  return r;
-}
-
-std::expected<FeedResponse, Error> read_response(std::string_view body) {
-  const auto json = SELVOR_TRY(parse_json(body));
-  if (auto s = read_selected(json))
-    return *s;
-  if (auto g = read_github(json))
-    return *g;
-  if (json.is_array()) {
-    std::vector<FeedGithubRelease> list;
-    for (const auto &item : json.items()) {
-      auto g = read_github(item);
-      if (!g)
-        break;
-      list.push_back(std::move(*g));
-    }
-    if (list.size() == json.items().size())
-      return list;
-  }
-  return std::unexpected(Error("the answer is neither a selected release, a release nor a list "
-                               "of releases"));
-}
-
-bool passes_channel(const FeedGithubRelease &r, std::string_view channel) {
+bool passes_channel(const GithubRelease &r, std::string_view channel) {
   bool pre = r.tag_name.ends_with("-pre");
   if (channel == "preview")
     return pre;
@@ -175,20 +89,20 @@ read_release_answer(std::uint16_t status, std::string_view body, std::string_vie
   if (status < 200 || status > 299)
     return std::unexpected(Error(fmt::format("release service answered {} {}: {}", status,
                                              reason_phrase(status), text_snippet(body))));
-  auto response = read_response(body);
+  auto response = parse_release_response(body);
   if (!response)
     return std::unexpected(Error("invalid release response: " + response.error().message));
   std::string version_text, url, asset = std::string(update_asset_name);
-  if (auto *s = std::get_if<FeedSelectedRelease>(&*response)) {
+  if (auto *s = std::get_if<SelectedRelease>(&*response)) {
     version_text = s->version;
     url = s->url;
   } else {
-    const FeedGithubRelease *kept = nullptr;
-    if (auto *g = std::get_if<FeedGithubRelease>(&*response)) {
+    const GithubRelease *kept = nullptr;
+    if (auto *g = std::get_if<GithubRelease>(&*response)) {
       if (passes_channel(*g, channel))
         kept = g;
     } else {
-      for (const auto &r : std::get<std::vector<FeedGithubRelease>>(*response))
+      for (const auto &r : std::get<std::vector<GithubRelease>>(*response))
         if (passes_channel(r, channel)) {
           kept = &r;
           break;
@@ -197,7 +111,7 @@ read_release_answer(std::uint16_t status, std::string_view body, std::string_vie
     if (!kept)
       return std::nullopt;
     version_text = normalize_release_tag(kept->tag_name);
-    const FeedGithubAsset *found = nullptr;
+    const GithubAsset *found = nullptr;
     for (const auto &a : kept->assets)
       if (a.name == update_asset_name) {
         found = &a;

@@ -101,8 +101,12 @@ TEST(ReleaseFeed, AnswersBecomeAnUpdateNoneOrAnError) {
        "error: invalid release version 1.4: unexpected end of input while parsing patch version "
        "number"},
       {"field given twice", 200, R"({"version":"1.4.0","version":"1.5.0","url":"u"})", "stable",
-       "error: invalid release response: the answer is neither a selected release, a release nor "
-       "a list of releases"},
+       "error: invalid release response: data did not match any variant of untagged enum "
+       "ReleaseResponse"},
+      {"one release of the list without its tag", 200,
+       "[" + release("v1.4.0", asset) + R"(,{"assets":[]}])", "stable",
+       "error: invalid release response: data did not match any variant of untagged enum "
+       "ReleaseResponse"},
       {"not json", 200, "<html>", "stable", "error: invalid release response: "},
   };
   for (const auto &c : cases) {
