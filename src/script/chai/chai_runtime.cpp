@@ -667,6 +667,8 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
     return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function" +
                                            (name.empty() ? "" : " " + name)));
   } else if (auto pm = postman::as_pm_object(v))
+    // A Postman object is measured by its own keys, as Object.keys finds them, not taken as
+    // empty: a Buffer of three bytes is one, and it is not empty.
     n = static_cast<std::int64_t>(pm->own_keys().size());
   else
     return std::unexpected(

@@ -254,6 +254,7 @@ pm.test("text length", () => { pm.expect({ length: "3" }).to.have.lengthOf("3");
 pm.test("no number length", () => { pm.expect({ length: "x" }).to.have.length.above(2); });
 pm.test("number length", () => { pm.expect({ length: 3 }).to.have.lengthOf(3); });
 pm.test("watched number", () => { pm.expect(() => {}).to.increase(5); });
+pm.test("buffer empty", () => { pm.expect(Buffer.from("")).to.be.empty; pm.expect(Buffer.from("abc")).to.not.be.empty; });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
   const std::string text_length = "FAIL text length: AssertionError: expected { length: '3' } to "
@@ -268,6 +269,7 @@ pm.test("watched number", () => { pm.expect(() => {}).to.increase(5); });
                 no_number_length,
                 "PASS number length",
                 "FAIL watched number: AssertionError: expected undefined to be a number",
+                "PASS buffer empty",
             }))
       << run.result.error.value_or("");
 }
