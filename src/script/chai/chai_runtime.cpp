@@ -613,6 +613,7 @@ constexpr char frozen_level[] = "frozen";
 // name ("Array", "Object", "Set", "Date") for objects.
 std::string chai_detected_type_name(const Dynamic &value) {
   const Dynamic &v = read_through(value);
+  // null is "null", as chai says it; the name of the host type that holds it is ours alone.
   if (is_js_null(v))
     return "null";
   if (is_js_date(v))

@@ -254,6 +254,7 @@ pm.test("text length", () => { pm.expect({ length: "3" }).to.have.lengthOf("3");
 pm.test("no number length", () => { pm.expect({ length: "x" }).to.have.length.above(2); });
 pm.test("number length", () => { pm.expect({ length: 3 }).to.have.lengthOf(3); });
 pm.test("watched number", () => { pm.expect(() => {}).to.increase(5); });
+pm.test("null arguments", () => { pm.expect(null).to.be.arguments; });
 pm.test("buffer empty", () => { pm.expect(Buffer.from("")).to.be.empty; pm.expect(Buffer.from("abc")).to.not.be.empty; });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
@@ -269,6 +270,7 @@ pm.test("buffer empty", () => { pm.expect(Buffer.from("")).to.be.empty; pm.expec
                 no_number_length,
                 "PASS number length",
                 "FAIL watched number: AssertionError: expected undefined to be a number",
+                "FAIL null arguments: AssertionError: expected null to be arguments but got null",
                 "PASS buffer empty",
             }))
       << run.result.error.value_or("");
