@@ -184,9 +184,25 @@ bool bruno_run(const CallContext &ctx) {
 }
 
 // chai's type word is "object" or "array": what Bruno's json words ask of a value.
+// A byte string counts as an array; a RegExp, an Error or a class, which are maps here, are
+// no JSON object.
 bool object_or_array(const Dynamic &value) {
   const Dynamic &v = read_through(value);
-  return v.is(Kind::array) || (v.is(Kind::map) && !v.as_map().find("__js_proto"));
+  if (v.is(Kind::array) || v.is(Kind::blob))
+    return true;
+  if (v.is(Kind::map)) {
+    const ScriptMap &m = v.as_map();
+    if (m.find("__js_proto"))
+      return false;
+    const Dynamic *t = m.find("__js_type");
+    if (!t || !string_of(*t))
+      return true;
+    const std::string word = ascii_lower(string_of(*t)->view());
+    return word == "object" || word == "array";
+  }
+  if (v.is(Kind::host) && v.as_host().host_type_id() == Assertion::type_id)
+    return true;
+  return postman::as_pm_object(v) && js_typeof(v) == "object";
 }
 
 NativeResult f_json_word(const CallContext &ctx, CallArgs a) {

@@ -142,11 +142,30 @@ bool strict_equal(const Dynamic &a, const Dynamic &b) {
 
 bool truthy(const Dynamic &v) { return js_truthy_value(read_through(v)); }
 
+// String() of a value for assertion texts, except that an array names its undefined and null
+// elements ("1,undefined,null") where JavaScript's join leaves them empty: a message reads
+// better with them shown.
+std::string chai_string_of(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (!v.is(Kind::array) || is_js_collection(v))
+    return js_string_of(v);
+  std::string out;
+  bool first = true;
+  for (const Dynamic &item : v.as_array()) {
+    if (!first)
+      out += ',';
+    first = false;
+    const Dynamic &e = read_through(item);
+    out += e.is_unit() ? std::string("undefined") : is_js_null(e) ? "null" : chai_string_of(e);
+  }
+  return out;
+}
+
 // The receiver, with the message argument at `at` when one is given and truthy.
 Assertion with_message(CallArgs a, std::size_t at) {
   Assertion out = receiver(a).copy();
   if (a.size() > at && truthy(*a[at]))
-    out.message = js_string_of(*a[at]);
+    out.message = chai_string_of(*a[at]);
   return out;
 }
 
@@ -478,7 +497,7 @@ NativeResult f_expect(const CallContext &ctx, CallArgs a) {
   auto out = std::make_unique<Assertion>();
   out->subject = read_through(*a[0]).clone();
   if (a.size() > 1 && truthy(*a[1]))
-    out->message = js_string_of(*a[1]);
+    out->message = chai_string_of(*a[1]);
   return Dynamic::from_host(std::move(out));
 }
 
@@ -487,10 +506,10 @@ NativeResult f_fail(const CallContext &, CallArgs a) {
     return std::unexpected(assertion_error("expect.fail()"));
   if (a.size() == 1)
     return std::unexpected(
-        assertion_error(read_through(*a[0]).is_unit() ? "expect.fail()" : js_string_of(*a[0])));
+        assertion_error(read_through(*a[0]).is_unit() ? "expect.fail()" : chai_string_of(*a[0])));
   // fail(actual, expected[, message[, operator]]): chai 4 reports the message alone.
   if (a.size() > 2 && truthy(*a[2]))
-    return std::unexpected(assertion_error(js_string_of(*a[2])));
+    return std::unexpected(assertion_error(chai_string_of(*a[2])));
   return std::unexpected(assertion_error("expect.fail()"));
 }
 
@@ -594,6 +613,7 @@ constexpr char frozen_level[] = "frozen";
 // name ("Array", "Object", "Set", "Date") for objects.
 std::string chai_detected_type_name(const Dynamic &value) {
   const Dynamic &v = read_through(value);
+  // null is "null", as chai says it; the name of the host type that holds it is ours alone.
   if (is_js_null(v))
     return "null";
   if (is_js_date(v))
@@ -602,6 +622,7 @@ std::string chai_detected_type_name(const Dynamic &value) {
     return is_js_map(v) ? "Map" : "Set";
   if (v.is(Kind::array))
     return "Array";
+  // A Buffer is a Uint8Array, as chai names it in newman's messages, not a plain Array.
   if (v.is(Kind::blob) || postman::buffer_bytes_of(v))
     return "Uint8Array";
   if (const ScriptMap *m = map_of(v)) {
@@ -647,6 +668,8 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
     return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function" +
                                            (name.empty() ? "" : " " + name)));
   } else if (auto pm = postman::as_pm_object(v))
+    // A Postman object is measured by its own keys, as Object.keys finds them, not taken as
+    // empty: a Buffer of three bytes is one, and it is not empty.
     n = static_cast<std::int64_t>(pm->own_keys().size());
   else
     return std::unexpected(
@@ -675,13 +698,20 @@ NativeResult f_eql(const CallContext &, CallArgs a) {
                 "expected #{this} to not deeply equal #{exp}", &want);
 }
 
+// The translation of assert.equal and assert.notEqual: the negation comes from the argument
+// alone, a `not` read earlier has no say, and the chain goes on from the receiver as it came.
 NativeResult f_equal_loose(const CallContext &, CallArgs a) {
-  Assertion x = receiver(a).copy();
-  if (read_through(*a[2]).is_bool() && read_through(*a[2]).as_bool())
-    x.flags |= Assertion::negate;
+  const Assertion &x = receiver(a);
+  Assertion judged = x.copy();
+  judged.flags &= static_cast<std::uint16_t>(~Assertion::negate);
+  const bool negate = read_through(*a[2]).is_bool() && read_through(*a[2]).as_bool();
   const Dynamic &want = read_through(*a[1]);
-  return finish(x, js_is_loosely_equal(x.subject, want), "expected #{this} to equal #{exp}",
-                "expected #{this} to not equal #{exp}", &want);
+  if (auto e = check(judged, negate != js_is_loosely_equal(x.subject, want),
+                     negate ? "expected #{this} to not equal #{exp}"
+                            : "expected #{this} to equal #{exp}",
+                     "", &want, &x.subject))
+    return std::unexpected(std::move(e));
+  return give(x.copy());
 }
 
 // ----- types
@@ -734,13 +764,16 @@ std::expected<Measure, scrivel::EvalErrorPtr> measure(const CallContext &ctx, co
         plain, false,
         "expected #{this} to have property " + chai_inspect(Dynamic::from_text("length")), ""));
   }
+  // Only a number is a length: {length: "3"} has none, though chai would coerce it.
+  if (!is_numeric_value(read_through(*len)))
+    return Measure{Dynamic::from_float(NAN), "length"};
   return Measure{std::move(*len), "length"};
 }
 
 // chai's "number or date" subject text: a string stands between single quotes.
 scrivel::EvalErrorPtr not_a_number_subject(const Assertion &x) {
   const Dynamic &v = read_through(x.subject);
-  const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : js_string_of(v);
+  const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : chai_string_of(v);
   return assertion_error(prefix(x) + "expected " + shown + " to be a number or a date");
 }
 
@@ -1011,6 +1044,9 @@ template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallAr
   const bool with_prop = a.size() > 2 && !is_js_nullish(read_through(*a[2]));
   const std::string prop = with_prop ? js_string_of(*a[2]) : "";
   auto read = [&]() -> NativeResult {
+    // Without a property only a function gives a watched value; anything else reads undefined.
+    if (!with_prop && !target.is(Kind::fn_ptr))
+      return Dynamic();
     Dynamic v = target.clone();
     if (v.is(Kind::fn_ptr)) {
       auto r = SELVOR_TRY(call_with_this(ctx, v.as_fn_ptr(), nullptr, {}));
@@ -1171,7 +1207,7 @@ NativeResult f_within(const CallContext &ctx, CallArgs a) {
   const std::string v_type = chai_type(v), lo_type = chai_type(*a[1]), hi_type = chai_type(*a[2]);
   const bool dates = lo_type == "date" && hi_type == "date";
   const std::string range = dates ? chai_inspect(*a[1]) + ".." + chai_inspect(*a[2])
-                                  : js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
+                                  : chai_string_of(*a[1]) + ".." + chai_string_of(*a[2]);
   const bool length = x.has(Assertion::length);
   std::optional<Measure> m;
   if (length)

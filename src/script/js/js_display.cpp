@@ -110,6 +110,7 @@ std::string inspect_string(std::string_view s, Options &o) {
 }
 
 std::string inspect_number(double x, Options &o) {
+  // Zero keeps its sign, as chai writes it in the messages newman shows for the same test.
   if (x == 0)
     return std::signbit(x) ? "-0" : "+0";
   return cut(js_number_to_string(x), o.truncate);

@@ -243,6 +243,76 @@ pm.test("code", () => { pm.expect(pm.response).to.have.property("code", 201); })
                                 "have property 'code' of 201, but got 200"});
 }
 
+// Where Selvor's chai keeps its own rule rather than chai 4.4.1's: an array in a text names its
+// undefined and null elements, a length is a number or none, a watched value without a
+// property comes only from a function.
+TEST(ChaiOwnRules, TextsLengthsAndWatchedValues) {
+  const ScriptRun run = run_script(R"(
+pm.test("array message", () => { pm.expect(0).to.equal(1, [1, undefined, [null, 2]]); });
+pm.test("array subject", () => { pm.expect([1, null]).to.be.above(1); });
+pm.test("text length", () => { pm.expect({ length: "3" }).to.have.lengthOf("3"); });
+pm.test("no number length", () => { pm.expect({ length: "x" }).to.have.length.above(2); });
+pm.test("number length", () => { pm.expect({ length: 3 }).to.have.lengthOf(3); });
+pm.test("watched number", () => { pm.expect(() => {}).to.increase(5); });
+pm.test("null arguments", () => { pm.expect(null).to.be.arguments; });
+pm.test("buffer empty", () => { pm.expect(Buffer.from("")).to.be.empty; pm.expect(Buffer.from("abc")).to.not.be.empty; });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string text_length = "FAIL text length: AssertionError: expected { length: '3' } to "
+                                  "have a length of '3' but got NaN";
+  const std::string no_number_length = "FAIL no number length: AssertionError: expected { length: "
+                                       "'x' } to have a length above 2 but got NaN";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "FAIL array message: AssertionError: 1,undefined,null,2: expected +0 to equal 1",
+                "FAIL array subject: AssertionError: expected 1,null to be a number or a date",
+                text_length,
+                no_number_length,
+                "PASS number length",
+                "FAIL watched number: AssertionError: expected undefined to be a number",
+                "FAIL null arguments: AssertionError: expected null to be arguments but got null",
+                "PASS buffer empty",
+            }))
+      << run.result.error.value_or("");
+}
+
+// assert.equal and assert.notEqual become assert_equal_loose: its own argument negates, a
+// `not` before it does not, and the chain goes on unnegated.
+TEST(ChaiOwnRules, LooseEqualityIgnoresNotAndLeavesTheChainAsItWas) {
+  const ScriptRun run = run_script(R"(
+pm_test("not before", || { chai_expect(1).not.to.assert_equal_loose(1.0, false); });
+pm_test("chain after", || { chai_expect(1).to.assert_equal_loose(2, true).and.equal(1); });
+pm_test("negated", || { chai_expect(1).not.to.assert_equal_loose("1", true); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "PASS not before",
+                                "PASS chain after",
+                                "FAIL negated: AssertionError: expected 1 to not equal '1'",
+                            }))
+      << run.result.error.value_or("");
+}
+
+// Bruno's json and jsonBody() ask chai's type word: a RegExp is no JSON object.
+TEST(ChaiOwnRules, BrunoJsonWordsAskTheTypeWord) {
+  const ScriptRun run = run_script(R"(
+test("map", function() { expect({ a: 1 }).to.be.json; expect([1]).to.have.jsonBody(); });
+test("regexp json", function() { expect(/a/).to.be.json; });
+test("regexp body", function() { expect(/a/).to.have.jsonBody(); });
+test("text", function() { expect("{}").to.not.have.jsonBody(); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  auto got = row_lines(run);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "FAIL regexp body: expected body to be a JSON object or array",
+                     "FAIL regexp json: expected /a/ to be json",
+                     "PASS map",
+                     "PASS text",
+                 }))
+      << run.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
