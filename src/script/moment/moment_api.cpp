@@ -564,6 +564,9 @@ NativeResult f_moment_utc_parts(const CallContext &, CallArgs a) {
 
 NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
   const scrivel::Array &parts = a[0]->as_array();
+  // Date.UTC() with no year is NaN, as a Date made of it is the Invalid Date.
+  if (parts.empty())
+    return Dynamic::from_float(NAN);
   double p[7] = {1970, 0, 1, 0, 0, 0, 0};
   for (std::size_t i = 0; i < parts.size() && i < 7; ++i) {
     p[i] = js_number_of(parts[i]);
@@ -571,6 +574,9 @@ NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
       return Dynamic::from_float(NAN);
     p[i] = std::trunc(p[i]);
   }
+  // Parts this large are past the last time a Date holds whatever the others are.
+  if (std::fabs(p[0]) > 1e6 || std::fabs(p[1]) > 1e8 || std::fabs(p[2]) > 1e9)
+    return Dynamic::from_float(NAN);
   if (p[0] >= 0 && p[0] <= 99)
     p[0] += 1900;
   // Date.UTC lets every part overflow into the next.
@@ -581,6 +587,9 @@ NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
                             static_cast<std::int64_t>(p[2]) - 1;
   const double ms =
       static_cast<double>(days) * 86400000.0 + p[3] * 3600000 + p[4] * 60000 + p[5] * 1000 + p[6];
+  // A Date holds times up to 8.64e15 ms either side of 1970; beyond them Date.UTC is NaN.
+  if (std::fabs(ms) > 8.64e15)
+    return Dynamic::from_float(NAN);
   return js_number_value(ms);
 }
 // strftime conversions as the moment tokens that write them.

@@ -225,6 +225,14 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {R"(moment_is_valid(moment_from_format(js_null(), "YYYY")))", "false"},
       {R"(moment_from_format(1.9, "YYYY"))", "1"},
       {R"(moment_iso(moment_from_format([2024, 0, 2], "YYYY")))", R"("2024-01-02T00:00:00.000Z")"},
+      // Date.UTC as node gives it: no year is NaN, and so is a time past the Date's range.
+      {"js_str(js_date_utc([]))", R"("NaN")"},
+      {"js_date_utc([2024, 1, 30])", "1709251200000"},
+      {"js_date_utc([99])", "915148800000"},
+      {"js_date_utc([275760, 8, 13])", "8640000000000000"},
+      {"js_str(js_date_utc([275760, 8, 13, 0, 0, 0, 1]))", R"("NaN")"},
+      {R"(js_str(js_date_utc(["1e300"])))", R"("NaN")"},
+      {"js_str(js_date_utc([2024, 1e9]))", R"("NaN")"},
   });
 }
 
