@@ -151,7 +151,13 @@ std::int64_t shift_instant(std::int64_t instant, std::string_view unit, double a
   if (!u || std::isnan(amount))
     return instant;
   std::int64_t out = instant;
-  auto fixed = [&](double length) { out = instant + js_round(amount * length); };
+  // A step longer than the whole calendar leaves it; checked before the sum can overflow.
+  auto step = [&](std::int64_t count, std::int64_t length) {
+    out = std::fabs(static_cast<double>(count) * static_cast<double>(length)) > 2e16
+              ? invalid_instant
+              : instant + count * length;
+  };
+  auto fixed = [&](double length) { step(js_round(amount * length), 1); };
   if (*u == "year")
     return add_months(instant, abs_round(amount * 12));
   if (*u == "quarter")
@@ -159,9 +165,9 @@ std::int64_t shift_instant(std::int64_t instant, std::string_view unit, double a
   if (*u == "month")
     return add_months(instant, abs_round(amount));
   if (*u == "week" || *u == "isoWeek")
-    out = instant + abs_round(amount * 7) * ms_per_day;
+    step(abs_round(amount * 7), ms_per_day);
   else if (*u == "day" || *u == "date")
-    out = instant + abs_round(amount) * ms_per_day;
+    step(abs_round(amount), ms_per_day);
   else if (*u == "hour")
     fixed(3600000);
   else if (*u == "minute")

@@ -152,12 +152,18 @@ std::int64_t component(std::int64_t instant, std::string_view name, const Dynami
     return instant;
   }
   const double x = js_number_of(value);
-  if (k == 8 || !std::isfinite(x))
+  if (k == 8 || !std::isfinite(x) || std::fabs(x) >= 9e18)
     return k == 8 ? instant : invalid_instant;
   const auto n = static_cast<std::int64_t>(std::trunc(x));
   const std::int64_t day_start =
       instant - (((instant % dates::ms_per_day) + dates::ms_per_day) % dates::ms_per_day);
   const std::int64_t time = instant - day_start;
+  // A move longer than the whole calendar leaves it; checked before the sum can overflow.
+  auto shifted = [](std::int64_t from, std::int64_t count, std::int64_t length) {
+    return std::fabs(static_cast<double>(count) * static_cast<double>(length)) > 2e16
+               ? invalid_instant
+               : from + count * length;
+  };
   switch (k) {
   case 0: {
     const int day = std::min(t->day, dates::days_in_month(n, t->month));
@@ -174,17 +180,17 @@ std::int64_t component(std::int64_t instant, std::string_view name, const Dynami
     return moved + (day - 1) * dates::ms_per_day + time;
   }
   case 2:
-    return day_start + (n - t->day) * dates::ms_per_day + time;
+    return shifted(instant, n - t->day, dates::ms_per_day);
   case 3:
-    return instant + (n - t->weekday) * dates::ms_per_day;
+    return shifted(instant, n - t->weekday, dates::ms_per_day);
   case 4:
-    return instant + (n - t->hour) * 3600000;
+    return shifted(instant, n - t->hour, 3600000);
   case 5:
-    return instant + (n - t->minute) * 60000;
+    return shifted(instant, n - t->minute, 60000);
   case 6:
-    return instant + (n - t->second) * 1000;
+    return shifted(instant, n - t->second, 1000);
   default:
-    return instant + (n - t->millisecond);
+    return shifted(instant, n - t->millisecond, 1);
   }
 }
 NativeResult f_moment_component(const CallContext &, CallArgs a) {

@@ -233,6 +233,14 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {"js_str(js_date_utc([275760, 8, 13, 0, 0, 0, 1]))", R"("NaN")"},
       {R"(js_str(js_date_utc(["1e300"])))", R"("NaN")"},
       {"js_str(js_date_utc([2024, 1e9]))", R"("NaN")"},
+      // Amounts far past the calendar give the invalid date; small ones still move the date.
+      {R"(moment_is_valid(moment_component(0, "date", "1e300")))", "false"},
+      {R"(moment_is_valid(moment_component(1700000000000, "millisecond", "-9e17")))", "false"},
+      {R"(moment_is_valid(moment_add(0, "1e300", "days", 1)))", "false"},
+      {R"(moment_is_valid(moment_add(0, "-1e300", "weeks", 1)))", "false"},
+      {R"(moment_is_valid(moment_add(1700000000000, "1e300", "ms", 1)))", "false"},
+      {R"(moment_component(0, "date", 3))", "172800000"},
+      {R"(moment_add(0, 2, "hours", -1))", "-7200000"},
   });
 }
 
