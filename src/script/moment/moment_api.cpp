@@ -229,6 +229,8 @@ NativeResult f_moment_compare(const CallContext &, CallArgs a) {
       compare(a[0]->as_int(), a[1]->as_string().view(), a[2]->as_int(), a, 3));
 }
 
+// The bounds are taken in the order given, as moment's isBetween takes them: with the later
+// one first nothing lies between.
 bool between(std::int64_t x, std::int64_t from, std::int64_t to, const std::string &incl) {
   const bool low_in = !incl.empty() && incl.front() == '[';
   const bool high_in = !incl.empty() && incl.back() == ']';
