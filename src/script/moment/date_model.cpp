@@ -230,7 +230,9 @@ std::int64_t end_of(std::int64_t instant, std::string_view unit) {
     return instant;
   const std::int64_t start = start_of(instant, unit);
   const std::string_view step = *u == "isoWeek" ? std::string_view("week") : *u;
-  return shift_instant(start, step, 1) - 1;
+  // The last unit of the calendar has no next start to step back from.
+  const std::int64_t next = shift_instant(start, step, 1);
+  return next == invalid_instant ? instant : next - 1;
 }
 
 } // namespace selvor::script::dates

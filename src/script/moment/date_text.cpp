@@ -714,7 +714,8 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
       continue;
     }
     if (token == "X" || token == "x") {
-      if (auto v = find_digits(20, true))
+      // 15 digits of seconds or 18 of milliseconds: longer runs would not fit the time value.
+      if (auto v = find_digits(token == "X" ? 15 : 18, true))
         unix_ms = token == "X" ? *v * 1000 : *v;
       continue;
     }

@@ -241,6 +241,11 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {R"(moment_is_valid(moment_add(1700000000000, "1e300", "ms", 1)))", "false"},
       {R"(moment_component(0, "date", 3))", "172800000"},
       {R"(moment_add(0, 2, "hours", -1))", "-7200000"},
+      // The last year of the calendar ends where it is; absolute times read 15 or 18 digits.
+      {R"(moment_end_of(8639999999999999, "year"))", "8639999999999999"},
+      {R"(moment_end_of(8639977881600000, "day"))", "8639977967999999"},
+      {R"(moment_from_format("99999999999999999999", "x") == 999999999999999999)", "true"},
+      {R"(moment_from_format("1700000000123456", "X"))", "170000000012345000"},
   });
 }
 
