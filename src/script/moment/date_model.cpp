@@ -187,14 +187,15 @@ double month_difference(std::int64_t a, std::int64_t b) {
     return -month_difference(b, a);
   const std::int64_t whole = (tb->year - ta->year) * 12 + (tb->month - ta->month);
   const std::int64_t anchor = add_months(a, whole);
+  // At the calendar's ends the month before or after the anchor is no date to measure by.
+  const std::int64_t anchor2 = add_months(a, b < anchor ? whole - 1 : whole + 1);
+  if (anchor == invalid_instant || anchor2 == invalid_instant)
+    return NAN;
   double adjust = 0;
-  if (b - anchor < 0) {
-    const std::int64_t anchor2 = add_months(a, whole - 1);
+  if (b - anchor < 0)
     adjust = static_cast<double>(b - anchor) / static_cast<double>(anchor - anchor2);
-  } else {
-    const std::int64_t anchor2 = add_months(a, whole + 1);
+  else
     adjust = static_cast<double>(b - anchor) / static_cast<double>(anchor2 - anchor);
-  }
   const double r = -(static_cast<double>(whole) + adjust);
   return r == 0 ? 0 : r;
 }

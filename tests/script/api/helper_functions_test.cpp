@@ -246,6 +246,10 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {R"(moment_end_of(8639977881600000, "day"))", "8639977967999999"},
       {R"(moment_from_format("99999999999999999999", "x") == 999999999999999999)", "true"},
       {R"(moment_from_format("1700000000123456", "X"))", "170000000012345000"},
+      {R"(js_str(moment_diff(8639999999999999, -8639999999999999, "years", true)))", R"("NaN")"},
+      {R"(moment_diff(1709251200000, 1704067200000, "months", ()))", "2"},
+      {"moment_is_valid(moment_from([275760, 8, 13, 0, 0, 0, 1e300]))", "false"},
+      {"moment_iso(moment_from([2024, 1, 29, 0, 0, 0, 1500]))", R"("2024-02-29T00:00:01.500Z")"},
   });
 }
 
