@@ -186,6 +186,12 @@ TEST(HelperFunctions, ListsMapsAndDurations) {
       {"chunk([1, 2], 0)", "[[1],[2]]"},
       {"chunk([], 3)", "[]"},
       {R"(merge(#{a: 1, b: #{x: 1}}, #{b: #{y: 2}, c: 3}))", R"({"a":1,"b":{"y":2},"c":3})"},
+      // has and get look into a list as into a map; a Set still answers for its members.
+      {R"(has([1, [2]], "[1][0]"))", "true"},
+      {R"(has([1], "[3]"))", "false"},
+      {R"(get([1, [2]], "[1][0]", 0))", "2"},
+      {R"(has(#{a: 1}, "a"))", "true"},
+      {R"(js_set_from(["a"]).has("a"))", "true"},
       {R"(add_duration(0, "-2h"))", "-7200000"},
       {R"(add_duration(5, ""))", "5"},
       {R"(add_duration(5, "-"))", "5"},
