@@ -36,7 +36,8 @@ SharedCookieJar &jar(const CallContext &ctx) { return *run_handles(ctx).setup->c
 const std::string &run_url(const CallContext &ctx) { return run_handles(ctx).setup->cookie_url; }
 
 std::optional<std::tm> utc_of(std::int64_t ms) {
-  std::int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  // Floor division without negating, which the smallest integer would overflow.
+  const std::int64_t secs = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
   std::time_t t = static_cast<std::time_t>(secs);
   std::tm tm{};
   if (!gmtime_r(&t, &tm))
@@ -101,7 +102,10 @@ std::optional<std::int64_t> parse_date_text(const std::string &t) {
   return std::nullopt;
 }
 
+// Empty for a time outside the calendar a date holds (8.64e15 ms either side of 1970).
 std::string http_date(std::int64_t ms) {
+  if (ms > 8640000000000000 || ms < -8640000000000000)
+    return {};
   auto tm = utc_of(ms);
   if (!tm)
     return {};

@@ -62,7 +62,8 @@ std::string bytes_of(const Dynamic &value) {
   return script_value_to_text(v);
 }
 
-// U+FFFD for each byte that does not start a valid sequence.
+// U+FFFD for each maximal piece that starts no valid sequence (a cut-off E2 82 is one), as
+// node's Buffer decodes, not one per byte.
 std::string lossy_text(std::string_view bytes) { return postman::decode_bytes(bytes, "utf8"); }
 
 // Buffer.from gives the sandbox's Buffer object, with Node's encodings, in every syntax, not a

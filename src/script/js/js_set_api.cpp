@@ -9,7 +9,9 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/lodash/lodash_support.h"
 #include "script/native_flags.h"
+#include "script/run/run_handles.h"
 #include "scrivel/eval/data_sizes.h"
 
 namespace selvor::script {
@@ -66,10 +68,19 @@ NativeResult f_add(const CallContext &, CallArgs a) {
   return the_object(*a[0]);
 }
 
-NativeResult f_has(const CallContext &, CallArgs a) {
+NativeResult f_has(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
-  if (!is_js_collection(v))
+  if (!is_js_collection(v)) {
+    // In a native script has(list, "[0]") is the path look-up of the script API, which this
+    // registration's array kind would otherwise take; only JavaScript's array.has is none.
+    if (!run_handles(ctx).js_reads() && read_through(*a[1]).is_string()) {
+      Array args;
+      args.push_back(v.clone());
+      args.push_back(read_through(*a[1]).clone());
+      return lodash::lodash_call_by_name(ctx, "has", std::move(args));
+    }
     return std::unexpected(not_a_function("has"));
+  }
   return Dynamic::from_bool(js_keyed_find(v, *a[1]) < v.as_array().size());
 }
 

@@ -151,7 +151,13 @@ std::int64_t shift_instant(std::int64_t instant, std::string_view unit, double a
   if (!u || std::isnan(amount))
     return instant;
   std::int64_t out = instant;
-  auto fixed = [&](double length) { out = instant + js_round(amount * length); };
+  // A step longer than the whole calendar leaves it; checked before the sum can overflow.
+  auto step = [&](std::int64_t count, std::int64_t length) {
+    out = std::fabs(static_cast<double>(count) * static_cast<double>(length)) > 2e16
+              ? invalid_instant
+              : instant + count * length;
+  };
+  auto fixed = [&](double length) { step(js_round(amount * length), 1); };
   if (*u == "year")
     return add_months(instant, abs_round(amount * 12));
   if (*u == "quarter")
@@ -159,9 +165,9 @@ std::int64_t shift_instant(std::int64_t instant, std::string_view unit, double a
   if (*u == "month")
     return add_months(instant, abs_round(amount));
   if (*u == "week" || *u == "isoWeek")
-    out = instant + abs_round(amount * 7) * ms_per_day;
+    step(abs_round(amount * 7), ms_per_day);
   else if (*u == "day" || *u == "date")
-    out = instant + abs_round(amount) * ms_per_day;
+    step(abs_round(amount), ms_per_day);
   else if (*u == "hour")
     fixed(3600000);
   else if (*u == "minute")
@@ -181,14 +187,15 @@ double month_difference(std::int64_t a, std::int64_t b) {
     return -month_difference(b, a);
   const std::int64_t whole = (tb->year - ta->year) * 12 + (tb->month - ta->month);
   const std::int64_t anchor = add_months(a, whole);
+  // At the calendar's ends the month before or after the anchor is no date to measure by.
+  const std::int64_t anchor2 = add_months(a, b < anchor ? whole - 1 : whole + 1);
+  if (anchor == invalid_instant || anchor2 == invalid_instant)
+    return NAN;
   double adjust = 0;
-  if (b - anchor < 0) {
-    const std::int64_t anchor2 = add_months(a, whole - 1);
+  if (b - anchor < 0)
     adjust = static_cast<double>(b - anchor) / static_cast<double>(anchor - anchor2);
-  } else {
-    const std::int64_t anchor2 = add_months(a, whole + 1);
+  else
     adjust = static_cast<double>(b - anchor) / static_cast<double>(anchor2 - anchor);
-  }
   const double r = -(static_cast<double>(whole) + adjust);
   return r == 0 ? 0 : r;
 }
@@ -224,7 +231,9 @@ std::int64_t end_of(std::int64_t instant, std::string_view unit) {
     return instant;
   const std::int64_t start = start_of(instant, unit);
   const std::string_view step = *u == "isoWeek" ? std::string_view("week") : *u;
-  return shift_instant(start, step, 1) - 1;
+  // The last unit of the calendar has no next start to step back from.
+  const std::int64_t next = shift_instant(start, step, 1);
+  return next == invalid_instant ? instant : next - 1;
 }
 
 } // namespace selvor::script::dates

@@ -254,7 +254,8 @@ std::int64_t parse_date_input(const Dynamic &value) {
     std::int64_t parts[7] = {1970, 0, 1, 0, 0, 0, 0};
     for (std::size_t i = 0; i < a.size() && i < 7; ++i) {
       const double x = moment_number(a[i]);
-      if (!std::isfinite(x))
+      // A part this large puts the date past the calendar whatever the others are.
+      if (!std::isfinite(x) || std::fabs(x) > 1e16)
         return invalid_instant;
       parts[i] = static_cast<std::int64_t>(std::trunc(x));
     }
@@ -714,7 +715,8 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
       continue;
     }
     if (token == "X" || token == "x") {
-      if (auto v = find_digits(20, true))
+      // 15 digits of seconds or 18 of milliseconds: longer runs would not fit the time value.
+      if (auto v = find_digits(token == "X" ? 15 : 18, true))
         unix_ms = token == "X" ? *v * 1000 : *v;
       continue;
     }

@@ -152,12 +152,18 @@ std::int64_t component(std::int64_t instant, std::string_view name, const Dynami
     return instant;
   }
   const double x = js_number_of(value);
-  if (k == 8 || !std::isfinite(x))
+  if (k == 8 || !std::isfinite(x) || std::fabs(x) >= 9e18)
     return k == 8 ? instant : invalid_instant;
   const auto n = static_cast<std::int64_t>(std::trunc(x));
   const std::int64_t day_start =
       instant - (((instant % dates::ms_per_day) + dates::ms_per_day) % dates::ms_per_day);
   const std::int64_t time = instant - day_start;
+  // A move longer than the whole calendar leaves it; checked before the sum can overflow.
+  auto shifted = [](std::int64_t from, std::int64_t count, std::int64_t length) {
+    return std::fabs(static_cast<double>(count) * static_cast<double>(length)) > 2e16
+               ? invalid_instant
+               : from + count * length;
+  };
   switch (k) {
   case 0: {
     const int day = std::min(t->day, dates::days_in_month(n, t->month));
@@ -174,17 +180,17 @@ std::int64_t component(std::int64_t instant, std::string_view name, const Dynami
     return moved + (day - 1) * dates::ms_per_day + time;
   }
   case 2:
-    return day_start + (n - t->day) * dates::ms_per_day + time;
+    return shifted(instant, n - t->day, dates::ms_per_day);
   case 3:
-    return instant + (n - t->weekday) * dates::ms_per_day;
+    return shifted(instant, n - t->weekday, dates::ms_per_day);
   case 4:
-    return instant + (n - t->hour) * 3600000;
+    return shifted(instant, n - t->hour, 3600000);
   case 5:
-    return instant + (n - t->minute) * 60000;
+    return shifted(instant, n - t->minute, 60000);
   case 6:
-    return instant + (n - t->second) * 1000;
+    return shifted(instant, n - t->second, 1000);
   default:
-    return instant + (n - t->millisecond);
+    return shifted(instant, n - t->millisecond, 1);
   }
 }
 NativeResult f_moment_component(const CallContext &, CallArgs a) {
@@ -223,6 +229,8 @@ NativeResult f_moment_compare(const CallContext &, CallArgs a) {
       compare(a[0]->as_int(), a[1]->as_string().view(), a[2]->as_int(), a, 3));
 }
 
+// The bounds are taken in the order given, as moment's isBetween takes them: with the later
+// one first nothing lies between.
 bool between(std::int64_t x, std::int64_t from, std::int64_t to, const std::string &incl) {
   const bool low_in = !incl.empty() && incl.front() == '[';
   const bool high_in = !incl.empty() && incl.back() == ']';
@@ -564,6 +572,9 @@ NativeResult f_moment_utc_parts(const CallContext &, CallArgs a) {
 
 NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
   const scrivel::Array &parts = a[0]->as_array();
+  // Date.UTC() with no year is NaN, as a Date made of it is the Invalid Date.
+  if (parts.empty())
+    return Dynamic::from_float(NAN);
   double p[7] = {1970, 0, 1, 0, 0, 0, 0};
   for (std::size_t i = 0; i < parts.size() && i < 7; ++i) {
     p[i] = js_number_of(parts[i]);
@@ -571,6 +582,9 @@ NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
       return Dynamic::from_float(NAN);
     p[i] = std::trunc(p[i]);
   }
+  // Parts this large are past the last time a Date holds whatever the others are.
+  if (std::fabs(p[0]) > 1e6 || std::fabs(p[1]) > 1e8 || std::fabs(p[2]) > 1e9)
+    return Dynamic::from_float(NAN);
   if (p[0] >= 0 && p[0] <= 99)
     p[0] += 1900;
   // Date.UTC lets every part overflow into the next.
@@ -581,6 +595,9 @@ NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
                             static_cast<std::int64_t>(p[2]) - 1;
   const double ms =
       static_cast<double>(days) * 86400000.0 + p[3] * 3600000 + p[4] * 60000 + p[5] * 1000 + p[6];
+  // A Date holds times up to 8.64e15 ms either side of 1970; beyond them Date.UTC is NaN.
+  if (std::fabs(ms) > 8.64e15)
+    return Dynamic::from_float(NAN);
   return js_number_value(ms);
 }
 // strftime conversions as the moment tokens that write them.

@@ -1,6 +1,7 @@
 #include "script/run/request_changes.h"
 
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "script/js/js_null.h"
 #include "script/native_flags.h"
 #include "script/run/host_tables.h"
@@ -33,7 +34,8 @@ template <class F> NativeResult change(const CallContext &ctx, F &&f) {
 }
 
 // Name/value rows of a header value: an array element by element, a map with "key" or
-// "name" as one row, any other map entry by entry.
+// "name" as one row, any other map entry by entry, and any other value by its text as one
+// "Name: value" line.
 void header_pairs_of(const Dynamic &value, NamePairs &out) {
   const Dynamic &v = read_through(value);
   if (v.is(Kind::array)) {
@@ -41,8 +43,13 @@ void header_pairs_of(const Dynamic &value, NamePairs &out) {
       header_pairs_of(e, out);
     return;
   }
-  if (!v.is(Kind::map))
+  if (!v.is(Kind::map)) {
+    const std::string line = script_value_to_text(v);
+    if (const std::size_t colon = line.find(':'); colon != std::string::npos)
+      out.emplace_back(std::string(trim_unicode(std::string_view(line).substr(0, colon))),
+                       std::string(trim_unicode(std::string_view(line).substr(colon + 1))));
     return;
+  }
   const auto &m = v.as_map();
   const Dynamic *key = m.find("key");
   if (!key)

@@ -471,7 +471,9 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   for (const auto &row : scripts) {
     if (!runnable(row, ScriptKind::before_request))
       continue;
-    // The rows of a scope share one engine and its syntax's reading of values.
+    // The rows of a scope share one engine and its syntax's reading of values, so a row of
+    // another syntax is refused: run in the first row's engine, a Postman script would meet
+    // native value rules and miss its sandbox functions.
     if (row.syntax != first->syntax) {
       result.error = "before-request script: the before-request scripts of one folder must "
                      "share one syntax";

@@ -132,12 +132,19 @@ cookie_add_object(#{key: "e", value: 1, path: "/", expires: "2 Jan 2100 03:04 ES
 cookie_add_object(#{key: "r", value: 1, path: "/", expires: "2100-01-02T03:04:05+01:00"});
 cookie_add_object(#{key: "g", value: 1, path: "/", expires: " Sat, 02 Jan 2100 03:04:05 GMT "});
 cookie_set("s=1; Path=/; SameSite=ÀB", ());
+cookie_add_object(#{key: "m", value: 1, path: "/", expires: -9223372036854775807 - 1});
+cookie_add_object(#{key: "t", value: 1, path: "/", expires: 8640000000000001});
 for c in cookie_all() { log(`${c.key} ${c.expires} ${c.sameSite}`); }
 )",
                          jar);
-  std::vector<std::string> want = {"n 2100-01-02T02:04:05.000Z ", "e 2100-01-02T08:04:00.000Z ",
-                                   "r 2100-01-02T02:04:05.000Z ", "g 2100-01-02T03:04:05.000Z ",
-                                   "s Infinity àb"};
+  // A number outside the calendar adds no expiry.
+  std::vector<std::string> want = {"n 2100-01-02T02:04:05.000Z ",
+                                   "e 2100-01-02T08:04:00.000Z ",
+                                   "r 2100-01-02T02:04:05.000Z ",
+                                   "g 2100-01-02T03:04:05.000Z ",
+                                   "s Infinity àb",
+                                   "m Infinity ",
+                                   "t Infinity "};
   EXPECT_EQ(lines, want);
 }
 

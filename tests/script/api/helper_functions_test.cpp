@@ -186,6 +186,12 @@ TEST(HelperFunctions, ListsMapsAndDurations) {
       {"chunk([1, 2], 0)", "[[1],[2]]"},
       {"chunk([], 3)", "[]"},
       {R"(merge(#{a: 1, b: #{x: 1}}, #{b: #{y: 2}, c: 3}))", R"({"a":1,"b":{"y":2},"c":3})"},
+      // has and get look into a list as into a map; a Set still answers for its members.
+      {R"(has([1, [2]], "[1][0]"))", "true"},
+      {R"(has([1], "[3]"))", "false"},
+      {R"(get([1, [2]], "[1][0]", 0))", "2"},
+      {R"(has(#{a: 1}, "a"))", "true"},
+      {R"(js_set_from(["a"]).has("a"))", "true"},
       {R"(add_duration(0, "-2h"))", "-7200000"},
       {R"(add_duration(5, ""))", "5"},
       {R"(add_duration(5, "-"))", "5"},
@@ -225,6 +231,31 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {R"(moment_is_valid(moment_from_format(js_null(), "YYYY")))", "false"},
       {R"(moment_from_format(1.9, "YYYY"))", "1"},
       {R"(moment_iso(moment_from_format([2024, 0, 2], "YYYY")))", R"("2024-01-02T00:00:00.000Z")"},
+      // Date.UTC as node gives it: no year is NaN, and so is a time past the Date's range.
+      {"js_str(js_date_utc([]))", R"("NaN")"},
+      {"js_date_utc([2024, 1, 30])", "1709251200000"},
+      {"js_date_utc([99])", "915148800000"},
+      {"js_date_utc([275760, 8, 13])", "8640000000000000"},
+      {"js_str(js_date_utc([275760, 8, 13, 0, 0, 0, 1]))", R"("NaN")"},
+      {R"(js_str(js_date_utc(["1e300"])))", R"("NaN")"},
+      {"js_str(js_date_utc([2024, 1e9]))", R"("NaN")"},
+      // Amounts far past the calendar give the invalid date; small ones still move the date.
+      {R"(moment_is_valid(moment_component(0, "date", "1e300")))", "false"},
+      {R"(moment_is_valid(moment_component(1700000000000, "millisecond", "-9e17")))", "false"},
+      {R"(moment_is_valid(moment_add(0, "1e300", "days", 1)))", "false"},
+      {R"(moment_is_valid(moment_add(0, "-1e300", "weeks", 1)))", "false"},
+      {R"(moment_is_valid(moment_add(1700000000000, "1e300", "ms", 1)))", "false"},
+      {R"(moment_component(0, "date", 3))", "172800000"},
+      {R"(moment_add(0, 2, "hours", -1))", "-7200000"},
+      // The last year of the calendar ends where it is; absolute times read 15 or 18 digits.
+      {R"(moment_end_of(8639999999999999, "year"))", "8639999999999999"},
+      {R"(moment_end_of(8639977881600000, "day"))", "8639977967999999"},
+      {R"(moment_from_format("99999999999999999999", "x") == 999999999999999999)", "true"},
+      {R"(moment_from_format("1700000000123456", "X"))", "170000000012345000"},
+      {R"(js_str(moment_diff(8639999999999999, -8639999999999999, "years", true)))", R"("NaN")"},
+      {R"(moment_diff(1709251200000, 1704067200000, "months", ()))", "2"},
+      {"moment_is_valid(moment_from([275760, 8, 13, 0, 0, 0, 1e300]))", "false"},
+      {"moment_iso(moment_from([2024, 1, 29, 0, 0, 0, 1500]))", R"("2024-02-29T00:00:01.500Z")"},
   });
 }
 

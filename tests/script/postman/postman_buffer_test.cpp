@@ -30,6 +30,9 @@ constexpr BufferCase buffer_cases[] = {
     {"Buffer.from('hi', 'UTF-8').toString('UCS-2').length", "1"},
     {"Buffer.from('hé', 'utf16le').toString('hex')", "6800e900"},
     {"Buffer.from([0xff]).toString() === '\\ufffd'", "true"},
+    // As node: one U+FFFD for the cut-off E2 82, one for each byte of E0 80 80.
+    {"Buffer.from([0xe2, 0x82, 0x41]).toString() === '\\ufffdA'", "true"},
+    {"Buffer.from([0xe0, 0x80, 0x80]).toString() === '\\ufffd\\ufffd\\ufffd'", "true"},
     {"Buffer.from([0x61, 0, 0x62]).toString('utf16le')", "a"},
     {"Buffer.from('hello').toString('utf8', 1, 3)", "el"},
     {"Buffer.from('hi').toString('')", "hi"},

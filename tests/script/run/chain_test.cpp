@@ -94,6 +94,15 @@ TEST(ScriptChains, HeaderObjectsAndClearHeadersRecordTheirRows) {
        {{"K1", "v1"}, {"K2", "3"}, {"E", "true"}, {"z", "2"}},
        {"M"}},
       {R"(set_headers(#{B: 1, b: "x"});)", {{"B", "1"}, {"b", "x"}}, {}},
+      // A text is one "Name: value" line, cut at its first colon; one without a colon, like a
+      // number or a boolean, gives no row.
+      {R"(set_header_object("Content-Type: application/json");
+          set_header_object(["a:b:c", #{key: "X-Id", value: 7}, "no colon",
+                             [#{name: "N"}, "  X-T :  v  "]]);
+          set_header_object(5); set_header_object(true);)",
+       {{"Content-Type", "application/json"}, {"a", "b:c"}, {"X-Id", "7"}, {"N", ""}, {"X-T", "v"}},
+       {}},
+      {R"(repopulate_headers(#{headers: #{M: "1"}}, "Accept: */*");)", {{"Accept", "*/*"}}, {"M"}},
   };
   for (const Case &c : cases) {
     const auto run = run_script(c.script);
