@@ -299,6 +299,8 @@ std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                         private_file || keeps_mode ? 0600 : 0666);
   if (fd < 0) {
+    // Nothing is removed: with O_EXCL the name that could not be made is most often another
+    // writer's temporary file, and removing it would break that writer's replace.
     auto error = os_error(errno);
     return std::unexpected(error);
   }

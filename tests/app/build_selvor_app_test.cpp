@@ -3,6 +3,7 @@
 #include "app/cookies/cookie_jar_store.h"
 #include "app/services/empty_script_packages.h"
 #include "app/startup/load_essentials.h"
+#include "app/storage/app_snapshot.h"
 #include "domain/codegen/sample_requests.h"
 #include "gui/testing/test_app.h"
 #include "shell/tab_edits.h"
@@ -193,6 +194,34 @@ TEST(LoadEssentials, CookiesThatExpiredBeforeTheStartAreDropped) {
   for (const Cookie &c : e.cookie_jar)
     names.push_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"fresh", "session"}));
+}
+
+TEST(SaveSnapshot, ThemeNameAndExpandedNodes) {
+  struct Case {
+    const char *name;
+    std::size_t entries;
+    std::size_t selected;
+    const char *theme;
+  };
+  const Case cases[] = {
+      {"the selected theme's name", 3, 2, "Gruvbox"},
+      // Kept, not the default written over the user's choice.
+      {"a selection past the list keeps the settings' name", 3, 7, "Mine"},
+      {"an empty list keeps the settings' name", 0, 0, "Mine"},
+  };
+  const std::vector<ThemeEntry> all{
+      {"Ayu Dark", {}, {}}, {"One Dark", {}, {}}, {"Gruvbox", {}, {}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SelvorApp app;
+    app.settings.theme = "Mine";
+    app.themes.entries.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.entries));
+    app.themes.selected = c.selected;
+    app.expanded_collections = {"b", "a", "c"};
+    const auto snapshot = storage::profile_tree_snapshot(app);
+    EXPECT_EQ(snapshot.settings.theme, c.theme);
+    EXPECT_EQ(snapshot.session.expanded_collections, (std::vector<std::string>{"a", "b", "c"}));
+  }
 }
 
 } // namespace

@@ -10,6 +10,9 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   s.active_workspace_id = app.active_workspace_id;
   s.settings = app.settings;
   s.settings.git_sync_interval_minutes = app.git_sync_interval_minutes;
+  // A selection outside the list keeps the theme name the settings hold rather than writing
+  // the default over the user's choice: the running program's list always holds the built-ins,
+  // so only an empty list gets here.
   if (app.themes.selected < app.themes.entries.size())
     s.settings.theme = app.themes.entries[app.themes.selected].name;
 

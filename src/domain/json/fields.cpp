@@ -101,8 +101,18 @@ JsonResult<std::size_t> read_variant(JsonReader &reader, std::span<const std::st
   if (next != JsonReader::Next::object)
     return std::unexpected(reader.peek_error("expected value"));
   SELVOR_TRY(reader.begin_object());
-  if (SELVOR_TRY(reader.peek()) != JsonReader::Next::string)
+  // The member name is the variant's name: text ending here is the end of input, any other
+  // value than a string stands where a name was expected. An empty object has nothing to read.
+  switch (SELVOR_TRY(reader.peek())) {
+  case JsonReader::Next::string:
+    break;
+  case JsonReader::Next::end:
+    return std::unexpected(reader.error("EOF while parsing a value"));
+  case JsonReader::Next::other:
     return std::unexpected(reader.peek_error("expected value"));
+  default:
+    return std::unexpected(reader.invalid_type("variant identifier"));
+  }
   const auto key = SELVOR_TRY(reader.next_key());
   const std::size_t index = SELVOR_TRY(match(*key));
   if (!SELVOR_TRY(reader.read_null()))

@@ -176,6 +176,12 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       {R"({"name":"F","themes":[]} {})", "trailing characters at line 1 column 26"},
       {R"({"name":"F","themes":[],"x":[1,,]})", "expected value at line 1 column 32"},
       {R"({"name":"F","themes":[{"name":"T","appearance":null}]})", "expected value"},
+      {R"({"name":"F","themes":[{"name":"T","appearance":{)", "EOF while parsing a value"},
+      {R"({"name":"F","themes":[{"name":"T","appearance":{1:null}}]})",
+       "invalid type: integer `1`, expected variant identifier"},
+      {R"({"name":"F","themes":[{"name":"T","appearance":{}}]})", "expected value"},
+      {R"({"name":"F","themes":[{"name":"T","appearance":{"Dark":null}}]})",
+       "unknown variant `Dark`, expected `light` or `dark`"},
       {R"({"name":"F","themes":[["T","dark",{"background.appearance":"x","background.appearance":"x"}]]})",
        "duplicate field `background.appearance`"},
   };

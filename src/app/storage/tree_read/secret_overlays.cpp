@@ -16,7 +16,7 @@ FieldTextMap read_overlay(const fs::path &path, LoadFailures &failures, Parse pa
     return {};
   auto doc = parse(*text);
   if (!doc) {
-    failures.push_back({path.string(), with_path(path, doc.error().text())});
+    failures.push_back({path.string(), doc.error().text()});
     return {};
   }
   const auto &values = take(*doc);

@@ -29,10 +29,8 @@ std::optional<std::string> read_stored_text(const fs::path &path, LoadFailures &
 
 void record_document_failure(LoadFailures &failures, const fs::path &path,
                              const DocumentFailure &failure) {
-  if (std::holds_alternative<JsonError>(failure.cause))
-    failures.push_back({path.string(), with_path(path, failure.text())});
-  else
-    failures.push_back({path.string(), failure.text()});
+  // The message puts the path in front of the text: a path inside the text would show twice.
+  failures.push_back({path.string(), failure.text()});
 }
 
 namespace {

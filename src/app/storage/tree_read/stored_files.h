@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 // UTF-8 text (a failure with the system's text).
 std::optional<std::string> read_stored_text(const fs::path &path, LoadFailures &failures);
 
-// A refused JSON document: the path before the reader's message, the envelope check's text
-// as it is.
+// A refused JSON document: the failure's path, and as its text the reader's message (with its
+// line and column) or the envelope check's text.
 void record_document_failure(LoadFailures &failures, const fs::path &path,
                              const DocumentFailure &failure);
 

@@ -1,6 +1,7 @@
 #include "app/storage/tree_read/profile_reader.h"
 
 #include "domain/persistence/data_layout.h"
+#include "domain/persistence/load_failure.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -92,9 +93,28 @@ TEST_F(ProfileRead, DocumentsAreReadOrSkippedOneByOne) {
        },
        [](const LoadedProfile &p, const LoadFailures &f) {
          ASSERT_EQ(f.size(), 1u);
-         EXPECT_TRUE(f[0].error.starts_with(f[0].path + ": ")) << f[0].error;
+         EXPECT_EQ(f[0].error, "trailing characters at line 1 column 47");
          ASSERT_EQ(p.unread.files.size(), 1u);
          EXPECT_EQ(p.unread.files[0].filename(), "settings.json");
+       }},
+      {"a refused document's failure names its path once, beside the reader's message",
+       [this](const fs::path &r) {
+         put(profile_manifest_path(r), std::string(manifest));
+         workspace("w", 0);
+         put(ui_document_path(r), R"({"kind":"selvor-ui"})");
+         put(session_document_path(r, "w"), R"({"kind":"selvor-session","schema_version":1,)"
+                                            R"("tabs":[],"tabs":[]})");
+         put(request_secrets_overlay_path(r), "{");
+       },
+       [](const LoadedProfile &, const LoadFailures &f) {
+         ASSERT_EQ(f.size(), 3u);
+         for (const auto &failure : f)
+           EXPECT_EQ(failure.error.find(failure.path), std::string::npos) << failure.error;
+         EXPECT_EQ(f[0].error, "missing field `schema_version` at line 1 column 20");
+         EXPECT_EQ(f.back().error, "duplicate field `tabs` at line 1 column 61");
+         const auto message = load_failures_message(f);
+         ASSERT_TRUE(message);
+         EXPECT_EQ(message->find(f[0].path + ": " + f[0].path), std::string::npos) << *message;
        }},
       {"workspaces go by order, then id bytes; a refused one is left alone",
        [this](const fs::path &r) {
