@@ -39,6 +39,8 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "fn sq(x) { return x * x; } sq(7)",
       "let x = 1; x = x + 41; x",
       "switch 3 { 1 => \"a\", 2..=4 => \"b\", _ => \"c\" }",
+      // A switch without a default is never dropped: the undefined subject is reported.
+      "let r = 3; switch zz { 1 => 2 }; r",
       "let k = 3; switch k { 3 if false => \"v\", 1..5 => \"r\", _ => \"d\" }",
       "[10, 20, 30][-1] + if \"hello\"[1] == 'e' { 1 } else { 2 }",
       "let a = (); a ?? 5",

@@ -110,7 +110,12 @@ TEST(Optimizer, StatementRules) {
                                 "[] }, 1:15)] @ 1:13-19, branch: Block[] }, 1:1)"},
       {"if true { f() } else { g() }", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:11)"},
       {"try { 1; } catch { f() }", ""},
-      {"switch x { 1 => 2, 3 => 4 }; f()", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:30)"},
+      // No default arm: never pure, so it stays.
+      {"switch x { 1 => 2, 3 => 4 }; f()",
+       "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
+       "none, rhs: 2 @ 1:17 }, BinaryExpr { lhs: true @ none, rhs: 4 @ 1:25 }], cases: { [0], [1] "
+       "}, ranges: [], def_case: None }), 1:1)\nFnCall(FnCallExpr { name: \"f\", args: [] }, "
+       "1:30)"},
       {"switch x { 1 => g(), _ => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
        "none, rhs: FnCallExpr { name: \"g\", args: [] } @ 1:17 }, BinaryExpr { lhs: true @ none, "
