@@ -123,6 +123,16 @@ TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
                   level, &scope),
               "4");
   }
+  // A closure in the caller's map stays the closure it is: a call of "Fn" by its "anon$" name
+  // could not make it again.
+  auto closure = engine.eval("|x| x + 1");
+  ASSERT_TRUE(closure);
+  ScriptMap hooks;
+  hooks.get_or_insert("next") = std::move(*closure);
+  scope.push_constant("hooks", Dynamic::from_map(std::move(hooks)));
+  for (unsigned level : {0u, 1u})
+    EXPECT_EQ(run(engine, "let g = hooks.next; g.call(41)", level, &scope), "42") << level;
+
   // A map the script may change is read when the script runs.
   auto program = engine.compile("settings.timeout", &scope, 1);
   ASSERT_TRUE(program);
