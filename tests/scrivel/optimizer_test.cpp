@@ -199,7 +199,8 @@ TEST(Optimizer, SwitchArmsWithFalseGuardsAreDropped) {
   optimize_script(*parsed, 1, integer_hooks());
   const SwitchCasesCollection &c = parsed->statements[0].switch_stmt().cases;
   ASSERT_EQ(c.cases.size(), 1u);
-  EXPECT_EQ(c.cases.begin()->second, (std::vector<std::size_t>{1}));
+  const auto &arms = c.cases.begin()->second;
+  EXPECT_EQ(std::vector<std::size_t>(arms.begin(), arms.end()), (std::vector<std::size_t>{1}));
   EXPECT_TRUE(c.expressions[0].rhs.is(ExprKind::Unit));
 }
 
