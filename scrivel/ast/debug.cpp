@@ -330,7 +330,7 @@ void write_switch(Writer &w, const SwitchCasesCollection &c) {
   w.field("cases");
   w.open("", '{');
   // Hashes change per process; with hashes hidden the arms alone are listed in hash order.
-  std::map<std::uint64_t, const std::vector<std::size_t> *> ordered;
+  std::map<std::uint64_t, const ShortList<std::size_t, 2> *> ordered;
   for (const auto &[hash, arms] : c.cases)
     ordered.emplace(hash, &arms);
   std::vector<std::string> entries;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scrivel/ast/position.h"
+#include "scrivel/support/short_list.h"
 #include "scrivel/types/immutable_string.h"
 
 #include <cstdint>
@@ -49,7 +50,8 @@ enum class ExprKind : std::uint8_t {
 // "ValueConstant", "FnCall", ...
 const char *expr_kind_name(ExprKind kind);
 
-using ExprList = std::vector<Expr>;
+// Call arguments and operands: up to five kept in the owner.
+using ExprList = ShortList<Expr, 5>;
 
 // One expression node: a kind byte, one byte whose meaning depends on the kind, a position
 // and one payload word (an inline literal or an exclusively owned box). Moves are cheap;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scrivel/ast/position.h"
+#include "scrivel/support/short_list.h"
 #include "scrivel/types/immutable_string.h"
 
 #include <cstddef>
@@ -16,7 +17,7 @@ struct Ident {
 
 // The module path of a qualified name such as a::b::x (the segments a and b).
 struct Namespace {
-  std::vector<Ident> path;
+  ShortList<Ident, 3> path;
   // Slot hint for the imported module counted from the newest (1); 0 = none.
   std::size_t index = 0;
 

@@ -25,7 +25,7 @@ struct BinaryExpr {
 // An object map literal: entries in source order (keys may repeat only when the parser
 // allowed it; the evaluator stores each value under its key, in order).
 struct MapLiteral {
-  std::vector<std::pair<Ident, Expr>> entries;
+  ShortList<std::pair<Ident, Expr>, 3> entries;
 };
 
 struct VariableRef {
@@ -69,7 +69,7 @@ FnCallExpr clone_fn_call(const FnCallExpr &call);
 
 struct CustomExpr {
   ExprList inputs;
-  std::vector<ImmutableString> tokens;
+  ShortList<ImmutableString, 5> tokens;
   std::shared_ptr<const Dynamic> state;
   bool scope_may_be_changed = false;
   bool self_terminated = false;
@@ -94,10 +94,10 @@ struct SwitchRange {
 struct SwitchCasesCollection {
   // One arm per case in source order, the default included: lhs the guard (BooleanConstant
   // true when none), rhs the value (a Stmt kind expression for a block arm).
-  std::vector<BinaryExpr> expressions;
+  ShortList<BinaryExpr, 5> expressions;
   // Keyed hash of a constant case value (dynamic_hash) -> arm indices in source order.
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cases;
-  std::vector<SwitchRange> ranges;
+  std::unordered_map<std::uint64_t, ShortList<std::size_t, 2>> cases;
+  ShortList<SwitchRange, 3> ranges;
   std::size_t def_case = 0;
   bool has_def_case = false;
 };

@@ -152,7 +152,8 @@ bool stmt_is_pure(const Stmt &stmt) {
     for (const SwitchRange &r : c.ranges)
       if (!arm_pure(r.index))
         return false;
-    return !c.has_def_case || arm_pure(c.def_case);
+    // Without a default arm a switch is never pure, whatever its arms hold.
+    return c.has_def_case && arm_pure(c.def_case);
   }
   case StmtKind::While: {
     const Expr &cond = stmt.flow().expr;

@@ -41,8 +41,9 @@ enum class StmtKind : std::uint8_t {
 
 const char *stmt_kind_name(StmtKind kind);
 
-using StmtList = std::vector<Stmt>;
-using ShareList = std::vector<ShareEntry>;
+// A block's statements: up to eight kept in the block.
+using StmtList = ShortList<Stmt, 8>;
+using ShareList = ShortList<ShareEntry, 5>;
 
 // One statement node: kind, option flags, position and one owned payload box.
 class Stmt {

@@ -86,7 +86,7 @@ public:
     return node;
   }
 
-  std::unique_ptr<BlockNode> top(const std::vector<Stmt> &stmts) {
+  std::unique_ptr<BlockNode> top(const StmtList &stmts) {
     auto node = std::make_unique<BlockNode>(NodeKind::Block, Position{});
     node->rewind = false;
     for (const Stmt &s : stmts)
@@ -419,7 +419,7 @@ public:
         node->arms.push_back(std::move(a));
       }
       for (const auto &[hash, arms] : sw.cases.cases)
-        node->cases.emplace_back(hash, arms);
+        node->cases.emplace_back(hash, std::vector<std::size_t>(arms.begin(), arms.end()));
       for (const SwitchRange &r : sw.cases.ranges)
         node->ranges.push_back({r.start, r.end, r.inclusive, r.index});
       if (sw.cases.has_def_case)
@@ -476,7 +476,7 @@ public:
 
 } // namespace
 
-LoweredScript lower_script(const std::vector<Stmt> &statements,
+LoweredScript lower_script(const StmtList &statements,
                            const std::vector<std::shared_ptr<const ScriptFnDef>> &functions) {
   Lowerer l;
   LoweredScript out;

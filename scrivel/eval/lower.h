@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrivel/ast/stmt.h"
 #include "scrivel/eval/ir.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ struct LoweredScript {
 // Turns the parsed tree into the evaluator's tree: variables declared in the script become
 // frame slots, others are looked up by name; operators get their fast paths; every function
 // definition becomes a ScriptFunction in the script's library.
-LoweredScript lower_script(const std::vector<Stmt> &statements,
+LoweredScript lower_script(const StmtList &statements,
                            const std::vector<std::shared_ptr<const ScriptFnDef>> &functions);
 
 } // namespace scrivel

@@ -66,14 +66,14 @@ void fold_switch_to_default(Stmt &stmt, Context &ctx) {
 bool fold_constant_switch(Stmt &stmt, Context &ctx) {
   SwitchStmt &sw = stmt.switch_stmt();
   SwitchCasesCollection &c = sw.cases;
-  std::vector<std::size_t> arms;
+  ShortList<std::size_t, 2> arms;
   if (const std::shared_ptr<const Dynamic> &value = sw.subject.constant_value()) {
     KeyedHasher h;
     dynamic_hash(*value, h);
     if (const auto entry = c.cases.find(h.finish()); entry != c.cases.end())
       arms = entry->second;
   }
-  std::erase_if(arms, [&](std::size_t i) { return is_false_constant(c.expressions[i].lhs); });
+  erase_if(arms, [&](std::size_t i) { return is_false_constant(c.expressions[i].lhs); });
   if (arms.empty()) {
     fold_switch_to_default(stmt, ctx);
     return true;
@@ -123,9 +123,9 @@ void optimize_switch(Stmt &stmt, Context &ctx) {
     }
   }
   for (auto it = c.cases.begin(); it != c.cases.end();) {
-    std::vector<std::size_t> &arms = it->second;
+    ShortList<std::size_t, 2> &arms = it->second;
     const std::size_t before = arms.size();
-    std::erase_if(arms, [&](std::size_t i) { return is_false(c.expressions[i].lhs); });
+    erase_if(arms, [&](std::size_t i) { return is_false(c.expressions[i].lhs); });
     const auto first_true =
         std::ranges::find_if(arms, [&](std::size_t i) { return is_true(c.expressions[i].lhs); });
     if (first_true != arms.end())
@@ -140,8 +140,7 @@ void optimize_switch(Stmt &stmt, Context &ctx) {
       ++it;
   }
   const std::size_t ranges_before = c.ranges.size();
-  std::erase_if(c.ranges,
-                [&](const SwitchRange &r) { return is_false(c.expressions[r.index].lhs); });
+  erase_if(c.ranges, [&](const SwitchRange &r) { return is_false(c.expressions[r.index].lhs); });
   if (c.ranges.size() != ranges_before)
     ctx.changed = true;
   if (c.has_def_case)
@@ -374,8 +373,8 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
     if (!ctx.substitute)
       return;
     const std::size_t before = names.size();
-    std::erase_if(names,
-                  [&](const ShareEntry &e) { return ctx.find_constant(e.name.name).has_value(); });
+    erase_if(names,
+             [&](const ShareEntry &e) { return ctx.find_constant(e.name.name).has_value(); });
     if (names.size() != before)
       ctx.changed = true;
     return;

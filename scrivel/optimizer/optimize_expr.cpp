@@ -575,6 +575,8 @@ std::optional<Expr> literal_expr(const Dynamic &value, Position pos) {
   }
 }
 
+// A function pointer stays a value constant too, not a call of "Fn" by its name: a closure's
+// "anon$" name is no name "Fn" accepts, and its definition and environment would be lost.
 Expr expr_from_dynamic(const Dynamic &value, Position pos) {
   if (std::optional<Expr> literal = literal_expr(value, pos))
     return std::move(*literal);

@@ -168,6 +168,7 @@ Token scan_number(LexerInput &in, Position &pos, std::string text) {
         text += '.';
         has_point = true;
       } else if (!q || *q == '.' || *q == '_' || is_ascii_letter(*q)) {
+        // Given back, so its column is given back too: taking it again must not count it twice.
         in.unget_char('.');
         position_rewind(pos);
         break;
@@ -187,6 +188,7 @@ Token scan_number(LexerInput &in, Position &pos, std::string text) {
         text += static_cast<char>(*q);
         has_exponent = true;
       } else {
+        // As for the ".": the "e" is read again as a word at its own column.
         in.unget_char(c);
         position_rewind(pos);
         break;

@@ -265,6 +265,7 @@ ScanResult scan_raw_string(LexerInput &input, LexerState &state, Position &pos,
         attempt = false;
       }
       append_utf8(result.text, c);
+      // A line feed that ends a closing attempt is still a line break of the source.
       if (c == '\n')
         position_new_line(pos);
     }

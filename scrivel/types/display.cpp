@@ -175,7 +175,8 @@ void debug_fn_ptr(ValueWalk &walk, const FnPtr &f) {
   walk.out += "Fn";
   if (f.script_body)
     walk.out += '*';
-  if (f.environment)
+  // The environment mark is left out inside a shared cell, as a captured value shows it.
+  if (f.environment && !walk.inside_cell())
     walk.out += '+';
   walk.out += '(';
   fmt_debug_text(walk.out, f.fn_name.view());

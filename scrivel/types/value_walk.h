@@ -45,6 +45,8 @@ public:
   void map(const ScriptMap &map);
 
   std::string &out;
+  // Whether the value being written sits inside a shared cell.
+  bool inside_cell() const { return cells_ > 0; }
 
 private:
   void cell(const Dynamic &v);

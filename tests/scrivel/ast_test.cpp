@@ -1,7 +1,11 @@
 #include "scrivel/ast/nodes.h"
 #include "scrivel/ast/queries.h"
+#include "scrivel/parser/parser.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace scrivel {
 namespace {
@@ -15,6 +19,71 @@ Expr var(const char *name, Position pos) {
 TEST(SyntaxTree, NodesStayOneWordOfPayload) {
   EXPECT_EQ(sizeof(Expr), 16u);
   EXPECT_EQ(sizeof(Stmt), 16u);
+}
+
+// Whether the list's items sit inside the record that owns it.
+template <class List, class Owner> bool held_inside(const List &list, const Owner &owner) {
+  const auto *at = reinterpret_cast<const char *>(list.data());
+  const auto *begin = reinterpret_cast<const char *>(&owner);
+  return at >= begin && at < begin + sizeof(Owner);
+}
+
+TEST(SyntaxTree, ShortListsKeepTheirCommonSizesInside) {
+  auto parsed = parse_script("m::n::f(1, 2, 3, 4, 5); { a; b; c; d; e; f; g; h; } "
+                             "x && y && z; g(1, 2, 3, 4, 5, 6)");
+  ASSERT_TRUE(parsed);
+  const StmtList &top = parsed->statements;
+  ASSERT_EQ(top.size(), 4u);
+  auto call_of = [](const Stmt &s) -> const FnCallExpr & {
+    return s.is(StmtKind::FnCall) ? s.call() : s.expr().call();
+  };
+  ASSERT_TRUE(top[0].is(StmtKind::FnCall) || top[0].expr().is(ExprKind::FnCall));
+  const FnCallExpr &five = call_of(top[0]);
+  EXPECT_EQ(five.args.size(), 5u);
+  EXPECT_TRUE(held_inside(five.args, five));
+  EXPECT_TRUE(held_inside(five.ns.path, five));
+  ASSERT_TRUE(top[1].is(StmtKind::Block));
+  const StmtBlock &eight = top[1].block();
+  EXPECT_EQ(eight.size(), 8u);
+  EXPECT_TRUE(held_inside(eight.statements, eight));
+  // Beyond its inline room a list moves to the heap and keeps its order.
+  const FnCallExpr &six = call_of(top[3]);
+  ASSERT_EQ(six.args.size(), 6u);
+  EXPECT_FALSE(held_inside(six.args, six));
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(six.args[i].int_value(), static_cast<std::int64_t>(i + 1));
+}
+
+TEST(ShortList, GrowsMovesInsertsAndErasesInOrder) {
+  auto text = [](const ShortList<std::string, 2> &l) {
+    std::string out;
+    for (const std::string &s : l)
+      out += s;
+    return out;
+  };
+  ShortList<std::string, 2> l;
+  l.push_back("a");
+  l.push_back("c");
+  l.insert(l.begin() + 1, std::string("b"));
+  EXPECT_EQ(text(l), "abc");
+  ShortList<std::string, 2> moved = std::move(l);
+  EXPECT_EQ(text(moved), "abc");
+  moved.erase(moved.begin());
+  EXPECT_EQ(text(moved), "bc");
+  EXPECT_EQ(erase_if(moved, [](const std::string &s) { return s == "b"; }), 1u);
+  EXPECT_EQ(text(moved), "c");
+  ShortList<std::string, 2> small;
+  small.push_back("x");
+  // Moved while its item is inline: the item is moved over.
+  ShortList<std::string, 2> small_moved = std::move(small);
+  EXPECT_EQ(text(small_moved), "x");
+  const std::vector<std::string> more = {"1", "2", "3"};
+  small_moved.insert(small_moved.begin(), more.begin(), more.end());
+  EXPECT_EQ(text(small_moved), "123x");
+  small_moved.resize(1);
+  small_moved.shrink_to_fit();
+  EXPECT_EQ(text(small_moved), "1");
+  EXPECT_TRUE(held_inside(small_moved, small_moved));
 }
 
 TEST(SyntaxTree, StmtIntoBlock) {

@@ -132,6 +132,13 @@ TEST(Lexer, Positions) {
             "Let@1:1 Identifier(\"x\")@1:5 Equals@1:7 IntegerConstant(1)@1:9 SemiColon@1:10 "
             "Identifier(\"y\")@2:3");
   EXPECT_EQ(lex("`\nabc` x", true), "StringConstant(\"abc\")@1:1 Identifier(\"x\")@2:6");
+  // A character given back keeps its own column when it is read again.
+  EXPECT_EQ(lex("1.abs", true), "IntegerConstant(1)@1:1 Period@1:2 Identifier(\"abs\")@1:3");
+  EXPECT_EQ(lex("1e x", true),
+            "IntegerConstant(1)@1:1 Identifier(\"e\")@1:2 Identifier(\"x\")@1:4");
+  // A line break right after a quote and a "#" too few inside a raw string is a line break.
+  EXPECT_EQ(lex("##\"a\"#\nb\"## x", true),
+            "StringConstant(\"a\\\"#\\nb\")@1:1 Identifier(\"x\")@2:6");
 }
 
 TEST(Lexer, StringLengthLimit) {

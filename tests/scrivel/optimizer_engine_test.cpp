@@ -39,6 +39,8 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "fn sq(x) { return x * x; } sq(7)",
       "let x = 1; x = x + 41; x",
       "switch 3 { 1 => \"a\", 2..=4 => \"b\", _ => \"c\" }",
+      // A switch without a default is never dropped: the undefined subject is reported.
+      "let r = 3; switch zz { 1 => 2 }; r",
       "let k = 3; switch k { 3 if false => \"v\", 1..5 => \"r\", _ => \"d\" }",
       "[10, 20, 30][-1] + if \"hello\"[1] == 'e' { 1 } else { 2 }",
       "let a = (); a ?? 5",
@@ -121,6 +123,16 @@ TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
                   level, &scope),
               "4");
   }
+  // A closure in the caller's map stays the closure it is: a call of "Fn" by its "anon$" name
+  // could not make it again.
+  auto closure = engine.eval("|x| x + 1");
+  ASSERT_TRUE(closure);
+  ScriptMap hooks;
+  hooks.get_or_insert("next") = std::move(*closure);
+  scope.push_constant("hooks", Dynamic::from_map(std::move(hooks)));
+  for (unsigned level : {0u, 1u})
+    EXPECT_EQ(run(engine, "let g = hooks.next; g.call(41)", level, &scope), "42") << level;
+
   // A map the script may change is read when the script runs.
   auto program = engine.compile("settings.timeout", &scope, 1);
   ASSERT_TRUE(program);

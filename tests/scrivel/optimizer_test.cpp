@@ -110,7 +110,12 @@ TEST(Optimizer, StatementRules) {
                                 "[] }, 1:15)] @ 1:13-19, branch: Block[] }, 1:1)"},
       {"if true { f() } else { g() }", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:11)"},
       {"try { 1; } catch { f() }", ""},
-      {"switch x { 1 => 2, 3 => 4 }; f()", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:30)"},
+      // No default arm: never pure, so it stays.
+      {"switch x { 1 => 2, 3 => 4 }; f()",
+       "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
+       "none, rhs: 2 @ 1:17 }, BinaryExpr { lhs: true @ none, rhs: 4 @ 1:25 }], cases: { [0], [1] "
+       "}, ranges: [], def_case: None }), 1:1)\nFnCall(FnCallExpr { name: \"f\", args: [] }, "
+       "1:30)"},
       {"switch x { 1 => g(), _ => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
        "none, rhs: FnCallExpr { name: \"g\", args: [] } @ 1:17 }, BinaryExpr { lhs: true @ none, "
@@ -194,7 +199,8 @@ TEST(Optimizer, SwitchArmsWithFalseGuardsAreDropped) {
   optimize_script(*parsed, 1, integer_hooks());
   const SwitchCasesCollection &c = parsed->statements[0].switch_stmt().cases;
   ASSERT_EQ(c.cases.size(), 1u);
-  EXPECT_EQ(c.cases.begin()->second, (std::vector<std::size_t>{1}));
+  const auto &arms = c.cases.begin()->second;
+  EXPECT_EQ(std::vector<std::size_t>(arms.begin(), arms.end()), (std::vector<std::size_t>{1}));
   EXPECT_TRUE(c.expressions[0].rhs.is(ExprKind::Unit));
 }
 

@@ -264,7 +264,8 @@ TEST(Parser, SwitchCaseTable) {
   ASSERT_TRUE(same);
   const auto &cases = same->statements[0].switch_stmt().cases.cases;
   ASSERT_EQ(cases.size(), 1u);
-  EXPECT_EQ(cases.begin()->second, (std::vector<std::size_t>{0, 1}));
+  const auto &arms = cases.begin()->second;
+  EXPECT_EQ(std::vector<std::size_t>(arms.begin(), arms.end()), (std::vector<std::size_t>{0, 1}));
 }
 
 TEST(Parser, InterpolatedStrings) {

@@ -1,3 +1,4 @@
+#include "scrivel/api/engine.h"
 #include "scrivel/api/json_text.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/float_text.h"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 
 namespace scrivel {
 namespace {
@@ -50,6 +52,18 @@ TEST(ValueText, ACellReachedTwiceIsWrittenOnceInTextsAndTwiceInJson) {
   std::string json;
   value_to_json_text(json, pair);
   EXPECT_EQ(json, "[7,7]");
+}
+
+TEST(ValueText, AFunctionPointerInACellHasNoEnvironmentMark) {
+  Engine engine;
+  auto g = engine.eval("let f = |y| y; let g = || f.call(2); g");
+  ASSERT_TRUE(g);
+  // g carries its environment ("+"); f, captured into g as a shared cell, is shown without it.
+  const std::string text = debug_text(*g);
+  EXPECT_TRUE(std::regex_match(
+      text,
+      std::regex(R"(Fn\*\+\("anon\$[0-9a-f]{16}", Fn\*\("anon\$[0-9a-f]{16}"\) \(shared\)\))")))
+      << text;
 }
 
 TEST(ValueText, DeepNestingIsCutShort) {
