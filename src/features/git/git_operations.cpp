@@ -509,7 +509,10 @@ void start_pull(SelvorApp &app, bool rebase) {
 }
 
 void start_push(SelvorApp &app, const std::optional<std::string> &remote) {
-  const auto header = panel(app).status ? panel(app).status->header : git::BranchHeader{};
+  // The push names the branch the status read: before that read there is nothing to push.
+  if (!panel(app).status)
+    return;
+  const auto header = panel(app).status->header;
   start_operation(
       app, {"Pushing",
             RefreshMode::full,

@@ -257,6 +257,9 @@ void switch_git_target(SelvorApp &app, const std::string &collection_id) {
   git.graph_rows_key.reset();
   ++git.graph_generation;
   reset_graph_state(git);
+  // The history pages start again at one page, as the graph's do.
+  git.view.history_limit = 500;
+  git.history_error.reset();
   git.commit_details = std::make_shared<CommitDetailCache>();
   // The old repository's comparison base says nothing of the new one's.
   git.default_branch_base.reset();

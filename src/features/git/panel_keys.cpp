@@ -402,11 +402,20 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   if (!modal &&
       handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform}, any_git_popover_open(git)))
     return "menu_nav";
+  // The chord belongs to the visible panel and to its own fields: a key typed into any other
+  // field, or under a dialog, is that field's or that dialog's, and leaves an armed chord armed.
+  const bool panel_seen =
+      git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
+  const auto focus = app.shell.focus.focused_field;
+  const bool chord_keys = panel_seen && !modal_surface_open(app) && !git.confirmation &&
+                          (focus.is_none() || focused(app, FieldKind::GitChanges) ||
+                           focused(app, FieldKind::GitCommitMessage));
   // The second key of a Ctrl+G chord, within 2 s of the first.
-  if (auto at = std::exchange(git.view.chord_at, std::nullopt))
-    if (panel_keys_now_of(app) - *at < std::chrono::seconds(2) && chord_key(app, k))
-      return "git_chord";
-  if (k.key == "g" && m.control && !m.alt && !m.shift && !m.platform && git.panel_open) {
+  if (chord_keys)
+    if (auto at = std::exchange(git.view.chord_at, std::nullopt))
+      if (panel_keys_now_of(app) - *at < std::chrono::seconds(2) && chord_key(app, k))
+        return "git_chord";
+  if (chord_keys && k.key == "g" && m.control && !m.alt && !m.shift && !m.platform) {
     git.view.chord_at = panel_keys_now_of(app);
     return "git_chord_start";
   }

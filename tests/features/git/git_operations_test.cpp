@@ -244,6 +244,17 @@ TEST(GitPanelOperations, EndsInItsStateBeyondTheNotice) {
   w.repo.commit("one", 1700000000);
   w.repo.run("echo two > b.yml && git add b.yml && git commit -qm 'two' -m 'body'");
   w.link(w.repo.root);
+  // Before the status is read there is no branch to push: nothing starts and nothing is said.
+  {
+    auto &panel = collection_git::panel(w.app());
+    auto status = std::exchange(panel.status, std::nullopt);
+    w.take_runs();
+    cg::start_push(w.app(), std::nullopt);
+    EXPECT_FALSE(panel.operation);
+    EXPECT_FALSE(panel.no_remote);
+    EXPECT_TRUE(w.take_runs().empty());
+    panel.status = std::move(status);
+  }
   // No remote: the panel asks for one.
   cg::start_push(w.app(), std::nullopt);
   w.finish();

@@ -159,7 +159,15 @@ TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
   ASSERT_TRUE(service.current_git_target(w.app()));
   EXPECT_EQ(service.current_git_target(w.app())->collection_id, "a");
+  // What the old repository's pages grew to stays behind: the new one starts at one page.
+  auto &git = collection_git::panel(w.app());
+  git.view.history_limit = 1000;
+  git.history_error = "old";
+  git.graph.list_bounds->width = 321;
   service.switch_git_target(w.app(), "b");
+  EXPECT_EQ(git.view.history_limit, 500u);
+  EXPECT_FALSE(git.history_error);
+  EXPECT_EQ(git.graph.list_bounds->width, 0);
   ASSERT_TRUE(service.current_git_target(w.app()));
   EXPECT_EQ(service.current_git_target(w.app())->folder, other.root.string());
   w.refresh();

@@ -22,18 +22,9 @@ namespace cg = collection_git;
 using ::selvor::git::ChangeKind;
 using ::selvor::git::StatusEntry;
 
-// A path of the status opens as a changed file does; any other as a diff of that path alone.
-void open_diff_file(SelvorApp &app, const std::string &path) {
-  const auto &git = cg::panel(app);
-  if (git.status && std::ranges::find(git.status->entries, path, &StatusEntry::path) !=
-                        git.status->entries.end()) {
-    collection_git::open_entry_click_target(app, path, false);
-    return;
-  }
-  cg::DiffTarget target;
-  target.path = path;
-  cg::open_diff_target(app, target);
-}
+// A path of the status opens its request when it holds one; any path else opens the diff of
+// that path alone.
+void open_diff_file(SelvorApp &app, const std::string &path) { cg::open_changed_file(app, path); }
 
 void fold_from_press(SelvorApp &a, const std::string &path, bool alt) {
   if (alt)

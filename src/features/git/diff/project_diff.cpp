@@ -118,6 +118,8 @@ void rebuild_project_diff_rows(ProjectDiffPage &page) {
       continue;
     if (file.binary)
       page.rows.push_back(row(Kind::binary_notice, f));
+    // A file left unread has no hunks either; its not-loaded row says why, and "No textual
+    // changes" above it would be untrue.
     else if (file.hunks.empty() && file.conflicts.empty() && !file.not_loaded)
       page.rows.push_back(row(Kind::empty_change_notice, f));
     for (std::size_t b = 0; b < file.conflicts.size(); ++b) {

@@ -7,6 +7,7 @@
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
+#include "features/git/panel_actions.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 
@@ -164,6 +165,8 @@ void resolve_conflict(SelvorApp &app, std::size_t i, std::size_t block,
 }
 
 HunkState hunk_staged_state(const ProjectDiffPage &page, std::size_t file, std::size_t hunk) {
+  // A stash page holds its name in `commit` and counts as a commit: its hunks are not the
+  // index's, and "staged" keeps every stage key and button from acting on them.
   if (page.commit || page.target.base || page.target.scope == git::DiffScope::staged)
     return HunkState::staged;
   if (page.target.scope == git::DiffScope::unstaged)
@@ -217,6 +220,16 @@ void toggle_fold_all_files(SelvorApp &app) {
     for (const auto &f : *page.files)
       page.folded_files.push_back(f.path);
   rebuild_project_diff_rows(page);
+}
+
+void open_changed_file(SelvorApp &app, const std::string &path) {
+  const auto &git = panel(app);
+  const bool changed =
+      git.status && std::ranges::find(git.status->entries, path, &git::StatusEntry::path) !=
+                        git.status->entries.end();
+  if (changed && find_request_for_path(app, path))
+    return open_entry_request(app, path);
+  open_file_diff(app, path);
 }
 
 } // namespace selvor::collection_git

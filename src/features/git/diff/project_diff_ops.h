@@ -28,5 +28,9 @@ git::HunkState hunk_staged_state(const ProjectDiffPage &page, std::size_t file, 
 bool can_restore_hunks(const GitPanelState &git, std::size_t file);
 void set_diff_scope(SelvorApp &app, git::DiffScope scope);
 void toggle_fold_all_files(SelvorApp &app);
+// A changed file's "Open File": the request the file holds in a tab when the library has one,
+// else the uncommitted diff of that path alone. The entry-click setting is for presses in the
+// changes list, not for this button.
+void open_changed_file(SelvorApp &app, const std::string &path);
 
 } // namespace selvor::collection_git

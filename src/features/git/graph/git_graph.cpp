@@ -732,7 +732,6 @@ void reset_graph_state(GitPanelState &git) {
   fresh.graph_page_open = old.graph_page_open;
   fresh.visible_columns = old.visible_columns;
   fresh.files_as_tree = old.files_as_tree;
-  fresh.list_bounds = old.list_bounds;
   git.graph = std::move(fresh);
 }
 

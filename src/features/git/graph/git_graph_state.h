@@ -75,7 +75,6 @@ struct GitGraphState {
   std::shared_ptr<ListBounds> list_bounds = std::make_shared<ListBounds>();
   std::set<std::string> folded_folders;
   std::array<float, 4> column_widths{0.6192F, 0.1032F, 0.086F, 0.0516F};
-  std::uint32_t history_limit = 500;
   std::uint32_t graph_limit = 400;
   float detail_width = 300;
   bool graph_page_open = false;

@@ -1,5 +1,6 @@
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/diff/project_diff_ops.h"
+#include "shell/tabs.h"
 #include "tests/features/git/git_panel_window.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,54 @@ TEST(ProjectDiffOperations, ResolvingConflictBlocks) {
   EXPECT_EQ(w.git().notice, "All conflicts in c.txt are resolved. Stage it to mark it resolved.");
   EXPECT_EQ(support::read_text_file(w.repo.root / "c.txt"),
             "a\nX2\nb\n" + numbered_lines(1, 10) + "Y1\n");
+}
+
+// "Open File" opens the request a changed file holds, whatever a press in the changes list is
+// set to open; a file without a request opens the diff of that file alone.
+TEST(ProjectDiffOperations, OpenFileOpensTheRequestOfTheChangedFile) {
+  DiffWindow w;
+  w.repo.write("col/top.yml", "t\n");
+  w.repo.write("notes.txt", "o\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("col/top.yml", "t2\n");
+  w.repo.write("notes.txt", "o2\n");
+  w.link(w.repo.root);
+  LibraryCollection c;
+  c.id = "col";
+  c.name = "col";
+  c.linked_path = (w.repo.root / "col").string();
+  RequestItem top;
+  top.id = "oc-top.yml";
+  c.items.push_back(top);
+  collections_mut(w.app()).push_back(c);
+  const auto open_file = [&](const std::string &path) {
+    w.open();
+    ASSERT_TRUE(w.page().files);
+    const auto &files = *w.page().files;
+    const auto at = std::ranges::find(files, path, &git::DiffFile::path);
+    ASSERT_NE(at, files.end());
+    const auto index = static_cast<std::size_t>(at - files.begin());
+    // Only this file's header shows the button: the pointer may rest on another one.
+    w.page().selected_hunk = git::LineKey{index, 0};
+    w.page().hovered_header = index;
+    w.window.settle();
+    ASSERT_TRUE(w.window.shown("git-diff-open")) << path;
+    w.window.click("git-diff-open");
+    w.window.settle();
+  };
+  for (const auto click : {GitEntryClick::project_diff, GitEntryClick::file_diff}) {
+    SCOPED_TRACE(static_cast<int>(click));
+    w.git().prefs.entry_click = click;
+    w.app().shell.tabs.active_request_tab_id.clear();
+    open_file("col/top.yml");
+    const auto *tab = shell::active_request_tab_mut(w.app().shell);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->saved_request_id, "oc-top.yml");
+    EXPECT_FALSE(w.git().project_diff);
+    open_file("notes.txt");
+    ASSERT_TRUE(w.git().project_diff);
+    EXPECT_EQ(w.page().target.path, "notes.txt");
+  }
 }
 
 } // namespace

@@ -1218,6 +1218,12 @@ TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
   w.window.test().advance_clock(std::chrono::milliseconds(2100));
   press(w, "d");
   EXPECT_FALSE(cg::panel(w.app()).project_diff.has_value());
+  // Typed into another field, Ctrl+G and its next key stay that field's.
+  shell::focus_field(w.app().shell, FieldId::of(FieldKind::SidebarSearch));
+  press(w, "ctrl-g");
+  press(w, "d");
+  EXPECT_FALSE(cg::panel(w.app()).project_diff.has_value());
+  shell::drop_focus(w.app().shell);
   press(w, "ctrl-g");
   press(w, "d");
   EXPECT_TRUE(cg::panel(w.app()).project_diff.has_value());
