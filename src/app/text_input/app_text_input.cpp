@@ -220,7 +220,7 @@ struct CompletionScope {
 CompletionScope completion_scope(const SelvorApp &app) {
   CompletionScope s;
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  s.context = send::request_variable_context(app, tab);
+  s.context = send::request_expansion_context(app, tab);
   if (const LibraryCollection *c = send::tab_collection(app, tab))
     s.source.collection_name = c->name;
   return s;

@@ -61,6 +61,11 @@ std::string expand_template(std::string_view text, const CapturedTime &now,
 RequestState expand_request_templates(const RequestState &request, const CapturedTime &now,
                                       const VariableContext &context);
 
+// Expands the enabled values of the folder rows against the layers below them (the request
+// and folder rows left out), then those of the request rows against the rest, the new folder
+// rows included: a request variable "{{host}}/api" takes the folder's host.
+void expand_request_layers(VariableContext &context, const CapturedTime &now);
+
 // Refills the collection layer, folder and request variables of `context` for one request.
 void load_request_variable_scope(VariableContext &context, const CollectionVariableLayer *layer,
                                  const std::vector<EnvVar> &request_rows, const CapturedTime &now);

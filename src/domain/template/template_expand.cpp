@@ -2,6 +2,8 @@
 #include "domain/template/template.h"
 #include "domain/text/blank.h"
 
+#include <utility>
+
 namespace selvor {
 
 namespace {
@@ -166,8 +168,16 @@ void load_request_variable_scope(VariableContext &context, const CollectionVaria
   if (context.selected_collection_environment != l.selected_collection_environment) {
     context.selected_collection_environment = l.selected_collection_environment;
   }
-  context.folder_variables = expand_variable_rows(l.folder_variables, now, context);
-  context.request_variables = expand_variable_rows(request_rows, now, context);
+  context.folder_variables = l.folder_variables;
+  context.request_variables = request_rows;
+  expand_request_layers(context, now);
+}
+
+void expand_request_layers(VariableContext &context, const CapturedTime &now) {
+  std::vector<EnvVar> folder = std::exchange(context.folder_variables, {});
+  std::vector<EnvVar> request = std::exchange(context.request_variables, {});
+  context.folder_variables = expand_variable_rows(folder, now, context);
+  context.request_variables = expand_variable_rows(request, now, context);
 }
 
 std::vector<TemplateSpan> classify_template_spans(std::string_view text,

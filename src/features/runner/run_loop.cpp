@@ -205,8 +205,11 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
       row.value = value;
       variables.request_variables.push_back(std::move(row));
     }
-  RequestState expanded =
-      expand_request_templates(item.request.request, CapturedTime::now(), variables);
+  // As the send expands it (`store_variable_context`); the scopes below get the rows as written.
+  const CapturedTime now = CapturedTime::now();
+  VariableContext expanding = variables;
+  expand_request_layers(expanding, now);
+  RequestState expanded = expand_request_templates(item.request.request, now, expanding);
   Prepared p(item.request.request);
   p.url = apply_path_params(request_url_with_query(expanded), expanded.path_params);
   if (is_blank(p.url))

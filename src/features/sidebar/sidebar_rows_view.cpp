@@ -283,7 +283,8 @@ gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bo
     for (std::uint64_t k = 1; k <= row.depth; ++k)
       guides.push_back(14.f + 27.f * static_cast<float>(k - 1));
   }
-  bool nested = row.kind == K::Favorite || (nested_kind && (row.depth >= 1 || row.flag));
+  // By depth only: a folder's flag says that the search holds it open, not that it is nested.
+  bool nested = row.kind == K::Favorite || (nested_kind && row.depth >= 1);
   float top = first ? 0.f : (nested ? 2.f : 4.f);
   // A column, so that the row spans the sidebar and its delete button sits at the edge.
   auto wrap = gui::div().relative().flex_col().pl(indent).pt(top).child(std::move(content));

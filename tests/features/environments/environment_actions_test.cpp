@@ -6,7 +6,7 @@
 #include "features/environments/env_editing.h"
 #include "features/environments/env_switcher.h"
 #include "features/environments/environment_actions.h"
-#include "features/sidebar/template_scope.h"
+#include "features/request/send/send_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +247,7 @@ TEST_F(Envs, TemplateScopeLayersTheActiveTab) {
   auto chain = active_request_folder_chain(app);
   ASSERT_EQ(chain.size(), 2u);
   EXPECT_EQ(chain[0].second->id, "inner");
-  VariableContext ctx = template_variable_scope(app, CapturedTime{});
+  VariableContext ctx = send::request_expansion_context(app, tab);
   struct Case {
     const char *name;
     std::optional<std::string> value;
@@ -265,7 +265,7 @@ TEST_F(Envs, TemplateScopeLayersTheActiveTab) {
   }
   // An unsaved tab of the collection has no folder layer but the collection layer.
   tab.saved_request_id.reset();
-  ctx = template_variable_scope(app, CapturedTime{});
+  ctx = send::request_expansion_context(app, tab);
   EXPECT_TRUE(ctx.folder_variables.empty());
   EXPECT_EQ(lookup_variable(ctx, "both"), "from-env");
 }

@@ -1,5 +1,6 @@
 // Request rows under the pointer: the highlight, the delete button and the hover card.
 #include "features/request/send/apply_response.h"
+#include "features/sidebar/sidebar_field_text.h"
 #include "shell/animations.h"
 #include "tests/features/sidebar/sidebar_window.h"
 
@@ -291,6 +292,32 @@ TEST(RequestRows, TheSecondLineShowsHowTheLastResponseEnded) {
   ASSERT_EQ(w.app().history.size(), 1u);
   EXPECT_EQ(w.window().text_of("history-item-main-" + w.app().history[0].id).value_or("?"),
             "GET/healthFailed");
+}
+
+// Top-level rows stand 4 px below the row before them, nested rows 2 px. In the Project view
+// the collection's own folders are top-level rows, also one that the search holds open.
+TEST(SidebarTreeRows, AFolderTheSearchHoldsOpenKeepsItsLevelsGap) {
+  RowsWindow w({});
+  LibraryCollection c;
+  c.id = "proj";
+  c.name = "Proj";
+  for (std::string n : {"a", "b"}) {
+    FolderNode f;
+    f.id = "f" + n;
+    f.name = "Folder " + n;
+    f.children.push_back(request("r" + n, "https://x.io/match-" + n));
+    c.items.push_back(std::move(f));
+  }
+  collections_mut(w.app()).push_back(std::move(c));
+  w.app().project_collection_id = "proj";
+  w.app().sidebar_view = SidebarView::project;
+  w.app().expanded_collections.insert("fa");
+  sidebar::set_field_text(w.app(), FieldKind::SidebarSearch, "match");
+  w.redraw();
+  // fa is open by the user, fb by the search; both are followed by their request.
+  EXPECT_FLOAT_EQ(w.bounds("collection-item-ra").top() - w.bounds("folder-header-fa").bottom(), 2);
+  EXPECT_FLOAT_EQ(w.bounds("folder-header-fb").top() - w.bounds("collection-item-ra").bottom(), 4);
+  EXPECT_FLOAT_EQ(w.bounds("collection-item-rb").top() - w.bounds("folder-header-fb").bottom(), 2);
 }
 
 // The section switch's highlight slides to the chosen section, a little past it and back; with

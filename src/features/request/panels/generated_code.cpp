@@ -68,10 +68,12 @@ std::string generate_code_for_request(const SelvorApp &app, const RequestState &
 
 std::string expanded_code_text(const SelvorApp &app) {
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  return generate_code_for_request(
-      app,
-      expand_request_templates(tab.request, CapturedTime::now(),
-                               without_secret_values(send::request_variable_context(app, tab))));
+  const CapturedTime now = CapturedTime::now();
+  // Masked before the request's own rows expand, so that a row naming a secret shows the
+  // secret's placeholder, not its value.
+  VariableContext variables = without_secret_values(send::request_variable_context(app, tab));
+  expand_request_layers(variables, now);
+  return generate_code_for_request(app, expand_request_templates(tab.request, now, variables));
 }
 
 void refresh_code_panel_state(SelvorApp &app) {

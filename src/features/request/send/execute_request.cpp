@@ -142,6 +142,7 @@ VariableContext store_variable_context(const VariableScopes &s, const VariableCo
                                      base.collection_environments.begin(),
                                      base.collection_environments.end());
   ctx.global_environments = base.global_environments;
+  expand_request_layers(ctx, CapturedTime::now());
   return ctx;
 }
 

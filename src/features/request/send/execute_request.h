@@ -58,7 +58,9 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
                              const PreRequestOutcome &before, RunContext &context,
                              ExecutionTrace *trace = nullptr);
 
-// The expansion context of the store the scripts left, with the send's named environments.
+// The expansion context of the store the scripts left, with the send's named environments; the
+// folder and request rows come expanded (`expand_request_layers`), the store keeps them as
+// written for the scripts.
 VariableContext store_variable_context(const VariableScopes &store, const VariableContext &base);
 
 } // namespace selvor::send

@@ -82,7 +82,7 @@ std::int64_t unix_seconds_now() {
 AuthState expanded_active_request(SelvorApp &app) {
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
   return expand_request_templates(tab.request, CapturedTime::now(),
-                                  request_variable_context(app, tab))
+                                  request_expansion_context(app, tab))
       .auth;
 }
 

@@ -94,8 +94,12 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
     return;
   }
   const std::string tab_id = app.shell.tabs.active_request_tab_id;
+  // The scripts get the rows as written; the request as sent expands them first.
   VariableContext variables = request_variable_context(app, tab);
-  RequestState expanded = expand_request_templates(request, CapturedTime::now(), variables);
+  const CapturedTime now = CapturedTime::now();
+  VariableContext expanding = variables;
+  expand_request_layers(expanding, now);
+  RequestState expanded = expand_request_templates(request, now, expanding);
   const std::string full_url =
       apply_path_params(request_url_with_query(expanded), expanded.path_params);
   const LibraryCollection *collection = tab_collection(app, tab);

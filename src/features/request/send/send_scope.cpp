@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "domain/records/library_tree.h"
+#include "domain/template/template.h"
 #include "features/request/send/scope_scripts.h"
 
 #include <ranges>
@@ -53,6 +54,12 @@ VariableContext request_variable_context(const SelvorApp &app, const shell::Requ
         ctx.folder_variables.insert(ctx.folder_variables.end(), folder->variables.begin(),
                                     folder->variables.end());
   }
+  return ctx;
+}
+
+VariableContext request_expansion_context(const SelvorApp &app, const shell::RequestTab &tab) {
+  VariableContext ctx = request_variable_context(app, tab);
+  expand_request_layers(ctx, CapturedTime::now());
   return ctx;
 }
 

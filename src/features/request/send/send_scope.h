@@ -33,6 +33,10 @@ VariableContext
 request_variable_context(const SelvorApp &app, const shell::RequestTab &tab,
                          const std::optional<std::vector<const FolderNode *>> &path);
 
+// `request_variable_context` with its folder and request rows expanded, as a send expands the
+// tab's templates.
+VariableContext request_expansion_context(const SelvorApp &app, const shell::RequestTab &tab);
+
 // The selected collection and workspace environment names joined with " · ", or
 // "No environment".
 std::string environment_status_label(const SelvorApp &app, const shell::RequestTab &tab);

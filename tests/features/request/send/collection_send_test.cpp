@@ -126,6 +126,24 @@ clear_env_vars(); log(replace_in("{{nest}}"));)")));
   EXPECT_EQ(s.before.console_lines, want);
 }
 
+// A request variable that names a folder's variable is sent with that value: the folder rows
+// are expanded first, then the request's own rows against them.
+TEST(CollectionSend, RequestVariablesExpandAgainstTheFolderAbove) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("api/folder.yml", "info:\n  name: api\n  type: folder\nrequest:\n  variables:\n"
+                           "    - name: seg\n      value: anything\n");
+  c.file("api/echo.yml",
+         request("GET", "{{base}}/x",
+                 script("tests", R"(test("url", res.body.url.ends_with("/anything/x"));)"),
+                 "  variables:\n    - name: base\n      value: \"{{host}}/{{seg}}\"\n"));
+  auto s = c.send("api/echo.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  EXPECT_EQ(s.response.status, 200) << s.response.error.value_or("");
+  std::vector<std::string> want = {"PASS url"};
+  EXPECT_EQ(lines(s), want);
+}
+
 TEST(CollectionSend, AFailingBeforeRequestScriptSendsNothing) {
   Collection c;
   c.file("opencollection.yml", root(R"(throw "no token yet";)"));
