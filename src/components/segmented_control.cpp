@@ -68,7 +68,9 @@ gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &s
                       .id(std::move(o.id))
                       .relative()
                       .grow()
-                      .basis(0)
+                      // Icons alone leave the room to the selected label: equal shares of a
+                      // narrow switch would cut it.
+                      .basis(size.icons_only ? gui::layout::Length{} : gui::layout::Length::px(0))
                       .h(size.option_height)
                       .flex_row()
                       .items_center()
@@ -77,6 +79,7 @@ gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &s
                       .rounded(4)
                       .text_size(size.text_size)
                       .font_weight(gui::FontWeight::semibold)
+                      .whitespace_nowrap()
                       .text_color(o.selected ? c.text : c.text_placeholder)
                       .cursor(gui::CursorStyle::pointing_hand);
     if (motion.report_option)

@@ -61,8 +61,11 @@ gui::AnyElement section_tabs(const SidebarInputs &in, const ShellColors &c,
   motion.report_option = in.report_section;
   motion.highlight = in.section_pill;
   motion.highlight_id = "sidebar-tabs-highlight";
-  return components::render_segmented_switch("sidebar-tabs", {std::nullopt, 3, 24, 11}, motion,
-                                             std::move(options), c);
+  // Three captions do not fit a sidebar of the usual width: with the project's, the sections
+  // not shown give their captions up for their icons.
+  const bool icons_only = options.size() > 2;
+  return components::render_segmented_switch("sidebar-tabs", {std::nullopt, 3, 24, 11, icons_only},
+                                             motion, std::move(options), c);
 }
 
 std::function<void(const FieldId &)> focus_through(const shell::ViewUpdate &update) {

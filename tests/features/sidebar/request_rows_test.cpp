@@ -346,5 +346,36 @@ TEST(SidebarSections, TheHighlightSlidesToTheChosenSection) {
   }
 }
 
+// With the project's section the switch has three options; at the sidebar's usual width the
+// chosen section's caption stays whole on one line and the others show their icons.
+TEST(SidebarSections, ThreeSectionsKeepTheChosenCaptionWhole) {
+  for (SidebarView view : {SidebarView::history, SidebarView::collections, SidebarView::project}) {
+    RowsWindow w({});
+    w.app().layout.sidebar_width = w.app().layout.sidebar_width_px = 240;
+    LibraryCollection c;
+    c.id = "proj";
+    c.name = "Proj";
+    collections_mut(w.app()).push_back(std::move(c));
+    w.app().project_collection_id = "proj";
+    w.app().sidebar_view = view;
+    w.redraw();
+    const char *ids[] = {"sidebar-tab-history", "sidebar-tab-collections", "sidebar-tab-project"};
+    const char *captions[] = {"HISTORY", "COLLECTIONS", "PROJECT"};
+    const auto chosen = static_cast<std::size_t>(view);
+    SCOPED_TRACE(captions[chosen]);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(w.window().text_of(ids[i]).value_or("?"), i == chosen ? captions[i] : "");
+    const gui::Bounds option = w.bounds(ids[chosen]);
+    const gui::TextPrimitive *caption = nullptr;
+    for (const auto *t : w.window().window().scene().all<gui::TextPrimitive>())
+      if (t->layout->text() == captions[chosen])
+        caption = t;
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->layout->rows().size(), 1u);
+    EXPECT_GE(caption->origin.x, option.left());
+    EXPECT_LE(caption->origin.x + caption->layout->width(), option.right());
+  }
+}
+
 } // namespace
 } // namespace selvor
