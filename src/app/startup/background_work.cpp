@@ -154,6 +154,7 @@ void install_collection_headers(SelvorApp &app, std::vector<LibraryCollection> h
   library = std::move(headers);
 }
 
+// Run once the collections are in: before that the library is empty and every id would go.
 void prune_expanded_ids(SelvorApp &app) {
   std::unordered_set<std::string> keep{"__favorites__"};
   std::vector<std::string> folders;

@@ -387,12 +387,14 @@ void AppCollectionStorage::watch_linked_folders(const std::vector<LibraryCollect
       added = all;
       gone.clear();
     } else {
-      std::fprintf(stderr, "selvor: linked folders are not watched: %s\n",
+      std::fprintf(stderr, "linked watcher: could not start: %s\n",
                    created.error().message.c_str());
       std::lock_guard lock(roots_->mutex);
       roots_->failed = failed = true;
     }
   }
+  // A folder the kernel refuses to watch prints nothing: the watcher falls back to polling,
+  // and the poll takes its fast pace for as long as that lasts.
   if (watcher_) {
     for (const auto &folder : gone)
       watcher_->unwatch(folder);

@@ -4,9 +4,9 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/records/request_json.h"
 #include "domain/response/body_view.h"
+#include "domain/url/request_path_label.h"
 #include "domain/uuid/uuid.h"
 #include "features/request/request.h"
-#include "features/sidebar/sidebar.h"
 #include "shell/tabs.h"
 #include <cctype>
 
@@ -86,7 +86,7 @@ void toggle_favorite(SelvorApp &app) {
     return same_request_key(f.request) == key;
   });
   if (found != app.favorites.end()) {
-    const std::string label = sidebar::endpoint_text(found->request);
+    const std::string label = request_path_label(found->request);
     const std::string id = found->id;
     app.favorites.erase(found);
     forget_selection(app, id);
@@ -95,7 +95,7 @@ void toggle_favorite(SelvorApp &app) {
     return;
   }
   RequestItem item = new_request_item(app, "Favorite");
-  set_status(app, "Added to favorites: " + sidebar::endpoint_text(item.request));
+  set_status(app, "Added to favorites: " + request_path_label(item.request));
   app.favorites.insert(app.favorites.begin(), std::move(item));
   save(app);
 }

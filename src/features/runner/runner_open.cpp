@@ -7,6 +7,7 @@
 #include "shell/tabs.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace selvor::runner {
 
@@ -49,7 +50,16 @@ void open_runner_request_tab(SelvorApp &app, const std::string &request_id,
 }
 
 void open_runner_request(SelvorApp &app, const std::string &request_id) {
-  open_runner_request_tab(app, request_id, std::nullopt);
+  // After a run the request opens with what it last answered in that run.
+  std::optional<ResponseRecord> response;
+  if (const auto *runner = active_runner_tab(app); runner && runner->run) {
+    for (const auto &result : std::views::reverse(runner->run->results))
+      if (result.request_id == request_id) {
+        response = result_response_summary(result);
+        break;
+      }
+  }
+  open_runner_request_tab(app, request_id, std::move(response));
 }
 
 void open_runner_result(SelvorApp &app, std::size_t index) {

@@ -77,6 +77,9 @@ void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
   it->linked_path.clear();
   storage::clear_unreachable_mark(*it);
   storage::forget_disk_conflicts(app, id);
+  // A change noticed just before would reload a folder no longer linked and report over this.
+  app.linked.changed.erase(id);
+  app.linked.due.erase(id);
   std::string name = it->name;
   app.shell.menus.collection_context_menu.reset();
   if (app.services.storage)

@@ -76,6 +76,9 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
   if (tab)
     load_into(app, *tab, copy, collection);
   app.sidebar.selected_request = id;
+  // A runner page in front would hide the tab the click just filled.
+  app.shell.tabs.active_runner_id.reset();
+  shell::focus_active_tab(app.shell);
 }
 
 void open_request_tab(SelvorApp &app, const std::string &id) {

@@ -414,8 +414,13 @@ void edit_collection_variables(SelvorApp &app, const std::string &collection_id)
 }
 
 void enable_collection_git(SelvorApp &app, const std::string &collection_id) {
-  if (!collection_of(app, collection_id))
-    return set_status(app, "Collection not found", true);
+  // One gone meanwhile, or already in a folder of its own (git works on that folder), is left
+  // as it is without a word.
+  const LibraryCollection *c = collection_of(app, collection_id);
+  if (!c || !c->linked_path.empty() || c->placeholder)
+    return;
+  // Here the move was refused for another reason (not read in full yet, no data folder): the
+  // user asked for it, so it is said.
   if (!app.services.storage || !app.services.storage->migrate_to_linked_folder(app, collection_id))
     return set_status(app, "Could not move the collection into a folder of its own", true);
   app.shell.menus.collection_context_menu.reset();
@@ -584,6 +589,7 @@ void delete_folder(SelvorApp &app, const std::string &collection_id, const std::
 void remove_request(SelvorApp &app, const std::string &collection_id,
                     const std::string &request_id) {
   const LibraryCollection *found = collection_of(app, collection_id);
+  // Only a removal that happened is reported; one of an id gone meanwhile says nothing.
   if (found && find_request_in_tree(found->items, request_id)) {
     LibraryCollection *c = collection_mut(app, collection_id);
     erase_node(c->items, request_id, false);

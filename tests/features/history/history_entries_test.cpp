@@ -82,6 +82,13 @@ TEST_F(HistoryEntries, TheStarAddsAndRemovesTheFavoriteOfTheActiveRequest) {
   EXPECT_EQ(app.status_message, "Removed from favorites: /orders/42");
   EXPECT_FALSE(app.sidebar.selected_request);
   EXPECT_EQ(storage->saves(), 3);
+
+  // The status names the request by its path label: a URL that does not parse, as it stands.
+  request().url = "{{base}}/users";
+  storage::toggle_favorite(app);
+  EXPECT_EQ(app.status_message, "Added to favorites: {{base}}/users");
+  storage::toggle_favorite(app);
+  EXPECT_EQ(app.status_message, "Removed from favorites: {{base}}/users");
 }
 
 } // namespace

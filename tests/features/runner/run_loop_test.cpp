@@ -6,6 +6,7 @@
 #include "features/runner/run_start.h"
 #include "features/runner/runner_open.h"
 #include "features/runner/runner_tabs.h"
+#include "features/sidebar/request_actions.h"
 #include "script/run/compile_js_text.h"
 #include "shell/tabs.h"
 #include "support/peers.h"
@@ -100,6 +101,32 @@ TEST(RunLoop, RunsInOrderRecordsOutcomesAndSummarises) {
   ASSERT_TRUE(opened.last_response);
   EXPECT_NE(opened.last_response->body.view().find("\"url\""), std::string::npos);
   EXPECT_EQ(f.tab().opened_request_tab_ids, std::vector<std::string>{opened.id});
+
+  // From the run-order list a request opens with its last response of the run; one the run
+  // skipped has none.
+  f.update([&](SelvorApp &a, gui::App &) {
+    activate_runner_tab(a, f.tab().id);
+    open_runner_request(a, "ok");
+  });
+  ASSERT_EQ(f.app().shell.tabs.request_tabs.size(), 2u);
+  const auto &listed = f.app().shell.tabs.request_tabs[1];
+  EXPECT_EQ(listed.saved_request_id, "ok");
+  ASSERT_TRUE(listed.last_response);
+  EXPECT_EQ(listed.last_response->status.value_or(0), 200);
+  f.update([&](SelvorApp &a, gui::App &) {
+    activate_runner_tab(a, f.tab().id);
+    open_runner_request(a, "blank");
+  });
+  ASSERT_EQ(f.app().shell.tabs.request_tabs.size(), 3u);
+  EXPECT_FALSE(f.app().shell.tabs.request_tabs[2].last_response);
+
+  // A plain click on a saved request while the runner shows brings its tab to the front.
+  f.update([&](SelvorApp &a, gui::App &) {
+    activate_runner_tab(a, f.tab().id);
+    sidebar::open_request_in_active_tab(a, "missing");
+  });
+  EXPECT_FALSE(f.app().shell.tabs.active_runner_id);
+  EXPECT_EQ(shell::active_request_tab(f.app().shell).saved_request_id, "missing");
 }
 
 TEST(RunLoop, CaptureRulesReachTheirPlacesNotOnlyTheRun) {

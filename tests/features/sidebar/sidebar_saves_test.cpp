@@ -1,6 +1,7 @@
 // Every change of stored state made from the sidebar reaches the storage as a save.
 #include "app/selvor_app.h"
 #include "app/startup/recording_storage.h"
+#include "app/storage/linked_reload.h"
 #include "domain/records/library_tree.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/environment_actions.h"
@@ -45,6 +46,16 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
        [](const SelvorApp &a) { return a.collections().empty(); }},
       {"collection unlink", [](SelvorApp &a) { AppSidebar().unlink_collection(a, "c1"); },
        [](const SelvorApp &a) { return a.collections()[0].linked_path.empty(); }},
+      {"collection unlink with an outside change still waiting",
+       [](SelvorApp &a) {
+         storage::note_linked_changes(a, "c1", {});
+         AppSidebar().unlink_collection(a, "c1");
+         storage::drain_linked_reloads(a);
+       },
+       [](const SelvorApp &a) {
+         return a.status_message == "Unlinked \"\" \u2014 stored in this workspace" &&
+                !a.linked.due.contains("c1");
+       }},
       {"new folder, named",
        [](SelvorApp &a) {
          create_folder(a, "c1", "d1", "New Folder");
@@ -160,6 +171,23 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
     ASSERT_FALSE(storage->saved_libraries.empty()) << c.name;
     EXPECT_EQ(storage->saved_libraries.back(), app.collections()) << c.name;
   }
+}
+
+TEST(SidebarSaves, EnableGitLeavesAGoneOrLinkedCollectionWithoutAWord) {
+  SelvorApp app;
+  auto storage = std::make_shared<testing::RecordingStorage>();
+  app.services.storage = storage;
+  LibraryCollection col;
+  col.id = "c1";
+  col.linked_path = "/tmp/c1";
+  app.library->push_back(col);
+  set_status(app, "Before");
+  for (const char *id : {"c1", "gone"}) {
+    enable_collection_git(app, id);
+    EXPECT_EQ(app.status_message, "Before") << id;
+    EXPECT_FALSE(app.status_is_error) << id;
+  }
+  EXPECT_EQ(storage->saves(), 0);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ read_collection_file_if_present(const fs::path &path, LoadFailures &failures) {
   if (file)
     return std::move(*file);
   if (!missing)
-    failures.push_back({path.string(), file.error().message});
+    record_file_failure(failures, path, file.error().message);
   return std::nullopt;
 }
 

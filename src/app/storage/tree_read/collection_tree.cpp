@@ -183,7 +183,7 @@ std::vector<CollectionNode> build_level(const std::vector<TreeEntry> &entries,
     if (auto *failed = std::get_if<std::string>(&result)) {
       const fs::path path =
           entry.folder ? files[entry.file].path / "folder.yml" : files[entry.file].path;
-      failures.push_back({path.string(), std::move(*failed)});
+      record_file_failure(failures, path, std::move(*failed));
       continue;
     }
     if (auto *request = std::get_if<RequestItem>(&result)) {
@@ -254,7 +254,7 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &folder,
       continue;
     auto file = opencollection::stored_environment_file_from_text(*text);
     if (!file) {
-      failures.push_back({path.string(), with_path(path, file.error().text())});
+      failures.push_back({path.string(), file.error().text()});
       continue;
     }
     CollectionEnvironment env;

@@ -94,7 +94,7 @@ std::vector<RequestItem> load_request_snapshots(const fs::path &folder, std::str
   for (const fs::path &path : collect_yml_files(folder, failures)) {
     auto item = read_request_snapshot(path, kind);
     if (!item) {
-      failures.push_back({path.string(), item.error().message});
+      record_file_failure(failures, path, item.error().message);
       continue;
     }
     const std::string key =

@@ -10,6 +10,13 @@ std::string with_path(const fs::path &path, std::string_view message) {
   return path.string() + ": " + std::string(message);
 }
 
+void record_file_failure(LoadFailures &failures, const fs::path &path, std::string text) {
+  const std::string prefix = path.string() + ": ";
+  if (text.starts_with(prefix))
+    text.erase(0, prefix.size());
+  failures.push_back({path.string(), std::move(text)});
+}
+
 std::optional<std::string> read_stored_text(const fs::path &path, LoadFailures &failures) {
   std::error_code ec;
   const auto status = fs::status(path, ec);

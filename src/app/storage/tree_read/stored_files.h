@@ -50,4 +50,8 @@ std::vector<fs::path> collect_yml_files(const fs::path &folder, LoadFailures &fa
 // "path: message".
 std::string with_path(const fs::path &path, std::string_view message);
 
+// A failure of the file at `path`. An entry's error names its file in its text; the failure
+// already carries the path, so the text loses that prefix and the message shows it once.
+void record_file_failure(LoadFailures &failures, const fs::path &path, std::string text);
+
 } // namespace selvor::storage

@@ -23,9 +23,12 @@ read_globals(const fs::path &path, const FieldTextMap &environments, LoadFailure
     return std::nullopt;
   auto file = opencollection::stored_environment_file_from_text(*text);
   if (!file) {
-    failures.push_back({path.string(), with_path(path, file.error().text())});
+    failures.push_back({path.string(), file.error().text()});
     return std::nullopt;
   }
+  // The global tier is rows alone, shown and written as "Globals": a name in the file is not
+  // kept. Its secrets are always written under "__globals__", so they are looked up there and
+  // not under an id the file may carry from elsewhere.
   return persistence::apply_variable_secrets("environment/__globals__",
                                              stored_rows(file->variables), environments);
 }

@@ -1,4 +1,7 @@
 #include "app/storage/tree_read/collection_scan.h"
+#include "app/storage/tree_read/workspace_reader.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/persistence/load_failure.h"
 
 #include "support/process.h"
 
@@ -119,16 +122,42 @@ TEST_F(Scan, BrokenFilesAreFailuresAndTheRestLoads) {
     by_file[fs::path(f.path).filename().string() + "@" +
             fs::path(f.path).parent_path().filename().string()] = f.error;
   EXPECT_EQ(failures.size(), 6u);
-  EXPECT_TRUE(by_file["no-meta.yml@.selvor"].ends_with(
-      "missing extensions.selvor (profile-managed collection copy only)"));
+  // The message puts each failure's path in front of its text: the text does not repeat it.
+  for (const auto &f : failures)
+    EXPECT_EQ(f.error.find(f.path), std::string::npos) << f.error;
+  EXPECT_EQ(by_file["no-meta.yml@.selvor"],
+            "missing extensions.selvor (profile-managed collection copy only)");
   EXPECT_NE(by_file["null-meta.yml@.selvor"].find("id"), std::string::npos);
-  EXPECT_TRUE(by_file["graphql.yml@.selvor"].ends_with(": is not an HTTP request"));
-  EXPECT_TRUE(by_file["folder.yml@bad-folder"].ends_with(
-      "missing extensions.selvor (profile-managed collection copy only)"));
+  EXPECT_EQ(by_file["graphql.yml@.selvor"], "is not an HTTP request");
+  EXPECT_EQ(by_file["folder.yml@bad-folder"],
+            "missing extensions.selvor (profile-managed collection copy only)");
   EXPECT_TRUE(by_file.contains("opencollection.yml@two-docs"));
   EXPECT_TRUE(by_file.contains("opencollection.yml@empty"));
   // Nothing in memory stands for those two: a save leaves them alone.
   EXPECT_EQ(scan.unread_folders.size(), 2u);
+}
+
+TEST_F(Scan, EveryBrokenFileOfAWorkspaceIsNamedOnceInTheMessage) {
+  const fs::path root = dir.path() / "data";
+  const fs::path ws = persistence::workspace_folder_path(root, "w");
+  const fs::path tree = ws / "collections" / "c" / ".selvor";
+  collection_file(ws / "collections" / "c", "c", 1, "C");
+  put(tree / "broken.yml", "info: [\n");
+  put(ws / "collections" / "d" / "opencollection.yml", "info: [\n");
+  put(ws / "environments" / "local.yml", "name: [\n");
+  put(ws / "globals.yml", "name: [\n");
+  put(ws / "history" / "2026" / "01" / "h.yml", "x: [\n");
+  ProfileTree loaded;
+  UnreadPaths unread;
+  load_workspace_tree(root, "w", true, loaded, failures, unread);
+  ASSERT_EQ(failures.size(), 5u);
+  for (const auto &f : failures)
+    EXPECT_TRUE(f.error.starts_with("did not find expected node content at line 2 column 1"))
+        << f.path << ": " << f.error;
+  const auto message = persistence::load_failures_message(failures);
+  ASSERT_TRUE(message);
+  for (const auto &f : failures)
+    EXPECT_EQ(message->find(f.path + ": " + f.path), std::string::npos) << *message;
 }
 
 TEST_F(Scan, ParallelAndSequentialParsesGiveTheSameTreesAndALinkLoopIsNotFollowed) {
