@@ -918,6 +918,8 @@ NativeResult not_a_function_subject(const Assertion &x) {
       assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) + " to be a function"));
 }
 
+std::string constructor_name(const Dynamic &value);
+
 // expect(fn).to.throw([errorLike], [message]): a string that names an error class (what the
 // translation makes of TypeError and its kin) stands for the class.
 NativeResult f_throw(const CallContext &ctx, CallArgs a) {
@@ -937,15 +939,23 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
   auto outcome = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {});
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   ChaiCaught caught;
+  Dynamic caught_value;
   if (!outcome) {
     const scrivel::EvalError &e = scrivel::innermost_eval_error(*outcome.error());
     if (!scrivel::error_is_catchable(e) && e.kind != scrivel::ErrorKind::ErrorVariableNotFound)
       return std::unexpected(std::move(outcome.error()));
     caught = chai_caught_value(e, syntax);
+    if (e.kind == scrivel::ErrorKind::ErrorRuntime)
+      caught_value = read_through(e.value).clone();
   }
   const bool negate = x.has(Assertion::negate);
   const bool no_args = error_like.is_unit() && matcher.is_unit();
-  const std::string class_name = string_of(error_like) ? string_of(error_like)->str() : "";
+  // A class (or a function) as errorLike is named by its constructor name and matched as
+  // instanceof matches; a text names a built-in error class.
+  const bool by_class = !string_of(error_like) && !error_like.is_unit() && !is_js_null(error_like);
+  const std::string class_name = string_of(error_like) ? string_of(error_like)->str()
+                                 : by_class            ? constructor_name(error_like)
+                                                       : "";
   const Dynamic &act = caught.shown;
   if (no_args || !negate) {
     const std::string what = class_name.empty() ? "an error" : class_name;
@@ -963,10 +973,17 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     // Error stands for every error class, as a TypeError is an instance of Error; a value
     // that is no error is an instance of none.
     // JSON.parse's JSONError is JavaScript's SyntaxError.
-    const bool compatible =
-        caught.error &&
-        (caught.name == class_name || (class_name == "Error" && caught.name.ends_with("Error")) ||
-         (class_name == "SyntaxError" && caught.name == "JSONError"));
+    bool compatible = caught.error && (caught.name == class_name ||
+                                       (class_name == "Error" && caught.name.ends_with("Error")) ||
+                                       (class_name == "SyntaxError" && caught.name == "JSONError"));
+    // An instance of a subclass keeps the name "Error": instanceof decides for a class.
+    if (by_class && caught.error && !compatible && map_of(caught_value)) {
+      std::vector<Dynamic> args;
+      args.push_back(caught_value.clone());
+      args.push_back(error_like.clone());
+      auto r = postman::call_native(ctx, "js_instanceof", std::move(args));
+      compatible = r && truthy(*r);
+    }
     class_matched = compatible;
     if (!negate_both)
       if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",

@@ -313,6 +313,34 @@ test("text", function() { expect("{}").to.not.have.jsonBody(); });
       << run.result.error.value_or("");
 }
 
+// A class as errorLike: an error of another class fails the type check, one of its own (or of
+// a subclass) passes, and the messages name the class.
+TEST(ChaiThrow, AClassAsErrorLikeIsCheckedAsInstanceof) {
+  const ScriptRun run = run_script(R"(
+class MyError extends Error {}
+class Other extends Error {}
+class Sub extends MyError {}
+pm.test("other class", () => { pm.expect(() => { throw new Other("x"); }).to.throw(MyError); });
+pm.test("own class", () => { pm.expect(() => { throw new MyError("x"); }).to.throw(MyError); });
+pm.test("subclass", () => { pm.expect(() => { throw new Sub("x"); }).to.throw(MyError, "x"); });
+pm.test("not own class", () => { pm.expect(() => { throw new MyError("x"); }).to.not.throw(MyError); });
+pm.test("not other class", () => { pm.expect(() => { throw new Other("x"); }).to.not.throw(MyError); });
+pm.test("nothing thrown", () => { pm.expect(() => 1).to.throw(MyError); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string thrown = "AssertionError: expected [Function] to ";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "FAIL other class: " + thrown + "throw 'MyError' but 'Error: x' was thrown",
+                "PASS own class",
+                "PASS subclass",
+                "FAIL not own class: " + thrown + "not throw 'MyError' but 'Error: x' was thrown",
+                "PASS not other class",
+                "FAIL nothing thrown: " + thrown + "throw MyError",
+            }))
+      << run.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
