@@ -288,6 +288,21 @@ NativeResult f_response_size(const CallContext &, CallArgs a) {
   return give(std::move(derived));
 }
 
+// responseTime() and responseTime(expected): the time must be a number, then equal the
+// expected one; both checks on the derived assertion, so not applies.
+NativeResult f_response_time_check(const CallContext &ctx, CallArgs a) {
+  auto derived = SELVOR_TRY(f_response_time(ctx, a));
+  const Assertion &x = static_cast<const Assertion &>(derived.as_host());
+  const std::string_view valid = "expected response to have a valid response time but got #{act}";
+  const std::string_view not_valid =
+      "expected response to not have a valid response time but got #{act}";
+  if (auto e = check(x, is_numeric_value(x.subject), valid, not_valid, nullptr, &x.subject))
+    return std::unexpected(std::move(e));
+  if (a.size() < 2)
+    return derived;
+  return finish(x, chai_deep_equal(x.subject, *a[1]), valid, not_valid, nullptr, &x.subject);
+}
+
 // newman's texts name the size as the expected value and the argument as the actual one.
 NativeResult f_response_size_check(const CallContext &ctx, CallArgs a) {
   auto derived = SELVOR_TRY(f_response_size(ctx, a));
@@ -370,6 +385,7 @@ void add_response_words(WordTable &table) {
   method("body", f_body, 0, 1);
   word("responseTime", f_response_time);
   word("responseSize", f_response_size);
+  method("responseTime", f_response_time_check, 0, 1);
   method("responseSize", f_response_size_check, 0, 1);
 }
 

@@ -341,6 +341,40 @@ pm.test("nothing thrown", () => { pm.expect(() => 1).to.throw(MyError); });
       << run.result.error.value_or("");
 }
 
+selvor::script::ExchangeResponse timed_response() {
+  selvor::script::ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.body_text = R"({"a":1})";
+  r.size = r.body_text.size();
+  r.duration_ms = 42;
+  return r;
+}
+
+// responseTime as a method: the time must be a number, then equal the expected one; not
+// turns both around.
+TEST(PostmanResponseWords, ResponseTimeAsAMethodChecksTheTime) {
+  const ScriptRun run =
+      run_script(R"(
+pm.test("valid", () => { pm.response.to.have.responseTime(); });
+pm.test("equal", () => { pm.response.to.have.responseTime(42).and.be.below(50); });
+pm.test("differs", () => { pm.response.to.have.responseTime(41); });
+pm.test("not valid", () => { pm.response.to.not.have.responseTime(); });
+pm.test("not differs", () => { pm.expect(pm.response).not.to.have.responseTime(41); });
+)",
+                 ScriptKind::tests, nullptr, timed_response(), ScriptSyntax::postman);
+  const std::string invalid = "AssertionError: expected response to ";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "PASS valid",
+                "PASS equal",
+                "FAIL differs: " + invalid + "have a valid response time but got 42",
+                "FAIL not valid: " + invalid + "not have a valid response time but got 42",
+                "FAIL not differs: " + invalid + "not have a valid response time but got 42",
+            }))
+      << run.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
