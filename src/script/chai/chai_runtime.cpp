@@ -1049,6 +1049,9 @@ NativeResult f_satisfy(const CallContext &ctx, CallArgs a) {
                 "expected #{this} to not satisfy" + shown, &want, &r);
 }
 
+NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &name,
+                            const Dynamic *value);
+
 // expect(fn).to.change(getter, prop): the translation hands the object over as a function
 // that reads it, so the value is read again after fn has run.
 template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallArgs a) {
@@ -1060,6 +1063,20 @@ template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallAr
   const Dynamic &target = read_through(*a[1]);
   const bool with_prop = a.size() > 2 && !is_js_nullish(read_through(*a[2]));
   const std::string prop = with_prop ? js_string_of(*a[2]) : "";
+  // The watched value must be there before anything runs, whatever not says: the base must
+  // have the property, or the target without one must be a function.
+  Assertion fresh;
+  fresh.message = x.message;
+  if (with_prop) {
+    fresh.subject = target.clone();
+    if (target.is(Kind::fn_ptr))
+      fresh.subject = SELVOR_TRY(call_with_this(ctx, target.as_fn_ptr(), nullptr, {}));
+    SELVOR_TRY(check_property(ctx, std::move(fresh), read_through(*a[2]), nullptr));
+  } else if (type_word(target) != "function") {
+    fresh.subject = target.clone();
+    if (auto e = check(fresh, false, "expected #{this} to be a function", ""))
+      return std::unexpected(std::move(e));
+  }
   auto read = [&]() -> NativeResult {
     // Without a property only a function gives a watched value; anything else reads undefined.
     if (!with_prop && !target.is(Kind::fn_ptr))

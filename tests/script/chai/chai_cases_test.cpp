@@ -245,7 +245,7 @@ pm.test("code", () => { pm.expect(pm.response).to.have.property("code", 201); })
 
 // Where Selvor's chai keeps its own rule rather than chai 4.4.1's: an array in a text names its
 // undefined and null elements, a length is a number or none, a watched value without a
-// property comes only from a function.
+// property comes only from a function (any other target is refused first).
 TEST(ChaiOwnRules, TextsLengthsAndWatchedValues) {
   const ScriptRun run = run_script(R"(
 pm.test("array message", () => { pm.expect(0).to.equal(1, [1, undefined, [null, 2]]); });
@@ -269,7 +269,7 @@ pm.test("buffer empty", () => { pm.expect(Buffer.from("")).to.be.empty; pm.expec
                 text_length,
                 no_number_length,
                 "PASS number length",
-                "FAIL watched number: AssertionError: expected undefined to be a number",
+                "FAIL watched number: AssertionError: expected 5 to be a function",
                 "FAIL null arguments: AssertionError: expected null to be arguments but got null",
                 "PASS buffer empty",
             }))
@@ -371,6 +371,35 @@ pm.test("not differs", () => { pm.expect(pm.response).not.to.have.responseTime(4
                 "FAIL differs: " + invalid + "have a valid response time but got 42",
                 "FAIL not valid: " + invalid + "not have a valid response time but got 42",
                 "FAIL not differs: " + invalid + "not have a valid response time but got 42",
+            }))
+      << run.result.error.value_or("");
+}
+
+// The change words check the watched value before the function under test runs, whatever not
+// says: the base must have the property, a target without one must be a function.
+TEST(ChaiChange, TheWatchedValueIsCheckedFirst) {
+  const ScriptRun run = run_script(R"(
+var o = { n: 1 };
+var calls = 0;
+pm.test("missing property", () => { pm.expect(() => { o.n = 2; }).to.change(o, "zz"); });
+pm.test("not missing property", () => { pm.expect(() => {}).to.not.change(o, "zz"); });
+pm.test("number target", () => { pm.expect(() => {}).to.change(5); });
+pm.test("not number target", () => { pm.expect(() => {}).to.not.increase(5); });
+pm.test("getter base", () => { pm.expect(() => { o.n += 1; }).to.increase(() => { calls += 1; return o; }, "n"); });
+pm.test("calls", () => { pm.expect(calls).to.equal(3); });
+pm.test("ran", () => { pm.expect(o.n).to.equal(2); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string missing = "AssertionError: expected { n: 1 } to have property 'zz'";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "FAIL missing property: " + missing,
+                "FAIL not missing property: " + missing,
+                "FAIL number target: AssertionError: expected 5 to be a function",
+                "FAIL not number target: AssertionError: expected 5 to be a function",
+                "PASS getter base",
+                "PASS calls",
+                "PASS ran",
             }))
       << run.result.error.value_or("");
 }
