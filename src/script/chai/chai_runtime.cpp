@@ -405,7 +405,20 @@ std::optional<Dynamic> own_property_of(const CallContext &ctx, const Dynamic &va
   return std::nullopt;
 }
 
-// chai's nested paths: "a.b[1].c", with "\." and "\[" for literal characters.
+// The next dot that separates two pieces of a nested path, at or after `from`.
+std::size_t next_path_dot(std::string_view path, std::size_t from) {
+  for (std::size_t j = from; j < path.size(); ++j) {
+    if (path[j] == '\\' && j + 1 < path.size())
+      ++j;
+    else if (path[j] == '.')
+      return j;
+  }
+  return path.size();
+}
+
+// chai's nested paths: "a.b[1].c", with "\." and "\[" for literal characters. Text after a
+// "]" that opens no further bracket, and an unclosed "[" with what follows it, name nothing:
+// "x[0]y" is x, then 0. Empty pieces ("a..b") name nothing either, as chai's own split has it.
 std::vector<std::string> parse_path(std::string_view path) {
   std::vector<std::string> parts;
   std::string cur;
@@ -425,11 +438,13 @@ std::vector<std::string> parse_path(std::string_view path) {
       flush();
       const std::size_t close = path.find(']', i);
       if (close == std::string_view::npos) {
-        cur += path.substr(i);
-        break;
+        i = next_path_dot(path, i) - 1;
+        continue;
       }
       parts.emplace_back(path.substr(i + 1, close - i - 1));
       i = close;
+      if (i + 1 < path.size() && path[i + 1] != '[' && path[i + 1] != '.')
+        i = next_path_dot(path, i + 1) - 1;
     } else {
       cur += c;
     }
@@ -1528,6 +1543,8 @@ NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &
   if (nested && name_type != "string")
     return std::unexpected(assertion_error(
         prefix(x) + "the argument to property must be a string when using nested syntax"));
+  // A plain Error with no message prefix, as chai throws it and newman reports it: not an
+  // assertion failure.
   if (nested && own)
     return std::unexpected(js_error("Error: The \"nested\" and \"own\" flags cannot be combined."));
   if (!nested && name_type != "string" && name_type != "number")
@@ -1611,6 +1628,8 @@ NativeResult f_assert_keys(const CallContext &ctx, CallArgs a) {
     return collection ? read_through(k).clone() : Dynamic::from_text(js_string_of(k));
   };
   const std::string first_type = chai_type(first);
+  // As chai: only the first argument's type refuses a mix; keys("a", ["b"]) takes "b" as a key
+  // text, so a script that passes under Postman passes here.
   if (!collection && a.size() > 2 && (first_type == "array" || first_type == "object"))
     return std::unexpected(assertion_error(
         prefix(x) + "when testing keys against an object or an array you must give a single "

@@ -404,6 +404,29 @@ pm.test("ran", () => { pm.expect(o.n).to.equal(2); });
       << run.result.error.value_or("");
 }
 
+// A nested path names its keys before and between brackets: text after a "]" that opens no
+// bracket, and an unclosed "[", name nothing.
+TEST(ChaiNestedPaths, TextAfterABracketNamesNothing) {
+  const ScriptRun run = run_script(R"(
+pm.test("after bracket", () => { pm.expect({ x: [5] }).to.have.nested.property("x[0]y", 5); });
+pm.test("two brackets", () => { pm.expect({ x: [[1, 7]] }).to.have.nested.property("x[0][1]", 7); });
+pm.test("then a dot", () => { pm.expect({ x: [{ z: 3 }] }).to.have.nested.property("x[0]y.z", 3); });
+pm.test("unclosed", () => { pm.expect({ a: { b: 2 } }).to.have.nested.property("a[b.b", 2); });
+pm.test("escaped dot", () => { pm.expect({ "a.b": { c: 1 } }).to.have.nested.property("a\\.b.c", 1); });
+pm.test("presence only", () => { pm.expect({ x: [5] }).to.have.nested.property("x[0]q"); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "PASS after bracket",
+                                "PASS two brackets",
+                                "PASS then a dot",
+                                "PASS unclosed",
+                                "PASS escaped dot",
+                                "PASS presence only",
+                            }))
+      << run.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
