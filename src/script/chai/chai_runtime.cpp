@@ -1454,21 +1454,27 @@ NativeResult f_string(const CallContext &, CallArgs a) {
 NativeResult f_match(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &re = read_through(*a[1]);
-  std::string source = js_string_of(re), flags;
+  // A text is the pattern itself; any other value that is no RegExp is the empty pattern,
+  // which every text matches.
+  std::string source, flags;
   if (const ScriptMap *m = is_regexp(re) ? map_of(re) : nullptr) {
     source = js_string_of(*m->find("source"));
     flags = m->find("flags") ? js_string_of(*m->find("flags")) : "";
+  } else if (is_text(re)) {
+    source = js_string_of(re);
   }
-  auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", [&] {
+  auto r = postman::call_native(ctx, "js_string_match", [&] {
     std::vector<Dynamic> args;
     args.push_back(Dynamic::from_text(js_string_of(x.subject)));
     args.push_back(Dynamic::from_text(source));
     args.push_back(Dynamic::from_text(flags));
     return args;
-  }()));
-  const std::string shown = js_string_of(re);
-  return finish(x, !read_through(r).is_unit() && !is_js_null(r),
-                "expected #{this} to match " + shown, "expected #{this} not to match " + shown);
+  }());
+  // A pattern that does not compile matches nothing; it raises no error of its own.
+  const bool found = r && !read_through(*r).is_unit() && !is_js_null(*r);
+  const std::string shown = "/" + source + "/" + flags;
+  return finish(x, found, "expected #{this} to match " + shown,
+                "expected #{this} not to match " + shown);
 }
 
 } // namespace

@@ -427,6 +427,32 @@ pm.test("presence only", () => { pm.expect({ x: [5] }).to.have.nested.property("
       << run.result.error.value_or("");
 }
 
+// match with a text takes it as the pattern, with any other value that is no RegExp the
+// empty pattern; a pattern that does not compile matches nothing and raises nothing.
+TEST(ChaiMatch, PatternsFromTextsAndOtherValues) {
+  const ScriptRun run = run_script(R"(
+pm.test("text", () => { pm.expect("abc").to.match("b+"); });
+pm.test("text fails", () => { pm.expect("abc").to.match("z"); });
+pm.test("regexp fails", () => { pm.expect("abc").to.match(/z/i); });
+pm.test("number", () => { pm.expect("abc").to.match(5); });
+pm.test("not number", () => { pm.expect("abc").to.not.match(5); });
+pm.test("bad pattern", () => { pm.expect("abc").to.match("("); });
+pm.test("not bad pattern", () => { pm.expect("abc").to.not.match("("); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string expected = "AssertionError: expected 'abc' ";
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "PASS text",
+                                "FAIL text fails: " + expected + "to match /z/",
+                                "FAIL regexp fails: " + expected + "to match /z/i",
+                                "PASS number",
+                                "FAIL not number: " + expected + "not to match //",
+                                "FAIL bad pattern: " + expected + "to match /(/",
+                                "PASS not bad pattern",
+                            }))
+      << run.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
