@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "domain/text/ascii.h"
+#include "domain/text/unicode_case.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
@@ -76,9 +77,12 @@ NativeResult f_status_reason(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
-  const Dynamic &want = read_through(*a[1]);
+  // The argument's text against the reason, letter case counting: statusReason(200) asks
+  // for the reason "200".
+  const std::string wanted = js_string_of(read_through(*a[1]));
+  const Dynamic want = Dynamic::from_text(wanted);
   const Dynamic reason = Dynamic::from_text(r->reason);
-  return finish(x, js_strict_equal(reason, want),
+  return finish(x, wanted == r->reason,
                 "expected response to have status reason #{exp} but got #{act}",
                 "expected response to not have status reason #{act}", &want, &reason);
 }
@@ -128,19 +132,26 @@ NativeResult f_error_class(const CallContext &, CallArgs a) {
                 "expected response code to not be 4XX or 5XX", nullptr, &got);
 }
 
-// The reason words compare and show both reasons in capitals, as Postman's sandbox does.
+// The reason words compare and show both reasons in capitals (full Unicode case mapping), as
+// Postman's sandbox does; then the code, NaN when the response has none.
 template <std::int64_t Code, const std::string_view *Reason>
 NativeResult f_reason_word(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
-  const Dynamic want = Dynamic::from_text(ascii_upper(*Reason));
-  const Dynamic reason = Dynamic::from_text(ascii_upper(r->reason));
-  if (auto e = check(x, ascii_upper(r->reason) == ascii_upper(*Reason),
+  const std::string upper_want = unicode_upper(*Reason);
+  const std::string upper_reason = unicode_upper(r->reason);
+  const Dynamic want = Dynamic::from_text(upper_want);
+  const Dynamic reason = Dynamic::from_text(upper_reason);
+  if (auto e = check(x, upper_reason == upper_want,
                      "expected response to have status reason #{exp} but got #{act}",
                      "expected response to not have status reason #{act}", &want, &reason))
     return std::unexpected(std::move(e));
-  return status_code_check(x, *r, Dynamic::from_int(Code));
+  const Dynamic code_want = Dynamic::from_int(Code);
+  const Dynamic code = r->code ? Dynamic::from_int(*r->code) : Dynamic::from_float(NAN);
+  return finish(x, r->code && *r->code == Code,
+                "expected response to have status code #{exp} but got #{act}",
+                "expected response to not have status code #{act}", &code_want, &code);
 }
 
 std::optional<std::string> header_value(const postman::HeaderRows &rows, std::string_view name) {

@@ -453,6 +453,40 @@ pm.test("not bad pattern", () => { pm.expect("abc").to.not.match("("); });
       << run.result.error.value_or("");
 }
 
+// statusReason compares the argument's text with the reason, letter case counting; the reason
+// words compare both in capitals with full Unicode case mapping.
+TEST(PostmanResponseWords, ReasonTexts) {
+  selvor::script::ExchangeResponse ok = timed_response();
+  const ScriptRun run = run_script(R"(
+pm.test("number", () => { pm.response.to.have.statusReason(200); });
+pm.test("case", () => { pm.response.to.have.statusReason("ok"); });
+pm.test("text", () => { pm.response.to.have.statusReason("OK"); });
+)",
+                                   ScriptKind::tests, nullptr, ok, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "FAIL number: AssertionError: expected response to have status "
+                                "reason '200' but got 'OK'",
+                                "FAIL case: AssertionError: expected response to have status "
+                                "reason 'ok' but got 'OK'",
+                                "PASS text",
+                            }))
+      << run.result.error.value_or("");
+  selvor::script::ExchangeResponse forbidden = timed_response();
+  forbidden.status = 403;
+  forbidden.status_text = "Forb\u0131dden";
+  const ScriptRun words = run_script(R"(
+pm.test("dotless i", () => { pm.response.to.be.forbidden; });
+pm.test("other word", () => { pm.response.to.be.notFound; });
+)",
+                                     ScriptKind::tests, nullptr, forbidden, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(words), (std::vector<std::string>{
+                                  "PASS dotless i",
+                                  "FAIL other word: AssertionError: expected response to have "
+                                  "status reason 'NOT FOUND' but got 'FORBIDDEN'",
+                              }))
+      << words.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
