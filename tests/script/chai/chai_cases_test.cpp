@@ -487,6 +487,38 @@ pm.test("other word", () => { pm.response.to.be.notFound; });
       << words.result.error.value_or("");
 }
 
+// Scripts of every syntax but Bruno's reach Postman's jsonBody and jsonSchema: jsonBody asks
+// for a response, jsonSchema lists its errors as Postman does.
+TEST(PostmanJsonWords, ScrivelAndPostmanScriptsReachPostmansForms) {
+  const ScriptRun scrivel = run_script(R"(
+pm_test("schema", || { chai_expect(#{a: 1}).jsonSchema(#{"type": "string"}); });
+pm_test("body", || { chai_expect(#{a: 1}).jsonBody("a"); });
+)",
+                                       ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(row_lines(scrivel),
+            (std::vector<std::string>{
+                "FAIL schema: AssertionError: expected data to satisfy schema but found "
+                "following errors: \ndata should be string",
+                "FAIL body: AssertionError: expecting a postman response object but got { a: 1 }",
+            }))
+      << scrivel.result.error.value_or("");
+  const ScriptRun postman =
+      run_script(R"(
+pm.test("object", () => { pm.expect({ a: 1 }).to.have.jsonBody("a", 1); });
+pm.test("not missing undefined", () => { pm.response.to.not.have.jsonBody("nope", undefined); });
+pm.test("not missing value", () => { pm.response.to.not.have.jsonBody("nope", 1); });
+)",
+                 ScriptKind::tests, nullptr, timed_response(), ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(postman),
+            (std::vector<std::string>{
+                "FAIL object: AssertionError: expecting a postman response object but got { a: 1 }",
+                "FAIL not missing undefined: AssertionError: expected response body json at "
+                "\"nope\" to not contain undefined but got undefined",
+                "PASS not missing value",
+            }))
+      << postman.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
