@@ -232,9 +232,14 @@ Dynamic json_form(const CallContext &ctx, const Dynamic &value, std::string *tex
 NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
   const Assertion &x = json_receiver(a);
   const Dynamic &schema_value = read_through(*a[1]);
-  if (!map_of(schema_value) && !schema_value.is_bool())
-    return std::unexpected(js_error("AssertionError: expected " + chai_obj_display(schema_value) +
-                                    " to be an object"));
+  // The schema must be an object, whatever not says; the user's message still leads.
+  Assertion fresh;
+  fresh.subject = schema_value.clone();
+  fresh.message = x.message;
+  const bool object = map_of(schema_value) && !is_js_null(schema_value) &&
+                      !chai_is_regexp(schema_value) && !map_of(schema_value)->find("__js_proto");
+  if (auto e = chai_words::check(fresh, object, "expected #{this} to be an object", ""))
+    return std::unexpected(std::move(e));
   Dynamic data = read_through(x.subject).clone();
   if (postman::pm_response_data(x.subject)) {
     postman::PmHandle response = postman::as_pm_object(x.subject);

@@ -519,6 +519,25 @@ pm.test("not missing value", () => { pm.response.to.not.have.jsonBody("nope", 1)
       << postman.result.error.value_or("");
 }
 
+// Postman's jsonSchema asks for an object schema first, whatever not says, with the user's
+// message before its text.
+TEST(PostmanJsonSchema, TheSchemaMustBeAnObject) {
+  const ScriptRun run = run_script(R"(
+pm.test("boolean", () => { pm.expect({ a: 1 }).to.have.jsonSchema(true); });
+pm.test("array", () => { pm.expect({ a: 1 }).to.not.have.jsonSchema([]); });
+pm.test("message", () => { pm.expect({ a: 1 }, "mine").to.have.jsonSchema("x"); });
+pm.test("object", () => { pm.expect({ a: 1 }).to.have.jsonSchema({ type: "object" }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "FAIL boolean: AssertionError: expected true to be an object",
+                                "FAIL array: AssertionError: expected [] to be an object",
+                                "FAIL message: AssertionError: mine: expected 'x' to be an object",
+                                "PASS object",
+                            }))
+      << run.result.error.value_or("");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
