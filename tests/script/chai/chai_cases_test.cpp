@@ -538,6 +538,35 @@ pm.test("object", () => { pm.expect({ a: 1 }).to.have.jsonSchema({ type: "object
       << run.result.error.value_or("");
 }
 
+// The status words read the response's code member: it must be there (a response made with a
+// text code holds none) and be a number, or they fail with that check, whatever not says.
+TEST(PostmanResponseWords, TheCodeMustBeThere) {
+  const ScriptRun run =
+      run_script(R"(
+const sdk = require("postman-collection");
+const text = new sdk.Response({ code: "200", status: "OK", body: "x" });
+const none = new sdk.Response({ status: "OK", body: "x" });
+pm.test("text code", () => { pm.expect(text).to.have.statusCode(200); });
+pm.test("not text code", () => { pm.expect(text).to.not.have.statusCode(201); });
+pm.test("text class", () => { pm.expect(text).to.not.be.clientError; });
+pm.test("text error", () => { pm.expect(text).to.not.be.error; });
+pm.test("text status", () => { pm.expect(text).to.not.have.status(201); });
+pm.test("no code", () => { pm.expect(none).to.not.be.success; });
+pm.test("number", () => { pm.response.to.have.statusCode(200).and.be.success.and.not.be.error; });
+)",
+                 ScriptKind::tests, nullptr, timed_response(), ScriptSyntax::postman);
+  const auto rows = row_lines(run);
+  ASSERT_EQ(rows.size(), 7u) << run.result.error.value_or("");
+  const std::string names[] = {"text code",  "not text code", "text class",
+                               "text error", "text status",   "no code"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(rows[i].starts_with("FAIL " + names[i] + ": AssertionError: expected Postman"))
+        << rows[i];
+    EXPECT_TRUE(rows[i].ends_with(" to have property 'code'")) << rows[i];
+  }
+  EXPECT_EQ(rows[6], "PASS number");
+}
+
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
