@@ -2,6 +2,7 @@
 #include "script/bruno/bruno_objects.h"
 
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -65,10 +66,9 @@ std::string path_with_params(const ScriptRequestState &r) {
         const bool off =
             enabled && read_through(*enabled).is_bool() && !read_through(*enabled).as_bool();
         bool blank = !value || read_through(*value).is_unit() || is_js_null(*value);
-        if (!blank && string_of(*value)) {
-          std::string_view t = string_of(*value)->view();
-          blank = t.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        }
+        // Blank as Unicode has white space: a no-break space fills nothing either.
+        if (!blank && string_of(*value))
+          blank = is_blank(string_of(*value)->view());
         if (!off && !blank)
           seg = script_value_to_text(*value);
         break;

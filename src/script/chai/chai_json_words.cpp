@@ -147,15 +147,29 @@ NativeResult postman_json_body(const CallContext &ctx, const Assertion &x,
     return Dynamic::from_host(std::make_unique<Assertion>(x.copy()));
   const Dynamic got = found ? found->clone() : Dynamic();
   const std::string at = "expected response body json at \"" + path->str() + "\"";
-  return chai_words::finish(x, found && chai_deep_equal(got, *a[2]),
+  // A missing path compares as undefined: under not, jsonBody("nope", undefined) fails.
+  return chai_words::finish(x, chai_deep_equal(got, *a[2]),
                             at + " to contain #{exp} but got #{act}",
                             at + " to not contain #{exp} but got #{act}", a[2], &got);
 }
 
+bool bruno_syntax(const CallContext &ctx) {
+  return run_handles(ctx).setup->syntax == ScriptSyntax::bruno;
+}
+
+// Bruno's forms serve Bruno scripts; every other script (Postman's and Scrivel's own) reaches
+// Postman's, whose jsonBody asks for a response.
 NativeResult f_json_body(const CallContext &ctx, CallArgs a) {
   const Assertion &x = json_receiver(a);
-  if (const auto *r = postman::pm_response_data(x.subject))
+  if (!bruno_syntax(ctx)) {
+    const auto *r = postman::pm_response_data(x.subject);
+    Assertion plain = x.copy();
+    plain.flags = 0;
+    if (auto e = chai_words::check(plain, r != nullptr,
+                                   "expecting a postman response object but got #{this}", ""))
+      return std::unexpected(std::move(e));
     return postman_json_body(ctx, x, *r, a);
+  }
   if (a.size() == 3) {
     const std::string path = script_value_to_text(read_through(*a[1]));
     auto found = resolve_nested_path(x.subject, path);
@@ -218,9 +232,14 @@ Dynamic json_form(const CallContext &ctx, const Dynamic &value, std::string *tex
 NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
   const Assertion &x = json_receiver(a);
   const Dynamic &schema_value = read_through(*a[1]);
-  if (!map_of(schema_value) && !schema_value.is_bool())
-    return std::unexpected(js_error("AssertionError: expected " + chai_obj_display(schema_value) +
-                                    " to be an object"));
+  // The schema must be an object, whatever not says; the user's message still leads.
+  Assertion fresh;
+  fresh.subject = schema_value.clone();
+  fresh.message = x.message;
+  const bool object = map_of(schema_value) && !is_js_null(schema_value) &&
+                      !chai_is_regexp(schema_value) && !map_of(schema_value)->find("__js_proto");
+  if (auto e = chai_words::check(fresh, object, "expected #{this} to be an object", ""))
+    return std::unexpected(std::move(e));
   Dynamic data = read_through(x.subject).clone();
   if (postman::pm_response_data(x.subject)) {
     postman::PmHandle response = postman::as_pm_object(x.subject);
@@ -249,7 +268,7 @@ NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
-  if (run_handles(ctx).setup->syntax == ScriptSyntax::postman)
+  if (!bruno_syntax(ctx))
     return postman_json_schema(ctx, a);
   const Assertion &x = json_receiver(a);
   const Dynamic *options = a.size() > 2 ? &read_through(*a[2]) : nullptr;

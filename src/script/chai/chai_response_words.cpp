@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "domain/text/ascii.h"
+#include "domain/text/unicode_case.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
@@ -41,66 +42,86 @@ NativeResult require_response(const Assertion &x, const postman::PmResponseData 
   return Dynamic();
 }
 
-NativeResult status_code_check(const Assertion &x, const postman::PmResponseData &r,
-                               const Dynamic &want) {
+// The response's code member, as the status words read it: the response must have it and it
+// must be a number, both checked without the chain's flags so that not never hides them.
+NativeResult response_code(const CallContext &ctx, const Assertion &x) {
+  const postman::PmResponseData *r = nullptr;
+  SELVOR_TRY(require_response(x, r));
+  Assertion plain = x.copy();
+  plain.flags = 0;
+  auto code = chai_path_value(ctx, x.subject, "code", false);
+  if (auto e = check(
+          plain, code.has_value(),
+          "expected #{this} to have property " + chai_inspect(Dynamic::from_text("code")), ""))
+    return std::unexpected(std::move(e));
+  plain.subject = read_through(*code).clone();
+  if (auto e = check(plain, is_numeric_value(plain.subject), "expected #{this} to be a number", ""))
+    return std::unexpected(std::move(e));
+  return std::move(plain.subject);
+}
+
+NativeResult status_code_check(const Assertion &x, const Dynamic &code, const Dynamic &want) {
   // JavaScript's number of the argument, so statusCode("204") holds on a 204.
   const double e = js_number_of(want);
   const Dynamic shown = js_number_value(e);
-  const Dynamic code = r.code ? Dynamic::from_int(*r.code) : Dynamic();
-  return finish(x, r.code && static_cast<double>(*r.code) == e,
+  return finish(x, js_number_of(code) == e,
                 "expected response to have status code #{exp} but got #{act}",
                 "expected response to not have status code #{act}", &shown, &code);
 }
 
-NativeResult f_status(const CallContext &, CallArgs a) {
+NativeResult f_status(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
   const Dynamic &want = read_through(*a[1]);
   if (is_numeric_value(want))
-    return status_code_check(x, *r, want);
+    return status_code_check(x, SELVOR_TRY(response_code(ctx, x)), want);
   const Dynamic reason = Dynamic::from_text(r->reason);
   return finish(x, js_strict_equal(reason, want),
                 "expected response to have status reason #{exp} but got #{act}",
                 "expected response to not have status reason #{act}", &want, &reason);
 }
 
-NativeResult f_status_code(const CallContext &, CallArgs a) {
+NativeResult f_status_code(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
-  const postman::PmResponseData *r = nullptr;
-  SELVOR_TRY(require_response(x, r));
-  return status_code_check(x, *r, read_through(*a[1]));
+  return status_code_check(x, SELVOR_TRY(response_code(ctx, x)), read_through(*a[1]));
 }
 
 NativeResult f_status_reason(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
-  const Dynamic &want = read_through(*a[1]);
+  // The argument's text against the reason, letter case counting: statusReason(200) asks
+  // for the reason "200".
+  const std::string wanted = js_string_of(read_through(*a[1]));
+  const Dynamic want = Dynamic::from_text(wanted);
   const Dynamic reason = Dynamic::from_text(r->reason);
-  return finish(x, js_strict_equal(reason, want),
+  return finish(x, wanted == r->reason,
                 "expected response to have status reason #{exp} but got #{act}",
                 "expected response to not have status reason #{act}", &want, &reason);
 }
 
-template <int Class> NativeResult f_status_class(const CallContext &, CallArgs a) {
+// The class digit of the code: an integer, or NaN or an infinity as they are.
+Dynamic code_class(const Dynamic &code) {
+  const double q = std::floor(js_number_of(code) / 100);
+  return std::isfinite(q) ? Dynamic::from_int(static_cast<std::int64_t>(q))
+                          : Dynamic::from_float(q);
+}
+
+template <int Class> NativeResult f_status_class(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
-  const postman::PmResponseData *r = nullptr;
-  SELVOR_TRY(require_response(x, r));
+  const Dynamic got = code_class(SELVOR_TRY(response_code(ctx, x)));
   const Dynamic want = Dynamic::from_int(Class);
-  const Dynamic got = r->code ? Dynamic::from_int(*r->code / 100) : Dynamic::from_float(NAN);
-  return finish(x, r->code && *r->code / 100 == Class,
+  return finish(x, js_strict_equal(got, want),
                 "expected response code to be #{exp}XX but found #{act}",
                 "expected response code to not be #{exp}XX", &want, &got);
 }
 
 // statusCodeClass(n): the expected class as given, compared strictly with the code's.
-NativeResult f_status_code_class(const CallContext &, CallArgs a) {
+NativeResult f_status_code_class(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
-  const postman::PmResponseData *r = nullptr;
-  SELVOR_TRY(require_response(x, r));
+  const Dynamic got = code_class(SELVOR_TRY(response_code(ctx, x)));
   const Dynamic &want = read_through(*a[1]);
-  const Dynamic got = r->code ? Dynamic::from_int(*r->code / 100) : Dynamic::from_float(NAN);
   return finish(x, js_strict_equal(got, want),
                 "expected response code to be #{exp}XX but found #{act}",
                 "expected response code to not be #{exp}XX", &want, &got);
@@ -118,29 +139,35 @@ NativeResult f_subject_kind(const CallContext &, CallArgs a) {
   return finish(x, ok, "expecting " + what + " but got #{this}", "not expecting " + what);
 }
 
-NativeResult f_error_class(const CallContext &, CallArgs a) {
+NativeResult f_error_class(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
-  const postman::PmResponseData *r = nullptr;
-  SELVOR_TRY(require_response(x, r));
-  const Dynamic got = r->code ? Dynamic::from_int(*r->code) : Dynamic();
-  const bool ok = r->code && (*r->code / 100 == 4 || *r->code / 100 == 5);
+  const Dynamic got = SELVOR_TRY(response_code(ctx, x));
+  const double q = std::floor(js_number_of(got) / 100);
+  const bool ok = q == 4 || q == 5;
   return finish(x, ok, "expected response code to be 4XX or 5XX but found #{act}",
                 "expected response code to not be 4XX or 5XX", nullptr, &got);
 }
 
-// The reason words compare and show both reasons in capitals, as Postman's sandbox does.
+// The reason words compare and show both reasons in capitals (full Unicode case mapping), as
+// Postman's sandbox does; then the code, NaN when the response has none.
 template <std::int64_t Code, const std::string_view *Reason>
 NativeResult f_reason_word(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
-  const Dynamic want = Dynamic::from_text(ascii_upper(*Reason));
-  const Dynamic reason = Dynamic::from_text(ascii_upper(r->reason));
-  if (auto e = check(x, ascii_upper(r->reason) == ascii_upper(*Reason),
+  const std::string upper_want = unicode_upper(*Reason);
+  const std::string upper_reason = unicode_upper(r->reason);
+  const Dynamic want = Dynamic::from_text(upper_want);
+  const Dynamic reason = Dynamic::from_text(upper_reason);
+  if (auto e = check(x, upper_reason == upper_want,
                      "expected response to have status reason #{exp} but got #{act}",
                      "expected response to not have status reason #{act}", &want, &reason))
     return std::unexpected(std::move(e));
-  return status_code_check(x, *r, Dynamic::from_int(Code));
+  const Dynamic code_want = Dynamic::from_int(Code);
+  const Dynamic code = r->code ? Dynamic::from_int(*r->code) : Dynamic::from_float(NAN);
+  return finish(x, r->code && *r->code == Code,
+                "expected response to have status code #{exp} but got #{act}",
+                "expected response to not have status code #{act}", &code_want, &code);
 }
 
 std::optional<std::string> header_value(const postman::HeaderRows &rows, std::string_view name) {
@@ -288,6 +315,21 @@ NativeResult f_response_size(const CallContext &, CallArgs a) {
   return give(std::move(derived));
 }
 
+// responseTime() and responseTime(expected): the time must be a number, then equal the
+// expected one; both checks on the derived assertion, so not applies.
+NativeResult f_response_time_check(const CallContext &ctx, CallArgs a) {
+  auto derived = SELVOR_TRY(f_response_time(ctx, a));
+  const Assertion &x = static_cast<const Assertion &>(derived.as_host());
+  const std::string_view valid = "expected response to have a valid response time but got #{act}";
+  const std::string_view not_valid =
+      "expected response to not have a valid response time but got #{act}";
+  if (auto e = check(x, is_numeric_value(x.subject), valid, not_valid, nullptr, &x.subject))
+    return std::unexpected(std::move(e));
+  if (a.size() < 2)
+    return derived;
+  return finish(x, chai_deep_equal(x.subject, *a[1]), valid, not_valid, nullptr, &x.subject);
+}
+
 // newman's texts name the size as the expected value and the argument as the actual one.
 NativeResult f_response_size_check(const CallContext &ctx, CallArgs a) {
   auto derived = SELVOR_TRY(f_response_size(ctx, a));
@@ -370,6 +412,7 @@ void add_response_words(WordTable &table) {
   method("body", f_body, 0, 1);
   word("responseTime", f_response_time);
   word("responseSize", f_response_size);
+  method("responseTime", f_response_time_check, 0, 1);
   method("responseSize", f_response_size_check, 0, 1);
 }
 

@@ -405,7 +405,20 @@ std::optional<Dynamic> own_property_of(const CallContext &ctx, const Dynamic &va
   return std::nullopt;
 }
 
-// chai's nested paths: "a.b[1].c", with "\." and "\[" for literal characters.
+// The next dot that separates two pieces of a nested path, at or after `from`.
+std::size_t next_path_dot(std::string_view path, std::size_t from) {
+  for (std::size_t j = from; j < path.size(); ++j) {
+    if (path[j] == '\\' && j + 1 < path.size())
+      ++j;
+    else if (path[j] == '.')
+      return j;
+  }
+  return path.size();
+}
+
+// chai's nested paths: "a.b[1].c", with "\." and "\[" for literal characters. Text after a
+// "]" that opens no further bracket, and an unclosed "[" with what follows it, name nothing:
+// "x[0]y" is x, then 0. Empty pieces ("a..b") name nothing either, as chai's own split has it.
 std::vector<std::string> parse_path(std::string_view path) {
   std::vector<std::string> parts;
   std::string cur;
@@ -425,11 +438,13 @@ std::vector<std::string> parse_path(std::string_view path) {
       flush();
       const std::size_t close = path.find(']', i);
       if (close == std::string_view::npos) {
-        cur += path.substr(i);
-        break;
+        i = next_path_dot(path, i) - 1;
+        continue;
       }
       parts.emplace_back(path.substr(i + 1, close - i - 1));
       i = close;
+      if (i + 1 < path.size() && path[i + 1] != '[' && path[i + 1] != '.')
+        i = next_path_dot(path, i + 1) - 1;
     } else {
       cur += c;
     }
@@ -918,6 +933,8 @@ NativeResult not_a_function_subject(const Assertion &x) {
       assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) + " to be a function"));
 }
 
+std::string constructor_name(const Dynamic &value);
+
 // expect(fn).to.throw([errorLike], [message]): a string that names an error class (what the
 // translation makes of TypeError and its kin) stands for the class.
 NativeResult f_throw(const CallContext &ctx, CallArgs a) {
@@ -937,15 +954,23 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
   auto outcome = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {});
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   ChaiCaught caught;
+  Dynamic caught_value;
   if (!outcome) {
     const scrivel::EvalError &e = scrivel::innermost_eval_error(*outcome.error());
     if (!scrivel::error_is_catchable(e) && e.kind != scrivel::ErrorKind::ErrorVariableNotFound)
       return std::unexpected(std::move(outcome.error()));
     caught = chai_caught_value(e, syntax);
+    if (e.kind == scrivel::ErrorKind::ErrorRuntime)
+      caught_value = read_through(e.value).clone();
   }
   const bool negate = x.has(Assertion::negate);
   const bool no_args = error_like.is_unit() && matcher.is_unit();
-  const std::string class_name = string_of(error_like) ? string_of(error_like)->str() : "";
+  // A class (or a function) as errorLike is named by its constructor name and matched as
+  // instanceof matches; a text names a built-in error class.
+  const bool by_class = !string_of(error_like) && !error_like.is_unit() && !is_js_null(error_like);
+  const std::string class_name = string_of(error_like) ? string_of(error_like)->str()
+                                 : by_class            ? constructor_name(error_like)
+                                                       : "";
   const Dynamic &act = caught.shown;
   if (no_args || !negate) {
     const std::string what = class_name.empty() ? "an error" : class_name;
@@ -963,10 +988,17 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     // Error stands for every error class, as a TypeError is an instance of Error; a value
     // that is no error is an instance of none.
     // JSON.parse's JSONError is JavaScript's SyntaxError.
-    const bool compatible =
-        caught.error &&
-        (caught.name == class_name || (class_name == "Error" && caught.name.ends_with("Error")) ||
-         (class_name == "SyntaxError" && caught.name == "JSONError"));
+    bool compatible = caught.error && (caught.name == class_name ||
+                                       (class_name == "Error" && caught.name.ends_with("Error")) ||
+                                       (class_name == "SyntaxError" && caught.name == "JSONError"));
+    // An instance of a subclass keeps the name "Error": instanceof decides for a class.
+    if (by_class && caught.error && !compatible && map_of(caught_value)) {
+      std::vector<Dynamic> args;
+      args.push_back(caught_value.clone());
+      args.push_back(error_like.clone());
+      auto r = postman::call_native(ctx, "js_instanceof", std::move(args));
+      compatible = r && truthy(*r);
+    }
     class_matched = compatible;
     if (!negate_both)
       if (auto e = check(x, compatible, "expected #{this} to throw #{exp} but #{act} was thrown",
@@ -1032,6 +1064,9 @@ NativeResult f_satisfy(const CallContext &ctx, CallArgs a) {
                 "expected #{this} to not satisfy" + shown, &want, &r);
 }
 
+NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &name,
+                            const Dynamic *value);
+
 // expect(fn).to.change(getter, prop): the translation hands the object over as a function
 // that reads it, so the value is read again after fn has run.
 template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallArgs a) {
@@ -1043,6 +1078,20 @@ template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallAr
   const Dynamic &target = read_through(*a[1]);
   const bool with_prop = a.size() > 2 && !is_js_nullish(read_through(*a[2]));
   const std::string prop = with_prop ? js_string_of(*a[2]) : "";
+  // The watched value must be there before anything runs, whatever not says: the base must
+  // have the property, or the target without one must be a function.
+  Assertion fresh;
+  fresh.message = x.message;
+  if (with_prop) {
+    fresh.subject = target.clone();
+    if (target.is(Kind::fn_ptr))
+      fresh.subject = SELVOR_TRY(call_with_this(ctx, target.as_fn_ptr(), nullptr, {}));
+    SELVOR_TRY(check_property(ctx, std::move(fresh), read_through(*a[2]), nullptr));
+  } else if (type_word(target) != "function") {
+    fresh.subject = target.clone();
+    if (auto e = check(fresh, false, "expected #{this} to be a function", ""))
+      return std::unexpected(std::move(e));
+  }
   auto read = [&]() -> NativeResult {
     // Without a property only a function gives a watched value; anything else reads undefined.
     if (!with_prop && !target.is(Kind::fn_ptr))
@@ -1405,21 +1454,27 @@ NativeResult f_string(const CallContext &, CallArgs a) {
 NativeResult f_match(const CallContext &ctx, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &re = read_through(*a[1]);
-  std::string source = js_string_of(re), flags;
+  // A text is the pattern itself; any other value that is no RegExp is the empty pattern,
+  // which every text matches.
+  std::string source, flags;
   if (const ScriptMap *m = is_regexp(re) ? map_of(re) : nullptr) {
     source = js_string_of(*m->find("source"));
     flags = m->find("flags") ? js_string_of(*m->find("flags")) : "";
+  } else if (is_text(re)) {
+    source = js_string_of(re);
   }
-  auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", [&] {
+  auto r = postman::call_native(ctx, "js_string_match", [&] {
     std::vector<Dynamic> args;
     args.push_back(Dynamic::from_text(js_string_of(x.subject)));
     args.push_back(Dynamic::from_text(source));
     args.push_back(Dynamic::from_text(flags));
     return args;
-  }()));
-  const std::string shown = js_string_of(re);
-  return finish(x, !read_through(r).is_unit() && !is_js_null(r),
-                "expected #{this} to match " + shown, "expected #{this} not to match " + shown);
+  }());
+  // A pattern that does not compile matches nothing; it raises no error of its own.
+  const bool found = r && !read_through(*r).is_unit() && !is_js_null(*r);
+  const std::string shown = "/" + source + "/" + flags;
+  return finish(x, found, "expected #{this} to match " + shown,
+                "expected #{this} not to match " + shown);
 }
 
 } // namespace
@@ -1494,6 +1549,8 @@ NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &
   if (nested && name_type != "string")
     return std::unexpected(assertion_error(
         prefix(x) + "the argument to property must be a string when using nested syntax"));
+  // A plain Error with no message prefix, as chai throws it and newman reports it: not an
+  // assertion failure.
   if (nested && own)
     return std::unexpected(js_error("Error: The \"nested\" and \"own\" flags cannot be combined."));
   if (!nested && name_type != "string" && name_type != "number")
@@ -1577,6 +1634,8 @@ NativeResult f_assert_keys(const CallContext &ctx, CallArgs a) {
     return collection ? read_through(k).clone() : Dynamic::from_text(js_string_of(k));
   };
   const std::string first_type = chai_type(first);
+  // As chai: only the first argument's type refuses a mix; keys("a", ["b"]) takes "b" as a key
+  // text, so a script that passes under Postman passes here.
   if (!collection && a.size() > 2 && (first_type == "array" || first_type == "object"))
     return std::unexpected(assertion_error(
         prefix(x) + "when testing keys against an object or an array you must give a single "

@@ -144,6 +144,24 @@ test("bad filter", function () { res("items[?]", 5); });)",
       "PASS mapper"}},
 };
 
+// A path parameter whose value is blank, Unicode white space included, leaves its reference
+// in getPath.
+TEST(BrunoRequestPath, ABlankValueKeepsItsReference) {
+  selvor::RequestState request = sample_request();
+  request.url = "https://h/users/:id/items/:x/:n";
+  request.path_params = {
+      {"id", "\u00a0", "", true}, {"x", "\u3000 ", "", true}, {"n", "5", "", true}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  auto result = run_post_response_chain(
+      {},
+      bruno_scope(
+          ScriptKind::tests,
+          R"(test("path", function () { expect(req.getPath()).to.equal("/users/:id/items/:x/5"); });)"),
+      sample_response(), request, chain);
+  EXPECT_EQ(rows_of(result.test_results), std::vector<std::string>{"PASS path"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Bruno, BrunoObjects, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
 

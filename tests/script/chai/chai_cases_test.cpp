@@ -245,7 +245,7 @@ pm.test("code", () => { pm.expect(pm.response).to.have.property("code", 201); })
 
 // Where Selvor's chai keeps its own rule rather than chai 4.4.1's: an array in a text names its
 // undefined and null elements, a length is a number or none, a watched value without a
-// property comes only from a function.
+// property comes only from a function (any other target is refused first).
 TEST(ChaiOwnRules, TextsLengthsAndWatchedValues) {
   const ScriptRun run = run_script(R"(
 pm.test("array message", () => { pm.expect(0).to.equal(1, [1, undefined, [null, 2]]); });
@@ -269,7 +269,7 @@ pm.test("buffer empty", () => { pm.expect(Buffer.from("")).to.be.empty; pm.expec
                 text_length,
                 no_number_length,
                 "PASS number length",
-                "FAIL watched number: AssertionError: expected undefined to be a number",
+                "FAIL watched number: AssertionError: expected 5 to be a function",
                 "FAIL null arguments: AssertionError: expected null to be arguments but got null",
                 "PASS buffer empty",
             }))
@@ -311,6 +311,260 @@ test("text", function() { expect("{}").to.not.have.jsonBody(); });
                      "PASS text",
                  }))
       << run.result.error.value_or("");
+}
+
+// A class as errorLike: an error of another class fails the type check, one of its own (or of
+// a subclass) passes, and the messages name the class.
+TEST(ChaiThrow, AClassAsErrorLikeIsCheckedAsInstanceof) {
+  const ScriptRun run = run_script(R"(
+class MyError extends Error {}
+class Other extends Error {}
+class Sub extends MyError {}
+pm.test("other class", () => { pm.expect(() => { throw new Other("x"); }).to.throw(MyError); });
+pm.test("own class", () => { pm.expect(() => { throw new MyError("x"); }).to.throw(MyError); });
+pm.test("subclass", () => { pm.expect(() => { throw new Sub("x"); }).to.throw(MyError, "x"); });
+pm.test("not own class", () => { pm.expect(() => { throw new MyError("x"); }).to.not.throw(MyError); });
+pm.test("not other class", () => { pm.expect(() => { throw new Other("x"); }).to.not.throw(MyError); });
+pm.test("nothing thrown", () => { pm.expect(() => 1).to.throw(MyError); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string thrown = "AssertionError: expected [Function] to ";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "FAIL other class: " + thrown + "throw 'MyError' but 'Error: x' was thrown",
+                "PASS own class",
+                "PASS subclass",
+                "FAIL not own class: " + thrown + "not throw 'MyError' but 'Error: x' was thrown",
+                "PASS not other class",
+                "FAIL nothing thrown: " + thrown + "throw MyError",
+            }))
+      << run.result.error.value_or("");
+}
+
+selvor::script::ExchangeResponse timed_response() {
+  selvor::script::ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.body_text = R"({"a":1})";
+  r.size = r.body_text.size();
+  r.duration_ms = 42;
+  return r;
+}
+
+// responseTime as a method: the time must be a number, then equal the expected one; not
+// turns both around.
+TEST(PostmanResponseWords, ResponseTimeAsAMethodChecksTheTime) {
+  const ScriptRun run =
+      run_script(R"(
+pm.test("valid", () => { pm.response.to.have.responseTime(); });
+pm.test("equal", () => { pm.response.to.have.responseTime(42).and.be.below(50); });
+pm.test("differs", () => { pm.response.to.have.responseTime(41); });
+pm.test("not valid", () => { pm.response.to.not.have.responseTime(); });
+pm.test("not differs", () => { pm.expect(pm.response).not.to.have.responseTime(41); });
+)",
+                 ScriptKind::tests, nullptr, timed_response(), ScriptSyntax::postman);
+  const std::string invalid = "AssertionError: expected response to ";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "PASS valid",
+                "PASS equal",
+                "FAIL differs: " + invalid + "have a valid response time but got 42",
+                "FAIL not valid: " + invalid + "not have a valid response time but got 42",
+                "FAIL not differs: " + invalid + "not have a valid response time but got 42",
+            }))
+      << run.result.error.value_or("");
+}
+
+// The change words check the watched value before the function under test runs, whatever not
+// says: the base must have the property, a target without one must be a function.
+TEST(ChaiChange, TheWatchedValueIsCheckedFirst) {
+  const ScriptRun run = run_script(R"(
+var o = { n: 1 };
+var calls = 0;
+pm.test("missing property", () => { pm.expect(() => { o.n = 2; }).to.change(o, "zz"); });
+pm.test("not missing property", () => { pm.expect(() => {}).to.not.change(o, "zz"); });
+pm.test("number target", () => { pm.expect(() => {}).to.change(5); });
+pm.test("not number target", () => { pm.expect(() => {}).to.not.increase(5); });
+pm.test("getter base", () => { pm.expect(() => { o.n += 1; }).to.increase(() => { calls += 1; return o; }, "n"); });
+pm.test("calls", () => { pm.expect(calls).to.equal(3); });
+pm.test("ran", () => { pm.expect(o.n).to.equal(2); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string missing = "AssertionError: expected { n: 1 } to have property 'zz'";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "FAIL missing property: " + missing,
+                "FAIL not missing property: " + missing,
+                "FAIL number target: AssertionError: expected 5 to be a function",
+                "FAIL not number target: AssertionError: expected 5 to be a function",
+                "PASS getter base",
+                "PASS calls",
+                "PASS ran",
+            }))
+      << run.result.error.value_or("");
+}
+
+// A nested path names its keys before and between brackets: text after a "]" that opens no
+// bracket, and an unclosed "[", name nothing.
+TEST(ChaiNestedPaths, TextAfterABracketNamesNothing) {
+  const ScriptRun run = run_script(R"(
+pm.test("after bracket", () => { pm.expect({ x: [5] }).to.have.nested.property("x[0]y", 5); });
+pm.test("two brackets", () => { pm.expect({ x: [[1, 7]] }).to.have.nested.property("x[0][1]", 7); });
+pm.test("then a dot", () => { pm.expect({ x: [{ z: 3 }] }).to.have.nested.property("x[0]y.z", 3); });
+pm.test("unclosed", () => { pm.expect({ a: { b: 2 } }).to.have.nested.property("a[b.b", 2); });
+pm.test("escaped dot", () => { pm.expect({ "a.b": { c: 1 } }).to.have.nested.property("a\\.b.c", 1); });
+pm.test("presence only", () => { pm.expect({ x: [5] }).to.have.nested.property("x[0]q"); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "PASS after bracket",
+                                "PASS two brackets",
+                                "PASS then a dot",
+                                "PASS unclosed",
+                                "PASS escaped dot",
+                                "PASS presence only",
+                            }))
+      << run.result.error.value_or("");
+}
+
+// match with a text takes it as the pattern, with any other value that is no RegExp the
+// empty pattern; a pattern that does not compile matches nothing and raises nothing.
+TEST(ChaiMatch, PatternsFromTextsAndOtherValues) {
+  const ScriptRun run = run_script(R"(
+pm.test("text", () => { pm.expect("abc").to.match("b+"); });
+pm.test("text fails", () => { pm.expect("abc").to.match("z"); });
+pm.test("regexp fails", () => { pm.expect("abc").to.match(/z/i); });
+pm.test("number", () => { pm.expect("abc").to.match(5); });
+pm.test("not number", () => { pm.expect("abc").to.not.match(5); });
+pm.test("bad pattern", () => { pm.expect("abc").to.match("("); });
+pm.test("not bad pattern", () => { pm.expect("abc").to.not.match("("); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  const std::string expected = "AssertionError: expected 'abc' ";
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "PASS text",
+                                "FAIL text fails: " + expected + "to match /z/",
+                                "FAIL regexp fails: " + expected + "to match /z/i",
+                                "PASS number",
+                                "FAIL not number: " + expected + "not to match //",
+                                "FAIL bad pattern: " + expected + "to match /(/",
+                                "PASS not bad pattern",
+                            }))
+      << run.result.error.value_or("");
+}
+
+// statusReason compares the argument's text with the reason, letter case counting; the reason
+// words compare both in capitals with full Unicode case mapping.
+TEST(PostmanResponseWords, ReasonTexts) {
+  selvor::script::ExchangeResponse ok = timed_response();
+  const ScriptRun run = run_script(R"(
+pm.test("number", () => { pm.response.to.have.statusReason(200); });
+pm.test("case", () => { pm.response.to.have.statusReason("ok"); });
+pm.test("text", () => { pm.response.to.have.statusReason("OK"); });
+)",
+                                   ScriptKind::tests, nullptr, ok, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "FAIL number: AssertionError: expected response to have status "
+                                "reason '200' but got 'OK'",
+                                "FAIL case: AssertionError: expected response to have status "
+                                "reason 'ok' but got 'OK'",
+                                "PASS text",
+                            }))
+      << run.result.error.value_or("");
+  selvor::script::ExchangeResponse forbidden = timed_response();
+  forbidden.status = 403;
+  forbidden.status_text = "Forb\u0131dden";
+  const ScriptRun words = run_script(R"(
+pm.test("dotless i", () => { pm.response.to.be.forbidden; });
+pm.test("other word", () => { pm.response.to.be.notFound; });
+)",
+                                     ScriptKind::tests, nullptr, forbidden, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(words), (std::vector<std::string>{
+                                  "PASS dotless i",
+                                  "FAIL other word: AssertionError: expected response to have "
+                                  "status reason 'NOT FOUND' but got 'FORBIDDEN'",
+                              }))
+      << words.result.error.value_or("");
+}
+
+// Scripts of every syntax but Bruno's reach Postman's jsonBody and jsonSchema: jsonBody asks
+// for a response, jsonSchema lists its errors as Postman does.
+TEST(PostmanJsonWords, ScrivelAndPostmanScriptsReachPostmansForms) {
+  const ScriptRun scrivel = run_script(R"(
+pm_test("schema", || { chai_expect(#{a: 1}).jsonSchema(#{"type": "string"}); });
+pm_test("body", || { chai_expect(#{a: 1}).jsonBody("a"); });
+)",
+                                       ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(row_lines(scrivel),
+            (std::vector<std::string>{
+                "FAIL schema: AssertionError: expected data to satisfy schema but found "
+                "following errors: \ndata should be string",
+                "FAIL body: AssertionError: expecting a postman response object but got { a: 1 }",
+            }))
+      << scrivel.result.error.value_or("");
+  const ScriptRun postman =
+      run_script(R"(
+pm.test("object", () => { pm.expect({ a: 1 }).to.have.jsonBody("a", 1); });
+pm.test("not missing undefined", () => { pm.response.to.not.have.jsonBody("nope", undefined); });
+pm.test("not missing value", () => { pm.response.to.not.have.jsonBody("nope", 1); });
+)",
+                 ScriptKind::tests, nullptr, timed_response(), ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(postman),
+            (std::vector<std::string>{
+                "FAIL object: AssertionError: expecting a postman response object but got { a: 1 }",
+                "FAIL not missing undefined: AssertionError: expected response body json at "
+                "\"nope\" to not contain undefined but got undefined",
+                "PASS not missing value",
+            }))
+      << postman.result.error.value_or("");
+}
+
+// Postman's jsonSchema asks for an object schema first, whatever not says, with the user's
+// message before its text.
+TEST(PostmanJsonSchema, TheSchemaMustBeAnObject) {
+  const ScriptRun run = run_script(R"(
+pm.test("boolean", () => { pm.expect({ a: 1 }).to.have.jsonSchema(true); });
+pm.test("array", () => { pm.expect({ a: 1 }).to.not.have.jsonSchema([]); });
+pm.test("message", () => { pm.expect({ a: 1 }, "mine").to.have.jsonSchema("x"); });
+pm.test("object", () => { pm.expect({ a: 1 }).to.have.jsonSchema({ type: "object" }); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "FAIL boolean: AssertionError: expected true to be an object",
+                                "FAIL array: AssertionError: expected [] to be an object",
+                                "FAIL message: AssertionError: mine: expected 'x' to be an object",
+                                "PASS object",
+                            }))
+      << run.result.error.value_or("");
+}
+
+// The status words read the response's code member: it must be there (a response made with a
+// text code holds none) and be a number, or they fail with that check, whatever not says.
+TEST(PostmanResponseWords, TheCodeMustBeThere) {
+  const ScriptRun run =
+      run_script(R"(
+const sdk = require("postman-collection");
+const text = new sdk.Response({ code: "200", status: "OK", body: "x" });
+const none = new sdk.Response({ status: "OK", body: "x" });
+pm.test("text code", () => { pm.expect(text).to.have.statusCode(200); });
+pm.test("not text code", () => { pm.expect(text).to.not.have.statusCode(201); });
+pm.test("text class", () => { pm.expect(text).to.not.be.clientError; });
+pm.test("text error", () => { pm.expect(text).to.not.be.error; });
+pm.test("text status", () => { pm.expect(text).to.not.have.status(201); });
+pm.test("no code", () => { pm.expect(none).to.not.be.success; });
+pm.test("number", () => { pm.response.to.have.statusCode(200).and.be.success.and.not.be.error; });
+)",
+                 ScriptKind::tests, nullptr, timed_response(), ScriptSyntax::postman);
+  const auto rows = row_lines(run);
+  ASSERT_EQ(rows.size(), 7u) << run.result.error.value_or("");
+  const std::string names[] = {"text code",  "not text code", "text class",
+                               "text error", "text status",   "no code"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(rows[i].starts_with("FAIL " + names[i] + ": AssertionError: expected Postman"))
+        << rows[i];
+    EXPECT_TRUE(rows[i].ends_with(" to have property 'code'")) << rows[i];
+  }
+  EXPECT_EQ(rows[6], "PASS number");
 }
 
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
