@@ -732,3 +732,41 @@ TEST_F(ProfileTreeWriter, PruningRemovesWhatNoWorkspaceOfTheJobHoldsAndNothingEl
 }
 
 } // namespace
+
+namespace {
+
+// The sweep of a linked tree deletes request files no longer in the collection, and never
+// looks into the folders the reader passes over or at a name it does not read.
+TEST_F(ProfileTreeWriter, TheLinkedSweepLeavesWhatTheReaderPassesOver) {
+  const fs::path linked = dir.path() / "linked";
+  const std::string request_text =
+      "info:\n  name: Old\n  type: http\nhttp:\n  method: GET\n  url: http://x\n";
+  put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Api\n");
+  const std::vector<fs::path> passed_over{linked / "node_modules" / "pkg" / "get.yml",
+                                          linked / ".github" / "get.yml",
+                                          linked / "users" / "environments" / "get.yml",
+                                          linked / "users" / "OLD.YML"};
+  for (const auto &path : passed_over)
+    put(path, request_text);
+  put(linked / "users" / "folder.yml", "info:\n  name: users\n  type: folder\n");
+  put(linked / "users" / "old.yml", request_text);
+  put(linked / "gone.yml", request_text);
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "Api";
+  c.linked_path = linked.string();
+  FolderNode users;
+  users.id = "oc-folder-users";
+  users.name = "users";
+  users.children.emplace_back(item("oc-users/kept.yml", "kept"));
+  c.items.emplace_back(users);
+  snapshot.collections.push_back(c);
+  save();
+  EXPECT_TRUE(fs::exists(linked / "users" / "kept.yml"));
+  EXPECT_FALSE(fs::exists(linked / "users" / "old.yml"));
+  EXPECT_FALSE(fs::exists(linked / "gone.yml"));
+  for (const auto &path : passed_over)
+    EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+} // namespace
