@@ -12,7 +12,20 @@ namespace selvor::storage {
 
 namespace fs = std::filesystem;
 
-namespace {} // namespace
+namespace {
+
+// Only a plain file is read: a pipe or device in its place would block the main thread on the
+// open. The document must be one itself (a link in its place gives none); a blob may be
+// reached through a link.
+std::optional<std::string> plain_file_bytes(const fs::path &path, bool follow_links) {
+  std::error_code ec;
+  const auto status = follow_links ? fs::status(path, ec) : fs::symlink_status(path, ec);
+  if (ec || !fs::is_regular_file(status))
+    return std::nullopt;
+  return whole_file_if_readable(path);
+}
+
+} // namespace
 
 persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
   persistence::ResponseToStore out;
@@ -41,7 +54,7 @@ persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
 std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
                                                    const std::string &response_id) {
   const auto text =
-      whole_file_if_readable(persistence::response_document_path(data_folder, response_id));
+      plain_file_bytes(persistence::response_document_path(data_folder, response_id), false);
   if (!text)
     return std::nullopt;
   auto stored = read_stored_response(*text);
@@ -60,7 +73,7 @@ std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
     if (check_blob_reference(*stored->body))
       return std::nullopt;
     const auto bytes =
-        whole_file_if_readable(persistence::local_file_path(data_folder, stored->body->path));
+        plain_file_bytes(persistence::local_file_path(data_folder, stored->body->path), true);
     if (!bytes)
       return std::nullopt;
     auto body = check_response_blob(*stored->body, *bytes);

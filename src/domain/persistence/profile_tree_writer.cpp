@@ -166,6 +166,8 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
               if (!listed.contains(link.id))
                 doc.linked_collections.push_back(link);
     } else if (file_exists(folder / "workspace.json")) {
+      // Read with its kind checked, as start-up reads it: a document of another kind is not
+      // taken for this workspace's list, and its bytes are set aside below, not lost.
       bool listed = false;
       if (auto text = read_text(folder / "workspace.json"))
         if (auto existing = parse_workspace_document(*text)) {

@@ -40,24 +40,27 @@ void AppSidebar::commit_rename(SelvorApp &app) { sidebar::commit_rename(app); }
 bool AppSidebar::cancel_rename(SelvorApp &app) { return sidebar::cancel_rename(app); }
 bool AppSidebar::ask_delete_selected(SelvorApp &app) { return sidebar::ask_delete_selected(app); }
 
+// A collection already gone (removed by a reload or a pull) still ends the confirmation that
+// asked, with the same save and status: what the user confirmed is done either way.
 void AppSidebar::delete_collection(SelvorApp &app, const std::string &id) {
   app.shell.overlays.pending_delete_collection.reset();
   app.pending_collection_delete_armed_at.reset();
-  auto &library = collections_mut(app);
-  auto it = std::find_if(library.begin(), library.end(),
-                         [&](const LibraryCollection &c) { return c.id == id; });
-  if (it == library.end())
-    return;
-  library.erase(it);
-  storage::forget_disk_conflicts(app, id);
+  app.shell.menus.collection_context_menu.reset();
+  sidebar::end_renames_in_collection(app, id);
+  const bool known = std::any_of(app.collections().begin(), app.collections().end(),
+                                 [&](const LibraryCollection &c) { return c.id == id; });
+  if (known) {
+    std::erase_if(collections_mut(app), [&](const LibraryCollection &c) { return c.id == id; });
+    storage::forget_disk_conflicts(app, id);
+    sidebar::set_unreadable_files(app, id, {});
+  }
   app.expanded_collections.erase(id);
-  sidebar::set_unreadable_files(app, id, {});
   if (app.project_collection_id == id) {
     app.project_collection_id.reset();
     if (app.sidebar_view == SidebarView::project)
       app.sidebar_view = SidebarView::collections;
   }
-  if (app.services.storage)
+  if (known && app.services.storage)
     app.services.storage->sync_linked_watcher(app);
   sidebar::save_profile(app);
   set_status(app, "Deleted collection");

@@ -237,11 +237,13 @@ void start_rename(SelvorApp &app, RenameTarget target, const std::string &name) 
   shell::focus_field(app.shell, field(kind));
 }
 
+// Whatever was typed is dropped with the rename, so no later rename starts from it.
 void end_rename(SelvorApp &app) {
   if (!app.sidebar.rename)
     return;
   FieldKind kind = app.sidebar.rename->field;
   app.sidebar.rename.reset();
+  set_field_text(app, kind, "");
   if (app.shell.focus.focused_field.kind == kind)
     shell::focus_active_tab(app.shell);
 }
@@ -287,21 +289,18 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
     return;
   LibraryCollection *c = collection_mut(app, collection_id);
   std::vector<CollectionNode> *into = &c->items;
-  FolderNode *parent = nullptr;
-  if (parent_id) {
-    parent = find_folder_mut(c->items, *parent_id);
-    if (!parent)
-      return;
+  // A parent removed meanwhile leaves the collection's top level as the place.
+  FolderNode *parent = parent_id ? find_folder_mut(c->items, *parent_id) : nullptr;
+  if (parent)
     into = &parent->children;
-  }
   FolderNode folder;
   folder.id = new_folder_id(*c, parent, *into, trimmed);
   folder.name = trimmed;
   std::string id = folder.id;
   into->push_back(std::move(folder));
   app.expanded_collections.insert(collection_id);
-  if (parent_id)
-    app.expanded_collections.insert(*parent_id);
+  if (parent)
+    app.expanded_collections.insert(parent->id);
   // No save yet: the rename that follows saves the folder, or removes it when it ends unnamed.
   set_status(app, "Created new folder");
   begin_folder_rename(app, collection_id, id);
@@ -364,6 +363,8 @@ void create_collection(SelvorApp &app) {
   LibraryCollection c;
   c.id = uuid_v7();
   c.name = name;
+  // After the others, not unset: the start-up load sorts the library by order, and 0 would
+  // put a collection made while it runs first.
   for (const auto &other : app.collections())
     c.order = std::max(c.order, other.order + 1);
   const std::string id = c.id;
@@ -495,6 +496,8 @@ bool commit_rename(SelvorApp &app) {
   } else if (FolderNode *f = find_folder_mut(c->items, t.id)) {
     slot = &f->name;
   }
+  // A rename that keeps the name changes nothing, so nothing is said or saved: in a linked
+  // collection it would otherwise move a folder the user named "Users" on disk to "users".
   if (!slot || (*slot == name && !pending))
     return false;
   *slot = name;
@@ -572,8 +575,14 @@ void confirm_menu_delete(SelvorApp &app) {
 void delete_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id) {
   const LibraryCollection *found = collection_of(app, collection_id);
   const FolderNode *folder = found ? find_folder(found->items, folder_id) : nullptr;
-  if (!folder)
+  if (!folder) {
+    // Gone meanwhile (a reload of its folder): a rename of it still ends.
+    if (app.sidebar.rename && app.sidebar.rename->id == folder_id)
+      end_rename(app);
+    if (app.sidebar.new_folder_pending == folder_id)
+      app.sidebar.new_folder_pending.reset();
     return;
+  }
   forget_expanded_below(app, folder->children);
   LibraryCollection *c = collection_mut(app, collection_id);
   erase_node(c->items, folder_id, true);
@@ -584,6 +593,13 @@ void delete_folder(SelvorApp &app, const std::string &collection_id, const std::
     app.sidebar.new_folder_pending.reset();
   save_profile(app);
   set_status(app, "Deleted folder");
+}
+
+void end_renames_in_collection(SelvorApp &app, const std::string &collection_id) {
+  if (!app.sidebar.rename || app.sidebar.rename->collection_id != collection_id)
+    return;
+  app.sidebar.new_folder_pending.reset();
+  end_rename(app);
 }
 
 void remove_request(SelvorApp &app, const std::string &collection_id,

@@ -23,8 +23,9 @@ void run_folder(SelvorApp &app, const std::string &collection_id, const std::str
 // The collection header's run button: the runner's tab for the whole collection.
 void run_collection(SelvorApp &app, const std::string &collection_id);
 
-// A folder with a fresh id under the parent (the collection's top without one), shown and
-// named at once by starting its rename. Nothing for a blank name or an unknown collection.
+// A folder with a fresh id under the parent (the collection's top without one, or when the
+// parent is gone), shown and named at once by starting its rename. Nothing for a blank name or
+// an unknown collection.
 void create_folder(SelvorApp &app, const std::string &collection_id,
                    const std::optional<std::string> &parent_id, const std::string &name);
 // Files a copy of the active tab's request (a blank request without a tab) into the collection,
@@ -69,6 +70,8 @@ void ask_delete_request(SelvorApp &app, const std::string &request_id, gui::Poin
 void confirm_menu_delete(SelvorApp &app);
 
 void delete_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id);
+// A rename of the collection or of anything in it ends unapplied: the collection is going.
+void end_renames_in_collection(SelvorApp &app, const std::string &collection_id);
 void remove_request(SelvorApp &app, const std::string &collection_id,
                     const std::string &request_id);
 

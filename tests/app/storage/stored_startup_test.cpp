@@ -1144,6 +1144,23 @@ TEST_F(StoredStartup, AStoredResponseThatDoesNotCheckGivesNone) {
        }},
       {"other id", [&] { put(doc, replaced(id, id.substr(0, 8) + "x" + id.substr(9))); }},
       {"not JSON", [&] { put(doc, doc_text + "}"); }},
+      // Opening a pipe would wait for a writer, on the main thread.
+      {"a pipe in place of the document",
+       [&] {
+         fs::remove(doc);
+         ASSERT_EQ(std::system(("mkfifo '" + doc.string() + "'").c_str()), 0);
+       }},
+      {"a pipe in place of the body",
+       [&] {
+         fs::remove(blob);
+         ASSERT_EQ(std::system(("mkfifo '" + blob.string() + "'").c_str()), 0);
+       }},
+      {"a link in place of the document",
+       [&] {
+         put(data().parent_path() / "elsewhere.json", doc_text);
+         fs::remove(doc);
+         fs::create_symlink(data().parent_path() / "elsewhere.json", doc);
+       }},
   };
   for (const auto &c : cases) {
     c.damage();
@@ -1151,6 +1168,8 @@ TEST_F(StoredStartup, AStoredResponseThatDoesNotCheckGivesNone) {
     auto *tab = shell::active_request_tab_mut(app().shell);
     storage::show_stored_response(app(), *tab);
     EXPECT_FALSE(tab->last_response) << c.what;
+    fs::remove(doc);
+    fs::remove(blob);
     put(doc, doc_text);
     put(blob, blob_bytes);
   }

@@ -4,6 +4,7 @@
 #include "domain/documents/stored_response_document.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/history_writer.h"
+#include "domain/records/stored_response_json.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -655,3 +656,117 @@ TEST_F(ProfileTreeWriter, ASaveFromItsMemoWritesEveryEditASaveWithoutOneWrites) 
       }
     }
 }
+
+namespace {
+
+// A stored response on disk with its blob, named by `blob_name` under the blob's folder.
+fs::path put_stored_response(const fs::path &root, const std::string &id, const std::string &body,
+                             bool blob_suffix = true) {
+  StoredResponse response;
+  response.id = id;
+  response.status = 200;
+  response.body = blob_reference_for(body, "text/plain");
+  put(response_document_path(root, id), write_stored_document(response));
+  fs::path blob = local_file_path(root, response.body->path);
+  if (!blob_suffix)
+    blob.replace_extension();
+  put(blob, deflate_body(body));
+  return blob;
+}
+
+TEST_F(ProfileTreeWriter, PruningRemovesWhatNoWorkspaceOfTheJobHoldsAndNothingElse) {
+  workspaces = {{"w", "Work"}, {"o", "Other"}};
+  snapshot.active_workspace_id = "w";
+  snapshot.history = {item("h1", "one")};
+  save();
+  const std::string entry_text = read_text_file(ws() / "history" / "1970" / "01" / "h1.yml");
+  snapshot.history.clear();
+  // A workspace gone from the list: its folder's files, its session and its refs go.
+  const fs::path gone = workspaces_folder_path(root()) / "work--gone";
+  put(gone / "workspace.json", read_text_file(ws("o") / "workspace.json"));
+  put(gone / "history" / "1970" / "01" / "h1.yml", entry_text);
+  put(session_document_path(root(), "gone"), "{}");
+  ResponseRefs gone_refs;
+  gone_refs.ids = {"r-gone"};
+  put(response_refs_document_path(root(), "gone"), write_stored_document(gone_refs));
+  // Not a workspace folder, and an older layout's history.
+  const fs::path other_folder = workspaces_folder_path(root()) / "misc" / "workspace.json";
+  put(other_folder, read_text_file(ws("o") / "workspace.json"));
+  put(profile_folder_path(root()) / "history" / "old.yml", entry_text);
+  // Another workspace of the job keeps its folder, session and the responses its refs list.
+  const fs::path other_entry = ws("o") / "history" / "1970" / "01" / "x.yml";
+  put(other_entry, entry_text);
+  put(session_document_path(root(), "o"), "{}");
+  ResponseRefs other_refs;
+  other_refs.ids = {"r-other"};
+  put(response_refs_document_path(root(), "o"), write_stored_document(other_refs));
+  const fs::path other_blob = put_stored_response(root(), "r-other", "kept", false);
+  const fs::path gone_blob = put_stored_response(root(), "r-gone", "gone body");
+  const fs::path shared_blob = put_stored_response(root(), "r-stale", "kept");
+  const fs::path stale_blob = put_stored_response(root(), "r-stale2", "stale body");
+
+  save();
+  EXPECT_FALSE(fs::exists(gone / "workspace.json"));
+  EXPECT_FALSE(fs::exists(gone / "history" / "1970" / "01" / "h1.yml"));
+  EXPECT_FALSE(fs::exists(ws() / "history" / "1970" / "01" / "h1.yml"));
+  EXPECT_FALSE(fs::exists(session_document_path(root(), "gone")));
+  EXPECT_FALSE(fs::exists(response_refs_document_path(root(), "gone")));
+  EXPECT_TRUE(fs::exists(other_folder));
+  EXPECT_FALSE(fs::exists(profile_folder_path(root()) / "history" / "old.yml"));
+  EXPECT_TRUE(fs::exists(other_entry));
+  EXPECT_TRUE(fs::exists(session_document_path(root(), "o")));
+  EXPECT_TRUE(fs::exists(response_document_path(root(), "r-other")));
+  EXPECT_FALSE(fs::exists(response_document_path(root(), "r-gone")));
+  EXPECT_FALSE(fs::exists(response_document_path(root(), "r-stale")));
+  EXPECT_FALSE(fs::exists(response_document_path(root(), "r-stale2")));
+  // A blob lives while a kept response names its digest, with or without the suffix; the
+  // stale response with the same body leaves it there.
+  EXPECT_TRUE(fs::exists(other_blob));
+  EXPECT_TRUE(fs::exists(shared_blob));
+  EXPECT_NE(shared_blob, other_blob);
+  EXPECT_FALSE(fs::exists(gone_blob));
+  EXPECT_FALSE(fs::exists(stale_blob));
+  const auto refs = read_response_refs(read_text_file(response_refs_document_path(root(), "w")));
+  ASSERT_TRUE(refs);
+  EXPECT_TRUE(refs->ids.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The sweep of a linked tree deletes request files no longer in the collection, and never
+// looks into the folders the reader passes over or at a name it does not read.
+TEST_F(ProfileTreeWriter, TheLinkedSweepLeavesWhatTheReaderPassesOver) {
+  const fs::path linked = dir.path() / "linked";
+  const std::string request_text =
+      "info:\n  name: Old\n  type: http\nhttp:\n  method: GET\n  url: http://x\n";
+  put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Api\n");
+  const std::vector<fs::path> passed_over{linked / "node_modules" / "pkg" / "get.yml",
+                                          linked / ".github" / "get.yml",
+                                          linked / "users" / "environments" / "get.yml",
+                                          linked / "users" / "OLD.YML"};
+  for (const auto &path : passed_over)
+    put(path, request_text);
+  put(linked / "users" / "folder.yml", "info:\n  name: users\n  type: folder\n");
+  put(linked / "users" / "old.yml", request_text);
+  put(linked / "gone.yml", request_text);
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "Api";
+  c.linked_path = linked.string();
+  FolderNode users;
+  users.id = "oc-folder-users";
+  users.name = "users";
+  users.children.emplace_back(item("oc-users/kept.yml", "kept"));
+  c.items.emplace_back(users);
+  snapshot.collections.push_back(c);
+  save();
+  EXPECT_TRUE(fs::exists(linked / "users" / "kept.yml"));
+  EXPECT_FALSE(fs::exists(linked / "users" / "old.yml"));
+  EXPECT_FALSE(fs::exists(linked / "gone.yml"));
+  for (const auto &path : passed_over)
+    EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+} // namespace

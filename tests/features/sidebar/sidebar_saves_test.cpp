@@ -190,5 +190,83 @@ TEST(SidebarSaves, EnableGitLeavesAGoneOrLinkedCollectionWithoutAWord) {
   EXPECT_EQ(storage->saves(), 0);
 }
 
+// Commands that meet a collection or folder already gone (a reload removed it) still end what
+// was begun on it; a folder whose parent went lands at the top.
+TEST(SidebarSaves, CommandsOnWhatIsGoneEndTheirRenamesAndConfirmations) {
+  const auto make_app = [](SelvorApp &app, std::shared_ptr<testing::RecordingStorage> &storage) {
+    storage = std::make_shared<testing::RecordingStorage>();
+    app.services.storage = storage;
+    LibraryCollection col;
+    col.id = "c1";
+    col.name = "Shop";
+    FolderNode folder;
+    folder.id = "d1";
+    folder.name = "Users";
+    col.items.emplace_back(folder);
+    app.library->push_back(col);
+  };
+  {
+    SelvorApp app;
+    std::shared_ptr<testing::RecordingStorage> storage;
+    make_app(app, storage);
+    create_folder(app, "c1", "gone", "New Folder");
+    const auto &items = app.collections()[0].items;
+    EXPECT_EQ(items.size(), 2u);
+    const auto *made = items.size() == 2 ? std::get_if<FolderNode>(&items[1]) : nullptr;
+    EXPECT_TRUE(made && made->name == "New Folder");
+    EXPECT_TRUE(made && app.sidebar.rename && app.sidebar.rename->id == made->id);
+    EXPECT_FALSE(app.expanded_collections.contains("gone"));
+  }
+  {
+    SelvorApp app;
+    std::shared_ptr<testing::RecordingStorage> storage;
+    make_app(app, storage);
+    open_collection_menu(app, "c1", {});
+    app.shell.overlays.pending_delete_collection = "unknown";
+    app.pending_collection_delete_armed_at = gui::Instant{};
+    AppSidebar().delete_collection(app, "unknown");
+    EXPECT_FALSE(app.shell.menus.collection_context_menu);
+    EXPECT_FALSE(app.shell.overlays.pending_delete_collection);
+    EXPECT_FALSE(app.pending_collection_delete_armed_at);
+    EXPECT_EQ(app.collections().size(), 1u);
+    EXPECT_EQ(app.status_message, "Deleted collection");
+    EXPECT_GE(storage->saves(), 1);
+  }
+  {
+    SelvorApp app;
+    std::shared_ptr<testing::RecordingStorage> storage;
+    make_app(app, storage);
+    begin_collection_rename(app, "c1");
+    set_field_text(app, FieldKind::CollectionRename, "Half typed");
+    AppSidebar().delete_collection(app, "c1");
+    EXPECT_TRUE(app.collections().empty());
+    EXPECT_FALSE(app.sidebar.rename);
+    EXPECT_EQ(field_text(app, FieldKind::CollectionRename), "");
+  }
+  {
+    SelvorApp app;
+    std::shared_ptr<testing::RecordingStorage> storage;
+    make_app(app, storage);
+    begin_folder_rename(app, "c1", "d1");
+    ASSERT_TRUE(app.sidebar.rename);
+    collections_mut(app)[0].items.clear();
+    delete_folder(app, "c1", "d1");
+    EXPECT_FALSE(app.sidebar.rename);
+    EXPECT_EQ(field_text(app, FieldKind::FolderRename), "");
+  }
+  {
+    // A committed rename leaves nothing in its field for the next one.
+    SelvorApp app;
+    std::shared_ptr<testing::RecordingStorage> storage;
+    make_app(app, storage);
+    begin_collection_rename(app, "c1");
+    set_field_text(app, FieldKind::CollectionRename, "Store");
+    EXPECT_TRUE(commit_rename(app));
+    EXPECT_EQ(app.collections()[0].name, "Store");
+    EXPECT_EQ(app.status_message, "Renamed collection: Store");
+    EXPECT_EQ(field_text(app, FieldKind::CollectionRename), "");
+  }
+}
+
 } // namespace
 } // namespace selvor::sidebar
