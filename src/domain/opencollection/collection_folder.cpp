@@ -21,11 +21,9 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <sched.h>
 #include <set>
 #include <thread>
-#include <unordered_map>
 
 namespace selvor::opencollection {
 
@@ -216,6 +214,9 @@ template <class Work> void run_on_threads(std::size_t threads, const Work &work)
   work();
 }
 
+// Whether a folder's slots are made yet.
+enum class SlotsState : std::uint8_t { none, making, made };
+
 // One folder's requests in order, made on a reading thread.
 struct FolderRequests {
   const std::string *key = nullptr;
@@ -282,7 +283,35 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
   }
   // A folder's slots are made by the thread that first meets one of its files: made up front,
   // ten thousand requests touched every fresh page on one thread before the others began.
-  const std::unique_ptr<std::once_flag[]> slots_made(new std::once_flag[folders.size()]);
+  // The threads read a folder's files side by side, so the one that enters a folder also makes
+  // the next folder's slots while the others read on: waiting at each folder for the slots
+  // left each reading thread idle for a fifth of the read.
+  const std::unique_ptr<std::atomic<SlotsState>[]> slots(
+      new std::atomic<SlotsState>[folders.size()]);
+  std::vector<std::size_t> next_in_walk(folders.size(), folders.size());
+  for (std::size_t i = 1; i < paths.size(); ++i) {
+    if (folder_of[i] != folder_of[i - 1]) {
+      next_in_walk[folder_of[i - 1]] = folder_of[i];
+    }
+  }
+  const auto make_slots = [&](std::size_t f, bool wait) {
+    std::atomic<SlotsState> &state = slots[f];
+    SlotsState seen = SlotsState::none;
+    if (state.compare_exchange_strong(seen, SlotsState::making, std::memory_order_acquire)) {
+      FolderRequests &out = folders[f];
+      const std::size_t count = walk.members.at(*out.key).size();
+      out.items.resize(count);
+      out.seqs.resize(count);
+      out.holds.resize(count, SlotHolds::nothing);
+      state.store(SlotsState::made, std::memory_order_release);
+      state.notify_all();
+      return;
+    }
+    while (wait && seen != SlotsState::made) {
+      state.wait(seen, std::memory_order_acquire);
+      seen = state.load(std::memory_order_acquire);
+    }
+  };
   const std::size_t threads = reading_threads(paths.size() / 64 + 1);
   std::atomic<std::size_t> next_file{0};
   std::atomic<std::size_t> next_folder{0};
@@ -296,14 +325,12 @@ read_candidates(Walk &walk, const ItemContext &context, std::vector<SkippedFile>
       if (!folder_key || *folder_key != walk.candidate_keys[i]) {
         folder_key = &walk.candidate_keys[i];
         folder = platform::FolderReader(paths[i].parent_path());
+        make_slots(folder_of[i], true);
+        if (const std::size_t next = next_in_walk[folder_of[i]]; next < folders.size()) {
+          make_slots(next, false);
+        }
       }
       FolderRequests &out = folders[folder_of[i]];
-      std::call_once(slots_made[folder_of[i]], [&] {
-        const std::size_t count = walk.members.at(*out.key).size();
-        out.items.resize(count);
-        out.seqs.resize(count);
-        out.holds.resize(count, SlotHolds::nothing);
-      });
       const std::size_t k = slot_of[i];
       parse_candidate(folder, paths[i], *context.inherited[i], context, text, parsed.make(i),
                       {std::get<RequestItem>(out.items[k]), out.seqs[k], out.holds[k]});
@@ -502,22 +529,30 @@ std::string last_segment(std::string_view key) {
 // Puts each level in the order its `seq` numbers give, folders among requests, as a save
 // numbers them: without this, folders came back in name order and the arranged order was lost.
 // Items without a number keep their places after the numbered ones.
-void order_by_seq(std::vector<CollectionNode> &items, const Walk &walk,
-                  const std::unordered_map<std::string, std::int64_t> &request_seqs) {
+// The requests of one level: where they begin among its items, and their `seq` numbers.
+struct LevelRequests {
+  std::size_t from = 0;
+  const std::vector<std::int64_t> *seqs = nullptr;
+};
+
+void order_by_seq(std::vector<CollectionNode> &items, const std::string &key, const Walk &walk,
+                  const std::map<std::string, LevelRequests, std::less<>> &requests) {
   constexpr auto unnumbered = std::numeric_limits<std::int64_t>::max();
+  const auto level = requests.find(key);
+  const LevelRequests *own = level == requests.end() ? nullptr : &level->second;
   std::vector<std::pair<std::int64_t, std::size_t>> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     std::int64_t seq = unnumbered;
     if (auto *folder = std::get_if<FolderNode>(&items[i])) {
-      order_by_seq(folder->children, walk, request_seqs);
-      const auto file = walk.folder_files.find(folder->id.substr(folder_id_prefix.size()));
+      const std::string folder_key = folder->id.substr(folder_id_prefix.size());
+      order_by_seq(folder->children, folder_key, walk, requests);
+      const auto file = walk.folder_files.find(folder_key);
       if (file != walk.folder_files.end() && file->second.info.seq) {
         seq = *file->second.info.seq;
       }
-    } else if (const auto at = request_seqs.find(std::get<RequestItem>(items[i]).id);
-               at != request_seqs.end()) {
-      seq = at->second;
+    } else if (own && i >= own->from && i - own->from < own->seqs->size()) {
+      seq = (*own->seqs)[i - own->from];
     }
     keys.emplace_back(seq, i);
   }
@@ -621,7 +656,10 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   const bool folders_numbered =
       std::any_of(walk.folder_files.begin(), walk.folder_files.end(),
                   [](const auto &file) { return file.second.info.seq.has_value(); });
-  std::unordered_map<std::string, std::int64_t> request_seqs;
+  // Each level's requests come from one folder's group, side by side: their numbers are taken
+  // from the group rather than looked up by id, which copied and hashed ten thousand ids on one
+  // thread once the reading threads were done.
+  std::map<std::string, LevelRequests, std::less<>> level_requests;
   for (auto &group : groups) {
     const std::string &key = *group.key;
     std::vector<CollectionNode> *target = &collection.items;
@@ -662,9 +700,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
     }
     contents.request_count += group.items.size();
     if (folders_numbered) {
-      for (std::size_t i = 0; i < group.items.size(); ++i) {
-        request_seqs.emplace(std::get<RequestItem>(group.items[i]).id, group.seqs[i]);
-      }
+      level_requests[key] = {target->size(), &group.seqs};
     }
     if (target->empty()) {
       *target = std::move(group.items);
@@ -677,7 +713,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
     return std::unexpected(std::string(none_found));
   }
   if (folders_numbered) {
-    order_by_seq(collection.items, walk, request_seqs);
+    order_by_seq(collection.items, ".", walk, level_requests);
   }
   contents.linked_path = folder.string();
   contents.collections.push_back(std::move(collection));
