@@ -9,6 +9,9 @@
 namespace scrivel::optimizer {
 namespace {
 
+// A try statement gives its try block's value when that block succeeds, so it is counted with
+// the value-giving kinds: as a value-less one, a trailing "return" after it, or the try itself,
+// would be dropped and the block's value would change.
 bool value_less(StmtKind k) {
   switch (k) {
   case StmtKind::Noop:
@@ -17,7 +20,6 @@ bool value_less(StmtKind k) {
   case StmtKind::For:
   case StmtKind::Var:
   case StmtKind::Assignment:
-  case StmtKind::TryCatch:
   case StmtKind::BreakLoop:
   case StmtKind::Return:
   case StmtKind::Import:
@@ -33,7 +35,7 @@ bool value_less_but_return(StmtKind k) { return k != StmtKind::Return && value_l
 
 bool value_giving(StmtKind k) {
   return k == StmtKind::If || k == StmtKind::Switch || k == StmtKind::FnCall ||
-         k == StmtKind::Block || k == StmtKind::Expr;
+         k == StmtKind::Block || k == StmtKind::Expr || k == StmtKind::TryCatch;
 }
 
 bool is_jump(const Stmt &s) { return s.is(StmtKind::BreakLoop) || s.is(StmtKind::Return); }
@@ -296,15 +298,17 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
     return;
   }
   case StmtKind::TryCatch: {
+    // The try block keeps its value: it is the statement's value when the block succeeds. Only
+    // the catch block's value is dropped by the run.
     FlowControl &f = stmt.flow();
     if (std::ranges::all_of(f.body.statements, stmt_is_pure)) {
       StmtBlock body = std::move(f.body);
-      optimize_nested_block(body, ctx, false);
+      optimize_nested_block(body, ctx, keep_value);
       stmt = Stmt::block(std::make_unique<StmtBlock>(std::move(body)));
       ctx.changed = true;
       return;
     }
-    optimize_nested_block(f.body, ctx, false);
+    optimize_nested_block(f.body, ctx, keep_value);
     const std::size_t known_len = ctx.known.size();
     if (f.expr.is(ExprKind::Variable))
       ctx.known.push_back(Known{f.expr.variable().name, std::nullopt});

@@ -48,6 +48,14 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "const x = 1; eval(\"let x = 9\"); x",
       "const x = 1; { eval(\"let x = 9\"); x }",
       "fn to_string(x) { \"T\" } const a = 1; let b = 2; [`${1}${a}`, `${()}${b}${\"s\"}`]",
+      // A try statement gives its try block's value; the catch block's value is dropped.
+      "try { 1 } catch (e) { 2 }",
+      "fn f() { 1 } try { f(); 7 } catch (e) { 2 }",
+      "fn h() { try { 3 } catch (e) { 4 } } h()",
+      "fn h() { try { 3 } catch (e) { 4 } return; } h()",
+      "let y = { let x = 0; try { x = 1; x } catch (e) {} }; y",
+      "let x = if true { try { 5 } catch { 6 } }; x",
+      "try { throw 1 } catch (e) { 2 }",
   };
   for (const char *script : scripts) {
     const std::string plain = run(engine, script, 0);

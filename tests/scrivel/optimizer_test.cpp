@@ -109,7 +109,9 @@ TEST(Optimizer, StatementRules) {
                                 "1:11) @ 1:1, body: Block[FnCall(FnCallExpr { name: \"f\", args: "
                                 "[] }, 1:15)] @ 1:13-19, branch: Block[] }, 1:1)"},
       {"if true { f() } else { g() }", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:11)"},
-      {"try { 1; } catch { f() }", ""},
+      // The try block's value is the script's value; before another statement it goes.
+      {"try { 1; } catch { f() }", "Expr(1 @ 1:7)"},
+      {"try { 1; } catch { f() } g()", "FnCall(FnCallExpr { name: \"g\", args: [] }, 1:26)"},
       // No default arm: never pure, so it stays.
       {"switch x { 1 => 2, 3 => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
