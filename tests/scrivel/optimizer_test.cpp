@@ -115,13 +115,13 @@ TEST(Optimizer, StatementRules) {
       // No default arm: never pure, so it stays.
       {"switch x { 1 => 2, 3 => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
-       "none, rhs: 2 @ 1:17 }, BinaryExpr { lhs: true @ none, rhs: 4 @ 1:25 }], cases: { [0], [1] "
+       "none, rhs: 2 @ 1:17 }, BinaryExpr { lhs: true @ none, rhs: 4 @ 1:25 }], cases: {[0], [1]"
        "}, ranges: [], def_case: None }), 1:1)\nFnCall(FnCallExpr { name: \"f\", args: [] }, "
        "1:30)"},
       {"switch x { 1 => g(), _ => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
        "none, rhs: FnCallExpr { name: \"g\", args: [] } @ 1:17 }, BinaryExpr { lhs: true @ none, "
-       "rhs: 4 @ 1:27 }], cases: { [0] }, ranges: [], def_case: Some(1) }), "
+       "rhs: 4 @ 1:27 }], cases: {[0]}, ranges: [], def_case: Some(1) }), "
        "1:1)\nFnCall(FnCallExpr "
        "{ name: \"f\", args: [] }, 1:32)"},
       {"throw 1;", "Return(Some(1 @ 1:7), BREAK, 1:1)"},
@@ -168,7 +168,7 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
       {"cfg[\"a\"]", "Expr(7 @ 1:5)"},
       // A missing entry reads as unit, at the map's place.
       {"cfg.b", "Expr(() @ 1:1)"},
-      {"cfg.list", "Expr(<value> @ 1:5)"},
+      {"cfg.list", "Expr([1] @ 1:5)"},
       // A constant array matches no literal case: the default decides.
       {"switch cfg.list { 1 => f(), _ => g() }",
        "FnCall(FnCallExpr { name: \"g\", args: [] }, 1:34)"},
