@@ -193,8 +193,9 @@ void optimize_block_expr(Expr &e, Context &ctx) {
   }
 }
 
-// A property of a read-only map the caller passed in: its entry, or unit when it has none.
-bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key, Position key_pos) {
+// A property of a read-only map the caller passed in: its entry, or unit when it has none, at
+// the variable's place, as a known map's entry is.
+bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key) {
   const Expr &lhs = e.binary().lhs;
   if (!lhs.is(ExprKind::Variable) || !lhs.variable().ns.empty() || !ctx.substitute)
     return false;
@@ -204,9 +205,8 @@ bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key, Pos
   const Dynamic *entry = map->as_map().find(key);
   if (entry && entry->is(Kind::shared))
     return false;
-  const Position unit_pos = lhs.pos();
-  e = optional_value_to_expr(entry ? std::optional<Dynamic>(entry->clone()) : std::nullopt, key_pos,
-                             unit_pos);
+  const Position at = lhs.pos();
+  e = optional_value_to_expr(entry ? std::optional<Dynamic>(entry->clone()) : std::nullopt, at, at);
   return true;
 }
 
@@ -232,7 +232,7 @@ bool fold_dot(Expr &e, Context &ctx) {
       e = constant_at(std::move(value), pos);
       return true;
     }
-    return fold_outer_map_entry(e, ctx, rhs.property().name, rhs.pos());
+    return fold_outer_map_entry(e, ctx, rhs.property().name);
   }
   if (expr_is_constant(lhs) && rhs.is(ExprKind::MethodCall) && rhs.call().args.empty()) {
     const Position pos = rhs.pos();
@@ -299,7 +299,7 @@ bool fold_index(Expr &e, Context &ctx) {
       e = constant_at(std::move(value), pos);
       return true;
     }
-    return fold_outer_map_entry(e, ctx, rhs.string_value().view(), rhs.pos());
+    return fold_outer_map_entry(e, ctx, rhs.string_value().view());
   }
   return false;
 }

@@ -165,10 +165,12 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
   };
   const TreeCase cases[] = {
       {"cfg.a + n", "Expr(10 @ 1:7)"},
-      {"cfg[\"a\"]", "Expr(7 @ 1:5)"},
-      // A missing entry reads as unit, at the map's place.
+      // An entry, or unit for a missing one, stands where the map's name stood.
+      {"cfg[\"a\"]", "Expr(7 @ 1:1)"},
       {"cfg.b", "Expr(() @ 1:1)"},
-      {"cfg.list", "Expr([1] @ 1:5)"},
+      {"cfg.list", "Expr([1] @ 1:1)"},
+      {"1 + cfg.list", "FnCall(FnCallExpr { name: \"+\", args: [1 @ 1:1, [1] @ 1:5], op_token: "
+                       "Plus }, 1:3)"},
       // A constant array matches no literal case: the default decides.
       {"switch cfg.list { 1 => f(), _ => g() }",
        "FnCall(FnCallExpr { name: \"g\", args: [] }, 1:34)"},
