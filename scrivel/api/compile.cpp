@@ -60,9 +60,6 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
       auto a = literal_value(lhs), b = literal_value(rhs);
       if (!a || !b)
         return std::nullopt;
-      // A host function registered for the operator wins over the built-in form.
-      if (!(this->options & language_options::direct_operators))
-        return std::nullopt;
       auto r = fold_operator(op, *a, *b);
       if (!r)
         return std::nullopt;

@@ -184,6 +184,37 @@ TEST(OptimizerWithEngine, VolatileBuiltInsAreNeverCalledAtCompileTime) {
   EXPECT_EQ(run(engine, "let t = timestamp(); sleep(0); t.elapsed >= 0.0", 2), "true");
 }
 
+// With direct operators off a host function registered for an operator runs in place of the
+// built-in form: only an operator that nothing overrides is folded.
+TEST(OptimizerWithEngine, OperatorsFoldWithoutDirectOperatorsUnlessTheHostOverridesThem) {
+  Engine engine;
+  engine.options &= static_cast<std::uint16_t>(~language_options::direct_operators);
+  std::uint64_t ops = 0;
+  engine.on_progress = [&](std::uint64_t n) -> std::optional<Dynamic> {
+    ops = n;
+    return std::nullopt;
+  };
+  auto ops_at = [&](std::string_view script, unsigned level) {
+    ops = 0;
+    EXPECT_EQ(run(engine, script, level), "3") << script << " at " << level;
+    return ops;
+  };
+  EXPECT_LT(ops_at("1 + 2", 1), ops_at("1 + 2", 0));
+  EXPECT_EQ(ops_at("1 + 2", 2), ops_at("1 + 2", 1));
+
+  static constexpr NativeFnDesc plus[] = {
+      {"+",
+       [](const CallContext &, CallArgs) -> NativeResult { return Dynamic::from_int(100); },
+       fn_flags::pure | fn_flags::global_ns,
+       2,
+       {type_ids::integer, type_ids::integer}}};
+  engine.global_module().register_natives(plus);
+  for (unsigned level : {0u, 1u, 2u}) {
+    EXPECT_EQ(run(engine, "1 + 2", level), "100") << level;
+    EXPECT_EQ(run(engine, "\"a\" + 2", level), "\"a2\"") << level;
+  }
+}
+
 // A subject the optimizer knows as a value (here the caller's constant array) still meets the
 // case that holds it, its guard and the default, as the run without optimizing does.
 TEST(OptimizerWithEngine, AConstantSwitchSubjectFindsItsArm) {
