@@ -157,6 +157,9 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
   Array list;
   list.push_back(Dynamic::from_int(1));
   map.get_or_insert("list") = Dynamic::from_array(std::move(list));
+  ScriptMap sub;
+  sub.get_or_insert("x") = Dynamic::from_int(1);
+  map.get_or_insert("sub") = Dynamic::from_map(std::move(sub));
   const Dynamic cfg = Dynamic::from_map(std::move(map));
   const Dynamic number = Dynamic::from_int(3);
   OptimizerHooks hooks = integer_hooks();
@@ -169,6 +172,10 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
       {"cfg[\"a\"]", "Expr(7 @ 1:1)"},
       {"cfg.b", "Expr(() @ 1:1)"},
       {"cfg.list", "Expr([1] @ 1:1)"},
+      // A constant that holds one of its maps is read in turn, at the constant's place.
+      {"const m = cfg.sub; [m.x, m[\"x\"], m.y]", "Var((\"m\" @ 1:7, #{\"x\": 1} @ 1:11, None), "
+                                                  "CONSTANT, 1:1)\nExpr(Array[1 @ 1:21, 1 @ 1:26, "
+                                                  "() @ 1:34] @ 1:20)"},
       {"1 + cfg.list", "FnCall(FnCallExpr { name: \"+\", args: [1 @ 1:1, [1] @ 1:5], op_token: "
                        "Plus }, 1:3)"},
       // A constant array matches no literal case: the default decides.
