@@ -508,6 +508,8 @@ void optimize_stmt_block(StmtList &statements, Context &ctx, bool keep_value, bo
         }
         if (!rule7 && fold_return && last.is(StmtKind::Return) && last.jump_value() &&
             !(last.options() & AstFlags::BREAK)) {
+          // The value keeps its own position (the return's only when it has none): a failure
+          // inside it reports where it does unoptimized, not at the "return" keyword.
           Expr value = std::move(*last.jump_value());
           expr_set_position(value,
                             expr_position(value).is_none() ? last.pos() : expr_position(value));
@@ -569,6 +571,10 @@ std::optional<Expr> Context::find_constant(std::string_view name) const {
     if (k.name == name)
       return k.value ? std::optional<Expr>(k.value->clone()) : std::nullopt;
   }
+  // Of the caller's values only the literal kinds stand in for a name. An array, map or function
+  // pointer would become a value constant that every evaluation copies whole, where the run
+  // reads the caller's value in place; their entries are still folded by the property and
+  // index rules.
   if (const Dynamic *v = outer_value(name))
     return literal_expr(*v, Position{});
   return std::nullopt;

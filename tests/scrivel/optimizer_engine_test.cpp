@@ -56,6 +56,10 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "let y = { let x = 0; try { x = 1; x } catch (e) {} }; y",
       "let x = if true { try { 5 } catch { 6 } }; x",
       "try { throw 1 } catch (e) { 2 }",
+      // A trailing return's value fails where it does unoptimized.
+      "let a = 0; return 1 / a;",
+      "fn d(a) { return 1 / a; } d(0)",
+      "let add = |a, b| a + b; [add.curry(1).call(2), curry(add, 2).call(3)]",
   };
   for (const char *script : scripts) {
     const std::string plain = run(engine, script, 0);
