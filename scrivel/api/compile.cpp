@@ -60,9 +60,6 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
       auto a = literal_value(lhs), b = literal_value(rhs);
       if (!a || !b)
         return std::nullopt;
-      // A host function registered for the operator wins over the built-in form.
-      if (!(this->options & language_options::direct_operators))
-        return std::nullopt;
       auto r = fold_operator(op, *a, *b);
       if (!r)
         return std::nullopt;
@@ -82,6 +79,9 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
         return std::nullopt;
       return literal_expr(*r, args.empty() ? Position{} : args[0].pos());
     };
+    // Only the scope's read-only values are offered, never the global modules' variables: the
+    // host may change those between compiling a program and running it (global_module() hands
+    // the module out), and a compiled program may run again later.
     hooks.outer_value = [scope, this](std::string_view name) -> const Dynamic * {
       if (!scope || !fold_scope_values)
         return nullptr;

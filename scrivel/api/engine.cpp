@@ -169,6 +169,17 @@ std::optional<Dynamic> Engine::fold_operator(std::string_view op, const Dynamic 
   BinOp o = binop_from_text(op);
   if (o == BinOp::none || is_compound(o))
     return std::nullopt;
+  // With direct operators off, a function registered for the operator and these types runs in
+  // place of the built-in form; only an operator that nothing overrides is folded.
+  if (!(options & language_options::direct_operators)) {
+    Scope scope;
+    Interp in(*this, scope);
+    Dynamic x = a.clone();
+    Dynamic y = b.clone();
+    Dynamic *argv[] = {&x, &y};
+    if (in.resolve_native(fn_name_hash({}, op, 2), argv))
+      return std::nullopt;
+  }
   Dynamic out;
   EvalErrorPtr err;
   SizeBounds bounds{limits.string_size_limit ? limits.string_size_limit : ceilings.string_bytes,

@@ -69,7 +69,8 @@ public:
 
   // Constant folding for the optimizer: the built-in form of an operator on two constants,
   // or the call of a pure, deterministic native function. None when no such form or function
-  // exists or the call fails (the failure then happens at run time).
+  // exists, the call fails (the failure then happens at run time), or, with direct operators
+  // off, a registered function overrides the operator for these types.
   std::optional<Dynamic> fold_operator(std::string_view op, const Dynamic &a, const Dynamic &b);
   std::optional<Dynamic> call_pure_fn(std::string_view name, std::span<Dynamic> args);
 

@@ -33,11 +33,13 @@ public:
   std::string take() { return std::move(out_); }
   void text(std::string_view t) { out_ += t; }
 
-  // name + bracket; kinds: '(' tuple, '{' record, '[' list.
+  // name + bracket; kinds: '(' tuple, '{' record, '[' list, 'm' map ("{k: v}", no inner blanks).
   void open(std::string_view name, char bracket) {
     out_ += name;
     if (bracket == '{')
       out_ += name.empty() ? "{" : " {";
+    else if (bracket == 'm')
+      out_ += '{';
     else
       out_ += bracket;
     stack_.push_back({bracket, 0});
@@ -64,7 +66,7 @@ public:
   void close() {
     const Frame f = stack_.back();
     stack_.pop_back();
-    const char closing = f.bracket == '(' ? ')' : f.bracket == '{' ? '}' : ']';
+    const char closing = f.bracket == '(' ? ')' : f.bracket == '[' ? ']' : '}';
     if (options_.pretty && f.count > 0) {
       out_ += ",\n";
       out_.append(4 * stack_.size(), ' ');
@@ -168,7 +170,7 @@ void write_expr(Writer &w, const Expr &e) {
     if (const auto &def = e.constant_fn_def())
       w.text("Fn*(" + quote_text(def->name) + ")");
     else
-      w.text("<value>");
+      w.text(e.constant_value() ? debug_text(*e.constant_value()) : "()");
     break;
   case ExprKind::BooleanConstant:
     w.text(e.bool_value() ? "true" : "false");
@@ -192,7 +194,7 @@ void write_expr(Writer &w, const Expr &e) {
     write_expr_list(w, "Array", e.list());
     break;
   case ExprKind::Map:
-    w.open("Map", '{');
+    w.open("Map", 'm');
     for (const auto &[key, value] : e.map().entries) {
       w.item();
       w.text(fmt_debug_ident(key));
@@ -279,7 +281,7 @@ void write_expr(Writer &w, const Expr &e) {
     }
     w.close();
     w.field("state");
-    w.text(c.state ? "<value>" : "()");
+    w.text(c.state ? debug_text(*c.state) : "()");
     w.field("scope_may_be_changed");
     w.text(c.scope_may_be_changed ? "true" : "false");
     w.field("self_terminated");
@@ -328,7 +330,7 @@ void write_switch(Writer &w, const SwitchCasesCollection &c) {
   }
   w.close();
   w.field("cases");
-  w.open("", '{');
+  w.open("", 'm');
   // Hashes change per process; with hashes hidden the arms alone are listed in hash order.
   std::map<std::uint64_t, const ShortList<std::size_t, 2> *> ordered;
   for (const auto &[hash, arms] : c.cases)

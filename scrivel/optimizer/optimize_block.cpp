@@ -9,6 +9,9 @@
 namespace scrivel::optimizer {
 namespace {
 
+// A try statement gives its try block's value when that block succeeds, so it is counted with
+// the value-giving kinds: as a value-less one, a trailing "return" after it, or the try itself,
+// would be dropped and the block's value would change.
 bool value_less(StmtKind k) {
   switch (k) {
   case StmtKind::Noop:
@@ -17,7 +20,6 @@ bool value_less(StmtKind k) {
   case StmtKind::For:
   case StmtKind::Var:
   case StmtKind::Assignment:
-  case StmtKind::TryCatch:
   case StmtKind::BreakLoop:
   case StmtKind::Return:
   case StmtKind::Import:
@@ -33,7 +35,7 @@ bool value_less_but_return(StmtKind k) { return k != StmtKind::Return && value_l
 
 bool value_giving(StmtKind k) {
   return k == StmtKind::If || k == StmtKind::Switch || k == StmtKind::FnCall ||
-         k == StmtKind::Block || k == StmtKind::Expr;
+         k == StmtKind::Block || k == StmtKind::Expr || k == StmtKind::TryCatch;
 }
 
 bool is_jump(const Stmt &s) { return s.is(StmtKind::BreakLoop) || s.is(StmtKind::Return); }
@@ -296,15 +298,17 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
     return;
   }
   case StmtKind::TryCatch: {
+    // The try block keeps its value: it is the statement's value when the block succeeds. Only
+    // the catch block's value is dropped by the run.
     FlowControl &f = stmt.flow();
     if (std::ranges::all_of(f.body.statements, stmt_is_pure)) {
       StmtBlock body = std::move(f.body);
-      optimize_nested_block(body, ctx, false);
+      optimize_nested_block(body, ctx, keep_value);
       stmt = Stmt::block(std::make_unique<StmtBlock>(std::move(body)));
       ctx.changed = true;
       return;
     }
-    optimize_nested_block(f.body, ctx, false);
+    optimize_nested_block(f.body, ctx, keep_value);
     const std::size_t known_len = ctx.known.size();
     if (f.expr.is(ExprKind::Variable))
       ctx.known.push_back(Known{f.expr.variable().name, std::nullopt});
@@ -504,6 +508,8 @@ void optimize_stmt_block(StmtList &statements, Context &ctx, bool keep_value, bo
         }
         if (!rule7 && fold_return && last.is(StmtKind::Return) && last.jump_value() &&
             !(last.options() & AstFlags::BREAK)) {
+          // The value keeps its own position (the return's only when it has none): a failure
+          // inside it reports where it does unoptimized, not at the "return" keyword.
           Expr value = std::move(*last.jump_value());
           expr_set_position(value,
                             expr_position(value).is_none() ? last.pos() : expr_position(value));
@@ -565,6 +571,10 @@ std::optional<Expr> Context::find_constant(std::string_view name) const {
     if (k.name == name)
       return k.value ? std::optional<Expr>(k.value->clone()) : std::nullopt;
   }
+  // Of the caller's values only the literal kinds stand in for a name. An array, map or function
+  // pointer would become a value constant that every evaluation copies whole, where the run
+  // reads the caller's value in place; their entries are still folded by the property and
+  // index rules.
   if (const Dynamic *v = outer_value(name))
     return literal_expr(*v, Position{});
   return std::nullopt;

@@ -114,7 +114,8 @@ void optimize_interpolated(Expr &e, Context &ctx) {
     return;
   }
   // A script's own to_string writes every part that is not a string, unit included, when the
-  // script runs; only the parts that are strings can then be joined here.
+  // script runs; only the parts that are strings can then be joined here. An array or map part
+  // is left to the run, whose display of the value it builds is the text.
   const bool script_texts = ctx.lib_has_script_fn("to_string", 1);
   if (std::ranges::all_of(e.list(), [&](const Expr &p) {
         return script_texts ? p.is(ExprKind::StringConstant) : literal_display_text(p).has_value();
@@ -193,8 +194,25 @@ void optimize_block_expr(Expr &e, Context &ctx) {
   }
 }
 
-// A property of a read-only map the caller passed in: its entry, or unit when it has none.
-bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key, Position key_pos) {
+// The entry under key of a value constant that holds a map, or unit for a missing key, at pos;
+// none for another constant. A shared entry is read at run time, as the caller's are.
+std::optional<Expr> value_map_entry(const Expr &constant, std::string_view key, Position pos) {
+  if (!constant.is(ExprKind::ValueConstant) || !constant.constant_value())
+    return std::nullopt;
+  const Dynamic &value = *constant.constant_value();
+  const Dynamic *map = value.is(Kind::map) ? &value : value.peek_shared();
+  if (!map || !map->is(Kind::map))
+    return std::nullopt;
+  const Dynamic *entry = map->as_map().find(key);
+  if (entry && entry->is(Kind::shared))
+    return std::nullopt;
+  return optional_value_to_expr(entry ? std::optional<Dynamic>(entry->clone()) : std::nullopt, pos,
+                                pos);
+}
+
+// A property of a read-only map the caller passed in: its entry, or unit when it has none, at
+// the variable's place, as a known map's entry is.
+bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key) {
   const Expr &lhs = e.binary().lhs;
   if (!lhs.is(ExprKind::Variable) || !lhs.variable().ns.empty() || !ctx.substitute)
     return false;
@@ -204,9 +222,8 @@ bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key, Pos
   const Dynamic *entry = map->as_map().find(key);
   if (entry && entry->is(Kind::shared))
     return false;
-  const Position unit_pos = lhs.pos();
-  e = optional_value_to_expr(entry ? std::optional<Dynamic>(entry->clone()) : std::nullopt, key_pos,
-                             unit_pos);
+  const Position at = lhs.pos();
+  e = optional_value_to_expr(entry ? std::optional<Dynamic>(entry->clone()) : std::nullopt, at, at);
   return true;
 }
 
@@ -232,7 +249,13 @@ bool fold_dot(Expr &e, Context &ctx) {
       e = constant_at(std::move(value), pos);
       return true;
     }
-    return fold_outer_map_entry(e, ctx, rhs.property().name, rhs.pos());
+    if (known) {
+      if (std::optional<Expr> entry = value_map_entry(*known, rhs.property().name, lhs.pos())) {
+        e = std::move(*entry);
+        return true;
+      }
+    }
+    return fold_outer_map_entry(e, ctx, rhs.property().name);
   }
   if (expr_is_constant(lhs) && rhs.is(ExprKind::MethodCall) && rhs.call().args.empty()) {
     const Position pos = rhs.pos();
@@ -254,6 +277,12 @@ bool fold_index(Expr &e, Context &ctx) {
   Expr &lhs = b.lhs;
   Expr &rhs = b.rhs;
   const Position pos = lhs.pos();
+  if (rhs.is(ExprKind::StringConstant)) {
+    if (std::optional<Expr> entry = value_map_entry(lhs, rhs.string_value().view(), pos)) {
+      e = std::move(*entry);
+      return true;
+    }
+  }
   if (lhs.is(ExprKind::IntegerConstant) && rhs.is(ExprKind::IntegerConstant)) {
     const std::int64_t i = rhs.int_value();
     if (i >= -64 && i <= 63) {
@@ -299,7 +328,13 @@ bool fold_index(Expr &e, Context &ctx) {
       e = constant_at(std::move(value), pos);
       return true;
     }
-    return fold_outer_map_entry(e, ctx, rhs.string_value().view(), rhs.pos());
+    if (known) {
+      if (std::optional<Expr> entry = value_map_entry(*known, rhs.string_value().view(), pos)) {
+        e = std::move(*entry);
+        return true;
+      }
+    }
+    return fold_outer_map_entry(e, ctx, rhs.string_value().view());
   }
   return false;
 }
@@ -429,6 +464,8 @@ void optimize_call(Expr &e, Context &ctx) {
     optimize_args(call, ctx);
     return;
   }
+  // A "curry" call stays too: a closure's pointer constant carries only its definition (the
+  // evaluator makes the pointer), so there is no pointer value here to copy the values into.
   if (name == "print" || name == "debug") {
     optimize_args(call, ctx);
     return;

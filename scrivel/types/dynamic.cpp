@@ -1,6 +1,7 @@
 #include "scrivel/types/dynamic.h"
 
 #include "scrivel/eval/data_sizes.h"
+#include "scrivel/support/internal_error.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/reference_cells.h"
@@ -9,6 +10,7 @@
 #include "scrivel/types/tagged_array_release.h"
 
 #include <atomic>
+#include <limits>
 #include <unordered_set>
 
 namespace scrivel {
@@ -211,6 +213,9 @@ Dynamic Dynamic::clone_slow() const {
     d.head_ = head_ & ~access_mask;
     break;
   case Kind::shared:
+    // The count is 32 bits to keep the cell small; wrapping it would free a cell still held.
+    if (as_shared().rc == std::numeric_limits<decltype(SharedCell::rc)>::max())
+      internal_error("too many references to a shared value");
     ++as_shared().rc;
     d.bits_ = bits_;
     break;

@@ -69,6 +69,13 @@ TEST(Dynamic, Hashability) {
   EXPECT_TRUE(dynamic_can_hash(Dynamic::from_array(std::move(twice))));
 }
 
+TEST(DynamicDeathTest, ACloneBeyondTheLargestReferenceCountStops) {
+  Dynamic shared = Dynamic::make_shared(Dynamic::from_int(1));
+  shared.as_shared().rc = std::numeric_limits<decltype(SharedCell::rc)>::max();
+  EXPECT_DEATH((void)shared.clone(), "too many references to a shared value");
+  shared.as_shared().rc = 1;
+}
+
 TEST(FriendlyTypeName, Table) {
   struct C {
     const char *full, *short_name;

@@ -48,6 +48,18 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "const x = 1; eval(\"let x = 9\"); x",
       "const x = 1; { eval(\"let x = 9\"); x }",
       "fn to_string(x) { \"T\" } const a = 1; let b = 2; [`${1}${a}`, `${()}${b}${\"s\"}`]",
+      // A try statement gives its try block's value; the catch block's value is dropped.
+      "try { 1 } catch (e) { 2 }",
+      "fn f() { 1 } try { f(); 7 } catch (e) { 2 }",
+      "fn h() { try { 3 } catch (e) { 4 } } h()",
+      "fn h() { try { 3 } catch (e) { 4 } return; } h()",
+      "let y = { let x = 0; try { x = 1; x } catch (e) {} }; y",
+      "let x = if true { try { 5 } catch { 6 } }; x",
+      "try { throw 1 } catch (e) { 2 }",
+      // A trailing return's value fails where it does unoptimized.
+      "let a = 0; return 1 / a;",
+      "fn d(a) { return 1 / a; } d(0)",
+      "let add = |a, b| a + b; [add.curry(1).call(2), curry(add, 2).call(3)]",
   };
   for (const char *script : scripts) {
     const std::string plain = run(engine, script, 0);
@@ -174,6 +186,37 @@ TEST(OptimizerWithEngine, VolatileBuiltInsAreNeverCalledAtCompileTime) {
     EXPECT_EQ(debug_text(*r), c.folded) << c.name;
   }
   EXPECT_EQ(run(engine, "let t = timestamp(); sleep(0); t.elapsed >= 0.0", 2), "true");
+}
+
+// With direct operators off a host function registered for an operator runs in place of the
+// built-in form: only an operator that nothing overrides is folded.
+TEST(OptimizerWithEngine, OperatorsFoldWithoutDirectOperatorsUnlessTheHostOverridesThem) {
+  Engine engine;
+  engine.options &= static_cast<std::uint16_t>(~language_options::direct_operators);
+  std::uint64_t ops = 0;
+  engine.on_progress = [&](std::uint64_t n) -> std::optional<Dynamic> {
+    ops = n;
+    return std::nullopt;
+  };
+  auto ops_at = [&](std::string_view script, unsigned level) {
+    ops = 0;
+    EXPECT_EQ(run(engine, script, level), "3") << script << " at " << level;
+    return ops;
+  };
+  EXPECT_LT(ops_at("1 + 2", 1), ops_at("1 + 2", 0));
+  EXPECT_EQ(ops_at("1 + 2", 2), ops_at("1 + 2", 1));
+
+  static constexpr NativeFnDesc plus[] = {
+      {"+",
+       [](const CallContext &, CallArgs) -> NativeResult { return Dynamic::from_int(100); },
+       fn_flags::pure | fn_flags::global_ns,
+       2,
+       {type_ids::integer, type_ids::integer}}};
+  engine.global_module().register_natives(plus);
+  for (unsigned level : {0u, 1u, 2u}) {
+    EXPECT_EQ(run(engine, "1 + 2", level), "100") << level;
+    EXPECT_EQ(run(engine, "\"a\" + 2", level), "\"a2\"") << level;
+  }
 }
 
 // A subject the optimizer knows as a value (here the caller's constant array) still meets the

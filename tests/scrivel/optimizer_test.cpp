@@ -109,17 +109,19 @@ TEST(Optimizer, StatementRules) {
                                 "1:11) @ 1:1, body: Block[FnCall(FnCallExpr { name: \"f\", args: "
                                 "[] }, 1:15)] @ 1:13-19, branch: Block[] }, 1:1)"},
       {"if true { f() } else { g() }", "FnCall(FnCallExpr { name: \"f\", args: [] }, 1:11)"},
-      {"try { 1; } catch { f() }", ""},
+      // The try block's value is the script's value; before another statement it goes.
+      {"try { 1; } catch { f() }", "Expr(1 @ 1:7)"},
+      {"try { 1; } catch { f() } g()", "FnCall(FnCallExpr { name: \"g\", args: [] }, 1:26)"},
       // No default arm: never pure, so it stays.
       {"switch x { 1 => 2, 3 => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
-       "none, rhs: 2 @ 1:17 }, BinaryExpr { lhs: true @ none, rhs: 4 @ 1:25 }], cases: { [0], [1] "
+       "none, rhs: 2 @ 1:17 }, BinaryExpr { lhs: true @ none, rhs: 4 @ 1:25 }], cases: {[0], [1]"
        "}, ranges: [], def_case: None }), 1:1)\nFnCall(FnCallExpr { name: \"f\", args: [] }, "
        "1:30)"},
       {"switch x { 1 => g(), _ => 4 }; f()",
        "Switch((Variable(x) @ 1:8, SwitchCasesCollection { expressions: [BinaryExpr { lhs: true @ "
        "none, rhs: FnCallExpr { name: \"g\", args: [] } @ 1:17 }, BinaryExpr { lhs: true @ none, "
-       "rhs: 4 @ 1:27 }], cases: { [0] }, ranges: [], def_case: Some(1) }), "
+       "rhs: 4 @ 1:27 }], cases: {[0]}, ranges: [], def_case: Some(1) }), "
        "1:1)\nFnCall(FnCallExpr "
        "{ name: \"f\", args: [] }, 1:32)"},
       {"throw 1;", "Return(Some(1 @ 1:7), BREAK, 1:1)"},
@@ -155,6 +157,9 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
   Array list;
   list.push_back(Dynamic::from_int(1));
   map.get_or_insert("list") = Dynamic::from_array(std::move(list));
+  ScriptMap sub;
+  sub.get_or_insert("x") = Dynamic::from_int(1);
+  map.get_or_insert("sub") = Dynamic::from_map(std::move(sub));
   const Dynamic cfg = Dynamic::from_map(std::move(map));
   const Dynamic number = Dynamic::from_int(3);
   OptimizerHooks hooks = integer_hooks();
@@ -163,10 +168,16 @@ TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
   };
   const TreeCase cases[] = {
       {"cfg.a + n", "Expr(10 @ 1:7)"},
-      {"cfg[\"a\"]", "Expr(7 @ 1:5)"},
-      // A missing entry reads as unit, at the map's place.
+      // An entry, or unit for a missing one, stands where the map's name stood.
+      {"cfg[\"a\"]", "Expr(7 @ 1:1)"},
       {"cfg.b", "Expr(() @ 1:1)"},
-      {"cfg.list", "Expr(<value> @ 1:5)"},
+      {"cfg.list", "Expr([1] @ 1:1)"},
+      // A constant that holds one of its maps is read in turn, at the constant's place.
+      {"const m = cfg.sub; [m.x, m[\"x\"], m.y]", "Var((\"m\" @ 1:7, #{\"x\": 1} @ 1:11, None), "
+                                                  "CONSTANT, 1:1)\nExpr(Array[1 @ 1:21, 1 @ 1:26, "
+                                                  "() @ 1:34] @ 1:20)"},
+      {"1 + cfg.list", "FnCall(FnCallExpr { name: \"+\", args: [1 @ 1:1, [1] @ 1:5], op_token: "
+                       "Plus }, 1:3)"},
       // A constant array matches no literal case: the default decides.
       {"switch cfg.list { 1 => f(), _ => g() }",
        "FnCall(FnCallExpr { name: \"g\", args: [] }, 1:34)"},

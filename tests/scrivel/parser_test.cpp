@@ -1,6 +1,7 @@
 #include "scrivel/ast/debug.h"
 #include "scrivel/ast/nodes.h"
 #include "scrivel/parser/parser.h"
+#include "scrivel/types/dynamic.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,33 @@ TEST(Parser, DebugTexts) {
                 ", name: \"f\", args: [1 @ 1:3] } @ 1:1");
   EXPECT_EQ(fmt_debug_expr(*call, {true, false}),
             "FnCallExpr {\n    name: \"f\",\n    args: [\n        1 @ 1:3,\n    ],\n} @ 1:1");
+
+  // A value constant and a syntax's state print the value's own debug text; maps print as
+  // maps ("{k: v}"), records with blanks inside their braces.
+  Array items;
+  items.push_back(Dynamic::from_int(1));
+  items.push_back(Dynamic::from_text("a"));
+  EXPECT_EQ(fmt_debug_expr(Expr::value(
+                std::make_shared<const Dynamic>(Dynamic::from_array(std::move(items))), {2, 4})),
+            "[1, \"a\"] @ 2:4");
+  auto custom = std::make_unique<CustomExpr>();
+  custom->tokens.push_back(ImmutableString("kw"));
+  custom->state = std::make_shared<const Dynamic>(Dynamic::from_int(7));
+  EXPECT_EQ(fmt_debug_expr(Expr::custom(std::move(custom), {1, 1})),
+            "Custom(CustomExpr { inputs: [], tokens: [\"kw\"], state: 7, scope_may_be_changed: "
+            "false, self_terminated: false }) @ 1:1");
+  auto map = parse_expression_text("#{a: 1, b: x}");
+  ASSERT_TRUE(map);
+  EXPECT_EQ(fmt_debug_expr(*map),
+            "Map{\"a\" @ 1:3: 1 @ 1:6, \"b\" @ 1:9: Variable(x) @ 1:12} @ 1:1");
+  EXPECT_EQ(fmt_debug_expr(*map, {true, false}),
+            "Map{\n    \"a\" @ 1:3: 1 @ 1:6,\n    \"b\" @ 1:9: Variable(x) @ 1:12,\n} @ 1:1");
+  auto sw = parse_script("switch x { 1 => 2, _ => 3 }");
+  ASSERT_TRUE(sw);
+  const std::string sw_text = fmt_debug_stmt(sw->statements[0]);
+  EXPECT_NE(sw_text.find("cases: {"), std::string::npos) << sw_text;
+  EXPECT_NE(sw_text.find(": [0]}, ranges: []"), std::string::npos) << sw_text;
+  EXPECT_EQ(sw_text.find("cases: { "), std::string::npos) << sw_text;
 }
 
 } // namespace
