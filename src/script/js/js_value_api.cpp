@@ -165,25 +165,7 @@ NativeResult f_length(const CallContext &ctx, CallArgs a) {
 // Number(x) as the translation emits it: undefined is NaN and a length read of undefined
 // throws, as in JavaScript, rather than 0.
 NativeResult f_number(const CallContext &, CallArgs a) {
-  const Dynamic &v = read_through(*a[0]);
-  if (const auto *s = string_of(v)) {
-    const std::string t(s->view());
-    const auto first = t.find_first_not_of(" \t\n\r\f\v");
-    const auto last = t.find_last_not_of(" \t\n\r\f\v");
-    if (first != std::string::npos && last - first >= 2 && t[first] == '0') {
-      const char base = ascii_lower(t[first + 1]);
-      if (base == 'b' || base == 'o') {
-        std::uint64_t n = 0;
-        const std::string digits = t.substr(first + 2, last - first - 1);
-        const auto [ptr, ec] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), n, base == 'b' ? 2 : 8);
-        if (ec != std::errc() || ptr != digits.data() + digits.size())
-          return Dynamic::from_float(NAN);
-        return Dynamic::from_float(static_cast<double>(n));
-      }
-    }
-  }
-  return Dynamic::from_float(js_number_of(v));
+  return Dynamic::from_float(js_number_of(*a[0]));
 }
 
 NativeResult f_number_constant(const CallContext &, CallArgs a) {
@@ -286,7 +268,8 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
     const double n = std::clamp(std::trunc(numeric_value(space)), 0.0, 10.0);
     unit.assign(static_cast<std::size_t>(std::isnan(n) ? 0 : n), ' ');
   } else if (const auto *s = string_of(space)) {
-    unit = std::string(s->view().substr(0, 10));
+    // Ten characters as JavaScript counts them (UTF-16 units), never a cut inside one.
+    unit = utf8_of(std::u16string_view(utf16_of(s->view())).substr(0, 10));
   }
   return json_result(ctx, *a[0], unit, true, a[1]);
 }
