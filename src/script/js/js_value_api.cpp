@@ -239,8 +239,9 @@ NativeResult f_caught(const CallContext &ctx, CallArgs a) {
   return text(js_error_message(*e, syntax));
 }
 
+// No text (JavaScript's undefined) is unit, whatever the kind of the value.
 NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_view unit,
-                         bool unit_when_nothing, const Dynamic *replacer = nullptr) {
+                         const Dynamic *replacer = nullptr) {
   std::string out;
   scrivel::EvalErrorPtr error;
   const JsonWrite r = json_stringify_value(v, unit, "", out, &ctx, &error, replacer);
@@ -249,16 +250,12 @@ NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_v
   if (r == JsonWrite::circular || r == JsonWrite::too_deep)
     return std::unexpected(js_error(json_write_error_text(r)));
   if (r == JsonWrite::nothing)
-    return unit_when_nothing ? Dynamic() : Dynamic::from_text("");
+    return Dynamic();
   return Dynamic::from_text(out);
 }
 
-NativeResult f_to_json(const CallContext &ctx, CallArgs a) {
-  return json_result(ctx, *a[0], "", true);
-}
-NativeResult f_to_json_container(const CallContext &ctx, CallArgs a) {
-  return json_result(ctx, *a[0], "", false);
-}
+NativeResult f_to_json(const CallContext &ctx, CallArgs a) { return json_result(ctx, *a[0], ""); }
+
 // JSON.stringify(value, replacer, space): a numeric space indents by that many spaces (at most
 // 10), a text space by its first ten characters.
 NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
@@ -271,7 +268,7 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
     // Ten characters as JavaScript counts them (UTF-16 units), never a cut inside one.
     unit = utf8_of(std::u16string_view(utf16_of(s->view())).substr(0, 10));
   }
-  return json_result(ctx, *a[0], unit, true, a[1]);
+  return json_result(ctx, *a[0], unit, a[1]);
 }
 
 // A bad JSON.parse in newman's words: the reason with the line and column (in characters,
@@ -732,8 +729,8 @@ const scrivel::NativeFnDesc value_table[] = {
     {"parse_json", f_parse_json_value, 0, 1, {T::any}},
     {"js_json_parse_revive", f_json_parse_revive, V, 2, {T::any, T::any}},
     {"to_json", f_to_json, P, 1, {T::any}},
-    {"to_json", f_to_json_container, P, 1, {T::map}},
-    {"to_json", f_to_json_container, P, 1, {T::array}},
+    {"to_json", f_to_json, P, 1, {T::map}},
+    {"to_json", f_to_json, P, 1, {T::array}},
     {"to_json", f_to_json_spaced, P, 3, {T::any, T::any, T::any}},
     {"js_string", f_string, P, 1, {T::any}, T::string},
     {"js_to_string", f_js_to_string, V, 1, {T::any}},
