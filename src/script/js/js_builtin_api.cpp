@@ -765,9 +765,12 @@ NativeResult f_from_char_code(const CallContext &, CallArgs a) {
   std::u16string out;
   for (const auto &code : read_through(*a[0]).as_array()) {
     const double x = js_number_of(code);
-    // JavaScript's ToUint16: a negative code keeps its low 16 bits (-5 is U+FFFB), not 0.
-    out.push_back(static_cast<char16_t>(
-        std::isfinite(x) ? static_cast<std::int64_t>(std::trunc(x)) & 0xFFFF : 0));
+    // JavaScript's ToUint16: a negative code keeps its low 16 bits (-5 is U+FFFB), not 0;
+    // taken modulo 2^16 as a double, as a code past the 64-bit range has low bits too.
+    double unit = std::isfinite(x) ? std::fmod(std::trunc(x), 65536.0) : 0;
+    if (unit < 0)
+      unit += 65536.0;
+    out.push_back(static_cast<char16_t>(unit));
   }
   return text(utf8_of(out));
 }
