@@ -223,6 +223,8 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
   default:
     if (const WordArray *w = as_word_array(v))
       append_json_string(out, word_array_hex(*w));
+    else if (const CipherParams *c = as_cipher_params(v))
+      append_json_string(out, cipher_params_text(*c));
     else
       append_json_string(out, scrivel::display_text(v));
   }

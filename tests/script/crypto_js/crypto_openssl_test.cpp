@@ -124,6 +124,14 @@ TEST(CryptoText, ACipherResultReadsAsItsBase64Text) {
     ASSERT_EQ(run.result.change_log.size(), 1u) << enum_text(r.syntax);
     EXPECT_EQ(run.result.change_log[0].value, expected) << enum_text(r.syntax);
   }
+  // In a native script the JSON form of a value holding one keeps that text too.
+  const ScriptRun native = run_script(
+      R"js(let key = crypto_parse("Hex", "2b7e151628aed2a6abf7158809cf4f3c");
+let c = crypto_encrypt("AES", "hello", key, #{ iv: crypto_parse("Hex", "000102030405060708090a0b0c0d0e0f") });
+print(json_path(#{ "c": c }, "c"));)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(native), "");
+  EXPECT_EQ(native.result.console_lines, std::vector<std::string>{expected});
 }
 
 } // namespace
