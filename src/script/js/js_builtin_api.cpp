@@ -12,6 +12,7 @@
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
 #include "script/run/engine_builder.h"
+#include "script/run/event_loop.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
 #include "script/run/value_text.h"
@@ -505,6 +506,8 @@ NativeResult f_math_constant(const CallContext &, CallArgs a) {
   return Dynamic::from_float(x);
 }
 
+constexpr double max_pad_units = 100000;
+
 NativeResult f_pad_start(const CallContext &ctx, CallArgs a) {
   if (auto e = js_method_on_nothing(ctx, *a[0], "padStart"))
     return std::unexpected(std::move(e));
@@ -513,7 +516,10 @@ NativeResult f_pad_start(const CallContext &ctx, CallArgs a) {
   std::u16string pad = read_through(*a[2]).is_unit() ? u" " : utf16_of(text_of(*a[2]));
   if (std::isnan(want) || want <= static_cast<double>(s.size()) || pad.empty())
     return text(utf8_of(s));
-  const auto fill = static_cast<std::size_t>(std::min(want, 1e7)) - s.size();
+  // Padding stops at 100000 units, however long the asked length.
+  if (static_cast<double>(s.size()) >= max_pad_units)
+    return text(utf8_of(s));
+  const auto fill = static_cast<std::size_t>(std::min(want, max_pad_units)) - s.size();
   std::u16string out;
   while (out.size() < fill)
     out += pad;
@@ -759,9 +765,12 @@ NativeResult f_from_char_code(const CallContext &, CallArgs a) {
   std::u16string out;
   for (const auto &code : read_through(*a[0]).as_array()) {
     const double x = js_number_of(code);
-    // JavaScript's ToUint16: a negative code keeps its low 16 bits (-5 is U+FFFB), not 0.
-    out.push_back(static_cast<char16_t>(
-        std::isfinite(x) ? static_cast<std::int64_t>(std::trunc(x)) & 0xFFFF : 0));
+    // JavaScript's ToUint16: a negative code keeps its low 16 bits (-5 is U+FFFB), not 0;
+    // taken modulo 2^16 as a double, as a code past the 64-bit range has low bits too.
+    double unit = std::isfinite(x) ? std::fmod(std::trunc(x), 65536.0) : 0;
+    if (unit < 0)
+      unit += 65536.0;
+    out.push_back(static_cast<char16_t>(unit));
   }
   return text(utf8_of(out));
 }
@@ -838,7 +847,9 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
                            : Dynamic::from_int(static_cast<std::int64_t>(i)));
     if (arity > 2)
       args.push_back(the_object(*a[0]));
-    auto r = SELVOR_TRY(ctx.call_fn_ptr(fn, nullptr, args));
+    // By JavaScript's call rules: a function value that only names a function sheds the
+    // surplus arguments until one of that name takes them.
+    auto r = SELVOR_TRY(call_script_callback(ctx, fn, std::move(args)));
     if (auto answer = done(r, i))
       return std::move(*answer);
   }

@@ -135,7 +135,11 @@ struct Writer {
         out += iso ? json_quote_string(*iso) : "null";
         return JsonWrite::written;
       }
-      out += std::isfinite(x) ? js_number_to_string(x) : "null";
+      // An integer keeps every digit: a double would round ids past 2^53.
+      if (v.is_int())
+        out += std::to_string(v.as_int());
+      else
+        out += std::isfinite(x) ? js_number_to_string(x) : "null";
       return JsonWrite::written;
     }
     case Kind::string:

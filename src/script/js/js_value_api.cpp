@@ -165,25 +165,7 @@ NativeResult f_length(const CallContext &ctx, CallArgs a) {
 // Number(x) as the translation emits it: undefined is NaN and a length read of undefined
 // throws, as in JavaScript, rather than 0.
 NativeResult f_number(const CallContext &, CallArgs a) {
-  const Dynamic &v = read_through(*a[0]);
-  if (const auto *s = string_of(v)) {
-    const std::string t(s->view());
-    const auto first = t.find_first_not_of(" \t\n\r\f\v");
-    const auto last = t.find_last_not_of(" \t\n\r\f\v");
-    if (first != std::string::npos && last - first >= 2 && t[first] == '0') {
-      const char base = ascii_lower(t[first + 1]);
-      if (base == 'b' || base == 'o') {
-        std::uint64_t n = 0;
-        const std::string digits = t.substr(first + 2, last - first - 1);
-        const auto [ptr, ec] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), n, base == 'b' ? 2 : 8);
-        if (ec != std::errc() || ptr != digits.data() + digits.size())
-          return Dynamic::from_float(NAN);
-        return Dynamic::from_float(static_cast<double>(n));
-      }
-    }
-  }
-  return Dynamic::from_float(js_number_of(v));
+  return Dynamic::from_float(js_number_of(*a[0]));
 }
 
 NativeResult f_number_constant(const CallContext &, CallArgs a) {
@@ -257,8 +239,9 @@ NativeResult f_caught(const CallContext &ctx, CallArgs a) {
   return text(js_error_message(*e, syntax));
 }
 
+// No text (JavaScript's undefined) is unit, whatever the kind of the value.
 NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_view unit,
-                         bool unit_when_nothing, const Dynamic *replacer = nullptr) {
+                         const Dynamic *replacer = nullptr) {
   std::string out;
   scrivel::EvalErrorPtr error;
   const JsonWrite r = json_stringify_value(v, unit, "", out, &ctx, &error, replacer);
@@ -267,16 +250,12 @@ NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_v
   if (r == JsonWrite::circular || r == JsonWrite::too_deep)
     return std::unexpected(js_error(json_write_error_text(r)));
   if (r == JsonWrite::nothing)
-    return unit_when_nothing ? Dynamic() : Dynamic::from_text("");
+    return Dynamic();
   return Dynamic::from_text(out);
 }
 
-NativeResult f_to_json(const CallContext &ctx, CallArgs a) {
-  return json_result(ctx, *a[0], "", true);
-}
-NativeResult f_to_json_container(const CallContext &ctx, CallArgs a) {
-  return json_result(ctx, *a[0], "", false);
-}
+NativeResult f_to_json(const CallContext &ctx, CallArgs a) { return json_result(ctx, *a[0], ""); }
+
 // JSON.stringify(value, replacer, space): a numeric space indents by that many spaces (at most
 // 10), a text space by its first ten characters.
 NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
@@ -286,9 +265,10 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
     const double n = std::clamp(std::trunc(numeric_value(space)), 0.0, 10.0);
     unit.assign(static_cast<std::size_t>(std::isnan(n) ? 0 : n), ' ');
   } else if (const auto *s = string_of(space)) {
-    unit = std::string(s->view().substr(0, 10));
+    // Ten characters as JavaScript counts them (UTF-16 units), never a cut inside one.
+    unit = utf8_of(std::u16string_view(utf16_of(s->view())).substr(0, 10));
   }
-  return json_result(ctx, *a[0], unit, true, a[1]);
+  return json_result(ctx, *a[0], unit, a[1]);
 }
 
 // A bad JSON.parse in newman's words: the reason with the line and column (in characters,
@@ -749,8 +729,8 @@ const scrivel::NativeFnDesc value_table[] = {
     {"parse_json", f_parse_json_value, 0, 1, {T::any}},
     {"js_json_parse_revive", f_json_parse_revive, V, 2, {T::any, T::any}},
     {"to_json", f_to_json, P, 1, {T::any}},
-    {"to_json", f_to_json_container, P, 1, {T::map}},
-    {"to_json", f_to_json_container, P, 1, {T::array}},
+    {"to_json", f_to_json, P, 1, {T::map}},
+    {"to_json", f_to_json, P, 1, {T::array}},
     {"to_json", f_to_json_spaced, P, 3, {T::any, T::any, T::any}},
     {"js_string", f_string, P, 1, {T::any}, T::string},
     {"js_to_string", f_js_to_string, V, 1, {T::any}},

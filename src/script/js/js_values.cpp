@@ -97,11 +97,15 @@ double text_to_number(std::string_view raw) {
   const std::string_view t = trim_js_space(raw);
   if (t.empty())
     return 0;
-  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-    std::int64_t value = 0;
-    const auto *end = t.data() + t.size();
-    auto [ptr, ec] = std::from_chars(t.data() + 2, end, value, 16);
-    if (ec != std::errc() || ptr != end || t.size() == 2 || t[2] == '-' || t[2] == '+')
+  const char prefix = t.size() >= 2 && t[0] == '0' ? static_cast<char>(t[1] | 0x20) : '\0';
+  if (const int base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 0) {
+    // Digits only, up to the unsigned 64-bit range. A "+" before them is refused, as
+    // JavaScript's Number("0x+1F") is NaN, so a translated script reads what its peer reads.
+    const std::string_view digits = t.substr(2);
+    std::uint64_t value = 0;
+    const auto [ptr, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size())
       return NAN;
     return static_cast<double>(value);
   }

@@ -337,7 +337,10 @@ using scrivel::NativeResult;
 NativeResult f_xml_to_json(const CallContext &, CallArgs a) {
   static const Dynamic none;
   auto r = xml_to_js_object(a[0]->as_string().view(), a.size() > 1 ? *a[1] : none);
-  return r ? std::move(*r) : Dynamic::from_map(ScriptMap());
+  // Text that is no XML is an error, in the words xml2js's callback receives.
+  if (!r)
+    return std::unexpected(js_error("Error: " + r.error().message));
+  return std::move(*r);
 }
 
 NativeResult f_xml2js_parse(const CallContext &ctx, CallArgs a) {

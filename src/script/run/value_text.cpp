@@ -2,10 +2,12 @@
 
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
+#include "script/crypto_js/crypto_js_api.h"
 #include "script/crypto_js/word_array.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
 #include "script/moment/date_text.h"
+#include "script/postman/pm_object.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -78,6 +80,13 @@ std::string script_value_to_text(const Dynamic &value) {
   default:
     if (const WordArray *w = as_word_array(v))
       return word_array_hex(*w);
+    // Cipher parameters read as CryptoJS's toString gives them (the salted Base64 text), and
+    // a Postman object as its class writes it: a variable set to one keeps that text, not the
+    // engine's name of the type.
+    if (const CipherParams *c = as_cipher_params(v))
+      return cipher_params_text(*c);
+    if (auto pm = postman::as_pm_object(v))
+      return pm->text_form();
     return scrivel::display_text(v);
   }
 }
@@ -214,6 +223,8 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
   default:
     if (const WordArray *w = as_word_array(v))
       append_json_string(out, word_array_hex(*w));
+    else if (const CipherParams *c = as_cipher_params(v))
+      append_json_string(out, cipher_params_text(*c));
     else
       append_json_string(out, scrivel::display_text(v));
   }

@@ -99,4 +99,39 @@ TEST(CryptoLimits, HugeDerivationsEndWithAMessage) {
   }
 }
 
+// A cipher result stands for its Base64 text wherever a script turns it into text, as
+// CryptoJS's toString gives it: also when a variable is set to it.
+TEST(CryptoText, ACipherResultReadsAsItsBase64Text) {
+  const std::string expected = "2GZuqKrWXMCDVLS8Q9T/Vg=="; // crypto-js 4.2.0 under node
+  const std::string twice = "2GZuqKrWXMCDVLS8Q9T/Vg== 2GZuqKrWXMCDVLS8Q9T/Vg==";
+  const std::string encrypt =
+      "const CryptoJS = require('crypto-js');\n"
+      "const key = CryptoJS.enc.Hex.parse('2b7e151628aed2a6abf7158809cf4f3c');\n"
+      "const iv = CryptoJS.enc.Hex.parse('000102030405060708090a0b0c0d0e0f');\n"
+      "const c = CryptoJS.AES.encrypt('hello', key, { iv: iv });\n"
+      "console.log(String(c), `${c}`);\n";
+  const struct {
+    ScriptSyntax syntax;
+    const char *set;
+  } runs[] = {{ScriptSyntax::postman, "pm.environment.set('enc', c);\n"},
+              {ScriptSyntax::bruno, "bru.setEnvVar('enc', c);\n"}};
+  for (const auto &r : runs) {
+    const ScriptRun run =
+        run_script(encrypt + r.set, ScriptKind::before_request, nullptr, {}, r.syntax);
+    EXPECT_EQ(first_error(run), "") << enum_text(r.syntax);
+    ASSERT_FALSE(run.result.console_lines.empty());
+    EXPECT_EQ(run.result.console_lines.back(), twice) << enum_text(r.syntax);
+    ASSERT_EQ(run.result.change_log.size(), 1u) << enum_text(r.syntax);
+    EXPECT_EQ(run.result.change_log[0].value, expected) << enum_text(r.syntax);
+  }
+  // In a native script the JSON form of a value holding one keeps that text too.
+  const ScriptRun native = run_script(
+      R"js(let key = crypto_parse("Hex", "2b7e151628aed2a6abf7158809cf4f3c");
+let c = crypto_encrypt("AES", "hello", key, #{ iv: crypto_parse("Hex", "000102030405060708090a0b0c0d0e0f") });
+print(json_path(#{ "c": c }, "c"));)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(native), "");
+  EXPECT_EQ(native.result.console_lines, std::vector<std::string>{expected});
+}
+
 } // namespace

@@ -1,4 +1,5 @@
-// The script library's typeof, JSON path and pattern functions, in a native script.
+// The script library's typeof, JSON path, pattern and document functions, and a few JavaScript
+// built-ins, in a native script.
 #include "script/run_script.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,55 @@ print(matches(s, "^(a+)+$")); print(regex_replace(s, "^(a+)+$", "x") == s);)js",
       ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
   EXPECT_EQ(first_error(run), "");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"false", "true"}));
+}
+
+// A document is read whole or refused, and written back without losing digits.
+TEST(ScriptText, DocumentsAreReadWholeAndWrittenExactly) {
+  const ScriptRun run = run_script(
+      R"js(print(to_json(9007199254740993)); print(to_json(#{ "id": -9223372036854775807 }));
+print(to_json(parse_json("[9007199254740993]")));
+try { xml_to_json("<a><b></a>"); print("read"); } catch (e) { print(e); }
+print(to_json(xml_to_json("<a>1</a>")));)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{
+                "9007199254740993", R"({"id":-9223372036854775807})", "[9007199254740993]",
+                "Error: Unexpected close tag\nLine: 0\nColumn: 0\nChar: a", R"({"a":"1"})"}));
+  // The old sandbox's xml2Json answers undefined for text that is no XML, as newman does.
+  const ScriptRun legacy = run_script(
+      R"js(console.log(typeof xml2Json("<a><b></a>"), JSON.stringify(xml2Json("<a>1</a>")));)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(legacy), "");
+  ASSERT_FALSE(legacy.result.console_lines.empty());
+  EXPECT_EQ(legacy.result.console_lines.back(), R"(undefined {"a":"1"})");
+}
+
+// The JavaScript built-ins, handed what a translation never hands them: a function value that
+// only names a function, a huge length.
+TEST(JsBuiltins, ANamedCallbackGetsWhatItTakes) {
+  // The arity says three; cb takes one, so it is called with the item alone.
+  const ScriptRun run = run_script(
+      R"js(fn cb(x) { print("got " + x); }
+fn big(x) { x > 2 }
+js_array_for_each([1, 2], Fn("cb"), 3);
+print(js_array_find_index([1, 5], Fn("big"), 3));
+print(js_array_every([3, 4], Fn("big"), 3));)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"got 1", "got 2", "1", "true"}));
+}
+
+TEST(JsBuiltins, PaddingStopsAtOneHundredThousandUnits) {
+  const ScriptRun run = run_script(
+      R"js(print(js_string_pad_start("a", 200000, ()).len());
+print(js_string_pad_start("a", 1.0 / 0.0, "xy").len());
+print(js_string_pad_start("a", 100000, ()).len());
+print(js_string_pad_start(js_string_repeat("b", 100001), 200000, ()).len());)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"100000", "100000", "100000", "100001"}));
 }
 
 } // namespace

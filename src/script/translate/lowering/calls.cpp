@@ -122,7 +122,10 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
     if (name == "structuredClone")
       return a;
     if (name == "xml2Json" && !local(ctx, name)) {
-      const std::string text = "xml_to_json(" + a + ", #{explicitArray: false, trim: true})";
+      // The old sandbox's xml2Json gives undefined for text that is no XML, where
+      // xml_to_json fails.
+      const std::string text = "({ let __xml = (); try { __xml = xml_to_json(" + a +
+                               ", #{explicitArray: false, trim: true}); } catch {} __xml })";
       if (ctx.postman_mode)
         return "({ pm_legacy_use(" + quote_script_string(name) + "); " + text + " })";
       return text;
