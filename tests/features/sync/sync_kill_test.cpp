@@ -55,12 +55,15 @@ void with_program(const fs::path &data, const std::function<void(SelvorApp &)> &
   test.run_until_parked();
   ASSERT_TRUE(entity);
   SelvorApp &app = const_cast<SelvorApp &>(entity->read());
-  // Collections read in full after the start come in on later turns.
+  // Collections read in full after the start come in on later turns; a loaded machine may take
+  // a while, and a body run over headers alone would compare empty collections.
   for (int i = 0;
-       i < 500 && std::ranges::any_of(app.collections(), &LibraryCollection::header_only); ++i) {
+       i < 6000 && std::ranges::any_of(app.collections(), &LibraryCollection::header_only); ++i) {
     std::this_thread::sleep_for(10ms);
     test.run_until_parked();
   }
+  ASSERT_FALSE(std::ranges::any_of(app.collections(), &LibraryCollection::header_only))
+      << "the collections of " << data << " were not read in full within a minute";
   body(app);
   gui::TestWindow(test, window).platform_window().close();
   test.run_until_parked();
