@@ -898,7 +898,7 @@ Flow Interp::exec_try(const TryNode *n, Dynamic &out) {
 Flow Interp::exec_export(const ExportNode *n) {
   auto found = scope.find(n->name.view(), floor);
   if (!found)
-    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, n->name.str(), n->pos));
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, n->name.str(), n->name_pos));
   scope.add_alias(*found, n->alias.empty() ? n->name : n->alias);
   return Flow::normal;
 }

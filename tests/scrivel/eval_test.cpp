@@ -150,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Data type incorrect: i64 (expecting bool) (line 1, position 15)"},
         ErrorCase{"let n = 5; for x in n { print(x) }", ErrorKind::ErrorFor,
                   "For loop expects iterable type (line 1, position 21)"},
+        // Blamed where the iterable's text starts, not on its last dot.
+        ErrorCase{"let c = #{n: 5}; for x in c.n { print(x) }", ErrorKind::ErrorFor,
+                  "For loop expects iterable type (line 1, position 27)"},
+        ErrorCase{"export nosuch as y;", ErrorKind::ErrorVariableNotFound,
+                  "Variable not found: nosuch (line 1, position 8)"},
         ErrorCase{"const c = [1]; c.push(2)", ErrorKind::ErrorNonPureMethodCallOnConstant,
                   "Non-pure method 'push' cannot be called on constant (line 1, position 18)"},
         ErrorCase{"foo(\"a\", 1)", ErrorKind::ErrorFunctionNotFound,
