@@ -114,6 +114,22 @@ TEST(DynamicDeathTest, ACloneBeyondTheLargestReferenceCountStops) {
   shared.as_shared().rc = 1;
 }
 
+class UnhashableHost final : public HostValue {
+public:
+  TypeId host_type_id() const noexcept override { return 0x3a9e51c70b2d84f6ull; }
+  std::string_view host_type_name() const noexcept override { return "Gadget"; }
+  std::unique_ptr<HostValue> clone_host() const override {
+    return std::make_unique<UnhashableHost>();
+  }
+};
+
+TEST(DynamicDeathTest, AHostTypeThatCannotBeHashedIsNamedWhenItStops) {
+  Dynamic v = Dynamic::from_host(std::make_unique<UnhashableHost>());
+  EXPECT_FALSE(dynamic_can_hash(v));
+  KeyedHasher h;
+  EXPECT_DEATH(dynamic_hash(v, h), "not implemented: Custom type Gadget cannot be hashed");
+}
+
 TEST(FriendlyTypeName, Table) {
   struct C {
     const char *full, *short_name;
