@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"switch \"b\" { \"a\" => 1, \"b\" => 2, _ => 3 }", "2"},
                       Case{"{ let x = 1; } let x = 2; x", "2"},
                       Case{"let x = 1; let x = x + 1; x", "2"},
+                      Case{"let s = \"x\"; s.tag = 5; let t = s; [s.tag, t.tag]", "[5, 0]"},
+                      Case{"let n = 3; n.tag = 5; let m = n; m.tag", "5"},
                       Case{"let c = 0; for ch in \"héllo\" { c += 1 } c", "5"},
                       Case{"try { throw 42 } catch (e) { e }", "()"},
                       Case{"let v = 0; try { throw 42 } catch (e) { v = e } v", "42"},
