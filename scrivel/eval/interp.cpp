@@ -840,7 +840,10 @@ Flow Interp::exec_let(const LetNode *n) {
   TRY_FLOW(expr(n->init.get(), v));
   if (v.is_shared())
     v = std::move(v).flatten();
-  v.set_tag(v.tag());
+  // A declared string is the interned text itself, which carries no tag of its own: `let t = s`
+  // starts t at tag 0 where other values keep theirs.
+  if (v.is_string())
+    v.set_tag(0);
   if (n->top_level && n->constant && scope_level == 0) {
     bool any_lib = false;
     for (const auto &l : libs)
@@ -898,7 +901,7 @@ Flow Interp::exec_try(const TryNode *n, Dynamic &out) {
 Flow Interp::exec_export(const ExportNode *n) {
   auto found = scope.find(n->name.view(), floor);
   if (!found)
-    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, n->name.str(), n->pos));
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, n->name.str(), n->name_pos));
   scope.add_alias(*found, n->alias.empty() ? n->name : n->alias);
   return Flow::normal;
 }

@@ -405,7 +405,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   IteratorFactory factory =
       find_type_iterator(*this, in_place ? type_ids::array : iterable.type_id());
   if (!factory)
-    return fail(EvalError::make(ErrorKind::ErrorFor, n->iterable->pos));
+    return fail(EvalError::make(ErrorKind::ErrorFor, n->iterable_start));
   if (in_place && factory != iterate_array) {
     iterable = in_place->clone();
     in_place = nullptr;

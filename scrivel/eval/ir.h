@@ -332,6 +332,8 @@ struct ForNode : Node {
   ImmutableString var, counter;
   Position var_pos;
   NodeP iterable;
+  // Where the iterable's text starts (`c` of `c.n`), which a non-iterable value is blamed on.
+  Position iterable_start;
   std::unique_ptr<BlockNode> body;
   // The body's statements, when each of them is a number step (at most a few).
   std::vector<NumberStep> steps;
@@ -385,6 +387,7 @@ struct ImportNode : Node {
 
 struct ExportNode : Node {
   ImmutableString name, alias;
+  Position name_pos;
   ExportNode(Position p) : Node(NodeKind::Export, p) {}
 };
 

@@ -369,6 +369,7 @@ public:
       const ForLoop &l = s.for_loop();
       auto node = std::make_unique<ForNode>(pos);
       node->iterable = expr(l.flow.expr);
+      node->iterable_start = expr_start_position(l.flow.expr);
       node->var = l.var.name;
       node->var_pos = l.var.pos;
       node->counter = l.counter.name;
@@ -460,6 +461,7 @@ public:
       const ExportStmt &x = s.export_stmt();
       auto node = std::make_unique<ExportNode>(pos);
       node->name = x.name.name;
+      node->name_pos = x.name.pos;
       node->alias = x.alias.name;
       return node;
     }

@@ -4,10 +4,53 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 namespace scrivel {
+
+namespace {
+
+// The sized numbers that dynamic_can_hash accepts: an integer as its bits read unsigned at its
+// own width, a 128-bit one as its two words, an f32 as its 4 bytes.
+bool hash_sized_number(const Dynamic &v, TypeId id, KeyedHasher &h) {
+  auto unsigned_bits = [&](auto tag) {
+    using T = decltype(tag);
+    h.update(static_cast<std::make_unsigned_t<T>>(sized_value<T>(v)));
+  };
+  if (id == type_ids::u8)
+    unsigned_bits(std::uint8_t{});
+  else if (id == type_ids::i8)
+    unsigned_bits(std::int8_t{});
+  else if (id == type_ids::u16)
+    unsigned_bits(std::uint16_t{});
+  else if (id == type_ids::i16)
+    unsigned_bits(std::int16_t{});
+  else if (id == type_ids::u32)
+    unsigned_bits(std::uint32_t{});
+  else if (id == type_ids::i32)
+    unsigned_bits(std::int32_t{});
+  else if (id == type_ids::u64)
+    unsigned_bits(std::uint64_t{});
+  else if (id == type_ids::u128 || id == type_ids::i128) {
+    UInt128 x = id == type_ids::u128 ? sized_value<UInt128>(v)
+                                     : static_cast<UInt128>(sized_value<Int128>(v));
+    h.large_update(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(x >> 64));
+  } else if (id == type_ids::f32) {
+    float f = sized_value<float>(v);
+    char bytes[4];
+    std::memcpy(bytes, &f, 4);
+    h.update(4);
+    h.write_bytes(std::string_view(bytes, 4));
+  } else
+    return false;
+  return true;
+}
+
+} // namespace
 
 void dynamic_hash(const Dynamic &v, KeyedHasher &h) {
   h.update(static_cast<std::uint64_t>(v.kind()));
@@ -75,10 +118,9 @@ void dynamic_hash(const Dynamic &v, KeyedHasher &h) {
       h.update(static_cast<std::uint64_t>(r.start));
       h.update(static_cast<std::uint64_t>(r.end));
       h.update(r.exhausted ? 1 : 0);
-    } else if (id == type_ids::u8) {
-      h.update(static_cast<const U8Host &>(v.as_host()).value);
-    } else {
-      internal_error("not implemented: Custom type cannot be hashed");
+    } else if (!hash_sized_number(v, id, h)) {
+      internal_error("not implemented: Custom type " + std::string(v.type_name()) +
+                     " cannot be hashed");
     }
     return;
   }

@@ -10,6 +10,7 @@
 #include "scrivel/types/scope.h"
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/sized_number.h"
+#include "scrivel/types/value_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,64 @@ TEST(Dynamic, Hashability) {
   EXPECT_TRUE(dynamic_can_hash(Dynamic::from_array(std::move(twice))));
 }
 
+// Every sized number that passes dynamic_can_hash is hashed, by its value: a switch on one
+// takes its default instead of stopping the program.
+TEST(Dynamic, SizedNumbersHashByValue) {
+  auto hash = [](const Dynamic &v) {
+    KeyedHasher h;
+    dynamic_hash(v, h);
+    return h.finish();
+  };
+  struct SizedPair {
+    const char *type;
+    Dynamic five, six;
+  };
+  SizedPair pairs[] = {
+      {"i8", dynamic_from_sized<std::int8_t>(5), dynamic_from_sized<std::int8_t>(-6)},
+      {"u8", dynamic_from_sized<std::uint8_t>(5), dynamic_from_sized<std::uint8_t>(6)},
+      {"i16", dynamic_from_sized<std::int16_t>(5), dynamic_from_sized<std::int16_t>(-6)},
+      {"u16", dynamic_from_sized<std::uint16_t>(5), dynamic_from_sized<std::uint16_t>(6)},
+      {"i32", dynamic_from_sized<std::int32_t>(5), dynamic_from_sized<std::int32_t>(-6)},
+      {"u32", dynamic_from_sized<std::uint32_t>(5), dynamic_from_sized<std::uint32_t>(6)},
+      {"u64", dynamic_from_sized<std::uint64_t>(5), dynamic_from_sized<std::uint64_t>(6)},
+      {"i128", dynamic_from_sized<Int128>(5), dynamic_from_sized<Int128>(Int128{1} << 100)},
+      {"u128", dynamic_from_sized<UInt128>(5), dynamic_from_sized<UInt128>(UInt128{6} << 64)},
+      {"f32", dynamic_from_sized<float>(5.0f), dynamic_from_sized<float>(5.5f)},
+  };
+  for (auto &p : pairs) {
+    ASSERT_TRUE(dynamic_can_hash(p.five)) << p.type;
+    EXPECT_EQ(hash(p.five), hash(p.five.clone())) << p.type;
+    EXPECT_NE(hash(p.five), hash(p.six)) << p.type;
+    Engine engine;
+    Scope scope;
+    scope.push_constant("n", p.five.clone());
+    auto r = engine.eval("switch n { 5 => \"int\", _ => \"other\" }", &scope);
+    ASSERT_TRUE(r.has_value()) << p.type;
+    EXPECT_EQ(debug_text(*r), "\"other\"") << p.type;
+  }
+}
+
 TEST(DynamicDeathTest, ACloneBeyondTheLargestReferenceCountStops) {
   Dynamic shared = Dynamic::make_shared(Dynamic::from_int(1));
   shared.as_shared().rc = std::numeric_limits<decltype(SharedCell::rc)>::max();
   EXPECT_DEATH((void)shared.clone(), "too many references to a shared value");
   shared.as_shared().rc = 1;
+}
+
+class UnhashableHost final : public HostValue {
+public:
+  TypeId host_type_id() const noexcept override { return 0x3a9e51c70b2d84f6ull; }
+  std::string_view host_type_name() const noexcept override { return "Gadget"; }
+  std::unique_ptr<HostValue> clone_host() const override {
+    return std::make_unique<UnhashableHost>();
+  }
+};
+
+TEST(DynamicDeathTest, AHostTypeThatCannotBeHashedIsNamedWhenItStops) {
+  Dynamic v = Dynamic::from_host(std::make_unique<UnhashableHost>());
+  EXPECT_FALSE(dynamic_can_hash(v));
+  KeyedHasher h;
+  EXPECT_DEATH(dynamic_hash(v, h), "not implemented: Custom type Gadget cannot be hashed");
 }
 
 TEST(FriendlyTypeName, Table) {
