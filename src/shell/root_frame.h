@@ -4,6 +4,7 @@
 #include "input/text_input.h"
 #include "shell/shell_colors.h"
 #include "shell/shell_state.h"
+#include "shell/view_update.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,9 @@ struct RootFrame {
   std::size_t response_panel = 0;
   // The hosted input of a field, made on first use; none where fields are not hosted.
   std::function<std::optional<gui::Entity<input::TextInput>>(FieldId)> field_input = {};
+  // A change of the app that redraws the window, for the pieces of the views placed in the
+  // root's overlays; none where no app is drawn.
+  shell::ViewUpdate app_update = {};
 };
 
 } // namespace selvor::ui

@@ -99,6 +99,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   };
 
   f.field_input = [&app, &cx](FieldId id) { return shell::hosted_field_input(app, cx, id); };
+  f.app_update = shell::view_update_of(cx);
   f.animations = app.settings.animations;
   f.response_panel = static_cast<std::size_t>(app.response_panel);
 

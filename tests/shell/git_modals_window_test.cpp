@@ -141,6 +141,8 @@ TEST_F(GitModals, CommitModalTypesTheMessageAndClosesOnCommitOrAPressBeside) {
   git->picker = false;
 
   git->calls.clear();
+  git->view.commit_tooltip = "Commit \u00b7 git commit";
+  git->view.commit_enabled = true;
   click("git-modal-commit");
   EXPECT_EQ(git->calls, (std::vector<std::string>{"commit Fix the parser"}));
   EXPECT_FALSE(shown("git-commit-modal"));

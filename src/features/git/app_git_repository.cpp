@@ -9,6 +9,7 @@
 #include "features/git/git_operations.h"
 #include "features/git/git_refresh.h"
 #include "features/git/graph/git_graph.h"
+#include "features/git/panel/git_panel_view.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
 #include "features/git/picker/git_picker.h"
@@ -181,6 +182,10 @@ GitModalsView AppGitRepository::git_modals_view(const SelvorApp &app) {
     v.status = GitModalsView::Status{git.status->header.branch,
                                      git::suggested_commit_message(git.status->entries)};
   v.commit_title_limit = git.prefs.commit_title_max_length;
+  const auto look = ui::git::commit_button_look(app);
+  v.commit_label = look.label;
+  v.commit_tooltip = look.tooltip;
+  v.commit_enabled = look.enabled;
   v.picker_open = git.picker_open;
   v.picker_as_modal = git.picker_modal;
   if (git.stash_dialog != stash_dialog_closed)

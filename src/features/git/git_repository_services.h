@@ -70,6 +70,11 @@ struct GitModalsView {
   std::optional<std::string> second_branch;
   // 0: no limit on the commit title.
   std::size_t commit_title_limit = 0;
+  // The commit button as the panel draws it: its label, its tooltip (the reason while it
+  // cannot commit) and whether it commits now.
+  std::string commit_label = "Commit";
+  std::string commit_tooltip;
+  bool commit_enabled = false;
   bool picker_open = false;
   bool picker_as_modal = false;
   std::optional<StashMode> stash_mode;

@@ -117,6 +117,7 @@ void commit_from_project_diff(SelvorApp &app) {
     // A panel docked on the left shows only with the side area.
     app.layout.sidebar_collapsed = false;
     app.services.git->set_git_panel_open(app, true);
+    app.layout.panel_drag.reset();
   }
   if (!git::trim_git_text(commit_message(app)).empty() && !commit_blocker(app)) {
     start_commit(app);

@@ -323,6 +323,7 @@ std::vector<OptionRow> commit_menu_rows(const cg::GitPanelState &git) {
   return rows;
 }
 
+// "-card": the split button's chevron already has "git-commit-menu", and ids must not clash.
 gui::Div commit_menu(const cg::GitPanelState &git, const GitColors &c, const GitUpdate &update) {
   return option_menu(commit_menu_rows(git), false, "git-commit-menu-card", c, update,
                      git.prefs.dock == GitPanelDock::left);
@@ -613,6 +614,7 @@ std::vector<OptionRow> remote_pick_rows(std::string_view verb,
   return rows;
 }
 
+// "-card", as the commit menu's: the remote status button's chevron is "git-remote-menu".
 gui::Div render_remote_menu(const cg::GitPanelState &git, const GitColors &c,
                             const GitUpdate &update) {
   if (git.view.remote_pick_verb)

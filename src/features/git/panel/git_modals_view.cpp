@@ -2,6 +2,8 @@
 
 #include "components/button.h"
 #include "features/git/git_modals.h"
+#include "features/git/git_panel_state.h"
+#include "features/git/panel/git_panel_parts.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/panel_view_actions.h"
 #include "gui/element/child_view.h"
@@ -58,6 +60,19 @@ gui::Div top_layer(const char *id, AppOp outside, const ShellUpdate &update) {
 }
 
 void stop(const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); }
+
+// The panel's commit button with its options menu: what a commit does, or why it cannot.
+gui::AnyElement modal_commit_button(const GitModalsInputs &in, RootFrame &f) {
+  if (!f.shell.app)
+    return gui::div();
+  const GitModalsView &v = in.view;
+  git::CommitButtonLook look{v.commit_label, v.commit_tooltip, v.commit_enabled};
+  gui::Div::Listener<gui::MouseDownEvent> on_commit;
+  if (look.enabled)
+    on_commit = pressed(f.update, collection_git::commit_from_modal);
+  return git::commit_button(collection_git::panel(*f.shell.app), "git-modal-commit", look,
+                            in.colors, git::GitUpdate(f.app_update), std::move(on_commit));
+}
 
 } // namespace
 
@@ -128,17 +143,12 @@ gui::AnyElement draw_git_commit_modal(const GitModalsInputs &in, RootFrame &f) {
   if (v.picker_open && !v.picker_as_modal && f.slots.git_picker_popover)
     if (auto popover = f.slots.git_picker_popover())
       footer.child(std::move(popover));
-  footer.child(
-      gui::div()
-          .flex_row()
-          .items_center()
-          .gap(16)
-          .child(hint("esc Cancel", c))
-          .child(components::button("git-modal-commit", "Commit", neutral_dialog_look(c))
-                     .h(22)
-                     .text_size(12)
-                     .on_mouse_down(gui::MouseButton::left,
-                                    pressed(f.update, collection_git::commit_from_modal))));
+  footer.child(gui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(16)
+                   .child(hint("esc Cancel", c))
+                   .child(modal_commit_button(in, f)));
   auto editor =
       gui::div()
           .id("git-commit-modal-editor")

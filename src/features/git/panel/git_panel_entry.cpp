@@ -88,6 +88,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   if (git.status && !git.history_tab) {
     in.changes_rows = cg::cached_changes_rows(app);
     in.commit_look = commit_button_look(app);
+    in.commit_look.holds_menu = !app.shell.overlays.commit_modal_open;
     const FieldId message = field(FieldKind::GitCommitMessage);
     in.commit_message = shell::field_model_text(app, message).value_or(git.commit_message);
     in.commit_input = shell::hosted_field_input(app, cx, message);

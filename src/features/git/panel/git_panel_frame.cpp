@@ -5,6 +5,7 @@
 #include "features/git/changes_list.h"
 #include "features/git/git_menus.h"
 #include "features/git/git_modals.h"
+#include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
 #include "features/git/git_refresh.h"
 #include "features/git/git_repository_services.h"
@@ -88,19 +89,23 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
                                 ? 0
                                 : static_cast<std::size_t>(std::ranges::count(message, '\n')) + 1 -
                                       (message.ends_with('\n') ? 1 : 0);
-  auto footer = gui::div()
-                    .id("commit-footer")
-                    .w_full()
-                    .flex_none()
-                    .flex_row()
-                    .items_center()
-                    .justify_end()
-                    .p(6)
-                    .gap(6)
-                    .border(gui::layout::Edges{1, 0, 0, 0})
-                    .border_color(lines >= 7 ? c.border : gui::Hsla{})
-                    .child(co_author_button(git, message, c, update))
-                    .child(commit_button(git, in.commit_look, c, update));
+  auto footer =
+      gui::div()
+          .id("commit-footer")
+          .w_full()
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .justify_end()
+          .p(6)
+          .gap(6)
+          .border(gui::layout::Edges{1, 0, 0, 0})
+          .border_color(lines >= 7 ? c.border : gui::Hsla{})
+          .child(co_author_button(git, message, c, update))
+          .child(commit_button(git, "git-commit", in.commit_look, c, update,
+                               on_press(update, [](SelvorApp &a) { cg::start_commit(a); })));
+  // The row's buttons take the pressed fill besides the hover one.
+  auto pressed_fill = [a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); };
   // A row of its own under the message, so that no line of it runs under the buttons.
   auto buttons =
       gui::div()
@@ -116,14 +121,17 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
           // Nothing else in the panel turns the new-branch row on: this button does.
           .child(git_icon_button("git-new-branch", "git_branch_plus.svg", c,
                                  act(update, [](SelvorApp &a) { cg::open_new_branch_row(a); }))
+                     .active(pressed_fill)
                      .tooltip(text_tooltip(c, "New Branch")))
           .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
                                  act(update, [](SelvorApp &a) { cg::open_commit_modal(a); }))
+                     .active(pressed_fill)
                      .tooltip(text_tooltip(c, "Open Commit Modal")))
           .child(
               git_icon_button("git-expand-commit-editor",
                               git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
                               act(update, [](SelvorApp &a) { cg::toggle_commit_editor_size(a); }))
+                  .active(pressed_fill)
                   .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
                                                                   : "Expand Commit Editor")));
   const bool too_long = shell::commit_title_too_long(message, git.prefs.commit_title_max_length);

@@ -1,5 +1,6 @@
 #include "features/git/panel/git_panel_view.h"
 #include "components/button.h"
+#include "components/icon_button.h"
 #include "features/git/panel/git_panel_parts.h"
 
 #include "components/menu_card.h"
@@ -423,10 +424,12 @@ gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla 
 
 } // namespace
 
-gui::AnyElement commit_button(const cg::GitPanelState &git, const CommitButtonLook &look,
-                              const GitColors &c, const GitUpdate &update) {
+gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &id,
+                              const CommitButtonLook &look, const GitColors &c,
+                              const GitUpdate &update,
+                              gui::Div::Listener<gui::MouseDownEvent> on_commit) {
   auto main = gui::div()
-                  .id("git-commit")
+                  .id(id)
                   .flex_row()
                   .items_center()
                   .h(18)
@@ -441,19 +444,15 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const CommitButtonLo
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
         .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-        .on_mouse_down(gui::MouseButton::left,
-                       [update](const gui::MouseDownEvent &, gui::Window &w) {
-                         w.stop_propagation();
-                         update([](SelvorApp &a) { cg::start_commit(a); });
-                       });
+        .on_mouse_down(gui::MouseButton::left, std::move(on_commit));
   else
     main.cursor(gui::CursorStyle::not_allowed);
-  auto chevron =
-      split_chevron("git-commit-menu", git.view.commit_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) { cg::toggle_commit_menu(a); });
-      });
+  const bool open = git.view.commit_menu_open && look.holds_menu;
+  auto chevron = split_chevron(id + "-menu", open, c, [update](gui::Window &) {
+    update([](SelvorApp &a) { cg::toggle_commit_menu(a); });
+  });
   std::optional<gui::AnyElement> menu;
-  if (git.view.commit_menu_open)
+  if (open)
     menu = commit_menu(git, c, update);
   return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
@@ -461,10 +460,16 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const CommitButtonLo
 gui::AnyElement co_author_button(const cg::GitPanelState &git, const std::string &message,
                                  const GitColors &c, const GitUpdate &update) {
   const bool has = ::selvor::git::message_has_co_author(message);
-  auto button = git_icon_button("git-coauthor", has ? "person.svg" : "user_check.svg", c,
-                                act(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
-                    .size(20)
-                    .tooltip(text_tooltip(c, has ? "Remove co-authored-by" : "Add co-authored-by"));
+  // A 16 px icon in a 20 px box, each icon in its own colour.
+  auto icon = gui::svg(has ? "icons/stock/person.svg" : "icons/stock/user_check.svg")
+                  .size(16)
+                  .color(has ? c.text_accent : c.text_muted);
+  auto button =
+      components::icon_button("git-coauthor", std::move(icon),
+                              components::IconButtonStates{.hover = c.element_hover}, {20, 16, 4})
+          .on_mouse_down(gui::MouseButton::left,
+                         on_press(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
+          .tooltip(text_tooltip(c, has ? "Remove co-authored-by" : "Add co-authored-by"));
   auto box = gui::div().relative().child(std::move(button));
   // The list opens upward, its right edge on the button's, and stays inside the window when
   // the panel is narrow or docked at the window's left edge.

@@ -45,6 +45,9 @@ struct CommitButtonLook {
   std::string label;
   std::string tooltip;
   bool enabled = false;
+  // The options menu hangs from this button; the panel's gives it up while the commit modal,
+  // which shows the same menu, is open.
+  bool holds_menu = true;
 };
 CommitButtonLook commit_button_look(const collection_git::GitPanelState &git,
                                     const std::optional<std::string> &blocker);

@@ -1,9 +1,11 @@
 #include "domain/git/commit_text.h"
 #include "features/git/diff/commit_diff_load.h"
+#include "features/git/diff/project_diff_actions.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/diff/project_diff_ops.h"
 #include "features/git/menu_nav.h"
 #include "gui/testing/headless_platform.h"
+#include "shell/panel_widths.h"
 #include "tests/features/git/git_panel_window.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +292,39 @@ TEST(ProjectDiffPage, KeysWalkStageAndRestoreHunks) {
   EXPECT_EQ(w.page().folded_files, std::vector<std::string>{"a.yml"});
   w.keys("ctrl-shift-enter");
   EXPECT_TRUE(w.page().folded_files.empty());
+}
+
+// The toolbar's Commit: with no message it brings back a hidden panel, as showing the panel
+// does (a resize of it ends), and puts the cursor in the message; with one it commits.
+TEST(ProjectDiffPage, TheToolbarsCommitShowsThePanelOrCommits) {
+  DiffPageWindow w;
+  w.repo.write("a.yml", lines(1, 5));
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.write("a.yml", lines(1, 6));
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  auto &services = *w.app().services.git;
+  services.set_git_panel_open(w.app(), false);
+  w.redraw();
+  ASSERT_FALSE(services.panel_visible(w.app()));
+  w.window.click("git-diff-commit");
+  EXPECT_TRUE(services.panel_visible(w.app()));
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitCommitMessage));
+  EXPECT_FALSE(cg::panel(w.app()).operation) << "no message, no commit";
+
+  // The same from a hidden panel whose edge is being dragged.
+  services.set_git_panel_open(w.app(), false);
+  layout::start_panel_drag(w.app().layout, layout::PanelDragKind::sidebar, 100);
+  cg::commit_from_project_diff(w.app());
+  EXPECT_TRUE(services.panel_visible(w.app()));
+  EXPECT_FALSE(w.app().layout.panel_drag) << "the resize ends with the panel shown";
+
+  cg::set_commit_message(w.app(), "Six lines");
+  w.redraw();
+  w.window.click("git-diff-commit");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Six lines\n");
 }
 
 TEST(ProjectDiffPage, EmptyStatesByScope) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -262,6 +263,51 @@ TEST(GitPanelView, TheCommitEditorOpensTheModalAndWarnsOfALongTitle) {
   w.window.settle();
   EXPECT_EQ(text_of(w, "git-commit-title-warning"),
             "Commit message title exceeds 10-character limit.");
+}
+
+// The co-author button's 16 px icon says whether the message names a co-author, each icon in
+// its own colour; the editor's buttons take the pressed fill while held.
+TEST(GitPanelView, TheCommitEditorsIconsAndPressedFill) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  auto win = w.window.window();
+  auto icon_in = [&](const char *id) -> std::optional<gui::SvgPrimitive> {
+    win.draw();
+    const auto box = win.find(id);
+    if (!box)
+      return std::nullopt;
+    for (const auto *s : win.window().scene().all<gui::SvgPrimitive>())
+      if (box->contains(s->bounds.center()))
+        return *s;
+    return std::nullopt;
+  };
+  const auto add = icon_in("git-coauthor");
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->bounds.size, (gui::Size{16, 16}));
+  EXPECT_NE(add->path.find("user_check.svg"), std::string::npos) << add->path;
+  cg::set_commit_message(w.app(), "Fix\n\nCo-authored-by: Ada <ada@x.test>");
+  w.window.settle();
+  const auto remove = icon_in("git-coauthor");
+  ASSERT_TRUE(remove);
+  EXPECT_EQ(remove->bounds.size, (gui::Size{16, 16}));
+  EXPECT_NE(remove->path.find("person.svg"), std::string::npos) << remove->path;
+  EXPECT_NE(remove->color, add->color);
+
+  // The size button's press lays the panel out anew at once (a fresh button under the
+  // pointer), so the held fill is seen on the modal's button.
+  win.draw();
+  const auto at = win.find("git-expand-commit-modal");
+  ASSERT_TRUE(at);
+  ASSERT_TRUE(win.hover("git-expand-commit-modal"));
+  win.mouse_down(at->center());
+  win.draw();
+  const gui::Hsla pressed = gv::git_colors(w.app()).element_active;
+  bool filled = false;
+  for (const auto *q : win.window().scene().all<gui::QuadPrimitive>())
+    filled |= q->bounds == *at && q->background.color == pressed;
+  EXPECT_TRUE(filled);
+  win.mouse_up(at->center());
+  w.window.settle();
 }
 
 // A commit message is prose: its digits and quotes take the text's colour, not a code colour,
@@ -780,6 +826,38 @@ TEST(GitPanelView, TheCommitButtonSaysWhatACommitDoes) {
     EXPECT_EQ(look.tooltip, c.tooltip);
     EXPECT_EQ(text_of(w, "git-commit"), c.label);
   }
+}
+
+// The commit modal places the panel's commit button: its label says what a commit does, a
+// blocked one names why and does nothing, and its own chevron opens the options menu.
+TEST(GitPanelView, TheCommitModalHasThePanelsCommitButton) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  w.window.click("git-expand-commit-modal");
+  ASSERT_TRUE(w.app().shell.overlays.commit_modal_open);
+  EXPECT_EQ(text_of(w, "git-modal-commit"), "Commit Tracked");
+  EXPECT_EQ(tooltip_of(w, "git-modal-commit"), "No commit message");
+  w.window.click("git-modal-commit");
+  EXPECT_TRUE(w.app().shell.overlays.commit_modal_open) << "a blocked commit leaves the modal";
+  EXPECT_FALSE(cg::panel(w.app()).notice_is_error && cg::panel(w.app()).notice);
+
+  w.window.click("git-modal-commit-menu");
+  ASSERT_TRUE(shown(w, "git-commit-signoff"));
+  const auto rows = w.window.window().find_all("git-commit-signoff");
+  EXPECT_EQ(std::ranges::count(rows, std::string("git-commit-signoff"), &gui::ElementRecord::id), 1)
+      << "the panel's button lends its menu to the modal";
+  w.window.click("git-commit-signoff");
+  EXPECT_TRUE(cg::panel(w.app()).commit_signoff);
+  EXPECT_TRUE(w.app().shell.overlays.commit_modal_open);
+
+  w.window.click("git-commit-modal-message");
+  w.window.type("Edit a");
+  w.window.settle();
+  EXPECT_EQ(tooltip_of(w, "git-modal-commit"), "Commit \u00b7 git commit --signoff");
+  w.window.click("git-modal-commit");
+  w.finish();
+  EXPECT_FALSE(w.app().shell.overlays.commit_modal_open);
+  EXPECT_EQ(w.repo.run("git log -1 --format=%s"), "Edit a\n");
 }
 
 // A process environment variable set for one test, put back after it.
