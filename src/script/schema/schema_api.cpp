@@ -69,7 +69,18 @@ std::vector<const SchemaError *> tv4_order(const std::vector<SchemaError> &error
   return out;
 }
 
+// The system's own check refuses what either library refuses: tv4 knows no const, no false
+// schema and no numeric exclusive limits. Only the last bits of a float quotient, which ajv
+// alone holds against multipleOf (0.3 of 0.1), do not fail it.
 NativeResult f_valid(const CallContext &ctx, CallArgs a) {
+  store(ctx, validate(*a[0], *a[1]).errors);
+  const auto &errors = last_errors(ctx);
+  return Dynamic::from_bool(std::none_of(errors.begin(), errors.end(), [](const SchemaError &e) {
+    return e.in_tv4 || (e.in_ajv && e.keyword != "multipleOf");
+  }));
+}
+
+NativeResult f_tv4_validate(const CallContext &ctx, CallArgs a) {
   store(ctx, validate(*a[0], *a[1]).errors);
   return Dynamic::from_bool(view(last_errors(ctx), false).empty());
 }
@@ -138,7 +149,7 @@ const scrivel::NativeFnDesc schema_api_table[] = {
     {"ajv_validate", f_ajv_validate, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"ajv_errors", f_ajv_errors, V, 0, {}},
     {"ajv_errors_text", f_ajv_errors_text, V, 0, {}, T::string},
-    {"tv4_validate", f_valid, V, 2, {T::any, T::any}, T::boolean},
+    {"tv4_validate", f_tv4_validate, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_error", f_tv4_error, V, 0, {}},
     {"tv4_validate_result", f_tv4_result, V, 3, {T::any, T::any, T::boolean}, T::map},
 };
