@@ -233,8 +233,9 @@ NativeResult f_object_is(const CallContext &, CallArgs a) {
     return Dynamic::from_bool(!inextensible);
   }
   const Dynamic &v = read_through(*a[0]);
-  // A Date is an object, though it is kept as a marked number.
-  const bool extensible = v.is(Kind::array) || v.is(Kind::fn_ptr) || is_js_date(v);
+  // A Date is an object, though it is kept as a marked number; so is a Postman SDK object.
+  const bool extensible = v.is(Kind::array) || v.is(Kind::fn_ptr) || is_js_date(v) ||
+                          postman::as_pm_object(v) != nullptr;
   return Dynamic::from_bool(level == "extensible" ? extensible : !extensible);
 }
 

@@ -642,6 +642,7 @@ struct Validator {
             "Data does not match any schemas from \"anyOf\"", 10, ajv_fails, tv4_fails);
         continue;
       }
+      // ajv's own null, not undefined: scripts test it with === null.
       Dynamic passing = js_null();
       if (ajv_pass.size() > 1) {
         Array two;

@@ -69,13 +69,51 @@ std::vector<const SchemaError *> tv4_order(const std::vector<SchemaError> &error
   return out;
 }
 
+// The data as JavaScript lists its members: no marker keys, and no methods of a class instance
+// (its prototype holds them there). A plain object's function members stay: both libraries
+// count them.
+Dynamic listed_form(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is(scrivel::Kind::map) && !is_js_null(v)) {
+    const ScriptMap &m = v.as_map();
+    ScriptMap out;
+    for (const std::string &key : js_enumerable_entries(m))
+      out.set(scrivel::ImmutableString(key), listed_form(*m.find(key)));
+    return Dynamic::from_map(std::move(out));
+  }
+  if (v.is(scrivel::Kind::array)) {
+    Array out;
+    for (const Dynamic &e : v.as_array())
+      out.push_back(listed_form(e));
+    Dynamic list = Dynamic::from_array(std::move(out));
+    list.set_tag(v.tag());
+    return list;
+  }
+  return v.clone();
+}
+
+Validation validate_data(const Dynamic &data, const Dynamic &schema) {
+  return validate(listed_form(data), schema);
+}
+
+// The system's own check refuses what either library refuses: tv4 knows no const, no false
+// schema and no numeric exclusive limits. Only the last bits of a float quotient, which ajv
+// alone holds against multipleOf (0.3 of 0.1), do not fail it.
 NativeResult f_valid(const CallContext &ctx, CallArgs a) {
-  store(ctx, validate(*a[0], *a[1]).errors);
+  store(ctx, validate_data(*a[0], *a[1]).errors);
+  const auto &errors = last_errors(ctx);
+  return Dynamic::from_bool(std::none_of(errors.begin(), errors.end(), [](const SchemaError &e) {
+    return e.in_tv4 || (e.in_ajv && e.keyword != "multipleOf");
+  }));
+}
+
+NativeResult f_tv4_validate(const CallContext &ctx, CallArgs a) {
+  store(ctx, validate_data(*a[0], *a[1]).errors);
   return Dynamic::from_bool(view(last_errors(ctx), false).empty());
 }
 
 NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
-  Validation v = validate(*a[1], *a[0]);
+  Validation v = validate_data(*a[1], *a[0]);
   // ajv refuses to compile such a schema: the script sees its error.
   if (v.unresolved)
     return std::unexpected(js_error("Error: " + *v.unresolved));
@@ -114,7 +152,7 @@ NativeResult f_tv4_error(const CallContext &ctx, CallArgs) {
 }
 
 NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
-  store(ctx, validate(*a[0], *a[1]).errors);
+  store(ctx, validate_data(*a[0], *a[1]).errors);
   const auto order = tv4_order(last_errors(ctx));
   const bool ok = order.empty();
   ScriptMap m;
@@ -138,7 +176,7 @@ const scrivel::NativeFnDesc schema_api_table[] = {
     {"ajv_validate", f_ajv_validate, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"ajv_errors", f_ajv_errors, V, 0, {}},
     {"ajv_errors_text", f_ajv_errors_text, V, 0, {}, T::string},
-    {"tv4_validate", f_valid, V, 2, {T::any, T::any}, T::boolean},
+    {"tv4_validate", f_tv4_validate, V, 2, {T::any, T::any}, T::boolean},
     {"tv4_error", f_tv4_error, V, 0, {}},
     {"tv4_validate_result", f_tv4_result, V, 3, {T::any, T::any, T::boolean}, T::map},
 };

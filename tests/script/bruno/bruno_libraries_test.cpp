@@ -79,6 +79,42 @@ test("tv4 view", tv4_error().message == "Array items are not unique (indices 0 a
             (std::vector<std::string>{"PASS none"}));
 }
 
+// The system's own validation fails on what either library refuses; tv4's keeps tv4's answer.
+TEST(BrunoLibraries, OwnSchemaCheckRefusesWhatEitherLibraryRefuses) {
+  EXPECT_EQ(scrivel_rows(R"(
+test("const", !json_schema_valid(7, #{ "const": 5 }));
+test("false schema", !json_schema_valid(5, false));
+test("exclusive limit", !json_schema_valid(5, #{ "exclusiveMaximum": 5 }));
+test("required", !json_schema_valid(#{ "a": 1 }, #{ "required": ["a", "b"] }));
+test("float quotient", json_schema_valid(0.3, #{ "multipleOf": 0.1 }));
+test("not a multiple", !json_schema_valid(7, #{ "multipleOf": 2 }));
+test("met", json_schema_valid(5, #{ "type": "integer", "exclusiveMaximum": 6, "const": 5 }));
+test("tv4 knows no const", tv4_validate(7, #{ "const": 5 }));
+)"),
+            (std::vector<std::string>{"PASS const", "PASS false schema", "PASS exclusive limit",
+                                      "PASS required", "PASS float quotient", "PASS not a multiple",
+                                      "PASS met", "PASS tv4 knows no const"}));
+}
+
+// An instance is validated by the members JavaScript lists: no class markers, no methods.
+TEST(BrunoLibraries, SchemaFunctionsSeeAnInstanceByItsOwnMembers) {
+  EXPECT_EQ(scrivel_rows(R"(
+let P = js_class(#{ "__js_name": "P", "__js_parent": (), "__js_ctor": || { this.a = 1 },
+  "__js_fields": (), "__js_proto": #{ "m": || 1 } });
+let s = #{ "type": "object", "additionalProperties": false, "properties": #{ "a": #{} },
+  "maxProperties": 1 };
+test("own check", json_schema_valid(js_new(P, []), s));
+test("tv4", tv4_validate(js_new(P, []), s));
+test("ajv", ajv_validate(s, js_new(P, []), true));
+test("nested", tv4_validate_result([#{ "p": js_new(P, []) }],
+  #{ "items": #{ "properties": #{ "p": s } } }, false).valid);
+test("function member of a plain object counts", !json_schema_valid(#{ "a": 1, "f": || 1 },
+  #{ "maxProperties": 1 }));
+)"),
+            (std::vector<std::string>{"PASS own check", "PASS tv4", "PASS ajv", "PASS nested",
+                                      "PASS function member of a plain object counts"}));
+}
+
 // jsonSchema's options: strict (on unless turned off) refuses unknown keywords whatever `not`
 // says; coerceTypes validates the data as ajv turns it. Formats are checked.
 TEST(BrunoLibraries, JsonSchemaStrictAndCoerceTypes) {

@@ -160,4 +160,17 @@ print(to_json(g.js_generator_next()));)",
                                       R"({"done":true})"}));
 }
 
+// Postman's SDK objects are objects: extensible, neither frozen nor sealed, as in the sandbox.
+TEST(JsObjectModel, PostmanObjectsAreExtensible) {
+  const ScriptRun run = run_script(R"(const { Url } = require("postman-collection");
+const u = new Url("http://a.example/p");
+console.log(Object.isExtensible(u), Object.isFrozen(u), Object.isSealed(u));
+console.log(Object.isExtensible(pm.request), Object.isFrozen(pm.request), Object.isSealed(pm.request));
+console.log(Object.isFrozen(5), Object.isExtensible("s"));)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"true false false", "true false false", "true false"}));
+}
+
 } // namespace
