@@ -21,6 +21,8 @@ struct VariableWrite {
   bool capture = false;
   // Why the capture could not be read; such a write writes nothing.
   std::optional<std::string> error;
+  // Removes the variable instead of setting it; the name "*" empties the whole list.
+  bool remove = false;
 
   bool operator==(const VariableWrite &) const = default;
 };

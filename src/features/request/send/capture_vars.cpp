@@ -23,9 +23,11 @@ LibraryCollection *find_collection(SelvorApp &app, const std::optional<std::stri
 struct Target {
   std::vector<EnvVar> *rows = nullptr;
   std::string label;
+  // The tier the list is, after any fallback.
+  VarTarget kind = VarTarget::global;
 };
 
-Target globals(SelvorApp &app) { return {&app.globals, "Globals"}; }
+Target globals(SelvorApp &app) { return {&app.globals, "Globals", VarTarget::global}; }
 
 // The environment the send read its values from: the collection's chosen one, else the
 // workspace's, else the globals.
@@ -34,11 +36,11 @@ Target environment_rows(SelvorApp &app, LibraryCollection *collection) {
     if (auto id = selected_collection_environment(app, *collection))
       for (auto &e : collection->environments)
         if (e.id == *id)
-          return {&e.variables, e.name};
+          return {&e.variables, e.name, VarTarget::environment};
   if (app.active_environment_id)
     for (auto &e : app.environments)
       if (e.id == *app.active_environment_id)
-        return {&e.variables, e.name};
+        return {&e.variables, e.name, VarTarget::environment};
   return globals(app);
 }
 
@@ -51,21 +53,21 @@ Target folder_rows(SelvorApp &app, LibraryCollection *collection,
     if (auto path = folder_path_to_request(collection->items, *saved_request_id);
         path && !path->empty())
       if (auto *folder = find_folder_mut(collection->items, path->back()->id))
-        return {&folder->variables, "folder"};
-  return {&collection->variables, "collection"};
+        return {&folder->variables, "folder", VarTarget::folder};
+  return {&collection->variables, "collection", VarTarget::collection};
 }
 
 // The request's own variables: the tab's, else (a run) the saved request's, else the globals.
 Target request_rows(SelvorApp &app, shell::RequestTab *tab, LibraryCollection *collection,
                     const std::optional<std::string> &saved_request_id) {
   if (tab)
-    return {&tab->request.vars.pre_request, "request"};
+    return {&tab->request.vars.pre_request, "request", VarTarget::request};
   if (collection && saved_request_id) {
     std::vector<RequestItem *> all;
     collect_tree_requests(collection->items, all);
     for (RequestItem *r : all)
       if (r->id == *saved_request_id)
-        return {&r->request.vars.pre_request, "request"};
+        return {&r->request.vars.pre_request, "request", VarTarget::request};
     return {};
   }
   return globals(app);
@@ -132,7 +134,7 @@ bool capture_response_vars(SelvorApp &app, const std::string &tab_id,
       break;
     case VarTarget::collection:
       if (auto *c = collection())
-        target = {&c->variables, "collection"};
+        target = {&c->variables, "collection", VarTarget::collection};
       else
         target = globals(app);
       break;
@@ -142,10 +144,26 @@ bool capture_response_vars(SelvorApp &app, const std::string &tab_id,
     }
     if (!target.rows)
       continue;
-    upsert_variable_row(*target.rows, w.name, w.value, std::nullopt);
-    changed = true;
-    if (w.capture)
-      captured.push_back(w.name + " \u2192 " + target.label);
+    if (w.remove && w.name == "*") {
+      // Clearing takes no fallback: emptying the globals for a missing environment would
+      // lose what the script never named.
+      if (target.kind != w.target)
+        continue;
+      changed = changed || !target.rows->empty();
+      target.rows->clear();
+      if (w.capture)
+        captured.push_back(target.label + " cleared");
+    } else if (w.remove) {
+      changed =
+          std::erase_if(*target.rows, [&](const EnvVar &v) { return v.key == w.name; }) || changed;
+      if (w.capture)
+        captured.push_back(w.name + " removed from " + target.label);
+    } else {
+      upsert_variable_row(*target.rows, w.name, w.value, std::nullopt);
+      changed = true;
+      if (w.capture)
+        captured.push_back(w.name + " \u2192 " + target.label);
+    }
   }
   if (changed || !failed.empty())
     app.save_needed = true;

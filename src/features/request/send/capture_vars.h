@@ -22,7 +22,8 @@ std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &ro
 // Applies each captured variable to its scope: the tab's request (a run's: the saved request),
 // the folder holding the saved request (at the top level: the collection), the environment the
 // send read (the collection's chosen one, else the workspace's), the collection, or the
-// globals, which also take what has no place. The capture rules' outcomes are reported in the
+// globals, which also take what has no place; a removal takes the same place, a clear only a
+// list of its own kind. The capture rules' outcomes are reported in the
 // status line: "Captured name → place, ..." or, when one failed, "Capture failed — ...".
 // Returns whether anything changed.
 bool capture_response_vars(SelvorApp &app, const std::string &tab_id,

@@ -101,15 +101,16 @@ ResponseOperands operands_of(const ResponseRecord &r) {
   return ResponseOperands{r.status, r.status_text, r.headers, r.body, r.duration_ms, r.size_bytes};
 }
 
-// Script changes the completion keeps in the saved scopes; promoted locals and removals stay
-// in the run.
+// Script changes the completion keeps in the saved scopes, in the order they were made: a
+// variable set and then unset ends unset there too. Promoted locals stay in the run.
 void append_writes(std::vector<VariableWrite> &out, const ScriptRunResult &result) {
   for (std::size_t i = 0; i < result.change_log.size(); ++i) {
     const auto &c = result.change_log[i];
-    if (c.unset || !c.value || c.scope > 4 ||
+    if ((!c.unset && !c.value) || c.scope > 4 ||
         std::find(result.promoted.begin(), result.promoted.end(), i) != result.promoted.end())
       continue;
-    out.push_back(VariableWrite{c.name, *c.value, static_cast<VarTarget>(c.scope), false, {}});
+    out.push_back(VariableWrite{c.name, c.unset ? std::string() : *c.value,
+                                static_cast<VarTarget>(c.scope), false, std::nullopt, c.unset});
   }
 }
 

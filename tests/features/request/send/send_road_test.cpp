@@ -376,5 +376,45 @@ TEST(StreamedSend, ACharacterWaitsForItsLastBytes) {
     EXPECT_EQ(send::complete_utf8_prefix(c.bytes), c.whole) << c.bytes;
 }
 
+// A script's removals reach the saved tiers in the order of its changes, as its sets do; a
+// clear with no list of its kind empties no other.
+TEST(SendScriptVariables, UnsetsReachTheSavedTiersInTheirOrder) {
+  SendFixture f;
+  auto row = [](std::string key, std::string value) {
+    EnvVar v;
+    v.key = std::move(key);
+    v.value = std::move(value);
+    return v;
+  };
+  auto keys = [](const std::vector<EnvVar> &rows) {
+    std::vector<std::string> out;
+    for (const auto &r : rows)
+      out.push_back(r.key + "=" + r.value);
+    return out;
+  };
+  auto send_with = [&](const std::string &code) {
+    auto &tab = f.add_tab(support::HttpbinPeer::shared().url("/get"));
+    tab.request.runtime.scripts = {
+        RuntimeScript{ScriptKind::after_response, code, ScriptSyntax::scrivel}};
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+    EXPECT_TRUE(f.run_until([&] { return f.app().sends.sending.empty(); }));
+  };
+  auto &a = f.app();
+  a.environments.push_back(Environment{"env-1", "Dev", {row("keep", "1"), row("gone", "2")}, 0});
+  a.active_environment_id = "env-1";
+  a.globals = {row("old", "o")};
+
+  send_with(R"(env_set("a", "1"); env_unset("a"); unset_env_var("gone");
+set_global_var("g", "x"); clear_global_vars(); set_global_var("h", "y");)");
+  EXPECT_EQ(keys(a.environments[0].variables), (std::vector<std::string>{"keep=1"}));
+  EXPECT_EQ(keys(a.globals), (std::vector<std::string>{"h=y"}));
+
+  // No environment selected: the clear has no list, and the globals keep their rows.
+  a.active_environment_id.reset();
+  send_with(R"(clear_env_vars();)");
+  EXPECT_EQ(keys(a.globals), (std::vector<std::string>{"h=y"}));
+  EXPECT_EQ(keys(a.environments[0].variables), (std::vector<std::string>{"keep=1"}));
+}
+
 } // namespace
 } // namespace selvor::testing
