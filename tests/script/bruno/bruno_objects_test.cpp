@@ -102,6 +102,20 @@ test("insert", function () { list.insert({ key: "a" }); });)",
       "FAIL insert: not a function", "PASS count", "PASS disabled first", "PASS one missing",
       "PASS has value strictly", "PASS upsert new", "PASS reduce", "PASS find none",
       "PASS populate keeps", "PASS object options"}},
+    {"header_list_context",
+     R"(const list = req.headerList;
+const bump = function () { this.n = this.n + 1; return this.n; };
+test("map fresh this", function () { expect(list.map(bump, { n: 0 })).to.eql([1, 1, 1, 1]); });
+test("filter fresh this", function () { expect(list.filter(function () { return bump.call(this) > 1; }, { n: 0 })).to.eql([]); });
+test("reduce fresh this", function () { expect(list.reduce(function (acc) { this.n = this.n + 1; return acc + this.n; }, 0, { n: 0 })).to.equal(4); });
+test("remove fresh this", function () { list.remove(function () { this.n = this.n + 1; return this.n > 1; }, { n: 0 }); expect(list.count()).to.equal(4); });
+test("each_ctx shares", function () { expect(list.each_ctx(function () { this.n = this.n + 1; }, { n: 0 }).n).to.equal(4); });
+test("empty source prunes nothing", function () { list.assimilate([], true); expect(list.count()).to.equal(4); });
+test("prune keeps the source's names", function () { list.assimilate([{ key: "x-a", value: "5" }], true); expect(list.all()).to.eql([{ key: "x-a", value: "0", disabled: true }, { key: "x-a", value: "5" }]); });
+test("keys lower-cased in full", function () { list.add("Ä-X", "1"); expect(Object.keys(list.toObject(false, false))).to.include("ä-x"); });)",
+     {"PASS map fresh this", "PASS filter fresh this", "PASS reduce fresh this",
+      "PASS remove fresh this", "PASS each_ctx shares", "PASS empty source prunes nothing",
+      "PASS prune keeps the source's names", "PASS keys lower-cased in full"}},
     {"response",
      R"(test("header lower-cased", function () { expect(res.getHeader("CONTENT-TYPE")).to.equal("application/json"); });
 test("size from text", function () { const s = res.getSize(); expect(s.body).to.equal(res.text.length); expect(s.total).to.equal(s.header + s.body); });
