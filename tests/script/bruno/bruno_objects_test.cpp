@@ -176,6 +176,32 @@ TEST(BrunoRequestPath, ABlankValueKeepsItsReference) {
   EXPECT_EQ(rows_of(result.test_results), std::vector<std::string>{"PASS path"});
 }
 
+// Repeated Set-Cookie headers are sized one line each; a replaced body is written as
+// JSON.stringify writes it; `text` reads the raw body as UTF-8.
+TEST(BrunoResponseBody, SizesAndTextsFollowTheBytes) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}};
+  response.body_text = "A\xff"
+                       "B";
+  response.size = 3;
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  auto result = run_post_response_chain(
+      {},
+      bruno_scope(
+          ScriptKind::tests,
+          R"(test("two cookie lines", function () { expect(res.getSize()).to.eql({ header: 53, body: 3, total: 56 }); });
+test("bytes", function () { expect(res.getDataBuffer()).to.eql([65, 255, 66]); });
+test("lossy text", function () { expect(res.text).to.equal("A\uFFFDB"); });
+test("stringified", function () { res.setBody({ a: 1, u: undefined }); expect(res.text).to.equal('{"a":1}'); expect(res.getSize().body).to.equal(7); });)"),
+      response, sample_request(), chain);
+  EXPECT_EQ(rows_of(result.test_results),
+            (std::vector<std::string>{"PASS two cookie lines", "PASS bytes", "PASS lossy text",
+                                      "PASS stringified"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Bruno, BrunoObjects, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
