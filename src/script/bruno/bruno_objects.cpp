@@ -3,6 +3,8 @@
 
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "domain/url/percent_encoding.h"
+#include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -247,25 +249,30 @@ private:
   RequestHandle r_;
 };
 
-std::uint64_t content_length_of(const ScriptMap &headers) {
+std::optional<std::uint64_t> content_length_of(const ScriptMap &headers) {
   const Dynamic *v = headers.find("content-length");
   if (!v || !string_of(*v))
-    return UINT64_MAX;
+    return std::nullopt;
   std::string_view t = trim_ascii(string_of(*v)->view(), " \t");
   if (t.starts_with('+'))
     t.remove_prefix(1);
   if (t.empty() || t.size() > 19 || t.find_first_not_of("0123456789") != std::string_view::npos)
-    return UINT64_MAX;
+    return std::nullopt;
   return std::stoull(std::string(t));
 }
 
-std::string text_of_data(const Dynamic &value) {
+// The body text of a value as JSON.stringify writes it (undefined members left out); with a
+// call context its toJSON methods run, so it is never called with the response lock held.
+std::string text_of_data(const Dynamic &value, const CallContext *ctx) {
   const Dynamic &v = read_through(value);
   if (v.is_unit() || is_js_null(v))
     return "";
   if (const ImmutableString *s = string_of(v))
     return s->str();
-  return script_value_to_json_text(v);
+  std::string text;
+  if (json_stringify_value(v, "", "", text, ctx) != JsonWrite::written)
+    text.clear();
+  return text;
 }
 
 // A copy of the response's `data` (what setBody gave, once it was called) or `body`.
@@ -320,7 +327,7 @@ public:
     return Dynamic();
   }
 
-  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
     static const std::pair<std::string_view, std::string_view> getters[] = {
         {"getStatus", "status"},   {"getStatusText", "statusText"},
@@ -329,17 +336,27 @@ public:
     for (const auto &[m, p] : getters)
       if (name == m)
         return NativeResult(std::move(*property(p)));
+    if (name == "getSize")
+      return NativeResult(size(ctx));
+    if (name == "setBody") {
+      const std::string text = text_of_data(arg_or_undefined(a, 0), &ctx);
+      std::lock_guard hold(r_->lock);
+      r_->raw_body = text;
+      r_->data = arg_or_undefined(a, 0).clone();
+      r_->body_replaced = true;
+      return NativeResult(Dynamic());
+    }
     std::lock_guard hold(r_->lock);
     ScriptResponseState &r = *r_;
     if (name == "getHeader") {
       const ImmutableString *n = string_of(arg_or_undefined(a, 0));
       if (!n || !r.headers_present)
         return NativeResult(js_null());
+      // The names are stored lower-cased the way the host folds them (ASCII letters; header
+      // names are ASCII tokens), so the lookup folds the same way.
       const Dynamic *v = r.headers.find(ascii_lower(n->str()));
       return NativeResult(v ? v->clone() : Dynamic());
     }
-    if (name == "getSize")
-      return NativeResult(size(r));
     if (name == "getDataBuffer") {
       if (!r.raw_body)
         return NativeResult(js_null());
@@ -347,12 +364,6 @@ public:
       for (unsigned char c : r.raw_body->view())
         bytes.push_back(Dynamic::from_int(c));
       return NativeResult(Dynamic::from_array(std::move(bytes)));
-    }
-    if (name == "setBody") {
-      r.raw_body = text_of_data(arg_or_undefined(a, 0));
-      r.data = arg_or_undefined(a, 0).clone();
-      r.body_replaced = true;
-      return NativeResult(Dynamic());
     }
     return std::nullopt;
   }
@@ -384,26 +395,41 @@ private:
     if (name == "url")
       return r.url.clone();
     if (name == "text")
-      return r.raw_body ? Dynamic::from_string(*r.raw_body) : Dynamic::from_text("");
+      return Dynamic::from_text(r.raw_body ? url::utf8_lossy(r.raw_body->view()) : "");
     return std::nullopt;
   }
-  static Dynamic size(ScriptResponseState &r) {
-    std::uint64_t body = 0;
-    if (r.raw_body)
-      body = r.raw_body->size();
-    else if (std::uint64_t n = content_length_of(r.headers); n != UINT64_MAX)
-      body = n;
-    else
-      body = text_of_data(response_body(r, true)).size();
-    std::string head =
-        "HTTP/1.1 " + js_display_scalar(r.status) + " " + js_display_scalar(r.status_text) + "\r\n";
-    for (const auto &e : r.headers.entries())
-      head += e.key.str() + ": " + js_display_scalar(e.value) + "\r\n";
-    head += "\r\n";
+  Dynamic size(const CallContext &ctx) const {
+    std::optional<std::uint64_t> body;
+    std::string head;
+    Dynamic data;
+    {
+      std::lock_guard hold(r_->lock);
+      ScriptResponseState &r = *r_;
+      if (r.raw_body)
+        body = r.raw_body->size();
+      else if (auto n = content_length_of(r.headers))
+        body = *n;
+      else
+        data = response_body(r, true);
+      head = "HTTP/1.1 " + js_display_scalar(r.status) + " " + js_display_scalar(r.status_text) +
+             "\r\n";
+      // A header held as a list (set-cookie) was received once per element.
+      for (const auto &e : r.headers.entries()) {
+        const Dynamic &v = read_through(e.value);
+        if (v.is(Kind::array))
+          for (const Dynamic &one : v.as_array())
+            head += e.key.str() + ": " + js_display_scalar(one) + "\r\n";
+        else
+          head += e.key.str() + ": " + js_display_scalar(v) + "\r\n";
+      }
+      head += "\r\n";
+    }
+    if (!body)
+      body = text_of_data(data, &ctx).size();
     ScriptMap m;
     m.set("header", Dynamic::from_int(static_cast<std::int64_t>(head.size())));
-    m.set("body", Dynamic::from_int(static_cast<std::int64_t>(body)));
-    m.set("total", Dynamic::from_int(static_cast<std::int64_t>(head.size() + body)));
+    m.set("body", Dynamic::from_int(static_cast<std::int64_t>(*body)));
+    m.set("total", Dynamic::from_int(static_cast<std::int64_t>(head.size() + *body)));
     return Dynamic::from_map(std::move(m));
   }
   ResponseHandle r_;

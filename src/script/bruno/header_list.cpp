@@ -4,6 +4,7 @@
 
 #include "base/try.h"
 #include "domain/text/ascii.h"
+#include "domain/text/unicode_case.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -237,7 +238,7 @@ private:
       if (skip_empty && key.empty())
         continue;
       if (lower_keys)
-        key = ascii_lower(key);
+        key = unicode_lower(key);
       if (first_wins && m.find(key))
         continue;
       m.set(ImmutableString(key), entry_value(item));
@@ -256,8 +257,11 @@ private:
       Args call_args;
       call_args.push_back(all[i].clone());
       call_args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
-      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), a.size() >= 2 ? &self : nullptr,
-                                         std::move(call_args)));
+      // Only each_ctx lets one call's changes to `this` reach the next; the others give every
+      // call the context as it was passed.
+      Dynamic fresh = how == "each_ctx" ? Dynamic() : self.clone();
+      Dynamic *bound = a.size() < 2 ? nullptr : how == "each_ctx" ? &self : &fresh;
+      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), bound, std::move(call_args)));
       if (how == "map") {
         kept.push_back(std::move(r));
       } else if ((how == "filter" || how == "find") && js_truthy_value(read_through(r))) {
@@ -295,7 +299,8 @@ private:
       call_args.push_back(std::move(acc));
       call_args.push_back(all[at].clone());
       call_args.push_back(Dynamic::from_int(static_cast<std::int64_t>(at)));
-      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), a.size() >= 3 ? &self : nullptr,
+      Dynamic fresh = self.clone();
+      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), a.size() >= 3 ? &fresh : nullptr,
                                          std::move(call_args)));
       acc = std::move(r);
     }
@@ -356,8 +361,9 @@ private:
       for (const Dynamic &item : items()) {
         Args call_args;
         call_args.push_back(item.clone());
-        auto r = SELVOR_TRY(call_with_this(ctx, target.as_fn_ptr(), a.size() >= 2 ? &self : nullptr,
-                                           std::move(call_args)));
+        Dynamic fresh = self.clone();
+        auto r = SELVOR_TRY(call_with_this(ctx, target.as_fn_ptr(),
+                                           a.size() >= 2 ? &fresh : nullptr, std::move(call_args)));
         if (!js_truthy_value(read_through(r)))
           continue;
         std::lock_guard hold(record_->lock);
@@ -436,13 +442,14 @@ private:
         from.push_back(read_through(e).clone());
     for (const Dynamic &item : from)
       SELVOR_TRY(add(item, nullptr));
-    if (!prune)
+    // An empty source names nothing to keep and prunes nothing.
+    if (!prune || from.empty())
       return {};
     std::set<std::string> keep;
     for (const Dynamic &item : from)
-      keep.insert(ascii_lower(entry_key(item)));
+      keep.insert(unicode_lower(entry_key(item)));
     for (const Dynamic &item : items()) {
-      if (keep.contains(ascii_lower(entry_key(item))))
+      if (keep.contains(unicode_lower(entry_key(item))))
         continue;
       std::lock_guard hold(record_->lock);
       if (item_disabled(item))

@@ -1487,6 +1487,8 @@ bool chai_members_match(const Array &subset, const Array &superset, bool contain
   if (!contains && subset.size() != superset.size())
     return false;
   const Dynamic none;
+  // With include, expected members past the end of the actual list are compared with
+  // undefined, as chai's isSubsetOf does: [1] include.ordered.members [1, undefined] passes.
   if (ordered) {
     for (std::size_t i = 0; i < subset.size(); ++i)
       if (!eq(subset[i], i < superset.size() ? superset[i] : none))

@@ -117,6 +117,9 @@ NativeResult f_call(const CallContext &ctx, CallArgs a) {
       js_error("TypeError: " + script_value_to_text(callee) + " is not a function"));
 }
 
+// js_call_with_this(this, callee, arguments): `this` comes first because only the receiver of a
+// native call is changed in place, so what the callee sets on `this` reaches the caller's
+// object; the translation writes `obj.js_call_with_this(f, [...])`.
 NativeResult f_call_with_this(const CallContext &ctx, CallArgs a) {
   const Dynamic &callee = read_through(*a[1]);
   if (const ScriptMap *cls = is_js_class_value(callee) ? map_of(callee) : nullptr) {

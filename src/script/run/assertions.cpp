@@ -3,7 +3,6 @@
 #include "base/try.h"
 #include "domain/json/json.h"
 #include "domain/text/ascii.h"
-#include "domain/text/list_values.h"
 #include "script/run/run_handles.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -551,12 +550,16 @@ std::expected<bool, Error> evaluate_assertion_operator(std::string_view op_text,
     } else {
       if (t.size() >= 2 && t.front() == '[' && t.back() == ']')
         t = t.substr(1, t.size() - 2);
-      // Commas and spaces both separate: "200, 201 204" lists three codes.
-      for (std::string_view piece : split_list_values(t))
-        if (loose_equal(x, piece)) {
-          found = true;
+      // Commas alone separate, so a listed value may hold blanks ("New York, Paris"); an
+      // empty piece is a value too (it matches null and the empty text).
+      std::size_t at = 0;
+      while (!found) {
+        const std::size_t comma = t.find(',', at);
+        found = loose_equal(x, t.substr(at, comma == std::string_view::npos ? comma : comma - at));
+        if (comma == std::string_view::npos)
           break;
-        }
+        at = comma + 1;
+      }
     }
     return op == "in" ? found : !found;
   }

@@ -102,6 +102,20 @@ test("insert", function () { list.insert({ key: "a" }); });)",
       "FAIL insert: not a function", "PASS count", "PASS disabled first", "PASS one missing",
       "PASS has value strictly", "PASS upsert new", "PASS reduce", "PASS find none",
       "PASS populate keeps", "PASS object options"}},
+    {"header_list_context",
+     R"(const list = req.headerList;
+const bump = function () { this.n = this.n + 1; return this.n; };
+test("map fresh this", function () { expect(list.map(bump, { n: 0 })).to.eql([1, 1, 1, 1]); });
+test("filter fresh this", function () { expect(list.filter(function () { return bump.call(this) > 1; }, { n: 0 })).to.eql([]); });
+test("reduce fresh this", function () { expect(list.reduce(function (acc) { this.n = this.n + 1; return acc + this.n; }, 0, { n: 0 })).to.equal(4); });
+test("remove fresh this", function () { list.remove(function () { this.n = this.n + 1; return this.n > 1; }, { n: 0 }); expect(list.count()).to.equal(4); });
+test("each_ctx shares", function () { expect(list.each_ctx(function () { this.n = this.n + 1; }, { n: 0 }).n).to.equal(4); });
+test("empty source prunes nothing", function () { list.assimilate([], true); expect(list.count()).to.equal(4); });
+test("prune keeps the source's names", function () { list.assimilate([{ key: "x-a", value: "5" }], true); expect(list.all()).to.eql([{ key: "x-a", value: "0", disabled: true }, { key: "x-a", value: "5" }]); });
+test("keys lower-cased in full", function () { list.add("Ä-X", "1"); expect(Object.keys(list.toObject(false, false))).to.include("ä-x"); });)",
+     {"PASS map fresh this", "PASS filter fresh this", "PASS reduce fresh this",
+      "PASS remove fresh this", "PASS each_ctx shares", "PASS empty source prunes nothing",
+      "PASS prune keeps the source's names", "PASS keys lower-cased in full"}},
     {"response",
      R"(test("header lower-cased", function () { expect(res.getHeader("CONTENT-TYPE")).to.equal("application/json"); });
 test("size from text", function () { const s = res.getSize(); expect(s.body).to.equal(res.text.length); expect(s.total).to.equal(s.header + s.body); });
@@ -160,6 +174,32 @@ TEST(BrunoRequestPath, ABlankValueKeepsItsReference) {
           R"(test("path", function () { expect(req.getPath()).to.equal("/users/:id/items/:x/5"); });)"),
       sample_response(), request, chain);
   EXPECT_EQ(rows_of(result.test_results), std::vector<std::string>{"PASS path"});
+}
+
+// Repeated Set-Cookie headers are sized one line each; a replaced body is written as
+// JSON.stringify writes it; `text` reads the raw body as UTF-8.
+TEST(BrunoResponseBody, SizesAndTextsFollowTheBytes) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}};
+  response.body_text = "A\xff"
+                       "B";
+  response.size = 3;
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  auto result = run_post_response_chain(
+      {},
+      bruno_scope(
+          ScriptKind::tests,
+          R"(test("two cookie lines", function () { expect(res.getSize()).to.eql({ header: 53, body: 3, total: 56 }); });
+test("bytes", function () { expect(res.getDataBuffer()).to.eql([65, 255, 66]); });
+test("lossy text", function () { expect(res.text).to.equal("A\uFFFDB"); });
+test("stringified", function () { res.setBody({ a: 1, u: undefined }); expect(res.text).to.equal('{"a":1}'); expect(res.getSize().body).to.equal(7); });)"),
+      response, sample_request(), chain);
+  EXPECT_EQ(rows_of(result.test_results),
+            (std::vector<std::string>{"PASS two cookie lines", "PASS bytes", "PASS lossy text",
+                                      "PASS stringified"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bruno, BrunoObjects, ::testing::ValuesIn(cases),

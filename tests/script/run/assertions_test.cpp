@@ -21,6 +21,25 @@ ResponseOperands response() {
   return r;
 }
 
+// A non-JSON list is split at commas only: its pieces are trimmed and may be empty.
+TEST(AssertionRows, InListsSplitAtCommas) {
+  const struct {
+    const char *operand, *list;
+    bool in;
+  } cases[] = {
+      {"New York", "New York, Paris", true},
+      {"York", "New York, Paris", false},
+      {"", "a,,b", true},
+      {"b", "[a, b]", true},
+      {"a b", "a b", true},
+  };
+  for (const auto &c : cases) {
+    auto got = evaluate_assertion_operator("in", selvor::JsonValue::string(c.operand), c.list);
+    ASSERT_TRUE(got.has_value()) << c.list;
+    EXPECT_EQ(*got, c.in) << c.operand << " in " << c.list;
+  }
+}
+
 TEST(AssertionRows, OperandsResolveOrSayWhy) {
   struct Case {
     const char *expression;
@@ -110,7 +129,7 @@ TEST(AssertionRows, EveryOperatorPassesAndFails) {
       {"res.body.text", "isJson", nullptr, "fail"},
       {"res.status", "in", "200, 201", "pass"},
       {"res.status", "in", "[201, 202]", "fail"},
-      {"res.status", "in", "201 200", "pass"},
+      {"res.status", "in", "201 200", "fail"},
       {"res.status", "in", "201,,\t200", "pass"},
       {"res.status", "notIn", "201, 204 404", "pass"},
       {"res.status", "in", " , ,", "fail"},
