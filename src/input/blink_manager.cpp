@@ -22,6 +22,11 @@ void after_interval(gui::Context<BlinkManager> &cx,
 void BlinkManager::blink(uint64_t e, gui::Context<BlinkManager> &cx) {
   if (e != epoch || paused || !enabled)
     return;
+  if (!blinking) {
+    visible = true;
+    cx.notify();
+    return;
+  }
   visible = !visible;
   cx.notify();
   after_interval(cx, [e](BlinkManager &m, gui::Context<BlinkManager> &c) { m.blink(e, c); });

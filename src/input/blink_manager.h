@@ -15,6 +15,7 @@ public:
   static constexpr std::chrono::milliseconds interval{500};
 
   uint64_t epoch = 0;
+  bool blinking = true; // false: after the hold the caret stays shown
   bool paused = false;
   bool enabled = false; // the field has focus
   bool visible = false;

@@ -166,6 +166,26 @@ TEST(TextInputBlink, CaretBlinksOnTheFakeClockAndHoldsWhileTyping) {
   EXPECT_FALSE(visible());
 }
 
+// A caret that does not blink: shown through the hold and every tick after it, and a caret
+// move holds it as before.
+TEST(TextInputBlink, ACaretThatDoesNotBlinkStaysShown) {
+  FieldWindow fw(mode(InputMode::single_line));
+  auto manager = fw.get().blink_manager;
+  (void)manager.update([](BlinkManager &m, gui::Context<BlinkManager> &) { m.blinking = false; });
+  auto visible = [&] { return manager.read().caret_shown(); };
+  for (int i = 0; i < 4; ++i) {
+    fw.t.advance_clock(500ms);
+    EXPECT_TRUE(visible()) << "tick " << i;
+  }
+  fw.keys("a");
+  fw.t.advance_clock(1500ms);
+  EXPECT_TRUE(visible());
+  // Losing focus still hides it.
+  fw.w->window().blur();
+  fw.t.run_until_parked();
+  EXPECT_FALSE(visible());
+}
+
 TEST(TextInputBlink, LosingFocusClosesTheUndoGroup) {
   FieldWindow fw(mode(InputMode::single_line));
   fw.keys("a");

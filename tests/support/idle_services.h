@@ -87,7 +87,7 @@ public:
 
 class IdleTextInput : public TextInputServices {
 public:
-  void open_input_gallery_if_requested(gui::App &) override {}
+  bool open_input_gallery_if_requested(gui::App &) override { return false; }
   void edit(SelvorApp &, FieldEdit, std::string_view) override {}
   std::optional<std::string> selected_text(const SelvorApp &) override { return std::nullopt; }
   void paste_clipboard(SelvorApp &, gui::App &) override {}

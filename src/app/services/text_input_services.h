@@ -47,8 +47,9 @@ std::string_view field_edit_name(FieldEdit edit);
 class TextInputServices {
 public:
   virtual ~TextInputServices() = default;
-  // With SELVOR_INPUT_GALLERY set, opens the text-field gallery as a window of its own.
-  virtual void open_input_gallery_if_requested(gui::App &app) = 0;
+  // With SELVOR_INPUT_GALLERY set, opens the text-field gallery as a window of its own and
+  // says so.
+  virtual bool open_input_gallery_if_requested(gui::App &app) = 0;
   // `text` is what `insert_text` inserts.
   virtual void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) = 0;
   virtual std::optional<std::string> selected_text(const SelvorApp &app) = 0;

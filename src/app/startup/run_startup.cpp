@@ -2,6 +2,7 @@
 
 #include "app/build_selvor_app.h"
 #include "app/dispatch/root_listeners.h"
+#include "app/keymap_runtime.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/updates_crash_services.h"
@@ -20,6 +21,7 @@
 #include "gui/scene/image_data.h"
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
+#include "platform/environment.h"
 
 #include <array>
 #include <cstdio>
@@ -46,6 +48,22 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
                             gui::App &app, std::shared_ptr<StartupOptions> options) {
   StartupEssentials essentials = co_await loads;
   startup_trace_mark("essential loaded");
+  // With SELVOR_INPUT_GALLERY set the gallery opens in place of the main window. The root
+  // object is built by its window's first build, so it is not made at all; the gallery's
+  // fields still take the user's key bindings. The main window waits for the fonts inside its
+  // build, so that they register while the platform makes it; the gallery waits here.
+  if (platform::environment_is_set("SELVOR_INPUT_GALLERY") && fonts.get() &&
+      options->services.text_input->open_input_gallery_if_requested(app)) {
+    KeymapRuntime keymap(app, options->data_folder / "keymap.json");
+    keymap.shortcut_overrides.preset = essentials.profile.settings.keymap_preset;
+    start_keymap(keymap, std::move(essentials.keymap));
+    app.on_window_closed([&app](gui::WindowId) {
+         if (app.windows().empty())
+           app.quit();
+       })
+        .detach();
+    co_return;
+  }
   auto window_options =
       main_window_options(app.platform().primary_display_bounds(), release_channel());
   auto keymap = std::move(essentials.keymap);
@@ -91,7 +109,6 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
   startup_trace_mark("window opened");
   if (options->on_window_opened && built)
     options->on_window_opened(*opened, *built);
-  options->services.text_input->open_input_gallery_if_requested(app);
 }
 
 } // namespace

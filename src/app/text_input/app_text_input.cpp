@@ -293,8 +293,8 @@ std::optional<gui::Entity<TextInput>> AppTextInput::focused_input(const SelvorAp
   return hosted.find(app.shell.focus.focused_field, field_owners(app));
 }
 
-void AppTextInput::open_input_gallery_if_requested(gui::App &app) {
-  input::open_input_gallery(app);
+bool AppTextInput::open_input_gallery_if_requested(gui::App &app) {
+  return input::open_input_gallery(app);
 }
 
 void AppTextInput::edit(SelvorApp &app, FieldEdit e, std::string_view text) {

@@ -43,7 +43,7 @@ public:
   std::optional<std::tuple<std::optional<std::string>, FieldId, bool>> model_coalesce;
   FieldPointerState pointer;
 
-  void open_input_gallery_if_requested(gui::App &app) override;
+  bool open_input_gallery_if_requested(gui::App &app) override;
   void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) override;
   std::optional<std::string> selected_text(const SelvorApp &app) override;
   void paste_clipboard(SelvorApp &app, gui::App &cx) override;

@@ -290,6 +290,34 @@ TEST_F(StartupTest, TheDefaultStorageSavesIntoTheDataFolderItLoadedFrom) {
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "data" / "profile" / "selvor.json"));
 }
 
+// With SELVOR_INPUT_GALLERY set the gallery is the one window: no main window and no root
+// object, and its fields still take the key bindings.
+TEST_F(StartupTest, TheInputGalleryOpensInPlaceOfTheMainWindow) {
+  setenv("SELVOR_INPUT_GALLERY", "1", 1);
+  StartupOptions options;
+  options.services = default_app_services();
+  options.services.storage = storage_;
+  options.data_folder = dir_.path() / "data";
+  std::filesystem::create_directories(options.data_folder);
+  options.on_window_opened = [this](gui::WindowId, const gui::Entity<SelvorApp> &e) {
+    entity_ = e;
+  };
+  on_app_launched(test_.app(), std::move(options));
+  test_.run_until_parked();
+  unsetenv("SELVOR_INPUT_GALLERY");
+  EXPECT_FALSE(entity_.has_value());
+  const auto windows = test_.app().windows();
+  ASSERT_EQ(windows.size(), 1u);
+  gui::TestWindow w(test_, windows[0]);
+  w.draw();
+  ASSERT_TRUE(w.find("gallery-field-0").has_value());
+  EXPECT_FALSE(w.find("status-bar").has_value());
+  ASSERT_TRUE(w.keystrokes("enter"));
+  w.draw();
+  EXPECT_EQ(*w.text_of("gallery-last-action"),
+            "Last action from a single-line input: menu::Confirm");
+}
+
 // The main window's first bounds on screens of several sizes.
 TEST(MainWindowOptions, OpensInsideThePrimaryDisplay) {
   struct Case {
