@@ -288,8 +288,6 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
   FolderNode *parent = nullptr;
   if (parent_id) {
     parent = find_folder_mut(c->items, *parent_id);
-    // The folder was asked for inside one that went meanwhile (a reload): putting it at the
-    // top instead would place it where the user did not ask.
     if (!parent)
       return;
     into = &parent->children;
