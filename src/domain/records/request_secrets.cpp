@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace selvor {
@@ -19,7 +20,11 @@ std::optional<std::size_t> row_index(std::string_view path, std::string_view nam
   if (!path.ends_with(tail))
     return std::nullopt;
   path.remove_suffix(tail.size());
-  if (path.empty() || (path.size() > 1 && path.front() == '0'))
+  // A plain unsigned decimal: one optional "+", then digits (leading zeros read as written).
+  if (path.starts_with('+'))
+    path.remove_prefix(1);
+  if (path.empty() ||
+      !std::all_of(path.begin(), path.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   std::size_t index = 0;
   auto [end, ec] = std::from_chars(path.data(), path.data() + path.size(), index);
@@ -151,18 +156,27 @@ SplitRequest split_request_secrets(const RequestState &request) {
 std::expected<RequestState, DocumentError> apply_request_secrets(RequestState request,
                                                                  const FieldTextMap &secrets,
                                                                  const FieldTextMap &paths) {
-  for (const FieldTextMap *map : {&secrets, &paths})
-    for (const auto &[path, value] : *map) {
-      if (row_entry(request, path) == RowEntry::stale)
-        continue;
-      std::string *field = request_field_at(request, path);
-      if (field == nullptr)
-        return std::unexpected(DocumentError::invalid_overlay_field(path));
-      // The shared file names a variable there now: an older value kept aside is out of date.
-      if (map == &secrets && !path.starts_with("vars.") && holds_placeholder(*field))
-        continue;
-      *field = value;
-    }
+  for (const auto &[path, value] : secrets) {
+    // File paths are never filed here: such an entry is as unknown as any other.
+    const bool file_path = path == "binary_file" || row_index(path, "multipart_params");
+    if (!file_path && row_entry(request, path) == RowEntry::stale)
+      continue;
+    std::string *field = file_path ? nullptr : request_field_at(request, path);
+    if (field == nullptr)
+      return std::unexpected(DocumentError::invalid_overlay_field(path));
+    // The shared file names a variable there now: an older value kept aside is out of date.
+    if (!path.starts_with("vars.") && holds_placeholder(*field))
+      continue;
+    *field = value;
+  }
+  // The device paths map holds the body file and multipart file rows only; any other entry in
+  // it is passed over, never put into a secret field nor a reason to refuse the request.
+  for (const auto &[path, value] : paths) {
+    if (path == "binary_file")
+      request.binary_file = value;
+    else if (row_index(path, "multipart_params") && row_entry(request, path) == RowEntry::fits)
+      *request_field_at(request, path) = value;
+  }
   return request;
 }
 

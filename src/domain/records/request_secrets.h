@@ -29,8 +29,9 @@ struct SplitRequest {
 // (they hold no secret and stay in the shared copy). Never fails.
 SplitRequest split_request_secrets(const RequestState &request);
 
-// Puts split values back. An entry naming a field the request does not have (an unknown path or
-// a row index past the end) is the invalid-overlay-field error naming it.
+// Puts split values back. An entry of `secrets` naming no secret field (an unknown path, a file
+// path, or an index that is not a plain decimal) is the invalid-overlay-field error naming it; an
+// entry of `paths` that is neither the body file nor a multipart file row is passed over.
 std::expected<RequestState, DocumentError>
 apply_request_secrets(RequestState request, const FieldTextMap &secrets, const FieldTextMap &paths);
 

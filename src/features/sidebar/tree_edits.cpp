@@ -60,21 +60,19 @@ void close_other_menus(SelvorApp &app) {
   app.sidebar.menu_confirms_delete = false;
 }
 
-// Removes the node with the id anywhere in the tree; true when it was there.
+// Removes the nodes with the id from the first list, depth first, that holds one: all of them
+// there, so a twin id (two files copied by hand) does not leave the removed entry on screen.
+// True when something went.
 bool erase_node(std::vector<CollectionNode> &nodes, const std::string &id, bool folder) {
-  for (auto it = nodes.begin(); it != nodes.end(); ++it) {
-    if (auto *f = std::get_if<FolderNode>(&*it)) {
-      if (folder && f->id == id) {
-        nodes.erase(it);
-        return true;
-      }
-      if (erase_node(f->children, id, folder))
-        return true;
-    } else if (!folder && std::get<RequestItem>(*it).id == id) {
-      nodes.erase(it);
+  const auto removed = std::erase_if(nodes, [&](const CollectionNode &n) {
+    const auto *f = std::get_if<FolderNode>(&n);
+    return folder ? f && f->id == id : !f && std::get<RequestItem>(n).id == id;
+  });
+  if (removed > 0)
+    return true;
+  for (auto &n : nodes)
+    if (auto *f = std::get_if<FolderNode>(&n); f && erase_node(f->children, id, folder))
       return true;
-    }
-  }
   return false;
 }
 

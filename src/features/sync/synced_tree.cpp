@@ -32,6 +32,9 @@ void sort_newest_first(std::vector<RequestItem> &items) {
   });
 }
 
+// The scan's readers, stopped at their first failure by the caller. A folder whose name is
+// blank is "Folder" here too: read as written it would differ from the same file as the scan
+// reads it into the profile, a change nobody made.
 std::optional<LibraryCollection> read_collection(const fs::path &folder,
                                                  storage::LoadFailures &failures) {
   auto file = storage::read_collection_file_if_present(folder / "opencollection.yml", failures);

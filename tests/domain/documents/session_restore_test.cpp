@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace selvor {
 namespace {
 
@@ -44,8 +46,9 @@ TEST(RequestSecrets, SplitTakesEverySecretOutAndApplyPutsItBack) {
 
 TEST(RequestSecrets, EntriesForFieldsTheRequestLacksAreRefused) {
   const RequestState request = request_with_secrets();
-  for (const char *path : {"auth.username", "auth.nope", "headers[01].value", "headers[-1].value",
-                           "headers[1].key", "url", ""}) {
+  for (const char *path : {"auth.username", "auth.nope", "headers[-1].value", "headers[].value",
+                           "headers[1 ].value", "headers[+-1].value", "headers[1].key", "url", "",
+                           "binary_file", "multipart_params[0].value"}) {
     auto applied = apply_request_secrets(request, {{path, "x"}}, {});
     ASSERT_FALSE(applied) << path;
     EXPECT_EQ(applied.error().text(), std::string("unknown or invalid overlay field: ") + path);
@@ -60,7 +63,7 @@ TEST(RequestSecrets, EntriesWhoseRowMovedOrWentAreDropped) {
   request.headers[1].value = "json";
   request.headers[0].value.clear();
   for (const char *path : {"headers[1].value", "headers[2].value", "vars.pre_request[0].value",
-                           "vars.pre_request[9].value", "multipart_params[0].value"}) {
+                           "vars.pre_request[9].value"}) {
     auto applied = apply_request_secrets(request, {{path, "TOKEN"}, {"auth.token", "t"}}, {});
     ASSERT_TRUE(applied) << path;
     EXPECT_EQ(*applied, [&] {
@@ -72,6 +75,53 @@ TEST(RequestSecrets, EntriesWhoseRowMovedOrWentAreDropped) {
   auto fits = apply_request_secrets(request, {{"headers[0].value", "Basic x"}}, {});
   ASSERT_TRUE(fits);
   EXPECT_EQ(fits->headers[0].value, "Basic x");
+}
+
+// Each map puts back only what the split files in it: a device path map naming a secret
+// field (or anything else) changes nothing and refuses nothing.
+TEST(RequestSecrets, EachMapSetsOnlyItsOwnFields) {
+  RequestState request = request_with_secrets();
+  request.auth.token.clear();
+  request.binary_file.clear();
+  request.multipart_params = {{"f", "", MultipartKind::file, "", "", true},
+                              {"t", "text", MultipartKind::text, "", "", true}};
+  struct Case {
+    const char *name;
+    FieldTextMap secrets, paths;
+    std::function<void(RequestState &)> expect;
+  };
+  const Case cases[] = {
+      {"an index with a plus",
+       {{"headers[+1].value", "Basic y"}},
+       {},
+       [](RequestState &r) { r.headers[1].value = "Basic y"; }},
+      {"an index with a leading zero",
+       {{"headers[01].value", "Basic z"}},
+       {},
+       [](RequestState &r) { r.headers[1].value = "Basic z"; }},
+      {"a secret field in the paths map", {}, {{"auth.token", "leaked"}}, [](RequestState &) {}},
+      {"an unknown entry of the paths map",
+       {},
+       {{"nope", "x"}, {"multipart_params[9].value", "/x"}},
+       [](RequestState &) {}},
+      {"the paths map's own fields",
+       {},
+       {{"binary_file", "/home/u/b.bin"}, {"multipart_params[+0].value", "/home/u/f.txt"}},
+       [](RequestState &r) {
+         r.binary_file = "/home/u/b.bin";
+         r.multipart_params[0].value = "/home/u/f.txt";
+       }},
+  };
+  for (const Case &c : cases) {
+    auto applied = apply_request_secrets(request, c.secrets, c.paths);
+    if (!applied) {
+      ADD_FAILURE() << c.name << ": " << applied.error().text();
+      continue;
+    }
+    RequestState expected = request;
+    c.expect(expected);
+    EXPECT_EQ(*applied, expected) << c.name;
+  }
 }
 
 TEST(SessionRestore, TabsGetTheirSecretsBackAndABadTabIsDropped) {

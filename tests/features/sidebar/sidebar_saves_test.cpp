@@ -173,6 +173,46 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
   }
 }
 
+// Two files copied by hand can carry one id. Deleting it takes every entry with that id from the
+// first list that holds one; a copy in another list is another place and stays.
+TEST(SidebarSaves, DeletingAnIdHeldTwiceInOneListTakesBoth) {
+  auto request = [](const char *id) {
+    RequestItem r;
+    r.id = id;
+    r.request.url = std::string("https://example.test/") + id;
+    return CollectionNode(r);
+  };
+  auto folder = [](const char *id, std::vector<CollectionNode> children) {
+    FolderNode f;
+    f.id = id;
+    f.name = id;
+    f.children = std::move(children);
+    return CollectionNode(f);
+  };
+  SelvorApp app;
+  auto storage = std::make_shared<testing::RecordingStorage>();
+  app.services.storage = storage;
+  LibraryCollection col;
+  col.id = "c1";
+  col.items = {folder("d1", {request("r1"), request("a"), request("r1")}),
+               folder("keep", {folder("d1", {})}), folder("d1", {request("r1")})};
+  app.library->push_back(col);
+
+  remove_request(app, "c1", "r1");
+  const FolderNode *first = find_folder(app.collections()[0].items, "d1");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->children.size(), 1u);
+  EXPECT_EQ(std::get<RequestItem>(first->children[0]).id, "a");
+
+  delete_folder(app, "c1", "d1");
+  const auto &top = app.collections()[0].items;
+  ASSERT_EQ(top.size(), 1u);
+  const auto &keep = std::get<FolderNode>(top[0]);
+  EXPECT_EQ(keep.id, "keep");
+  ASSERT_EQ(keep.children.size(), 1u);
+  EXPECT_EQ(std::get<FolderNode>(keep.children[0]).id, "d1");
+}
+
 TEST(SidebarSaves, EnableGitLeavesAGoneOrLinkedCollectionWithoutAWord) {
   SelvorApp app;
   auto storage = std::make_shared<testing::RecordingStorage>();

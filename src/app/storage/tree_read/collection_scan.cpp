@@ -26,6 +26,7 @@ struct Work {
   std::size_t first_file = 0;
 };
 
+// A ".selvor" that is a link is not followed, for the reason the listings give.
 fs::path tree_folder_of(const fs::path &folder) {
   std::error_code ec;
   return fs::is_directory(fs::symlink_status(folder / ".selvor", ec)) ? folder / ".selvor" : folder;

@@ -42,7 +42,10 @@ void record_document_failure(LoadFailures &failures, const fs::path &path,
 
 namespace {
 
-// Entries of a folder with their own (not followed) type; none for a missing folder.
+// Entries of a folder with their own (not followed) type; none for a missing folder. Links are
+// not followed here either, as in the collection walk: the program never makes one in the data
+// folder, and a repository that git sync pulls could carry a link to any folder or file of this
+// machine, whose .yml files would then be read in and pushed back.
 template <class Visit>
 void for_each_entry(const fs::path &folder, LoadFailures &failures, Visit visit) {
   std::error_code ec;

@@ -104,6 +104,8 @@ LibraryCollection linked_collection_label(const LinkedCollection &link) {
   return c;
 }
 
+// A link whose id is also a collection of the profile is a move to a folder cut short: the
+// profile's copy is the whole one and is kept, the link and its folder's problems are not.
 void add_linked_collections(std::vector<LibraryCollection> &collections,
                             std::vector<LibraryCollection> linked, LoadFailures &failures) {
   std::set<std::string> own;
