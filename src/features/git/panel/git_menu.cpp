@@ -236,9 +236,9 @@ void add_rows(gui::Div &list, const std::vector<OptionRow> &rows, bool keep_open
         keys.child(gui::div().child(gui::text(key_hint_text(k))));
       r.child(std::move(keys));
     }
+    // A completed click: a press dragged off the row and released elsewhere chooses nothing.
     if (live)
-      r.on_mouse_down(gui::MouseButton::left, [update, stays, handler = row.handler](
-                                                  const gui::MouseDownEvent &, gui::Window &w) {
+      r.on_click([update, stays, handler = row.handler](const gui::MouseUpEvent &, gui::Window &w) {
         w.stop_propagation();
         update([&](SelvorApp &a) {
           if (!stays)
