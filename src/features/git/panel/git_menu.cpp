@@ -728,6 +728,7 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                    .border_color(c.border_variant)
                    .rounded(4)
                    .bg(c.element_background)
+                   .shadow({{0, 1}, 2, 0, c.shadow.with_alpha(c.shadow.a * 0.5f)})
                    .child(std::move(main))
                    .child(std::move(chevron));
   // The card opens upward from the button's right end and stays inside the window.
