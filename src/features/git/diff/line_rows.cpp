@@ -218,7 +218,7 @@ gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage lan
   // marker strip stretches with it.
   auto side = text_font(gui::div().flex_row().grow().shrink().basis(0).min_w(0).min_h(line_px));
   if (!line)
-    return side.bg(c.git.panel_background.with_alpha(c.git.panel_background.a * 0.6f));
+    return side.bg(c.git.panel_background.with_alpha(0.6f));
   if (tint.background)
     side.bg(*tint.background);
   // Each side numbers by its own file: the old number on the new side of a context line would

@@ -134,7 +134,7 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
         const auto &ref = row.refs[k];
         chips.child(
             render_ref_chip(index, k, ref.name, ref.kind == ::selvor::git::RefKind::head,
-                            lane_colour, c)
+                            lane_colour, c, ink)
                 .on_mouse_down(gui::MouseButton::right,
                                [update = cx.update, index, sha = row.hash, subject = row.subject,
                                 ref](const gui::MouseDownEvent &e, gui::Window &w) {

@@ -6,7 +6,8 @@
 namespace selvor::ui::git_graph {
 
 gui::Div render_ref_chip(std::uint64_t row, std::uint64_t index, const std::string &label,
-                         bool emphasised, gui::Hsla tint, const git::GitColors &c) {
+                         bool emphasised, gui::Hsla tint, const git::GitColors &c,
+                         std::optional<gui::Hsla> text) {
   auto chip = gui::div()
                   .id("git-graph-chip-" + std::to_string(row) + "-" + std::to_string(index))
                   .flex_row()
@@ -26,7 +27,7 @@ gui::Div render_ref_chip(std::uint64_t row, std::uint64_t index, const std::stri
   chip.child(gui::div()
                  .font_family("JetBrains Mono")
                  .text_size(12)
-                 .text_color(c.text)
+                 .text_color(text.value_or(c.text))
                  .whitespace_nowrap()
                  .child(gui::text(label)));
   return chip;

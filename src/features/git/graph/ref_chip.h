@@ -4,6 +4,7 @@
 #include "gui/element/div.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace selvor::ui::git_graph {
@@ -11,8 +12,10 @@ namespace selvor::ui::git_graph {
 // The detail pane's chips are in no list row.
 inline constexpr std::uint64_t no_graph_row = UINT64_MAX;
 
-// One ref name tinted by its lane; the checked-out branch carries a check mark.
+// One ref name tinted by its lane; the checked-out branch carries a check mark. `text`: the
+// name's colour, a list row's own; `text` of the theme when none.
 gui::Div render_ref_chip(std::uint64_t row, std::uint64_t index, const std::string &label,
-                         bool emphasised, gui::Hsla tint, const git::GitColors &c);
+                         bool emphasised, gui::Hsla tint, const git::GitColors &c,
+                         std::optional<gui::Hsla> text = std::nullopt);
 
 } // namespace selvor::ui::git_graph

@@ -236,9 +236,9 @@ void add_rows(gui::Div &list, const std::vector<OptionRow> &rows, bool keep_open
         keys.child(gui::div().child(gui::text(key_hint_text(k))));
       r.child(std::move(keys));
     }
+    // A completed click: a press dragged off the row and released elsewhere chooses nothing.
     if (live)
-      r.on_mouse_down(gui::MouseButton::left, [update, stays, handler = row.handler](
-                                                  const gui::MouseDownEvent &, gui::Window &w) {
+      r.on_click([update, stays, handler = row.handler](const gui::MouseUpEvent &, gui::Window &w) {
         w.stop_propagation();
         update([&](SelvorApp &a) {
           if (!stays)
@@ -730,6 +730,7 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                    .border_color(c.border_variant)
                    .rounded(4)
                    .bg(c.element_background)
+                   .shadow({{0, 1}, 2, 0, c.shadow.with_alpha(c.shadow.a * 0.5f)})
                    .child(std::move(main))
                    .child(std::move(chevron));
   // The card opens upward from the button's right end and stays inside the window.

@@ -382,12 +382,6 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
   if (git.view.view_options_open)
     options_box.child(gui::div().absolute().top(24).left(0).size(0).child(gui::anchored_here(
         {0, 0}, gui::AnchorCorner::top_left, 8, render_view_options_menu(git.prefs, c, update))));
-  auto right = gui::div()
-                   .flex_row()
-                   .items_center()
-                   .gap(4)
-                   .child(std::move(options_box))
-                   .child(std::move(split));
   return gui::div()
       .id("git-changes-summary")
       .flex_row()
@@ -400,7 +394,8 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
       .items_center()
       .justify_between()
       .child(std::move(left))
-      .child(std::move(right));
+      .child(std::move(options_box))
+      .child(std::move(split));
 }
 
 namespace {

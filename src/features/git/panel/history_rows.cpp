@@ -62,6 +62,11 @@ gui::Div::Listener<gui::MouseDownEvent> open_history_menu(const GitUpdate &updat
       m.x = e.position.x;
       m.y = e.position.y;
       cg::open_commit_menu(a, std::move(m));
+      // The row's menu belongs to the panel even with the Git Graph in front, so it keeps
+      // "Show in Git Graph"; a tag's menu is left as opened.
+      if (!menu.ref_name)
+        if (auto &target = cg::panel(a).commit_menu)
+          target->on_graph_page = false;
     });
   };
 }

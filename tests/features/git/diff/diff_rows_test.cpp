@@ -87,6 +87,20 @@ TEST(ProjectDiffLines, TintsFollowKindStagedStateAndAppearance) {
             theme_hsla({0.48f, 0, 0, 1}));
 }
 
+// A split row's empty side is the panel background at 60 %, whatever that colour's own alpha.
+TEST(ProjectDiffLines, AnEmptySplitSideIsThePanelBackgroundAtSixtyPercent) {
+  ThemeColors t = fallback_theme_colors();
+  t.panel_background = {0.2f, 0.3f, 0.4f, 0.5f};
+  const auto colors = gd::diff_colors_of(t);
+  ComponentWindow w(
+      [&] {
+        return gui::div().id("filler").w(200).flex_row().child(
+            gd::render_split_side(nullptr, true, gd::DiffLanguage::PlainText, {}, {}, {}, colors));
+      },
+      {260, 60});
+  EXPECT_EQ(w.fill("filler"), theme_hsla(t.panel_background).with_alpha(0.6f));
+}
+
 // Changed words are read on their highlight: in every built-in theme each syntax colour and
 // the plain text reach 4.5:1 on the word background as drawn over its row, for added and
 // removed lines, staged or not. The light themes' strong reds drowned the syntax colours.

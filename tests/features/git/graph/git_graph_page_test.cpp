@@ -217,6 +217,20 @@ TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   EXPECT_NE(w.text("git-graph-row-1").find("topic"), std::string::npos);
   EXPECT_TRUE(w.shown("git-graph-chip-0-0"));
   EXPECT_TRUE(w.shown("git-graph-chip-1-0")) << "the row is part of a chip's id";
+  // A chip's name takes its row's text colour: muted until the row is selected.
+  const auto chip_ink = [&](const std::string &name) {
+    w.win().draw();
+    for (const gui::TextPrimitive *t : w.win().window().scene().all<gui::TextPrimitive>())
+      if (t->layout && t->layout->text() == name && !t->layout->runs().empty())
+        return std::optional<gui::Hsla>(t->layout->runs().front().color);
+    return std::optional<gui::Hsla>();
+  };
+  const auto colours = ui::git::git_colors(w.app());
+  ASSERT_FALSE(w.git().graph_selected);
+  EXPECT_EQ(chip_ink("topic"), colours.text_placeholder);
+  cg::select_graph_row(w.app(), 1);
+  EXPECT_EQ(chip_ink("topic"), colours.text);
+  w.git().graph_selected.reset();
   EXPECT_EQ(w.win().find("git-graph-header-0")->size.height,
             w.win().find("git-graph-header-1")->size.height);
   EXPECT_TRUE(w.shown("git-graph-handle-2"));

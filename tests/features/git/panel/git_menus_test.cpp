@@ -220,6 +220,32 @@ TEST(GitMenus, TheStageMenuCardHoldsItsWidestRow) {
   }
 }
 
+// A row acts on a completed click: a press dragged off it and released elsewhere chooses
+// nothing and leaves the menu open.
+TEST(GitMenus, ARowRunsOnAClickNotOnThePress) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  w.window.click("git-stage-all-menu");
+  auto win = w.window.window();
+  win.draw();
+  const auto box = win.find("git-menu-stash");
+  const auto card = win.find("git-stage-menu");
+  ASSERT_TRUE(box && card);
+  win.mouse_down(box->center(), gui::MouseButton::left, 1, {});
+  w.window.settle();
+  EXPECT_EQ(cg::panel(w.app()).stash_dialog, cg::stash_dialog_closed) << "the press alone";
+  EXPECT_TRUE(w.window.shown("git-stage-menu"));
+  const gui::Point outside{card->origin.x + card->size.width / 2, card->origin.y - 2};
+  win.mouse_move(outside, gui::MouseButton::left);
+  win.mouse_up(outside, gui::MouseButton::left, 1, {});
+  w.window.settle();
+  EXPECT_EQ(cg::panel(w.app()).stash_dialog, cg::stash_dialog_closed) << "released off the row";
+  EXPECT_TRUE(w.window.shown("git-stage-menu"));
+  w.window.click("git-menu-stash");
+  EXPECT_EQ(cg::panel(w.app()).stash_dialog, 0);
+  EXPECT_FALSE(w.window.shown("git-stage-menu"));
+}
+
 TEST(GitMenus, TheHistoryMenuOfACommitAndOfATag) {
   struct Case {
     const char *name;
@@ -308,6 +334,19 @@ TEST(GitMenus, TheHistoryMenuOfACommitAndOfATag) {
   EXPECT_FALSE(w.window.shown("git-history-menu-copy-tag-0"));
   w.window.click("git-history-menu-copy");
   EXPECT_EQ(clipboard(w), w.repo.run("git rev-parse HEAD").substr(0, 40));
+
+  // With the Git Graph in front, a history row's menu is still the panel's and offers the
+  // graph; a tag's menu is left as it opened.
+  cg::open_git_graph_page(w.app());
+  w.window.settle();
+  ASSERT_TRUE(w.app().shell.tabs.git_graph_page_shown);
+  right_click(w, "git-commit-0");
+  ASSERT_TRUE(cg::panel(w.app()).commit_menu);
+  EXPECT_FALSE(cg::panel(w.app()).commit_menu->on_graph_page);
+  EXPECT_TRUE(w.window.shown("git-history-menu-graph"));
+  right_click(w, "git-commit-0-tag-0");
+  ASSERT_TRUE(cg::panel(w.app()).commit_menu);
+  EXPECT_TRUE(cg::panel(w.app()).commit_menu->on_graph_page);
 }
 
 // The one keyboard of the git menus on the file, commit and remote menus: Home and End light the

@@ -6,6 +6,7 @@
 #include "features/git/panel/git_panel_view.h"
 #include "features/git/panel/git_pieces.h"
 #include "features/git/panel/history_rows.h"
+#include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
 #include "shell/app_menu_rows.h"
@@ -773,6 +774,129 @@ TEST(GitPanelView, EveryButtonNamesItsGitCommandOrWhyItCannotAct) {
   }
   EXPECT_EQ(w.repo.run("git diff --cached --name-only"), before);
   EXPECT_EQ(cg::panel(w.app()).operation, "Fetching");
+}
+
+// The remote button's word, icon, counts, tooltip and operation by how the branch stands; the
+// upstream being gone is tested first.
+TEST(GitPanelView, TheRemoteButtonSaysHowTheBranchStands) {
+  using A = gv::RemoteButtonState::Action;
+  struct Case {
+    const char *name;
+    bool upstream, gone, remotes;
+    std::uint64_t ahead, behind;
+    gv::RemoteButtonState want;
+  };
+  const std::vector<Case> cases = {
+      {"gone while ahead",
+       true,
+       true,
+       true,
+       3,
+       0,
+       {"Republish", "expand_up.svg", false,
+        "Upstream branch is gone \u00b7 re-publish branch to remote \u00b7 git push "
+        "--set-upstream",
+        A::push}},
+      {"behind and ahead",
+       true,
+       false,
+       true,
+       1,
+       2,
+       {"Pull", std::nullopt, true, "Ahead and behind remote \u00b7 Pull \u00b7 git pull",
+        A::pull}},
+      {"behind",
+       true,
+       false,
+       true,
+       0,
+       2,
+       {"Pull", std::nullopt, true, "Behind remote \u00b7 Pull \u00b7 git pull", A::pull}},
+      {"ahead",
+       true,
+       false,
+       true,
+       1,
+       0,
+       {"Push", std::nullopt, true, "Ahead of remote \u00b7 push committed changes \u00b7 git push",
+        A::push}},
+      {"even",
+       true,
+       false,
+       true,
+       0,
+       0,
+       {"Fetch", "arrow_circle.svg", false,
+        "Not Ahead or Behind \u00b7 fetch updates from remote \u00b7 git fetch", A::fetch}},
+      {"new branch",
+       false,
+       false,
+       true,
+       0,
+       0,
+       {"Publish", "expand_up.svg", false,
+        "No Remote Upstream \u00b7 publish branch to remote \u00b7 git push --set-upstream",
+        A::push}},
+      {"no remote",
+       false,
+       false,
+       false,
+       0,
+       0,
+       {"Publish", "expand_up.svg", false,
+        "No remote configured for repository \u00b7 add one and publish the branch", A::push}},
+  };
+  for (const auto &c : cases) {
+    git::BranchHeader h;
+    if (c.upstream)
+      h.upstream = "origin/main";
+    h.upstream_gone = c.gone;
+    h.ahead = c.ahead;
+    h.behind = c.behind;
+    EXPECT_EQ(gv::remote_button_state(h, c.remotes), c.want) << c.name;
+  }
+  EXPECT_EQ(gv::remote_button_state(std::nullopt, true).label, "Publish") << "not loaded yet";
+
+  // On the panel: the behind count, then the ahead count, the word last; the split button
+  // casts its light shadow.
+  GitPanelWindow w;
+  w.link_after("git remote add origin https://example.invalid/r.git");
+  auto &header = cg::panel(w.app()).status->header;
+  header.upstream = "origin/main";
+  header.behind = 2;
+  header.ahead = 1;
+  EXPECT_EQ(text_of(w, "git-remote"), "21Pull");
+  auto win = w.window.window();
+  const auto button = win.find("git-remote");
+  ASSERT_TRUE(button);
+  bool shadowed = false;
+  for (const auto *sh : win.window().scene().all<gui::ShadowPrimitive>())
+    shadowed =
+        shadowed ||
+        (sh->bounds.origin.x <= button->origin.x && sh->bounds.origin.y <= button->origin.y &&
+         sh->bounds.right() >= button->right() && sh->bounds.bottom() >= button->bottom() &&
+         sh->bounds.size.height < button->size.height + 8);
+  EXPECT_TRUE(shadowed);
+}
+
+// The summary bar spreads its three items: View Diff at the left end, Stage All at the right
+// end, the view options between them with room on both sides.
+TEST(GitPanelView, TheSummaryBarSpreadsItsThreeItems) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  cg::panel(w.app()).prefs.diff_stats = false;
+  ASSERT_TRUE(shown(w, "git-changes-summary"));
+  auto win = w.window.window();
+  const auto bar = win.find("git-changes-summary");
+  const auto diff = win.find("git-view-diff");
+  const auto options = win.find("git-view-options");
+  const auto stage = win.find("git-stage-all-menu");
+  ASSERT_TRUE(bar && diff && options && stage);
+  EXPECT_GT(options->origin.x - diff->right(), 20);
+  EXPECT_GT(win.find("git-stage-all")->origin.x - options->right(), 20);
+  EXPECT_NEAR(options->origin.x - diff->right(),
+              win.find("git-stage-all")->origin.x - 1 - options->right(), 2);
+  EXPECT_NEAR(stage->right() + 1, bar->right() - 8, 1);
 }
 
 TEST(GitPanelView, TheDockHandleResizesThePanelOnEitherSide) {
