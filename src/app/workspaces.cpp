@@ -13,6 +13,8 @@
 namespace selvor {
 namespace {
 
+// Stored names are compared as they are, untrimmed: a workspace someone named " Api" keeps
+// its name and does not take "Api" from a new one.
 bool taken(const std::vector<WorkspaceEntry> &list, std::string_view name) {
   return std::any_of(list.begin(), list.end(),
                      [&](const WorkspaceEntry &w) { return iequals_ascii(w.name, name); });

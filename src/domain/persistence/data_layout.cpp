@@ -5,6 +5,8 @@
 
 namespace selvor::persistence {
 
+// Only NUL among the control characters: a folder already named after an id with a tab in
+// it must keep its name, or its workspace would no longer be found.
 bool is_safe_file_name(std::string_view text) {
   if (text.empty() || text == "." || text == "..")
     return false;

@@ -122,8 +122,16 @@ GitResult run_gh(const GitArgs &args, std::string_view host) {
   return git::trim_git_text(url::utf8_lossy(out->out));
 }
 
-bool probe_git() { return run_sync_git({}, {"--version"}).has_value(); }
-bool probe_gh() { return run_gh({"--version"}).has_value(); }
+// Asked once per run and kept: a connect asks on the main thread at every press. A git
+// installed meanwhile is seen after a restart.
+bool probe_git() {
+  static const bool available = run_sync_git({}, {"--version"}).has_value();
+  return available;
+}
+bool probe_gh() {
+  static const bool available = run_gh({"--version"}).has_value();
+  return available;
+}
 
 std::expected<std::filesystem::path, Error> ensure_sync_clone(const std::filesystem::path &clone,
                                                               std::string_view url,

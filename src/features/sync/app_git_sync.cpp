@@ -80,6 +80,9 @@ void AppGitSync::attach_main_thread(const RunOnApp &run) { run_on_app_ = run; }
 bool AppGitSync::git_cli_available() { return git::git_cli_available(); }
 bool AppGitSync::github_cli_available() { return git::github_cli_available(); }
 
+// Written at once rather than queued on the storage writer: the main thread is its only
+// writer, so call order is queue order, and a connect is on disk before anything reads it
+// back (a probe, the next process).
 void AppGitSync::save_remote(const SelvorApp &app) {
   (void)platform::write_file_atomically(sync_remote_path(app.data_folder),
                                         sync_remote_text(remote_));

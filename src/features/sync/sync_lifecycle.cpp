@@ -117,6 +117,8 @@ bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
   return push_sync_workspace(app, SyncPushMode::scheduled);
 }
 
+// The git panel's timed work is not driven from here: it runs its own status poll, which keeps
+// going while the sync panel is closed.
 bool AppGitSync::watcher_tick(SelvorApp &app) {
   if (!app.layout.sync_panel_open || pending_.refreshing || step_ != 0 || !remote_ ||
       saving_suspended(app) || !app.active_workspace_id || app.unlocked_env_keys.reading())

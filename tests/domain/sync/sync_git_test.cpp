@@ -1,5 +1,7 @@
 #include "domain/sync/sync_git.h"
 
+#include "domain/sync/git_trace.h"
+
 #include "support/git_peers.h"
 #include "support/process.h"
 
@@ -75,7 +77,13 @@ TEST_F(SyncClone, RunnersReportFailuresInTheirOwnWords) {
   auto failed = run_sync_git(clone, {"checkout", long_name});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message.size(), std::string("git checkout failed: ").size() + 300);
+}
+
+TEST(SyncGitAvailability, IsAskedOfGitOnceAndKept) {
+  testing::GitTrace trace;
   EXPECT_TRUE(probe_git());
+  EXPECT_TRUE(probe_git());
+  EXPECT_LE(trace.runs("version"), 1);
 }
 
 TEST_F(SyncClone, TwoMachinesPushInTurnAndTheLateOneIsToldToPull) {
