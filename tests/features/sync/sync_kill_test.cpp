@@ -13,6 +13,7 @@
 
 #include "support/git_peers.h"
 #include "support/process.h"
+#include "support/run_command.h"
 #include "support/session_keyring.h"
 
 #include <fmt/format.h>
@@ -27,6 +28,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -484,6 +486,69 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   ASSERT_TRUE(objects) << objects.error();
   for (const std::string &clear : {std::string("SAMPLE-SECRET"), url + "staging"})
     EXPECT_EQ(objects->find(clear), std::string::npos) << clear;
+}
+
+// The process that answers for the keyring on this test's session bus; 0 when none does.
+pid_t keyring_daemon_pid() {
+  const auto reply = support::run_command(
+      "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>&1");
+  const auto at = reply.out.find("uint32 ");
+  return at == std::string::npos ? 0 : static_cast<pid_t>(std::atol(reply.out.c_str() + at + 7));
+}
+
+// The keyring stopped, as a loaded machine's may keep a caller waiting; it answers again once
+// released, and at the latest when this goes, so later tests of the process find it.
+class StoppedSyncKeyring {
+public:
+  explicit StoppedSyncKeyring(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+  StoppedSyncKeyring(const StoppedSyncKeyring &) = delete;
+  StoppedSyncKeyring &operator=(const StoppedSyncKeyring &) = delete;
+  ~StoppedSyncKeyring() { release(); }
+  void release() {
+    if (std::exchange(stopped_, false))
+      ::kill(pid_, SIGCONT);
+  }
+
+private:
+  pid_t pid_;
+  bool stopped_ = true;
+};
+
+// A key the probe's step makes goes to the keyring only once its derivation is back; a keyring
+// slow to answer then must not see the probe end first, or the next run has no key and pushes
+// the environments nowhere.
+TEST(SyncProcesses, AKeyMadeByAStepIsKeptWhenTheKeyringAnswersLate) {
+  support::start_session_keyring();
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path data = dir.path() / "a", log = dir.path() / "sync.log",
+                 secret = dir.path() / "password.txt";
+  support::write_text_file(secret, "correct horse\n");
+  add_history(data, 0);
+  ASSERT_EQ(sync_now(data, log, {"--url", peer->url()}), 0) << support::read_text_file(log);
+  const pid_t keyring = keyring_daemon_pid();
+  ASSERT_GT(keyring, 0) << "no keyring answers on the session bus";
+  {
+    StoppedSyncKeyring stopped(keyring);
+    auto child = support::ChildProcess::spawn({std::string(SELVOR_BIN_DIR) + "/selvor-probe",
+                                               "sync", "encrypt", data.string(), "-",
+                                               "--secret-file", secret.string()},
+                                              log);
+    // A probe that does not wait for the keyring ends meanwhile; one that waits ends after.
+    for (int i = 0; i < 500 && child.running(); ++i)
+      std::this_thread::sleep_for(10ms);
+    stopped.release();
+    while (child.running())
+      std::this_thread::sleep_for(10ms);
+  }
+  const std::string out = support::read_text_file(log);
+  ASSERT_NE(out.find("\"step\": \"recovery key\""), std::string::npos) << out;
+  with_program(data, [&](SelvorApp &app) {
+    ASSERT_TRUE(app.active_workspace_id);
+    EXPECT_TRUE(app.unlocked_env_keys.all().contains(*app.active_workspace_id)) << out;
+  });
 }
 
 // SELVOR_SYNC_KILLS sets the number of kills (30 unless given).

@@ -139,8 +139,10 @@ int run_sync_operation(std::span<const std::string_view> args, std::string_view 
   SyncOperation operation{
       app, sync, std::move(secrets), {positional.begin() + 2, positional.end()}, settle};
   op(operation);
-  // Keys unlocked or sealed by the step are saved on a thread of their own: the next command
-  // must find them kept.
+  // Keys unlocked or sealed by the step are saved on a thread of their own, started only once
+  // the step's job (the slow key derivation) is back: the wait comes after that, or a loaded
+  // machine ends the process before the save and the next command finds no key.
+  settle();
   app.unlocked_env_keys.wait_for_saves();
   settle();
   app.services.storage->flush_storage_writer();
