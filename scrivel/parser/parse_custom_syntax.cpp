@@ -66,7 +66,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
                                          const CustomSyntaxEntry &syntax) {
   const Position key_pos = ctx.pos;
   if (syntax.scope_may_be_changed)
-    st.frame.push_back(FrameEntry{ImmutableString(barrier_name), true, {}});
+    st.frame.push_back(FrameEntry{intern(barrier_name), true, {}});
   auto custom = std::make_unique<CustomExpr>();
   custom->tokens.push_back(key);
   std::vector<std::string> segments{key.str()};
@@ -88,7 +88,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
       break;
     std::string s = std::move(*step.next);
     if (s.size() > 2 && s.starts_with("$$")) {
-      custom->inputs.push_back(Expr::string(ImmutableString(s), key_pos));
+      custom->inputs.push_back(Expr::string(intern(s), key_pos));
       break;
     }
     if (syntax.look_ahead && s == "$raw$")
@@ -107,7 +107,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
       if (!is_custom_symbol(t.token))
         return std::unexpected(error_at(ParseErrorKindTag::MissingSymbol, t.pos));
       const std::string text = symbol_text(t.token);
-      custom->inputs.push_back(Expr::string(ImmutableString(text), t.pos));
+      custom->inputs.push_back(Expr::string(intern(text), t.pos));
       segments.push_back(text);
     } else if (s == "$expr$") {
       Expr e = SELVOR_TRY(parse_expression(st, inner));
@@ -159,7 +159,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
       if (t.token.is(K::LexError))
         return std::unexpected(lex_error_of(t));
       const std::string text = token_display_text(t.token);
-      custom->inputs.push_back(Expr::string(ImmutableString(text), t.pos));
+      custom->inputs.push_back(Expr::string(intern(text), t.pos));
       segments.push_back(text);
     } else if (s == "$raw$") {
       tokens().control().raw_char_requested = true;
@@ -172,7 +172,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
             LexError::of(LexErrorKind::UnexpectedInput, token_display_text(t.token)), t.pos));
       segments.push_back(token_display_text(t.token));
       if (custom->tokens.back() != "$raw$") {
-        custom->tokens.push_back(ImmutableString("$raw$"));
+        custom->tokens.push_back(intern("$raw$"));
       }
       continue;
     } else {
@@ -188,7 +188,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
         return std::unexpected(missing_token(s, "for '" + key.str() + "' expression", t.pos));
       segments.push_back(s);
     }
-    custom->tokens.push_back(ImmutableString(s));
+    custom->tokens.push_back(intern(s));
   }
   custom->scope_may_be_changed = syntax.scope_may_be_changed;
   custom->self_terminated =

@@ -52,7 +52,7 @@ std::uint8_t precedence_of(TokenKind k) {
   }
 }
 
-Expr variable_to_property(Expr e) {
+Expr variable_to_property(Expr e, StringInterner *interner) {
   if (!e.is(ExprKind::Variable))
     return e;
   const VariableRef &v = e.variable();
@@ -61,8 +61,12 @@ Expr variable_to_property(Expr e) {
   auto p = std::make_unique<PropertyAccess>();
   const std::string getter = "get$" + v.name.str();
   const std::string setter = "set$" + v.name.str();
-  p->getter = NameAndHash{ImmutableString(getter), function_call_hash(getter, 1)};
-  p->setter = NameAndHash{ImmutableString(setter), function_call_hash(setter, 2)};
+  // Every access of a property makes these two names: share them across the script.
+  auto make = [interner](const std::string &text) {
+    return interner ? interner->intern(text) : ImmutableString(text);
+  };
+  p->getter = NameAndHash{make(getter), function_call_hash(getter, 1)};
+  p->setter = NameAndHash{make(setter), function_call_hash(setter, 2)};
   p->name = v.name;
   p->pos = e.pos();
   const Position pos = e.pos();
@@ -95,6 +99,8 @@ Position find_invalid_assignment_target(const Expr &e, bool after_dot) {
 Result<Expr> to_method_call(Expr call) {
   FnCallExpr &c = call.call();
   const Position pos = call.pos();
+  // After a dot the reserved words eval and Fn are refused before a call is read; this
+  // guards calls that reach here by another path.
   if (c.name == "eval" || c.name == "Fn")
     return std::unexpected(bad_input(
         LexError::of(LexErrorKind::ImproperSymbol, c.name.str(),
@@ -114,9 +120,9 @@ Result<Expr> to_method_call(Expr call) {
 }
 
 // A name or call after a dot, converted for use inside a chain.
-Result<Expr> convert_chain_head(Expr e) {
+Result<Expr> convert_chain_head(Expr e, StringInterner *interner) {
   if (e.is(ExprKind::Variable))
-    return variable_to_property(std::move(e));
+    return variable_to_property(std::move(e), interner);
   if (e.is(ExprKind::Property))
     return e;
   if (e.is(ExprKind::FnCall))
@@ -425,7 +431,7 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     const CustomSyntaxSet *custom = options().custom_syntax;
     if (custom && !custom->syntaxes.empty()) {
       if (const CustomSyntaxEntry *entry = custom->find(t.token.text())) {
-        ImmutableString key(tokens().next().token.text());
+        ImmutableString key = intern(tokens().next().token.text());
         NestingContext inner = SELVOR_TRY(enter_nested(ctx));
         term = SELVOR_TRY(parse_custom_syntax(st, inner, key, *entry));
         break;
@@ -510,14 +516,14 @@ Result<Expr> Parser::build_dot_chain(Expr lhs, Expr rhs, std::uint8_t term_flags
   case ExprKind::Variable:
   case ExprKind::Property:
   case ExprKind::FnCall: {
-    Expr head = SELVOR_TRY(convert_chain_head(std::move(rhs)));
+    Expr head = SELVOR_TRY(convert_chain_head(std::move(rhs), options().interner));
     return Expr::dot(std::make_unique<BinaryExpr>(BinaryExpr{std::move(lhs), std::move(head)}),
                      op_flags, op_pos);
   }
   case ExprKind::Dot:
   case ExprKind::Index: {
     BinaryExpr &b = rhs.binary();
-    b.lhs = SELVOR_TRY(convert_chain_head(std::move(b.lhs)));
+    b.lhs = SELVOR_TRY(convert_chain_head(std::move(b.lhs), options().interner));
     return Expr::dot(std::make_unique<BinaryExpr>(BinaryExpr{std::move(lhs), std::move(rhs)}),
                      op_flags, op_pos);
   }
@@ -694,7 +700,7 @@ Result<Expr> Parser::parse_fn_call_args(CompileState &st, NestingContext ctx, Im
   auto call = std::make_unique<FnCallExpr>();
   call->hash =
       is_valid_function_name(name) ? CallHashes::from_all(hash) : CallHashes::from_native(hash);
-  call->name = std::move(name);
+  call->name = intern_immutable(std::move(name));
   call->ns = std::move(ns);
   call->args = std::move(args);
   call->capture_parent_scope = capture;

@@ -114,7 +114,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
           if (name_list_contains(&params, t.token.text()))
             return std::unexpected(
                 error_at(ParseErrorKindTag::FnDuplicatedParam, t.pos, "", t.token.text()));
-          ImmutableString param(t.token.text());
+          ImmutableString param = intern(t.token.text());
           body_st.frame.push_back(FrameEntry{param, false, {}});
           params.push_back(std::move(param));
           TokenAt sep = tokens().next();
@@ -165,7 +165,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
   // places get different names.
   hash_stmt(body, h);
   def->body = stmt_into_block(std::move(body));
-  def->name = ImmutableString(fmt::format("anon${:016x}", h.finish()));
+  def->name = intern(fmt::format("anon${:016x}", h.finish()));
 
   for (const Ident &c : captures) {
     const auto [distance, fn_name] = note_variable_access(st, c.name, c.pos);

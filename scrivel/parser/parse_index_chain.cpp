@@ -61,9 +61,10 @@ Result<Expr> Parser::parse_index_chain(CompileState &st, NestingContext ctx, Exp
   const TokenAt &more = tokens().peek();
   if (more.token.is(K::LeftBracket) || more.token.is(K::QuestionBracket)) {
     const std::uint8_t flags2 = more.token.is(K::QuestionBracket) ? AstFlags::NEGATED : 0;
+    // Each further bracket sits one level deeper: the chain recurses here, when the tree is
+    // dropped and when it is run, so a long run must meet the nesting limit.
     NestingContext next_ctx = inner;
     next_ctx.pos = more.pos;
-    --next_ctx.level;
     tokens().next();
     Expr rest = SELVOR_TRY(parse_index_chain(st, next_ctx, std::move(index), flags2, false));
     return Expr::index(std::make_unique<BinaryExpr>(BinaryExpr{std::move(lhs), std::move(rest)}),

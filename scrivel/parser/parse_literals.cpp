@@ -90,6 +90,8 @@ Result<Expr> Parser::parse_interpolated(CompileState &st, NestingContext ctx) {
 Result<Expr> Parser::parse_map_literal(CompileState &st, NestingContext ctx) {
   const Position pos = tokens().next().pos;
   ctx.pos = pos;
+  // The node keeps its entries only: the key template that creates the map with every key
+  // in place is built from them when the tree is lowered for the evaluator.
   auto map = std::make_unique<MapLiteral>();
   const std::uint64_t limit = options().map_size_limit;
   for (;;) {

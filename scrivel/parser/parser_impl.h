@@ -172,6 +172,9 @@ public:
   ImmutableString intern(std::string_view text) const {
     return options().interner ? options().interner->intern(text) : ImmutableString(text);
   }
+  ImmutableString intern_immutable(ImmutableString text) const {
+    return options().interner ? options().interner->intern_immutable(std::move(text)) : text;
+  }
   Shared &shared() { return s_; }
 
 private:

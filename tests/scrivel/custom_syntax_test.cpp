@@ -1,6 +1,7 @@
 #include "scrivel/ast/nodes.h"
 #include "scrivel/parser/custom_syntax.h"
 #include "scrivel/parser/parser.h"
+#include "scrivel/types/string_interner.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,20 @@ TEST(CustomSyntax, SegmentsInputsAndTokens) {
     tokens.push_back(t.str());
   EXPECT_EQ(tokens, (std::vector<std::string>{"set", "$ident$", "=", "$expr$", ";"}));
   EXPECT_TRUE(c.self_terminated);
+}
+
+TEST(CustomSyntax, ItsTextsAreSharedThroughTheInterner) {
+  Syntaxes s;
+  StringInterner interner;
+  s.options.interner = &interner;
+  s.set.syntaxes["set"] = scripted({"$ident$", "=", "$expr$", ";"}, nullptr);
+  auto parsed = parse_script("set x = 1; set y = 2; set z = 3;", s.options);
+  ASSERT_TRUE(parsed) << parsed.error().message_with_position();
+  const CustomExpr &second = parsed->statements[1].expr().custom_expr();
+  const CustomExpr &third = parsed->statements[2].expr().custom_expr();
+  ASSERT_EQ(second.tokens.size(), third.tokens.size());
+  for (std::size_t i = 0; i < second.tokens.size(); ++i)
+    EXPECT_TRUE(second.tokens[i].same_block(third.tokens[i])) << second.tokens[i].str();
 }
 
 TEST(CustomSyntax, LiteralsAndMarkers) {

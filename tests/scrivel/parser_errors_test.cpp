@@ -247,6 +247,15 @@ TEST(ParserErrors, NestingIsBoundedButFlatChainsAreNot) {
   unlimited.expr_depth_limit = 0;
   std::string very_deep(100000, '[');
   EXPECT_EQ(error_of(very_deep, unlimited).substr(0, 37), "Expression exceeds maximum complexity");
+  // A run of index brackets is nested too, also when no limit is set.
+  std::string index_run = "x";
+  for (int i = 0; i < 70; ++i)
+    index_run += "[0]";
+  EXPECT_EQ(error_of(index_run).substr(0, 37), "Expression exceeds maximum complexity");
+  std::string long_index = "x";
+  for (int i = 0; i < 100000; ++i)
+    long_index += "[0]";
+  EXPECT_EQ(error_of(long_index, unlimited).substr(0, 37), "Expression exceeds maximum complexity");
   std::string long_sum = "1";
   for (int i = 0; i < 100000; ++i)
     long_sum += "+1";

@@ -2,6 +2,7 @@
 #include "scrivel/ast/nodes.h"
 #include "scrivel/parser/parser.h"
 #include "scrivel/types/dynamic.h"
+#include "scrivel/types/string_interner.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,34 @@ TEST(Parser, CallHashes) {
   EXPECT_EQ(p.getter.hash, function_call_hash("get$len", 1));
   EXPECT_EQ(p.setter.name, "set$len");
   EXPECT_EQ(p.setter.hash, function_call_hash("set$len", 2));
+}
+
+// Names the parser makes again at every use are shared through the compile's interner (it
+// stores a text the second time it is offered, so the second and third uses share).
+TEST(Parser, RepeatedNamesAreSharedThroughTheInterner) {
+  StringInterner interner;
+  ParseOptions options;
+  options.interner = &interner;
+  auto parsed = parse_script("f(1); f(2); f(3); a.len; b.len; c.len; x.m(); x.m(); x.m();\n"
+                             "let g = |q| q; let h = |q| q; let k = |q| q;",
+                             options);
+  ASSERT_TRUE(parsed) << parsed.error().message_with_position();
+  const StmtList &st = parsed->statements;
+  EXPECT_TRUE(st[1].expr().call().name.same_block(st[2].expr().call().name));
+  const auto getter = [&](std::size_t i) { return st[i].expr().binary().rhs.property().getter; };
+  const auto setter = [&](std::size_t i) { return st[i].expr().binary().rhs.property().setter; };
+  EXPECT_TRUE(getter(4).name.same_block(getter(5).name));
+  EXPECT_TRUE(setter(4).name.same_block(setter(5).name));
+  const auto method = [&](std::size_t i) { return st[i].expr().binary().rhs.call().name; };
+  EXPECT_TRUE(method(7).same_block(method(8)));
+  ASSERT_EQ(parsed->functions.size(), 3u);
+  EXPECT_TRUE(parsed->functions[1]->params[0].same_block(parsed->functions[2]->params[0]));
+
+  // Without an interner every name is its own string.
+  auto plain = parse_script("f(1); f(2);");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(
+      plain->statements[0].expr().call().name.same_block(plain->statements[1].expr().call().name));
 }
 
 TEST(Parser, ImportsGiveNamespaceIndices) {
