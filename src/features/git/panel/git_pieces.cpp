@@ -65,19 +65,21 @@ std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, s
                     .id("git-tooltip")
                     .flex_row()
                     .items_center()
-                    .gap(8)
+                    .gap(16)
                     .px(8)
                     .py(4)
-                    .rounded(6)
+                    .rounded(8)
                     .border(1)
                     .border_color(c.border_variant)
                     .bg(c.elevated_surface)
-                    .text_size(12)
+                    .shadow({{0, 10}, 30, 0, c.shadow})
+                    .text_size(14)
                     .text_color(c.text)
                     .max_w(420)
-                    .child(gui::text(title));
+                    .child(gui::div().id("git-tooltip-title").child(gui::text(title)));
     if (!meta.empty())
-      card.child(gui::div().text_color(c.text_muted).child(gui::text(meta)));
+      card.child(
+          gui::div().id("git-tooltip-hint").text_color(c.text_placeholder).child(gui::text(meta)));
     return card;
   };
 }
