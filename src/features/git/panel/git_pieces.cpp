@@ -316,9 +316,15 @@ std::string key_hint_text(std::string_view keystroke) {
   std::size_t start = 0;
   while (start <= keystroke.size()) {
     auto dash = keystroke.find('-', start);
-    // A trailing "-" is the key itself.
-    if (dash == std::string_view::npos || dash + 1 == keystroke.size() || dash == start) {
+    // A "-" that starts a part is the key itself.
+    if (dash == std::string_view::npos || dash == start) {
       parts.emplace_back(keystroke.substr(start));
+      break;
+    }
+    // A keystroke ending in one "-" has an empty last part: its key is "-".
+    if (dash + 1 == keystroke.size()) {
+      parts.emplace_back(keystroke.substr(start, dash - start));
+      parts.emplace_back("-");
       break;
     }
     parts.emplace_back(keystroke.substr(start, dash - start));

@@ -1154,6 +1154,9 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"f5", "F5"},
       {",", ","},
       {"ctrl--", "Ctrl--"},
+      {"ctrl-", "Ctrl--"},
+      {"alt-shift-", "Alt-Shift--"},
+      {"-", "-"},
       {"win-a", "A"},
       {"\xC3\x9F", "SS"},
       // Any first letter takes its upper case; the rest stays as written.
