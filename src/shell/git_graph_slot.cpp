@@ -20,7 +20,8 @@ gui::AnyElement render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &c
                   .h_full()
                   .min_w(0)
                   .bg(c.background)
-                  .on_mouse_move([weak](const gui::MouseMoveEvent &e, gui::Window &w) {
+                  // A drag follows the pointer anywhere in the window, not only over the page.
+                  .capture_mouse_move([weak](const gui::MouseMoveEvent &e, gui::Window &w) {
                     bool moved = false;
                     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
                       if (!a.services.git->git_graph_dragging(a))

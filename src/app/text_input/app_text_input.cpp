@@ -508,11 +508,14 @@ void AppTextInput::close_completion(SelvorApp &app, int popup) {
     app.panels.variable_suggestion.reset();
 }
 
-void AppTextInput::blur_focused_input(SelvorApp &app) {
+bool AppTextInput::blur_focused_input(SelvorApp &app) {
+  const bool had_focus = !app.shell.focus.focused_field.is_none();
   app.shell.focus.focused_input_selection = {};
   app.shell.focus.focused_field = FieldId::none();
+  // Closed even without a focused field: Escape clears a popup that outlived its field.
   templates.close();
   scripts.close();
+  return had_focus;
 }
 
 std::optional<std::string>

@@ -203,6 +203,8 @@ std::vector<PickerRow> branch_rows(const std::vector<BranchRef> &branches, std::
     out.emplace_back(std::move(row));
   if (trimmed.empty())
     return out;
+  // The creation row comes however many branches matched: a name that matches two branches
+  // can still be the new one's, and the user need not type on until the matches run out.
   std::string name = dashed(trimmed);
   if (std::ranges::find(branches, name, &BranchRef::name) != branches.end())
     return out;

@@ -51,8 +51,9 @@ TEST(AppTextInput, FieldsWithoutAnInputAreEditedInTheShellsText) {
   EXPECT_EQ(f.app.shell.field_texts[FieldKind::NewCollection], "ac");
   f.text->edit(f.app, FieldEdit::select_all);
   EXPECT_EQ(f.text->selected_text(f.app), "ac");
-  f.text->blur_focused_input(f.app);
+  EXPECT_TRUE(f.text->blur_focused_input(f.app));
   EXPECT_TRUE(f.app.shell.focus.focused_field.is_none());
+  EXPECT_FALSE(f.text->blur_focused_input(f.app)) << "nothing had the focus the second time";
 }
 
 TEST(AppTextInput, TypingTwoBracesOpensThePlaceholderListAndAcceptInserts) {

@@ -107,6 +107,8 @@ void rebuild_project_diff_rows(ProjectDiffPage &page) {
     page.selected_hunk.reset();
   page.rows.clear();
   page.scroll_to_row.reset();
+  // The rows under the pointer may be other ones now: the next hover names them again.
+  page.hovered_hunk.reset();
   page.hovered_header.reset();
   ++page.rows_generation;
   if (!page.files)

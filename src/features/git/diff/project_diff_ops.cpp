@@ -208,15 +208,15 @@ void set_diff_scope(SelvorApp &app, git::DiffScope scope) {
 
 void toggle_fold_all_files(SelvorApp &app) {
   auto &git = panel(app);
-  if (!git.project_diff)
+  // While the files are read again there is nothing to fold, and the folds made stay.
+  if (!git.project_diff || !git.project_diff->files)
     return;
   auto &page = *git.project_diff;
-  const bool any_folded =
-      page.files && std::ranges::any_of(*page.files, [&](const git::DiffFile &f) {
-        return std::ranges::find(page.folded_files, f.path) != page.folded_files.end();
-      });
+  const bool any_folded = std::ranges::any_of(*page.files, [&](const git::DiffFile &f) {
+    return std::ranges::find(page.folded_files, f.path) != page.folded_files.end();
+  });
   page.folded_files.clear();
-  if (page.files && !page.files->empty() && !any_folded)
+  if (!any_folded)
     for (const auto &f : *page.files)
       page.folded_files.push_back(f.path);
   rebuild_project_diff_rows(page);

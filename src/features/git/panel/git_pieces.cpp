@@ -65,19 +65,21 @@ std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, s
                     .id("git-tooltip")
                     .flex_row()
                     .items_center()
-                    .gap(8)
+                    .gap(16)
                     .px(8)
                     .py(4)
-                    .rounded(6)
+                    .rounded(8)
                     .border(1)
                     .border_color(c.border_variant)
                     .bg(c.elevated_surface)
-                    .text_size(12)
+                    .shadow({{0, 10}, 30, 0, c.shadow})
+                    .text_size(14)
                     .text_color(c.text)
                     .max_w(420)
-                    .child(gui::text(title));
+                    .child(gui::div().id("git-tooltip-title").child(gui::text(title)));
     if (!meta.empty())
-      card.child(gui::div().text_color(c.text_muted).child(gui::text(meta)));
+      card.child(
+          gui::div().id("git-tooltip-hint").text_color(c.text_placeholder).child(gui::text(meta)));
     return card;
   };
 }
@@ -314,9 +316,15 @@ std::string key_hint_text(std::string_view keystroke) {
   std::size_t start = 0;
   while (start <= keystroke.size()) {
     auto dash = keystroke.find('-', start);
-    // A trailing "-" is the key itself.
-    if (dash == std::string_view::npos || dash + 1 == keystroke.size() || dash == start) {
+    // A "-" that starts a part is the key itself.
+    if (dash == std::string_view::npos || dash == start) {
       parts.emplace_back(keystroke.substr(start));
+      break;
+    }
+    // A keystroke ending in one "-" has an empty last part: its key is "-".
+    if (dash + 1 == keystroke.size()) {
+      parts.emplace_back(keystroke.substr(start, dash - start));
+      parts.emplace_back("-");
       break;
     }
     parts.emplace_back(keystroke.substr(start, dash - start));

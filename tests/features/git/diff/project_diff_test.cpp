@@ -1,5 +1,6 @@
 #include "features/git/diff/project_diff.h"
 #include "features/git/diff/project_diff_load.h"
+#include "features/git/diff/project_diff_ops.h"
 #include "shell/app_menu_rows.h"
 #include "tests/features/git/git_panel_window.h"
 
@@ -122,6 +123,39 @@ TEST(ProjectDiffRows, HunkSelectionMovesAndSurvivesReloads) {
   EXPECT_EQ(page.selected_hunk, (git::LineKey{0, 0}));
   cg::install_diff_files(page, {});
   EXPECT_FALSE(page.selected_hunk);
+}
+
+TEST(ProjectDiffRows, ARebuildForgetsTheHoverAndFoldAllWaitsForTheFiles) {
+  GitPanelWindow w;
+  auto &git = cg::panel(w.app());
+  auto &page = git.project_diff.emplace();
+  cg::install_diff_files(page, {file_of("a", {{A}}), file_of("b", {{R}})});
+  // Folding "a" turns hunk (1, 0) into other rows: no controls stay on it.
+  page.hovered_hunk = git::LineKey{1, 0};
+  page.hovered_header = 1;
+  page.folded_files = {"a"};
+  cg::rebuild_project_diff_rows(page);
+  EXPECT_FALSE(page.hovered_hunk);
+  EXPECT_FALSE(page.hovered_header);
+
+  struct Case {
+    bool loaded;
+    std::vector<std::string> folded, after;
+  };
+  const Case cases[] = {
+      {true, {"a"}, {}},
+      {true, {}, {"a", "b"}},
+      {false, {"a"}, {"a"}}, // reading again: the folds stay
+  };
+  for (const auto &k : cases) {
+    if (k.loaded)
+      cg::install_diff_files(page, {file_of("a", {{A}}), file_of("b", {{R}})});
+    else
+      page.files.reset();
+    page.folded_files = k.folded;
+    cg::toggle_fold_all_files(w.app());
+    EXPECT_EQ(page.folded_files, k.after) << k.loaded;
+  }
 }
 
 TEST(ProjectDiffRows, TitlesAndScopes) {

@@ -378,6 +378,17 @@ TEST(GitGraphPage, TheColumnsMenuAndTheDividerDrags) {
               total, 1e-5);
   EXPECT_EQ(g.drag.kind, cg::GraphDrag::Kind::none) << "the release ended the drag";
 
+  // Out of the page, over the panel beside it, the drag still follows the pointer.
+  const gui::Bounds page = *w.win().find("git-graph-page");
+  ASSERT_GT(page.origin.x, 20);
+  const float before = g.column_widths[0];
+  const gui::Bounds moved = *w.win().find("git-graph-handle-0");
+  w.win().mouse_down(moved.center());
+  w.win().mouse_move({page.origin.x - 10, moved.center().y}, gui::MouseButton::left);
+  EXPECT_LT(g.column_widths[0], before);
+  w.win().mouse_up({page.origin.x - 10, moved.center().y});
+  EXPECT_EQ(g.drag.kind, cg::GraphDrag::Kind::none);
+
   // Path History leaves the Graph entry out.
   cg::open_path_history(w.app(), "a.txt");
   w.refresh();

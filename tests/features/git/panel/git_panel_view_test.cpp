@@ -734,6 +734,20 @@ std::string tooltip_of(GitPanelWindow &w, const std::string &id) {
   return shown_after_resting_on(w, id, "git-tooltip");
 }
 
+TEST(GitPanelView, TheSimpleTooltipSetsItsKeyHintApart) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.link(w.repo.root);
+  ASSERT_EQ(tooltip_of(w, "git-tab-changes"), "Toggle Changes Tab1");
+  auto win = w.window.window();
+  const auto card = win.find("git-tooltip");
+  const auto title = win.find("git-tooltip-title");
+  const auto hint = win.find("git-tooltip-hint");
+  ASSERT_TRUE(card && title && hint);
+  EXPECT_FLOAT_EQ(hint->origin.x - (title->origin.x + title->size.width), 16);
+  EXPECT_FLOAT_EQ(title->origin.x - card->origin.x, 9) << "8 px padding inside a 1 px border";
+}
+
 TEST(GitPanelView, EveryButtonNamesItsGitCommandOrWhyItCannotAct) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
@@ -1264,6 +1278,9 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"f5", "F5"},
       {",", ","},
       {"ctrl--", "Ctrl--"},
+      {"ctrl-", "Ctrl--"},
+      {"alt-shift-", "Alt-Shift--"},
+      {"-", "-"},
       {"win-a", "A"},
       {"\xC3\x9F", "SS"},
       // Any first letter takes its upper case; the rest stays as written.
