@@ -190,14 +190,10 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
     Dynamic buffer = global("Buffer");
     m.set(scrivel::ImmutableString("Buffer"),
           buffer.is_unit() ? buffer_class_value() : std::move(buffer));
-    // Blob and File live in the run's scope, not in the globals: a global of the name is one
-    // the script declared.
-    Dynamic file = global("File");
-    Dynamic blob = global("Blob");
-    m.set(scrivel::ImmutableString("File"),
-          file.is_unit() ? blob_class_value(true) : std::move(file));
-    m.set(scrivel::ImmutableString("Blob"),
-          blob.is_unit() ? blob_class_value(false) : std::move(blob));
+    // Not the sandbox's own Blob and File: the peer's module gives undefined for both, and
+    // scripts written against it test for that.
+    m.set(scrivel::ImmutableString("File"), global("File"));
+    m.set(scrivel::ImmutableString("Blob"), global("Blob"));
     m.set(scrivel::ImmutableString("SlowBuffer"), slow_buffer_class_value());
     m.set(scrivel::ImmutableString("atob"), function_value("atob"));
     m.set(scrivel::ImmutableString("btoa"), function_value("btoa"));

@@ -15,10 +15,6 @@ TEST(PmRequireModule, BuiltInModulesHaveTheirMembers) {
        "Buffer,File,Blob,SlowBuffer,atob,btoa,kMaxLength,kStringMaxLength,INSPECT_MAX_BYTES,"
        "constants"},
       {R"(console.log(require("buffer").constants.MAX_STRING_LENGTH))", "536870888"},
-      // The module's classes are the sandbox's own, usable with new.
-      {R"(const {Blob, File} = require("buffer");
-          console.log(typeof Blob, typeof File, new Blob(["ab"]).size, new File(["x"], "a.txt").name))",
-       "function function 2 a.txt"},
       // A listed name with white space around it is an empty module, not a missing one.
       {R"(console.log(JSON.stringify(require(" chai")), JSON.stringify(require("path"))))",
        "{} {}"},
