@@ -7,6 +7,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/postman/header_text_line.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -164,13 +165,9 @@ std::vector<std::pair<std::string, std::string>> header_lines(std::string text) 
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos)
       end = text.size();
-    std::string_view line = std::string_view(text).substr(start, end - start);
-    if (line.ends_with('\r'))
-      line.remove_suffix(1);
-    const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && colon > 0 &&
-        line.substr(0, colon).find_first_of(" \t\r\n\v\f") == std::string_view::npos)
-      out.emplace_back(std::string(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    if (auto pair =
+            selvor::postman::header_text_line(std::string_view(text).substr(start, end - start)))
+      out.push_back(std::move(*pair));
     start = end + 1;
   }
   return out;

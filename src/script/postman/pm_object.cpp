@@ -330,8 +330,10 @@ constexpr std::array<std::string_view, 112> method_names = {"get",
                                                             "validateResult",
                                                             "validateMultiple"};
 
-// Arguments after the object; the engine takes five parameters at most.
-constexpr std::uint8_t max_forwarded = 4;
+// Arguments after the object. A native function takes six parameters at most, the object
+// included, so a method call forwards five and a bound method four after its name; a call
+// with more finds no function.
+constexpr std::uint8_t max_forwarded = 5;
 
 void add_method_calls(std::vector<scrivel::NativeFnDesc> &t, std::string_view name) {
   for (std::uint8_t n = 0; n <= max_forwarded; ++n) {
@@ -352,10 +354,14 @@ std::vector<scrivel::NativeFnDesc> build_table() {
   t.push_back({"js_new", new_call, V, 2, {pm_t, T::array}});
   t.push_back({"to_string", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_debug", text_form, 0, 1, {pm_t}, T::string});
-  t.push_back({"to_string", to_string_with, V, 2, {pm_t, T::any}});
-  // A Buffer's toString(encoding, start, end).
-  t.push_back({"to_string", to_string_with, V, 3, {pm_t, T::any, T::any}});
-  t.push_back({"to_string", to_string_with, V, 4, {pm_t, T::any, T::any, T::any}});
+  // toString with arguments, as a Buffer's toString(encoding, start, end).
+  for (std::uint8_t n = 1; n <= max_forwarded; ++n) {
+    scrivel::NativeFnDesc d{
+        "to_string", to_string_with, V, static_cast<std::uint8_t>(n + 1), {pm_t}};
+    for (std::uint8_t i = 1; i <= n; ++i)
+      d.params[i] = T::any;
+    t.push_back(d);
+  }
   for (std::uint8_t n = 0; n <= max_forwarded - 1; ++n) {
     scrivel::NativeFnDesc d{
         "pm_call_method", pm_call_method, V, static_cast<std::uint8_t>(n + 2), {pm_t, T::any}};

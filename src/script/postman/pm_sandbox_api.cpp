@@ -190,6 +190,8 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
     Dynamic buffer = global("Buffer");
     m.set(scrivel::ImmutableString("Buffer"),
           buffer.is_unit() ? buffer_class_value() : std::move(buffer));
+    // Not the sandbox's own Blob and File: the peer's module gives undefined for both, and
+    // scripts written against it test for that.
     m.set(scrivel::ImmutableString("File"), global("File"));
     m.set(scrivel::ImmutableString("Blob"), global("Blob"));
     m.set(scrivel::ImmutableString("SlowBuffer"), slow_buffer_class_value());

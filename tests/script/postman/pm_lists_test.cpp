@@ -115,6 +115,8 @@ q.remove("");
 console.log(q.count(), JSON.stringify(h.toObject()), JSON.stringify(h.toObject(false, true)));
 const t = new sdk.HeaderList(null, "A: x\r\n  continued\r\nno colon\r\n:lead\r\nbad name: 1\r\na: y");
 console.log(JSON.stringify(t.toObject()), JSON.stringify(t.toObject(false, true)));
+const w = new sdk.HeaderList(null, "N\u00a0ame: v\r\nX: \u00a0y\u2003");
+console.log(w.count(), JSON.stringify(w.toObject(false, true)));
 const u = new sdk.HeaderList(null, [{key: "Ünï", value: "u"}, {key: "\u212A", value: "kelvin"}, {key: "A", value: "ascii"}]);
 console.log(u.get("üNÏ"), u.get("k"), u.get("a"), u.get("ü"));
 )js"),
@@ -124,7 +126,8 @@ console.log(u.get("üNÏ"), u.get("k"), u.get("a"), u.get("ü"));
           R"x(null false true 2)x", R"x( x undefined false -1)x",
           R"x(2 {"accept":"text/plain","x-a":"2","x-b":"","x-c":"3"} {"Accept":"text/plain","x-a":"2","X-B":"","X-C":"3"})x",
           R"x({"a":["x  continued","y"]} {"A":"x  continued","a":"y"})x",
-          "u kelvin ascii undefined"}));
+          // Any white space counts: in a name it leaves the line out, around a value it goes.
+          R"x(1 {"X":"y"})x", "u kelvin ascii undefined"}));
 }
 
 // Array.from reads the sandbox's iterable objects as their items, as it reads any iterable.

@@ -171,6 +171,19 @@ console.log(pm.globals.get('g'), pm.globals === pm.globals);
   EXPECT_EQ(run.result.console_lines, want);
 }
 
+// Surplus arguments are dropped as in JavaScript, up to the most a native function takes.
+TEST(PmRoot, MethodsAndBoundMethodsTakeSurplusArguments) {
+  const ScriptRun run = postman_run(R"(
+pm.environment.set('k', 'v');
+const get = pm.environment.get;
+console.log(pm.environment.get('k', 1, 2, 3, 4), get('k', 1, 2, 3), get('k'));
+console.log(pm.request.url.toString(false, 1, 2, 3, 4) === String(pm.request.url));
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  const std::vector<std::string> want = {"v v v", "true"};
+  EXPECT_EQ(run.result.console_lines, want);
+}
+
 TEST(PostmanLegacy, OptingOutLeavesTheLegacyNamesUndefined) {
   const ScriptRun run = postman_run(R"("use sandbox2";
 try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name); }
