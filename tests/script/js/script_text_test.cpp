@@ -73,10 +73,10 @@ print(to_json(xml_to_json("<a><b></a>"))); print(to_json(xml_to_json("<a>")));)j
       ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
   EXPECT_EQ(first_error(run), "");
   EXPECT_EQ(run.result.console_lines,
-            (std::vector<std::string>{
-                "9007199254740993", R"({"id":-9223372036854775807})", "[9007199254740993]",
-                "Error: Unexpected close tag\nLine: 0\nColumn: 0\nChar: a", R"({"a":"1"})",
-                "{}", "{}"}));
+            (std::vector<std::string>{"9007199254740993", R"({"id":-9223372036854775807})",
+                                      "[9007199254740993]",
+                                      "Error: Unexpected close tag\nLine: 0\nColumn: 0\nChar: a",
+                                      R"({"a":"1"})", "{}", "{}"}));
   // The old sandbox's xml2Json answers undefined for text that is no XML, as newman does.
   const ScriptRun legacy = run_script(
       R"js(console.log(typeof xml2Json("<a><b></a>"), JSON.stringify(xml2Json("<a>1</a>")));)js",
