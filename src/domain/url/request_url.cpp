@@ -162,6 +162,8 @@ std::string request_url_with_query(const RequestState &request) {
       url::form_urlencode_append(out, params[i]->value);
     } else {
       out += params[i]->key;
+      // Written as typed: "?flag" reads back as a row with no value and must not come back as
+      // "?flag=" each time a parameter is edited.
       if (!params[i]->value.empty())
         out += "=" + params[i]->value;
     }

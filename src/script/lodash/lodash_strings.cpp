@@ -498,6 +498,28 @@ JsResult unescape(const LodashCall &c) {
   return text(out);
 }
 
+// truncate counts characters, as lodash does for text holding astral symbols: a surrogate pair
+// is one.
+bool truncate_pair_at(const Text &s, std::size_t i) {
+  return i + 1 < s.size() && s[i] >= 0xD800 && s[i] <= 0xDBFF && s[i + 1] >= 0xDC00 &&
+         s[i + 1] <= 0xDFFF;
+}
+
+std::size_t truncate_char_count(const Text &s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += truncate_pair_at(s, i) ? 2 : 1)
+    ++n;
+  return n;
+}
+
+// The first n characters of s, the whole text when it is shorter.
+Text truncate_chars(const Text &s, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < s.size() && n > 0; --n)
+    i += truncate_pair_at(s, i) ? 2 : 1;
+  return s.substr(0, i);
+}
+
 JsResult truncate(const LodashCall &c) {
   const Text s = text_arg(c, 0);
   double length = 30;
@@ -505,6 +527,8 @@ JsResult truncate(const LodashCall &c) {
   std::optional<Text> separator;
   if (const Dynamic &o = c.at(1); o.is(Kind::map)) {
     const scrivel::ScriptMap &m = o.as_map();
+    // Read as lodash reads it (toInteger), so a text "5" is 5, not the default: scripts written
+    // against lodash pass lengths taken from variables, which are texts.
     if (const Dynamic *v = m.find("length"))
       length = to_integer(*v);
     if (const Dynamic *v = m.find("omission"))
@@ -512,12 +536,12 @@ JsResult truncate(const LodashCall &c) {
     if (const Dynamic *v = m.find("separator"))
       separator = utf16_of(js_string_of(*v));
   }
-  if (length >= static_cast<double>(s.size()))
+  if (length >= static_cast<double>(truncate_char_count(s)))
     return text(s);
-  const double end = length - static_cast<double>(omission.size());
+  const double end = length - static_cast<double>(truncate_char_count(omission));
   if (end < 1)
     return text(omission);
-  Text result = s.substr(0, static_cast<std::size_t>(end));
+  Text result = truncate_chars(s, static_cast<std::size_t>(end));
   if (separator && s.find(*separator, result.size()) != result.size()) {
     const std::size_t at = result.rfind(*separator);
     if (at != Text::npos)

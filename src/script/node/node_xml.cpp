@@ -334,10 +334,17 @@ using scrivel::CallArgs;
 using scrivel::CallContext;
 using scrivel::NativeResult;
 
+// xml_to_json(text): text that is no XML gives an empty map, the reader's message dropped.
 NativeResult f_xml_to_json(const CallContext &, CallArgs a) {
   static const Dynamic none;
-  auto r = xml_to_js_object(a[0]->as_string().view(), a.size() > 1 ? *a[1] : none);
-  // Text that is no XML is an error, in the words xml2js's callback receives.
+  auto r = xml_to_js_object(a[0]->as_string().view(), none);
+  return r ? std::move(*r) : Dynamic::from_map(ScriptMap());
+}
+
+// xml_to_json(text, options), what translated scripts call: text that is no XML is an error,
+// in the words xml2js's callback receives, so a script's try/catch sees why.
+NativeResult f_xml_to_json_options(const CallContext &, CallArgs a) {
+  auto r = xml_to_js_object(a[0]->as_string().view(), *a[1]);
   if (!r)
     return std::unexpected(js_error("Error: " + r.error().message));
   return std::move(*r);
@@ -364,7 +371,7 @@ namespace T = scrivel::type_ids;
 using native_flags::V;
 const scrivel::NativeFnDesc node_xml_table[] = {
     {"xml_to_json", f_xml_to_json, V, 1, {T::string}},
-    {"xml_to_json", f_xml_to_json, V, 2, {T::string, T::map}},
+    {"xml_to_json", f_xml_to_json_options, V, 2, {T::string, T::map}},
     {"xml2js_parse", f_xml2js_parse, V, 3, {T::any, T::any, T::fn_ptr}},
 };
 

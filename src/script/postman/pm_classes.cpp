@@ -1576,7 +1576,9 @@ Dynamic pm_root_cookies(const Dynamic &root) {
 
 namespace {
 
-// A listing's entries as [{key, value}] rows, with the kind of each value when asked.
+// A listing's entries as [{key, value}] rows, with the kind of each value when asked. The
+// members come in newman's order ({type, value, key}; {value, key} for `values`), which scripts
+// see when they compare the JSON text.
 NativeResult scope_rows(const ScopeListings &s, bool typed) {
   auto listed = SELVOR_TRY(s.stored());
   Array rows;

@@ -50,6 +50,8 @@ std::shared_ptr<const scrivel::ScriptModule> build_module(EngineKind kind, bool 
   m->set_custom_type_name(std::string(JsNull::type_name), "null");
   m->set_custom_type_name(std::string(Assertion::type_name), "Assertion");
   m->set_custom_type_name(std::string(postman::PmObject::type_name), "Object");
+  m->set_custom_type_name(std::string(WordArray::type_name), "WordArray");
+  m->set_custom_type_name(std::string(CipherParams::type_name), "CipherParams");
   m->register_natives(host_registrations(kind, with_http, syntax));
   m->build_index();
   return m;

@@ -417,7 +417,8 @@ std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_n
 } // namespace
 
 std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null) {
-  return parse_json_with(text, js_null_for_null, std::nullopt);
+  // Bodies come from servers: past the bound a value would take the engine's stack with it.
+  return parse_json_with(text, js_null_for_null, json_nesting_limit);
 }
 
 std::expected<Dynamic, Error> parse_json_document(std::string_view text, bool js_null_for_null) {

@@ -26,11 +26,11 @@ bool script_values_deep_equal(const scrivel::Dynamic &a, const scrivel::Dynamic 
 void append_script_json(std::string &out, const scrivel::Dynamic &v);
 std::string script_value_to_json_text(const scrivel::Dynamic &v);
 
-// Parses one JSON document (only white space may follow). JSON null becomes JsNull when
-// js_null_for_null is set, unit otherwise. None when the text is no JSON.
+// Parses one JSON document (only white space may follow), within the JSON reader's nesting
+// bound. JSON null becomes JsNull when js_null_for_null is set, unit otherwise. None when the
+// text is no JSON or nests deeper.
 std::optional<scrivel::Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null);
-// The same, within the strict reader's nesting bound; a failure is the strict reader's message
-// with its place.
+// The same; a failure is the strict reader's message with its place.
 std::expected<scrivel::Dynamic, Error> parse_json_document(std::string_view text,
                                                            bool js_null_for_null);
 

@@ -76,4 +76,15 @@ TEST(CryptoVectors, DigestsInJavaScript) {
     EXPECT_EQ(console_of(code, syntax), want) << enum_text(syntax);
 }
 
+// Messages and type_of name the CryptoJS values by their own names, never the host's types.
+TEST(CryptoVectors, ValuesShowTheirTypeNames) {
+  const std::string code = R"(let w = crypto_word_array("ab");
+print(type_of(w));
+print(type_of(crypto_encrypt("AES", "text", "passphrase", #{})));
+try { url_legacy_resolve(w, w); } catch (e) { print(e.function); })";
+  EXPECT_EQ(console_of(code, ScriptSyntax::scrivel),
+            (std::vector<std::string>{"WordArray", "CipherParams",
+                                      "url_legacy_resolve (WordArray, WordArray)"}));
+}
+
 } // namespace

@@ -61,19 +61,22 @@ print(matches(s, "^(a+)+$")); print(regex_replace(s, "^(a+)+$", "x") == s);)js",
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"false", "true"}));
 }
 
-// A document is read whole or refused, and written back without losing digits.
+// A document is read whole or refused (xml_to_json of one text answers an empty map instead),
+// and written back without losing digits.
 TEST(ScriptText, DocumentsAreReadWholeAndWrittenExactly) {
   const ScriptRun run = run_script(
       R"js(print(to_json(9007199254740993)); print(to_json(#{ "id": -9223372036854775807 }));
 print(to_json(parse_json("[9007199254740993]")));
-try { xml_to_json("<a><b></a>"); print("read"); } catch (e) { print(e); }
-print(to_json(xml_to_json("<a>1</a>")));)js",
+try { xml_to_json("<a><b></a>", #{}); print("read"); } catch (e) { print(e); }
+print(to_json(xml_to_json("<a>1</a>")));
+print(to_json(xml_to_json("<a><b></a>"))); print(to_json(xml_to_json("<a>")));)js",
       ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
   EXPECT_EQ(first_error(run), "");
   EXPECT_EQ(run.result.console_lines,
-            (std::vector<std::string>{
-                "9007199254740993", R"({"id":-9223372036854775807})", "[9007199254740993]",
-                "Error: Unexpected close tag\nLine: 0\nColumn: 0\nChar: a", R"({"a":"1"})"}));
+            (std::vector<std::string>{"9007199254740993", R"({"id":-9223372036854775807})",
+                                      "[9007199254740993]",
+                                      "Error: Unexpected close tag\nLine: 0\nColumn: 0\nChar: a",
+                                      R"({"a":"1"})", "{}", "{}"}));
   // The old sandbox's xml2Json answers undefined for text that is no XML, as newman does.
   const ScriptRun legacy = run_script(
       R"js(console.log(typeof xml2Json("<a><b></a>"), JSON.stringify(xml2Json("<a>1</a>")));)js",

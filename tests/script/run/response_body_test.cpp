@@ -126,6 +126,48 @@ TEST(ResponseBody, ABodyThatIsNotJsonReadsAsItsText) {
                 "text body");
 }
 
+// A body nested past the JSON reader's bound is no JSON to a script: it stays its text, as
+// JSON.parse refuses it, and cannot take the program down however deep it goes.
+TEST(ResponseBody, ABodyNestedPastTheBoundReadsAsItsText) {
+  auto nested = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  struct Case {
+    std::size_t depth;
+    bool parsed;
+  };
+  for (const Case c : {Case{127, true}, Case{128, false}, Case{300000, false}}) {
+    ExchangeResponse r = json_response();
+    r.body_text = nested(c.depth);
+    const Dynamic res = build_res_object(r);
+    const std::string want = c.parsed ? "object" : "string";
+    expect_passed(
+        run_on(res, ScriptSyntax::bruno,
+               "test('res', () => expect(typeof res.getBody()).to.equal('" + want + "'));"),
+        "bruno " + std::to_string(c.depth));
+    expect_passed(run_on(res, ScriptSyntax::postman,
+                         c.parsed ? "pm.test('json', () => pm.response.json());"
+                                  : "pm.test('json', () => pm.expect(() => pm.response.json())"
+                                    ".to.throw());"),
+                  "postman " + std::to_string(c.depth));
+    expect_passed(run_on(res, ScriptSyntax::scrivel,
+                         std::string("test(\"body\", type_of(res.body) == \"") +
+                             (c.parsed ? "array" : "string") + "\");"),
+                  "scrivel " + std::to_string(c.depth));
+    // The request's own body, read through req under a JSON content type.
+    selvor::RequestState request;
+    request.headers = {{"Content-Type", "application/json", "", true}};
+    request.body = nested(c.depth);
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    expect_passed(run_post_response_script(
+                      RuntimeScript{ScriptKind::tests,
+                                    "test('req', () => expect(typeof req.getBody()).to.equal('" +
+                                        want + "'));",
+                                    ScriptSyntax::bruno},
+                      res, request, chain.store->snapshot(), chain),
+                  "request " + std::to_string(c.depth));
+  }
+}
+
 // Two calls give two objects, as node does: changing one leaves the other and the next call.
 TEST(ResponseBody, PostmanJsonGivesItsOwnObjectsEachCall) {
   const Dynamic res = build_res_object(json_response());
