@@ -99,7 +99,7 @@ public:
   void move_completion(SelvorApp &, int, int) override {}
   void accept_completion(SelvorApp &, int) override {}
   void close_completion(SelvorApp &, int) override {}
-  void blur_focused_input(SelvorApp &app) override;
+  bool blur_focused_input(SelvorApp &app) override;
   std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,
                                                   std::uint64_t row) override;
 };
@@ -244,8 +244,10 @@ inline void IdleWindowShell::apply_loaded_workspace(SelvorApp &app, ProfileTree 
   app.favorites = std::move(loaded.favorites);
 }
 
-inline void IdleTextInput::blur_focused_input(SelvorApp &app) {
+inline bool IdleTextInput::blur_focused_input(SelvorApp &app) {
+  const bool had = !app.shell.focus.focused_field.is_none();
   app.shell.focus.focused_field = FieldId::none();
+  return had;
 }
 
 inline std::optional<std::string>

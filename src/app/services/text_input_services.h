@@ -64,7 +64,8 @@ public:
   virtual void move_completion(SelvorApp &app, int popup, int delta) = 0;
   virtual void accept_completion(SelvorApp &app, int popup) = 0;
   virtual void close_completion(SelvorApp &app, int popup) = 0;
-  virtual void blur_focused_input(SelvorApp &app) = 0;
+  // False, changing nothing, when no field has focus.
+  virtual bool blur_focused_input(SelvorApp &app) = 0;
   // The current text of a field; none when the field keeps no text of its own.
   virtual std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,
                                                           std::uint64_t row) = 0;

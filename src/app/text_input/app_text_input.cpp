@@ -152,9 +152,9 @@ void edit_model_text(SelvorApp &app, AppTextInput &ti, FieldEdit e, std::string_
   };
   switch (e) {
   case FieldEdit::move_left:
-    return move(lo < hi ? lo : input::prev_char_boundary(text, caret), false);
+    return move(input::prev_char_boundary(text, caret), false);
   case FieldEdit::move_right:
-    return move(lo < hi ? hi : input::next_char_boundary(text, caret), false);
+    return move(input::next_char_boundary(text, caret), false);
   case FieldEdit::move_word_left:
     return move(input::word_left_of(text, caret), false);
   case FieldEdit::move_word_right:
@@ -508,11 +508,17 @@ void AppTextInput::close_completion(SelvorApp &app, int popup) {
     app.panels.variable_suggestion.reset();
 }
 
-void AppTextInput::blur_focused_input(SelvorApp &app) {
+bool AppTextInput::blur_focused_input(SelvorApp &app) {
+  if (app.shell.focus.focused_field.is_none())
+    return false;
   app.shell.focus.focused_input_selection = {};
   app.shell.focus.focused_field = FieldId::none();
+  // A drag or a popup of the field left behind would act on a field no longer focused.
+  pointer.pressed_field = FieldId::none();
   templates.close();
   scripts.close();
+  app.panels.variable_suggestion.reset();
+  return true;
 }
 
 std::optional<std::string>

@@ -55,7 +55,7 @@ public:
   void move_completion(SelvorApp &app, int popup, int delta) override;
   void accept_completion(SelvorApp &app, int popup) override;
   void close_completion(SelvorApp &app, int popup) override;
-  void blur_focused_input(SelvorApp &app) override;
+  bool blur_focused_input(SelvorApp &app) override;
   std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,
                                                   std::uint64_t row) override;
 
