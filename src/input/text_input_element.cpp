@@ -164,6 +164,8 @@ gui::layout::Extent TextInputElement::measure(void *self, const gui::layout::Mea
     rows = std::max<size_t>(rows, 1);
     if (t.max_lines && rows > std::max<uint32_t>(*t.max_lines, 1))
       rows = std::max<uint32_t>(*t.max_lines, 1);
+    // The line numbers stand beside the text: an intrinsic width that left them out would
+    // cut the widest row.
     return gui::layout::Extent{intrinsic ? widest + gutter_width(t) : width,
                                lh * static_cast<float>(rows)};
   });

@@ -242,10 +242,15 @@ std::optional<ScriptKind> script_kind_of(FieldKind k) {
 
 namespace {
 
+// The changes list and the shown access token take focus but hold no text to edit.
+bool field_has_no_text(FieldId field) {
+  return field.kind == FieldKind::GitChanges || field.kind == FieldKind::AuthOAuthAccessToken;
+}
+
 std::string *field_text_slot(SelvorApp &app, FieldId field) {
   if (field.kind == FieldKind::ScopeScript)
     return sidebar::scripts_panel_script_mut(app, scope_script_kind(field));
-  if (field.is_none())
+  if (field.is_none() || field_has_no_text(field))
     return nullptr;
   if (field.kind == FieldKind::CodeEditor)
     return layout::code_edit_text_mut(app);
@@ -315,6 +320,8 @@ std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field)
     const auto &keys = app.shell.yaak_workspace_keys;
     return field.row < keys.size() ? keys[field.row] : std::string();
   }
+  if (field_has_no_text(field))
+    return std::nullopt;
   if (!field.is_none() && field.kind != FieldKind::ScopeScript && !field_is_request_scoped(field)) {
     auto it = app.shell.field_texts.find(field.kind);
     return it == app.shell.field_texts.end() ? std::string() : it->second;

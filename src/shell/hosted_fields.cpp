@@ -191,6 +191,8 @@ void finish_field_edit(SelvorApp &app, FieldId field) {
       ti->body_search_current.reset();
   } else if (field.kind != FieldKind::ResponseSearch) {
     using enum FieldKind;
+    // The project entry of the last response no longer stands for what is being edited.
+    app.sends.last_project_request_id.reset();
     if (field.kind == EnvName)
       sidebar::note_environment_name_typed(app);
     if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,

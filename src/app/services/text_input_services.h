@@ -64,7 +64,8 @@ public:
   virtual void move_completion(SelvorApp &app, int popup, int delta) = 0;
   virtual void accept_completion(SelvorApp &app, int popup) = 0;
   virtual void close_completion(SelvorApp &app, int popup) = 0;
-  // Drops the focus; whether a field had it.
+  // Drops the focus; whether a field had it (false when none had, changing nothing but
+  // closing a completion popup left open).
   virtual bool blur_focused_input(SelvorApp &app) = 0;
   // The current text of a field; none when the field keeps no text of its own.
   virtual std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,

@@ -152,9 +152,9 @@ void edit_model_text(SelvorApp &app, AppTextInput &ti, FieldEdit e, std::string_
   };
   switch (e) {
   case FieldEdit::move_left:
-    return move(lo < hi ? lo : input::prev_char_boundary(text, caret), false);
+    return move(input::prev_char_boundary(text, caret), false);
   case FieldEdit::move_right:
-    return move(lo < hi ? hi : input::next_char_boundary(text, caret), false);
+    return move(input::next_char_boundary(text, caret), false);
   case FieldEdit::move_word_left:
     return move(input::word_left_of(text, caret), false);
   case FieldEdit::move_word_right:
@@ -510,8 +510,13 @@ void AppTextInput::close_completion(SelvorApp &app, int popup) {
 
 bool AppTextInput::blur_focused_input(SelvorApp &app) {
   const bool had_focus = !app.shell.focus.focused_field.is_none();
-  app.shell.focus.focused_input_selection = {};
-  app.shell.focus.focused_field = FieldId::none();
+  if (had_focus) {
+    app.shell.focus.focused_input_selection = {};
+    app.shell.focus.focused_field = FieldId::none();
+    // A drag or a prompt of the field left behind would act on a field no longer focused.
+    pointer.pressed_field = FieldId::none();
+    app.panels.variable_suggestion.reset();
+  }
   // Closed even without a focused field: Escape clears a popup that outlived its field.
   templates.close();
   scripts.close();

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "features/import/import_dialogs_view.h"
 #include "features/import/yaak_import_jobs.h"
+#include "input/import_naming.h"
 #include "shell/attach_shell.h"
 #include "shell/focus.h"
 
@@ -71,15 +72,20 @@ std::string script_translation_text(const ScriptTranslation &t) {
 }
 
 std::string import_summary_text(const ImportReport &r) {
-  std::string out;
+  std::vector<std::pair<std::string, std::string>> issues;
+  issues.reserve(r.issues.size());
   for (const auto &i : r.issues)
-    out += i.label + " \u2014 " + i.message + "\n";
+    issues.emplace_back(i.label, i.message);
+  std::string out = input::attention_lines(issues);
   if (!r.scripts.empty()) {
     const auto c = import_report_counts_shown(r);
     out += fmt::format("Scripts: {} total, {} converted cleanly, {} need attention\n", c.scripts,
                        c.clean, c.attention);
+    std::vector<std::pair<std::string, std::string>> scripts;
+    scripts.reserve(r.scripts.size());
     for (const auto &t : r.scripts)
-      out += t.label + " \u2014 " + script_translation_text(t) + "\n";
+      scripts.emplace_back(t.label, script_translation_text(t));
+    out += input::attention_lines(scripts);
   }
   return out;
 }

@@ -60,7 +60,8 @@ bool reserved_request_name(std::string_view name) {
 }
 
 // The first of `name`, "name 1", "name 2", ... that is free in `taken` (by lower-case form)
-// and not reserved; it joins `taken`.
+// and not reserved; it joins `taken`. Names here become file and folder names, so two that
+// differ only in case would be one file on a case-insensitive disk.
 template <class Reserved>
 std::string unique_name(const std::string &name, std::unordered_set<std::string> &taken,
                         Reserved reserved) {
@@ -137,6 +138,8 @@ std::string sanitize_file_name(std::string_view text) {
   return cut;
 }
 
+// Folders and requests take the ids of their paths, not fresh UUIDs: reading a collection folder
+// gives each entry the id of its path, so an imported entry keeps its id after a restart.
 void assign_tree_storage_ids(std::vector<CollectionNode> &nodes, std::string_view parent_path) {
   std::unordered_set<std::string> folders, requests;
   std::int64_t order = 0;

@@ -56,6 +56,63 @@ TEST(AppTextInput, FieldsWithoutAnInputAreEditedInTheShellsText) {
   EXPECT_FALSE(f.text->blur_focused_input(f.app)) << "nothing had the focus the second time";
 }
 
+TEST(AppTextInput, ArrowsStepFromTheCaretAndDropTheSelection) {
+  Fixture f;
+  f.app.shell.field_texts[FieldKind::NewCollection] = "abcdef";
+  f.app.shell.focus.focused_field = field(FieldKind::NewCollection);
+  const struct {
+    size_t from;
+    FieldEdit select, move;
+    size_t caret;
+  } cases[] = {{2, FieldEdit::select_right, FieldEdit::move_left, 4},
+               {5, FieldEdit::select_left, FieldEdit::move_right, 3}};
+  for (const auto &c : cases) {
+    f.app.shell.focus.focused_input_cursor = c.from;
+    f.app.shell.focus.focused_input_selection = {};
+    for (int i = 0; i < 3; ++i)
+      f.text->edit(f.app, c.select);
+    ASSERT_EQ(f.text->selected_text(f.app), "cde");
+    f.text->edit(f.app, c.move);
+    EXPECT_EQ(f.app.shell.focus.focused_input_cursor, c.caret);
+    EXPECT_FALSE(f.text->selected_text(f.app));
+  }
+}
+
+TEST(AppTextInput, BlurDropsThePressAndTheFieldsPromptAndSaysWhetherItDidAnything) {
+  Fixture f;
+  const FieldId url = field(FieldKind::Url);
+  f.app.shell.focus.focused_field = url;
+  f.text->pointer.pressed_field = url;
+  f.app.panels.variable_suggestion = panels::VariableSuggestionState{"host", url, true};
+  EXPECT_TRUE(f.text->blur_focused_input(f.app));
+  EXPECT_TRUE(f.app.shell.focus.focused_field.is_none());
+  EXPECT_TRUE(f.text->pointer.pressed_field.is_none());
+  EXPECT_FALSE(f.app.panels.variable_suggestion);
+  EXPECT_FALSE(f.text->blur_focused_input(f.app));
+}
+
+TEST(AppTextInput, TheChangesListKeepsNoTypedText) {
+  Fixture f;
+  f.app.shell.focus.focused_field = field(FieldKind::GitChanges);
+  f.text->edit(f.app, FieldEdit::insert_text, "x");
+  EXPECT_FALSE(
+      f.text->text_input_for_field(f.app, static_cast<uint64_t>(FieldKind::GitChanges), 0));
+}
+
+TEST(AppTextInput, AnEditOutsideTheSearchesForgetsTheLastProjectEntry) {
+  Fixture f;
+  const struct {
+    FieldKind kind;
+    bool kept;
+  } cases[] = {{FieldKind::ResponseSearch, true}, {FieldKind::NewCollection, false}};
+  for (const auto &c : cases) {
+    f.app.sends.last_project_request_id = "project-request-1";
+    f.app.shell.focus.focused_field = field(c.kind);
+    f.text->edit(f.app, FieldEdit::insert_text, "x");
+    EXPECT_EQ(f.app.sends.last_project_request_id.has_value(), c.kept) << field_kind_name(c.kind);
+  }
+}
+
 TEST(AppTextInput, TypingTwoBracesOpensThePlaceholderListAndAcceptInserts) {
   Fixture f;
   auto url = field(FieldKind::Url);
