@@ -150,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "4)"},
         ErrorCase{"let c = 1; if c { 2 }", ErrorKind::ErrorMismatchDataType,
                   "Data type incorrect: i64 (expecting bool) (line 1, position 15)"},
+        // Blamed on the operand that is not a bool; later operands are never reached.
+        ErrorCase{"let n = 1; let t = true; t && n", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: i64 (expecting bool) (line 1, position 31)"},
+        ErrorCase{"let f = false; let x = 2.5; f || x || nosuch", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: f64 (expecting bool) (line 1, position 34)"},
         ErrorCase{"let n = 5; for x in n { print(x) }", ErrorKind::ErrorFor,
                   "For loop expects iterable type (line 1, position 21)"},
         // Blamed where the iterable's text starts, not on its last dot.
@@ -183,6 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fn f() { this } f()", ErrorKind::ErrorInFunctionCall,
                   "'this' not bound (line 1, position 10)\nin call to function 'f' (line 1, "
                   "position 17)"}));
+
+// A shared operand is named by its cell's type wherever a bool is required, so a condition
+// and a logical operator report the same thing.
+TEST(Conditions, ASharedNonBoolIsNamedByItsCellType) {
+  for (const char *script :
+       {"if x { 1 }", "let t = true; t && x", "let f = false; f || x", "while x { }"}) {
+    Engine engine;
+    Scope scope;
+    scope.push("x", Dynamic::make_shared(Dynamic::from_int(1)));
+    auto r = engine.eval(script, &scope);
+    ASSERT_FALSE(r.has_value()) << script;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorMismatchDataType) << script;
+    const std::string message = fmt_eval_error(*r.error());
+    EXPECT_NE(message.find("SharedCell (expecting bool)"), std::string::npos)
+        << script << ": " << message;
+  }
+  Engine engine;
+  Scope scope;
+  scope.push("x", Dynamic::make_shared(Dynamic::from_bool(true)));
+  auto r = engine.eval("(x && !false) || nosuch", &scope);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->as_bool());
+}
 
 TEST(Limits, OperationsLimitStopsRunawayLoops) {
   for (const char *script : {"loop {}", "while true { }", "let n = 0; loop { n += 1 }",
