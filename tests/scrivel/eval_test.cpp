@@ -277,6 +277,37 @@ TEST(Limits, DataSizes) {
   }
 }
 
+// Literals are measured as they are built: the error names the part (from its brace), element
+// or value that went over, and nested arrays count every element they hold.
+TEST(Limits, LiteralsStopAtThePartThatWentOver) {
+  struct L {
+    const char *script;
+    std::uint64_t strings, arrays, maps;
+    const char *expected; // the error's position, or the value's debug text
+  };
+  for (const L &c : {
+           L{"let s = \"bc\"; let t = \"d\"; `a${s}${t}`", 3, 0, 0, "1:35"},
+           L{"let a = [1, 2]; let b = [3, 4]; [a, b]", 0, 5, 0, "1:37"},
+           L{"let a = [1, 2]; let b = [3, 4]; [a, b]", 0, 6, 0, "[[1, 2], [3, 4]]"},
+           L{"let b = #{q: 1}; #{x: b}", 0, 0, 1, "1:23"},
+       }) {
+    Engine engine;
+    engine.limits.string_size_limit = c.strings;
+    engine.limits.array_size_limit = c.arrays;
+    engine.limits.map_size_limit = c.maps;
+    engine.optimizer_level = 0;
+    auto r = engine.eval(c.script);
+    if (!r.has_value()) {
+      EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.script;
+      EXPECT_EQ(std::to_string(r.error()->pos.line) + ":" + std::to_string(r.error()->pos.column),
+                c.expected)
+          << c.script;
+    } else {
+      EXPECT_EQ(debug_text(*r), c.expected) << c.script;
+    }
+  }
+}
+
 // A push measures only what it adds to the array's last measure: the totals must stay those of
 // a full walk whatever changed the array, its elements or its address in between.
 TEST(Limits, PushesAreMeasuredWithEverythingTheArrayHolds) {
