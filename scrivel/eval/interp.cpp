@@ -461,9 +461,10 @@ Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
     Dynamic v;
     TRY_FLOW(expr(item.get(), v));
     const Dynamic *b = v.is_shared() ? v.peek_shared() : &v;
+    // A shared operand is named by its cell, as a condition names it.
     if (!b || !b->is_bool())
       return fail(err_mismatch(
-          "bool", v.is_shared() && !b ? "scrivel::types::SharedCell" : type_name_of(v), item->pos));
+          "bool", v.is_shared() ? "scrivel::types::SharedCell" : type_name_of(v), item->pos));
     if (b->as_bool() != is_and) {
       out = Dynamic::from_bool(!is_and);
       return Flow::normal;

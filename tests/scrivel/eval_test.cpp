@@ -150,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "4)"},
         ErrorCase{"let c = 1; if c { 2 }", ErrorKind::ErrorMismatchDataType,
                   "Data type incorrect: i64 (expecting bool) (line 1, position 15)"},
+        // Blamed on the operand that is not a bool; later operands are never reached.
+        ErrorCase{"let n = 1; let t = true; t && n", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: i64 (expecting bool) (line 1, position 31)"},
+        ErrorCase{"let f = false; let x = 2.5; f || x || nosuch", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: f64 (expecting bool) (line 1, position 34)"},
         ErrorCase{"let n = 5; for x in n { print(x) }", ErrorKind::ErrorFor,
                   "For loop expects iterable type (line 1, position 21)"},
         // Blamed where the iterable's text starts, not on its last dot.
@@ -183,6 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fn f() { this } f()", ErrorKind::ErrorInFunctionCall,
                   "'this' not bound (line 1, position 10)\nin call to function 'f' (line 1, "
                   "position 17)"}));
+
+// A shared operand is named by its cell's type wherever a bool is required, so a condition
+// and a logical operator report the same thing.
+TEST(Conditions, ASharedNonBoolIsNamedByItsCellType) {
+  for (const char *script :
+       {"if x { 1 }", "let t = true; t && x", "let f = false; f || x", "while x { }"}) {
+    Engine engine;
+    Scope scope;
+    scope.push("x", Dynamic::make_shared(Dynamic::from_int(1)));
+    auto r = engine.eval(script, &scope);
+    ASSERT_FALSE(r.has_value()) << script;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorMismatchDataType) << script;
+    const std::string message = fmt_eval_error(*r.error());
+    EXPECT_NE(message.find("SharedCell (expecting bool)"), std::string::npos)
+        << script << ": " << message;
+  }
+  Engine engine;
+  Scope scope;
+  scope.push("x", Dynamic::make_shared(Dynamic::from_bool(true)));
+  auto r = engine.eval("(x && !false) || nosuch", &scope);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->as_bool());
+}
 
 TEST(Limits, OperationsLimitStopsRunawayLoops) {
   for (const char *script : {"loop {}", "while true { }", "let n = 0; loop { n += 1 }",
@@ -246,6 +274,37 @@ TEST(Limits, DataSizes) {
     ASSERT_FALSE(r.has_value()) << c.script;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.script;
     EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with(c.message_start)) << c.script;
+  }
+}
+
+// Literals are measured as they are built: the error names the part (from its brace), element
+// or value that went over, and nested arrays count every element they hold.
+TEST(Limits, LiteralsStopAtThePartThatWentOver) {
+  struct L {
+    const char *script;
+    std::uint64_t strings, arrays, maps;
+    const char *expected; // the error's position, or the value's debug text
+  };
+  for (const L &c : {
+           L{"let s = \"bc\"; let t = \"d\"; `a${s}${t}`", 3, 0, 0, "1:35"},
+           L{"let a = [1, 2]; let b = [3, 4]; [a, b]", 0, 5, 0, "1:37"},
+           L{"let a = [1, 2]; let b = [3, 4]; [a, b]", 0, 6, 0, "[[1, 2], [3, 4]]"},
+           L{"let b = #{q: 1}; #{x: b}", 0, 0, 1, "1:23"},
+       }) {
+    Engine engine;
+    engine.limits.string_size_limit = c.strings;
+    engine.limits.array_size_limit = c.arrays;
+    engine.limits.map_size_limit = c.maps;
+    engine.optimizer_level = 0;
+    auto r = engine.eval(c.script);
+    if (!r.has_value()) {
+      EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.script;
+      EXPECT_EQ(std::to_string(r.error()->pos.line) + ":" + std::to_string(r.error()->pos.column),
+                c.expected)
+          << c.script;
+    } else {
+      EXPECT_EQ(debug_text(*r), c.expected) << c.script;
+    }
   }
 }
 
