@@ -100,6 +100,9 @@ void schedule_frame(gui::Window &window, gui::Instant at) {
 }
 
 // The per-frame upkeep: background appearance, indicators and whether another frame follows.
+// The code panel's cache is refreshed by the panel's own render, the only reader of it, and
+// the active tab's stored response is loaded as a tab becomes active; neither is redone here
+// on frames that show neither.
 void run_upkeep(RootFrame &f, gui::Window &window) {
   shell::UpkeepInput in{window.now(), f.animations, f.theme_background, f.response_panel};
   auto kept = shell::frame_upkeep(f.shell, in);

@@ -18,6 +18,7 @@
 #include "input/text_input_editing.h"
 #include "script/script_host.h"
 #include "shell/field_text.h"
+#include "shell/focus.h"
 #include "shell/hosted_fields.h"
 #include "shell/tabs.h"
 
@@ -511,8 +512,9 @@ void AppTextInput::close_completion(SelvorApp &app, int popup) {
 bool AppTextInput::blur_focused_input(SelvorApp &app) {
   const bool had_focus = !app.shell.focus.focused_field.is_none();
   if (had_focus) {
-    app.shell.focus.focused_input_selection = {};
-    app.shell.focus.focused_field = FieldId::none();
+    // The shell's own drop: typed edits are saved and the field's unfinished edit buffers go
+    // with the focus, or the next dismiss would still see them as open.
+    shell::drop_focus(app.shell);
     // A drag or a prompt of the field left behind would act on a field no longer focused.
     pointer.pressed_field = FieldId::none();
     app.panels.variable_suggestion.reset();

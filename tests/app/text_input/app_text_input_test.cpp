@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/text_input/script_diagnostics.h"
 #include "gui/testing/test_app.h"
+#include "shell/focus.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,19 @@ TEST(AppTextInput, AnEditOutsideTheSearchesForgetsTheLastProjectEntry) {
     f.text->edit(f.app, FieldEdit::insert_text, "x");
     EXPECT_EQ(f.app.sends.last_project_request_id.has_value(), c.kept) << field_kind_name(c.kind);
   }
+TEST(AppTextInput, BlurDropsTheFieldsUnfinishedEditsWithTheFocus) {
+  Fixture f;
+  f.app.shell.focus.focused_field = field(FieldKind::Url);
+  f.app.shell.focus.focused_input_selection = {true, 0, 3};
+  f.app.shell.focus.pending_edit_texts[2] = "half typed";
+  f.app.shell.focus.unsaved_edit = true;
+  EXPECT_TRUE(f.text->blur_focused_input(f.app));
+  EXPECT_TRUE(f.app.shell.focus.focused_field.is_none());
+  EXPECT_FALSE(f.app.shell.focus.focused_input_selection.has_selection);
+  for (const auto &buffer : f.app.shell.focus.pending_edit_texts)
+    EXPECT_FALSE(buffer.has_value());
+  EXPECT_FALSE(f.app.shell.focus.unsaved_edit) << "typed edits are saved as the focus goes";
+  EXPECT_FALSE(shell::dismiss_overlays(f.app.shell)) << "nothing was left open to dismiss";
 }
 
 TEST(AppTextInput, TypingTwoBracesOpensThePlaceholderListAndAcceptInserts) {
