@@ -5,9 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <utility>
-
 namespace selvor {
 
 namespace {
@@ -19,68 +16,25 @@ std::string content_type(const std::vector<HeaderPair> &headers) {
   return {};
 }
 
-// Skips an element whose content is not text (script, style) up to its closing tag.
-std::size_t skip_raw_element(std::string_view html, std::size_t at, std::string_view name) {
-  std::string lower = ascii_lower(html.substr(at));
-  std::size_t end = lower.find("</" + std::string(name));
-  if (end == std::string::npos)
-    return html.size();
-  std::size_t close = html.find('>', at + end);
-  return close == std::string_view::npos ? html.size() : close + 1;
-}
-
 } // namespace
 
 std::string html_to_plain_text(std::string_view html) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> entities{
-      {{"&amp;", "&"},
-       {"&lt;", "<"},
-       {"&gt;", ">"},
-       {"&quot;", "\""},
-       {"&#39;", "'"},
-       {"&nbsp;", " "}}};
+  // Each '>' ends a line: block ends and tags read as line breaks. Text is shown as written,
+  // entities included.
   std::string out;
-  std::size_t i = 0;
-  while (i < html.size()) {
-    const char ch = html[i];
-    if (ch == '<') {
-      std::size_t close = html.find('>', i);
-      if (close == std::string_view::npos)
-        break;
-      std::string tag = ascii_lower(html.substr(i + 1, std::min<std::size_t>(close - i - 1, 6)));
-      i = close + 1;
-      if (tag.starts_with("script") || tag.starts_with("style"))
-        i = skip_raw_element(html, i, tag.starts_with("script") ? "script" : "style");
-      continue;
+  out.reserve(html.size());
+  bool in_tag = false;
+  for (char ch : html) {
+    if (ch == '>') {
+      out += '\n';
+      in_tag = false;
+    } else if (ch == '<') {
+      in_tag = true;
+    } else if (!in_tag) {
+      out += ch;
     }
-    if (ch == '&') {
-      bool matched = false;
-      for (auto [name, value] : entities)
-        if (html.substr(i).starts_with(name)) {
-          out += value;
-          i += name.size();
-          matched = true;
-          break;
-        }
-      if (matched)
-        continue;
-    }
-    out += ch;
-    ++i;
   }
-  // Runs of blank lines become one.
-  std::string tidy;
-  int newlines = 0;
-  for (char c : out) {
-    if (c == '\n') {
-      if (++newlines > 2)
-        continue;
-    } else if (c != ' ' && c != '\t' && c != '\r') {
-      newlines = 0;
-    }
-    tidy += c;
-  }
-  return std::string(trim_unicode(tidy));
+  return out;
 }
 
 VisualizerModel build_visualizer_model(const std::vector<HeaderPair> &headers,

@@ -26,7 +26,7 @@ inline constexpr std::size_t max_visualizer_rows = 10000;
 
 VisualizerModel build_visualizer_model(const std::vector<HeaderPair> &headers,
                                        std::string_view body);
-// The text of an HTML document without tags, scripts and styles, entities decoded.
+// The text of an HTML document without its tags, a line feed in place of each '>'.
 std::string html_to_plain_text(std::string_view html);
 
 } // namespace selvor

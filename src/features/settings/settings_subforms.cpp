@@ -97,6 +97,8 @@ void settings_navigate_back(SelvorApp &app) {
   if (*s.settings_subform == 0)
     return reset_settings_section_forms(app);
   end_subform_step(app);
+  // A page of the encryption settings steps back to their overview (0), not out of the form:
+  // Escape there then leaves the form, and once more the settings page.
   s.settings_subform = 0;
   s.settings_page_scroll = gui::ScrollHandle();
 }

@@ -171,7 +171,9 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
   if (step_ == 4) {
     if (push_mode_ == SyncPushMode::before_close)
       return false;
+    // The push already running is the sync before closing: its progress shows, with Cancel.
     close_after_sync_ = true;
+    app.shell.overlays.close_sync_running = true;
     return true;
   }
   if (step_ != 0 || save_counter(app) == synced_revision_.value_or(0) || saving_suspended(app) ||

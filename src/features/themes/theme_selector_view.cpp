@@ -57,6 +57,8 @@ gui::AnyElement theme_row(const ShellColors &c, const shell::ViewUpdate &update,
       w.refresh();
     };
   };
+  // Named by the theme's index in the whole list, not its row: a row keeps its id while the
+  // filter changes which rows show.
   return gui::div()
       .id("theme-row-" + std::to_string(theme))
       .w_full()

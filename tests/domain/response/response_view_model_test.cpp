@@ -3,6 +3,7 @@
 #include "domain/response/response_size.h"
 #include "domain/response/text_matches.h"
 #include "domain/response/visible_rows.h"
+#include "domain/response/visualizer_model.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,26 @@ TEST(TextMatches, StepsWrapAndFindTheCurrentMatch) {
 
 // The seven-row object of the folding cases: { "a": 1, "b": [1, 2] }.
 const char *const seven_rows = "{\n  \"a\": 1,\n  \"b\": [\n    1,\n    2\n  ]\n}";
+
+// The HTML preview drops each tag and reads every '>' as the end of a line.
+TEST(HtmlPlainText, TagsGoAndEachClosingBracketEndsALine) {
+  struct Case {
+    const char *html;
+    const char *text;
+  } cases[] = {
+      {"<p>a</p><p>b</p>", "\na\n\nb\n"},
+      {"plain", "plain"},
+      {"a > b", "a \n b"},
+      {"x<br/>y", "x\ny"},
+      {"<b>Hi &amp; bye", "\nHi &amp; bye"},
+      {"<script>f()</script>", "\nf()\n"},
+      {"text <unclosed tag", "text "},
+      {"<a <b>c", "\nc"},
+      {"", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(html_to_plain_text(c.html), c.text) << c.html;
+}
 
 TEST(VisibleRows, FoldsHideTheirRowsAndSummarise) {
   BodyIndex index = index_body_text(seven_rows);

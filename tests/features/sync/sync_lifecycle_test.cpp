@@ -145,6 +145,37 @@ TEST(SyncLifecycle, CloseWithNothingLeftOnTheBranchQuitsAfterTheCheck) {
   EXPECT_FALSE(app.shell.overlays.close_sync_prompt);
 }
 
+// A close while a workspace push runs waits for that push, in view, and can be called off.
+TEST(SyncLifecycle, CloseDuringARunningPushShowsItsProgressAndQuitsWhenItEnds) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = *app.services.git_sync;
+  int quits = 0;
+  sync.attach_quit([&] { ++quits; });
+  connect_to(w, peer->url());
+  sync.start_sync_loops(app);
+  app.settings.git_sync_on_close = true;
+  add_history(app, "h-1");
+
+  // Called off: the close waits no more and the application stays.
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  ASSERT_TRUE(sync.hold_quit_for_sync(app));
+  EXPECT_TRUE(app.shell.overlays.close_sync_running);
+  EXPECT_FALSE(app.shell.overlays.close_sync_prompt);
+  sync.cancel_waiting_quit(app);
+  EXPECT_FALSE(app.shell.overlays.close_sync_running);
+  settle_sync(w);
+  EXPECT_EQ(quits, 0);
+
+  add_history(app, "h-2");
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  ASSERT_TRUE(sync.hold_quit_for_sync(app));
+  EXPECT_TRUE(app.shell.overlays.close_sync_running);
+  settle_sync(w);
+  EXPECT_EQ(quits, 1);
+}
+
 // While a workspace's collections load, saving waits: the schedule pushes nothing, the watcher
 // previews nothing and a close quits without asking. Once they are in, each goes on.
 TEST(SyncLifecycle, WhileSavingIsSuspendedTheLoopsAndTheCloseCheckWait) {

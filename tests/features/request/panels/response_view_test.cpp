@@ -187,7 +187,7 @@ TEST_F(ResponseViewTest, VisualizerStates) {
     std::string want; // text of the visualizer; empty: an image
   } cases[] = {
       {"application/json", "[{\"a\":1},{\"a\":2}]", "JSON table (2 rows)1  {\"a\":1}2  {\"a\":2}"},
-      {"text/html", "<p>Hi &amp; bye</p><script>x()</script>", "HTML previewHi & bye"},
+      {"text/html", "<p>Hi</p>", "HTML preview\nHi\n"},
       {"text/plain", "   ", "No response body to visualize."},
       {"text/plain", "hello", "No visualizer available for this content type."},
       {"image/png", "\x89PNG", ""},
