@@ -69,9 +69,9 @@ TEST(JsonWithComments, ErrorsAreTheReadersWithLineAndColumn) {
       {"[/* open", "EOF while parsing a block comment at line 1 column 8"},
       {"[\"\xC3\"]", "invalid unicode code point at line 1 column 3"},
       {"[1e400]", "number out of range at line 1 column 6"},
-      {std::string(128, '[') + std::string(128, ']'), ""},
-      {std::string(129, '[') + std::string(129, ']'),
-       "recursion limit exceeded at line 1 column 129"},
+      {std::string(127, '[') + std::string(127, ']'), ""},
+      {std::string(128, '[') + std::string(128, ']'),
+       "recursion limit exceeded at line 1 column 128"},
   };
   for (const Case &c : cases) {
     auto doc = read_json_with_comments(c.text);

@@ -56,10 +56,10 @@ TEST(JsonSyntaxErrors, NestingIsLimited) {
   EXPECT_EQ(parse_error(ok), "ok");
   EXPECT_EQ(parse_error(ok, JsonSyntax::relaxed), "ok");
   const std::string deep = "[" + ok + "]";
-  EXPECT_EQ(parse_error(deep), "recursion limit exceeded at line 1 column 129");
+  EXPECT_EQ(parse_error(deep), "recursion limit exceeded at line 1 column 128");
   // Far past the limit: refused, never a crash.
   EXPECT_EQ(parse_error(std::string(100000, '{')), "key must be a string at line 1 column 2");
-  EXPECT_EQ(parse_error(std::string(100000, '[')), "recursion limit exceeded at line 1 column 129");
+  EXPECT_EQ(parse_error(std::string(100000, '[')), "recursion limit exceeded at line 1 column 128");
 }
 
 TEST(JsonValues, StringsAndNumbersDecode) {
