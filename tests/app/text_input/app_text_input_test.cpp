@@ -112,6 +112,8 @@ TEST(AppTextInput, AnEditOutsideTheSearchesForgetsTheLastProjectEntry) {
     f.text->edit(f.app, FieldEdit::insert_text, "x");
     EXPECT_EQ(f.app.sends.last_project_request_id.has_value(), c.kept) << field_kind_name(c.kind);
   }
+}
+
 TEST(AppTextInput, BlurDropsTheFieldsUnfinishedEditsWithTheFocus) {
   Fixture f;
   f.app.shell.focus.focused_field = field(FieldKind::Url);
