@@ -742,10 +742,9 @@ TEST_F(ProfileTreeWriter, TheLinkedSweepLeavesWhatTheReaderPassesOver) {
   const std::string request_text =
       "info:\n  name: Old\n  type: http\nhttp:\n  method: GET\n  url: http://x\n";
   put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Api\n");
-  const std::vector<fs::path> passed_over{linked / "node_modules" / "pkg" / "get.yml",
-                                          linked / ".github" / "get.yml",
-                                          linked / "users" / "environments" / "get.yml",
-                                          linked / "users" / "OLD.YML"};
+  const std::vector<fs::path> passed_over{
+      linked / "node_modules" / "pkg" / "get.yml", linked / ".github" / "get.yml",
+      linked / "users" / "environments" / "get.yml", linked / "users" / "OLD.YML"};
   for (const auto &path : passed_over)
     put(path, request_text);
   put(linked / "users" / "folder.yml", "info:\n  name: users\n  type: folder\n");
