@@ -74,7 +74,13 @@ std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
   return op;
 }
 
-void AppGitRepository::reset_project_diff(SelvorApp &app) { close_git_popovers(panel(app)); }
+// The window's dismissal of its overlays closes the branch picker too, as it closes every
+// other popover; the git operations' own `close_git_popovers` keeps it.
+void AppGitRepository::reset_project_diff(SelvorApp &app) {
+  if (panel(app).picker_open)
+    dismiss_git_picker(app);
+  close_git_popovers(panel(app));
+}
 std::vector<git::GitTarget> AppGitRepository::list_git_targets(const SelvorApp &app) {
   return git::git_targets(app.collections());
 }

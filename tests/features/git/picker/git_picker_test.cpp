@@ -1,4 +1,6 @@
+#include "features/git/panel/panel_view_actions.h"
 #include "features/git/picker/git_picker.h"
+#include "shell/focus.h"
 #include "tests/features/git/git_panel_window.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,40 @@ TEST(GitPicker, DeletingAsksBeforeForcingAndDropRenumbers) {
   EXPECT_EQ(indices, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(w.git().notice,
             "Dropped stash #1 (" + id + "); git stash apply " + id + " brings it back");
+}
+
+TEST(GitPicker, DismissingTheOverlaysClosesTheBranchPicker) {
+  PickerWindow w;
+  w.repo.write("a.txt", "a\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.link(w.repo.root);
+  w.app().shell.focus.focused_field = field(FieldKind::Url);
+  // The collection button while the branch popover is open: the popover gives way to the menu.
+  cg::toggle_panel_branch_picker(w.app());
+  ASSERT_TRUE(w.git().picker_open);
+  w.app().shell.field_texts[FieldKind::GitPickerQuery] = "ma";
+  cg::toggle_target_menu(w.app());
+  EXPECT_FALSE(w.git().picker_open);
+  EXPECT_TRUE(w.git().view.target_menu_open);
+  EXPECT_TRUE(w.app().shell.field_texts[FieldKind::GitPickerQuery].empty());
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::Url)) << "the focus goes back";
+
+  // A press elsewhere in the window closes it as it closes every other popover.
+  cg::open_git_picker(w.app(), 0, false);
+  ASSERT_TRUE(w.git().picker_open);
+  EXPECT_FALSE(w.git().view.target_menu_open);
+  EXPECT_TRUE(shell::dismiss_overlays(w.app().shell));
+  EXPECT_FALSE(w.git().picker_open);
+  EXPECT_FALSE(shell::dismiss_overlays(w.app().shell));
+
+  // Opening it again from an open picker keeps it open, with a fresh query.
+  cg::open_git_picker(w.app(), 0, false);
+  w.app().shell.field_texts[FieldKind::GitPickerQuery] = "x";
+  cg::open_git_picker(w.app(), 1, true);
+  EXPECT_TRUE(w.git().picker_open);
+  EXPECT_EQ(w.git().picker_tab, 1u);
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitPickerQuery));
+  EXPECT_TRUE(w.app().shell.field_texts[FieldKind::GitPickerQuery].empty());
 }
 
 TEST(GitPicker, KeyHints) {
