@@ -48,7 +48,8 @@ std::expected<std::string, Error> check_response_blob(const BlobReference &blob,
   stream.avail_in = static_cast<uInt>(file_bytes.size());
   char buffer[64 * 1024];
   int status = Z_OK;
-  // One byte past the recorded size is enough to know the size does not match.
+  // One byte past the recorded size is enough to know the size does not match: a damaged or
+  // hostile blob is never inflated whole, so its text says "got more than" the recorded size.
   while (status != Z_STREAM_END && out.size() <= cap) {
     stream.next_out = reinterpret_cast<Bytef *>(buffer);
     stream.avail_out = sizeof buffer;
