@@ -26,7 +26,7 @@ constexpr JsonStruct path_struct{"DevicePathOverlay", path_fields};
 
 ProfileManifest new_profile_manifest() {
   ProfileManifest manifest;
-  manifest.profile_id = uuid_v7();
+  manifest.profile_id = uuid_v4();
   return manifest;
 }
 

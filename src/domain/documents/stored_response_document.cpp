@@ -1,11 +1,14 @@
 #include "domain/documents/stored_response_document.h"
 
 #include "domain/crypto/digest.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/records/stored_response_json.h"
 #include "domain/response/stored_body.h"
 
 #include <fmt/format.h>
 #include <zlib.h>
+
+#include <cctype>
 
 namespace selvor {
 
@@ -22,9 +25,12 @@ DocumentResult<ResponseRefs> read_response_refs(std::string_view text) {
 }
 
 std::optional<DocumentError> check_blob_reference(const BlobReference &blob) {
+  if (auto unsafe = persistence::check_portable_relative_path(blob.path))
+    return DocumentError::invalid_path(std::move(*unsafe));
+  // Either case of hex passes here; an upper-case digest then fails the hash comparison.
   bool digest_ok = blob.sha256.size() == 64;
   for (char c : blob.sha256)
-    digest_ok = digest_ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    digest_ok = digest_ok && std::isxdigit(static_cast<unsigned char>(c));
   if (!digest_ok || blob.encoding != blob_encoding_deflate ||
       blob.path != blob_path_for_digest(blob.sha256))
     return DocumentError::invalid_path(blob.path);
@@ -42,7 +48,8 @@ std::expected<std::string, Error> check_response_blob(const BlobReference &blob,
   stream.avail_in = static_cast<uInt>(file_bytes.size());
   char buffer[64 * 1024];
   int status = Z_OK;
-  // One byte past the recorded size is enough to know the size does not match.
+  // One byte past the recorded size is enough to know the size does not match: a damaged or
+  // hostile blob is never inflated whole, so its text says "got more than" the recorded size.
   while (status != Z_STREAM_END && out.size() <= cap) {
     stream.next_out = reinterpret_cast<Bytef *>(buffer);
     stream.avail_out = sizeof buffer;

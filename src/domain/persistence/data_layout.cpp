@@ -33,16 +33,37 @@ std::expected<std::string, Error> entity_file_name(std::string_view name, std::s
                                                    std::string_view extension) {
   if (!is_safe_file_name(id))
     return std::unexpected(std::string(id));
-  if (extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
-    return std::unexpected(std::string(extension));
   while (extension.starts_with('.'))
     extension.remove_prefix(1);
+  if (extension.empty() ||
+      extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+    return std::unexpected(std::string(extension));
   std::string out = file_slug(name);
   out += "--";
   out += id;
   out += '.';
   out += extension;
   return out;
+}
+
+std::optional<std::string> check_portable_relative_path(std::string_view path) {
+  const bool drive =
+      path.size() >= 2 && static_cast<unsigned char>(path[0]) < 0x80 && path[1] == ':';
+  if (path.empty() || path.front() == '/' || path.front() == '\\' ||
+      path.find('\0') != std::string_view::npos || drive)
+    return "absolute or unsafe path: " + std::string(path);
+  bool first = true;
+  for (std::string_view rest = path; !rest.empty();) {
+    const auto cut = rest.find_first_of("/\\");
+    const std::string_view piece = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    if (piece.empty())
+      continue;
+    if (piece == ".." || (piece == "." && first))
+      return "path escapes its root: " + std::string(path);
+    first = false;
+  }
+  return std::nullopt;
 }
 
 Path profile_folder_path(const Path &root) { return root / "profile"; }

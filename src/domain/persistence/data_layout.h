@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::string file_slug(std::string_view text);
 // then falls back to `path_safe_name`).
 std::expected<std::string, Error> entity_file_name(std::string_view name, std::string_view id,
                                                    std::string_view extension);
+
+// Nothing when `path` is relative and made only of plain names ("." between names ignored),
+// else "absolute or unsafe path: " or "path escapes its root: " and the path.
+std::optional<std::string> check_portable_relative_path(std::string_view path);
 
 using Path = std::filesystem::path;
 

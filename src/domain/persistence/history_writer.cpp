@@ -44,20 +44,19 @@ void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &i
   write_request_file(plan, path, item.name, AuthState{}, meta, false, split.request);
 }
 
-// The value of the response's Content-Type up to ";", trimmed; "text/plain" without one.
-std::string media_type_of(const std::vector<HeaderPair> &headers) {
+} // namespace
+
+// Only the first Content-Type counts, even when its value is empty.
+std::string stored_media_type(const std::vector<HeaderPair> &headers) {
   for (const auto &h : headers) {
     if (!iequals_ascii(h.name, "content-type"))
       continue;
     const std::string_view value =
-        trim_ascii(std::string_view(h.value).substr(0, h.value.find(';')), " \t");
-    if (!value.empty())
-      return std::string(value);
+        trim_ascii(std::string_view(h.value).substr(0, h.value.find(';')), " \t\r\n\f\v");
+    return value.empty() ? std::string("text/plain") : std::string(value);
   }
   return "text/plain";
 }
-
-} // namespace
 
 void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, const fs::path &ws,
                                  const std::string &workspace_id,
@@ -80,7 +79,7 @@ void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, cons
     // A body without its reference yet gets it here, on the writer's thread.
     StoredResponse response = stored.response;
     if (stored.body && !response.body)
-      response.body = blob_reference_for(*stored.body, media_type_of(response.headers));
+      response.body = blob_reference_for(*stored.body, stored_media_type(response.headers));
     plan.write(response_document_path(root, response.id), write_stored_document(response));
     if (!response.body || !stored.body || check_blob_reference(*response.body).has_value())
       continue;

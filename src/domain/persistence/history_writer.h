@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace selvor::persistence {
 
@@ -17,6 +18,10 @@ void write_history_and_favorites(TreeWritePlan &plan, const std::filesystem::pat
                                  const std::string &workspace_id,
                                  const ProfileTreeSnapshot &snapshot, OverlayAccumulators &overlays,
                                  std::set<std::string> &kept_responses);
+
+// The first Content-Type's value up to ";", trimmed; "text/plain" when there is none or that
+// part is empty.
+std::string stored_media_type(const std::vector<HeaderPair> &headers);
 
 // "YYYY/MM" of a time in milliseconds since the Unix epoch, in UTC.
 std::string history_month_folder(std::uint64_t unix_ms);

@@ -87,7 +87,8 @@ TEST(StoredDocuments, ArrayFormIsAccepted) {
 TEST(ProfileDocuments, ManifestWorkspaceAndOverlays) {
   const ProfileManifest manifest = new_profile_manifest();
   EXPECT_EQ(manifest.profile_id.size(), 36u);
-  EXPECT_EQ(manifest.profile_id[14], '7');
+  EXPECT_EQ(manifest.profile_id[14], '4'); // random, not time-ordered
+  EXPECT_NE(new_profile_manifest().profile_id, manifest.profile_id);
   EXPECT_TRUE(parse_profile_manifest(
       R"({"kind":"selvor-profile","schema_version":1,"profile_id":"x","note":"hi"})"));
 

@@ -101,15 +101,7 @@ TEST(ResponseBlobs, ReferenceIsDerivedAndChecked) {
   };
   const Case bad[] = {
       {"other digit pair", [](BlobReference &b) { b.path.replace(13, 2, "00"); }},
-      {"escape", [](BlobReference &b) { b.path = "../../../etc/passwd"; }},
-      {"absolute", [](BlobReference &b) { b.path = "/tmp/x"; }},
       {"encoding", [](BlobReference &b) { b.encoding = "gzip"; }},
-      {"upper-case digest",
-       [](BlobReference &b) {
-         for (char &c : b.sha256)
-           c = static_cast<char>(std::toupper(c));
-         b.path = blob_path_for_digest(b.sha256);
-       }},
       {"short digest",
        [](BlobReference &b) {
          b.sha256 = "ab";
@@ -123,6 +115,26 @@ TEST(ResponseBlobs, ReferenceIsDerivedAndChecked) {
     ASSERT_TRUE(error) << c.what;
     EXPECT_EQ(error->text(), "invalid portable path: " + changed.path);
   }
+  // An unsafe path says why, after the common prefix.
+  const std::pair<const char *, const char *> unsafe[] = {
+      {"../../../etc/passwd", "path escapes its root: ../../../etc/passwd"},
+      {"/tmp/x", "absolute or unsafe path: /tmp/x"},
+  };
+  for (const auto &[path, why] : unsafe) {
+    BlobReference changed = blob;
+    changed.path = path;
+    auto error = check_blob_reference(changed);
+    ASSERT_TRUE(error) << path;
+    EXPECT_EQ(error->text(), std::string("invalid portable path: ") + why);
+  }
+  // An upper-case digest passes the reference check and fails on the hash instead.
+  BlobReference upper = blob;
+  for (char &c : upper.sha256)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  upper.path = blob_path_for_digest(upper.sha256);
+  EXPECT_FALSE(check_blob_reference(upper));
+  EXPECT_EQ(check_response_blob(upper, deflate_body(body)).error(),
+            "response blob hash mismatch: expected " + upper.sha256 + ", got " + blob.sha256);
 }
 
 TEST(ResponseBlobs, BodyFilesAreInflatedWithinTheirSize) {

@@ -31,6 +31,39 @@ TEST(FileSlug, FollowsTheSlugRules) {
   EXPECT_EQ(file_slug(std::string(99, 'a') + "!b"), std::string(99, 'a'));
 }
 
+TEST(FileSlug, RecordFileNamesAndPortablePaths) {
+  EXPECT_EQ(entity_file_name("My Env", "e1", ".yml").value(), "my-env--e1.yml");
+  EXPECT_EQ(entity_file_name("My Env", "e1", "yml").value(), "my-env--e1.yml");
+  EXPECT_EQ(entity_file_name("x", " e1", "yml").value(), "x-- e1.yml");
+  EXPECT_FALSE(entity_file_name("x", "a:b", "yml"));
+  EXPECT_FALSE(entity_file_name("x", "e1", ".."));
+  EXPECT_FALSE(entity_file_name("x", "e1", "a/b"));
+
+  const std::pair<const char *, const char *> cases[] = {
+      {"blobs/sha256/ab/ab.deflate", nullptr},
+      {"a/./b", nullptr},
+      {"a//b/", nullptr},
+      {"a\\b", nullptr},
+      {"", "absolute or unsafe path: "},
+      {"/etc/passwd", "absolute or unsafe path: /etc/passwd"},
+      {"\\x", "absolute or unsafe path: \\x"},
+      {"C:x", "absolute or unsafe path: C:x"},
+      {"c:\\x", "absolute or unsafe path: c:\\x"},
+      {"a/../b", "path escapes its root: a/../b"},
+      {"a\\..", "path escapes its root: a\\.."},
+      {"./a", "path escapes its root: ./a"},
+  };
+  for (auto [path, error] : cases) {
+    const auto got = check_portable_relative_path(path);
+    if (error)
+      EXPECT_EQ(got, std::optional<std::string>(error)) << path;
+    else
+      EXPECT_FALSE(got) << path << ": " << *got;
+  }
+  EXPECT_EQ(check_portable_relative_path(std::string("a\0b", 3)).value().substr(0, 25),
+            "absolute or unsafe path: ");
+}
+
 TEST(DataLayout, PathsOfTheDataFolder) {
   const Path root = "/data";
   EXPECT_EQ(workspace_folder_path(root, "legacy-default"),

@@ -768,4 +768,17 @@ TEST_F(ProfileTreeWriter, TheLinkedSweepLeavesWhatTheReaderPassesOver) {
     EXPECT_TRUE(fs::exists(path)) << path;
 }
 
+TEST(StoredMediaType, FirstContentTypeUpToItsParameters) {
+  using H = std::vector<selvor::HeaderPair>;
+  const std::pair<H, const char *> cases[] = {
+      {{{"X-A", "b"}, {"CONTENT-type", " application/json ; charset=utf-8"}}, "application/json"},
+      {{{"Content-Type", ""}, {"Content-Type", "text/html"}}, "text/plain"},
+      {{{"Content-Type", "; charset=utf-8"}, {"Content-Type", "text/html"}}, "text/plain"},
+      {{{" Content-Type", "text/html"}}, "text/plain"},
+      {{}, "text/plain"},
+  };
+  for (const auto &[headers, media] : cases)
+    EXPECT_EQ(selvor::persistence::stored_media_type(headers), media) << media;
+}
+
 } // namespace
