@@ -152,7 +152,8 @@ bool stmt_is_pure(const Stmt &stmt) {
     for (const SwitchRange &r : c.ranges)
       if (!arm_pure(r.index))
         return false;
-    // Without a default arm a switch is never pure, whatever its arms hold.
+    // Without a default arm a switch is never pure, whatever its arms hold: dropping
+    // 'switch zz { 1 => 2 }' hid the run's "Variable not found" (kept as a decision).
     return c.has_def_case && arm_pure(c.def_case);
   }
   case StmtKind::While: {

@@ -1,6 +1,7 @@
 #include "scrivel/parser/literal_hash.h"
 
 #include "scrivel/parser/parser_impl.h"
+#include "scrivel/tokenizer/reserved_words.h"
 #include "scrivel/types/keyed_hasher.h"
 
 #include <cstring>
@@ -18,6 +19,7 @@ enum : std::uint64_t {
   float_kind = 5,
   array_kind = 6,
   map_kind = 8,
+  fn_ptr_kind = 9,
   host_kind = 11
 };
 
@@ -105,6 +107,20 @@ bool hash_literal(const Expr &e, KeyedHasher &h) {
     }
     return true;
   case ExprKind::FnCall: {
+    // Fn("name") stands for a pointer to that name with nothing curried, hashed as one.
+    if (const FnCallExpr &c = e.call(); c.ns.empty() && c.name == "Fn" && c.args.size() == 1) {
+      const Expr &a = c.args[0];
+      if (!a.is(ExprKind::StringConstant))
+        return false;
+      const std::string_view text = a.string_value().view();
+      if (!is_valid_identifier(text) || lookup_reserved_word(text).reserved ||
+          token_from_syntax(text) != TokenKind::NoToken)
+        return false;
+      h.update(fn_ptr_kind);
+      h.write_text(text);
+      h.update(0);
+      return true;
+    }
     const std::optional<RangeValue> r = literal_range(e);
     if (!r)
       return false;
