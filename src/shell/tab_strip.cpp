@@ -191,8 +191,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
         shell::activate_tab(a.shell, key);
       };
       t.close = [key](SelvorApp &a, auto &, gui::Window &) {
-        shell::activate_tab(a.shell, key);
-        a.services.runner->close_runner_tab(a);
+        a.services.runner->close_runner_tab(a, key.id);
       };
       break;
     }

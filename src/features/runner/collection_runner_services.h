@@ -42,6 +42,8 @@ public:
   virtual ~CollectionRunnerServices() = default;
   virtual bool runner_tab_shown(const SelvorApp &app) = 0;
   virtual void close_runner_tab(SelvorApp &app) = 0;
+  // Closes the runner tab `runner_id`; the active page moves only when it was that tab.
+  virtual void close_runner_tab(SelvorApp &app, const std::string &runner_id) = 0;
   // Shows the runner tab `runner_id` in the main area, in place of any page.
   virtual void activate_runner_tab(SelvorApp &app, const std::string &runner_id) = 0;
   // Activates the runner tab of the collection and folder, opening one when there is none;
@@ -54,7 +56,8 @@ public:
     (void)runner_id;
     return "Missing collection";
   }
-  // The active runner tab's request selection; empty means every request.
+  // The active runner tab's request selection: every request of its tree it does not leave out,
+  // so an empty set means none is ticked.
   virtual RunnerTree runner_tree_rows(const SelvorApp &) { return {}; }
   virtual std::set<std::string> selected_runner_requests(const SelvorApp &) { return {}; }
   // By value: the runner keeps it. NOLINTNEXTLINE(performance-unnecessary-value-param)

@@ -5,6 +5,9 @@
 namespace selvor::layout {
 std::size_t count_selected_requests(const RunnerTree &tree, const RunnerTreeRow &row,
                                     const std::set<std::string> &selected) {
+  // `selected` is the tree less the tab's left-out requests, so an empty set is a tab with
+  // every request left out: 0 here, as the run then sends none. Counting it as all would tick
+  // rows the run skips.
   if (row.range_start >= row.range_end || row.range_end > tree.request_ids.size())
     return 0;
   std::size_t n = 0;

@@ -14,6 +14,10 @@ bool CollectionRunner::runner_tab_shown(const SelvorApp &app) {
 
 void CollectionRunner::close_runner_tab(SelvorApp &app) { close_active_runner_tab(app); }
 
+void CollectionRunner::close_runner_tab(SelvorApp &app, const std::string &runner_id) {
+  runner::close_runner_tab(app, runner_id);
+}
+
 void CollectionRunner::activate_runner_tab(SelvorApp &app, const std::string &) {
   settle_runner_activation(app);
 }

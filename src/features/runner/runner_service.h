@@ -9,6 +9,7 @@ class CollectionRunner : public CollectionRunnerServices {
 public:
   bool runner_tab_shown(const SelvorApp &app) override;
   void close_runner_tab(SelvorApp &app) override;
+  void close_runner_tab(SelvorApp &app, const std::string &runner_id) override;
   void activate_runner_tab(SelvorApp &app, const std::string &runner_id) override;
   void open_runner_tab(SelvorApp &app, const std::string &collection_id,
                        const std::optional<std::string> &folder_id) override;

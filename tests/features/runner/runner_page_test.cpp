@@ -4,6 +4,7 @@
 #include "features/runner/run_results.h"
 #include "features/runner/runner_tabs.h"
 #include "gui/text/text_system.h"
+#include "shell/tabs.h"
 #include "support/peers.h"
 #include "support/process.h"
 #include "tests/features/sidebar/started_window.h"
@@ -74,6 +75,32 @@ struct RunnerPage {
     return out;
   }
 };
+
+// The strip's close button closes its own runner tab; the page in front stays in front.
+TEST(RunnerPage, ClosingABackgroundRunnerTabLeavesTheActivePage) {
+  RunnerPage p;
+  p.open();
+  RunnerTab second = p.tab();
+  second.id = "runner-tab-9";
+  p.w.app().shell.tabs.runner_tabs.push_back(second);
+  const std::string first = p.tab().id;
+  shell::new_request_tab(p.w.app().shell);
+  const auto request = p.w.app().shell.tabs.active_request_tab_id;
+  p.w.settle();
+  ASSERT_EQ(active_runner_tab(p.w.app()), nullptr);
+  std::optional<gui::Bounds> close;
+  for (const auto &r : p.w.window().window().elements())
+    if (r.id_path.ends_with(first + "/tab-close"))
+      close = r.bounds;
+  ASSERT_TRUE(close);
+  p.w.window().mouse_down(close->center());
+  p.w.window().mouse_up(close->center());
+  p.w.settle();
+  EXPECT_EQ(find_runner_tab(p.w.app(), first), nullptr);
+  ASSERT_NE(find_runner_tab(p.w.app(), "runner-tab-9"), nullptr);
+  EXPECT_EQ(active_runner_tab(p.w.app()), nullptr);
+  EXPECT_EQ(p.w.app().shell.tabs.active_request_tab_id, request);
+}
 
 TEST(RunnerPage, IterationsAndADataFileDecideTheRunsThenTheWindowRests) {
   const auto &httpbin = support::HttpbinPeer::shared();
