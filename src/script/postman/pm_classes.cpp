@@ -1044,6 +1044,8 @@ public:
       outcome = std::move(*r);
     return deliver_pm_outcome(ctx, Dynamic(), std::move(outcome), Dynamic());
   }
+  // Through the runner's own set_next_request, one rule for both syntaxes: the name is
+  // trimmed, and null only asks to stop, leaving a name set earlier for the runner to weigh.
   static NativeResult set_next(const CallContext &ctx, const Dynamic &v) {
     if (is_js_null(v))
       return call_native(ctx, "stop_execution", {});
@@ -1402,6 +1404,8 @@ public:
   std::shared_ptr<const ScriptPackages> packages;
   PackageLoads package_loads;
 
+  // Every member is shown: no run hides any of pm's members, so there is no list of hidden
+  // names to check here or in own_keys.
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
     if (name == "request")

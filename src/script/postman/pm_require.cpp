@@ -101,6 +101,8 @@ NativeResult run_package(const CallContext &ctx, const PmHandle &pm, const std::
   scope.push("pm", runs_without_pm(name) ? Dynamic() : pm_value(pm));
   for (std::string_view hidden : hidden_legacy_names)
     scope.push(scrivel::ImmutableString(hidden), Dynamic());
+  // Packages see Buffer, Blob and File as the script itself does; packages written for the
+  // sandbox use them.
   scope.push("Buffer", buffer_class_value());
   scope.push("Blob", blob_class_value(false));
   scope.push("File", blob_class_value(true));

@@ -58,6 +58,8 @@ Outcome send(const CallContext &ctx, const Dynamic &what) {
   auto request = request_from_script_spec(spec);
   if (!request)
     return "Error: sendrequest: " + request.error().message;
+  // The request's own auth is applied, as newman does: scripts that fetch a token this way
+  // rely on it.
   if (const Dynamic *auth = spec.find("auth"); auth && js_truthy_value(*auth)) {
     auto state = auth_from_pm_spec(*auth);
     if (!state)
