@@ -9,10 +9,8 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
-#include "scrivel/types/eval_error.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace selvor::script::bruno {
 
@@ -35,16 +33,6 @@ Dynamic copy_array(const Array &a) {
   for (const Dynamic &v : a)
     out.push_back(v.clone());
   return Dynamic::from_array(std::move(out));
-}
-
-// req and res have no setters: an assignment is refused rather than dropped, so a script never
-// believes it changed the request that way (setUrl and the other setters do).
-NativeResult no_setter(std::string_view type, std::string_view name, const Dynamic &value) {
-  return std::unexpected(scrivel::EvalError::with_text(
-      scrivel::ErrorKind::ErrorDotExpr,
-      "No writable property '" + std::string(name) + "' - a setter is not registered for type '" +
-          std::string(type) + "' to handle '" +
-          scrivel::friendly_type_name(read_through(value).type_name()) + "'"));
 }
 
 bool truthy_option(const Dynamic &options, std::string_view key) {
@@ -112,10 +100,6 @@ public:
     if (std::find(methods().begin(), methods().end(), name) != methods().end())
       return bound_pm_method(self, name);
     return Dynamic();
-  }
-  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
-                            Dynamic value) override {
-    return no_setter(class_name(), name, value);
   }
 
   std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
@@ -341,10 +325,6 @@ public:
       if (name == m)
         return bound_pm_method(self, name);
     return Dynamic();
-  }
-  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
-                            Dynamic value) override {
-    return no_setter(class_name(), name, value);
   }
 
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,

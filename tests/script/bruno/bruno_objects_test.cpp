@@ -156,16 +156,6 @@ test("bad filter", function () { res("items[?]", 5); });)",
       "FAIL bad filter: query filter must be a function or object", "PASS index",
       "PASS names over arrays", "PASS deep", "PASS numbered key", "PASS object filter on one map",
       "PASS mapper"}},
-    {"no_setters",
-     R"(test("assign url", function () { req.url = "http://x/"; });
-test("url kept", function () { expect(req.getUrl()).to.equal("https://user@host:8443/api/7?q=1#top"); });
-test("assign status", function () { res.status = 500; });
-test("setter works", function () { req.setUrl("http://other:1/p?z=2"); expect(req.getHost()).to.equal("other:1"); });)",
-     {"FAIL assign url: No writable property 'url' - a setter is not registered for type "
-      "'BrunoRequest' to handle 'string'",
-      "FAIL assign status: No writable property 'status' - a setter is not registered for type "
-      "'BrunoResponse' to handle 'i64'",
-      "PASS url kept", "PASS setter works"}},
 };
 
 // A path parameter whose value is blank, Unicode white space included, leaves its reference
