@@ -188,12 +188,19 @@ TEST(SyncLifecycle, WhileSavingIsSuspendedTheLoopsAndTheCloseCheckWait) {
   const gui::Instant start = app.shell.gui_app->foreground().now();
   app.git_sync_interval_minutes = 15;
   app.settings.git_sync_on_close = true;
-  app.layout.sync_panel_open = true;
   add_history(app, "h-1");
   w.flush();
+  // What connecting started in the background (the branch listing) ends first; the panel opens
+  // only once it has, since the 700 ms watcher loop runs on the real clock.
+  for (int i = 0; i < 500 && sync.jobs_running(); ++i) {
+    w.settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(sync.jobs_running());
 
   for (bool *flag : {&app.workspace_switching, &app.collections_loading}) {
     *flag = true;
+    app.layout.sync_panel_open = true;
     EXPECT_FALSE(sync.schedule_tick(app, start + 16min));
     EXPECT_FALSE(sync.hold_quit_for_sync(app));
     EXPECT_FALSE(sync.quit_pending(app));
