@@ -78,8 +78,14 @@ void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, cons
       continue;
     // A body without its reference yet gets it here, on the writer's thread.
     StoredResponse response = stored.response;
-    if (stored.body && !response.body)
-      response.body = blob_reference_for(*stored.body, stored_media_type(response.headers));
+    if (stored.body && !response.body) {
+      if (stored.reference && *stored.reference)
+        response.body = **stored.reference;
+      else
+        response.body = blob_reference_for(*stored.body, stored_media_type(response.headers));
+      if (stored.reference)
+        *stored.reference = response.body;
+    }
     plan.write(response_document_path(root, response.id), write_stored_document(response));
     if (!response.body || !stored.body || check_blob_reference(*response.body).has_value())
       continue;

@@ -32,6 +32,11 @@ struct ResponseToStore {
   StoredResponse response;
   // Shared with the response shown and never changed: a save copies no body.
   std::shared_ptr<const std::string> body;
+  // The body's reference once a save has worked it out, shared by every snapshot's copy so
+  // the next save (the one at quit, queued before the first was written) hashes nothing again.
+  // Only the writer's thread reads or sets it.
+  std::shared_ptr<std::optional<BlobReference>> reference =
+      std::make_shared<std::optional<BlobReference>>();
 };
 
 // A self-contained copy of everything one save writes. Nothing in it refers back to the
