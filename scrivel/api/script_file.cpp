@@ -4,28 +4,38 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/types/utf8.h"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace scrivel {
 
 std::expected<std::shared_ptr<const Program>, EvalErrorPtr>
 compile_script_file(Engine &engine, const std::filesystem::path &path) {
+  auto cannot = [&](const char *what, std::string cause) {
+    auto e = EvalError::make(ErrorKind::ErrorSystem);
+    e->text = std::string("Cannot ") + what + " script file '" + path.string() + "'";
+    e->text2 = std::move(cause);
+    return std::unexpected(std::move(e));
+  };
+  // A folder opens as a stream that reads nothing; it must not pass for an empty script.
+  std::error_code dir_ec;
+  if (std::filesystem::is_directory(path, dir_ec))
+    return cannot("read", std::make_error_code(std::errc::is_a_directory).message());
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    auto e = EvalError::make(ErrorKind::ErrorSystem);
-    e->text = "Cannot open script file '" + path.string() + "'";
-    e->text2 = "No such file or directory";
-    return std::unexpected(std::move(e));
+    const int cause = errno != 0 ? errno : ENOENT;
+    return cannot("open", std::generic_category().message(cause));
   }
   std::ostringstream buf;
   buf << in.rdbuf();
+  if (in.bad())
+    return cannot("read", std::make_error_code(std::errc::io_error).message());
   // Text that is not UTF-8 cannot be read: its lossy reading would differ from it.
-  if (in.bad() || utf8_lossy(buf.view()) != buf.view()) {
-    auto e = EvalError::make(ErrorKind::ErrorSystem);
-    e->text = "Cannot read script file '" + path.string() + "'";
-    return std::unexpected(std::move(e));
-  }
+  if (utf8_lossy(buf.view()) != buf.view())
+    return cannot("read", "");
   std::string text = std::move(buf).str();
   if (text.size() >= 2 && text[0] == '#' && text[1] == '!') {
     auto nl = text.find('\n');

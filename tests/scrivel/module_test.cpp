@@ -1,4 +1,5 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/api/script_file.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/scope.h"
@@ -61,6 +62,41 @@ TEST_F(Modules, ImportRunsTheFileOnceAndSharesIt) {
             "error: Variable not found: m::hidden (line 1, position 25)");
   EXPECT_EQ(run(engine, "import \"lib/math\" as m; m::p()").substr(0, 25),
             "error: Function not found");
+}
+
+// A file read straight (not through an import) fails with the reason; a folder is no script.
+TEST_F(Modules, AScriptFileThatCannotBeReadSaysWhy) {
+  fs::create_directories(root_ / "folder.scrivel");
+  write("latin1.scrivel", "let s = \"\xe9\";");
+  write("fine.scrivel", "40 + 2");
+  struct Case {
+    const char *file;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"folder.scrivel", "Cannot read script file '{}': Is a directory"},
+      {"absent.scrivel", "Cannot open script file '{}': No such file or directory"},
+      {"latin1.scrivel", "Cannot read script file '{}'"},
+      {"fine.scrivel", nullptr},
+  };
+  Engine engine;
+  for (const Case &c : cases) {
+    const fs::path file = root_ / c.file;
+    auto program = compile_script_file(engine, file);
+    if (!c.message) {
+      ASSERT_TRUE(program) << c.file;
+      Scope scope;
+      auto value = engine.eval_program(**program, scope);
+      ASSERT_TRUE(value);
+      EXPECT_EQ(debug_text(*value), "42");
+      continue;
+    }
+    ASSERT_FALSE(program) << c.file;
+    EXPECT_EQ(program.error()->kind, ErrorKind::ErrorSystem) << c.file;
+    std::string want = c.message;
+    want.replace(want.find("{}"), 2, file.string());
+    EXPECT_EQ(fmt_eval_error(*program.error()), want);
+  }
 }
 
 TEST_F(Modules, MissingFilesAndBrokenModules) {

@@ -37,6 +37,23 @@ std::string run_sized(const std::string &script, Engine &engine) {
   scope.push("u32z", dynamic_from_sized<std::uint32_t>(0));
   scope.push("fz", dynamic_from_sized<float>(0.0f));
   scope.push("fnz", dynamic_from_sized<float>(-0.0f));
+  const UInt128 u128_top = ~static_cast<UInt128>(0);
+  scope.push("i128max", dynamic_from_sized<Int128>(static_cast<Int128>(u128_top >> 1)));
+  scope.push("u128max", dynamic_from_sized<UInt128>(u128_top));
+  scope.push("one128", dynamic_from_sized<Int128>(1));
+  scope.push("uone128", dynamic_from_sized<UInt128>(1));
+  scope.push("u64one", dynamic_from_sized<std::uint64_t>(1));
+  scope.push("u64top", dynamic_from_sized<std::uint64_t>(std::uint64_t{1} << 63));
+  scope.push("i8one", dynamic_from_sized<std::int8_t>(1));
+  scope.push("u8one", dynamic_from_sized<std::uint8_t>(1));
+  scope.push("i16ff", dynamic_from_sized<std::int16_t>(255));
+  scope.push("i32one", dynamic_from_sized<std::int32_t>(1));
+  scope.push("i32m8", dynamic_from_sized<std::int32_t>(-8));
+  scope.push("f100", dynamic_from_sized<float>(100.0f + 1.0f / 131072.0f));
+  scope.push("finf", dynamic_from_sized<float>(std::numeric_limits<float>::infinity()));
+  scope.push("f1e20", dynamic_from_sized<float>(1e20f));
+  scope.push("f01", dynamic_from_sized<float>(0.1f));
+  scope.push("f1em8", dynamic_from_sized<float>(1e-8f));
   auto r = engine.eval(script, &scope);
   if (!r)
     return "error: " + fmt_eval_error(*r.error());
@@ -93,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"f ** -4294967296", "0.0"}, Case{"16777217 + fz", "16777216.0"},
         Case{"w + 1", "error: Function not found"}, Case{"u.is_odd == is_odd(u)", "true"}));
 
+// Limits of the widest types, the f32 form inside messages, and shifts by huge amounts.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SizedNumbers,
+    ::testing::Values(
+        Case{"i128max + one128",
+             "error: Addition overflow: 170141183460469231731687303715884105727 + 1"},
+        Case{"u128max * (uone128 + uone128)",
+             "error: Multiplication overflow: 340282366920938463463374607431768211455 * 2"},
+        Case{"f1e20 ** 2147483648",
+             "error: Number raised to too large an index: 100000000000000000000 ** 2147483648"},
+        Case{"f01 ** 2147483648", "error: Number raised to too large an index: 0.1 ** 2147483648"},
+        Case{"finf ** 2147483648", "error: Number raised to too large an index: inf ** 2147483648"},
+        Case{"[(u64one + u64one) ** 63, u8one ** 4294967295, sign(-i128max - one128)]",
+             "[9223372036854775808, 1, -1]"},
+        Case{"[u64top >> 1000, u64one << 9223372036854775807, "
+             "u64top >> (-9223372036854775807 - 1), one128 << 127, uone128 << 128]",
+             "[1, 0, 0, -170141183460469231731687303715884105728, 0]"},
+        Case{"[i8one << 7, a8 << -100, m1 >> 1, i32m8 << -1, i32one << -1, i32one >> -31, "
+             "i32one >> -32]",
+             "[-128, -1, -1, -4, 0, -2147483648, 0]"},
+        Case{"[s1 & i16ff, a8 ^ b8, a8 | i8one, max(m1, i8one), min(m1, i8one)]",
+             "[255, -1, -127, 1, -1]"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Comparisons, SizedNumbers,
     ::testing::Values(
@@ -102,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[5 == nan, 5 != nan, 5 < nan, 5 >= nan, 0 == nan, 0 != nan, 0 <= nan]",
              "[false, false, false, false, true, false, true]"},
         Case{"[nan != nan, nan == nan, f < g * 2, f >= f]", "[true, false, true, true]"},
+        // One f32 step above 100 is within the tolerance; an infinity is within none.
+        Case{"[f100 == 100, f100 >= 100, f100 <= 100, f100 > 100, f100 < 100, 100 != f100]",
+             "[true, true, true, false, false, false]"},
+        Case{"[finf == 5, finf != 5, finf > 5, finf >= 5, finf < 5, 5 <= finf]",
+             "[false, false, false, false, false, false]"},
+        Case{"[f1em8 == 0, f01 == 0, 0 == f1em8]", "[true, false, true]"},
         Case{"[max(nan, f), max(3, 2.5), min(f, 2.0), max(2, f), max(1, 2), min(1, 2), "
              "max(1.5, 2.5), min(2, 1.5)]",
              "[1.5, 3.0, 1.5, 2.0, 2, 1, 2.5, 1.5]"},
