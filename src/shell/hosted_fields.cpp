@@ -11,6 +11,7 @@
 #include "features/request/request.h"
 #include "gui/window/window.h"
 #include "input/field_editing.h"
+#include "input/hosted_inputs.h"
 #include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/tabs.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <limits>
 #include <set>
+#include <span>
 
 namespace selvor::shell {
 namespace {
@@ -262,13 +264,16 @@ HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) 
 }
 
 input::InputColors input_colors_from_theme(const SelvorApp &app) {
-  const ThemeColors &t = theme_colors(app);
-  input::InputColors c;
-  c.text = theme_hsla(t.text);
-  c.caret = theme_hsla(t.accent);
-  c.placeholder = theme_hsla(t.text_placeholder);
-  c.selection = theme_hsla(t.accent_selection_soft);
-  return c;
+  // Only the selected theme is handed over (a list of one, built every frame without copying
+  // the others); with no theme selected the inputs take their built-in colours.
+  const ThemeList &list = app.themes;
+  if (list.selected >= list.entries.size())
+    return input::text_input_colors({}, 0);
+  const ThemeColors &t = list.entries[list.selected].colors;
+  auto rgba = [](ThemeRgba c) { return input::Rgba{c.red, c.green, c.blue, c.alpha}; };
+  const input::ThemeFieldColors selected{rgba(t.text), rgba(t.accent), rgba(t.text_placeholder),
+                                         rgba(t.accent_selection_soft)};
+  return input::text_input_colors(std::span(&selected, 1), 0);
 }
 
 input::HostedKey hosted_key(const SelvorApp &app, FieldId field) {

@@ -216,6 +216,16 @@ TEST(HostedFields, EveryInputTakesTheColoursOfTheNewTheme) {
     EXPECT_EQ(in->read().colors.text, theme_hsla(light.text));
     EXPECT_EQ(in->read().colors.caret, theme_hsla(light.accent));
   }
+  // No theme selected: the inputs' own built-in colours.
+  f.app().themes.selected = f.app().themes.entries.size();
+  f.window.window().refresh();
+  f.window.draw();
+  for (auto *in : {&url, &body, &other_url}) {
+    EXPECT_EQ(in->read().colors.text->to_rgba(), 0x4D5069FFu);
+    EXPECT_EQ(in->read().colors.caret->to_rgba(), 0x8737EDFFu);
+    EXPECT_EQ(in->read().colors.placeholder.to_rgba(), 0x7C7F92FFu);
+    EXPECT_EQ(in->read().colors.selection.to_rgba(), 0x8737ED2Eu);
+  }
 }
 
 } // namespace

@@ -18,6 +18,9 @@ void toggle_bulk_edit(SelvorApp &app, input::BulkTable table) {
     set_status(app, std::move(out.status));
 }
 
+// The path parameter rows are derived from the URL when its text changes (every edit path
+// ends in `finish_field_edit`; readers and the curl paste derive them themselves; the other
+// writers change only the query), not here on every frame.
 void sync_derived_inputs(SelvorApp &app) {
   input::sync_derived_inputs(app.derived_texts, shell::active_request_tab(app.shell).request,
                              app.shell.focus.focused_field);

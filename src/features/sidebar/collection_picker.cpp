@@ -88,6 +88,9 @@ CollectionPickerList collection_picker_rows(const SelvorApp &app) {
       filter = query;
     folders.rows.clear();
     folders.row_ids.clear();
+    // Folder rows hang under their collection's row: a top-level folder is one step in (depth
+    // 1), and the first folder under each collection sits against it (no gap), as the
+    // menu draws them.
     folders.first_row = true;
     input::collect_picker_folder_rows(c.items, k, 1, filter, path, folders, counts);
     for (std::size_t i = 0; i < folders.rows.size(); ++i) {

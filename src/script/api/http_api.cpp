@@ -186,6 +186,8 @@ NativeResult http_url(const CallContext &ctx, CallArgs a) {
 
 NativeResult run_request(const CallContext &ctx, CallArgs a) {
   auto &h = run_handles(ctx);
+  // Outside a collection there is nothing to run by name; saying so is clearer than the
+  // "target not found" a lookup over no requests would give.
   if (!h.setup->run_named_request)
     return std::unexpected(scrivel::make_runtime_error(
         "runRequest is unavailable: this request is not part of a collection"));

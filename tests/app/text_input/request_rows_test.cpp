@@ -2,6 +2,7 @@
 #include "app/services/empty_script_packages.h"
 #include "features/request/panels/kv_edits.h"
 #include "shell/attach_shell.h"
+#include "shell/focus.h"
 #include "shell/tabs.h"
 #include "tests/app/startup/recording_storage.h"
 
@@ -49,6 +50,11 @@ TEST(RequestRows, TogglingTheOnlyParameterTakesTheQueryOffTheUrlAndBack) {
   // A row beyond the list changes nothing.
   panels::toggle_param_enabled(f.app, 5, t0 + 2s);
   EXPECT_EQ(f.request().params.size(), 1u);
+  // Without enabled rows the URL is its trimmed text without the query, also where the host is
+  // a placeholder that no URL parser reads.
+  f.request().url = "  {{host}}/p?q=1 \t";
+  panels::toggle_param_enabled(f.app, 0, t0 + 3s);
+  EXPECT_EQ(f.request().url, "{{host}}/p");
 }
 
 TEST(RequestRows, ASwitchAnimatesFromWhereItStands) {
@@ -92,6 +98,29 @@ TEST(RequestRows, RemovingARowMovesTheOthersUpAndFocusesTheUrl) {
     EXPECT_TRUE(f.app.panels.kv_enabled.empty()) << params;
     EXPECT_EQ(f.app.shell.focus.focused_field, field(FieldKind::Url));
     EXPECT_EQ(f.app.shell.focus.focused_input_cursor, f.request().url.size());
+  }
+}
+
+// A stale index (the row went before the press landed) leaves rows, animations and focus.
+TEST(RequestRows, RemovingARowPastTheEndChangesNothing) {
+  for (bool params : {true, false}) {
+    RowsFixture f;
+    shell::new_request_tab(f.app.shell);
+    (params ? f.request().params : f.request().headers) = {{"a", "1", "", true}};
+    const gui::Instant t0 = gui::Instant{} + 10s;
+    if (params)
+      panels::toggle_param_enabled(f.app, 0, t0);
+    else
+      panels::toggle_header_enabled(f.app, 0, t0);
+    const FieldId cell = field(params ? FieldKind::ParamValue : FieldKind::HeaderValue, 0);
+    shell::focus_field(f.app.shell, cell);
+    if (params)
+      panels::delete_param_row(f.app, 1);
+    else
+      panels::delete_header_row(f.app, 1);
+    EXPECT_EQ((params ? f.request().params : f.request().headers).size(), 1u) << params;
+    EXPECT_FALSE(f.app.panels.kv_enabled.empty()) << params;
+    EXPECT_EQ(f.app.shell.focus.focused_field, cell) << params;
   }
 }
 

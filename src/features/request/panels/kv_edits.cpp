@@ -43,17 +43,18 @@ void added(SelvorApp &app) { app.shell.code_copied = false; }
 
 // A removed or switched row is saved at once, as the form and multipart rows are, so that it
 // outlives a crash.
-template <class F> void edit_row(SelvorApp &app, bool params, std::size_t i, F edit) {
+template <class F> bool edit_row(SelvorApp &app, bool params, std::size_t i, F edit) {
   RequestState *r = editable_request(app);
   if (!r)
-    return;
+    return false;
   auto &rows = params ? params_of(*r) : headers_of(*r);
   if (i >= rows.size())
-    return;
+    return false;
   edit(rows, i);
   if (params)
     rebuild_url_query(app);
   saved(app);
+  return true;
 }
 
 void add_row(SelvorApp &app, bool params) {
@@ -93,9 +94,11 @@ void start_enabled_transition(SelvorApp &app, bool params, std::size_t i, gui::I
 }
 
 void delete_row(SelvorApp &app, bool params, std::size_t i) {
-  edit_row(app, params, i, [](std::vector<KeyValue> &rows, std::size_t k) {
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k));
-  });
+  // A press on a row that is gone changes nothing, the focus included.
+  if (!edit_row(app, params, i, [](std::vector<KeyValue> &rows, std::size_t k) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k));
+      }))
+    return;
   // The rows after it move up: their fades would land on other rows.
   const std::string prefix = kv_enabled_prefix(app, params);
   std::erase_if(app.panels.kv_enabled, [&](const auto &e) { return e.first.starts_with(prefix); });
@@ -331,7 +334,7 @@ void rebuild_url_query(SelvorApp &app) {
     return;
   RequestState &r = tab->request;
   // Without enabled rows the URL keeps no query of its own either.
-  r.url = enabled_query_params(r).empty() ? query_params_from_url(r.url).base
+  r.url = enabled_query_params(r).empty() ? query_params_from_url(trim_unicode(r.url)).base
                                           : request_url_with_query(r);
 }
 

@@ -134,6 +134,8 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
 
   set_status(app, request_state_eq(expanded, request) ? "Sending request" : "Sending " + full_url);
   shell::dismiss_overlays(app.shell);
+  // A range of the response being replaced: copying it while the send runs would copy the old.
+  app.panels.response_selection.reset();
   shell::unfold_response_rows(app.shell);
   ++state.body_revision;
 

@@ -213,10 +213,13 @@ TEST(SendAction, ChecksTheUrlAndNamesWhatItSends) {
     t.request.params = c.params;
     t.request.path_params = c.path_params;
     auto id = t.id;
+    // A selection in the shown response goes with a send; a refused send changes nothing.
+    f.app().panels.response_selection = panels::ResponseSelection{0, 3, 1};
     f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
     EXPECT_EQ(f.app().status_message, c.status);
     EXPECT_EQ(f.app().status_is_error, c.error);
     EXPECT_EQ(f.app().sends.sending.contains(id), !c.error) << c.url;
+    EXPECT_EQ(f.app().panels.response_selection.has_value(), c.error) << c.url;
   }
   // No tab open: the blank request has no URL.
   shell::close_all_tabs(f.app().shell);
