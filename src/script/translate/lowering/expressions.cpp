@@ -484,6 +484,11 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
       return "|x| js_number_static(" + quote_script_string(path[1]) + ", [x])";
     if (path[0] == "Number" && path[1] == "parseInt" && !scope_declares_name(ctx, "Number"))
       return "|x, radix| js_number_static(\"parseInt\", [x, radix])";
+    // console.log as a value (xs.forEach(console.log)): prints every argument it is given.
+    if (path[0] == "console" && !scope_declares_name(ctx, "console") &&
+        is_one_of(path[1], {"log", "info", "warn", "error", "debug", "trace"}))
+      return "|__rest_args| js_console(" +
+             quote_script_string(path[1] == "trace" ? "log" : path[1]) + ", __rest_args)";
     // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
@@ -548,7 +553,7 @@ bool is_read_link(LoweringContext &ctx, NodeId id) {
   if (path.empty())
     return true;
   if (path.size() == 2 && ctx.node(n.a).kind == JsKind::Identifier &&
-      (path[0] == "Number" || path[0] == "Math"))
+      (path[0] == "Number" || path[0] == "Math" || path[0] == "console"))
     return false;
   if (is_one_of(path[0], {"bru", "req", "res"}) && !ctx.postman_mode &&
       !scope_declares_name(ctx, path[0]))
