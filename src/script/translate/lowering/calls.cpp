@@ -434,8 +434,15 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
     const JsNode &cb = ctx.node(c.args[0]);
+    // A callback that gathers the rest of its arguments (or reads `arguments`) takes all three.
+    const std::string &lowered = c.lowered[0];
+    const std::size_t bar = lowered.find('|');
+    const std::size_t end = bar == std::string::npos ? bar : lowered.find('|', bar + 1);
+    const bool gathers = end != std::string::npos &&
+                         lowered.substr(bar, end - bar).find("__rest_") != std::string::npos;
     const std::size_t count =
-        cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression
+        (cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression) &&
+                !gathers
             ? cb.list_size
             : 3;
     const std::string fn = m == "every"       ? "js_array_every"

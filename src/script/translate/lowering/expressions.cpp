@@ -30,6 +30,9 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
     return "js_number_constant(" + quote_script_string("POSITIVE_INFINITY") + ")";
   if (name == "undefined")
     return "()";
+  // The enclosing function (not an arrow's) gathers its call's arguments under this name.
+  if (name == "arguments" && !ctx.this_stack.empty() && !scope_declares_name(ctx, name))
+    ctx.this_stack.back().uses_arguments = true;
   // A name the script assigns without declaring it is a global of the sandbox, as in sloppy
   // JavaScript: its reads go to the global too.
   if (is_implicit_global_name(ctx, name))
