@@ -395,16 +395,16 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
       list.push_back(std::move(a));
     if (f.script_body) {
       std::size_t p = f.script_body->params.size();
-      if (p != list.size()) {
-        if (p > 0 && f.script_body->params.back().view().starts_with("__rest_")) {
-          Array rest;
-          for (std::size_t i = p - 1; i < list.size(); ++i)
-            rest.push_back(std::move(list[i]));
-          list.resize(p - 1);
-          list.push_back(Dynamic::from_array(std::move(rest)));
-        } else {
-          list.resize(p);
-        }
+      // A gathering parameter takes its list also when the count matches: m(...r) called
+      // with one argument gets [x], not x.
+      if (p > 0 && f.script_body->params.back().view().starts_with("__rest_")) {
+        Array rest;
+        for (std::size_t i = p - 1; i < list.size(); ++i)
+          rest.push_back(std::move(list[i]));
+        list.resize(p - 1);
+        list.push_back(Dynamic::from_array(std::move(rest)));
+      } else if (p != list.size()) {
+        list.resize(p);
       }
       std::vector<Dynamic *> argv;
       argv.reserve(list.size());

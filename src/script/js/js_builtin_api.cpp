@@ -832,8 +832,10 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
   const bool map = is_js_map(array);
   const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
   auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
-  // A function passed by name declares how many it takes.
-  if (fn.script_body && fn.script_body->params.size() >= fn.curried.size())
+  // A function passed by name declares how many it takes; one that gathers the rest takes all.
+  if (fn.script_body && fn.script_body->params.size() >= fn.curried.size() &&
+      (fn.script_body->params.empty() ||
+       !fn.script_body->params.back().view().starts_with("__rest_")))
     arity = std::min<std::int64_t>(
         arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "script/js/js_object_model.h"
 #include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
+#include "script/run/event_loop.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -346,6 +347,8 @@ std::string js_string_of(const Dynamic &value) {
   case Kind::host:
     if (auto pm = postman::as_pm_object(v))
       return pm->text_form();
+    if (v.as_host().host_type_id() == JsPromise::type_id)
+      return "[object Promise]";
     return script_value_to_text(v);
   default:
     return script_value_to_text(v);

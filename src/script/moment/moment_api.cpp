@@ -236,9 +236,18 @@ bool between(std::int64_t x, std::int64_t from, std::int64_t to, const std::stri
   const bool high_in = !incl.empty() && incl.back() == ']';
   return (low_in ? x >= from : x > from) && (high_in ? x <= to : x < to);
 }
+// With a unit (the fifth argument, moment's third) the instants compare by the start of the
+// unit's period that holds them, as isAfter and isBefore with that unit do.
 NativeResult f_moment_between(const CallContext &, CallArgs a) {
-  return Dynamic::from_bool(between(a[0]->as_int(), a[1]->as_int(), a[2]->as_int(),
-                                    given(a, 3) ? script_value_to_text(arg(a, 3)) : "()"));
+  std::int64_t x = a[0]->as_int(), from = a[1]->as_int(), to = a[2]->as_int();
+  if (given(a, 4) && !is_js_null(arg(a, 4))) {
+    const std::string unit = script_value_to_text(arg(a, 4));
+    x = dates::start_of(x, unit);
+    from = dates::start_of(from, unit);
+    to = dates::start_of(to, unit);
+  }
+  return Dynamic::from_bool(
+      between(x, from, to, given(a, 3) ? script_value_to_text(arg(a, 3)) : "()"));
 }
 
 // The unit's text without the double quotes a quoted argument brings along.
@@ -768,6 +777,7 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"moment_component", f_moment_component, P, 3, {I, S, A}},
     {"moment_compare", f_moment_compare, P, 4, {I, S, I, A}, T::boolean},
     {"moment_between", f_moment_between, P, 4, {I, I, I, A}, T::boolean},
+    {"moment_between", f_moment_between, P, 5, {I, I, I, A, A}, T::boolean},
     {"moment_start_of", f_moment_start_of, P, 2, {I, A}, I},
     {"moment_end_of", f_moment_end_of, P, 2, {I, A}, I},
     {"moment_iso", f_moment_iso, P, 1, {I}},

@@ -44,6 +44,19 @@ struct CallParts {
   std::vector<std::string> path; // the callee's member path
 };
 
+// A function literal whose lowered parameter list gathers the call's arguments into one list
+// (a rest parameter, or a function that reads `arguments`).
+bool gathering_closure(const LoweringContext &ctx, const CallParts &c, std::size_t i) {
+  const JsKind kind = ctx.node(c.args[i]).kind;
+  if (kind != JsKind::ArrowFunctionExpression && kind != JsKind::FunctionExpression)
+    return false;
+  const std::string &text = c.lowered[i];
+  const std::size_t bar = text.find('|');
+  const std::size_t end = bar == std::string::npos ? bar : text.find('|', bar + 1);
+  return end != std::string::npos &&
+         text.substr(bar, end - bar).find("__rest_") != std::string::npos;
+}
+
 std::string joined(const std::vector<std::string> &items, std::size_t from = 0) {
   std::string out;
   for (std::size_t i = from; i < items.size(); ++i)
@@ -434,8 +447,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
   if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
     const JsNode &cb = ctx.node(c.args[0]);
+    // A callback that gathers the rest of its arguments (or reads `arguments`) takes all three.
     const std::size_t count =
-        cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression
+        (cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression) &&
+                !gathering_closure(ctx, c, 0)
             ? cb.list_size
             : 3;
     const std::string fn = m == "every"       ? "js_array_every"
@@ -447,6 +462,13 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return r + ".js_push([" + args + "])";
   if (m == "hasOwnProperty" && n == 1)
     return c.lowered[0] + " in " + r;
+  // Scrivel's own array methods give a callback as many arguments as it declares, at most
+  // two; one that gathers them all is called through js_call with those two.
+  std::vector<std::string> passed = c.lowered;
+  for (std::size_t i = 0; i < passed.size() && c.args.size() == passed.size(); ++i)
+    if (gathering_closure(ctx, c, i))
+      passed[i] = "(|__a0, __a1| js_call(" + passed[i] + ", [__a0, __a1]))";
+  const std::string passed_args = joined(passed);
   const std::string name = renamed_method(m);
   const std::string suffix = member_suffix(name);
   if (suffix.starts_with('[')) {
@@ -454,9 +476,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     // object, read once.
     const std::string self = temp_name(ctx, "__this");
     return "({ let " + self + " = " + r + "; js_call_with_this(" + self + ", " + self + suffix +
-           ", [" + args + "]) })";
+           ", [" + passed_args + "]) })";
   }
-  return r + suffix + "(" + args + ")";
+  return r + suffix + "(" + passed_args + ")";
 }
 
 } // namespace

@@ -107,6 +107,7 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
                           bool body_is_expression, bool is_arrow, bool is_async, bool is_generator);
 struct LoweredParameters {
   std::string list;
+  std::vector<std::string> names;
   std::vector<std::string> prologue;
 };
 LoweredParameters lower_parameters(LoweringContext &ctx, std::span<const NodeId> params);

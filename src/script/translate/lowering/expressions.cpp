@@ -30,6 +30,9 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
     return "js_number_constant(" + quote_script_string("POSITIVE_INFINITY") + ")";
   if (name == "undefined")
     return "()";
+  // The enclosing function (not an arrow's) gathers its call's arguments under this name.
+  if (name == "arguments" && !ctx.this_stack.empty() && !scope_declares_name(ctx, name))
+    ctx.this_stack.back().uses_arguments = true;
   // A name the script assigns without declaring it is a global of the sandbox, as in sloppy
   // JavaScript: its reads go to the global too.
   if (is_implicit_global_name(ctx, name))
@@ -484,6 +487,11 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
       return "|x| js_number_static(" + quote_script_string(path[1]) + ", [x])";
     if (path[0] == "Number" && path[1] == "parseInt" && !scope_declares_name(ctx, "Number"))
       return "|x, radix| js_number_static(\"parseInt\", [x, radix])";
+    // console.log as a value (xs.forEach(console.log)): prints every argument it is given.
+    if (path[0] == "console" && !scope_declares_name(ctx, "console") &&
+        is_one_of(path[1], {"log", "info", "warn", "error", "debug", "trace"}))
+      return "|__rest_args| js_console(" +
+             quote_script_string(path[1] == "trace" ? "log" : path[1]) + ", __rest_args)";
     // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
     if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
       const std::string f = quote_script_string(path[1]);
@@ -548,7 +556,7 @@ bool is_read_link(LoweringContext &ctx, NodeId id) {
   if (path.empty())
     return true;
   if (path.size() == 2 && ctx.node(n.a).kind == JsKind::Identifier &&
-      (path[0] == "Number" || path[0] == "Math"))
+      (path[0] == "Number" || path[0] == "Math" || path[0] == "console"))
     return false;
   if (is_one_of(path[0], {"bru", "req", "res"}) && !ctx.postman_mode &&
       !scope_declares_name(ctx, path[0]))

@@ -83,6 +83,7 @@ LoweredParameters lower_parameters(LoweringContext &ctx, std::span<const NodeId>
   }
   for (std::size_t i = 0; i < names.size(); ++i)
     result.list += (i == 0 ? "" : ", ") + names[i];
+  result.names = std::move(names);
   result.prologue = split_lines(prologue);
   return result;
 }
@@ -165,11 +166,13 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
   if (wrapped && !ctx.this_stack.empty())
     --ctx.this_stack.back().closure_depth;
   bool capture = false;
+  bool uses_arguments = false;
   if (is_arrow) {
     if (!ctx.this_stack.empty())
       --ctx.this_stack.back().closure_depth;
   } else {
     capture = ctx.this_stack.back().uses_this;
+    uses_arguments = ctx.this_stack.back().uses_arguments;
     ctx.this_stack.pop_back();
   }
   ctx.function_scopes.pop_back();
@@ -181,13 +184,27 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
   std::vector<std::string> preamble;
   if (capture)
     preamble.push_back("let __this = (); try { __this = this; } catch {}");
+  std::string list = lowered.list;
+  if (uses_arguments) {
+    // A function that reads `arguments` takes every argument as one list, so that the list
+    // holds exactly what the call passed; its parameters are read back out of it.
+    list = "__rest_arguments";
+    preamble.push_back("let arguments = __rest_arguments;");
+    for (std::size_t i = 0; i < lowered.names.size(); ++i) {
+      const std::string &name = lowered.names[i];
+      preamble.push_back(
+          name.starts_with("__rest_")
+              ? fmt::format("let {} = js_slice(arguments, \"slice\", {}, ());", name, i)
+              : fmt::format("let {} = js_read(arguments, [{}], 1);", name, i));
+    }
+  }
   preamble.insert(preamble.end(), lowered.prologue.begin(), lowered.prologue.end());
   if (preamble.empty())
-    return "|" + lowered.list + "| " + text;
+    return "|" + list + "| " + text;
   std::string joined;
   for (std::size_t i = 0; i < preamble.size(); ++i)
     joined += (i == 0 ? "" : " ") + preamble[i];
-  return "|" + lowered.list + "| { " + joined + " " + text + " }";
+  return "|" + list + "| { " + joined + " " + text + " }";
 }
 
 } // namespace selvor::bruno_script

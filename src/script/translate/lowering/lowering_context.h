@@ -63,6 +63,7 @@ struct FinallyRecord {
 struct ThisContext {
   std::uint32_t closure_depth = 0;
   bool uses_this = false;
+  bool uses_arguments = false;
 };
 
 // The state of one lowering pass; every emitter receives it and owns no other state.

@@ -309,8 +309,8 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m), from(s.args[0]),
                       arg(s, 1));
     } else if (m == "isBetween" && count >= 2) {
-      b = fmt::format("moment_between({}, {}, {}, {})", b, from(s.args[0]), from(s.args[1]),
-                      arg(s, 3));
+      b = fmt::format("moment_between({}, {}, {}, {}{})", b, from(s.args[0]), from(s.args[1]),
+                      arg(s, 3), count >= 3 ? ", " + s.args[2] : std::string());
     } else if ((m == "startOf" || m == "endOf") && count >= 1) {
       b = fmt::format("{}{}, {})", m == "startOf" ? "moment_start_of(" : "moment_end_of(", b,
                       s.args[0]);
