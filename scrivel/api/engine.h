@@ -109,7 +109,8 @@ private:
   std::unique_ptr<ModuleResolver> resolver_;
 };
 
-// The standard module, built once per process and shared by every engine.
+// The standard module, built once per process and shared by every engine: it never changes once
+// indexed, so a module of each engine's own would only repeat its 822 registrations on each run.
 std::shared_ptr<const ScriptModule> standard_module();
 
 // Default print: one line to standard output. Output that cannot be written is dropped:

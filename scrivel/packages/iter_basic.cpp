@@ -147,25 +147,6 @@ std::unique_ptr<ValueIterator> iterate_bits(Dynamic v) {
   return std::make_unique<BitIter>(static_cast<const BitRangeHost &>(v.as_host()).value);
 }
 
-class StreamIter final : public ValueIterator {
-public:
-  explicit StreamIter(std::u32string c) : chars_(std::move(c)) {}
-  bool next(Dynamic &out) override {
-    if (i_ >= chars_.size())
-      return false;
-    out = Dynamic::from_char(chars_[i_++]);
-    return true;
-  }
-
-private:
-  std::u32string chars_;
-  std::size_t i_ = 0;
-};
-
-std::unique_ptr<ValueIterator> iterate_chars(Dynamic v) {
-  return std::make_unique<StreamIter>(std::move(static_cast<CharsStreamHost &>(v.as_host()).chars));
-}
-
 EvalErrorPtr bit_bounds(std::int64_t i) {
   return err_bounds(ErrorKind::ErrorBitFieldBounds, 64, i, {});
 }

@@ -1,5 +1,6 @@
 #include "scrivel/packages/iterators.h"
 
+#include "scrivel/packages/iter_types.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/utf8.h"
 
@@ -75,6 +76,21 @@ private:
   bool done_ = false;
 };
 
+class CharsStreamIter final : public ValueIterator {
+public:
+  explicit CharsStreamIter(std::u32string c) : chars_(std::move(c)) {}
+  bool next(Dynamic &out) override {
+    if (i_ >= chars_.size())
+      return false;
+    out = Dynamic::from_char(chars_[i_++]);
+    return true;
+  }
+
+private:
+  std::u32string chars_;
+  std::size_t i_ = 0;
+};
+
 } // namespace
 
 std::unique_ptr<ValueIterator> iterate_array(Dynamic value) {
@@ -93,6 +109,10 @@ std::unique_ptr<ValueIterator> iterate_exclusive_range(Dynamic value) {
 std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value) {
   const auto &r = static_cast<const InclusiveRangeHost &>(value.as_host()).value;
   return std::make_unique<RangeIter>(r.start, r.end, true);
+}
+std::unique_ptr<ValueIterator> iterate_chars(Dynamic value) {
+  auto &stream = static_cast<CharsStreamHost &>(value.as_host());
+  return std::make_unique<CharsStreamIter>(std::move(stream.chars));
 }
 
 } // namespace scrivel

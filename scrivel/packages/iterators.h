@@ -11,5 +11,6 @@ std::unique_ptr<ValueIterator> iterate_string(Dynamic value);
 std::unique_ptr<ValueIterator> iterate_blob(Dynamic value);
 std::unique_ptr<ValueIterator> iterate_exclusive_range(Dynamic value);
 std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value);
+std::unique_ptr<ValueIterator> iterate_chars(Dynamic value);
 
 } // namespace scrivel

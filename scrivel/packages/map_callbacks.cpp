@@ -53,7 +53,8 @@ NativeResult map_filter(const CallContext &ctx, CallArgs a) {
 namespace {
 
 // Decides every entry first and only then sorts them into kept and removed, so that a failing
-// callback leaves every entry in the map, in its place.
+// callback leaves every entry in the map, in its place: entries removed before the failure
+// would be lost, since the call's error takes the place of the map that holds them.
 NativeResult split_map(const CallContext &ctx, CallArgs a, std::string_view member,
                        bool remove_accepted) {
   ScriptMap &map = a[0]->as_map();

@@ -1,4 +1,5 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/packages/iter_types.h"
 #include "scrivel/packages/iterators.h"
 #include "scrivel/packages/package_support.h"
 #include "scrivel/packages/standard.h"
@@ -233,6 +234,7 @@ constexpr NativeFnDesc string_basic_natives[] = {
 void register_string_basic(ScriptModule &m) {
   m.register_natives(string_basic_natives);
   m.set_type_iterator(type_ids::string, iterate_string);
+  m.set_type_iterator(type_ids::chars_stream, iterate_chars);
 }
 
 } // namespace scrivel

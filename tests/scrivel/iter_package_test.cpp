@@ -1,5 +1,7 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/module/script_module.h"
 #include "scrivel/packages/iter_types.h"
+#include "scrivel/packages/standard.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/scope.h"
 #include "tests/scrivel/script_case.h"
@@ -120,6 +122,21 @@ TEST(IterPackageFloatRange, AHostRangeOfFloatsMakesAStepRange) {
   ASSERT_FALSE(zero);
   EXPECT_NE(fmt_eval_error(*zero.error()).find("step value cannot be zero"), std::string::npos);
   EXPECT_FALSE(engine.eval("let n = 0; for x in r { n += 1 } n", &scope));
+}
+
+// The string package makes texts and character streams loopable by itself, whatever package
+// registers them again later.
+TEST(IterPackageStringAlone, LoopsOverTextsAndCharacterStreams) {
+  auto strings = std::make_shared<ScriptModule>();
+  register_string_basic(*strings);
+  strings->build_index();
+  Engine engine;
+  engine.base_modules = {engine.base_modules.front(), strings};
+  Scope scope;
+  scope.push("s", Dynamic::from_host(std::make_unique<CharsStreamHost>(U"xyz")));
+  auto out = engine.eval("let n = 0; for c in s { n += 1 } for c in \"ab\" { n += 1 } n", &scope);
+  ASSERT_TRUE(out) << fmt_eval_error(*out.error());
+  EXPECT_EQ(debug_text(*out), "5");
 }
 
 } // namespace

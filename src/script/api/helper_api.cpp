@@ -122,24 +122,15 @@ NativeResult f_form_encode(const CallContext &, CallArgs a) {
   return text_value(url::serialize_form_urlencoded(pairs));
 }
 
-// A repeated name collects its values into an array, in the order they came.
+// A repeated name keeps its first place and takes the later value, as a form body read into a
+// map is. URLSearchParams has a body of its own that keeps every value, for getAll.
 Dynamic form_map(std::string_view body) {
+  body = trim_ascii(body);
   while (body.starts_with('?'))
     body.remove_prefix(1);
   ScriptMap m;
-  for (auto &[name, value] : url::parse_form_urlencoded(body)) {
-    Dynamic *slot = m.find(name);
-    if (!slot) {
-      m.set(scrivel::ImmutableString(name), text_value(value));
-    } else if (slot->is(Kind::array)) {
-      slot->as_array().push_back(text_value(value));
-    } else {
-      Array both;
-      both.push_back(std::move(*slot));
-      both.push_back(text_value(value));
-      *slot = Dynamic::from_array(std::move(both));
-    }
-  }
+  for (auto &[name, value] : url::parse_form_urlencoded(body))
+    m.set(scrivel::ImmutableString(name), text_value(value));
   return Dynamic::from_map(std::move(m));
 }
 

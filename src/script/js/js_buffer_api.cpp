@@ -116,6 +116,7 @@ void add_param(ScriptMap &m, std::string_view name, Dynamic value) {
   old->as_array().push_back(std::move(value));
 }
 
+// Not form_decode's body: a repeated name keeps every value here, which getAll reads.
 NativeResult f_search_params(const CallContext &, CallArgs a) {
   std::u16string s = utf16_of(a[0]->as_string().view());
   std::size_t b = 0, e = s.size();
