@@ -135,6 +135,7 @@ AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &
     return AuthState{};
   if (type == "bearer") {
     const std::string prefix = json_text_member(a, "prefix");
+    // " Bearer " is the word that is sent anyway: no line for blanks around it.
     if (!is_blank(prefix) && !iequals_ascii(trim_unicode(prefix), "bearer"))
       add_warning(
           w.result, joined_path(w.path),
