@@ -46,13 +46,13 @@ std::optional<bool> json_bool_member(const JsonValue &row, std::string_view name
 std::optional<MultipartParam> insomnia_multipart_param(const JsonValue &row,
                                                        const TemplateConversion &convert) {
   MultipartParam p;
-  p.key = convert(json_value_text(row, "name"));
+  p.key = convert(json_text_member(row, "name"));
   if (p.key.empty())
     return std::nullopt;
-  p.kind = json_value_text(row, "type") == "file" ? MultipartKind::file : MultipartKind::text;
-  p.value = convert(json_value_text(row, p.kind == MultipartKind::file ? "fileName" : "value"));
-  p.content_type = json_value_text(row, "contentType");
-  p.description = json_value_text(row, "description");
+  p.kind = json_text_member(row, "type") == "file" ? MultipartKind::file : MultipartKind::text;
+  p.value = convert(json_text_member(row, p.kind == MultipartKind::file ? "fileName" : "value"));
+  p.content_type = json_text_member(row, "contentType");
+  p.description = json_text_member(row, "description");
   p.enabled = json_bool_member(row, "disabled") != true;
   return p;
 }

@@ -12,6 +12,9 @@
 
 namespace selvor::importing {
 
+// Lenient on purpose and the same for every importer: YAML exports and hand-edited files write
+// "yes", "on" or "1" for a flag, and one file must not read differently by which importer
+// took it.
 std::optional<bool> json_value_bool(const JsonValue &value) {
   switch (value.type()) {
   case JsonValue::Type::boolean:

@@ -281,6 +281,8 @@ void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, 
   }
   if (!outcome) {
     app.shell.overlays.import_flow.reset();
+    // The error text alone, as the import flow's steps write it, not the flow's title as well:
+    // the user has just picked that path and the overlay named it.
     return set_status(app, "Import failed: " + outcome.error().message, true);
   }
   enter_stage(*state, *flow, ImportStage::finishing);

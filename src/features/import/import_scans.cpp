@@ -23,11 +23,18 @@ void apply_import_scan(ImportScanState &scan, ImportScanResult result, Preselect
       scan.selected.insert(i);
 }
 
+// A new list shows every group open: a group folded over the old items would hide new ones.
+void unfold_scan_groups(SelvorApp &app, std::uint8_t source) {
+  if (ImportPageState *page = import_page_state(app))
+    page->extras[source].collapsed.clear();
+}
+
 } // namespace
 
 void apply_postman_scan(SelvorApp &app, ImportScanResult result) {
   apply_import_scan(app.import_scans.postman, std::move(result),
                     [](const ImportScanEntry &e) { return e.kind == 0; });
+  unfold_scan_groups(app, 0);
 }
 
 void apply_workspace_scan(ImportScanState &scan, ImportScanResult result) {
@@ -39,6 +46,7 @@ void apply_bruno_scan(SelvorApp &app, ImportScanResult result) {
   apply_import_scan(app.import_scans.bruno, std::move(result), [&](const ImportScanEntry &e) {
     return e.kind <= 1 && !app.services.onboarding->library_has_collection_path(app, e.path);
   });
+  unfold_scan_groups(app, 1);
 }
 
 } // namespace selvor

@@ -87,6 +87,20 @@ TEST_F(ImportScansTest, ANewResultReplacesTheOldOneAndTheUsersChoice) {
   EXPECT_EQ(app.import_scans.postman.selected, (std::set<std::size_t>{1}));
 }
 
+TEST_F(ImportScansTest, ANewScanOpensEveryFoldedGroup) {
+  app.services.onboarding = std::make_shared<ImportOnboarding>();
+  import_page::toggle_group_fold(app, 0, 1);
+  import_page::toggle_group_fold(app, 1, 2);
+  ImportPageState *page = import_page_state(app);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->extras[0].collapsed, (std::set<std::uint8_t>{1}));
+  ASSERT_EQ(page->extras[1].collapsed, (std::set<std::uint8_t>{2}));
+  apply_postman_scan(app, result_of({{1, "Env", "/e"}}));
+  apply_bruno_scan(app, result_of({{2, "Gone", "/g"}}));
+  EXPECT_TRUE(page->extras[0].collapsed.empty());
+  EXPECT_TRUE(page->extras[1].collapsed.empty());
+}
+
 TEST_F(ImportScansTest, TheLibraryHoldsAFolderWrittenAnotherWay) {
   ImportOnboarding plain;
   const std::vector<std::pair<const char *, bool>> rows = {

@@ -25,6 +25,9 @@ constexpr std::size_t folder_depth_limit = imported_folder_depth_limit;
 
 using Names = std::set<std::string, std::less<>>;
 
+// Member texts are read with `json_text_member`: a value written as an array or an object
+// (YAML makes those easily) stays as compact JSON instead of becoming the empty text.
+
 void sort_resources(std::vector<const JsonValue *> &items) {
   std::stable_sort(items.begin(), items.end(), [](const JsonValue *a, const JsonValue *b) {
     return insomnia_sort_less(*a, *b);
@@ -32,10 +35,10 @@ void sort_resources(std::vector<const JsonValue *> &items) {
 }
 
 std::string item_id(const JsonValue &item) {
-  if (std::string id = json_value_text(item, "_id"); !id.empty())
+  if (std::string id = json_text_member(item, "_id"); !id.empty())
     return id;
   const JsonValue *meta = item.find("meta");
-  return meta && meta->is_object() ? json_value_text(*meta, "id") : std::string();
+  return meta && meta->is_object() ? json_text_member(*meta, "id") : std::string();
 }
 
 struct Entry;
@@ -83,11 +86,11 @@ std::optional<KeyValue> insomnia_key_value_row(const JsonValue &row, WorkspaceIm
   if (!row.is_object())
     return std::nullopt;
   KeyValue kv;
-  kv.key = w.convert(json_value_text(row, "name"));
-  kv.value = w.convert(json_value_text(row, "value"));
+  kv.key = w.convert(json_text_member(row, "name"));
+  kv.value = w.convert(json_text_member(row, "value"));
   if (kv.key.empty() && kv.value.empty())
     return std::nullopt;
-  kv.description = json_value_text(row, "description");
+  kv.description = json_text_member(row, "description");
   kv.enabled = json_bool_member(row, "disabled") != true;
   return kv;
 }
@@ -106,18 +109,18 @@ std::string insomnia_description(const JsonValue &item) {
   if (const JsonValue *d = item.find("description"); d && d->is_string() && !d->text().empty())
     return d->text();
   const JsonValue *meta = item.find("meta");
-  return meta && meta->is_object() ? json_value_text(*meta, "description") : std::string();
+  return meta && meta->is_object() ? json_text_member(*meta, "description") : std::string();
 }
 
 bool insomnia_has_scripts(const JsonValue &item) {
   const JsonValue *scripts = item.find("scripts");
   if (scripts && scripts->is_object() &&
-      (!is_blank(json_value_text(*scripts, "preRequest")) ||
-       !is_blank(json_value_text(*scripts, "afterResponse"))))
+      (!is_blank(json_text_member(*scripts, "preRequest")) ||
+       !is_blank(json_text_member(*scripts, "afterResponse"))))
     return true;
   // v4 keeps them beside the other members.
-  return !is_blank(json_value_text(item, "preRequestScript")) ||
-         !is_blank(json_value_text(item, "afterResponseScript"));
+  return !is_blank(json_text_member(item, "preRequestScript")) ||
+         !is_blank(json_text_member(item, "afterResponseScript"));
 }
 
 AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &inherited,
@@ -125,13 +128,14 @@ AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &
   if (!authentication || !authentication->is_object())
     return inherited;
   const JsonValue &a = *authentication;
-  std::string type(trim_unicode(json_value_text(a, "type")));
+  std::string type(trim_unicode(json_text_member(a, "type")));
   if (type.empty())
     return inherited;
   if (json_bool_member(a, "disabled") == true)
     return AuthState{};
   if (type == "bearer") {
-    const std::string prefix = json_value_text(a, "prefix");
+    const std::string prefix = json_text_member(a, "prefix");
+    // " Bearer " is the word that is sent anyway: no line for blanks around it.
     if (!is_blank(prefix) && !iequals_ascii(trim_unicode(prefix), "bearer"))
       add_warning(
           w.result, joined_path(w.path),
@@ -140,7 +144,7 @@ AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &
   }
   if (type == "iam")
     type = "awsv4";
-  auto t = [&](std::string_view name) { return w.convert(json_value_text(a, name)); };
+  auto t = [&](std::string_view name) { return w.convert(json_text_member(a, name)); };
   ImportedAuth in = imported_auth_of_type(type);
   in.username = t("username");
   in.password = t("password");
@@ -185,7 +189,7 @@ void insomnia_graphql_body(const std::string &text, RequestState &r, WorkspaceIm
   r.body_mode = BodyMode::graph_ql;
   auto parsed = parse_json(text);
   if (parsed && parsed->is_object()) {
-    r.graphql.query = w.convert(json_value_text(*parsed, "query"));
+    r.graphql.query = w.convert(json_text_member(*parsed, "query"));
     if (const JsonValue *vars = parsed->find("variables"); vars && !vars->is_null())
       r.graphql.variables = w.convert(vars->is_string() ? vars->text() : pretty_json(*vars));
     return;
@@ -207,10 +211,10 @@ void insomnia_body(const JsonValue &request, RequestState &r, WorkspaceImport &w
   const JsonValue *body = request.find("body");
   if (!body || !body->is_object())
     return;
-  std::string mime = json_value_text(*body, "mimeType");
+  std::string mime = json_text_member(*body, "mimeType");
   const std::string written = mime;
   mime = ascii_lower(trim_unicode(std::string_view(mime).substr(0, mime.find(';'))));
-  const std::string text = json_value_text(*body, "text");
+  const std::string text = json_text_member(*body, "text");
   auto content_type = [&](std::string_view value) {
     if (!has_enabled_content_type(r.headers))
       r.headers.push_back({"Content-Type", std::string(value), {}, true});
@@ -240,7 +244,7 @@ void insomnia_body(const JsonValue &request, RequestState &r, WorkspaceImport &w
     insomnia_graphql_body(text, r, w);
   } else if (mime == "application/octet-stream") {
     r.body_mode = BodyMode::binary_file;
-    r.binary_file = w.convert(json_value_text(*body, "fileName"));
+    r.binary_file = w.convert(json_text_member(*body, "fileName"));
   } else {
     r.body = w.convert(text);
     if (!mime.empty())
@@ -261,9 +265,9 @@ RequestState build_insomnia_request(const JsonValue &request, const Scope &scope
   r.auth = scope.auth;
   if (!request.is_object())
     return r;
-  const std::string method(trim_unicode(json_value_text(request, "method")));
+  const std::string method(trim_unicode(json_text_member(request, "method")));
   r.method = method.empty() ? "GET" : ascii_upper(method);
-  r.url = w.convert(json_value_text(request, "url"));
+  r.url = w.convert(json_text_member(request, "url"));
   r.params = insomnia_key_value_rows(request, "parameters", w);
   r.path_params = sync_path_params(r.url, insomnia_key_value_rows(request, "pathParameters", w));
   upsert_key_values(r.headers, insomnia_key_value_rows(request, "headers", w));
@@ -339,9 +343,9 @@ void import_entries(const Entries &entries, const Scope &scope, std::vector<Coll
   for (const Entry &e : entries) {
     const JsonValue &item = *e.object;
     if (e.kind == Entry::Kind::unsupported) {
-      std::string name(trim_unicode(json_value_text(item, "name")));
+      std::string name(trim_unicode(json_text_member(item, "name")));
       if (name.empty())
-        name = json_value_text(item, "url");
+        name = json_text_member(item, "url");
       w.path.push_back(name);
       add_skipped(w.result, joined_path(w.path),
                   e.label == "unrecognised"
@@ -350,7 +354,7 @@ void import_entries(const Entries &entries, const Scope &scope, std::vector<Coll
       w.path.pop_back();
       continue;
     }
-    std::string name = unique_import_name(used, trim_unicode(json_value_text(item, "name")));
+    std::string name = unique_import_name(used, trim_unicode(json_text_member(item, "name")));
     w.path.push_back(name);
     w.notes.location = joined_path(w.path);
     if (e.kind == Entry::Kind::too_deep) {
@@ -403,7 +407,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
     upsert_env_vars(variables, insomnia_environment_variables(*env, w));
   std::vector<Environment> environments;
   for (const JsonValue *env : source.sub_environments) {
-    std::string name = json_value_text(*env, "name");
+    std::string name = json_text_member(*env, "name");
     if (is_blank(name))
       name = "Imported";
     Environment record;
@@ -416,7 +420,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
     if (!source.base_environments.empty() && !result.globals) {
       Environment base;
       base.id = ids.next("environment");
-      base.name = json_value_text(*source.base_environments.front(), "name");
+      base.name = json_text_member(*source.base_environments.front(), "name");
       if (is_blank(base.name))
         base.name = source.name;
       base.variables = std::move(variables);
@@ -455,7 +459,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
 }
 
 std::string workspace_name(const JsonValue &object) {
-  std::string name = json_value_text(object, "name");
+  std::string name = json_text_member(object, "name");
   return is_blank(name) ? std::string("Insomnia import") : name;
 }
 
@@ -500,7 +504,7 @@ Entries build_insomnia_v5_tree(const JsonValue *array, std::size_t depth) {
 }
 
 ImportAnswer read_insomnia_v5_document(const JsonValue &document, ImportResult result) {
-  const std::string type = json_value_text(document, "type");
+  const std::string type = json_text_member(document, "type");
   const std::string kind = type.substr(0, type.find('.'));
   if (kind != "collection" && kind != "environment" && kind != "spec")
     return std::unexpected("Insomnia " + type +
@@ -560,9 +564,9 @@ void drop_v4_subtree(V4Index &index, const std::string &id, Entry &e) {
     const std::vector<const JsonValue *> items = std::move(it->second);
     index.by_parent.erase(it);
     for (const JsonValue *item : items) {
-      if (json_value_text(*item, "_type") == "request_group") {
+      if (json_text_member(*item, "_type") == "request_group") {
         ++e.dropped_folders;
-        stack.push_back(json_value_text(*item, "_id"));
+        stack.push_back(json_text_member(*item, "_id"));
       } else {
         ++e.dropped_requests;
       }
@@ -581,10 +585,10 @@ Entries build_insomnia_v4_tree(const std::string &parent, V4Index &index, std::s
   for (const JsonValue *item : items) {
     Entry e;
     e.object = item;
-    const std::string type = json_value_text(*item, "_type");
+    const std::string type = json_text_member(*item, "_type");
     if (type == "request_group") {
       e.kind = Entry::Kind::folder;
-      const std::string id = json_value_text(*item, "_id");
+      const std::string id = json_text_member(*item, "_id");
       if (depth >= folder_depth_limit) {
         e.kind = Entry::Kind::too_deep;
         drop_v4_subtree(index, id, e);
@@ -612,9 +616,9 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
   std::unordered_map<std::string, const JsonValue *> by_id;
   std::vector<const JsonValue *> workspaces;
   for (const JsonValue *r : resources) {
-    const std::string type = json_value_text(*r, "_type");
+    const std::string type = json_text_member(*r, "_type");
     if (type == "request" || type == "request_group" || unsupported_label(type)) {
-      std::string parent = json_value_text(*r, "parentId");
+      std::string parent = json_text_member(*r, "parentId");
       auto [slot, made] = index.by_parent.try_emplace(parent);
       if (made)
         index.order.push_back(parent);
@@ -622,7 +626,7 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
     }
     if (type == "workspace")
       workspaces.push_back(r);
-    by_id.try_emplace(json_value_text(*r, "_id"), r);
+    by_id.try_emplace(json_text_member(*r, "_id"), r);
   }
   static const JsonValue no_workspace = JsonValue::object();
   if (workspaces.empty())
@@ -630,8 +634,8 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
   std::vector<Source> sources;
   for (const JsonValue *ws : workspaces) {
     Source source;
-    const std::string id = json_value_text(*ws, "_id");
-    source.environment_export = json_value_text(*ws, "scope") == "environment";
+    const std::string id = json_text_member(*ws, "_id");
+    source.environment_export = json_text_member(*ws, "scope") == "environment";
     source.entries = build_insomnia_v4_tree(id, index, 0);
     if (sources.empty())
       for (const std::string &parent : index.order)
@@ -640,12 +644,12 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
             source.entries.push_back(std::move(e));
     Names base_ids;
     for (const JsonValue *r : resources) {
-      if (json_value_text(*r, "parentId") != id)
+      if (json_text_member(*r, "parentId") != id)
         continue;
-      const std::string type = json_value_text(*r, "_type");
+      const std::string type = json_text_member(*r, "_type");
       if (type == "environment") {
         source.base_environments.push_back(r);
-        base_ids.insert(json_value_text(*r, "_id"));
+        base_ids.insert(json_text_member(*r, "_id"));
       } else if (type == "cookie_jar") {
         if (const JsonValue *cookies = array_member(*r, "cookies"))
           source.cookies += cookies->items().size();
@@ -656,8 +660,8 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
       }
     }
     for (const JsonValue *r : resources)
-      if (json_value_text(*r, "_type") == "environment" &&
-          base_ids.contains(json_value_text(*r, "parentId")))
+      if (json_text_member(*r, "_type") == "environment" &&
+          base_ids.contains(json_text_member(*r, "parentId")))
         source.sub_environments.push_back(r);
     sort_resources(source.base_environments);
     sort_resources(source.sub_environments);
@@ -672,11 +676,11 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
       continue;
     const auto owner = by_id.find(parent);
     const bool group =
-        owner != by_id.end() && json_value_text(*owner->second, "_type") == "request_group";
+        owner != by_id.end() && json_text_member(*owner->second, "_type") == "request_group";
     for (const JsonValue *item : left->second)
       add_skipped(result,
                   fmt::format("{} / {}", sources.front().name,
-                              trim_unicode(json_value_text(*item, "name"))),
+                              trim_unicode(json_text_member(*item, "name"))),
                   group ? "Skipped: its folders are inside one another in a loop"
                         : "Skipped: its parent is not a folder");
   }

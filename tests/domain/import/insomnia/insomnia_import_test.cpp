@@ -267,6 +267,28 @@ TEST(InsomniaImport, AssemblesTheWorkspace) {
   EXPECT_EQ(lines, expected);
 }
 
+TEST(InsomniaImport, MemberTextsKeepArraysAndObjects) {
+  const ImportResult r = imported(json(R"({"resources":[
+    {"_id":"wrk","_type":"workspace","name":"W"},
+    {"_id":"r1","_type":"request","parentId":"wrk","name":"A","url":5,
+     "headers":[{"name":"X","value":[1,2]},{"name":"Y","value":{"content":"c"}}],
+     "authentication":{"type":"bearer","token":{"a":1}}},
+    {"_id":"r2","_type":"request","parentId":"wrk","name":"B",
+     "body":{"mimeType":"application/json","text":{"a":1}}},
+    {"_id":"r3","_type":"request","parentId":"wrk","name":"C",
+     "body":{"mimeType":"multipart/form-data","params":[{"name":"p","value":[true]}]}}]})"));
+  ASSERT_EQ(r.collections.size(), 1u);
+  const auto &items = r.collections[0].items;
+  const RequestState &a = request_at(items, 0).request;
+  EXPECT_EQ(a.url, "5");
+  EXPECT_EQ(a.headers, (std::vector<KeyValue>{{"X", "[1,2]", "", true}, {"Y", "c", "", true}}));
+  EXPECT_EQ(a.auth.token, R"({"a":1})");
+  EXPECT_EQ(request_at(items, 1).request.body, R"({"a":1})");
+  const RequestState &c = request_at(items, 2).request;
+  ASSERT_EQ(c.multipart_params.size(), 1u);
+  EXPECT_EQ(c.multipart_params[0].value, "[true]");
+}
+
 TEST(InsomniaImport, EachWorkspaceKeepsItsOwnEnvironments) {
   const ImportResult r = imported(json(R"({"_type":"export","__export_format":4,"resources":[
     {"_id":"w1","_type":"workspace","name":"One"},
