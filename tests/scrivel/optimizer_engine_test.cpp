@@ -56,6 +56,9 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "let y = { let x = 0; try { x = 1; x } catch (e) {} }; y",
       "let x = if true { try { 5 } catch { 6 } }; x",
       "try { throw 1 } catch (e) { 2 }",
+      // Reading an undefined variable is pure yet fails: the catch still sees it.
+      "try { nosuch } catch (e) { 1 }",
+      "let r = 0; try { [nosuch] } catch (e) { r = 1 } r",
       // A trailing return's value fails where it does unoptimized.
       "let a = 0; return 1 / a;",
       "fn d(a) { return 1 / a; } d(0)",
