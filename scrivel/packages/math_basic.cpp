@@ -112,9 +112,12 @@ double asin_(double x) { return std::asin(x); }
 double acos_(double x) { return std::acos(x); }
 double atan_(double x) { return std::atan(x); }
 double atan2_(double a, double b) { return std::atan2(a, b); }
+// The C library's asinh and acosh, not the textbook logarithm forms: those overflow to inf
+// for arguments beyond about 9e307 (asinh(1e308) is 709.889..., not inf) and lose digits
+// just above 1.
 double asinh_(double x) { return std::asinh(x); }
 double acosh_(double x) { return std::acosh(x); }
-double atanh_(double x) { return std::atanh(x); }
+double atanh_(double x) { return 0.5 * std::log1p((2.0 * x) / (1.0 - x)); }
 double hypot_(double a, double b) { return std::hypot(a, b); }
 
 constexpr NativeFnDesc math_basic_natives[] = {
