@@ -68,7 +68,11 @@ template <class T> NativeResult sized_to_float(const CallContext &, CallArgs a) 
   return Dynamic::from_float(static_cast<double>(sized_value<T>(*a[0])));
 }
 NativeResult f32_to_int(const CallContext &ctx, CallArgs a) {
-  Dynamic wide = Dynamic::from_float(sized_value<float>(*a[0]));
+  const float x = sized_value<float>(*a[0]);
+  // The message shows the f32's own shortest digits, not those of its widened double.
+  if (std::fabs(x) > 9223372036854775808.0f)
+    return pkg::fail(arithmetic_error("Integer overflow: to_int(" + f32_plain_text(x) + ")"));
+  Dynamic wide = Dynamic::from_float(x);
   Dynamic *args[1] = {&wide};
   return float_to_int(ctx, args);
 }
