@@ -17,6 +17,7 @@ struct ScriptFunction;
 struct CapturedEnvironment;
 
 // Makes an iterator over a value for `for` loops.
+// No size hint: the `for` loop is the only user and never asks how many values are left.
 class ValueIterator {
 public:
   virtual ~ValueIterator() = default;

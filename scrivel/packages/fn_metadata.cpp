@@ -64,7 +64,8 @@ ScriptFnInfo info_of(const std::string &ns, const ScriptFunction &f) {
 }
 
 // A module's own functions in the order they were written, then its sub-modules'.
-void collect_module(const std::string &ns, const ScriptModule &m, std::vector<ScriptFnInfo> &out) {
+void collect_module(const std::string &ns, const ScriptModule &m, std::vector<ScriptFnInfo> &out,
+                    bool with_sub_modules = true) {
   std::vector<const ScriptFunction *> fns;
   for (const auto &[hash, reg] : m.functions())
     if (reg.fn && reg.fn->script)
@@ -75,6 +76,8 @@ void collect_module(const std::string &ns, const ScriptModule &m, std::vector<Sc
   });
   for (const ScriptFunction *f : fns)
     out.push_back(info_of(ns, *f));
+  if (!with_sub_modules)
+    return;
   for (const auto &[name, sub] : m.sub_modules())
     if (sub)
       collect_module(ns.empty() ? name : fmt::format("{}::{}", ns, name), *sub, out);
@@ -87,10 +90,18 @@ NativeResult get_fn_metadata_list(const CallContext &ctx, CallArgs a) {
   for (const auto &lib : ctx.interp.libs)
     if (lib)
       collect_module("", *lib, infos);
-  for (std::size_t i = 0; i < ctx.interp.imports.size(); ++i)
-    if (ctx.interp.imports[i] && i < ctx.interp.import_names.size())
-      collect_module(std::string(ctx.interp.import_names[i].view()), *ctx.interp.imports[i], infos);
   Engine &engine = ctx.engine();
+  for (const auto &m : engine.base_modules)
+    if (m && !m->standard)
+      collect_module("", *m, infos, false);
+  // The latest import first, as a name is looked up.
+  const std::size_t n_imports = std::min(ctx.interp.imports.size(), ctx.interp.import_names.size());
+  for (std::size_t i = n_imports; i-- > 0;)
+    if (ctx.interp.imports[i])
+      collect_module(std::string(ctx.interp.import_names[i].view()), *ctx.interp.imports[i], infos);
+  for (const auto &[name, m] : engine.static_modules)
+    if (m)
+      collect_module(name, *m, infos);
   Array out;
   for (ScriptFnInfo &info : infos) {
     std::optional<Dynamic> m;

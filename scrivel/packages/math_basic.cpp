@@ -68,7 +68,11 @@ template <class T> NativeResult sized_to_float(const CallContext &, CallArgs a) 
   return Dynamic::from_float(static_cast<double>(sized_value<T>(*a[0])));
 }
 NativeResult f32_to_int(const CallContext &ctx, CallArgs a) {
-  Dynamic wide = Dynamic::from_float(sized_value<float>(*a[0]));
+  const float x = sized_value<float>(*a[0]);
+  // The message shows the f32's own shortest digits, not those of its widened double.
+  if (std::fabs(x) > 9223372036854775808.0f)
+    return pkg::fail(arithmetic_error("Integer overflow: to_int(" + f32_plain_text(x) + ")"));
+  Dynamic wide = Dynamic::from_float(x);
   Dynamic *args[1] = {&wide};
   return float_to_int(ctx, args);
 }
@@ -112,9 +116,12 @@ double asin_(double x) { return std::asin(x); }
 double acos_(double x) { return std::acos(x); }
 double atan_(double x) { return std::atan(x); }
 double atan2_(double a, double b) { return std::atan2(a, b); }
+// The C library's asinh and acosh, not the textbook logarithm forms: those overflow to inf
+// for arguments beyond about 9e307 (asinh(1e308) is 709.889..., not inf) and lose digits
+// just above 1.
 double asinh_(double x) { return std::asinh(x); }
 double acosh_(double x) { return std::acosh(x); }
-double atanh_(double x) { return std::atanh(x); }
+double atanh_(double x) { return 0.5 * std::log1p((2.0 * x) / (1.0 - x)); }
 double hypot_(double a, double b) { return std::hypot(a, b); }
 
 constexpr NativeFnDesc math_basic_natives[] = {

@@ -38,6 +38,7 @@ double span(const Timestamp &later, const Timestamp &earlier) {
 
 NativeResult make(const CallContext &, CallArgs) { return Dynamic::from_timestamp(now()); }
 
+// One reading both checks and measures: a second one would only add the time between the two.
 NativeResult elapsed(const CallContext &, CallArgs a) {
   Timestamp t = a[0]->as_timestamp(), n = now();
   if (before(n, t))

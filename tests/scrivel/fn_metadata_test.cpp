@@ -101,5 +101,29 @@ TEST(FnMetadataModules, CarryTheModulePathAsNamespace) {
             "\"o::inner\"");
 }
 
+// The script's own functions, then the engine's global modules, the imports (latest first),
+// then the modules registered under a name, in name order.
+TEST(FnMetadataModules, ListTheSourcesInLookupOrder) {
+  namespace fs = std::filesystem;
+  support::TempDir temp;
+  std::ofstream(temp.path() / "first.scrivel") << "fn one() { }\n";
+  std::ofstream(temp.path() / "second.scrivel") << "fn two() { }\n";
+  Engine engine;
+  auto resolver = std::make_unique<FileModuleResolver>();
+  resolver->set_base_directory(temp.path());
+  engine.set_import_resolver(std::move(resolver));
+  auto global = engine.compile("fn shared_fn() { }");
+  auto zed = engine.compile("fn z() { }");
+  auto alpha = engine.compile("fn a() { }");
+  ASSERT_TRUE(global && zed && alpha);
+  engine.base_modules.push_back((*global)->lib);
+  engine.register_module("zed", (*zed)->lib);
+  engine.register_module("alpha", (*alpha)->lib);
+  EXPECT_EQ(run("import \"first\" as f; import \"second\" as s; fn own() { } let r = []; "
+                "for m in get_fn_metadata_list() { r.push(`${m.namespace}/${m.name}`) } r",
+                engine),
+            "[\"/own\", \"/shared_fn\", \"s/two\", \"f/one\", \"alpha/a\", \"zed/z\"]");
+}
+
 } // namespace
 } // namespace scrivel

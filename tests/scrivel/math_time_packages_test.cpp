@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[hypot(3.0, 4.0), sin(0.0), cos(0.0), (1.0 / 0.0).is_infinite, 1.0.is_finite]",
              "[5.0, 0.0, 1.0, true, true]"},
         Case{"sqrt(-1.0).is_nan", "true"},
+        // asinh and acosh stay finite at the top of the range and exact just above 1; atanh is
+        // 0.5 * log1p(2x / (1 - x)), which differs from the C library's in the last digit here.
+        Case{"[asinh(1e308), asinh(-1e308), acosh(1e308), acosh(1.000103409520857), "
+             "atanh(-0.2844961243139815), atanh(0.5), atanh(1.0), atanh(-1.0), asinh(-0.0)]",
+             "[709.889355822726, -709.889355822726, 709.889355822726, 0.014381080533206051, "
+             "-0.29256739176974944, 0.5493061443340548, inf, -inf, -0.0]"},
+        Case{"[acosh(0.5).is_nan, atanh(2.0).is_nan]", "[true, true]"},
         Case{"let n = 0; for b in blob(1, 200) { n = b.to_int() + b.to_float().to_int() } n",
              "400"}));
 

@@ -184,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
              "\"1.5\", \"1.5\", \"1.0000001\"]"},
         Case{"[to_int(big), to_int(a8), to_int(uh), to_int(h), to_int(f), to_float(f), "
              "to_float(u)]",
-             "[-1, -128, 0, -5, 1, 1.5, 250.0]"}));
+             "[-1, -128, 0, -5, 1, 1.5, 250.0]"},
+        Case{"to_int(f1e20)", "error: Integer overflow: to_int(100000000000000000000)"},
+        Case{"to_int(-finf)", "error: Integer overflow: to_int(-inf)"},
+        Case{"[to_int(nan), to_int(f100), to_int(-f01)]", "[0, 100, 0]"}));
 
 } // namespace
 } // namespace scrivel
