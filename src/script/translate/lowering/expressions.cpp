@@ -671,6 +671,8 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     if (name == "URL" && !args.empty())
       return args.size() == 1 ? "url_parts(" + args[0] + ")"
                               : "url_parts_with_base(" + args[0] + ", " + args[1] + ")";
+    // Even without arguments a Map and a Set are the tagged values their methods take (a plain
+    // #{} or [] refuses add, set and has), and new Array(3) is three holes, not [3].
     if (name == "Map" && (args.empty() || !local))
       return "js_map_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
     if (name == "Set" && (args.empty() || !local))
