@@ -17,6 +17,8 @@ struct ScriptFunction;
 struct CapturedEnvironment;
 
 // Makes an iterator over a value for `for` loops.
+// Only the next item: a loop is its one user, so no size hint, advance or nth is kept
+// (skipping n items is n calls of next).
 class ValueIterator {
 public:
   virtual ~ValueIterator() = default;
