@@ -208,6 +208,13 @@ TEST(ArrayPackageLimits, PadStopsAtTheArrayLimit) {
   Engine ceiling;
   EXPECT_TRUE(script_test::run("let a = []; a.pad(9223372036854775807, [1, 2])", ceiling)
                   .starts_with("error: Size of array/BLOB too large"));
+  // A push past the limit is refused before it grows the array: the run ends with the
+  // array as it was.
+  Scope pushed;
+  auto p = engine.eval("let a = []; a.pad(10, 0); a.push(1)", &pushed);
+  ASSERT_FALSE(p);
+  EXPECT_EQ(fmt_eval_error(*p.error()), "Size of array/BLOB too large (line 1, position 29)");
+  EXPECT_EQ(debug_text(*pushed.get("a")), "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0]");
 }
 
 } // namespace
