@@ -119,9 +119,13 @@ NativeResult for_each(const CallContext &ctx, CallArgs a) {
     Dynamic index[] = {Dynamic::from_int(static_cast<std::int64_t>(i))};
     std::span<Dynamic> none;
     NativeResult r;
-    if (f.script_body && f.script_body->params.size() >= f.curried.size()) {
-      bool takes_index = f.script_body->params.size() - f.curried.size() == 1;
-      r = ctx.call_fn_ptr(f, &x[i], takes_index ? std::span<Dynamic>(index) : none);
+    // A body of no parameter or one runs in its form; any other goes by name below, so that
+    // its failure is reported under "for_each" as the other array functions do.
+    const std::size_t takes = f.script_body && f.script_body->params.size() >= f.curried.size()
+                                  ? f.script_body->params.size() - f.curried.size()
+                                  : 2;
+    if (takes < 2) {
+      r = ctx.call_fn_ptr(f, &x[i], takes == 1 ? std::span<Dynamic>(index) : none);
     } else {
       r = ctx.call_fn_ptr(f, &x[i], none);
       if (!r && missing_named(*r.error(), f.fn_name.view())) {

@@ -53,7 +53,7 @@ NativeResult call_callback(const CallContext &ctx, const FnPtr &f, std::string_v
   // closure or function) are not wrapped again. A body that fits none goes by name below.
   if (f.script_body && f.script_body->params.size() >= f.curried.size()) {
     const std::size_t n = f.script_body->params.size() - f.curried.size();
-    if (n == s.method_args.size())
+    if (s.object && n == s.method_args.size())
       return method();
     if (n == s.plain_args.size())
       return plain();
@@ -62,8 +62,10 @@ NativeResult call_callback(const CallContext &ctx, const FnPtr &f, std::string_v
   }
   NativeResult r;
   const std::string_view name = f.fn_name.view();
-  r = method();
-  if (!r && names_missing_callback(*r.error(), name))
+  // Without an object (zip) there is no method form: the plain arguments come first, and
+  // then only the extra one is added.
+  r = s.object ? method() : plain();
+  if (!r && s.object && names_missing_callback(*r.error(), name))
     r = plain();
   if (!r && s.extra && names_missing_callback(*r.error(), name))
     r = with_extra();

@@ -13,7 +13,8 @@ namespace scrivel {
 // One callback call of a package function. A script body is called in the one shape its
 // parameter count fits; otherwise the shapes are tried in order (a method call on the object,
 // the plain arguments, the plain arguments and the extra one), moving on only while the
-// function is not found. Failures come back wrapped in the member's name.
+// function is not found; without an object the method form is left out. Failures come back
+// wrapped in the member's name.
 struct CallbackShapes {
   Dynamic *object;
   std::vector<Dynamic> method_args;

@@ -38,6 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fn f(a, b) { throw 5 } [1].reduce(\"f\", 0)", "error: Runtime error: 5"},
         Case{"let a = [1, 2]; fn f(acc, x) { acc + x } a.reduce(\"f\", 0); a", "[1, 2]"}));
 
+// zip has no element as `this`: by name it is tried with the two elements, then with the
+// index too, never with no argument.
+INSTANTIATE_TEST_SUITE_P(
+    Zip, ArrayNamedCallbacks,
+    ::testing::Values(Case{"fn g(a, b) { a * b } [1, 2].zip([3, 4], Fn(\"g\"))", "[3, 8]"},
+                      Case{"fn g(a, b, i) { i } [1, 2].zip([3, 4], Fn(\"g\"))", "[0, 1]"},
+                      Case{"fn g() { 7 } [1, 2].zip([3, 4], Fn(\"g\"))",
+                           "error: Function not found: g (i64, i64, i64)"},
+                      Case{"[1, 2].zip([3, 4], || 7)", "error: Function not found: anon$"},
+                      Case{"[].zip([], || 7)", "[]"}));
+
 INSTANTIATE_TEST_SUITE_P(
     ElementFunctions, ArrayNamedCallbacks,
     ::testing::Values(
