@@ -195,8 +195,7 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
                                const ShellColors &c, const shell::ViewUpdate &update) {
   const RunnerTree &tree = in.order;
   const std::size_t total = tree.request_ids.size();
-  const std::size_t selected = static_cast<std::size_t>(std::ranges::count_if(
-      tree.request_ids, [&](const std::string &id) { return !tab.deselected.contains(id); }));
+  const std::size_t selected = send::count_requests_outside_set(tree.request_ids, tab.deselected);
   const bool running = tab.run && tab.run->running();
   const bool can_run = selected > 0 || (tab.run && tab.run->stopped);
 
@@ -245,7 +244,7 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
     area.child(empty_message("Nothing to run — the collection has no requests.", c));
   const ShellColors colours = c;
   area.child(gui::uniform_list("runner-setup-list", tree.rows.size(),
-                               [rows = in.rows, selected = in.selected, update,
+                               [rows = in.order, selected = in.selected, update,
                                 colours](std::size_t start, std::size_t end, gui::Window &) {
                                  return build_runner_request_rows(rows, selected, start, end,
                                                                   update, colours);
