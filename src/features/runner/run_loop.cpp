@@ -44,6 +44,8 @@ struct Answered {
   ResponseRecord outcome;
   std::optional<std::vector<std::string>> cookie_lines;
   std::optional<StoredBodies> body;
+  // The request's own capture rules, read while the body is still text.
+  std::vector<VariableWrite> captures;
 };
 
 bool has_cookie_header(const RequestState &request) {
@@ -271,6 +273,8 @@ Answered send_prepared(Prepared &p, const std::shared_ptr<RunnerBodyTable> &bodi
   a.cookie_lines = std::move(result.cookie_lines);
   a.outcome = std::move(result.record);
   auto &o = a.outcome;
+  if (!o.skipped)
+    a.captures = send::capture_writes(p.request.vars.post_response, o);
   if (!o.body.empty() || o.raw)
     a.body = bodies->store(o.headers, o.body, o.raw);
   o.body.clear();
@@ -448,11 +452,8 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         // tab's send does; the run's scope has had the rules' values since the exchange.
         std::vector<VariableWrite> writes = std::move(outcome.variable_writes);
         outcome.variable_writes.clear();
-        if (!outcome.skipped) {
-          auto rows = send::capture_writes(item.request.request.vars.post_response, outcome);
-          writes.insert(writes.end(), std::make_move_iterator(rows.begin()),
-                        std::make_move_iterator(rows.end()));
-        }
+        writes.insert(writes.end(), std::make_move_iterator(answered.captures.begin()),
+                      std::make_move_iterator(answered.captures.end()));
         if (send::capture_response_vars(app, "", plan.collection_id, item.request.id, writes) &&
             app.services.storage)
           app.services.storage->save_profile_tree(app);

@@ -37,8 +37,7 @@ gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c, g
   const auto weak = cx.weak_self();
   RunnerPageInputs in;
   if (!tab->show_results) {
-    in.order = runner::runner_order_rows(app);
-    in.rows = app.services.runner->runner_tree_rows(app);
+    in.order = app.services.runner->runner_tree_rows(app);
     in.selected = app.services.runner->selected_runner_requests(app);
   } else if (!tab->run) {
     in.title = runner::runner_tab_title(app);

@@ -72,6 +72,9 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
     enabled = true;
     icon = false;
   }
+  // Hovered and held alike: the accent's hover colour, or the stop fill a little lighter.
+  const gui::Hsla pressed =
+      running ? c.text_placeholder.towards(c.text, 0.14f) : c.text_accent.towards(c.text, 0.14f);
   const components::ButtonLook look{.height = 30,
                                     .gap = 6,
                                     .radius = 6,
@@ -83,7 +86,9 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
                                     .icon = icon ? "icons/play.svg" : nullptr,
                                     .icon_size = 14,
                                     .icon_color = c.background,
-                                    .centred = true};
+                                    .centred = true,
+                                    .hover_fill = pressed,
+                                    .active_fill = pressed};
   auto b = components::button(std::move(id), std::move(label), look, enabled).w(78);
   if (!enabled)
     return b;
@@ -190,8 +195,7 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
                                const ShellColors &c, const shell::ViewUpdate &update) {
   const RunnerTree &tree = in.order;
   const std::size_t total = tree.request_ids.size();
-  const std::size_t selected = static_cast<std::size_t>(std::ranges::count_if(
-      tree.request_ids, [&](const std::string &id) { return !tab.deselected.contains(id); }));
+  const std::size_t selected = send::count_requests_outside_set(tree.request_ids, tab.deselected);
   const bool running = tab.run && tab.run->running();
   const bool can_run = selected > 0 || (tab.run && tab.run->stopped);
 
@@ -240,7 +244,7 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
     area.child(empty_message("Nothing to run — the collection has no requests.", c));
   const ShellColors colours = c;
   area.child(gui::uniform_list("runner-setup-list", tree.rows.size(),
-                               [rows = in.rows, selected = in.selected, update,
+                               [rows = in.order, selected = in.selected, update,
                                 colours](std::size_t start, std::size_t end, gui::Window &) {
                                  return build_runner_request_rows(rows, selected, start, end,
                                                                   update, colours);
@@ -283,10 +287,10 @@ gui::AnyElement pill(std::string text, gui::Hsla fg, gui::Hsla bg) {
       .child(gui::text(std::move(text)));
 }
 
-gui::Hsla tint(gui::Hsla colour) {
-  colour.a = 0.15f;
-  return colour;
-}
+// The status colours' low-opacity fills under pills and badges.
+gui::Hsla runner_success_tint(const ShellColors &c) { return c.success.with_alpha(0.10f); }
+gui::Hsla runner_warning_tint(const ShellColors &c) { return c.warning.with_alpha(0.12f); }
+gui::Hsla runner_error_tint(const ShellColors &c) { return c.error.with_alpha(0.10f); }
 
 // A verdict or note badge before a check line's text.
 gui::Div line_badge(const char *label, gui::Hsla fg, gui::Hsla bg) {
@@ -309,8 +313,8 @@ gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
                            const std::string &name, const std::optional<std::string> &detail,
                            const ShellColors &c) {
   auto line = gui::div().flex_row().items_center().gap(8).text_size(12).child(
-      passed ? line_badge("PASS", c.success, tint(c.success))
-             : line_badge("FAIL", c.error, tint(c.error)));
+      passed ? line_badge("PASS", c.success, runner_success_tint(c))
+             : line_badge("FAIL", c.error, runner_error_tint(c)));
   if (!via.empty()) {
     std::string path = via.front();
     for (std::size_t i = 1; i < via.size(); ++i)
@@ -383,8 +387,8 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const Shell
                      .text_size(11.5f);
     const bool passes = send::outcome_passes(o);
     if (o.error || !tests.empty()) {
-      group.child(passes && !o.error ? pill("Passed", c.success, tint(c.success))
-                                     : pill("Failed", c.error, tint(c.error)));
+      group.child(passes && !o.error ? pill("Passed", c.success, runner_success_tint(c))
+                                     : pill("Failed", c.error, runner_error_tint(c)));
       if (!tests.empty())
         group.child(gui::text(
             fmt::format("{}/{} checks",
@@ -396,8 +400,11 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const Shell
                            : code < 300 ? c.success
                            : code < 400 ? c.warning
                                         : c.error;
-      group.child(pill(fmt::format("{} {}", code, o.status_text), fg,
-                       o.status ? tint(fg) : c.elevated_surface_background));
+      const gui::Hsla bg = !o.status    ? c.elevated_surface_background
+                           : code < 300 ? runner_success_tint(c)
+                           : code < 400 ? runner_warning_tint(c)
+                                        : runner_error_tint(c);
+      group.child(pill(fmt::format("{} {}", code, o.status_text), fg, bg));
     }
     group.child(
         gui::div().text_color(c.text_muted).child(gui::text(fmt::format("{}ms", o.duration_ms))));
@@ -503,9 +510,9 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
       pill_box.child(pill("Stopped " + send::runner_count_label(*run), c.text_muted,
                           c.elevated_surface_background));
     else if (n.failed > 0)
-      pill_box.child(pill(fmt::format("{} failed", n.failed), c.error, tint(c.error)));
+      pill_box.child(pill(fmt::format("{} failed", n.failed), c.error, runner_error_tint(c)));
     else
-      pill_box.child(pill("Passed", c.success, tint(c.success)));
+      pill_box.child(pill("Passed", c.success, runner_success_tint(c)));
   }
   head.child(std::move(pill_box));
   head.child(gui::div().grow());

@@ -20,10 +20,9 @@ namespace selvor::ui {
 
 // What the runner page shows besides its tab, gathered from the app by its caller.
 struct RunnerPageInputs {
-  // The run order the header counts and the Run button weighs.
+  // The run order: the header counts it, the Run button weighs it, the list draws its rows.
   RunnerTree order;
-  // The request-selection list's rows and the requests ticked in it.
-  RunnerTree rows;
+  // The requests ticked in the list.
   std::set<std::string> selected;
   // The results page's heading while the tab has no run.
   std::string title;

@@ -8,7 +8,8 @@
 
 namespace selvor::runner {
 
-// A left press that stops there, runs `fn(app, cx)` through `update` and redraws.
+// A left press that stops there, runs `fn(app, cx)` through `update` and redraws. The page's
+// controls act on the press, not on press and release, as every other button of the window does.
 template <class F>
 gui::Div::Listener<gui::MouseDownEvent> on_press(shell::ViewUpdate update, F fn) {
   return [update = std::move(update), fn = std::move(fn)](const gui::MouseDownEvent &,

@@ -44,7 +44,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
                           const shell::ViewUpdate &update, const ShellColors &c) {
   const gui::Hsla name_color = check == layout::RowCheck::none ? c.text_muted : c.text;
   auto chevron = gui::div().size(14).flex_none().flex_row().items_center().justify_center();
-  if (row.folder && row.child_count > 0)
+  if (row.folder)
     chevron.child(gui::svg(row.expanded ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
                       .size(12)
                       .color(c.text_placeholder));
@@ -97,8 +97,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
                  .font_family("JetBrains Mono")
                  .text_size(11)
                  .text_color(some ? c.text_muted : c.text_placeholder)
-                 .child(gui::text(some ? fmt::format("{}/{}", selected, total)
-                                       : std::to_string(total))));
+                 .child(gui::text(fmt::format("{}/{}", selected, total))));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ RowCheck row_check(const RunnerTree &tree, const RunnerTreeRow &row,
 void toggle_runner_row(SelvorApp &app, const RunnerTreeRow &row) {
   if (!row.folder) {
     app.services.runner->toggle_runner_request_selected(app, row.id);
-  } else if (row.child_count > 0) {
+  } else {
     app.services.runner->toggle_runner_folder_expanded(app, row.id);
   }
 }

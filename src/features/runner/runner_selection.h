@@ -22,7 +22,7 @@ enum class RowCheck : unsigned char { none, some, all };
 RowCheck row_check(const RunnerTree &tree, const RunnerTreeRow &row,
                    const std::set<std::string> &selected);
 
-// The row's press: a request's selection flips, a folder with children opens or closes.
+// The row's press: a request's selection flips, a folder opens or closes.
 void toggle_runner_row(SelvorApp &app, const RunnerTreeRow &row);
 // The check box: a request flips, a folder selects all its requests or clears them.
 void toggle_runner_checkbox(SelvorApp &app, const RunnerTreeRow &row);

@@ -133,15 +133,20 @@ TEST(RunLoop, CaptureRulesReachTheirPlacesNotOnlyTheRun) {
   RequestItem ok = runner_request("ok", httpbin("/get"));
   ok.request.vars.post_response = {{"code", "res.status", VarTarget::request, true},
                                    {"seen", "res.status", VarTarget::environment, true},
-                                   {"off", "res.status", VarTarget::global, false}};
+                                   {"off", "res.status", VarTarget::global, false},
+                                   {"host", "res.body.headers.Host", VarTarget::global, true}};
   RunnerRunFixture f({ok});
   f.press(run_or_resume);
   ASSERT_TRUE(f.finish());
   ASSERT_EQ(f.lines(), std::vector<std::string>{"0 ok 200 pass"});
   // No environment is chosen: the environment target falls back to the globals.
-  ASSERT_EQ(f.app().globals.size(), 1u);
+  // A rule reads the body as the response brought it, though the run keeps it stored.
+  ASSERT_EQ(f.app().globals.size(), 2u);
   EXPECT_EQ(f.app().globals[0].key, "seen");
   EXPECT_EQ(f.app().globals[0].value, "200");
+  EXPECT_EQ(f.app().globals[1].key, "host");
+  EXPECT_NE(f.app().globals[1].value.find("127.0.0.1"), std::string::npos)
+      << f.app().globals[1].value;
   // With no tab, a request target is the saved request in the collection.
   const RequestItem *saved = find_request_in_tree(f.app().collections().front().items, "ok");
   ASSERT_NE(saved, nullptr);

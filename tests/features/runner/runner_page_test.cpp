@@ -3,7 +3,10 @@
 #include "features/request/send/local_files.h"
 #include "features/runner/run_results.h"
 #include "features/runner/runner_tabs.h"
+#include "features/themes/theme_services.h"
+#include "gui/scene/scene.h"
 #include "gui/text/text_system.h"
+#include "shell/shell_colors.h"
 #include "shell/tabs.h"
 #include "support/peers.h"
 #include "support/process.h"
@@ -342,6 +345,87 @@ TEST(RunnerPage, TheResultsPageDrawsEachKindOfResult) {
       EXPECT_NE(text.find(s), std::string::npos) << p.name << " lacks " << s << ": " << text;
     for (const auto &s : p.not_shown)
       EXPECT_EQ(text.find(s), std::string::npos) << p.name << " shows " << s << ": " << text;
+  }
+}
+
+// The fills the page paints: the status tints under the pills and badges, and the primary
+// button's fill at rest, under the pointer and held, in both of its modes.
+TEST(RunnerPage, TintsAndThePrimaryButtonsFills) {
+  RunnerPage f;
+  write_request(f.root / "a.yml", "a", 1, "http://127.0.0.1:9/");
+  f.open();
+  const ui::ShellColors c = ui::shell_colors_of(theme_colors(f.w.app()));
+  send::RunnerRun run;
+  run.label = "Page";
+  run.results = {sent("ok", 200, "OK", 10), sent("moved", 302, "FOUND", 10),
+                 sent("missing", 404, "NOT FOUND", 10),
+                 sent("checked", 200, "OK", 10, {{"first", true, std::nullopt, {}, false}})};
+  run.planned_total = 4;
+  run.elapsed = std::chrono::milliseconds(5);
+  f.tab().run = run;
+  f.tab().show_results = true;
+  f.w.settle();
+  auto window = f.w.window();
+  // The see-through fills painted inside a box.
+  auto tints_in = [&](const std::string &id) {
+    std::vector<gui::Hsla> out;
+    auto b = window.find(id);
+    EXPECT_TRUE(b) << id;
+    if (!b)
+      return out;
+    for (const auto *q : window.window().scene().all<gui::QuadPrimitive>())
+      if (b->contains(q->bounds.center()) && q->background.color.a > 0 &&
+          q->background.color.a < 0.5f)
+        out.push_back(q->background.color);
+    return out;
+  };
+  struct Tinted {
+    const char *id;
+    gui::Hsla tint;
+  };
+  const Tinted rows[] = {{"runner-result-ok", c.success.with_alpha(0.10f)},
+                         {"runner-result-moved", c.warning.with_alpha(0.12f)},
+                         {"runner-result-missing", c.error.with_alpha(0.10f)},
+                         {"runner-result-checked", c.success.with_alpha(0.10f)}};
+  for (const auto &row : rows) {
+    const auto tints = tints_in(row.id);
+    ASSERT_FALSE(tints.empty()) << row.id;
+    for (const auto &t : tints)
+      EXPECT_EQ(t, row.tint) << row.id << " alpha " << t.a;
+  }
+
+  auto fill_of = [&](const std::string &id) {
+    std::optional<gui::Hsla> out;
+    auto b = window.find(id);
+    EXPECT_TRUE(b) << id;
+    if (b)
+      for (const auto *q : window.window().scene().all<gui::QuadPrimitive>())
+        if (q->bounds == *b && q->background.color.a > 0)
+          out = q->background.color;
+    return out;
+  };
+  struct Mode {
+    const char *name;
+    bool running;
+    const char *id;
+    gui::Hsla rest, pressed;
+  };
+  const Mode modes[] = {
+      {"rerun", false, "runner-run-again", c.text_accent, c.text_accent.towards(c.text, 0.14f)},
+      {"stop", true, "runner-stop", c.text_placeholder, c.text_placeholder.towards(c.text, 0.14f)},
+  };
+  for (const auto &m : modes) {
+    auto shown = run;
+    if (m.running)
+      shown.elapsed.reset();
+    f.tab().run = shown;
+    window.mouse_move({1, 1});
+    window.window().refresh();
+    f.w.settle();
+    EXPECT_EQ(fill_of(m.id), m.rest) << m.name;
+    ASSERT_TRUE(window.hover(m.id)) << m.name;
+    window.draw();
+    EXPECT_EQ(fill_of(m.id), m.pressed) << m.name << " under the pointer";
   }
 }
 

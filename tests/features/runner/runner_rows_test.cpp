@@ -159,8 +159,8 @@ TEST(RunnerRows, RowsShowPositionMethodNameAndCounts) {
   RunnerRows f;
   EXPECT_EQ(f.text("runner-row-r0"), "1POSTRequest r0");
   EXPECT_EQ(f.text("runner-row-r1"), "2GETRequest r1") << "no method reads GET";
-  EXPECT_EQ(f.count_of("runner-row-f/"), "5");
-  EXPECT_EQ(f.count_of("runner-row-empty/"), "0");
+  EXPECT_EQ(f.count_of("runner-row-f/"), "5/5");
+  EXPECT_EQ(f.count_of("runner-row-empty/"), "0/0");
   f.runner->selected = {"r0", "r1"};
   f.draw();
   EXPECT_EQ(f.count_of("runner-row-f/"), "2/5");
@@ -192,8 +192,8 @@ TEST(RunnerRows, TheNameOpensTheCheckBoxTogglesOnceAndFoldersExpand) {
   f.draw();
   f.press_row("runner-row-f");
   f.press_row("runner-row-empty");
-  EXPECT_EQ(f.runner->calls, std::vector<std::string>{"expand f"})
-      << "a folder without children does not change";
+  EXPECT_EQ(f.runner->calls, (std::vector<std::string>{"expand f", "expand empty"}))
+      << "every folder row opens and closes, an empty one too";
 }
 
 } // namespace

@@ -39,20 +39,12 @@ std::string runner_count_label(const RunnerRun &run) {
   return fmt::format("{}/{}", run.results.size(), run.planned_total);
 }
 
-std::size_t count_requests_outside_set(const RunOrder &order, const RequestIdSet &ids) {
-  return count_folder_requests_outside_set(order, {0, order.request_ids.size()}, ids);
-}
-
-std::size_t count_folder_requests_outside_set(const RunOrder &order,
-                                              std::pair<std::size_t, std::size_t> range,
-                                              const RequestIdSet &ids) {
-  const auto [start, end] = range;
-  if (end <= start || end > order.request_ids.size())
-    return 0;
+std::size_t count_requests_outside_set(std::span<const std::string> request_ids,
+                                       const RequestIdSet &ids) {
+  if (ids.empty())
+    return request_ids.size();
   return static_cast<std::size_t>(
-      std::count_if(order.request_ids.begin() + static_cast<std::ptrdiff_t>(start),
-                    order.request_ids.begin() + static_cast<std::ptrdiff_t>(end),
-                    [&](const std::string &id) { return !ids.contains(id); }));
+      std::ranges::count_if(request_ids, [&](const std::string &id) { return !ids.contains(id); }));
 }
 
 void collect_folder_ids(const std::vector<CollectionNode> &nodes, std::vector<std::string> &out) {

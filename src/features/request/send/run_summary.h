@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -60,18 +61,11 @@ std::string finish_run_summary(RunnerRun &run, gui::Instant now);
 // "3/5" while running, the result count alone when more ran than planned.
 std::string runner_count_label(const RunnerRun &run);
 
-// The request ids of a run in order, and the positions [start, end) of each folder's requests.
-struct RunOrder {
-  std::vector<std::string> request_ids;
-  std::vector<std::pair<std::size_t, std::size_t>> folder_ranges;
-};
-
 using RequestIdSet = std::unordered_set<std::string>;
-std::size_t count_requests_outside_set(const RunOrder &order, const RequestIdSet &ids);
-// Over one folder's range of the order; a range that is empty, reversed or past the end gives 0.
-std::size_t count_folder_requests_outside_set(const RunOrder &order,
-                                              std::pair<std::size_t, std::size_t> range,
-                                              const RequestIdSet &ids);
+// How many of a run order's request ids are not in `ids`: a runner tab's selected count, its
+// left-out requests being the set.
+std::size_t count_requests_outside_set(std::span<const std::string> request_ids,
+                                       const RequestIdSet &ids);
 
 // Every folder id of the tree, depth first, parents before their children.
 void collect_folder_ids(const std::vector<CollectionNode> &nodes, std::vector<std::string> &out);

@@ -84,15 +84,11 @@ TEST(RunSummary, TheLabelFollowsTheRun) {
 }
 
 TEST(RunSummary, CountsOfRequestsOutsideASet) {
-  const RunOrder order{{"a", "b", "c", "d", "e", "f"}, {{0, 6}, {4, 6}}};
+  const std::vector<std::string> order{"a", "b", "c", "d", "e", "f"};
   EXPECT_EQ(count_requests_outside_set(order, {}), 6u);
   EXPECT_EQ(count_requests_outside_set(order, {"b", "e", "x"}), 4u);
-  EXPECT_EQ(count_requests_outside_set(RunOrder{}, {"a"}), 0u);
-  const std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::size_t>> ranges = {
-      {{4, 6}, 1}, {{0, 2}, 1}, {{4, 2}, 0}, {{3, 3}, 0}, {{5, 7}, 0}, {{0, 6}, 4}};
-  for (const auto &[range, count] : ranges)
-    EXPECT_EQ(count_folder_requests_outside_set(order, range, {"b", "e"}), count)
-        << range.first << ".." << range.second;
+  EXPECT_EQ(count_requests_outside_set({}, {"a"}), 0u);
+  EXPECT_EQ(count_requests_outside_set(order, {"a", "b", "c", "d", "e", "f"}), 0u);
 }
 
 TEST(RunSummary, FolderIdsDepthFirst) {
