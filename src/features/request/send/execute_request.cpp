@@ -195,6 +195,14 @@ cookie_lines_to_send(SharedCookieJar &jar, const std::optional<std::vector<std::
   return now;
 }
 
+void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before) {
+  record.skipped = true;
+  record.stop = before.result.stop;
+  record.test_results = before_results(before.result);
+  apply_next(record, before.result.next);
+  append_writes(record.variable_writes, before.result);
+}
+
 void run_post_response_phase(transport::ExchangeResult &result, const RequestState &sent,
                              const PreRequestOutcome &before, RunContext &context,
                              ExecutionTrace *trace) {
@@ -269,15 +277,10 @@ execute_request(const RequestState &request,
     trace->before = before->result;
   }
   if (before->result.skip || before->result.stop) {
-    auto &r = result.record;
-    r.skipped = true;
-    r.stop = before->result.stop;
-    r.test_results = before_results(before->result);
-    apply_next(r, before->result.next);
-    r.duration_ms = elapsed_ms(start);
+    fill_skipped_record(result.record, *before);
+    result.record.duration_ms = elapsed_ms(start);
     if (cookie_lines)
       result.cookie_lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
-    append_writes(r.variable_writes, before->result);
     return result;
   }
   // The phase after the response reads only the outcome's results.
