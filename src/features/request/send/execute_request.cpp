@@ -228,6 +228,8 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
   ChainContext chain = chain_of(context);
   chain.base.cookie_url = apply_path_params(request_url_with_query(sent), sent.path_params);
   ScriptRunResult post;
+  // Every scope passes over a record that carries an error, so a failed exchange runs no
+  // script and its body is not copied for them.
   if (!record.error && has_post_response_scope(sent, context.inherited))
     post = run_post_response_chain(context.inherited, own_scope(sent),
                                    app::exchange_response_of(record), sent, chain);
@@ -292,7 +294,7 @@ execute_request(const RequestState &request,
       // This execution only: the stored token is the send action's to replace.
       if (auto token = oauth2_token_for_send(sent.auth, step == OAuth2TokenStep::refresh))
         sent.auth.oauth2.token = *token;
-      else
+      else // the old token still goes out; the status line says why the answer may be a 401
         token_failure = "OAuth token: " + token.error().message;
     }
   }
