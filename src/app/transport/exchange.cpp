@@ -363,6 +363,7 @@ send_with_auth(const RequestState &request,
   }
   if (!authorization)
     return replayed(std::move(response));
+  // The answer replaces an Authorization row the user wrote: two of them would be refused.
   std::erase_if(second->headers,
                 [](const auto &h) { return iequals_ascii(h.first, "authorization"); });
   second->headers.emplace_back("Authorization", *authorization);

@@ -2,7 +2,6 @@
 
 #include "base/read_file.h"
 #include "domain/signing/text.h"
-#include "platform/data_folders.h"
 #include "platform/environment.h"
 
 #include <fstream>
@@ -19,10 +18,12 @@ std::optional<std::filesystem::path> aws_file_path(const char *variable,
                                                    std::string_view file_name) {
   if (auto v = platform::environment_value(variable))
     return std::filesystem::path(*v);
-  const auto home = platform::home_folder();
+  // USERPROFILE stands in only for a HOME that is not set: a HOME set empty names no folder.
+  const auto home =
+      platform::environment_value(platform::environment_is_set("HOME") ? "HOME" : "USERPROFILE");
   if (!home)
     return std::nullopt;
-  return *home / ".aws" / std::string(file_name);
+  return std::filesystem::path(*home) / ".aws" / std::string(file_name);
 }
 
 std::optional<AwsCredentials> parse_aws_profile(std::string_view text, std::string_view profile,

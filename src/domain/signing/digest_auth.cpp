@@ -11,6 +11,8 @@ namespace selvor::signing {
 namespace {
 
 // Parameters after the scheme word: name=token or name="quoted \"string\"", comma-separated.
+// Names are case-insensitive and quoted strings carry escapes, as HTTP has them: a server's
+// "Realm" or escaped quote is read as it meant, and the answer escapes its values in turn.
 std::map<std::string, std::string> parse_params(std::string_view text) {
   std::map<std::string, std::string> params;
   std::size_t i = 0;

@@ -68,6 +68,17 @@ TEST_F(AwsProfilesFiles, CredentialsThenConfig) {
 TEST_F(AwsProfilesFiles, NoLocationNamesTheDefault) {
   EXPECT_EQ(load_aws_profile("dev").error(),
             "AWS profile \"dev\" has no access keys in ~/.aws/credentials");
+  // USERPROFILE stands in only for a HOME that is not set; a HOME set empty names no folder.
+  std::filesystem::create_directories(dir_.path() / ".aws");
+  support::write_text_file(dir_.path() / ".aws" / "credentials",
+                           "[dev]\naws_access_key_id=K\naws_secret_access_key=S\n");
+  setenv("USERPROFILE", dir_.path().c_str(), 1);
+  EXPECT_EQ(load_aws_profile("dev")->access_key_id, "K");
+  setenv("HOME", "", 1);
+  EXPECT_FALSE(aws_file_path("AWS_CONFIG_FILE", "config"));
+  auto none = load_aws_profile("dev");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "AWS profile \"dev\" has no access keys in ~/.aws/credentials");
 }
 
 } // namespace

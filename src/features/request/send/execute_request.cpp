@@ -195,6 +195,14 @@ cookie_lines_to_send(SharedCookieJar &jar, const std::optional<std::vector<std::
   return now;
 }
 
+void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before) {
+  record.skipped = true;
+  record.stop = before.result.stop;
+  record.test_results = before_results(before.result);
+  apply_next(record, before.result.next);
+  append_writes(record.variable_writes, before.result);
+}
+
 void run_post_response_phase(transport::ExchangeResult &result, const RequestState &sent,
                              const PreRequestOutcome &before, RunContext &context,
                              ExecutionTrace *trace) {
@@ -220,6 +228,8 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
   ChainContext chain = chain_of(context);
   chain.base.cookie_url = apply_path_params(request_url_with_query(sent), sent.path_params);
   ScriptRunResult post;
+  // Every scope passes over a record that carries an error, so a failed exchange runs no
+  // script and its body is not copied for them.
   if (!record.error && has_post_response_scope(sent, context.inherited))
     post = run_post_response_chain(context.inherited, own_scope(sent),
                                    app::exchange_response_of(record), sent, chain);
@@ -269,15 +279,10 @@ execute_request(const RequestState &request,
     trace->before = before->result;
   }
   if (before->result.skip || before->result.stop) {
-    auto &r = result.record;
-    r.skipped = true;
-    r.stop = before->result.stop;
-    r.test_results = before_results(before->result);
-    apply_next(r, before->result.next);
-    r.duration_ms = elapsed_ms(start);
+    fill_skipped_record(result.record, *before);
+    result.record.duration_ms = elapsed_ms(start);
     if (cookie_lines)
       result.cookie_lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
-    append_writes(r.variable_writes, before->result);
     return result;
   }
   // The phase after the response reads only the outcome's results.
@@ -289,7 +294,7 @@ execute_request(const RequestState &request,
       // This execution only: the stored token is the send action's to replace.
       if (auto token = oauth2_token_for_send(sent.auth, step == OAuth2TokenStep::refresh))
         sent.auth.oauth2.token = *token;
-      else
+      else // the old token still goes out; the status line says why the answer may be a 401
         token_failure = "OAuth token: " + token.error().message;
     }
   }

@@ -52,6 +52,10 @@ execute_request(const RequestState &request,
                 const std::optional<std::vector<std::string>> &cookie_lines, RunContext context,
                 ExecutionTrace *trace = nullptr);
 
+// The record of a send that a before-request script skipped or stopped: its flags, its test
+// results, the next request it chose and its variable writes.
+void fill_skipped_record(ResponseRecord &record, const PreRequestOutcome &before);
+
 // The after-response phase on a finished record: captures into the store, then the scripts,
 // assertion rows and tests of every scope; cookie lines follow the jar.
 void run_post_response_phase(transport::ExchangeResult &result, const RequestState &sent,

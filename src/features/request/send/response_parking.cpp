@@ -106,6 +106,7 @@ gui::Task<void> finish_restore(gui::WeakEntity<SelvorApp> weak, std::string tab_
     if (!tab || !tab->last_response || !tab->last_response->body.empty() ||
         !tab->last_response->display_text().empty() || tab->last_response->version != 0)
       return;
+    // Said, not restored as an empty text: an empty body would read as the response itself.
     if (restored.unreadable) {
       set_status(app, "Could not read the response back from its scratch file", true);
       format_response_body(*tab->last_response);

@@ -341,17 +341,15 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       std::optional<std::vector<std::string>> cookie_lines;
       if (done)
         cookie_lines = done->cookie_lines;
+      // A before-request script error runs no after-response phase here either: every scope
+      // passes over a record that carries an error, so the phase would run nothing.
       if ((done && done->skipped) || (failed && !failed->after_exchange)) {
         // No body came: the record is small and made here.
         ResponseRecord record = final_record(p.head, {}, {}, *p.final_event);
         record.token_failure = send.context.token_failure;
-        if (done) {
-          auto &before = channel->before.result;
-          record.stop = before.stop;
-          record.test_results = before.test_results;
-          record.test_results.insert(record.test_results.end(), before.run_request_results.begin(),
-                                     before.run_request_results.end());
-        }
+        // A skipped send keeps what its scripts chose and wrote, as the plain pipeline does.
+        if (done)
+          fill_skipped_record(record, channel->before);
         finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
                     ready_response(std::move(record)), cookie_lines, cx.app());
         cx.notify();

@@ -177,6 +177,35 @@ TEST_P(SendRoad, AFailedSendIsShownAndEndsTheSendingState) {
   EXPECT_EQ(f.app().project_requests.at(0).name, "Failed");
 }
 
+// A skipped send sends nothing but keeps what its before-request script chose and wrote.
+TEST_P(SendRoad, ASkippedSendKeepsItsScriptsWritesAndNextRequest) {
+  auto &a = f.app();
+  EnvVar kept;
+  kept.key = "kept";
+  kept.value = "1";
+  a.environments.push_back(Environment{"env-1", "Dev", {kept}, 0});
+  a.active_environment_id = "env-1";
+  auto &t = f.add_tab(url("/get"));
+  auto id = t.id;
+  t.request.runtime.scripts = {
+      RuntimeScript{ScriptKind::before_request,
+                    R"(env_set("seen", "yes"); test("ran", true); set_next_request("x"); )"
+                    R"(skip_request();)",
+                    ScriptSyntax::scrivel}};
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &r = *tab(id)->last_response;
+  EXPECT_TRUE(r.skipped);
+  EXPECT_FALSE(r.status);
+  ASSERT_EQ(r.test_results.size(), 1u);
+  EXPECT_EQ(r.test_results[0].name, "ran");
+  EXPECT_EQ(r.next_request, std::optional<std::optional<std::string>>(std::string("x")));
+  std::vector<std::string> rows;
+  for (const auto &v : a.environments[0].variables)
+    rows.push_back(v.key + "=" + v.value);
+  EXPECT_EQ(rows, (std::vector<std::string>{"kept=1", "seen=yes"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SendRoad, ::testing::ValuesIn(modes),
                          [](const auto &info) { return std::string(info.param.name); });
 
