@@ -159,5 +159,33 @@ TEST(CallbackErrors, NameTheCallingFunctionOnlyWhenItsFormWasTried) {
   }
 }
 
+// "zip" passes the pair (and then its index), never nothing; "for_each" passes nothing (and then
+// the index). A body that fits neither goes through the attempts, and their end is wrapped.
+TEST(CallbackErrors, ZipAndForEachTryOnlyTheirOwnShapes) {
+  struct Row {
+    const char *script;
+    const char *expected; // the value, or the first words of the error and its caller
+    const char *wrapped_in = nullptr;
+  };
+  const Row rows[] = {
+      {"[1, 2].zip([3, 4], || 5)", "error: Function not found: anon$", "zip"},
+      {"fn zero() { 7 } [1, 2].zip([3, 4], Fn(\"zero\"))",
+       "error: Function not found: zero (i64, i64, i64)", "zip"},
+      {"fn three(a, b, i) { a + b + i } [1, 2].zip([3, 4], Fn(\"three\"))", "[4, 7]"},
+      {"[1, 2].zip([3, 4], |a, b, i, j| 0)", "error: Function not found: anon$", "zip"},
+      {"[1].for_each(|a, b| 1)", "error: Function not found: anon$", "for_each"},
+      {"let a = [1, 2]; a.for_each(|i| this += i); a", "[1, 3]"},
+  };
+  for (const Row &r : rows) {
+    const std::string got = run(r.script);
+    EXPECT_TRUE(got.starts_with(r.expected)) << r.script << ": " << got;
+    if (r.wrapped_in) {
+      EXPECT_TRUE(got.substr(got.rfind('\n') + 1)
+                      .starts_with(std::string("in call to function '") + r.wrapped_in + "'"))
+          << got;
+    }
+  }
+}
+
 } // namespace
 } // namespace scrivel
