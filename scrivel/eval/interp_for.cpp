@@ -479,6 +479,11 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       const auto &r = static_cast<const InclusiveRangeHost &>(iterable.as_host()).value;
       from = r.start;
       to = r.end;
+      // A host's range that has already given its end has nothing left.
+      if (r.exhausted) {
+        from = 1;
+        to = 0;
+      }
     } else {
       const auto &r = static_cast<const ExclusiveRangeHost &>(iterable.as_host()).value;
       from = r.start;

@@ -17,7 +17,8 @@ struct ScriptFunction;
 struct CapturedEnvironment;
 
 // Makes an iterator over a value for `for` loops.
-// No size hint: the `for` loop is the only user and never asks how many values are left.
+// Only the next item: a loop is its one user, so no size hint, advance or nth is kept
+// (skipping n items is n calls of next).
 class ValueIterator {
 public:
   virtual ~ValueIterator() = default;

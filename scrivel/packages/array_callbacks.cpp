@@ -116,6 +116,8 @@ NativeResult for_each(const CallContext &ctx, CallArgs a) {
     auto index = [i] { return Dynamic::from_int(static_cast<std::int64_t>(i)); };
     std::span<Dynamic> none;
     NativeResult r;
+    // A body of no parameter or one runs in its form; any other goes by name below, so that
+    // its failure is reported under "for_each" as the other array functions do.
     std::size_t n = SIZE_MAX;
     if (f.script_body && f.script_body->params.size() >= f.curried.size())
       n = f.script_body->params.size() - f.curried.size();

@@ -58,6 +58,8 @@ NativeResult set(const CallContext &, CallArgs a) {
   return Dynamic();
 }
 
+// Refused before it grows, not after as other growth is: the failed run then leaves the
+// array as it was for the host, and nothing past the limit is ever allocated.
 NativeResult push(const CallContext &ctx, CallArgs a) {
   std::uint64_t cap = pkg::max_array_items(ctx);
   if (cap && arr(a[0]).size() + 1 > cap)

@@ -101,6 +101,7 @@ NativeResult set(const CallContext &, CallArgs a) {
   return Dynamic();
 }
 
+// Refused before it grows, as an array's push is: the failed run leaves the blob as it was.
 NativeResult push(const CallContext &ctx, CallArgs a) {
   if (EvalErrorPtr e =
           too_large(ctx, static_cast<std::int64_t>(bytes(a[0]).size()) + 1, "Size of array/BLOB"))

@@ -57,8 +57,8 @@ private:
 
 class RangeIter final : public ValueIterator {
 public:
-  RangeIter(std::int64_t from, std::int64_t to, bool inclusive)
-      : cur_(from), end_(to), inclusive_(inclusive) {}
+  RangeIter(std::int64_t from, std::int64_t to, bool inclusive, bool exhausted = false)
+      : cur_(from), end_(to), inclusive_(inclusive), done_(exhausted) {}
   bool next(Dynamic &out) override {
     if (done_ || (inclusive_ ? cur_ > end_ : cur_ >= end_))
       return false;
@@ -108,7 +108,8 @@ std::unique_ptr<ValueIterator> iterate_exclusive_range(Dynamic value) {
 }
 std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value) {
   const auto &r = static_cast<const InclusiveRangeHost &>(value.as_host()).value;
-  return std::make_unique<RangeIter>(r.start, r.end, true);
+  // A host may hand in a range that has already given its end.
+  return std::make_unique<RangeIter>(r.start, r.end, true, r.exhausted);
 }
 std::unique_ptr<ValueIterator> iterate_chars(Dynamic value) {
   auto &stream = static_cast<CharsStreamHost &>(value.as_host());

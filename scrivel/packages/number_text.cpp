@@ -51,6 +51,34 @@ bool same_letters(std::string_view a, std::string_view lower) {
   return true;
 }
 
+// Whether a checked decimal (digits, optional point and fraction, optional exponent) that is
+// not zero lies below 1 in magnitude: the power of ten of its first significant digit plus
+// the exponent. Leading zeros count too, so "0.000…1" is tiny with no exponent written.
+bool below_one(std::string_view body) {
+  std::size_t e = body.find_first_of("eE");
+  std::string_view mantissa = body.substr(0, e);
+  std::int64_t power = 0;
+  std::size_t point = mantissa.find('.');
+  std::size_t whole = point == std::string_view::npos ? mantissa.size() : point;
+  std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos)
+    return true;
+  power = first < whole ? static_cast<std::int64_t>(whole - first) - 1
+                        : -static_cast<std::int64_t>(first - whole);
+  if (e != std::string_view::npos) {
+    std::string_view exp = body.substr(e + 1);
+    bool neg = !exp.empty() && exp[0] == '-';
+    if (!exp.empty() && (exp[0] == '-' || exp[0] == '+'))
+      exp.remove_prefix(1);
+    std::int64_t x = 0;
+    // Saturated: any exponent this long is out of range whichever way it points.
+    for (char c : exp)
+      x = x > 1'000'000'000 ? x : x * 10 + (c - '0');
+    power += neg ? -x : x;
+  }
+  return power < 0;
+}
+
 } // namespace
 
 std::expected<std::int64_t, EvalErrorPtr> parse_int_radix(std::string_view text,
@@ -131,9 +159,7 @@ std::expected<double, EvalErrorPtr> parse_float_text(std::string_view text) {
   auto r = std::from_chars(body.data(), body.data() + body.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: the nearest is infinity or zero.
-    bool tiny = body.find_first_of("eE") != std::string_view::npos &&
-                body[body.find_first_of("eE") + 1] == '-';
-    v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    v = below_one(body) ? 0.0 : std::numeric_limits<double>::infinity();
   } else if (r.ec != std::errc()) {
     return std::unexpected(float_error(text, "invalid float literal"));
   }

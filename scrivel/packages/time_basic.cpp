@@ -67,15 +67,13 @@ std::expected<Timestamp, EvalErrorPtr> shift_int(Timestamp t, std::int64_t n, bo
 
 std::expected<Timestamp, EvalErrorPtr> sub_secs(Timestamp t, double x);
 
-// Whole milliseconds of a non-negative x, saturating where the count leaves 64 bits (a plain
-// cast would be undefined there); NaN counts as none.
-std::uint64_t whole_millis(double x) {
-  double ms = x * 1000.0;
+// Whole milliseconds of a non-negative x of at most 2^63 seconds (the callers refuse more), so
+// that their count, up to about 2^73, always fits; NaN counts as none.
+unsigned __int128 whole_millis(double x) {
+  double ms = std::trunc(x * 1000.0);
   if (std::isnan(ms))
     return 0;
-  if (ms >= 18446744073709551616.0)
-    return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(ms);
+  return static_cast<unsigned __int128>(ms);
 }
 
 std::expected<Timestamp, EvalErrorPtr> add_secs(Timestamp t, double x) {
@@ -84,11 +82,11 @@ std::expected<Timestamp, EvalErrorPtr> add_secs(Timestamp t, double x) {
   if (x > 9223372036854775808.0)
     return std::unexpected(
         arithmetic_error("Integer overflow for timestamp add: " + float_plain_text(x)));
-  std::uint64_t ms = whole_millis(x);
+  const unsigned __int128 ms = whole_millis(x);
   std::uint64_t s = t.seconds;
-  std::uint64_t nanos = t.nanos + (ms % 1000) * 1'000'000;
-  bool ok =
-      !__builtin_add_overflow(s, ms / 1000, &s) && !__builtin_add_overflow(s, nanos / billion, &s);
+  std::uint64_t nanos = t.nanos + static_cast<std::uint64_t>(ms % 1000) * 1'000'000;
+  bool ok = !__builtin_add_overflow(s, static_cast<std::uint64_t>(ms / 1000), &s) &&
+            !__builtin_add_overflow(s, nanos / billion, &s);
   if (!ok)
     return std::unexpected(
         arithmetic_error("Timestamp overflow when adding " + float_plain_text(x) + " second(s)"));
@@ -101,14 +99,15 @@ std::expected<Timestamp, EvalErrorPtr> sub_secs(Timestamp t, double x) {
   if (x > 9223372036854775808.0)
     return std::unexpected(
         arithmetic_error("Integer overflow for timestamp subtract: " + float_plain_text(x)));
-  std::uint64_t ms = whole_millis(x);
+  const unsigned __int128 ms = whole_millis(x);
   std::uint64_t s = t.seconds;
-  std::int64_t nanos =
-      static_cast<std::int64_t>(t.nanos) - static_cast<std::int64_t>((ms % 1000) * 1'000'000);
+  std::int64_t nanos = static_cast<std::int64_t>(t.nanos) -
+                       static_cast<std::int64_t>(static_cast<std::uint64_t>(ms % 1000) * 1'000'000);
   std::uint64_t borrow = nanos < 0 ? 1 : 0;
   if (nanos < 0)
     nanos += billion;
-  bool ok = !__builtin_sub_overflow(s, ms / 1000, &s) && !__builtin_sub_overflow(s, borrow, &s);
+  bool ok = !__builtin_sub_overflow(s, static_cast<std::uint64_t>(ms / 1000), &s) &&
+            !__builtin_sub_overflow(s, borrow, &s);
   if (!ok)
     return std::unexpected(arithmetic_error("Timestamp overflow when subtracting " +
                                             float_plain_text(x) + " second(s)"));

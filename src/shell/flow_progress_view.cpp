@@ -223,18 +223,10 @@ gui::AnyElement render_close_sync_progress(RootFrame &f, gui::Window &) {
     return {};
   const CloseSyncView v = app->services.git_sync->close_sync_view(*app);
   const ShellColors &c = f.colors;
-  auto caption =
-      gui::div().flex_col().gap(2).child(progress_caption_row("Syncing before closing", c));
-  if (v.repository_label)
-    caption.child(gui::div()
-                      .pl(22)
-                      .text_size(11)
-                      .text_color(c.text_muted)
-                      .child(gui::text(*v.repository_label)));
   return progress_backdrop("close-sync-overlay", c)
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
           progress_card("close-sync-window", c)
-              .child(std::move(caption))
+              .child(progress_caption_row("Syncing before closing", v.repository_label, c))
               .child(progress_loader_row(
                   progress_spinner("import-loader", 0, app->settings.animations, c),
                   "Pushing " + v.pushing_workspace.value_or("your workspace"), c))

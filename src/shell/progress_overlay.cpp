@@ -10,6 +10,13 @@
 
 namespace selvor::ui {
 
+namespace {
+
+// The cards are sized in rems of the default 16 px.
+constexpr float rem = 16;
+
+} // namespace
+
 gui::Div progress_backdrop(const std::string &id, const ShellColors &c) {
   gui::Hsla bg = c.elevated_surface_background;
   return gui::div()
@@ -27,10 +34,9 @@ gui::Div progress_backdrop(const std::string &id, const ShellColors &c) {
 gui::Div progress_card(const std::string &id, const ShellColors &c) {
   return gui::div()
       .id(id)
-      .w(34 * 16)
+      .w(34 * rem)
       .flex_col()
-      .gap(10)
-      .p(16)
+      .overflow_hidden()
       .rounded(8)
       .border(1)
       .border_color(c.border)
@@ -43,20 +49,41 @@ gui::Div progress_card(const std::string &id, const ShellColors &c) {
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }
 
+namespace {
+
+gui::Div one_line(std::string text, float size, gui::LineHeight line, gui::Hsla color) {
+  return gui::div()
+      .text_size(size)
+      .line_height(line)
+      .text_color(color)
+      .whitespace_nowrap()
+      .overflow_hidden()
+      .text_ellipsis()
+      .child(gui::text(std::move(text)));
+}
+
+} // namespace
+
 gui::AnyElement progress_caption_row(const std::string &caption,
                                      const std::optional<std::string> &detail,
                                      const ShellColors &c) {
-  auto lines = gui::div().flex_col().gap(2).min_w(0).child(
-      gui::div().text_size(13).text_color(c.text).child(gui::text(caption)));
+  auto texts = gui::div().flex_row().items_center().gap(4).min_w(0).child(
+      one_line(caption, 0.88f * rem, gui::LineHeight::px(1.6f * rem), c.text).max_w(384));
   if (detail)
-    lines.child(gui::div().text_size(11).text_color(c.text_muted).child(gui::text(*detail)));
+    texts.child(
+        one_line(*detail, 0.75f * rem, gui::LineHeight::factor(1), c.text_placeholder).min_w(0));
   return gui::div()
+      .w_full()
       .flex_row()
-      .items_start()
-      .gap(8)
-      .child(gui::div().h(18).flex_none().flex_row().items_center().child(
-          gui::svg("icons/folder_open.svg").size(14).color(c.text)))
-      .child(std::move(lines));
+      .items_center()
+      .pt(8)
+      .pr(12)
+      .pb(4)
+      .pl(12)
+      .gap(6)
+      .rounded(gui::Corners<float>{2, 2, 0, 0})
+      .child(gui::svg("icons/folder_open.svg").size(14).flex_none().color(c.text))
+      .child(std::move(texts));
 }
 
 gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &c) {
@@ -66,23 +93,32 @@ gui::AnyElement progress_caption_row(const std::string &caption, const ShellColo
 gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
                                     const ShellColors &c) {
   return gui::div()
-      .flex_row()
-      .items_center()
-      .gap(8)
-      .child(std::move(spinner))
-      .child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(label + "…")));
+      .w_full()
+      .bg(c.background)
+      .border(gui::layout::Edges{1, 0, 1, 0})
+      .border_color(c.border_variant)
+      .p(8)
+      .child(gui::div()
+                 .mt(4)
+                 .flex_row()
+                 .items_center()
+                 .gap(4)
+                 .child(std::move(spinner))
+                 .child(one_line(label + "…", 0.75f * rem, gui::LineHeight::factor(1),
+                                 c.text_placeholder)
+                            .grow()
+                            .min_w(0)));
 }
 
 namespace {
 
 gui::AnyElement loader_mark(gui::ElementId mark_id, gui::ElementId animation_id, bool animations,
-                            const ShellColors &c) {
-  gui::AnyElement mark =
-      gui::div()
-          .id(std::move(mark_id))
-          .size(14)
-          .flex_none()
-          .child(gui::svg("icons/loader-circle.svg").size(14).color(c.text_muted));
+                            gui::Hsla color) {
+  gui::AnyElement mark = gui::div()
+                             .id(std::move(mark_id))
+                             .size(14)
+                             .flex_none()
+                             .child(gui::svg("icons/loader-circle.svg").size(14).color(color));
   if (!animations)
     return mark;
   return gui::with_animation(
@@ -96,12 +132,12 @@ gui::AnyElement loader_mark(gui::ElementId mark_id, gui::ElementId animation_id,
 
 gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
                                  const ShellColors &c) {
-  return loader_mark(gui::ElementId(id), gui::ElementId(id, key), animations, c);
+  return loader_mark(gui::ElementId(id), gui::ElementId(id, key), animations, c.text_placeholder);
 }
 
 gui::AnyElement progress_spinner(gui::ElementId id, bool animations, const ShellColors &c) {
   gui::ElementId animation_id = id;
-  return loader_mark(std::move(id), std::move(animation_id), animations, c);
+  return loader_mark(std::move(id), std::move(animation_id), animations, c.text_muted);
 }
 
 } // namespace selvor::ui

@@ -42,6 +42,8 @@ gui::AnyElement project_row(RootFrame &f, const LibraryCollection &c, std::size_
                             bool current) {
   const ShellColors &colors = f.colors;
   const gui::Hsla hover = colors.element_hover;
+  // Keyed by the collection, not the position (as the close button is), so that a row keeps
+  // its id when a collection above it closes.
   auto row =
       gui::div()
           .id("project-picker-row-" + c.id)

@@ -45,7 +45,7 @@ gui::AnyElement switcher_divider(const ShellColors &c) {
 }
 
 gui::AnyElement switcher_list(std::string id, std::size_t count, const gui::ScrollHandle &scroll,
-                              std::function<gui::AnyElement(std::size_t)> row) {
+                              std::function<gui::AnyElement(std::size_t)> row, float row_height) {
   const float padding = 4;
   return gui::uniform_list(
              std::move(id), count,
@@ -55,10 +55,10 @@ gui::AnyElement switcher_list(std::string id, std::size_t count, const gui::Scro
                  out.push_back(row(i));
                return out;
              })
-      .item_height(switcher_row_height)
+      .item_height(row_height)
       .track_scroll(scroll)
       .w_full()
-      .h(static_cast<float>(count) * switcher_row_height + 2 * padding)
+      .h(static_cast<float>(count) * row_height + 2 * padding)
       // Sized by its rows up to the panel's height.
       .shrink()
       .min_h(0)

@@ -259,6 +259,8 @@ void confirm_pending_delete(SelvorApp &app) {
   if (pending->kind == PendingDelete::Kind::workspace)
     delete_workspace(app, pending->id);
   else if (app.services.sidebar)
+    // By id, not by name: the Global environment of a name the collection also has serves the
+    // other collections too, and deleting one collection's "Dev" must not take it from them.
     app.services.sidebar->delete_environment(app, pending->id);
 }
 

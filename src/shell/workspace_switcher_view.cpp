@@ -95,6 +95,8 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
       if (auto w = (*entries)[i].workspace) {
         const WorkspaceEntry &ws = app->workspaces[*w];
         const bool current = app->active_workspace_id == ws.id;
+        // Keyed by the workspace, not the position, so that a row keeps its id while the
+        // query narrows the list.
         auto row =
             row_frame("workspace-row-" + ws.id, lit, c)
                 .on_mouse_down(gui::MouseButton::left,
@@ -110,14 +112,17 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                                })
                 .child(components::icon_slot(current ? "icons/check.svg" : nullptr, c))
                 .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
+        // Only the active workspace's collections and tabs are loaded, so only its row can
+        // count them.
         if (current)
           row.child(one_line(counted(app->collections().size(), "collection") + " · " +
                                  counted(tabs, "tab"),
                              11, c.text_placeholder)
                         .flex_none());
-        else if (app->workspaces.size() > 1)
-          row.child(components::delete_button("workspace-delete-" + ws.id, c)
-                        .on_mouse_down(gui::MouseButton::left, delete_press(update, *w)));
+        // Every row offers the delete: the active workspace goes after a switch to another,
+        // and the only one is refused with its own message.
+        row.child(components::delete_button("workspace-delete-" + ws.id, c)
+                      .on_mouse_down(gui::MouseButton::left, delete_press(update, *w)));
         return row;
       }
       auto text = gui::div().flex_col().grow().min_w(0);

@@ -38,6 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fn f(a, b) { throw 5 } [1].reduce(\"f\", 0)", "error: Runtime error: 5"},
         Case{"let a = [1, 2]; fn f(acc, x) { acc + x } a.reduce(\"f\", 0); a", "[1, 2]"}));
 
+// zip has no element as `this`: by name it is tried with the two elements, then with the
+// index too, never with no argument.
+INSTANTIATE_TEST_SUITE_P(
+    Zip, ArrayNamedCallbacks,
+    ::testing::Values(Case{"fn g(a, b) { a * b } [1, 2].zip([3, 4], Fn(\"g\"))", "[3, 8]"},
+                      Case{"fn g(a, b, i) { i } [1, 2].zip([3, 4], Fn(\"g\"))", "[0, 1]"},
+                      Case{"fn g() { 7 } [1, 2].zip([3, 4], Fn(\"g\"))",
+                           "error: Function not found: g (i64, i64, i64)"},
+                      Case{"[1, 2].zip([3, 4], || 7)", "error: Function not found: anon$"},
+                      Case{"[].zip([], || 7)", "[]"}));
+
 INSTANTIATE_TEST_SUITE_P(
     ElementFunctions, ArrayNamedCallbacks,
     ::testing::Values(
@@ -156,34 +167,6 @@ TEST(CallbackErrors, NameTheCallingFunctionOnlyWhenItsFormWasTried) {
           << got;
     else
       EXPECT_EQ(got.find(std::string("function '") + r.caller + "'"), std::string::npos) << got;
-  }
-}
-
-// "zip" passes the pair (and then its index), never nothing; "for_each" passes nothing (and then
-// the index). A body that fits neither goes through the attempts, and their end is wrapped.
-TEST(CallbackErrors, ZipAndForEachTryOnlyTheirOwnShapes) {
-  struct Row {
-    const char *script;
-    const char *expected; // the value, or the first words of the error and its caller
-    const char *wrapped_in = nullptr;
-  };
-  const Row rows[] = {
-      {"[1, 2].zip([3, 4], || 5)", "error: Function not found: anon$", "zip"},
-      {"fn zero() { 7 } [1, 2].zip([3, 4], Fn(\"zero\"))",
-       "error: Function not found: zero (i64, i64, i64)", "zip"},
-      {"fn three(a, b, i) { a + b + i } [1, 2].zip([3, 4], Fn(\"three\"))", "[4, 7]"},
-      {"[1, 2].zip([3, 4], |a, b, i, j| 0)", "error: Function not found: anon$", "zip"},
-      {"[1].for_each(|a, b| 1)", "error: Function not found: anon$", "for_each"},
-      {"let a = [1, 2]; a.for_each(|i| this += i); a", "[1, 3]"},
-  };
-  for (const Row &r : rows) {
-    const std::string got = run(r.script);
-    EXPECT_TRUE(got.starts_with(r.expected)) << r.script << ": " << got;
-    if (r.wrapped_in) {
-      EXPECT_TRUE(got.substr(got.rfind('\n') + 1)
-                      .starts_with(std::string("in call to function '") + r.wrapped_in + "'"))
-          << got;
-    }
   }
 }
 

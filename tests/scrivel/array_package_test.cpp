@@ -175,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"[\"a\", \"b c\"].index_of(\"b c\")", "1"},
                       Case{"fn b(x) { x == \"a\" } [\"a\", \"b\"].index_of(\"b\")", "0"}));
 
+// A closure whose parameters fit no call form ends as by name, under the array function's
+// name, in for_each as in map.
+TEST(ArrayPackageCallbacks, AClosureThatFitsNoFormFailsUnderTheFunctionsName) {
+  for (const char *script :
+       {"[1, 2].for_each(|p, q| 1)", "[1, 2].for_each(|p, q, r| 1)", "[1, 2].map(|p, q, r| 1)"}) {
+    const std::string got = run(script);
+    EXPECT_TRUE(got.starts_with("error: Function not found: anon$")) << got;
+    EXPECT_NE(got.find("in call to function '"), std::string::npos) << script << "\n" << got;
+  }
+  EXPECT_NE(run("[1, 2].for_each(|p, q| 1)").find("in call to function 'for_each'"),
+            std::string::npos);
+  // The forms that fit still run directly, their own failures unwrapped.
+  EXPECT_EQ(run("let a = [1, 2]; a.for_each(|i| this += i * 10); a"), "[1, 12]");
+  EXPECT_EQ(run("[1].for_each(|| throw 5)").find("for_each"), std::string::npos);
+}
+
 // Growth is measured before the copies are made.
 TEST(ArrayPackageLimits, PadStopsAtTheArrayLimit) {
   Engine engine;
@@ -192,6 +208,13 @@ TEST(ArrayPackageLimits, PadStopsAtTheArrayLimit) {
   Engine ceiling;
   EXPECT_TRUE(script_test::run("let a = []; a.pad(9223372036854775807, [1, 2])", ceiling)
                   .starts_with("error: Size of array/BLOB too large"));
+  // A push past the limit is refused before it grows the array: the run ends with the
+  // array as it was.
+  Scope pushed;
+  auto p = engine.eval("let a = []; a.pad(10, 0); a.push(1)", &pushed);
+  ASSERT_FALSE(p);
+  EXPECT_EQ(fmt_eval_error(*p.error()), "Size of array/BLOB too large (line 1, position 29)");
+  EXPECT_EQ(debug_text(*pushed.get("a")), "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0]");
 }
 
 } // namespace

@@ -115,6 +115,15 @@ TEST(BlobPackageLimits, MakingAndPaddingStopAtTheArrayLimit) {
   Engine ceiling;
   EXPECT_TRUE(
       run("blob(9223372036854775807, 1)", ceiling).starts_with("error: Size of array/BLOB"));
+  // A push past the limit is refused before it grows the blob: the run ends with the blob
+  // as it was.
+  for (const char *script : {"let b = blob(10); b.push(1)", "let b = blob(10); b.append(1)"}) {
+    Scope scope;
+    auto r = engine.eval(script, &scope);
+    ASSERT_FALSE(r) << script;
+    EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+    EXPECT_EQ(debug_text(*scope.get("b")), "[0000000000000000 0000]") << script;
+  }
 }
 
 #undef B

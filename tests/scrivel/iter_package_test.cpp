@@ -124,6 +124,20 @@ TEST(IterPackageFloatRange, AHostRangeOfFloatsMakesAStepRange) {
   EXPECT_FALSE(engine.eval("let n = 0; for x in r { n += 1 } n", &scope));
 }
 
+// A host may hand in an inclusive range that has already given its end: it loops no more,
+// as its is_empty says.
+TEST(IterPackageInclusiveRange, AnExhaustedRangeGivesNothing) {
+  Engine engine;
+  Scope scope;
+  InclusiveRange done{3, 5};
+  done.exhausted = true;
+  scope.push("r", Dynamic::from_host(std::make_unique<InclusiveRangeHost>(done)));
+  auto out =
+      engine.eval("let n = []; for x in r { n.push(x) } [n, r.is_empty, r.contains(5)]", &scope);
+  ASSERT_TRUE(out) << fmt_eval_error(*out.error());
+  EXPECT_EQ(debug_text(*out), "[[], true, false]");
+}
+
 // The string package makes texts and character streams loopable by itself, whatever package
 // registers them again later.
 TEST(IterPackageStringAlone, LoopsOverTextsAndCharacterStreams) {

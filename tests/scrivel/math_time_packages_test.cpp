@@ -60,7 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"parse_float(\"\")",
              "error: Error parsing floating-point number '': cannot parse float from empty "
              "string"},
-        Case{"[parse_float(\"1e400\"), parse_float(\"1e-400\")]", "[inf, 0.0]"}));
+        Case{"[parse_float(\"1e400\"), parse_float(\"1e-400\")]", "[inf, 0.0]"},
+        // Out of range with no exponent written: the zeros decide which way.
+        Case{"let z = \"\"; for i in 0..400 { z += \"0\" } "
+             "[parse_float(\"0.\" + z + \"1\"), parse_float(\"-.\" + z + \"5e3\"), "
+             "parse_float(\"1\" + z), parse_float(z + \"1.5\")]",
+             "[0.0, -0.0, inf, 1.5]"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, MathTimePackages,
@@ -100,9 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let t = timestamp(); let u = t - 2.5 + 2.5; [u == t, t + (-2.5) == t - 2.5]",
              "[true, true]"},
         Case{"let t = timestamp(); (t + parse_float(\"nan\")) == t", "true"},
-        // The millisecond count saturates: 1e18 seconds add 18446744073709551.615.
-        Case{"let t = timestamp(); [(t + 1.0e18) - t, t - (t + 1.0e18), (t + 1.2349) - t]",
-             "[1.844674407370955e16, -1.844674407370955e16, 1.234]"},
+        // Float seconds move by whole milliseconds, also where their count passes 64 bits.
+        Case{"let t = timestamp(); [(t + 1.0e18) - t, t - (t + 1.0e18), (t + 1.2349) - t, "
+             "(t + 1.0e17) - 1.0e17 == t]",
+             "[1e18, -1e18, 1.234, true]"},
         Case{"timestamp() + parse_float(\"inf\")",
              "error: Integer overflow for timestamp add: inf"},
         Case{"timestamp() - 9223372036854775807",

@@ -1,4 +1,6 @@
 #include "gui/testing/test_app.h"
+#include "support/png_pixels.h"
+#include "support/process.h"
 #include "tests/shell/shell_host.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,31 @@ TEST(ProgressOverlays, EachFlowShowsItsStageAndCancelGoesToItsOwner) {
     ASSERT_TRUE(f.window.click(prefix + "-cancel"));
     EXPECT_EQ(f.h().seams.count(c.call), 1u) << c.prefix;
   }
+}
+
+// The card has no padding of its own: the caption row, the loader band and the footer reach
+// its borders, and the band sits on the editor background between the caption and Cancel.
+TEST(ProgressOverlays, TheCardHoldsACaptionRowALoaderBandAndTheFooter) {
+  Fixture f;
+  f.h().s.overlays.import_flow = shell::ProgressFlow{"Importing a.json", "/tmp/a.json"};
+  f.redraw();
+  auto card = f.window.find("import-window");
+  auto cancel = f.window.find("import-cancel");
+  ASSERT_TRUE(card && cancel);
+  EXPECT_EQ(cancel->left(), card->left() + 1);
+  EXPECT_EQ(cancel->size.width, card->size.width - 2);
+  EXPECT_EQ(card->bottom(), cancel->bottom() + 4 + 1);
+
+  support::TempDir dir;
+  const auto png = dir.path() / "card.png";
+  ASSERT_TRUE(f.window.render_to_png(png.string()));
+  auto shot = support::read_png(png);
+  ASSERT_TRUE(shot);
+  const int x = static_cast<int>(card->left()) + 20;
+  const auto band = shot->at(x, static_cast<int>(cancel->top()) - 4 - 6);
+  const auto footer = shot->at(x, static_cast<int>(cancel->top()) - 2);
+  EXPECT_FALSE(band.r == footer.r && band.g == footer.g && band.b == footer.b)
+      << "the loader band is drawn on the card's own surface";
 }
 
 TEST(ProgressOverlays, TheWorkspaceSwitchNamesItsTarget) {

@@ -145,17 +145,17 @@ TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
   f.settle();
 }
 
-// The active row carries the check and the counts and never a delete button; the others
-// have one only while there is more than one workspace.
-TEST(WorkspaceSwitcher, RowsShowCountsForTheActiveAndDeleteForTheOthers) {
+// The active row carries the check and the counts; every row has a delete button, the only
+// workspace's included (its delete is refused with a message).
+TEST(WorkspaceSwitcher, RowsShowCountsForTheActiveAndDeleteOnEach) {
   struct Case {
     std::vector<WorkspaceEntry> workspaces;
     std::size_t tabs;
     const char *active_row;
     bool delete_w2;
   } cases[] = {
-      {{{"w1", "Default"}}, 1, "Default0 collections · 1 tab", false},
-      {{{"w1", "Default"}, {"w2", "Staging"}}, 2, "Default0 collections · 2 tabs", true},
+      {{{"w1", "Default"}}, 1, "Default0 collections · 1 tab×", false},
+      {{{"w1", "Default"}, {"w2", "Staging"}}, 2, "Default0 collections · 2 tabs×", true},
   };
   for (const Case &k : cases) {
     Switcher f;
@@ -165,7 +165,7 @@ TEST(WorkspaceSwitcher, RowsShowCountsForTheActiveAndDeleteForTheOthers) {
     f.window.window().refresh();
     f.window.draw();
     EXPECT_EQ(f.window.text_of("workspace-row-w1").value_or(""), k.active_row);
-    EXPECT_FALSE(f.window.find("workspace-delete-w1"));
+    EXPECT_TRUE(f.window.find("workspace-delete-w1"));
     EXPECT_EQ(bool(f.window.find("workspace-delete-w2")), k.delete_w2);
     EXPECT_EQ(f.window.text_of("workspace-create-row").value_or(""), "Create Workspace");
   }

@@ -9,8 +9,11 @@ namespace {
 
 using namespace std::chrono;
 
-// Days a date can move while staying inside the date library's years (-32767 to 32767).
-constexpr std::int64_t max_day_shift = 24'000'000;
+// The date library's years are 16-bit (-32767 to 32767): a day past them would wrap round.
+constexpr std::int64_t first_day =
+    date::sys_days(date::year(-32767) / date::January / 1).time_since_epoch().count();
+constexpr std::int64_t last_day =
+    date::sys_days(date::year(32767) / date::December / 31).time_since_epoch().count();
 
 std::string pattern_from_suffix(std::string_view suffix) {
   std::string pattern;
@@ -66,16 +69,15 @@ std::optional<std::string> format_placeholder_date(const CapturedTime &now, bool
                                                    std::optional<std::int64_t> day_offset,
                                                    const std::optional<std::string> &suffix) {
   const std::int64_t shift = day_offset.value_or(0);
-  if (shift > max_day_shift || shift < -max_day_shift)
-    return std::nullopt;
   const std::int32_t offset = utc ? 0 : now.utc_offset_seconds;
   const auto wall = now.instant + seconds(offset);
   const auto day = floor<days>(wall);
   const nanoseconds time_of_day = wall - day;
-  const auto moved_day = day + days(shift);
-  const date::year_month_day ymd{moved_day};
-  if (!ymd.ok() || int(ymd.year()) < -32767 || int(ymd.year()) > 32767)
+  const std::int64_t today = day.time_since_epoch().count();
+  // Compared as a distance, so that no shift overflows on the way.
+  if (shift > last_day - today || shift < first_day - today)
     return std::nullopt;
+  const auto moved_day = day + days(shift);
   // Seconds and the fraction apart: nanoseconds cannot reach far-off years.
   const auto tod_seconds = floor<seconds>(time_of_day);
   const std::int64_t nanos = (time_of_day - tod_seconds).count();

@@ -57,7 +57,7 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
                  .px(8)
                  .rounded(5)
                  .w_full()
-                 .h(second_line ? 44 : switcher_row_height)
+                 .h(second_line ? 44 : env_switcher_row_height)
                  .flex_none()
                  .cursor_pointer()
                  .on_mouse_down(gui::MouseButton::left, press(update, [entry](SelvorApp &a) {
@@ -105,14 +105,11 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
                   .text_size(11)
                   .text_color(c.text_placeholder)
                   .child(gui::text(*badge)));
-  if (entry.kind == K::name) {
-    const bool is_active = active && iequals_ascii(entry.name, *active);
-    if (!is_active)
-      if (const auto &id = r.delete_id)
-        row.child(
-            components::delete_button("env-switcher-delete-" + std::to_string(index), c)
-                .on_mouse_down(gui::MouseButton::left, delete_press(update, *id, entry.name)));
-  }
+  // The active environment too: deleting it leaves no environment selected.
+  if (entry.kind == K::name)
+    if (const auto &id = r.delete_id)
+      row.child(components::delete_button("env-switcher-delete-" + std::to_string(index), c)
+                    .on_mouse_down(gui::MouseButton::left, delete_press(update, *id, entry.name)));
   return row;
 }
 
@@ -142,10 +139,12 @@ gui::AnyElement env_switcher_view(RootFrame &f, const EnvSwitcherInputs *in) {
     if (listed > 0 && rows.back().entry.kind == EnvSwitchEntry::Kind::create)
       --listed;
     panel.child(switcher_divider(c))
-        .child(switcher_list("env-switcher-list", listed, shared->scroll,
-                             [c, update = f.update, shared](std::size_t i) {
-                               return env_row(c, update, *shared, shared->rows[i], i);
-                             }));
+        .child(switcher_list(
+            "env-switcher-list", listed, shared->scroll,
+            [c, update = f.update, shared](std::size_t i) {
+              return env_row(c, update, *shared, shared->rows[i], i);
+            },
+            env_switcher_row_height));
     if (listed < rows.size())
       panel.child(gui::div().flex_none().flex_col().px(4).pb(4).child(
           env_row(c, f.update, *shared, rows.back(), listed)));

@@ -301,20 +301,6 @@ void create_environment(SelvorApp &app, const std::string &raw_name) {
   set_status(app, "Created environment " + name);
 }
 
-void delete_environments_named(SelvorApp &app, const std::string &name) {
-  std::vector<std::string> ids;
-  if (const LibraryCollection *c = active_collection(app))
-    for (const auto &e : c->environments)
-      if (iequals_ascii(e.name, name))
-        ids.push_back(e.id);
-  for (const auto &e : app.environments)
-    if (iequals_ascii(e.name, name))
-      ids.push_back(e.id);
-  for (const auto &id : ids)
-    delete_environment(app, id);
-  sync_editing_with_selection(app);
-}
-
 void delete_environment(SelvorApp &app, const std::string &id) {
   std::optional<std::string> fallback;
   if (auto it = find_id(app.environments, id); it != app.environments.end()) {

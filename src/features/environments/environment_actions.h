@@ -29,7 +29,6 @@ void select_environment_by_name(SelvorApp &app, const std::optional<std::string>
 void create_environment(SelvorApp &app, const std::string &name);
 // "Collection" or "Global": the tier `create_environment` creates in now.
 std::string environment_create_tier(const SelvorApp &app);
-void delete_environments_named(SelvorApp &app, const std::string &name);
 void delete_environment(SelvorApp &app, const std::string &id);
 // The switcher's delete button: the question whether to delete the environment `name`.
 void ask_delete_environment(SelvorApp &app, const std::string &id, const std::string &name);

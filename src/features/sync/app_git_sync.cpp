@@ -539,6 +539,7 @@ void AppGitSync::finish_workspace_push(SelvorApp &app,
     go_on([&] { refresh_sync_branches(app); });
   } else {
     const std::string &e = result.error().message;
+    // The status bar holds one line: the first line of git's error, the rest in the notice.
     std::string line = e.substr(0, e.find('\n'));
     if (line.ends_with('\r'))
       line.pop_back();

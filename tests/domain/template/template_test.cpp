@@ -157,6 +157,10 @@ TEST(TemplateExpand, TextsAgainstTheContext) {
       {"{{$utc.400daysago}}", "2023-03-30"},
       {"{{-1daysago}}", "{{-1daysago}}"},
       {"{{200000000000daysago}}", "{{200000000000daysago}}"},
+      // Past the date library's last year, though the shift alone looks small enough.
+      {"{{20000000daysafter}}", "{{20000000daysafter}}"},
+      {"{{20000000daysago}}", "{{20000000daysago}}"},
+      {"{{11000000daysafter}}", "32141-04-25"},
       {"{{$timestamp}}", "1714731630"},
       {"{{$isoTimestamp}}", "2024-05-03T10:20:30.123Z"},
   };

@@ -51,9 +51,9 @@ TEST(EnvSwitcherView, RowsShowTheirTextsBadgesAndDeleteButtons) {
   ASSERT_TRUE(f.has("env-switcher-list"));
   EXPECT_EQ(f.row(0), "No Environment");
   EXPECT_EQ(f.row(1), "DevCollection · Global×");
-  // The active environment has no delete button.
-  EXPECT_EQ(f.row(2), "StageCollection");
-  EXPECT_FALSE(f.has("env-switcher-delete-2"));
+  // The active environment can be deleted too.
+  EXPECT_EQ(f.row(2), "StageCollection×");
+  EXPECT_TRUE(f.has("env-switcher-delete-2"));
   EXPECT_EQ(f.row(3), "ProdGlobal×");
   // The create row names the one tier it creates in.
   EXPECT_EQ(f.row(4), "Create EnvironmentCollection");
@@ -71,7 +71,7 @@ TEST(EnvSwitcherView, NoEnvironmentsGiveTwoRowsAndATypedNameOffersCreate) {
   EXPECT_EQ(f.row(0), "No Environment");
   EXPECT_EQ(f.row(1), "Create EnvironmentCollection");
   EXPECT_EQ(f.row(2), "<none>");
-  EXPECT_EQ(f.window.find("env-switcher-row-1")->size.height, 34);
+  EXPECT_EQ(f.window.find("env-switcher-row-1")->size.height, 33);
   f.app().shell.field_texts[FieldKind::EnvironmentSearch] = "  qa ";
   f.redraw();
   EXPECT_EQ(f.row(0), "qaCreate New EnvironmentCollection");
@@ -96,7 +96,7 @@ TEST(EnvSwitcherView, ALongListBuildsTheRowsInViewAndFollowsTheHighlight) {
   sidebar::select_environment_by_name(f.app(), "Env 150");
   sidebar::open_environment_switcher(f.app());
   f.redraw();
-  EXPECT_EQ(f.row(151), "Env 150Global");
+  EXPECT_EQ(f.row(151), "Env 150Global×");
 }
 
 TEST(EnvSwitcherView, PressesApplyCreateAndAskToDeleteById) {

@@ -149,14 +149,6 @@ TEST_F(Envs, DeletingMovesTheEditorAndClearsSelections) {
   delete_environment(app, "nothing");
   EXPECT_EQ(app.status_message, "before");
   EXPECT_EQ(storage->saves(), saves);
-
-  collection_env("c-x", "X");
-  workspace_env("w-x", "x");
-  workspace_env("w-y", "Y");
-  delete_environments_named(app, "X");
-  EXPECT_TRUE(col().environments.empty());
-  ASSERT_EQ(app.environments.size(), 1u);
-  EXPECT_EQ(app.environments[0].id, "w-y");
 }
 
 TEST_F(Envs, SwitcherEntries) {

@@ -453,6 +453,28 @@ pm.test("not bad pattern", () => { pm.expect("abc").to.not.match("("); });
       << run.result.error.value_or("");
 }
 
+// A literal pattern of plain text and escapes (/a\.b/) keeps its escapes when it is handed on as
+// a RegExp: the dot is a dot, the parenthesis a parenthesis.
+TEST(ChaiMatch, EscapedCharactersOfAPlainPatternStayLiteral) {
+  const ScriptRun run = run_script(R"(
+pm.test("dot", () => { pm.expect("axb").to.match(/a\.b/); });
+pm.test("same dot", () => { pm.expect("a.b").to.match(/a\.b/); });
+pm.test("backslash", () => { pm.expect("a\\b").to.match(/a\\b/); });
+pm.test("parenthesis", () => { pm.expect("x(y").to.match(/x\(y/); });
+function finds(re) { return re.test("axb"); }
+pm.test("handed on", () => { pm.expect(finds(/a\.b/)).to.be.false; });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  EXPECT_EQ(row_lines(run), (std::vector<std::string>{
+                                "FAIL dot: AssertionError: expected 'axb' to match /a\\.b/",
+                                "PASS same dot",
+                                "PASS backslash",
+                                "PASS parenthesis",
+                                "PASS handed on",
+                            }))
+      << run.result.error.value_or("");
+}
+
 // statusReason compares the argument's text with the reason, letter case counting; the reason
 // words compare both in capitals with full Unicode case mapping.
 TEST(PostmanResponseWords, ReasonTexts) {

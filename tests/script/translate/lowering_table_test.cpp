@@ -210,6 +210,11 @@ const std::vector<Case> &cases() {
        "const params = new URLSearchParams();\nparams.append(\"a\", \"1\");",
        "let params = #{};\nparams = url_params_append(params, \"a\", \"1\");\n",
        {}},
+      {"URLSearchParams changes go back to the variable's Scrivel name",
+       B,
+       "const match = new URLSearchParams();\nmatch.append(\"a\", \"1\");",
+       "let match_ = #{};\nmatch_ = url_params_append(match_, \"a\", \"1\");\n",
+       {}},
 
       // Expressions.
       {"arithmetic",
@@ -304,6 +309,11 @@ const std::vector<Case> &cases() {
        "new Date();\nnew Set();\nnew Foo(1, 2);\nnew URLSearchParams(q);",
        "js_date_object(now());\njs_set_from(());\njs_new(Foo, [1, "
        "2]);\nurl_search_params(js_string(q));\n",
+       {}},
+      {"new Map and new Array are the emulation's values",
+       B,
+       "new Map();\nnew Array(3);",
+       "js_map_from(());\njs_array_new([3]);\n",
        {}},
       {"a chain of optional links is one block",
        B,

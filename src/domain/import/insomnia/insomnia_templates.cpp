@@ -191,14 +191,13 @@ void report_unresolved_template_tags(const TemplateTagNotes &notes, std::string_
 double insomnia_sort_key(const JsonValue &resource) {
   if (!resource.is_object())
     return 0;
-  auto number = [](const JsonValue *v) {
-    return v && v->type() == JsonValue::Type::number ? std::strtod(v->text().c_str(), nullptr)
-                                                     : 0.0;
-  };
-  if (const JsonValue *key = resource.find("metaSortKey"))
-    return number(key);
+  auto is_number = [](const JsonValue *v) { return v && v->type() == JsonValue::Type::number; };
+  // A `metaSortKey` that is no number (null, text) leaves the place to `meta.sortKey`.
+  if (const JsonValue *key = resource.find("metaSortKey"); is_number(key))
+    return std::strtod(key->text().c_str(), nullptr);
   const JsonValue *meta = resource.find("meta");
-  return meta && meta->is_object() ? number(meta->find("sortKey")) : 0.0;
+  const JsonValue *key = meta && meta->is_object() ? meta->find("sortKey") : nullptr;
+  return is_number(key) ? std::strtod(key->text().c_str(), nullptr) : 0.0;
 }
 
 bool insomnia_sort_less(const JsonValue &a, const JsonValue &b) {

@@ -620,6 +620,8 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       if (one_of(*tag, {"_", "ajv", "uuid", "moment", "csv_parse"}))
         return "pm_library_function()";
     }
+    // A bare require of crypto-js or of atob/btoa gives the library itself, not undefined:
+    // foo(require("crypto-js")) hands foo what it asked for.
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
         module_global_name(ctx.node(c.args[0]).text) == "CryptoJS")
       return std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";

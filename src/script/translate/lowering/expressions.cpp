@@ -671,6 +671,8 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     if (name == "URL" && !args.empty())
       return args.size() == 1 ? "url_parts(" + args[0] + ")"
                               : "url_parts_with_base(" + args[0] + ", " + args[1] + ")";
+    // Even without arguments a Map and a Set are the tagged values their methods take (a plain
+    // #{} or [] refuses add, set and has), and new Array(3) is three holes, not [3].
     if (name == "Map" && (args.empty() || !local))
       return "js_map_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
     if (name == "Set" && (args.empty() || !local))
@@ -996,10 +998,38 @@ std::string lower_regexp_argument(LoweringContext &ctx, NodeId id) {
          ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "}";
 }
 
+namespace {
+
+// The pattern source of a plain text held as a string literal: the text's pattern characters
+// escaped again, so that /a\.b/ stays a dot and does not match "axb".
+std::string literal_pattern_source(std::string_view literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"')
+    return std::string(literal);
+  static constexpr std::string_view special = "$()*+.?[]^{|}";
+  std::string out = "\"";
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    const char c = literal[i];
+    if (c == '\\' && i + 2 < literal.size()) {
+      // An escape of the literal; a backslash of the text is one of the pattern too.
+      if (literal[i + 1] == '\\')
+        out += "\\\\";
+      out += literal.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (special.find(c) != std::string_view::npos)
+      out += "\\\\";
+    out += c;
+  }
+  return out + '"';
+}
+
+} // namespace
+
 std::string materialize_regexp_marker(std::string_view text) {
   if (text.starts_with("/*re*/"))
     return "#{__js_type: " + quote_script_string("RegExp") +
-           ", source: " + std::string(text.substr(6)) + ", flags: \"\"}";
+           ", source: " + literal_pattern_source(text.substr(6)) + ", flags: \"\"}";
   if (text.starts_with("/*rx*/"))
     return "js_regexp(" + std::string(text.substr(6)) + ")";
   return std::string(text);

@@ -444,7 +444,8 @@ void lower_expression_statement(LoweringContext &ctx, const JsNode &statement, s
   const JsNode &n = ctx.node(id);
   if (n.kind == JsKind::CallExpression) {
     if (is_url_params_mutation(ctx, n)) {
-      // The parameter object is a value: the changed copy is stored back.
+      // The parameter object is a value: the changed copy is stored back, to the variable's
+      // Scrivel name (its source text is no name when it is a Scrivel word, as match is).
       const std::string target = lower_target_path(ctx, ctx.node(n.a).a);
       emit_line(ctx, out, target + " = " + lower_expression(ctx, id) + ";");
       return;

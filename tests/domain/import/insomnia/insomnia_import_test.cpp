@@ -88,7 +88,8 @@ TEST(InsomniaTemplates, ArgumentsSortKeysAndWorkspaceOrder) {
   EXPECT_EQ(template_arguments(""), std::vector<std::string>{""});
 
   const JsonValue list = json(R"([{"metaSortKey":-5,"n":1},{"n":2},{"meta":{"sortKey":3},"n":3},
-    {"n":4},{"metaSortKey":"12","meta":{"sortKey":7},"n":5}])");
+    {"n":4},{"metaSortKey":"12","meta":{"sortKey":7},"n":5},
+    {"metaSortKey":null,"meta":{"sortKey":1.5},"n":6},{"metaSortKey":"12","n":7}])");
   std::vector<const JsonValue *> items;
   for (const JsonValue &v : list.items())
     items.push_back(&v);
@@ -99,7 +100,8 @@ TEST(InsomniaTemplates, ArgumentsSortKeysAndWorkspaceOrder) {
   order.reserve(items.size());
   for (const JsonValue *v : items)
     order.push_back(v->find("n")->text());
-  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "4", "5", "3"}));
+  // A metaSortKey that is no number gives way to meta.sortKey.
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "4", "7", "6", "3", "5"}));
 
   std::vector<InsomniaListedWorkspace> ws = {
       {"b", std::nullopt}, {"A", std::nullopt}, {"x", "P"}, {"y", "O"}};
