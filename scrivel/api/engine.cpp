@@ -211,6 +211,7 @@ std::optional<Dynamic> Engine::call_pure_fn(std::string_view name, std::span<Dyn
 // CallContext
 
 Engine &CallContext::engine() const noexcept { return interp.engine; }
+std::string_view CallContext::run_source() const noexcept { return interp.source.view(); }
 
 NativeResult CallContext::call_by_name(std::string_view name, CallArgs args, bool native_only,
                                        bool first_by_ref, bool is_method_call) const {

@@ -27,6 +27,9 @@ struct CallContext {
   Position pos;
 
   Engine &engine() const noexcept;
+  // The source name of the script being run (empty when it has none); `source` above is the
+  // called function's own module.
+  std::string_view run_source() const noexcept;
   // Calls a function by name through ordinary resolution (script functions unless native_only).
   NativeResult call_by_name(std::string_view name, CallArgs args, bool native_only = false,
                             bool first_by_ref = false, bool is_method_call = false) const;

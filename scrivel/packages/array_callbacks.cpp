@@ -14,11 +14,8 @@ std::expected<FnPtr, EvalErrorPtr> callback_arg(const Dynamic &v) {
 
 NativeResult call_item(const CallContext &ctx, const FnPtr &f, std::string_view member,
                        Dynamic &item, std::size_t index) {
-  std::vector<Dynamic> plain;
-  plain.push_back(item.clone());
-  return call_callback(
-      ctx, f, member,
-      {&item, {}, std::move(plain), Dynamic::from_int(static_cast<std::int64_t>(index))});
+  return call_callback(ctx, f, member,
+                       {&item, {}, {}, Dynamic::from_int(static_cast<std::int64_t>(index)), true});
 }
 
 namespace array_fns {
@@ -116,25 +113,25 @@ NativeResult for_each(const CallContext &ctx, CallArgs a) {
   Array &x = a[0]->as_array();
   for (std::size_t i = 0; i < x.size(); ++i) {
     // The element is only ever `this`; a parameter gets its index.
-    Dynamic index[] = {Dynamic::from_int(static_cast<std::int64_t>(i))};
+    auto index = [i] { return Dynamic::from_int(static_cast<std::int64_t>(i)); };
     std::span<Dynamic> none;
     NativeResult r;
     // A body of no parameter or one runs in its form; any other goes by name below, so that
     // its failure is reported under "for_each" as the other array functions do.
-    const std::size_t takes = f.script_body && f.script_body->params.size() >= f.curried.size()
-                                  ? f.script_body->params.size() - f.curried.size()
-                                  : 2;
-    if (takes < 2) {
-      r = ctx.call_fn_ptr(f, &x[i], takes == 1 ? std::span<Dynamic>(index) : none);
+    std::size_t n = SIZE_MAX;
+    if (f.script_body && f.script_body->params.size() >= f.curried.size())
+      n = f.script_body->params.size() - f.curried.size();
+    if (n <= 1) {
+      Dynamic one[] = {index()};
+      r = ctx.call_fn_ptr(f, &x[i], n == 1 ? std::span<Dynamic>(one) : none);
     } else {
       r = ctx.call_fn_ptr(f, &x[i], none);
       if (!r && missing_named(*r.error(), f.fn_name.view())) {
-        Dynamic again[] = {Dynamic::from_int(static_cast<std::int64_t>(i))};
+        Dynamic again[] = {index()};
         r = ctx.call_fn_ptr(f, &x[i], again);
       }
-      if (!r && r.error()->kind != ErrorKind::Exit)
-        return std::unexpected(err_in_function_call(
-            "for_each", ctx.source ? ctx.source->str() : std::string(), std::move(r.error()), {}));
+      if (!r)
+        return std::unexpected(wrap_callback_error(ctx, "for_each", std::move(r.error())));
     }
     if (!r)
       return r;
@@ -179,7 +176,9 @@ NativeResult index_of_fn(const CallContext &ctx, CallArgs a) {
   return first_accepted(ctx, f, x, from);
 }
 
-// A name that is no function is searched for as a value.
+// A name that is no function is searched for as a value: also a valid name that no function
+// has, not only one that cannot name a function, so that looking for "b" in ["a", "b"] finds it
+// rather than failing on a missing function b.
 NativeResult index_of_name(const CallContext &ctx, CallArgs a) {
   Array &x = a[0]->as_array();
   std::size_t from = start_arg(a, 2, x.size());

@@ -11,66 +11,74 @@ namespace scrivel {
 
 namespace {
 
-std::vector<Dynamic> copies(const std::vector<Dynamic> &v) {
-  std::vector<Dynamic> out;
-  out.reserve(v.size() + 1);
-  for (const Dynamic &d : v)
-    out.push_back(d.clone());
-  return out;
-}
-
 bool names_missing_callback(const EvalError &e, std::string_view name) {
   return e.kind == ErrorKind::ErrorFunctionNotFound && std::string_view(e.text).starts_with(name);
 }
 
-// An exit inside a callback ends the script with its value; it is no failure to report.
-EvalErrorPtr wrap(const CallContext &ctx, std::string_view member, EvalErrorPtr inner) {
+} // namespace
+
+// An exit inside a callback ends the script with its value; it is no failure to report. The
+// source named is the running script's, not the built-in's own (which has none).
+EvalErrorPtr wrap_callback_error(const CallContext &ctx, std::string_view member,
+                                 EvalErrorPtr inner) {
   if (inner->kind == ErrorKind::Exit)
     return inner;
-  return err_in_function_call(std::string(member),
-                              ctx.source ? std::string(ctx.source->view()) : std::string(),
-                              std::move(inner), {});
+  return err_in_function_call(std::string(member), std::string(ctx.run_source()), std::move(inner),
+                              {});
 }
-
-} // namespace
 
 NativeResult call_callback(const CallContext &ctx, const FnPtr &f, std::string_view member,
                            CallbackShapes s) {
-  auto method = [&] {
-    std::vector<Dynamic> v = copies(s.method_args);
+  // Each shape is built for its own call, copying only what it passes; a shape that no later
+  // attempt needs takes its values over instead.
+  auto method = [&](bool last) {
+    std::vector<Dynamic> v;
+    if (last) {
+      v = std::move(s.method_args);
+    } else {
+      v.reserve(s.method_args.size());
+      for (const Dynamic &d : s.method_args)
+        v.push_back(d.clone());
+    }
     return ctx.call_fn_ptr(f, s.object, v);
   };
-  auto plain = [&] {
-    std::vector<Dynamic> v = copies(s.plain_args);
+  auto plain = [&](bool with_extra, bool last) {
+    std::vector<Dynamic> v;
+    v.reserve(s.plain_args.size() + 2);
+    if (s.object_first)
+      v.push_back(s.object->clone());
+    for (Dynamic &d : s.plain_args)
+      v.push_back(last ? std::move(d) : d.clone());
+    if (with_extra)
+      v.push_back(last ? std::move(*s.extra) : s.extra->clone());
     return ctx.call_fn_ptr(f, nullptr, v);
   };
-  auto with_extra = [&] {
-    std::vector<Dynamic> v = copies(s.plain_args);
-    v.push_back(s.extra->clone());
-    return ctx.call_fn_ptr(f, nullptr, v);
-  };
+  const bool has_method = s.object != nullptr;
+  const std::size_t plain_count = s.plain_args.size() + (s.object_first ? 1 : 0);
   // A script body whose parameters fit one form runs in it; its errors (already naming the
   // closure or function) are not wrapped again. A body that fits none goes by name below.
   if (f.script_body && f.script_body->params.size() >= f.curried.size()) {
     const std::size_t n = f.script_body->params.size() - f.curried.size();
-    if (s.object && n == s.method_args.size())
-      return method();
-    if (n == s.plain_args.size())
-      return plain();
-    if (s.extra && n == s.plain_args.size() + 1)
-      return with_extra();
+    if (has_method && n == s.method_args.size())
+      return method(true);
+    if (n == plain_count)
+      return plain(false, true);
+    if (s.extra && n == plain_count + 1)
+      return plain(true, true);
   }
   NativeResult r;
   const std::string_view name = f.fn_name.view();
-  // Without an object (zip) there is no method form: the plain arguments come first, and
-  // then only the extra one is added.
-  r = s.object ? method() : plain();
-  if (!r && s.object && names_missing_callback(*r.error(), name))
-    r = plain();
+  if (has_method) {
+    r = method(false);
+    if (!r && names_missing_callback(*r.error(), name))
+      r = plain(false, !s.extra);
+  } else {
+    r = plain(false, !s.extra);
+  }
   if (!r && s.extra && names_missing_callback(*r.error(), name))
-    r = with_extra();
+    r = plain(true, true);
   if (!r)
-    return std::unexpected(wrap(ctx, member, std::move(r.error())));
+    return std::unexpected(wrap_callback_error(ctx, member, std::move(r.error())));
   return r;
 }
 

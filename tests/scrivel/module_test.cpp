@@ -64,6 +64,29 @@ TEST_F(Modules, ImportRunsTheFileOnceAndSharesIt) {
             "error: Function not found");
 }
 
+// A built-in's callback error names the script being run, as the evaluator's own errors do.
+TEST_F(Modules, ACallbackErrorNamesTheScriptBeingRun) {
+  const char *scripts[] = {
+      "[1].filter(Fn(\"nosuch\"))",
+      "#{a: 1}.filter(Fn(\"nosuch\"))",
+      "[1].for_each(Fn(\"nosuch\"))",
+  };
+  Engine engine;
+  for (const char *script : scripts) {
+    write("cb.scrivel", script);
+    const fs::path file = root_ / "cb.scrivel";
+    auto program = compile_script_file(engine, file);
+    ASSERT_TRUE(program) << script;
+    Scope scope;
+    auto r = engine.eval_program(**program, scope);
+    ASSERT_FALSE(r) << script;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorInFunctionCall) << script;
+    EXPECT_NE(fmt_eval_error(*r.error()).find("' (from '" + file.string() + "')"),
+              std::string::npos)
+        << fmt_eval_error(*r.error());
+  }
+}
+
 // A file read straight (not through an import) fails with the reason; a folder is no script.
 TEST_F(Modules, AScriptFileThatCannotBeReadSaysWhy) {
   fs::create_directories(root_ / "folder.scrivel");
