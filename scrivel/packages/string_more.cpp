@@ -30,7 +30,7 @@ constexpr NativeFnDesc string_more_natives[] = {
     {"+", first_itself, P, 2, {str, unit}, str},
     {"+", second_itself, P, 2, {unit, str}, str},
     {"+=", append_text, M, 2, {str, str}, unit},
-    {"+=", append_char, M | P, 2, {str, chr}, unit},
+    {"+=", append_char, M, 2, {str, chr}, unit},
     {"+=", no_change, M, 2, {str, unit}, unit},
     {"len", len, P, 1, {str}, i64},
     {"get$len", len, P | G, 1, {str}, i64},
