@@ -14,6 +14,8 @@ gui::AnyElement SelvorApp::render(gui::Window &window, gui::Context<SelvorApp> &
   send::drain_json_prettify_queue(*this, cx.app());
   send::upkeep_parked_responses(*this, cx.app());
   auto root = render_root_view(*this, window, cx);
+  // One SelvorApp per process, so its flag is the process's; the mark follows the first tree,
+  // the moment the first frame can be drawn.
   if (!first_frame_drawn) {
     first_frame_drawn = true;
     startup_trace_mark("first frame");

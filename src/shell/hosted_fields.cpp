@@ -459,7 +459,9 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
   const input::InputColors colors = input_colors_from_theme(app);
   const std::optional<input::HostedKey> focused = focused_key(app);
 
-  // Inputs of closed tabs and of rows that are gone go; the focused one always stays.
+  // Inputs of closed tabs and of rows that are gone go; the focused one always stays. Rows
+  // still there keep theirs: dropped every frame, each visible row's input would be made again
+  // on the next, losing its undo history and scroll.
   std::set<std::string> open_tabs;
   for (const auto &t : app.shell.tabs.request_tabs)
     open_tabs.insert(t.id);
@@ -547,6 +549,8 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
   }
 
   // The focused field's input holds the window focus; without a focused field the root does.
+  // Typed and composed text reach only the input handler of the element that holds the window
+  // focus, so the field that edits must hold it rather than the root.
   std::optional<input::HostedKey> with_focus;
   if (auto id = window.focused())
     with_focus = ti->hosted.field_for_focus(*id);

@@ -68,6 +68,39 @@ TEST(RootView, FullScreenHidesTheControlsAndPadsTheBar) {
             brand.origin.x - 10 - 1);
 }
 
+TEST(RootView, TheBrandAreaFollowsTheSidebarAndTheTabAreaStopsInARestoredWindow) {
+  // The workspace button starts 2 px after the brand area; client decorations add the bar's
+  // 1 px border and take it back from the brand area.
+  for (const bool client : {false, true}) {
+    RootFixture f;
+    f.platform().client_drawn = client;
+    f.state().title.sidebar_width = 260;
+    f.redraw();
+    EXPECT_EQ(f.window.find("titlebar-workspace")->origin.x - f.window.find("titlebar")->origin.x,
+              262)
+        << client;
+  }
+  RootFixture collapsed;
+  collapsed.state().title.sidebar_width = 260;
+  collapsed.state().title.sidebar_collapsed = true;
+  collapsed.redraw();
+  const auto brand = *collapsed.window.find("titlebar-brand");
+  EXPECT_EQ(collapsed.window.find("titlebar-workspace")->origin.x,
+            brand.origin.x + brand.size.width + 2);
+
+  RootFixture wide;
+  wide.platform().resize({2400, 720});
+  wide.redraw();
+  const auto tab_area_width = [&] {
+    return wide.window.find("titlebar-tab-drop-target")->right() -
+           wide.window.find("titlebar-tabs-hairline")->right();
+  };
+  EXPECT_EQ(tab_area_width(), 760);
+  ASSERT_TRUE(wide.window.click("maximize"));
+  wide.redraw();
+  EXPECT_GT(tab_area_width(), 1500);
+}
+
 TEST(RootView, TheTitleBarIsTheDragArea) {
   RootFixture f;
   auto drop = *f.window.find("titlebar-tab-drop-target");

@@ -72,38 +72,15 @@ bool merge_response_cookies(CookieList &jar, bool cookies_enabled, std::string_v
                             std::uint64_t now) {
   if (!cookies_enabled)
     return false;
-  CookieList before = jar;
-  if (!lines) {
-    for (const HeaderPair &h : response_headers)
-      if (iequals_ascii(h.name, "set-cookie"))
-        store_set_cookie(jar, h.value, request_url, now);
-    return jar != before;
-  }
+  if (!lines)
+    return store_set_cookie_headers(jar, response_headers, request_url, now);
+  // Read back through the jar's own merge: a line has no SameSite, and the upsert keeps the
+  // jar's.
   CookieList read;
   for (const auto &line : *lines)
     if (auto cookie = parse_cookie_line(line, now))
       read.push_back(std::move(*cookie));
-  for (const Cookie &c : read) {
-    auto same = std::find_if(jar.begin(), jar.end(),
-                             [&](const Cookie &j) { return same_cookie_identity(j, c); });
-    if (same != jar.end()) {
-      Cookie updated = c;
-      updated.created_at = same->created_at;
-      *same = std::move(updated);
-    } else {
-      jar.push_back(c);
-    }
-  }
-  // A sent cookie the execution no longer has was deleted, unless another request changed it
-  // in the meantime.
-  for (const Cookie &s : sent) {
-    bool kept = std::any_of(read.begin(), read.end(),
-                            [&](const Cookie &r) { return same_cookie_identity(r, s); });
-    if (kept)
-      continue;
-    std::erase_if(jar, [&](const Cookie &j) { return j == s; });
-  }
-  return jar != before;
+  return merge_cookie_changes(jar, sent, read, now);
 }
 
 } // namespace selvor

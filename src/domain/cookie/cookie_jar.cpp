@@ -96,6 +96,8 @@ CookieList unexpired_cookies(const CookieList &jar, std::uint64_t now) {
 
 namespace {
 
+// Lines only travel inside the process, so fields are escaped: a tab or line break in a name
+// or value would otherwise split it into other fields and change the cookie on the way back.
 void escape_field(std::string &out, std::string_view field) {
   for (const char c : field) {
     switch (c) {

@@ -137,7 +137,9 @@ std::optional<Cookie> parse_set_cookie(std::string_view header, std::string_view
       const std::string domain = ascii_lower(d);
       if (!host_domain_matches(host, domain, host_is_ip))
         return std::nullopt;
-      // A public suffix may only name the host itself, and then the cookie stays host-only.
+      // A public suffix may only name the host itself, and then the cookie stays host-only:
+      // a cookie for "com" would otherwise go to every .com site (a Domain the response's
+      // host cannot vouch for).
       if (!host_is_ip && is_public_suffix(domain)) {
         if (domain != host)
           return std::nullopt;

@@ -163,6 +163,7 @@ StoredBodies RunnerBodyTable::store(const std::vector<HeaderPair> &headers, std:
   if (text.empty() && !keep_raw)
     return out;
   // Hashed where it lies: a copy of a large body only to hash it would double its memory.
+  // The key never leaves this table, so the text alone (no end mark) is hashed.
   const auto key = std::make_pair(siphash13(text), text.size());
   {
     std::lock_guard lock(mutex_);

@@ -114,5 +114,31 @@ TEST(CookieJarStore, MergeAfterAnExecution) {
   EXPECT_EQ(jar[0].value, "changed");
 }
 
+TEST(CookieJarStore, AMergeKeepsWhatTheLinesDoNotCarry) {
+  // Lines carry no SameSite: a send that changed nothing leaves the jar as it was, and a
+  // cookie the run replaced keeps the jar's SameSite and creation time.
+  Cookie strict = cookie("a", "1");
+  strict.same_site = "Strict";
+  Cookie lax = cookie("b", "2");
+  lax.same_site = "Lax";
+  CookieList jar{strict, lax};
+  const auto attached = attach_jar_cookies(jar, true, false, now_ms);
+  EXPECT_FALSE(merge_response_cookies(jar, true, "http://example.com/", {}, attached.sent,
+                                      attached.lines, now_ms));
+  EXPECT_EQ(jar, (CookieList{strict, lax}));
+
+  Cookie changed = strict;
+  changed.value = "new";
+  changed.same_site.clear();
+  std::vector<std::string> lines{format_cookie_line(changed), format_cookie_line(lax)};
+  EXPECT_TRUE(
+      merge_response_cookies(jar, true, "http://example.com/", {}, attached.sent, lines, now_ms));
+  ASSERT_EQ(jar.size(), 2u);
+  EXPECT_EQ(jar[0].value, "new");
+  EXPECT_EQ(jar[0].same_site, "Strict");
+  EXPECT_EQ(jar[0].created_at, strict.created_at);
+  EXPECT_EQ(jar[1], lax);
+}
+
 } // namespace
 } // namespace selvor
