@@ -188,6 +188,8 @@ std::expected<std::string, Error> sync_user_keymap_text(std::optional<std::strin
     }
   }
 
+  // The user's own comments are kept with the bindings they explain: the file is theirs, and a
+  // re-bind from the settings page must not erase what they wrote by hand.
   std::string out = user_keymap_header();
   for (const std::string &c : without_header(std::move(doc.comments_before)))
     out += c + "\n";

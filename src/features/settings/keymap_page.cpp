@@ -25,6 +25,8 @@ void rebind_and_save(SelvorApp &app) {
 
 std::string keymap_search_text(const SelvorApp &app) {
   auto it = app.shell.field_texts.find(FieldKind::KeymapSearch);
+  // Trimmed as well as lower-cased, as the action filter expects: a trailing blank typed
+  // after "close" must not hide Reopen Last Closed Tab.
   return it == app.shell.field_texts.end() ? std::string()
                                            : unicode_lower(shell::trim_settings_query(it->second));
 }

@@ -42,7 +42,7 @@ gui::AnyElement divider(const ShellColors &c) {
   return gui::div().w_full().h(1).flex_none().bg(c.border_variant);
 }
 
-gui::AnyElement key_cap(std::string label, const ShellColors &c) {
+gui::AnyElement key_cap(std::string label, const ShellColors &c, gui::Hsla text) {
   return gui::div()
       .h(20)
       .min_w(20)
@@ -56,7 +56,7 @@ gui::AnyElement key_cap(std::string label, const ShellColors &c) {
       .justify_center()
       .text_size(11)
       .font_family("JetBrains Mono")
-      .text_color(c.text_muted)
+      .text_color(text)
       .child(gui::text(std::move(label)));
 }
 
@@ -206,14 +206,14 @@ gui::AnyElement shortcut_row(const KeymapPageInputs &in, const settings::KeymapR
   if (row.recording) {
     right.child(recording_box(in.recording_message, c));
   } else if (row.locked) {
-    right.child(key_cap(std::string(tab_group_label), c));
+    right.child(key_cap(std::string(tab_group_label), c, c.text_placeholder));
   } else {
     auto caps = gui::div().flex_row().items_center().gap(3);
     bool first = true;
     for (auto &cap : keystroke_key_caps(row.binding)) {
       if (!std::exchange(first, false))
         caps.child(gui::div().text_size(9.5f).text_color(c.text_placeholder).child(gui::text("+")));
-      caps.child(key_cap(std::move(cap), c));
+      caps.child(key_cap(std::move(cap), c, c.text_muted));
     }
     right.child(std::move(caps));
   }

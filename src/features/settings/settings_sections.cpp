@@ -170,6 +170,7 @@ void select_settings_section(SelvorApp &app, std::size_t section) {
   reset_settings_section_forms(app);
   s.settings_section = section;
   app.recording_shortcut = no_app_action;
+  app.recording_message.clear();
   s.settings_page_scroll = gui::ScrollHandle();
   if (section == import_data_section && app.services.onboarding)
     for (std::uint8_t i = 0; i < 4; ++i) {

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "features/settings/settings_pages.h"
+#include "features/settings/settings_sections.h"
 #include "features/sync/sync.h"
 
 #include <array>
@@ -56,10 +57,18 @@ bool subform_owns_step(std::uint8_t subform, std::uint8_t step) {
 
 std::optional<std::uint8_t> current_settings_subform(const SelvorApp &app) {
   const auto &s = app.shell;
-  if (!s.overlays.settings_open || !s.settings_subform ||
-      s.settings_section != sync_settings_section || !sync_connected(app))
+  if (!s.overlays.settings_open || !s.settings_subform || !sync_connected(app))
     return std::nullopt;
-  return s.settings_subform;
+  // The form is the page's only while the section the page shows under the search has the
+  // sync block; otherwise a running step belongs to the dialog over the window.
+  auto q = s.field_texts.find(FieldKind::SettingsSearch);
+  const auto matches = settings_search_matches(q == s.field_texts.end() ? "" : q->second);
+  const auto shown = highlighted_settings_section(matches, s.settings_section);
+  for (const auto &m : matches)
+    if (shown && m.section == *shown)
+      return m.panels[static_cast<std::size_t>(SettingsPanel::sync)] ? s.settings_subform
+                                                                     : std::nullopt;
+  return std::nullopt;
 }
 
 bool subform_shows_env_step(const SelvorApp &app) {

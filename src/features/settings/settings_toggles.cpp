@@ -270,6 +270,8 @@ constexpr SettingsToggle git_rows[] = {
      }},
 };
 
+// The description names the stacks too: the uploaded minidump carries them, and a user who
+// turns this on should know what leaves the machine.
 constexpr SettingsToggle privacy[] = {
     {"settings-telemetry-diagnostics-toggle", "Telemetry Diagnostics",
      "Send debug information like crash reports. A crash is sent on the next launch with "

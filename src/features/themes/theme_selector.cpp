@@ -47,6 +47,7 @@ void open_theme_selector(SelvorApp &app, std::optional<std::vector<std::string>>
   close_switchers(s, false);
   dismiss_overlays(s);
   s.field_texts[FieldKind::ThemeSelectorSearch].clear();
+  s.theme_selector.query_seen.clear();
   s.theme_selector.names = std::move(names);
   s.theme_selector.before = current_theme_name(app);
   s.theme_selector.highlight = app.themes.selected;
@@ -133,17 +134,27 @@ void cancel_theme_selection(SelvorApp &app) {
   auto it = find(before);
   if (it == themes.end())
     it = find(default_theme_name);
-  if (it != themes.end())
-    preview(app, static_cast<std::size_t>(it - themes.begin()));
+  preview(app, it == themes.end() ? 0 : static_cast<std::size_t>(it - themes.begin()));
   close_theme_selector(app);
 }
 
 void keep_theme_highlight_listed(SelvorApp &app) {
   const auto listed = filter_theme_list(app);
   auto &sel = app.shell.theme_selector;
-  if (listed.empty() || std::find(listed.begin(), listed.end(), sel.highlight) != listed.end())
+  if (listed.empty())
     return;
-  sel.highlight = listed.front();
+  auto at = std::find(listed.begin(), listed.end(), sel.highlight);
+  const bool moved = at == listed.end();
+  if (moved) {
+    sel.highlight = listed.front();
+    at = listed.begin();
+  }
+  auto q = app.shell.field_texts.find(FieldKind::ThemeSelectorSearch);
+  const std::string query = q == app.shell.field_texts.end() ? std::string() : q->second;
+  if (moved || query != sel.query_seen) {
+    sel.query_seen = query;
+    sel.scroll.scroll_to_item(static_cast<std::size_t>(at - listed.begin()));
+  }
   preview(app, sel.highlight);
 }
 

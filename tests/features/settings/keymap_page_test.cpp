@@ -181,6 +181,8 @@ TEST(KeymapPage, ARowsLookFollowsItsState) {
     r.recording = recording;
     r.recently_rebound = rebound;
     r.locked = locked;
+    r.binding.ctrl = true;
+    r.binding.key = "w";
     return r;
   };
   struct Case {
@@ -237,6 +239,14 @@ TEST(KeymapPage, ARowsLookFollowsItsState) {
       EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
     for (const std::string &s : k.lacks)
       EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+    // The locked row's fixed label is a placeholder; real key caps are muted text.
+    std::optional<gui::Hsla> label;
+    for (const gui::TextPrimitive *t : w.window().window().scene().all<gui::TextPrimitive>())
+      if (t->layout && (t->layout->text() == tab_group_label || t->layout->text() == "Ctrl"))
+        label = t->layout->runs().front().color;
+    if (!k.row.recording) {
+      EXPECT_EQ(label, k.row.locked ? c.text_placeholder : c.text_muted);
+    }
   }
 }
 

@@ -285,6 +285,24 @@ struct EncryptionPage : SettingsPageApp {
   }
 };
 
+TEST(SettingsEncryptionPage, ASearchThatHidesSyncHandsTheRunningStepToTheDialog) {
+  EncryptionPage f;
+  f.at(2, 11);
+  EXPECT_EQ(shell::current_settings_subform(f.app()), std::optional<std::uint8_t>(2));
+  EXPECT_FALSE(shell::env_encryption_dialog_shown(f.app()));
+  // The page now shows Appearance: the step is the dialog's, and the stored form stays.
+  f.app().shell.field_texts[FieldKind::SettingsSearch] = "appearance";
+  f.redraw();
+  EXPECT_EQ(shell::current_settings_subform(f.app()), std::nullopt);
+  EXPECT_TRUE(shell::env_encryption_dialog_shown(f.app()));
+  EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(2));
+  // A search that keeps the Sync section keeps the form the page's.
+  f.app().shell.field_texts[FieldKind::SettingsSearch] = "password";
+  f.redraw();
+  EXPECT_EQ(shell::current_settings_subform(f.app()), std::optional<std::uint8_t>(2));
+  EXPECT_FALSE(shell::env_encryption_dialog_shown(f.app()));
+}
+
 TEST(SettingsEncryptionPage, TheCardFollowsTheKeyAndItsButtonsWaitForIdle) {
   EncryptionPage f;
   auto &v = f.sync->view;

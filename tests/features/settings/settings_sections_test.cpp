@@ -69,8 +69,13 @@ TEST(SettingsSearch, TheHighlightKeepsTheChosenSectionWhenItMatches) {
 TEST(SettingsOverlay, OpeningResetsTheSectionAndImportDataScansOnce) {
   ShellApp f;
   toggle_settings(f.app().shell);
+  // A change of section also ends a recording and drops what it refused.
+  f.app().recording_shortcut = 2;
+  f.app().recording_message = "This shortcut is already in use.";
   select_settings_section(f.app(), 4);
   EXPECT_EQ(f.app().shell.settings_section, 4u);
+  EXPECT_EQ(f.app().recording_shortcut, no_app_action);
+  EXPECT_EQ(f.app().recording_message, "");
   toggle_settings(f.app().shell);
   EXPECT_FALSE(f.app().shell.overlays.settings_open);
   EXPECT_EQ(f.app().shell.settings_section, 4u);

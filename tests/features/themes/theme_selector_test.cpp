@@ -94,6 +94,44 @@ TEST(ThemeSelector, AQueryThatHidesThePreviewMovesToTheFirstMatchOrShowsNoMatche
   EXPECT_EQ(f.active(), "Ayu Light");
 }
 
+TEST(ThemeSelector, EachNewFilterBringsTheHighlightedRowIntoView) {
+  Selector f;
+  auto &sel = f.app().shell.theme_selector;
+  auto step = [&](std::string q) {
+    sel.scroll = gui::ScrollHandle();
+    f.app().shell.field_texts[FieldKind::ThemeSelectorSearch] = std::move(q);
+    shell::keep_theme_highlight_listed(f.app());
+    return sel.scroll.pending_item();
+  };
+  // The same text asks nothing; "dark" keeps One Dark (position 0 of 1, 3, 4); "gruv" moves
+  // the highlight to Gruvbox Dark, the only row.
+  EXPECT_EQ(step(""), std::nullopt);
+  EXPECT_EQ(step("dark"), std::optional<std::size_t>(0));
+  EXPECT_EQ(step("dark"), std::nullopt);
+  EXPECT_EQ(step("gruv"), std::optional<std::size_t>(0));
+  EXPECT_EQ(f.active(), "Gruvbox Dark");
+  // Cleared, the filter keeps Gruvbox Dark highlighted and shows its row, the fifth.
+  EXPECT_EQ(step(""), std::optional<std::size_t>(4));
+  EXPECT_EQ(f.active(), "Gruvbox Dark");
+}
+
+TEST(ThemeSelector, CancelFallsBackToOneDarkThenToTheFirstTheme) {
+  Selector f;
+  shell::move_theme_selection(f.app(), 1);
+  f.app().shell.theme_selector.before = "Gone";
+  shell::cancel_theme_selection(f.app());
+  EXPECT_EQ(f.active(), "One Dark");
+
+  shell::open_theme_selector(f.app());
+  f.app().shell.theme_selector.before = "Gone";
+  f.app().themes.entries[1].name = "One Dark Pro";
+  shell::move_theme_selection(f.app(), 1);
+  EXPECT_EQ(f.active(), "Ayu Light");
+  shell::cancel_theme_selection(f.app());
+  EXPECT_EQ(f.active(), "One Light");
+  EXPECT_EQ(f.storage->saves(), 0);
+}
+
 TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
   Selector f;
   ASSERT_TRUE(f.window.hover("theme-row-3"));
