@@ -119,8 +119,10 @@ bool expr_is_pure(const Expr &expr) {
   case ExprKind::Map:
     return std::ranges::all_of(expr.map().entries,
                                [](const auto &entry) { return expr_is_pure(entry.second); });
+  // A read fails when the variable is not defined at run time, so dropping one would hide
+  // "Variable not found" at some optimization levels and not at others.
   case ExprKind::Variable:
-    return true;
+    return false;
   case ExprKind::Stmt:
     return all_pure(expr.block());
   default:

@@ -244,42 +244,6 @@ void optimize_assignment(Stmt &stmt, Context &ctx) {
   optimize_expr(value, ctx);
 }
 
-bool pure_stmt_cannot_fail(const Stmt &stmt);
-
-// A pure expression still fails when it reads a variable that is not defined at run time.
-bool pure_expr_cannot_fail(const Expr &e) {
-  switch (e.kind()) {
-  case ExprKind::Variable:
-    return false;
-  case ExprKind::InterpolatedString:
-  case ExprKind::Array:
-  case ExprKind::And:
-  case ExprKind::Or:
-  case ExprKind::Coalesce:
-    return std::ranges::all_of(e.list(), pure_expr_cannot_fail);
-  case ExprKind::Map:
-    return std::ranges::all_of(
-        e.map().entries, [](const auto &entry) { return pure_expr_cannot_fail(entry.second); });
-  case ExprKind::Stmt:
-    return std::ranges::all_of(e.block().statements, pure_stmt_cannot_fail);
-  default:
-    return expr_is_constant(e);
-  }
-}
-
-bool pure_stmt_cannot_fail(const Stmt &stmt) {
-  switch (stmt.kind()) {
-  case StmtKind::Noop:
-    return true;
-  case StmtKind::Block:
-    return std::ranges::all_of(stmt.block().statements, pure_stmt_cannot_fail);
-  case StmtKind::Expr:
-    return pure_expr_cannot_fail(stmt.expr());
-  default:
-    return false;
-  }
-}
-
 } // namespace
 
 void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
@@ -337,9 +301,8 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
     // The try block keeps its value: it is the statement's value when the block succeeds. Only
     // the catch block's value is dropped by the run.
     FlowControl &f = stmt.flow();
-    // Only a body that cannot fail loses its catch: a pure read of an undefined variable still
-    // raises, and the catch must see it.
-    if (std::ranges::all_of(f.body.statements, pure_stmt_cannot_fail)) {
+    // A pure body cannot fail (a variable read is not pure), so it needs no catch.
+    if (std::ranges::all_of(f.body.statements, stmt_is_pure)) {
       StmtBlock body = std::move(f.body);
       optimize_nested_block(body, ctx, keep_value);
       stmt = Stmt::block(std::make_unique<StmtBlock>(std::move(body)));

@@ -130,7 +130,8 @@ TEST(SyntaxTree, ConstantAndPure) {
   with_var.push_back(var("x", {1, 1}));
   const Expr s = Expr::interpolated(std::move(with_var), {1, 1});
   EXPECT_FALSE(expr_is_constant(s));
-  EXPECT_TRUE(expr_is_pure(s));
+  // Reading a variable can fail, so it is not pure.
+  EXPECT_FALSE(expr_is_pure(s));
   EXPECT_TRUE(expr_is_constant(Expr::array({}, {1, 1})));
 
   auto loop = [](StmtKind kind, Expr cond, std::uint8_t options) {

@@ -56,7 +56,11 @@ TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
       "let y = { let x = 0; try { x = 1; x } catch (e) {} }; y",
       "let x = if true { try { 5 } catch { 6 } }; x",
       "try { throw 1 } catch (e) { 2 }",
-      // Reading an undefined variable is pure yet fails: the catch still sees it.
+      // Reading an undefined variable fails at every level, wherever the read stands.
+      "let r = 3; zz; r",
+      "let r = 1; switch zz { 1 => 2, _ => 3 }; r",
+      "let r = 1; [zz, 2]; r",
+      "zz && false",
       "try { nosuch } catch (e) { 1 }",
       "let r = 0; try { [nosuch] } catch (e) { r = 1 } r",
       // A trailing return's value fails where it does unoptimized.

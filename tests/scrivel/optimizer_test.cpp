@@ -83,7 +83,7 @@ TEST(Optimizer, FoldsConstants) {
       {"type_of(1)", "Expr(\"i64\" @ 1:1)"},
       {"f() && false && y", "Expr(And(FnCallExpr { name: \"f\", args: [] } @ 1:1, false @ 1:8) @ "
                             "1:5)"},
-      {"x && false && y", "Expr(false @ 1:6)"},
+      {"x && false && y", "Expr(And(Variable(x) @ 1:1, false @ 1:6) @ 1:3)"},
       {"true && x", "Expr(Variable(x) @ 1:9)"},
       {"false || x", "Expr(Variable(x) @ 1:10)"},
       {"() ?? 5 ?? x", "Expr(5 @ 1:7)"},
