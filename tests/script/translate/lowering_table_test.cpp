@@ -858,12 +858,28 @@ const std::vector<Case> &cases() {
       {"the assert module",
        B,
        "const assert = require('assert');\nassert(x);\nassert.strictEqual(a, b);\n"
-       "assert.throws(f, NotFoundError);\nassert.throws(f, 'boom');",
+       "assert.throws(f, NotFoundError);\nassert.throws(f, 'boom');\n"
+       "assert.throws(f, TypeError);\nassert.throws(f, 'ValidationError');\n"
+       "assert.doesNotThrow(f, 'ValidationError');",
        "let assert = ();\nassert_that(truthy(x), (), \"The expression evaluated to a falsy "
        "value\");\n"
        "node_assert_strict_equal(a, b, ());\n"
        "assert_that(chai_throws(f, \"NotFoundError\", ()), (), \"Missing expected exception.\");\n"
-       "assert_that(chai_throws(f, (), ()), \"boom\", \"Missing expected exception.\");\n",
+       "assert_that(chai_throws(f, (), ()), \"boom\", \"Missing expected exception.\");\n"
+       "assert_that(chai_throws(f, \"TypeError\", ()), (), \"Missing expected exception.\");\n"
+       "assert_that(chai_throws(f, (), ()), \"ValidationError\", \"Missing expected "
+       "exception.\");\n"
+       "assert_that(!chai_throws(f, (), ()), \"ValidationError\", \"Got unwanted exception.\");\n",
+       {}},
+      {"a spread reaches the generic call forms",
+       B,
+       "(0, f)(...xs, 1);",
+       "js_call((({ 0; f })), js_array_push(js_array_extend([], xs), 1));\n",
+       {}},
+      {"a spread reaches an undeclared global of postman",
+       P,
+       "g(...xs);",
+       "js_call_global(\"g\", js_array_extend([], xs));\n",
        {}},
       {"querystring, uuid and axios",
        B,

@@ -77,6 +77,18 @@ std::string array_text(LoweringContext &ctx, const CallParts &c) {
   return lower_argument_array(ctx, ctx.list(*c.node));
 }
 
+// The arguments of the generic call forms. A spread is built into the array, so that
+// f(...xs) hands f the items of xs, not nothing; the arguments lowered again there leave no
+// second diagnostics.
+std::string generic_arguments(LoweringContext &ctx, const CallParts &c) {
+  if (c.args.size() == c.node->list_size)
+    return "[" + joined(c.lowered) + "]";
+  const std::size_t mark = ctx.diagnostics->size();
+  std::string text = lower_argument_array(ctx, ctx.list(*c.node));
+  ctx.diagnostics->resize(mark);
+  return text;
+}
+
 std::string arg_or(const CallParts &c, std::size_t i, const std::string &fallback) {
   return i < c.lowered.size() ? c.lowered[i] : fallback;
 }
@@ -634,7 +646,7 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       one_of(callee.text, {"_", "tv4", "cheerio", "CryptoJS", "xml2Json", "Backbone"}) &&
       !local(ctx, callee.text))
     return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
-           lower_expression(ctx, n.a) + ", [" + joined(c.lowered) + "]) })";
+           lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
   if (callee.kind == JsKind::MemberExpression)
     if (auto text = method_call(ctx, c))
       return *text;
@@ -646,13 +658,14 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       lowered_callee.find_first_not_of(
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
   if (callee.kind != JsKind::Identifier || !plain_name)
-    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+    return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
   // pm is in the script's scope, not among the sandbox globals: called, it is an object that
   // is no function.
   if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
-    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+    return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
   if (ctx.postman_mode)
-    return "js_call_global(" + quote_script_string(callee.text) + ", [" + joined(c.lowered) + "])";
+    return "js_call_global(" + quote_script_string(callee.text) + ", " + generic_arguments(ctx, c) +
+           ")";
   return lowered_callee + "(" + joined(c.lowered) + ")";
 }
 

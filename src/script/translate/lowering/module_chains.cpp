@@ -409,11 +409,16 @@ std::optional<std::string> crypto(const Segments &chain) {
   return text;
 }
 
-// An error class given as an argument: the bare name, or the text the lowering makes of it.
+// An error class given as an argument: the bare name, or the text the lowering makes of a
+// built-in one ("TypeError"). Any other quoted text is a string the script wrote, which Node
+// reads as the message, however much it looks like a class name ("ValidationError").
 std::optional<std::string> error_class_argument(const std::string &lowered) {
   std::string_view name = lowered;
-  if (name.size() > 2 && name.front() == '"' && name.back() == '"')
+  if (name.size() > 2 && name.front() == '"' && name.back() == '"') {
     name = name.substr(1, name.size() - 2);
+    if (!is_builtin_class_name(name))
+      return std::nullopt;
+  }
   if (!is_error_class_identifier(name))
     return std::nullopt;
   return std::string(name);
@@ -650,13 +655,6 @@ std::optional<std::string> apply_chain_tail(std::string text,
     i = end;
   }
   return text;
-}
-
-std::string nest_merge_calls(const std::string &first, const std::vector<std::string> &further) {
-  std::string acc = first;
-  for (const std::string &t : further)
-    acc = fmt::format("merge({}, {})", acc, t);
-  return acc;
 }
 
 std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &chain) {

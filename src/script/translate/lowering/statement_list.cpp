@@ -151,13 +151,4 @@ std::optional<std::string> lodash_write_back_target(LoweringContext &ctx, NodeId
   return lower_target_path(ctx, args[0]);
 }
 
-std::string lower_fallback_call(LoweringContext &ctx, NodeId id) {
-  const JsNode &n = ctx.node(id);
-  std::string args;
-  for (NodeId a : ctx.list(n))
-    if (ctx.node(a).kind != JsKind::SpreadElement)
-      args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
-  return "js_call(" + lower_expression(ctx, n.a) + ", [" + args + "])";
-}
-
 } // namespace selvor::bruno_script
