@@ -792,6 +792,12 @@ const std::vector<Case> &cases() {
        "let I = ();\nI = js_class(#{ \"__js_name\": \"I\", \"__js_parent\": (), \"__js_ctor\": (), "
        "\"__js_fields\": (), \"__js_proto\": #{ \"__js_iterator\": || 1 } });\n",
        {"unsupported class member: [key]() { return 2; }"}},
+      {"a field under a computed key is reported",
+       B,
+       "class C { [k] = 1; }",
+       "let C = ();\nC = js_class(#{ \"__js_name\": \"C\", \"__js_parent\": (), \"__js_ctor\": (), "
+       "\"__js_fields\": (), \"__js_proto\": #{  } });\n",
+       {"unsupported class member: [k] = 1"}},
       {"a field arrow reading this",
        B,
        "class F { h = () => this.x; }",
@@ -880,6 +886,12 @@ const std::vector<Case> &cases() {
        P,
        "g(...xs);",
        "js_call_global(\"g\", js_array_extend([], xs));\n",
+       {}},
+      {"moment isBetween keeps its unit",
+       B,
+       "const moment = require(\"moment\");\nmoment(a).isBetween(b, c, \"day\", \"[]\");",
+       "let moment = ();\nmoment_between(moment_from(a), moment_from(b), moment_from(c), \"[]\", "
+       "\"day\");\n",
        {}},
       {"querystring, uuid and axios",
        B,

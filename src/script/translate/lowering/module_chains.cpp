@@ -309,6 +309,8 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m), from(s.args[0]),
                       arg(s, 1));
     } else if (m == "isBetween" && count >= 2) {
+      // The unit (the third argument) goes along too: isBetween(a, b, "day", "[]") compares
+      // days, which moment_between does when it is given one.
       b = fmt::format("moment_between({}, {}, {}, {}{})", b, from(s.args[0]), from(s.args[1]),
                       arg(s, 3), count >= 3 ? ", " + s.args[2] : std::string());
     } else if ((m == "startOf" || m == "endOf") && count >= 1) {
@@ -400,6 +402,7 @@ std::optional<std::string> crypto(const Segments &chain) {
       text += fmt::format(".{}({})", s.name == "toString" ? std::string("to_string") : s.name,
                           chain_join(s.args));
     else if (s.name == "length")
+      // A digest's text has no .length member in Scrivel.
       text = fmt::format("js_length({})", text);
     else if (s.name.starts_with('['))
       text += s.name;

@@ -184,6 +184,8 @@ std::string rewrite_legacy_tests(std::string_view input) {
   }
 }
 
+// Every pattern here is a constant; one that failed to compile would end the program with the
+// pattern's own text (Regex), which names it more exactly than a label would.
 std::string postman_to_bruno(std::string_view input) {
   std::string text = replace_code_matches(input, R"(\bpostman\b)", "pm");
   text = expand_postman_aliases(text);
