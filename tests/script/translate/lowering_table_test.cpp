@@ -882,6 +882,12 @@ const std::vector<Case> &cases() {
        "(0, f)(...xs, 1);",
        "js_call((({ 0; f })), js_array_push(js_array_extend([], xs), 1));\n",
        {}},
+      {"push and concat take a spread",
+       B,
+       "a.push(...xs);\n[].concat(...ys, 1);",
+       "a.js_push(js_array_extend([], xs));\njs_concat([], js_array_push(js_array_extend([], ys), "
+       "1));\n",
+       {}},
       {"a spread reaches an undeclared global of postman",
        P,
        "g(...xs);",

@@ -444,8 +444,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "split" && !(n == 1 && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
                         !ctx.node(c.args[0]).text.empty()))
     return "js_split(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
+  // concat and push take their arguments as one array, so a spread is built into it.
   if (m == "concat")
-    return "js_concat(" + r + ", [" + args + "])";
+    return "js_concat(" + r + ", " + generic_arguments(ctx, c) + ")";
   if (m == "charAt")
     return "js_string_char_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "repeat")
@@ -471,7 +472,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
   }
   if (m == "push")
-    return r + ".js_push([" + args + "])";
+    return r + ".js_push(" + generic_arguments(ctx, c) + ")";
   if (m == "hasOwnProperty" && n == 1)
     return c.lowered[0] + " in " + r;
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
