@@ -141,6 +141,10 @@ TEST(ConversionChain, PostmanToBruno) {
       {"a legacy test continued by &&", "tests['a \"b\"'] = x &&\n  y\nz();",
        "test(\"a \\\"b\\\"\", function() { expect(Boolean(x &&\n  y)).to.be.true; });\nz();"},
       {"a comparison is not a legacy test", "tests[\"a\"] == 1;", "tests[\"a\"] == 1;"},
+      {"a legacy test whose name holds =",
+       "tests[\"status=200\"] = responseCode.code === 200;\nnext();",
+       "test(\"status=200\", function() { expect(Boolean(res.getStatus() === 200)).to.be.true; "
+       "});\nnext();"},
       {"aliases of pm", "const r = pm.response;\nconst h = r.headers;\nr.json(); h.get('a');",
        "\n\nres.getBody(); res.headerList.get('a');"},
       {"destructured pm", "const { response: resp, environment } = pm;\nenvironment.get('k');",

@@ -792,6 +792,12 @@ const std::vector<Case> &cases() {
        "let I = ();\nI = js_class(#{ \"__js_name\": \"I\", \"__js_parent\": (), \"__js_ctor\": (), "
        "\"__js_fields\": (), \"__js_proto\": #{ \"__js_iterator\": || 1 } });\n",
        {"unsupported class member: [key]() { return 2; }"}},
+      {"a field under a computed key is reported",
+       B,
+       "class C { [k] = 1; }",
+       "let C = ();\nC = js_class(#{ \"__js_name\": \"C\", \"__js_parent\": (), \"__js_ctor\": (), "
+       "\"__js_fields\": (), \"__js_proto\": #{  } });\n",
+       {"unsupported class member: [k] = 1"}},
       {"a field arrow reading this",
        B,
        "class F { h = () => this.x; }",
@@ -858,12 +864,40 @@ const std::vector<Case> &cases() {
       {"the assert module",
        B,
        "const assert = require('assert');\nassert(x);\nassert.strictEqual(a, b);\n"
-       "assert.throws(f, NotFoundError);\nassert.throws(f, 'boom');",
+       "assert.throws(f, NotFoundError);\nassert.throws(f, 'boom');\n"
+       "assert.throws(f, TypeError);\nassert.throws(f, 'ValidationError');\n"
+       "assert.doesNotThrow(f, 'ValidationError');",
        "let assert = ();\nassert_that(truthy(x), (), \"The expression evaluated to a falsy "
        "value\");\n"
        "node_assert_strict_equal(a, b, ());\n"
        "assert_that(chai_throws(f, \"NotFoundError\", ()), (), \"Missing expected exception.\");\n"
-       "assert_that(chai_throws(f, (), ()), \"boom\", \"Missing expected exception.\");\n",
+       "assert_that(chai_throws(f, (), ()), \"boom\", \"Missing expected exception.\");\n"
+       "assert_that(chai_throws(f, \"TypeError\", ()), (), \"Missing expected exception.\");\n"
+       "assert_that(chai_throws(f, (), ()), \"ValidationError\", \"Missing expected "
+       "exception.\");\n"
+       "assert_that(!chai_throws(f, (), ()), \"ValidationError\", \"Got unwanted exception.\");\n",
+       {}},
+      {"a spread reaches the generic call forms",
+       B,
+       "(0, f)(...xs, 1);",
+       "js_call((({ 0; f })), js_array_push(js_array_extend([], xs), 1));\n",
+       {}},
+      {"push and concat take a spread",
+       B,
+       "a.push(...xs);\n[].concat(...ys, 1);",
+       "a.js_push(js_array_extend([], xs));\njs_concat([], js_array_push(js_array_extend([], ys), "
+       "1));\n",
+       {}},
+      {"a spread reaches an undeclared global of postman",
+       P,
+       "g(...xs);",
+       "js_call_global(\"g\", js_array_extend([], xs));\n",
+       {}},
+      {"moment isBetween keeps its unit",
+       B,
+       "const moment = require(\"moment\");\nmoment(a).isBetween(b, c, \"day\", \"[]\");",
+       "let moment = ();\nmoment_between(moment_from(a), moment_from(b), moment_from(c), \"[]\", "
+       "\"day\");\n",
        {}},
       {"querystring, uuid and axios",
        B,

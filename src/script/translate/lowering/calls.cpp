@@ -77,6 +77,18 @@ std::string array_text(LoweringContext &ctx, const CallParts &c) {
   return lower_argument_array(ctx, ctx.list(*c.node));
 }
 
+// The arguments of the generic call forms. A spread is built into the array, so that
+// f(...xs) hands f the items of xs, not nothing; the arguments lowered again there leave no
+// second diagnostics.
+std::string generic_arguments(LoweringContext &ctx, const CallParts &c) {
+  if (c.args.size() == c.node->list_size)
+    return "[" + joined(c.lowered) + "]";
+  const std::size_t mark = ctx.diagnostics->size();
+  std::string text = lower_argument_array(ctx, ctx.list(*c.node));
+  ctx.diagnostics->resize(mark);
+  return text;
+}
+
 std::string arg_or(const CallParts &c, std::size_t i, const std::string &fallback) {
   return i < c.lowered.size() ? c.lowered[i] : fallback;
 }
@@ -432,8 +444,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "split" && !(n == 1 && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
                         !ctx.node(c.args[0]).text.empty()))
     return "js_split(" + r + ", " + arg_or(c, 0, "()") + ", " + arg_or(c, 1, "()") + ")";
+  // concat and push take their arguments as one array, so a spread is built into it.
   if (m == "concat")
-    return "js_concat(" + r + ", [" + args + "])";
+    return "js_concat(" + r + ", " + generic_arguments(ctx, c) + ")";
   if (m == "charAt")
     return "js_string_char_at(" + r + ", " + arg_or(c, 0, "0") + ")";
   if (m == "repeat")
@@ -459,7 +472,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
   }
   if (m == "push")
-    return r + ".js_push([" + args + "])";
+    return r + ".js_push(" + generic_arguments(ctx, c) + ")";
   if (m == "hasOwnProperty" && n == 1)
     return c.lowered[0] + " in " + r;
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
@@ -634,7 +647,7 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       one_of(callee.text, {"_", "tv4", "cheerio", "CryptoJS", "xml2Json", "Backbone"}) &&
       !local(ctx, callee.text))
     return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
-           lower_expression(ctx, n.a) + ", [" + joined(c.lowered) + "]) })";
+           lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
   if (callee.kind == JsKind::MemberExpression)
     if (auto text = method_call(ctx, c))
       return *text;
@@ -646,13 +659,14 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       lowered_callee.find_first_not_of(
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
   if (callee.kind != JsKind::Identifier || !plain_name)
-    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+    return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
   // pm is in the script's scope, not among the sandbox globals: called, it is an object that
   // is no function.
   if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
-    return "js_call(" + lowered_callee + ", [" + joined(c.lowered) + "])";
+    return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
   if (ctx.postman_mode)
-    return "js_call_global(" + quote_script_string(callee.text) + ", [" + joined(c.lowered) + "])";
+    return "js_call_global(" + quote_script_string(callee.text) + ", " + generic_arguments(ctx, c) +
+           ")";
   return lowered_callee + "(" + joined(c.lowered) + ")";
 }
 

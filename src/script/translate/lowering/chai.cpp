@@ -296,6 +296,9 @@ std::optional<std::string> render_chai_statement(LoweringContext &ctx, NodeId id
   return render_chai_chain(ctx, flatten_call_chain_patterns(ctx, id), id);
 }
 
+// An unknown method after expect(...) is rendered like any other, so expect(x).to.frobnicate()
+// fails when it runs ("not a function", as chai's undefined member does); the throw below is
+// for chains that do not render at all (no expect call first, a computed member).
 std::string lower_assertion_statement(LoweringContext &ctx, NodeId id) {
   ctx.diagnostics_mark = ctx.diagnostics->size();
   if (auto text = render_chai_statement(ctx, id))

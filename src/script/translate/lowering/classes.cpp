@@ -90,6 +90,8 @@ std::string lower_class(LoweringContext &ctx, NodeId id, const std::string &fall
         (member.has(js::flag::is_static) ? statics : prototype)
             .push_back(quote_script_string(k) + ": " + value);
       } else if (member.kind == JsKind::PropertyDefinition) {
+        // A field under a computed key is reported, as a method's is: dropping it without a
+        // word would leave the user a class that lost a field.
         bool unsupported = false;
         const auto key = member_key(ctx, member, unsupported);
         if (!key) {

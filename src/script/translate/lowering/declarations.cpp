@@ -47,13 +47,16 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
         (path[0] == "xml2js" || tag_of(ctx, path[0]) == "xml2js"))
       return "xml2js_parser:" + std::string(name);
   }
+  // alloc, allocUnsafe and concat make a Buffer as from does: its toString(enc) is the
+  // Buffer's own.
   const std::vector<std::string> path = member_path(ctx, init);
   const bool buffer_from =
       path.size() == 2 && path[0] == "Buffer" &&
       (path[1] == "from" || path[1] == "alloc" || path[1] == "allocUnsafe" || path[1] == "concat");
   if (buffer_from && (n.kind == JsKind::CallExpression || n.kind == JsKind::MemberExpression))
     return "Buffer";
-  // new Ajv().compile(schema), without a name for the Ajv object.
+  // new Ajv().compile(schema), without a name for the Ajv object: the variable is a validator
+  // all the same, and its calls need the schema the tag carries.
   auto inline_ajv = [&]() -> std::string {
     if (n.kind != JsKind::CallExpression || n.a == kNoNode)
       return {};

@@ -95,7 +95,6 @@ std::string lower_receiver(LoweringContext &ctx, NodeId id);
 std::string lower_regexp_argument(LoweringContext &ctx, NodeId id);
 std::string materialize_regexp_marker(std::string_view text);
 std::string lower_call(LoweringContext &ctx, NodeId id);
-std::string lower_fallback_call(LoweringContext &ctx, NodeId id);
 std::string lower_this(LoweringContext &ctx);
 // A function value; a named one (its own id, or the hint its variable or key left) carries
 // that name for `fn.name` and its printed form.

@@ -309,6 +309,8 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("moment_compare({}, {}, {}, {})", b, chain_quoted(m), from(s.args[0]),
                       arg(s, 1));
     } else if (m == "isBetween" && count >= 2) {
+      // The unit (the third argument) goes along too: isBetween(a, b, "day", "[]") compares
+      // days, which moment_between does when it is given one.
       b = fmt::format("moment_between({}, {}, {}, {}{})", b, from(s.args[0]), from(s.args[1]),
                       arg(s, 3), count >= 3 ? ", " + s.args[2] : std::string());
     } else if ((m == "startOf" || m == "endOf") && count >= 1) {
@@ -400,6 +402,7 @@ std::optional<std::string> crypto(const Segments &chain) {
       text += fmt::format(".{}({})", s.name == "toString" ? std::string("to_string") : s.name,
                           chain_join(s.args));
     else if (s.name == "length")
+      // A digest's text has no .length member in Scrivel.
       text = fmt::format("js_length({})", text);
     else if (s.name.starts_with('['))
       text += s.name;
@@ -409,11 +412,16 @@ std::optional<std::string> crypto(const Segments &chain) {
   return text;
 }
 
-// An error class given as an argument: the bare name, or the text the lowering makes of it.
+// An error class given as an argument: the bare name, or the text the lowering makes of a
+// built-in one ("TypeError"). Any other quoted text is a string the script wrote, which Node
+// reads as the message, however much it looks like a class name ("ValidationError").
 std::optional<std::string> error_class_argument(const std::string &lowered) {
   std::string_view name = lowered;
-  if (name.size() > 2 && name.front() == '"' && name.back() == '"')
+  if (name.size() > 2 && name.front() == '"' && name.back() == '"') {
     name = name.substr(1, name.size() - 2);
+    if (!is_builtin_class_name(name))
+      return std::nullopt;
+  }
   if (!is_error_class_identifier(name))
     return std::nullopt;
   return std::string(name);
@@ -650,13 +658,6 @@ std::optional<std::string> apply_chain_tail(std::string text,
     i = end;
   }
   return text;
-}
-
-std::string nest_merge_calls(const std::string &first, const std::vector<std::string> &further) {
-  std::string acc = first;
-  for (const std::string &t : further)
-    acc = fmt::format("merge({}, {})", acc, t);
-  return acc;
 }
 
 std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &chain) {

@@ -12,11 +12,13 @@ namespace selvor::bruno_script {
 // the runtime's own functions; nothing for a chain this does not translate.
 std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &chain);
 
-// The remaining name segments applied to a text; nothing when a call remains.
+// The remaining segments applied to a text: members read the JavaScript way (js_read, and
+// js_length for "length", as after a Bruno object's call), a direct call of the text as
+// js_call (a lodash function handed back, called); nothing when a method call remains.
 std::optional<std::string> apply_chain_tail(std::string text,
                                             const std::vector<ChainSegment> &rest);
 
-// merge(merge(a, b), c) for a lodash merge with several sources.
-std::string nest_merge_calls(const std::string &first, const std::vector<std::string> &further);
+// No nest_merge_calls: a lodash merge runs lodash's own deep merge (lodash_call), which a fold
+// of the shallow merge would not be.
 
 } // namespace selvor::bruno_script

@@ -10,7 +10,8 @@
 namespace selvor::bruno_script {
 namespace {
 
-// Words Scrivel reads as its own: keywords, and the words it keeps back.
+// Words Scrivel reads as its own: keywords, and the words it keeps back. Names Scrivel takes
+// as variables (exit, global) stay as written.
 bool is_scrivel_word(std::string_view name) {
   const scrivel::TokenKind kind = scrivel::token_from_syntax(name);
   if (kind != scrivel::TokenKind::NoToken && kind != scrivel::TokenKind::Identifier)

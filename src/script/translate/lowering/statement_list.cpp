@@ -148,16 +148,9 @@ std::optional<std::string> lodash_write_back_target(LoweringContext &ctx, NodeId
   static constexpr std::string_view roots[] = {"_", "pm", "bru", "req", "res", "undefined"};
   if (std::find(std::begin(roots), std::end(roots), target_path[0]) != std::end(roots))
     return std::nullopt;
+  // The place, not the value: a member lowered as an expression is a js_read(...) call, which
+  // cannot stand left of the "=" the statement writes.
   return lower_target_path(ctx, args[0]);
-}
-
-std::string lower_fallback_call(LoweringContext &ctx, NodeId id) {
-  const JsNode &n = ctx.node(id);
-  std::string args;
-  for (NodeId a : ctx.list(n))
-    if (ctx.node(a).kind != JsKind::SpreadElement)
-      args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
-  return "js_call(" + lower_expression(ctx, n.a) + ", [" + args + "])";
 }
 
 } // namespace selvor::bruno_script

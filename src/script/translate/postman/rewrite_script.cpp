@@ -112,7 +112,10 @@ std::string rewrite_legacy_tests(std::string_view input) {
       } else if (g.size() > 3 && g[3]) {
         name = "`" + std::string(rest.substr(g[3]->first, g[3]->second - g[3]->first)) + "`";
       }
-      eq = from + rest.substr(g[0]->first, g[0]->second - g[0]->first).find('=') + g[0]->first;
+      // The "=" that follows the bracket, not the first one of the match: a name such as
+      // "status=200" holds one too. The match ends with it, or with the one byte after it.
+      const std::size_t end = from + g[0]->second;
+      eq = text[end - 1] == '=' ? end - 1 : end - 2;
     });
     if (!found)
       return text;
@@ -181,6 +184,8 @@ std::string rewrite_legacy_tests(std::string_view input) {
   }
 }
 
+// Every pattern here is a constant; one that failed to compile would end the program with the
+// pattern's own text (Regex), which names it more exactly than a label would.
 std::string postman_to_bruno(std::string_view input) {
   std::string text = replace_code_matches(input, R"(\bpostman\b)", "pm");
   text = expand_postman_aliases(text);
