@@ -14,6 +14,7 @@
 #include "script/run/value_text.h"
 #include "script/run/var_text.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 
 #include <cmath>
 
@@ -376,10 +377,16 @@ template <const char *Prefix> NativeResult log_line(const CallContext &ctx, Call
   return unit_result();
 }
 
+// The evaluator hands what a call of debug answers to the engine's debug output, which
+// writes the "[DEBUG] " line; answering unit would fail the call. One row per kind the
+// standard package has its own debug for, so that every value gets its plain text.
+NativeResult debug_line(const CallContext &, CallArgs a) {
+  return Dynamic::from_text(script_value_to_text(*a[0]));
+}
+
 constexpr char no_prefix[] = "";
 constexpr char warn_prefix[] = "[WARN] ";
 constexpr char info_prefix[] = "[INFO] ";
-constexpr char debug_prefix[] = "[DEBUG] ";
 constexpr char error_prefix[] = "[ERROR] ";
 
 constexpr scrivel::NativeFnDesc variables_api_table[] = {
@@ -458,7 +465,16 @@ constexpr scrivel::NativeFnDesc variables_api_table[] = {
     {"log", log_line<no_prefix>, V, 1, {T::integer}},
     {"warn", log_line<warn_prefix>, V, 1, {T::any}},
     {"info", log_line<info_prefix>, V, 1, {T::any}},
-    {"debug", log_line<debug_prefix>, V, 1, {T::any}},
+    {"debug", debug_line, V, 1, {T::any}},
+    {"debug", debug_line, V, 1, {T::string}},
+    {"debug", debug_line, V, 1, {T::character}},
+    {"debug", debug_line, V, 1, {T::boolean}},
+    {"debug", debug_line, V, 1, {T::unit}},
+    {"debug", debug_line, V, 1, {T::floating}},
+    {"debug", debug_line, V, 1, {T::f32}},
+    {"debug", debug_line, V, 1, {T::fn_ptr}},
+    {"debug", debug_line, V, 1, {T::array}},
+    {"debug", debug_line, V, 1, {T::map}},
     {"error", log_line<error_prefix>, V, 1, {T::any}},
 };
 

@@ -629,7 +629,8 @@ std::vector<std::pair<std::string, Dynamic>> own_properties(const CallContext &c
   std::vector<std::pair<std::string, Dynamic>> out;
   const Dynamic &v = read_through(value);
   if (v.is(Kind::map)) {
-    for (const auto &key : js_ordered_keys(v.as_map()))
+    // An instance's methods are the class's, not its own properties.
+    for (const auto &key : js_enumerable_entries(v.as_map()))
       out.emplace_back(key, the_object(*v.as_map().find(key)));
   } else if ((v.is(Kind::array) && !is_js_collection(v)) || v.is_string()) {
     auto items = js_iterate_to_array(ctx, v);

@@ -161,6 +161,7 @@ std::string_view js_typeof(const Dynamic &value) noexcept {
   case Kind::boolean:
     return "boolean";
   case Kind::string:
+  // One character is a text to JavaScript, as js_type_of says too.
   case Kind::character:
     return "string";
   case Kind::integer:

@@ -112,10 +112,12 @@ TEST(ScriptVariables, WriteBackAppliesTheLogThenTheRunVariables) {
 
 TEST(ScriptVariables, ConsoleFunctionsFormatTheirLines) {
   auto run = run_script(R"(warn("w"); info(1); error(#{a: 1}); debug(()); log(0.1 + 0.2);
-      js_console("warn", ["a", 1.5, 2]); js_console("log", []); js_console("log", [(), [1]]);)");
+      js_console("warn", ["a", 1.5, 2]); js_console("log", []); js_console("log", [(), [1]]);
+      debug(1); debug("s"); debug(js_null()); debug(2.0); debug([1, "a"]);)");
   std::vector<std::string> want = {
-      "[WARN] w",       "[INFO] 1", "[ERROR] #{\"a\": 1}", "[DEBUG] ()", "0.30000000000000004",
-      "[WARN] a 1.5 2", "",         "undefined [ 1 ]"};
+      "[WARN] w",       "[INFO] 1",  "[ERROR] #{\"a\": 1}", "[DEBUG] ",  "0.30000000000000004",
+      "[WARN] a 1.5 2", "",          "undefined [ 1 ]",     "[DEBUG] 1", "[DEBUG] s",
+      "[DEBUG] null",   "[DEBUG] 2", "[DEBUG] [1, \"a\"]"};
   EXPECT_EQ(run.result.console_lines, want) << first_error(run);
   // bru prints an undefined argument as null; the other syntaxes as undefined.
   const std::pair<selvor::ScriptSyntax, const char *> undefined_shows[] = {

@@ -88,6 +88,13 @@ let r = js_static_call(K, "bump", []); print(r[0]); print(to_json(r[1]));
 print(to_json(js_static_call(K, "n", [])));)",
        {"2", R"({"n":2})"},
        "TypeError: n is not a function"},
+      {"an instance's own entries leave its class's methods out",
+       R"(let P = js_class(#{ "__js_name": "P", "__js_parent": (), "__js_fields": (),
+  "__js_proto": #{ "m": || 2 }, "__js_ctor": || { this.x = 1 } });
+let p = js_new(P, []); print(to_json(object_entries(p))); print(to_json(object_values(p)));
+print(to_json(object_entries(#{ "f": || 1, "y": 2 })));)",
+       {R"([["x",1]])", "[1]", R"([["f",null],["y",2]])"},
+       ""},
       {"the lenient equality of the script library",
        R"(print(js_eq("1", 1)); print(js_eq(0.1 + 0.2, 0.3)); print(js_eq("1.0", 1));
 print(js_eq("true", true)); print(js_eq([1, 2], [1, 2]));)",
