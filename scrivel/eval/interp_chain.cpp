@@ -656,17 +656,15 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
     return Flow::normal;
   }
   if (assigning) {
-    Dynamic value = std::move(*assign_value_);
     if (op_ != BinOp::none) {
+      // The getter's value is worked on as a variable would be: the fast paths and the type's
+      // own compound operator come before the binary one.
       Dynamic current;
       TRY_FLOW(get_property(l, true, current));
-      Dynamic *oargv[2] = {&current, &value};
-      Dynamic result;
-      std::string_view bin = binop_text(compound_base(op_));
-      TRY_FLOW(in_.call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv, false,
-                                     false, compound_base(op_), l.pos, result));
-      value = std::move(result);
+      TRY_FLOW(assign_into(current, l.pos));
+      *assign_value_ = std::move(current);
     }
+    Dynamic value = std::move(*assign_value_);
     Dynamic *sargv[2] = {cur_, &value};
     Dynamic ignored;
     Flow f = in_.call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);

@@ -14,12 +14,16 @@
 
 namespace scrivel {
 
-std::optional<Dynamic> fn_metadata_map(Engine &, ScriptFnInfo info) {
+std::optional<Dynamic> fn_metadata_map(Engine &engine, ScriptFnInfo info) {
+  // Listed again and again with the same names: the engine's interner lets them share.
+  auto interned = [&](std::string_view text) {
+    return Dynamic::from_string(engine.interner.intern(text));
+  };
   ScriptMap m;
   if (!info.ns.empty())
-    m.set("namespace", Dynamic::from_text(info.ns));
-  m.set("name", Dynamic::from_text(info.name));
-  m.set("access", Dynamic::from_text(info.is_public ? "public" : "private"));
+    m.set("namespace", interned(info.ns));
+  m.set("name", interned(info.name));
+  m.set("access", interned(info.is_public ? "public" : "private"));
   // Closures are named "anon$" and a hash.
   m.set("is_anonymous", Dynamic::from_bool(info.name.starts_with("anon$")));
   if (info.this_type)
@@ -27,7 +31,7 @@ std::optional<Dynamic> fn_metadata_map(Engine &, ScriptFnInfo info) {
   Array params;
   params.reserve(info.params.size());
   for (const std::string &p : info.params)
-    params.push_back(Dynamic::from_text(p));
+    params.push_back(interned(p));
   m.set("params", Dynamic::from_array(std::move(params)));
   return Dynamic::from_map(std::move(m));
 }

@@ -351,10 +351,6 @@ std::string_view Dynamic::type_name() const noexcept {
 }
 
 std::string friendly_type_name(std::string_view full) {
-  while (!full.empty() && (full.front() == ' ' || full.front() == '\t' || full.front() == '\n'))
-    full.remove_prefix(1);
-  while (!full.empty() && (full.back() == ' ' || full.back() == '\t' || full.back() == '\n'))
-    full.remove_suffix(1);
   struct Pair {
     std::string_view full, short_name;
   };

@@ -90,6 +90,20 @@ void register_bag(Engine &engine) {
        fn_flags::method | fn_flags::global_ns,
        3,
        {bag_type, type_ids::any, type_ids::any}},
+      // A second name for the indexer's slot, with a getter and a setter.
+      {"get$held",
+       [](const CallContext &, CallArgs a) -> NativeResult { return bag_of(a[0]).slot.clone(); },
+       fn_flags::method | fn_flags::pure | fn_flags::global_ns,
+       1,
+       {bag_type}},
+      {"set$held",
+       [](const CallContext &, CallArgs a) -> NativeResult {
+         bag_of(a[0]).slot = std::move(*a[1]);
+         return Dynamic();
+       },
+       fn_flags::method | fn_flags::global_ns,
+       2,
+       {bag_type, type_ids::any}},
       {"+=",
        [](const CallContext &, CallArgs a) -> NativeResult {
          bag_of(a[0]).items.as_array().push_back(a[1]->clone());
@@ -156,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A type's own compound operator, into an element as into a variable.
         Case{"let b = bag(); b += 1; let a = [bag()]; a[0] += 2; [b.items, a[0].items]",
              "[[1], [2]]"},
+        // And into a property's value (a bag, which has "+=" but no "+"), which then goes back
+        // through the setter; likewise through the indexer.
+        Case{"let b = bag(); b.held = bag(); b.held += 3; b.held += 4; b.held.items", "[3, 4]"},
+        Case{"let b = bag(); b[\"k\"] = bag(); b[\"k\"] += 5; b[\"k\"].items", "[5]"},
         // A change a method made goes back even when a null-safe step ends the chain.
         Case{"let b = bag(); b.items.push(1); b.items.clear()?.len; [b.items, setter_calls()]",
              "[[], 2]"},

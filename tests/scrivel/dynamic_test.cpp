@@ -134,7 +134,9 @@ TEST(FriendlyTypeName, Table) {
   struct C {
     const char *full, *short_name;
   };
-  for (C c : {C{"  INT ", "i64"}, C{"scrivel::types::fn_ptr::FnPtr", "Fn"},
+  // The whole text is the name: one with spaces around it is no name of the table.
+  for (C c : {C{"INT", "i64"}, C{"  INT ", "  INT "}, C{"scrivel::INT", "i64"},
+              C{"scrivel::types::fn_ptr::FnPtr", "Fn"},
               C{"scrivel::packages::iter_basic::StepRange<u8>", "range"},
               C{"my::Thing", "my::Thing"}, C{"scrivel::Other", "Other"}})
     EXPECT_EQ(friendly_type_name(c.full), c.short_name) << c.full;

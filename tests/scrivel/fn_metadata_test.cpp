@@ -68,6 +68,23 @@ TEST(FnMetadataMaps, AnonymousOnlyForTheClosurePrefix) {
   }
 }
 
+// Listing the same functions again hands out the engine's stored strings, not new ones.
+TEST(FnMetadataMaps, RepeatedListsShareTheEnginesStrings) {
+  Engine engine;
+  auto list = [&] {
+    auto m = fn_metadata_map(engine, ScriptFnInfo{"m", "f", true, std::nullopt, {"a"}});
+    return std::move(*m);
+  };
+  (void)list();
+  const Dynamic second = list(), third = list();
+  for (const char *key : {"namespace", "name", "access"})
+    EXPECT_TRUE(
+        second.as_map().find(key)->as_string().same_block(third.as_map().find(key)->as_string()))
+        << key;
+  EXPECT_TRUE(second.as_map().find("params")->as_array()[0].as_string().same_block(
+      third.as_map().find("params")->as_array()[0].as_string()));
+}
+
 TEST(FnMetadataMaps, FiltersCompareTheBareName) {
   Engine engine;
   auto info = [] { return ScriptFnInfo{"m::n", "f", false, "Pt", {"a", "b"}}; };

@@ -85,6 +85,8 @@ std::string path_with_params(const ScriptRequestState &r) {
   return out;
 }
 
+// req, res and their header lists are classes inside a PmObject, not host types of their own:
+// copies share the record either way, and scripts meet them as objects like every other.
 class JsRequest final : public PmClass {
 public:
   explicit JsRequest(RequestHandle r) : r_(std::move(r)) {}

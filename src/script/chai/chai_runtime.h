@@ -14,7 +14,7 @@ namespace selvor::script {
 class Assertion final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x4173736572740001ull;
-  static constexpr std::string_view type_name = "selvor::script::chai_runtime::Assertion";
+  static constexpr std::string_view type_name = "selvor::domain::script::chai_runtime::Assertion";
   enum Flag : std::uint16_t {
     negate = 1,
     deep = 2,

@@ -13,7 +13,7 @@ namespace selvor::script {
 class CipherParams final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x4369706865725001ull;
-  static constexpr std::string_view type_name = "selvor::script::crypto_js::CipherParams";
+  static constexpr std::string_view type_name = "selvor::domain::script::crypto_js::CipherParams";
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }
   std::unique_ptr<scrivel::HostValue> clone_host() const override {

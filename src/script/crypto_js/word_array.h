@@ -17,7 +17,7 @@ class WordArray final : public scrivel::HostValue {
 public:
   using Bytes = std::vector<std::uint8_t>;
   static constexpr scrivel::TypeId type_id = 0x576f726441727201ull;
-  static constexpr std::string_view type_name = "selvor::script::crypto_js::WordArray";
+  static constexpr std::string_view type_name = "selvor::domain::script::crypto_js::WordArray";
   // All of `bytes` significant.
   explicit WordArray(Bytes bytes);
   // The script's words (an array, shared with the script) and the significant byte count.

@@ -12,7 +12,7 @@ namespace selvor::script {
 class JsNull final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x4a734e756c6c0001ull;
-  static constexpr std::string_view type_name = "selvor::script::js_display::JsNull";
+  static constexpr std::string_view type_name = "selvor::domain::script::js_display::JsNull";
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }
   std::unique_ptr<scrivel::HostValue> clone_host() const override {

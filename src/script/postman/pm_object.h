@@ -53,7 +53,7 @@ public:
 class PmObject final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x506d4f626a656374ull;
-  static constexpr std::string_view type_name = "selvor::script::postman::PmObject";
+  static constexpr std::string_view type_name = "selvor::domain::script::postman::PmObject";
   explicit PmObject(PmHandle impl) : impl_(std::move(impl)) {}
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }

@@ -25,7 +25,7 @@ class RunControl;
 class JsPromise final : public scrivel::HostValue {
 public:
   static constexpr scrivel::TypeId type_id = 0x4a7350726f6d0001ull;
-  static constexpr std::string_view type_name = "selvor::script::event_loop::JsPromise";
+  static constexpr std::string_view type_name = "selvor::domain::script::event_loop::JsPromise";
   explicit JsPromise(std::uint64_t id) : id(id) {}
   scrivel::TypeId host_type_id() const noexcept override { return type_id; }
   std::string_view host_type_name() const noexcept override { return type_name; }

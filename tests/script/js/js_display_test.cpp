@@ -1,7 +1,11 @@
 // js_inspect's budget: assertion messages cut at 40 units, Node's assert messages not at all.
 #include "script/js/js_display.h"
 
+#include "script/chai/chai_runtime.h"
+#include "script/crypto_js/crypto_js_api.h"
+#include "script/crypto_js/word_array.h"
 #include "script/js/js_null.h"
+#include "script/postman/pm_object.h"
 #include "script/run/event_loop.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -87,6 +91,25 @@ TEST(JsDisplay, ErrorsShowTheirNameAndMessageThenOtherMembers) {
   error.set("code", Dynamic::from_int(5));
   error.set("stack", Dynamic::from_text("at somewhere"));
   EXPECT_EQ(js_inspect(Dynamic::from_map(error.clone()), 40), "TypeError: x { code: 5 }");
+}
+
+// The names the engine knows the script objects' types by, under the domain namespace; messages
+// show the short names the engine builder gives them.
+TEST(ScriptObjectTypes, CarryTheirFullNames) {
+  using namespace selvor::script;
+  const std::pair<Dynamic, std::string_view> values[] = {
+      {js_null(), "selvor::domain::script::js_display::JsNull"},
+      {Dynamic::from_host(std::make_unique<JsPromise>(0)),
+       "selvor::domain::script::event_loop::JsPromise"},
+      {Dynamic::from_host(std::make_unique<WordArray>(WordArray::Bytes{1})),
+       "selvor::domain::script::crypto_js::WordArray"},
+      {Dynamic::from_host(std::make_unique<CipherParams>()),
+       "selvor::domain::script::crypto_js::CipherParams"},
+      {new_assertion(Dynamic()), "selvor::domain::script::chai_runtime::Assertion"},
+  };
+  for (const auto &[value, name] : values)
+    EXPECT_EQ(value.type_name(), name);
+  EXPECT_EQ(postman::PmObject::type_name, "selvor::domain::script::postman::PmObject");
 }
 
 } // namespace
