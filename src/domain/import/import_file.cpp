@@ -114,7 +114,8 @@ std::optional<fs::path> collection_folder_kind(const fs::path &path) {
   if (fs::is_directory(fs::status(path, ec))) {
     start = path;
   } else {
-    if (!names_a_bruno_file(path) || !path.has_parent_path())
+    // A bare file name has the empty parent, read as the working folder below.
+    if (!names_a_bruno_file(path))
       return std::nullopt;
     start = path.parent_path();
   }

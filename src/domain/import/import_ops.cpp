@@ -6,9 +6,26 @@
 #include "domain/text/blank.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace selvor::importing {
+namespace {
+
+// Integers as written; a number with a fraction or an exponent in the shortest form that reads
+// back to the same value ("1.50" gives 1.5, "1e2" gives 100).
+std::string json_number_text(const std::string &text) {
+  if (text.find_first_of(".eE") == std::string::npos)
+    return text;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return text;
+  return fmt::format("{}", value);
+}
+
+} // namespace
 
 std::string json_value_text(const JsonValue &value) {
   const JsonValue *v = &value;
@@ -23,6 +40,7 @@ std::string json_value_text(const JsonValue &value) {
   case JsonValue::Type::boolean:
     return v->as_bool() ? "true" : "false";
   case JsonValue::Type::number:
+    return json_number_text(v->text());
   case JsonValue::Type::string:
     return v->text();
   case JsonValue::Type::array:
@@ -35,6 +53,8 @@ std::string json_value_text(const JsonValue &value) {
 }
 
 RequestItem finish_imported_request(std::string id, std::string name, RequestState request) {
+  // No derived texts are kept on the entry: fingerprints, path label, curl text and search key
+  // are computed from the request wherever they are needed, so none can go stale.
   RequestItem item;
   item.id = std::move(id);
   item.name = std::move(name);

@@ -139,6 +139,8 @@ ImportAnswer merge_workspaces(ImportSource source, std::string_view store_label,
     std::string message;
     for (const auto &failure : failures)
       message += (message.empty() ? "" : "; ") + failure;
+    // Every workspace opened but none held anything: a blank failure would show the user an
+    // empty error line, so it is said in words.
     return std::unexpected(message.empty() ? std::string("Nothing to import in this store")
                                            : message);
   }

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
 
 namespace selvor::runner {
@@ -58,6 +59,35 @@ bool has_cookie_header(const RequestState &request) {
 bool run_live(SelvorApp &app, std::uint64_t run_id) {
   auto *tab = tab_of_run(app, run_id);
   return tab && !tab->run->stopped;
+}
+
+// What a run prepares its requests from: the library and the environments as they were when
+// the run started, taken again only after a request captured values into the application.
+// A collection edited or deleted meanwhile leaves the remaining requests as they were planned.
+struct RunCopies {
+  // Shared copy-on-write: holding it keeps this version of the library.
+  std::shared_ptr<const std::vector<LibraryCollection>> library;
+  const LibraryCollection *collection = nullptr;
+  // The environments, globals and the collection's rows; no request or folder rows.
+  VariableContext base;
+  std::string environment_label;
+  // Counts the takes, so the folder paths know when their folders went.
+  std::uint64_t version = 0;
+};
+
+void take_copies(const SelvorApp &app, const std::string &collection_id, RunCopies &copies) {
+  copies.library = app.library;
+  copies.collection = nullptr;
+  if (copies.library)
+    for (const auto &c : *copies.library)
+      if (c.id == collection_id)
+        copies.collection = &c;
+  shell::RequestTab scope;
+  if (copies.collection)
+    scope.collection_id = collection_id;
+  copies.base = send::request_variable_context(app, scope, std::nullopt);
+  copies.environment_label = send::environment_status_label(app, scope);
+  ++copies.version;
 }
 
 // Send on the question takes the run up again where it paused; the tab must still be the one
@@ -136,15 +166,12 @@ void collection_candidates(const std::vector<CollectionNode> &nodes, std::vector
 // the collection on every request walks as before and indexes nothing.
 class FolderPaths {
 public:
-  std::optional<send::FolderPath> find(const SelvorApp &app, const LibraryCollection &collection,
+  std::optional<send::FolderPath> find(const RunCopies &copies, const LibraryCollection &collection,
                                        const std::string &id) {
-    // Every write of the library counts a generation: the paths' folders live while it stays.
-    // Holding the library instead would make each write copy it.
-    const bool same = generation_ == app.library_generation && library_ == app.library.get() &&
-                      collection_ == &collection;
+    // The paths' folders live while the run holds that version of the library.
+    const bool same = version_ == copies.version && collection_ == &collection;
     if (!same) {
-      library_ = app.library.get();
-      generation_ = app.library_generation;
+      version_ = copies.version;
       collection_ = &collection;
       paths_.reset();
       return send::folder_path_to_request(collection.items, id);
@@ -172,32 +199,28 @@ private:
       path.pop_back();
     }
   }
-  const void *library_ = nullptr;
-  std::uint64_t generation_ = 0;
+  std::uint64_t version_ = 0;
   const LibraryCollection *collection_ = nullptr;
   std::optional<std::unordered_map<std::string, send::FolderPath>> paths_;
 };
 
-// Prepares one request on the main thread as a plain send does, from the application's
-// current library and environments (a shared snapshot, not a deep copy).
+// Prepares one request on the main thread as a plain send does, from the run's copies of the
+// library and the environments.
 std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const RunnerItem &item,
                                 std::size_t iteration,
                                 const std::shared_ptr<send::LocalFileGate> &gate,
-                                FolderPaths &paths) {
-  // The scope's readers take the request's own variable rows only: a whole copy of the
-  // request here would be one more per request.
-  shell::RequestTab scope;
-  scope.request.vars.pre_request = item.request.request.vars.pre_request;
-  scope.collection_id = plan.collection_id;
-  scope.saved_request_id = item.request.id;
-  const LibraryCollection *collection = find_collection(app, plan.collection_id);
-  if (!collection)
-    scope.collection_id.reset();
+                                FolderPaths &paths, const RunCopies &copies) {
+  const LibraryCollection *collection = copies.collection;
   // Found once: the variables, the scripts and their location all read it.
   std::optional<send::FolderPath> path;
   if (collection)
-    path = paths.find(app, *collection, item.request.id);
-  VariableContext variables = send::request_variable_context(app, scope, path);
+    path = paths.find(copies, *collection, item.request.id);
+  VariableContext variables = copies.base;
+  variables.request_variables = item.request.request.vars.pre_request;
+  if (path)
+    for (const FolderNode *folder : std::views::reverse(*path))
+      variables.folder_variables.insert(variables.folder_variables.end(), folder->variables.begin(),
+                                        folder->variables.end());
   // The iteration's data row reads as variables below the request's own rows, above the
   // environments.
   if (iteration < plan.data_rows.size())
@@ -223,7 +246,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   auto &context = p.context;
   context.request_name = item.request.name;
   context.request_id = item.request.id;
-  context.environment_label = send::environment_status_label(app, scope);
+  context.environment_label = copies.environment_label;
   context.local_files = gate;
   context.iteration = static_cast<std::int64_t>(iteration);
   context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
@@ -254,7 +277,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   if (collection) {
     // Built on the first script call only: it copies the whole collection, which a run of
     // thousands of requests must not do per request. The shared library keeps the collection.
-    std::shared_ptr<const std::vector<LibraryCollection>> library = app.library;
+    std::shared_ptr<const std::vector<LibraryCollection>> library = copies.library;
     auto built = std::make_shared<script::RunNamedRequest>();
     context.run_named_request = [library, collection, base = context, id = item.request.id,
                                  cookies = app.settings.cookies_enabled,
@@ -343,6 +366,7 @@ struct LoopState {
   bool looping = false;
   ResultsRedraw redraw;
   FolderPaths paths;
+  RunCopies copies;
 };
 
 gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
@@ -353,7 +377,10 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
   // The guard counts beyond the planned requests: a data run of more than 5000 planned
   // requests is no loop and runs whole.
   const std::uint64_t limit = plan.planned_total + RUNNER_REQUEST_LIMIT;
-  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) { at.redraw.started(app); });
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) {
+    at.redraw.started(app);
+    take_copies(app, plan.collection_id, at.copies);
+  });
   bool ended = false;
   for (; at.iteration < plan.iteration_count && !ended; ++at.iteration) {
     for (at.index = 0; at.index < plan.items.size() && !ended;) {
@@ -385,7 +412,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           at.redraw.request(app, cx);
           return;
         }
-        prepared = prepare(app, plan, item, at.iteration, gate, at.paths);
+        prepared = prepare(app, plan, item, at.iteration, gate, at.paths, at.copies);
         if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
           live = false;
           cx.notify();
@@ -423,17 +450,8 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         if (!*outcome.next_request) {
           stop = true;
         } else {
-          // The library is shared copy-on-write: holding it keeps this snapshot.
-          std::shared_ptr<const std::vector<LibraryCollection>> library;
-          (void)weak.update(
-              [&](SelvorApp &app, gui::Context<SelvorApp> &) { library = app.library; });
-          const LibraryCollection *collection = nullptr;
-          if (library)
-            for (const auto &c : *library)
-              if (c.id == plan.collection_id)
-                collection = &c;
-          auto next =
-              resolve_next_request(plan.items, at.index, collection, **outcome.next_request);
+          auto next = resolve_next_request(plan.items, at.index, at.copies.collection,
+                                           **outcome.next_request);
           jump = next.index;
           note = std::move(next.note);
         }
@@ -454,9 +472,21 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         outcome.variable_writes.clear();
         writes.insert(writes.end(), std::make_move_iterator(answered.captures.begin()),
                       std::make_move_iterator(answered.captures.end()));
+        const RequestState &own = item.request.request;
+        const bool captured =
+            !writes.empty() || !own.vars.post_response.empty() || !own.runtime.assertions.empty();
+        // The run's hold goes first: a write into a library only the application holds copies
+        // nothing, where a held one would be copied whole.
+        if (captured) {
+          at.copies.library.reset();
+          at.copies.collection = nullptr;
+        }
         if (send::capture_response_vars(app, "", plan.collection_id, item.request.id, writes) &&
             app.services.storage)
           app.services.storage->save_profile_tree(app);
+        // Values captured into the application reach the later requests.
+        if (captured)
+          take_copies(app, plan.collection_id, at.copies);
         auto r = result_for(item, at.iteration);
         r.note = note;
         if (outcome.skipped) {

@@ -102,7 +102,15 @@ TEST(ImportFile, CollectionFolderKind) {
   EXPECT_EQ(collection_folder_kind(root / "ours"), std::nullopt);
   EXPECT_EQ(collection_folder_kind(root / "fake" / "x.bru"), std::nullopt);
   EXPECT_EQ(collection_folder_kind(root / "linked"), std::nullopt);
-  EXPECT_EQ(collection_folder_kind("get-user.bru"), std::nullopt);
+
+  // A bare file name lies in the working folder.
+  const fs::path previous = fs::current_path();
+  fs::current_path(root / "api" / "users");
+  const auto bare = collection_folder_kind("get-user.bru");
+  const auto bare_text = collection_folder_kind("notes.txt");
+  fs::current_path(previous);
+  EXPECT_EQ(bare, fs::canonical(api));
+  EXPECT_EQ(bare_text, std::nullopt);
 }
 
 // Folders nested in the document itself: 40 deep, a request at the bottom. The 33 levels a

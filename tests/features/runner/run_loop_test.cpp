@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -316,28 +317,82 @@ TEST(RunLoop, ARerunFindsItsScriptsCompiled) {
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"0 a 200 pass", "0 b 200 pass"}));
 }
 
-// Each request runs with the scripts of the folders it sits in when it is prepared: a request
-// moved into a folder while the run goes on runs with that folder's scripts, though the run had
-// already found the others' places twice in the library as it was.
-TEST(RunLoop, ARequestMovedDuringTheRunRunsWithItsNewFoldersScripts) {
-  RunnerRunFixture f(
-      {runner_folder("f",
-                     {runner_request("a", httpbin("/get")), runner_request("b", httpbin("/get"))}),
-       runner_request("slow", httpbin("/delay/1")), runner_request("moved", httpbin("/get"))});
-  f.press(run_or_resume);
-  ASSERT_TRUE(f.run_until([&] { return f.tab().run->results.size() == 2; }));
-  f.update([](SelvorApp &a, gui::App &) {
-    auto &items = collections_mut(a).front().items;
-    FolderNode g = runner_folder("g", {std::move(items.back())});
-    g.runtime.scripts.push_back(script_of(ScriptKind::tests, "pm.test('in g', () => {});"));
-    items.back() = std::move(g);
-  });
-  ASSERT_TRUE(f.finish());
-  ASSERT_EQ(f.lines(), (std::vector<std::string>{"0 a 200 pass", "0 b 200 pass", "0 slow 200 pass",
-                                                 "0 moved 200 pass"}));
-  const auto &moved = f.tab().run->results.back();
-  ASSERT_EQ(moved.outcome->test_results.size(), 1u);
-  EXPECT_EQ(moved.outcome->test_results[0].name, "in g");
+// A run prepares its requests from the library as the run found it, taken again after a request
+// captured values: a request moved into a folder meanwhile runs from its old place until a
+// capture brings the move in, though the run had already found the others' places twice.
+TEST(RunLoop, ARequestMovedDuringTheRunKeepsItsPlaceUntilACapture) {
+  for (const bool captures : {false, true}) {
+    RequestItem slow = runner_request("slow", httpbin("/delay/1"));
+    if (captures)
+      slow = with_scripts(std::move(slow), "", "pm.globals.set('seen', '1');");
+    RunnerRunFixture f({runner_folder("f", {runner_request("a", httpbin("/get")),
+                                            runner_request("b", httpbin("/get"))}),
+                        std::move(slow), runner_request("moved", httpbin("/get"))});
+    f.press(run_or_resume);
+    ASSERT_TRUE(f.run_until([&] { return f.tab().run->results.size() == 2; }));
+    f.update([](SelvorApp &a, gui::App &) {
+      auto &items = collections_mut(a).front().items;
+      FolderNode g = runner_folder("g", {std::move(items.back())});
+      g.runtime.scripts.push_back(script_of(ScriptKind::tests, "pm.test('in g', () => {});"));
+      items.back() = std::move(g);
+    });
+    ASSERT_TRUE(f.finish());
+    ASSERT_EQ(f.lines(), (std::vector<std::string>{"0 a 200 pass", "0 b 200 pass",
+                                                   "0 slow 200 pass", "0 moved 200 pass"}));
+    const auto &moved = f.tab().run->results.back();
+    if (!captures) {
+      EXPECT_TRUE(moved.outcome->test_results.empty());
+      continue;
+    }
+    ASSERT_EQ(moved.outcome->test_results.size(), 1u);
+    EXPECT_EQ(moved.outcome->test_results[0].name, "in g");
+  }
+}
+
+EnvVar variable_row(std::string key, std::string value) {
+  EnvVar row;
+  row.key = std::move(key);
+  row.value = std::move(value);
+  return row;
+}
+
+// A collection deleted or edited while a run goes on: the remaining requests still run with the
+// collection's scripts and variables and their folders' variables as the run found them.
+TEST(RunLoop, TheRemainingRequestsRunWithTheCollectionAsTheRunFoundIt) {
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "deleted" : "edited");
+    FolderNode folder =
+        runner_folder("f", {with_scripts(runner_request("after", httpbin("/get")), "",
+                                         "pm.test(`who ${pm.variables.get('who')} "
+                                         "where ${pm.variables.get('where')}`, () => {});")});
+    folder.variables.push_back(variable_row("where", "folder"));
+    RunnerRunFixture f({runner_request("slow", httpbin("/delay/1")), std::move(folder)});
+    f.update([](SelvorApp &a, gui::App &) {
+      auto &c = collections_mut(a).front();
+      c.variables.push_back(variable_row("who", "start"));
+      c.runtime.scripts.push_back(
+          script_of(ScriptKind::tests, "pm.test('from the collection', () => {});"));
+    });
+    f.press(run_or_resume);
+    ASSERT_TRUE(f.run_until([&] { return f.app().sends.cancel_handles.size() == 1; }));
+    f.update([&](SelvorApp &a, gui::App &) {
+      auto &list = collections_mut(a);
+      if (deleted) {
+        list.clear();
+        return;
+      }
+      list.front().variables.front().value = "edited";
+      list.front().runtime.scripts.clear();
+      std::get<FolderNode>(list.front().items.back()).variables.clear();
+    });
+    ASSERT_TRUE(f.finish());
+    ASSERT_EQ(f.lines(), (std::vector<std::string>{"0 slow 200 pass", "0 after 200 pass"}));
+    std::vector<std::string> names;
+    for (const auto &t : f.tab().run->results.back().outcome->test_results)
+      names.push_back(t.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"from the collection", "who start where folder"}));
+  }
 }
 
 // The answer of a closed tab's run arrives after the close: it writes neither a result nor the

@@ -90,6 +90,7 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
                           std::vector<std::string> &path, ImportResult &result) {
   JsonValue items = JsonValue::array();
   if (depth > bru_folder_depth_limit) {
+    // Said, not only stopped: the folders below would otherwise go missing unseen.
     add_skipped(
         result, joined_path(path),
         fmt::format("Skipped folder: nested more than {} levels deep", bru_folder_depth_limit));

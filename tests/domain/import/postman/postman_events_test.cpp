@@ -77,7 +77,7 @@ TEST(PostmanEvents, DisplayTextOfJsonValues) {
       {R"j("text")j", "text"},
       {"null", ""},
       {"false", "false"},
-      {"1.50", "1.50"},
+      {"1.50", "1.5"},
       {R"j([1,"a",{"b":null}])j", R"j([1,"a",{"b":null}])j"},
       {R"j({"a": 1})j", R"j({"a":1})j"},
       {R"j({"content":{"content":"inner"}})j", "inner"},
