@@ -20,6 +20,8 @@ std::expected<OAuth2Token, Error> request_oauth2_token(OAuth2TokenRequest reques
                   {"Accept", "application/json"}};
   http.body = std::move(request.body);
   http.timeout_secs = 30;
+  // The client logs no headers and shows none of a token request, so the Basic value needs no
+  // sensitive mark.
   if (request.basic_auth)
     http.headers.emplace_back(
         "Authorization",
@@ -31,6 +33,8 @@ std::expected<OAuth2Token, Error> request_oauth2_token(OAuth2TokenRequest reques
   auto now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
                  .count();
+  // Read as the bytes came, without a charset step: a token answer is JSON or a form, both
+  // UTF-8 on the wire, and the client has no decoder for other charsets.
   auto token = parse_oauth2_token_response(response.body, now);
   bool success = response.status >= 200 && response.status <= 299;
   if (!token && !success)

@@ -47,6 +47,8 @@ struct ResponseRecord : ResponseBodyView {
   bool ok = false;
   bool skipped = false;
   bool stop = false;
+  // No marker of how scripts should read the body travels with the record: the script host
+  // reads the body as JSON whenever it parses, so a fixed marker would say nothing.
 };
 
 // The body view's formatting, except that bytes that are not text (an image, an archive) show

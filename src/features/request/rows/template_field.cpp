@@ -20,6 +20,9 @@ namespace {
 
 using input::TextInput;
 
+// The sync card's answer is hidden whatever git asks: its question reaches the card as plain
+// text, and a user name typed blind costs less than a token shown. (The credential modal knows
+// the question's kind and masks only secrets.)
 bool always_masked(FieldKind k) {
   return k == FieldKind::SyncEnvPassword || k == FieldKind::SyncEnvPasswordConfirm ||
          k == FieldKind::SyncEnvUnlock || k == FieldKind::SyncSecret;
@@ -175,7 +178,9 @@ gui::Div editing_mode(const TemplateFieldInputs &in, const shell::ViewUpdate &up
       .child(cell_width_probe(update, field, in.width));
 }
 
-// Where the shown text was laid out this frame, for the press and the caret.
+// Where the shown text was laid out this frame, for the press and the caret. The root's own
+// pointer state (bounds, drawn lines, horizontal scroll) is not kept for these fields: a focused
+// field edits in its hosted input, and a press here maps through this layout.
 struct DrawnText {
   gui::TextLayoutSlot slot = std::make_shared<std::shared_ptr<const gui::TextLayout>>();
   std::optional<gui::Point> origin;

@@ -193,6 +193,9 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     if (replaced)
       release_off_main(app, std::move(replaced));
   }
+  // Saved requests and favorites are not matched by content and stamped here: their records
+  // keep no snapshot response or sent time, and two saved requests that happen to be equal are
+  // still two requests. The tab's own saved request gets the mark below, by id.
   // The history keeps what was sent, from whichever tab, with its response; the save below
   // writes both. The storage shares the light copy's body: nothing is copied here.
   if (tab) {

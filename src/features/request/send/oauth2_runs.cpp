@@ -155,6 +155,8 @@ void add_oauth2_param(SelvorApp &app) {
 
 void remove_oauth2_param(SelvorApp &app, std::size_t index) {
   auto &params = editable_tab(app).request.auth.oauth2.params;
+  // A press drawn before the list changed names a row already gone: it changes nothing, not
+  // even the focus of the cell the user is now typing in or the copied label.
   if (index >= params.size())
     return;
   params.erase(params.begin() + static_cast<std::ptrdiff_t>(index));
@@ -187,6 +189,8 @@ void store_oauth2_token(SelvorApp &app, std::uint64_t run_id, OAuth2Outcome outc
   if (token.expires_at)
     message += ", expires in " + format_expires_in(*token.expires_at - unix_seconds_now());
   tab->request.auth.oauth2.token = token;
+  // The generated code carries the token: a copy made before is not this code.
+  app.shell.code_copied = false;
   set_status(app, std::move(message));
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);

@@ -56,6 +56,7 @@ protected:
 };
 
 TEST_F(OAuth2Runs, FetchStoresTheTokenOnItsTabOnce) {
+  f.app().shell.code_copied = true; // the code copied before carries no token
   act(send::fetch_oauth2_token);
   EXPECT_EQ(f.app().status_message, "Fetching an access token…");
   act(send::fetch_oauth2_token);
@@ -65,6 +66,7 @@ TEST_F(OAuth2Runs, FetchStoresTheTokenOnItsTabOnce) {
   EXPECT_EQ(f.app().status_message, "Got an OAuth access token, expires in 2h");
   EXPECT_FALSE(oauth().token.access_token.empty());
   EXPECT_EQ(f.storage->saves, 1);
+  EXPECT_FALSE(f.app().shell.code_copied);
 
   act(send::clear_oauth2_token);
   EXPECT_EQ(oauth().token, OAuth2Token{});
