@@ -5,6 +5,9 @@
 namespace selvor::layout {
 std::size_t count_selected_requests(const RunnerTree &tree, const RunnerTreeRow &row,
                                     const std::set<std::string> &selected) {
+  // The run order's folder count: over the row's range [start, end) of the order, a range that
+  // is empty, reversed or past the end giving 0. It reads the ticked set the check boxes use
+  // rather than the left-out set, so the list builds one set a frame; the numbers are the same.
   // `selected` is the tree less the tab's left-out requests, so an empty set is a tab with
   // every request left out: 0 here, as the run then sends none. Counting it as all would tick
   // rows the run skips.
