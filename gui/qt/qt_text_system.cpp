@@ -15,7 +15,6 @@
 #include <cstring>
 #include <list>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -60,38 +59,6 @@ void wait_for_font_configuration() {
   if (font_configuration_reader().joinable())
     font_configuration_reader().join();
 }
-
-// The first layout in a newly added family lists the system's fonts again and looks up the
-// family's fallbacks in fontconfig, kept process-wide: 0.7 ms of the first frame, done here on
-// a thread of its own as soon as the fonts are added. (The font engines themselves are kept per
-// thread and are made again where the text is laid out.) Never destroyed, as the reader above.
-std::thread &font_warmer() {
-  static auto *warmer = new std::thread();
-  return *warmer;
-}
-
-void wait_for_font_warm_up() {
-  if (font_warmer().joinable())
-    font_warmer().join();
-}
-
-void start_font_warm_up(QStringList families) {
-  wait_for_font_warm_up();
-  try {
-    font_warmer() = std::thread([families = std::move(families)] {
-      for (const auto &family : families) {
-        QFont font(family);
-        font.setPixelSize(13);
-        QTextLayout warm(QStringLiteral("Warm"), font);
-        warm.beginLayout();
-        warm.createLine();
-        warm.endLayout();
-      }
-    });
-  } catch (const std::system_error &) {
-    // No thread to be had: the first layout does it, as without this.
-  }
-}
 } // namespace
 
 void ensure_qt_application(bool offscreen) {
@@ -118,7 +85,6 @@ void ensure_qt_application(bool offscreen) {
 }
 
 void shutdown_qt_application() {
-  wait_for_font_warm_up();
   wait_for_font_configuration();
   qt_application().reset();
 }
@@ -302,7 +268,6 @@ int font_owners = 0;
 QtTextSystem::~QtTextSystem() {
   if (impl_->font_ids.empty())
     return;
-  wait_for_font_warm_up();
   for (int id : impl_->font_ids)
     QFontDatabase::removeApplicationFont(id);
   // Removed fonts keep their slots, and a process-wide application left to exit handlers would
@@ -320,23 +285,12 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
 // where they lie, with no copy of megabytes on the heap.
 std::expected<void, Error>
 QtTextSystem::add_lasting_fonts(const std::vector<std::string_view> &fonts) {
-  const auto before = impl_->font_ids.size();
-  auto added = add_font_data(fonts, false);
-  if (added) {
-    QStringList families;
-    for (auto at = before; at < impl_->font_ids.size(); ++at)
-      for (auto &family : QFontDatabase::applicationFontFamilies(impl_->font_ids[at]))
-        if (!families.contains(family))
-          families.push_back(family);
-    start_font_warm_up(std::move(families));
-  }
-  return added;
+  return add_font_data(fonts, false);
 }
 
 std::expected<void, Error> QtTextSystem::add_font_data(const std::vector<std::string_view> &fonts,
                                                        bool copy) {
   wait_for_font_configuration();
-  wait_for_font_warm_up();
   std::vector<int> ids;
   for (auto bytes : fonts) {
     const auto size = static_cast<qsizetype>(bytes.size());

@@ -42,20 +42,4 @@ TEST(FontRegistration, LastingFontsAreReadWhereTheyLie) {
   EXPECT_GT(text.width("GET", gui::Font{.family = "JetBrains Mono"}, 12), 0.0f);
 }
 
-// Lasting fonts are readied on a thread of their own after they are added: text is laid out in
-// them at once meanwhile, and a text system that goes at once waits for that thread.
-TEST(FontRegistration, LastingFontsLayOutAtOnceAndATextSystemGoneAtOnceWaitsForTheirWarmUp) {
-  static const std::string inter = [] {
-    std::ifstream in("/usr/share/fonts/opentype/inter/Inter-Regular.otf", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }();
-  ASSERT_FALSE(inter.empty()) << "fonts-inter is missing: run scripts/setup";
-  for (int round = 0; round < 3; ++round) {
-    gui::TestApp app;
-    auto &text = app.app().text_system();
-    ASSERT_TRUE(text.add_lasting_fonts({inter}).has_value());
-    EXPECT_GT(text.width("Welcome", gui::Font{.family = "Inter"}, 13), 0.0f);
-  }
-}
-
 } // namespace
