@@ -48,6 +48,22 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
                             gui::App &app, std::shared_ptr<StartupOptions> options) {
   StartupEssentials essentials = co_await loads;
   startup_trace_mark("essential loaded");
+  // The welcome page's logo is decoded on a thread while the window is made, rather than in the
+  // first frame's layout on the main thread; the main window's build waits for it (the window
+  // waited for it before, a millisecond of the main thread doing nothing).
+  std::shared_future<void> logo;
+  if (!essentials.profile.settings.onboarding_done)
+    if (auto image = embedded_logo_image()) {
+      auto decode = [&app, image] {
+        app.platform().decode(*image);
+        startup_trace_mark("logo decoded");
+      };
+      try {
+        logo = std::async(std::launch::async, decode).share();
+      } catch (const std::system_error &) {
+        decode();
+      }
+    }
   // With SELVOR_INPUT_GALLERY set the gallery opens in place of the main window. The root
   // object is built by its window's first build, so it is not made at all; the gallery's
   // fields still take the user's key bindings. The main window waits for the fonts inside its
@@ -73,6 +89,8 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
     // The platform's window is made by now; what the root shows is laid out with the fonts.
     if (!fonts.get())
       fatal("failed to register embedded fonts");
+    if (logo.valid())
+      logo.wait();
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
     auto entity = app.create<SelvorApp>(std::move(root));
@@ -145,18 +163,9 @@ void on_app_launched(gui::App &app, StartupOptions options) {
   startup_trace_mark("qarn run");
   // The data folder is read while the fonts are registered: the window waits for both.
   auto shared = std::make_shared<StartupOptions>(std::move(options));
-  auto loads = app.background().spawn([shared, &app] {
-    auto essentials = shared->essentials.valid()
-                          ? shared->essentials.get()
-                          : load_essentials(shared->services, shared->data_folder);
-    // The welcome page's logo is decoded here, beside the fonts, rather than in the first
-    // frame's layout on the main thread.
-    if (!essentials.profile.settings.onboarding_done)
-      if (auto logo = embedded_logo_image()) {
-        app.platform().decode(*logo);
-        startup_trace_mark("logo decoded");
-      }
-    return essentials;
+  auto loads = app.background().spawn([shared] {
+    return shared->essentials.valid() ? shared->essentials.get()
+                                      : load_essentials(shared->services, shared->data_folder);
   });
   // The fonts are registered on a thread of their own while the main thread makes the window;
   // the loop's first turn, where Qt's D-Bus thread may fork, has passed by now.

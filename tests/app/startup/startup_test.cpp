@@ -121,8 +121,10 @@ TEST_F(StartupTest, TraceLabelsComeInOrderAndTheWindowShowsTheRoot) {
     EXPECT_LT(pos(main_road[i - 1]), pos(main_road[i])) << main_road[i];
   EXPECT_LT(pos("side files ready"), pos("themes ready"));
   EXPECT_LT(pos("fonts registered"), pos("window opened"));
-  // A new user's first frame is the welcome page; its logo is decoded beside the fonts.
-  EXPECT_LT(pos("logo decoded"), pos("essential loaded"));
+  // A new user's first frame is the welcome page; its logo is decoded while the window is made,
+  // and the window's build waits for it.
+  EXPECT_LT(pos("essential loaded"), pos("logo decoded"));
+  EXPECT_LT(pos("logo decoded"), pos("window opened"));
   EXPECT_LT(pos("collection headers loaded"), pos("collection headers installed"));
   EXPECT_LT(pos("collection headers installed"), pos("collections installed"));
   EXPECT_LT(pos("collections loaded"), pos("collections installed"));
