@@ -23,8 +23,11 @@ inline ScenarioRun run_scenario(const std::filesystem::path &scenario,
   // to clean up its temporary folder on a loaded machine.
   auto status = dir / "status.txt";
   std::filesystem::remove(status);
+  // The display number starts at a random place: servers that several tests start at once
+  // could otherwise take the same number, and one of them would find no display.
   std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
-                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' sh -c '" +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s "
+                    "'-screen 0 1920x1080x24' sh -c '" +
                     std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " + scenario.string() +
                     " --data " + (dir / "data").string() + " --shots " + (dir / "shots").string() +
                     vars + "; echo $? > " + status.string() + "' > " + out.string() + " 2>&1";

@@ -19,10 +19,10 @@ TEST(GuiDemo, RealWindowUnderXvfbSavesAScreenshot) {
   auto png = dir.path() / "gui-demo.png";
   // Leak checks are off for this child: the X and D-Bus client libraries keep allocations
   // to the end of the process.
-  std::string cmd =
-      "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24' " +
-      std::string(SELVOR_BIN_DIR) + "/selvor-probe gui-demo --screenshot " + png.string() +
-      " > /dev/null 2>&1";
+  std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i "
+                    "100-30000 -n 1) -s '-screen 0 1280x800x24' " +
+                    std::string(SELVOR_BIN_DIR) + "/selvor-probe gui-demo --screenshot " +
+                    png.string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream f(png, std::ios::binary);
   unsigned char head[24] = {};

@@ -43,7 +43,8 @@ struct Frame {
 Frame settled_frame(const std::string &size, const std::vector<std::string> &clicks) {
   support::TempDir dir;
   std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s "
+                    "'-screen 0 1920x1080x24' " +
                     std::string(SELVOR_BIN_DIR) +
                     "/selvor-probe window elements --onboarded --size " + size + " --data " +
                     (dir.path() / "data").string() + " --response " +
@@ -124,7 +125,8 @@ std::string describe(const FitCase &c) {
 TEST(WindowFit, TheVisualizerShowsASmallImageAtItsSize) {
   support::TempDir dir;
   std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s "
+                    "'-screen 0 1920x1080x24' " +
                     std::string(SELVOR_BIN_DIR) +
                     "/selvor-probe window elements --onboarded --size 1040x720 --data " +
                     (dir.path() / "data").string() + " --response " +

@@ -23,7 +23,8 @@ struct Run {
 Run probe(const std::string &args, const std::filesystem::path &dir,
           const std::string &screen = "1920x1080x24") {
   auto out = dir / "out.txt";
-  std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+  std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i "
+                    "100-30000 -n 1) -s "
                     "'-screen 0 " +
                     screen + "' " + std::string(SELVOR_BIN_DIR) + "/selvor-probe window " + args +
                     " > " + out.string() + " 2>&1";

@@ -127,7 +127,7 @@ TEST(UpdateStage, TheHelpersWindowFollowsTheSwapUnderADisplay) {
   ASSERT_TRUE(helper) << helper.error().message;
   const auto out = inst.root() / "xvfb.log";
   const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 timeout 60 "
-                          "xvfb-run -a -s '-screen 0 1280x800x24' " +
+                          "xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 1280x800x24' " +
                           helper->string() + " --launch false > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::read_text_file(out);
@@ -209,7 +209,7 @@ exit 0
   fs::permissions(script, fs::perms::owner_all);
   const auto out = inst.root() / "xvfb.log";
   const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 timeout 90 "
-                          "xvfb-run -a -s '-screen 0 1280x800x24' " +
+                          "xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 1280x800x24' " +
                           script.string() + " " + helper->string() + " " + inst.root().string() +
                           " > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
@@ -288,7 +288,7 @@ TEST(UpdateStage, TheHelpersErrorBoxComesUpAndWaitsForOk) {
   fs::permissions(script, fs::perms::owner_all);
   const auto out = inst.root() / "xvfb.log";
   const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 timeout 90 "
-                          "xvfb-run -a -s '-screen 0 1280x800x24' " +
+                          "xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 1280x800x24' " +
                           script.string() + " " + helper.string() + " " + inst.root().string() +
                           " > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());

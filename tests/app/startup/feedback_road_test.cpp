@@ -19,7 +19,8 @@ TEST(MainRoad, TheFeedbackFormMarksItsFirstInvalidField) {
   const auto out = dir.path() / "out.txt";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+      "1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/feedback_form.json").string() + " --data " +
       (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() + " > " +

@@ -17,7 +17,8 @@ void run_scenario(const support::TempDir &dir, const std::string &scenario) {
   const auto out = dir.path() / "out.txt";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+      "1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario).string() + " --data " +
       (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +

@@ -27,7 +27,8 @@ struct Run {
 Run run_scenario(const std::string &scenario, const fs::path &dir, const fs::path &collection) {
   const fs::path out = dir / "out.txt";
   const std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
-                          " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                          " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) "
+                          "-s '-screen 0 1920x1080x24' " +
                           std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
                           (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario).string() +
                           " --data " + (dir / "data").string() + " --shots " +

@@ -22,7 +22,8 @@ TEST(ImportWindow, APostmanCollectionImportsAndSurvivesARestart) {
   const auto out = dir.path() / "out.txt";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+      "1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_postman.json").string() + " --data " +
       (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +
@@ -48,7 +49,8 @@ TEST(ImportWindow, ImportedFoldersKeepTheirOrderAfterARestart) {
   const auto out = dir.path() / "out.txt";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+      "1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_folder_order.json").string() + " --data " +
       (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +
@@ -94,7 +96,8 @@ TEST(ImportWindow, OnboardingThenAnImportCancelledAndOneThatLands) {
                              : dir.path() / "shots";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+      "1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/onboarding_import.json").string() + " --data " +
       (dir.path() / "data").string() + " --shots " + shots.string() +
@@ -154,7 +157,9 @@ TEST(ImportWindow, ImportSourcesPageBringsEachClientsDataOver) {
                              : dir.path() / "shots";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u INSOMNIA_DATA_PATH HOME=" +
-      home.string() + " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      home.string() +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+      "1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/settings_import_sources.json").string() +
       " --data " + (dir.path() / "data").string() + " --shots " + shots.string() +

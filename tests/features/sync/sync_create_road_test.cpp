@@ -30,8 +30,8 @@ void run_scenario(const std::string &name, const fs::path &home, const Vars &var
                     " ASAN_OPTIONS=detect_leaks=0";
   for (const auto &[k, v] : env)
     cmd.append(" '").append(k).append("=").append(v).append("'");
-  cmd += " xvfb-run -a -s '-screen 0 1920x1080x24' " + std::string(SELVOR_BIN_DIR) +
-         "/selvor-probe window run " +
+  cmd += " xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 1920x1080x24' " +
+         std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
          (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / (name + ".json")).string() + " --data " +
          (home / "data").string() + " --shots " + shots.string();
   for (const auto &[k, v] : vars)

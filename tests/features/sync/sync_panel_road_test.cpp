@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 std::string probe_command(const fs::path &home, const std::string &args) {
   return "env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME=" + home.string() +
-         " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+         " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
+         "1920x1080x24' " +
          std::string(SELVOR_BIN_DIR) + "/selvor-probe " + args;
 }
 

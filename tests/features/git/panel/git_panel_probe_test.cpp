@@ -58,7 +58,8 @@ struct ProbeRepo {
   // allocations).
   Run window(const std::string &args, const std::string &env = {}) {
     const auto out = dir.path() / "out.txt";
-    const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+    const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n "
+                            "$(shuf -i 100-30000 -n 1) -s "
                             "'-screen 0 1920x1080x24' env " +
                             env + " " + std::string(SELVOR_BIN_DIR) + "/selvor-probe window " +
                             args + " --onboarded --data '" +
