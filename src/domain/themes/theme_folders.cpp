@@ -113,6 +113,8 @@ bool id_char(char c) {
 std::vector<fs::path> user_theme_folders(const fs::path &data_root,
                                          const EnvironmentLookup &environment) {
   std::vector<fs::path> folders{data_root / "themes"};
+  // As the base-directory rules go: an empty value is unset, a relative config folder is
+  // ignored (it would name a folder below wherever the program was started).
   auto valid = [&](const char *name) -> std::optional<std::string> {
     auto value = environment(name);
     if (!value || value->empty() || !url::is_valid_utf8(*value))

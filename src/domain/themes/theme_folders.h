@@ -13,16 +13,18 @@
 
 namespace selvor {
 
-// A theme file larger than this is skipped.
+// A theme file larger than this is skipped, as the gallery refuses one: a stray big file in a
+// theme folder must not hold up every start.
 inline constexpr std::uintmax_t theme_file_size_limit = 4u << 20;
-// Folders below this many levels are not walked.
+// Folders below this many levels are not walked; with the walk's visited set, a link that points
+// back up cannot walk for ever.
 inline constexpr int theme_folder_depth_limit = 16;
 
 // How an environment variable is read: its value, or none when unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char *name)>;
 
 // The theme folders in search order: the data root's own, then the editor's whose theme format
-// is read (APPDATA, else the XDG config folder when absolute, else HOME/.config). Paths only.
+// is read (APPDATA, then the XDG config folder when absolute, else HOME/.config). Paths only.
 std::vector<std::filesystem::path> user_theme_folders(const std::filesystem::path &data_root,
                                                       const EnvironmentLookup &environment);
 

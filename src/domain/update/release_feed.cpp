@@ -86,9 +86,14 @@ read_release_answer(std::uint16_t status, std::string_view body, std::string_vie
                     const SemanticVersion &installed) {
   if (status == 404)
     return std::nullopt;
-  if (status < 200 || status > 299)
-    return std::unexpected(Error(fmt::format("release service answered {} {}: {}", status,
-                                             reason_phrase(status), text_snippet(body))));
+  if (status < 200 || status > 299) {
+    // A code without a standard phrase is shown alone, not with a dangling space.
+    std::string code = std::to_string(status);
+    if (const auto phrase = reason_phrase(status); !phrase.empty())
+      code += " " + std::string(phrase);
+    return std::unexpected(
+        Error(fmt::format("release service answered {}: {}", code, text_snippet(body))));
+  }
   auto response = parse_release_response(body);
   if (!response)
     return std::unexpected(Error("invalid release response: " + response.error().message));

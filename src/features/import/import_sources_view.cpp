@@ -107,11 +107,10 @@ gui::AnyElement list_link(const PageFrame &f, const char *id, const char *label,
   auto link = gui::div()
                   .id(id)
                   .text_size(11)
-                  .cursor_pointer()
                   .text_color(active ? c.text_accent : c.text_placeholder)
                   .child(gui::text(label));
   if (active)
-    link.on_mouse_down(
+    link.cursor_pointer().on_mouse_down(
         gui::MouseButton::left,
         settings_press(f.update, [act = std::move(act)](SelvorApp &a, auto &) { act(a); }));
   return link;

@@ -10,6 +10,7 @@
 #include "features/settings/settings_page_view.h"
 #include "features/settings/settings_rows.h"
 #include "features/settings/settings_sections.h"
+#include "features/settings/settings_subforms.h"
 #include "features/settings/settings_toggles.h"
 #include "features/settings/switch_position.h"
 #include "features/themes/themes_views.h"
@@ -101,6 +102,8 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
     } else if (shown(SettingsPanel::import)) {
       embedded = render_import_sources_page(f, app);
     } else if (shown(SettingsPanel::sync) && !shown(SettingsPanel::data_folder)) {
+      const auto form = shell::current_settings_subform(app);
+      in.sync_subpage = form && *form < 4;
       embedded = render_sync_section(f, window);
     } else if (!shown(SettingsPanel::data_folder)) {
       if (shown(SettingsPanel::theme))

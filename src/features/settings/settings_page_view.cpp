@@ -199,14 +199,15 @@ gui::AnyElement render_settings_page(SettingsPageInputs in, std::optional<gui::A
                    .child(gui::text("No settings found for \"" + in.query + "\"")));
   } else {
     const auto &section = shell::settings_sections()[match->section];
-    body.child(gui::div()
-                   .px(32)
-                   .pt(24)
-                   .pb(8)
-                   .text_size(16)
-                   .font_weight(gui::FontWeight::semibold)
-                   .text_color(c.text)
-                   .child(gui::text(std::string(section.name))));
+    if (!in.sync_subpage)
+      body.child(gui::div()
+                     .px(32)
+                     .pt(24)
+                     .pb(8)
+                     .text_size(16)
+                     .font_weight(gui::FontWeight::semibold)
+                     .text_color(c.text)
+                     .child(gui::text(std::string(section.name))));
     auto shown = [&](SettingsPanel p) { return match->panels[static_cast<std::size_t>(p)]; };
     if (shown(SettingsPanel::keymap)) {
       if (in.keymap)

@@ -31,6 +31,8 @@ struct SettingsPageInputs {
   std::vector<float> row_knobs;
   std::optional<ThemeSectionInputs> theme;
   std::optional<KeymapPageInputs> keymap;
+  // The Sync section shows its encryption sub-page, which carries its own breadcrumb.
+  bool sync_subpage = false;
   gui::ScrollHandle scroll;
 };
 

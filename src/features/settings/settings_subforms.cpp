@@ -146,6 +146,9 @@ void cancel_env_key_step(SelvorApp &app) {
     end_step(app, sync_state(app));
 }
 
+// A form whose step has ended would stay empty until Back, and a step that ended at once (the
+// branch check failing) would leave its error shown nowhere: the card shows both the key's new
+// state and the message.
 void settings_subform_fallback(SelvorApp &app) {
   auto &form = app.shell.settings_subform;
   if (form && *form >= 1 && *form <= 3 && sync_state(app) == 0)

@@ -204,6 +204,8 @@ void install_gallery_extension(SelvorApp &app, GalleryState &g, const std::strin
   g.installing.insert(id);
   set_status(app, "Installing " + record.name + "…");
   auto themes = app.services.themes;
+  // Every theme folder, as at start and after an uninstall: the merge then sees the same list a
+  // restart would build (the data root's folder alone would be a subset of it).
   std::vector<fs::path> folders = themes ? themes->user_theme_folders() : std::vector<fs::path>{};
   run_in_background(
       app,

@@ -74,6 +74,8 @@ TEST(ReleaseFeed, AnswersBecomeAnUpdateNoneOrAnError) {
       {"404 is no release", 404, "not here", "stable", "none"},
       {"503 with a long page", 503, page, "stable",
        "error: release service answered 503 Service Unavailable: " + page.substr(0, 200) + "…"},
+      {"a code without a phrase stands alone", 599, "busy", "stable",
+       "error: release service answered 599: busy"},
       {"selected release", 200, R"({"version":"1.4.0","url":"https://d/a"})", "stable",
        "update 1.4.0 https://d/a selvor-linux-x86_64.tar.gz"},
       {"selected release as an array", 200, R"(["v1.4.0","https://d/a"])", "preview",

@@ -226,6 +226,10 @@ TEST_F(ImportSourcesPage, PostmanItemsGroupFoldAndImport) {
             "Imported 1 collection(s), 1 environment(s), 2 request(s) from Postman");
   EXPECT_EQ(p().text("import-selected-postman-btn"), "Import Selected");
   EXPECT_EQ(app().collections().size(), 1u);
+  // With nothing chosen only "Select all" is live, and only a live link shows the hand.
+  auto cursor = [&](const char *id) { return p().window.cursor_at(p().window.find(id)->center()); };
+  EXPECT_EQ(cursor("import-list-select-all"), gui::CursorStyle::pointing_hand);
+  EXPECT_NE(cursor("import-list-clear"), gui::CursorStyle::pointing_hand);
   // A press on the disabled button does nothing.
   app().status_message = "before";
   p().click("import-selected-postman-btn");

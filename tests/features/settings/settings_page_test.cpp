@@ -157,6 +157,7 @@ TEST(SettingsPage, SyncSectionConnected) {
   v.scope.environments = true;
   v.message = "Pushed 2 changes";
   f.section(shell::sync_settings_section);
+  EXPECT_TRUE(f.text("settings-page").starts_with("SyncSyncing to")) << f.text("settings-page");
   EXPECT_EQ(f.text("settings-git-sync-status"),
             "Syncing to git@example.test:me/sync.gitSync NowChange URL");
   EXPECT_EQ(f.text("settings-sync-message"), "Pushed 2 changes");
@@ -306,6 +307,8 @@ TEST(SettingsEncryptionPage, ASearchThatHidesSyncHandsTheRunningStepToTheDialog)
 TEST(SettingsEncryptionPage, TheCardFollowsTheKeyAndItsButtonsWaitForIdle) {
   EncryptionPage f;
   auto &v = f.sync->view;
+  EXPECT_TRUE(f.text("settings-page").starts_with("Sync / Environment Encryption"))
+      << f.text("settings-page");
   // No key here: only Set Up, which checks the branch and opens the set-up form.
   EXPECT_FALSE(f.has("settings-sync-encryption-card"));
   f.click("settings-sync-encryption-set-up");
@@ -416,6 +419,9 @@ TEST(SettingsEncryptionPage, EachFormShowsItsStepWithItsButtons) {
     f.at(c.form, c.state);
     EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"),
               std::string("Sync / Environment Encryption") + c.crumb);
+    // The sub-page takes the section header's place: its breadcrumb comes first.
+    EXPECT_TRUE(f.text("settings-page").starts_with("Sync / Environment Encryption"))
+        << f.text("settings-page");
     for (K k : all)
       EXPECT_EQ(
           f.has(gui::ElementId("settings-sync-encryption-field", std::uint64_t(k)).to_string()),
