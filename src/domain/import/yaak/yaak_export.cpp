@@ -17,6 +17,7 @@
 #include <map>
 #include <ranges>
 #include <set>
+#include <unicode/uchar.h>
 #include <unordered_map>
 
 namespace selvor::importing {
@@ -231,9 +232,13 @@ RequestSettings apply_yaak_settings(const RequestSettings &inherited, const Json
   return s;
 }
 
+// Letters and digits in the Unicode sense, so a dash or a symbol after ":id" ends the name.
 bool is_word_char(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c >= 0x80;
+  if (c < 0x80)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  const auto u = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) ||
+         u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 // ":name" stands in the URL as a whole word.

@@ -7,6 +7,7 @@
 
 #include "tests/domain/import/import_tree_counts.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -302,6 +303,31 @@ TEST(YaakExport, ConvertsRequestsUnderTheirFolders) {
       "W / grpc://x: Skipped: gRPC request — Selvor sends HTTP only",
   };
   EXPECT_EQ(lines, expected);
+}
+
+// ":id" is a path parameter only where the name ends in the URL: at its end or before a
+// character that is neither a letter nor a digit, in the Unicode sense.
+TEST(YaakExport, PathParametersEndAtTheFirstNonWordCharacter) {
+  struct Row {
+    const char *url;
+    bool path;
+  };
+  const Row rows[] = {
+      {"/users/:id", true},        {"/users/:id/x", true},
+      {"/users/:id\u2014x", true}, // an em dash ends the name
+      {"/users/:id\u00b7x", true}, // so does a middle dot
+      {"/users/:id\u00e9", false}, // a letter continues it
+      {"/users/:id\u0663", false}, // so does an Arabic-Indic digit
+      {"/users/:id_x", false},
+  };
+  for (const Row &row : rows) {
+    const ImportResult r = imported(fmt::format(R"({{"resources":{{"httpRequests":[
+        {{"workspaceId":"w","url":"{}","urlParameters":[{{"name":":id","value":"7"}}]}}]}}}})",
+                                                row.url));
+    ASSERT_EQ(r.collections.size(), 1u) << row.url;
+    const RequestState &request = request_at(r.collections[0].items, 0).request;
+    EXPECT_EQ(request.params.empty(), row.path) << row.url;
+  }
 }
 
 using yaak_test::encrypted;
