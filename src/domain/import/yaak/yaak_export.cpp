@@ -588,6 +588,8 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
   report_skipped_yaak_requests(grpc, "gRPC", name, result);
   report_skipped_yaak_requests(websocket, "WebSocket", name, result);
   add_environments(environments, name, collection, context, ids, result);
+  // Not a line of the plain import: a challenge that is there but unreadable means a wrong key
+  // goes unnoticed, which the user should know. A workspace with no challenge has nothing to say.
   if (key && key->check == YaakKeyCheck::unchecked)
     add_warning(result, name,
                 "The workspace key could not be checked: the workspace's key challenge does not "

@@ -376,6 +376,19 @@ TEST(YaakExport, OpenedValuesLiveInSecretVariables) {
   const LibraryCollection &left = unchecked->collections[0];
   EXPECT_EQ(left.variables.size(), 1u);
   EXPECT_FALSE(left.variables[0].secret) << "a value left encrypted is no secret of ours";
+
+  // A workspace without a challenge: the key is used, and no line claims a challenge that
+  // does not decode.
+  const YaakWorkspaceKey stranger = key_of(9);
+  auto no_challenge = import_yaak_export_with_key(
+      document, YaakKeyGiven{stranger, check_yaak_key(stranger, std::nullopt)});
+  ASSERT_TRUE(no_challenge);
+  messages.clear();
+  for (const auto &issue : no_challenge->issues)
+    messages.push_back(issue.message);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "3 encrypted value(s) did not open with the key given — check it "
+                          "against Reveal Key in Yaak's workspace settings; they arrive as-is"}));
 }
 
 TEST(YaakExport, HostileFolderLinksEndQuickly) {
