@@ -568,6 +568,8 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
   for (const std::string &k : groups.order) {
     if (!groups.by_key.contains(k))
       continue;
+    // Said in the report, though the plain walk is silent: items moved to the top unseen would
+    // look lost to the user looking for them under their folder.
     if (const auto folder = folder_names.find(k); folder != folder_names.end())
       add_warning(result, name,
                   fmt::format("Folder \"{}\" is inside itself in Yaak (its parents form a loop) — "
