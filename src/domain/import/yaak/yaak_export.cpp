@@ -203,7 +203,8 @@ AuthState yaak_auth(const JsonValue &item, const AuthState &inherited,
 }
 
 std::uint64_t seconds_of_ms(std::int64_t ms) {
-  return ms < 1 ? 0 : static_cast<std::uint64_t>((ms + 999) / 1000);
+  // Rounded up without adding first: a value near the largest integer must not overflow.
+  return ms < 1 ? 0 : static_cast<std::uint64_t>(ms / 1000 + (ms % 1000 != 0 ? 1 : 0));
 }
 
 // Time-outs are whole seconds here: a value that does not divide is said in the report.

@@ -330,6 +330,32 @@ TEST(YaakExport, PathParametersEndAtTheFirstNonWordCharacter) {
   }
 }
 
+TEST(YaakExport, TimeOutsRoundUpToWholeSecondsAtAnySize) {
+  struct Row {
+    const char *value;
+    std::uint64_t seconds;
+  };
+  const Row rows[] = {{"0", 0},
+                      {"-5", 0},
+                      {"1", 1},
+                      {"1000", 1},
+                      {"1001", 2},
+                      {"9223372036854775807", 9223372036854776},
+                      {"9223372036854775000", 9223372036854775}};
+  for (const Row &row : rows) {
+    const ImportResult r = imported(fmt::format(R"({{"resources":{{
+        "workspaces":[{{"id":"w","settingRequestTimeout":{0}}}],
+        "httpRequests":[{{"workspaceId":"w","name":"ws"}},
+          {{"workspaceId":"w","name":"own","sortPriority":1,
+            "settingRequestTimeout":{{"enabled":true,"value":{0}}}}}]}}}})",
+                                                row.value));
+    ASSERT_EQ(r.collections.size(), 1u) << row.value;
+    const auto &items = r.collections[0].items;
+    EXPECT_EQ(request_at(items, 0).request.settings.timeout_secs, row.seconds) << row.value;
+    EXPECT_EQ(request_at(items, 1).request.settings.timeout_secs, row.seconds) << row.value;
+  }
+}
+
 using yaak_test::encrypted;
 using yaak_test::key_of;
 
