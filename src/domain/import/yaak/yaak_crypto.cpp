@@ -146,7 +146,7 @@ std::expected<std::string, Error> decrypt_yaak_value(const YaakWorkspaceKey &key
 YaakKeyCheck check_yaak_key(const YaakWorkspaceKey &key,
                             const std::optional<std::string> &challenge) {
   if (!challenge || is_blank(*challenge))
-    return YaakKeyCheck::unchecked;
+    return YaakKeyCheck::no_challenge;
   auto bytes = base64_decode_strict(trim_unicode(*challenge));
   if (!bytes)
     return YaakKeyCheck::unchecked;

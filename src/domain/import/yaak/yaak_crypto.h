@@ -22,9 +22,9 @@ std::expected<std::string, Error> decrypt_yaak_value(const YaakWorkspaceKey &key
 std::expected<std::string, Error> decrypt_yaak_bytes(const YaakWorkspaceKey &key,
                                                      std::string_view bytes);
 
-enum class YaakKeyCheck : std::uint8_t { opens, wrong, unchecked };
-// Whether the key opens the workspace's challenge; `unchecked` when there is no challenge or
-// it does not decode, so nothing can be said of the key.
+enum class YaakKeyCheck : std::uint8_t { opens, wrong, unchecked, no_challenge };
+// Whether the key opens the workspace's challenge; `unchecked` when the challenge does not
+// decode, so nothing can be said of the key; `no_challenge` when the workspace has none.
 YaakKeyCheck check_yaak_key(const YaakWorkspaceKey &key,
                             const std::optional<std::string> &challenge);
 // False only for a challenge that decodes and does not open.

@@ -17,6 +17,7 @@
 #include <map>
 #include <ranges>
 #include <set>
+#include <unicode/uchar.h>
 #include <unordered_map>
 
 namespace selvor::importing {
@@ -202,7 +203,8 @@ AuthState yaak_auth(const JsonValue &item, const AuthState &inherited,
 }
 
 std::uint64_t seconds_of_ms(std::int64_t ms) {
-  return ms < 1 ? 0 : static_cast<std::uint64_t>((ms + 999) / 1000);
+  // Rounded up without adding first: a value near the largest integer must not overflow.
+  return ms < 1 ? 0 : static_cast<std::uint64_t>(ms / 1000 + (ms % 1000 != 0 ? 1 : 0));
 }
 
 // Time-outs are whole seconds here: a value that does not divide is said in the report.
@@ -231,9 +233,13 @@ RequestSettings apply_yaak_settings(const RequestSettings &inherited, const Json
   return s;
 }
 
+// Letters and digits in the Unicode sense, so a dash or a symbol after ":id" ends the name.
 bool is_word_char(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c >= 0x80;
+  if (c < 0x80)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  const auto u = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) ||
+         u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 // ":name" stands in the URL as a whole word.
@@ -563,6 +569,8 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
   for (const std::string &k : groups.order) {
     if (!groups.by_key.contains(k))
       continue;
+    // Said in the report, though the plain walk is silent: items moved to the top unseen would
+    // look lost to the user looking for them under their folder.
     if (const auto folder = folder_names.find(k); folder != folder_names.end())
       add_warning(result, name,
                   fmt::format("Folder \"{}\" is inside itself in Yaak (its parents form a loop) — "
@@ -583,6 +591,8 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
   report_skipped_yaak_requests(grpc, "gRPC", name, result);
   report_skipped_yaak_requests(websocket, "WebSocket", name, result);
   add_environments(environments, name, collection, context, ids, result);
+  // Not a line of the plain import: a challenge that is there but unreadable means a wrong key
+  // goes unnoticed, which the user should know. A workspace with no challenge has nothing to say.
   if (key && key->check == YaakKeyCheck::unchecked)
     add_warning(result, name,
                 "The workspace key could not be checked: the workspace's key challenge does not "

@@ -205,6 +205,8 @@ void report_yaak_template(const YaakTemplateContext &context, std::string_view s
                               "against Reveal Key in Yaak's workspace settings; they arrive as-is",
                               context.failed == 0 ? 1 : context.failed));
     else
+      // Says where the key goes: a file import cannot take one, the database import asks for
+      // it, so "enter the workspace key" alone would leave the user looking for a field.
       add_warning(result, std::string(subject),
                   "Encrypted values (`${[ secure(…) ]}`) arrive as-is — to decrypt them, import "
                   "the workspace again from Settings → Import Data → Yaak and paste its key "

@@ -108,8 +108,8 @@ TEST(YaakCrypto, ChecksTheKeyAgainstTheChallenge) {
   const std::string challenge = base64_standard(sealed(key, "challenge"));
   EXPECT_EQ(check_yaak_key(key, challenge), YaakKeyCheck::opens);
   EXPECT_EQ(check_yaak_key(other, challenge), YaakKeyCheck::wrong);
-  EXPECT_EQ(check_yaak_key(other, std::nullopt), YaakKeyCheck::unchecked);
-  EXPECT_EQ(check_yaak_key(other, std::string(" ")), YaakKeyCheck::unchecked);
+  EXPECT_EQ(check_yaak_key(other, std::nullopt), YaakKeyCheck::no_challenge);
+  EXPECT_EQ(check_yaak_key(other, std::string(" ")), YaakKeyCheck::no_challenge);
   EXPECT_EQ(check_yaak_key(other, std::string("not base64!")), YaakKeyCheck::unchecked);
   EXPECT_TRUE(yaak_key_opens_challenge(other, std::string("not base64!")));
   EXPECT_FALSE(yaak_key_opens_challenge(other, challenge));

@@ -7,6 +7,7 @@
 
 #include "tests/domain/import/import_tree_counts.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -304,6 +305,57 @@ TEST(YaakExport, ConvertsRequestsUnderTheirFolders) {
   EXPECT_EQ(lines, expected);
 }
 
+// ":id" is a path parameter only where the name ends in the URL: at its end or before a
+// character that is neither a letter nor a digit, in the Unicode sense.
+TEST(YaakExport, PathParametersEndAtTheFirstNonWordCharacter) {
+  struct Row {
+    const char *url;
+    bool path;
+  };
+  const Row rows[] = {
+      {"/users/:id", true},        {"/users/:id/x", true},
+      {"/users/:id\u2014x", true}, // an em dash ends the name
+      {"/users/:id\u00b7x", true}, // so does a middle dot
+      {"/users/:id\u00e9", false}, // a letter continues it
+      {"/users/:id\u0663", false}, // so does an Arabic-Indic digit
+      {"/users/:id_x", false},
+  };
+  for (const Row &row : rows) {
+    const ImportResult r = imported(fmt::format(R"({{"resources":{{"httpRequests":[
+        {{"workspaceId":"w","url":"{}","urlParameters":[{{"name":":id","value":"7"}}]}}]}}}})",
+                                                row.url));
+    ASSERT_EQ(r.collections.size(), 1u) << row.url;
+    const RequestState &request = request_at(r.collections[0].items, 0).request;
+    EXPECT_EQ(request.params.empty(), row.path) << row.url;
+  }
+}
+
+TEST(YaakExport, TimeOutsRoundUpToWholeSecondsAtAnySize) {
+  struct Row {
+    const char *value;
+    std::uint64_t seconds;
+  };
+  const Row rows[] = {{"0", 0},
+                      {"-5", 0},
+                      {"1", 1},
+                      {"1000", 1},
+                      {"1001", 2},
+                      {"9223372036854775807", 9223372036854776},
+                      {"9223372036854775000", 9223372036854775}};
+  for (const Row &row : rows) {
+    const ImportResult r = imported(fmt::format(R"({{"resources":{{
+        "workspaces":[{{"id":"w","settingRequestTimeout":{0}}}],
+        "httpRequests":[{{"workspaceId":"w","name":"ws"}},
+          {{"workspaceId":"w","name":"own","sortPriority":1,
+            "settingRequestTimeout":{{"enabled":true,"value":{0}}}}}]}}}})",
+                                                row.value));
+    ASSERT_EQ(r.collections.size(), 1u) << row.value;
+    const auto &items = r.collections[0].items;
+    EXPECT_EQ(request_at(items, 0).request.settings.timeout_secs, row.seconds) << row.value;
+    EXPECT_EQ(request_at(items, 1).request.settings.timeout_secs, row.seconds) << row.value;
+  }
+}
+
 using yaak_test::encrypted;
 using yaak_test::key_of;
 
@@ -350,6 +402,19 @@ TEST(YaakExport, OpenedValuesLiveInSecretVariables) {
   const LibraryCollection &left = unchecked->collections[0];
   EXPECT_EQ(left.variables.size(), 1u);
   EXPECT_FALSE(left.variables[0].secret) << "a value left encrypted is no secret of ours";
+
+  // A workspace without a challenge: the key is used, and no line claims a challenge that
+  // does not decode.
+  const YaakWorkspaceKey stranger = key_of(9);
+  auto no_challenge = import_yaak_export_with_key(
+      document, YaakKeyGiven{stranger, check_yaak_key(stranger, std::nullopt)});
+  ASSERT_TRUE(no_challenge);
+  messages.clear();
+  for (const auto &issue : no_challenge->issues)
+    messages.push_back(issue.message);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "3 encrypted value(s) did not open with the key given — check it "
+                          "against Reveal Key in Yaak's workspace settings; they arrive as-is"}));
 }
 
 TEST(YaakExport, HostileFolderLinksEndQuickly) {
