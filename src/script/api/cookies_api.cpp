@@ -388,6 +388,9 @@ NativeResult cookie_reduce(const CallContext &ctx, CallArgs a) {
     acc = cookie_object(list[0], true);
     start = 1;
   }
+  // By JavaScript's call rules, not an exact two-argument call: a translated
+  // `reduce(acc => ...)` or `(acc, c, i) => ...` runs as it does in the peers, where an
+  // exact call would find no function for it.
   for (std::size_t i = start; i < list.size(); ++i) {
     std::vector<Dynamic> args;
     args.push_back(std::move(acc));

@@ -200,6 +200,8 @@ Dynamic js_length_of(const Dynamic &value) {
   }
   if (const WordArray *w = as_word_array(v))
     return Dynamic::from_int(static_cast<std::int64_t>(w->sig_bytes()));
+  // A number or a boolean has no length: undefined, as (7).length in JavaScript, not 0,
+  // which a script's `x.length === undefined` would read wrong.
   return Dynamic();
 }
 

@@ -239,8 +239,12 @@ std::int64_t parse_date_input(const Dynamic &value) {
   const Dynamic &v = read_through(value);
   if (v.is_unit())
     return now_ms();
-  if (v.is_int())
-    return v.as_int();
+  // Past Date's range (8.64e15 ms either side of 1970) a time number is the Invalid Date, as
+  // JavaScript clips it, whether the number reached us as an integer or as a float.
+  if (v.is_int()) {
+    const std::int64_t x = v.as_int();
+    return x > max_time || x < -max_time ? invalid_instant : x;
+  }
   if (v.is_float()) {
     const double x = v.as_float();
     if (!std::isfinite(x) || std::fabs(x) > static_cast<double>(max_time))

@@ -35,7 +35,9 @@ template <class F> NativeResult change(const CallContext &ctx, F &&f) {
 
 // Name/value rows of a header value: an array element by element, a map with "key" or
 // "name" as one row, any other map entry by entry, and any other value by its text as one
-// "Name: value" line.
+// "Name: value" line. A line is kept rather than dropped like other plain values: scripts hand
+// headers in the shape they hold, and "Content-Type: application/json" is one of them; a text
+// without a colon (a number, a boolean) still gives no row.
 void header_pairs_of(const Dynamic &value, NamePairs &out) {
   const Dynamic &v = read_through(value);
   if (v.is(Kind::array)) {

@@ -56,7 +56,8 @@ try { cookie_reduce(|acc, c| acc); cookie_jar_delete_all(); cookie_reduce(|acc, 
   EXPECT_EQ(lines, want);
 }
 
-// List callbacks get (item, index, list) as newman's do; Node-style callbacks get (null,
+// List callbacks get (item, index, list) as newman's do, and reduce's callback takes as many
+// of (accumulator, item) as it declares; Node-style callbacks get (null,
 // value), and the jar forms give back their own value (null for a cookie not found, unit
 // after a change), whatever the callback returned.
 TEST(ScriptCookies, CallbacksGetWhatTheirListsAndJarsHand) {
@@ -69,6 +70,8 @@ cookie_each(|c| log(`one ${c.name}`));
 log(cookie_find(|c, i| i == 1).name);
 log(cookie_filter(|c, i, list| i == list.len() - 1).map(|c| c.name));
 log(cookie_map_values(|c, i| `${c.name}${i}`));
+log(cookie_reduce(|acc| acc).name);
+log(cookie_reduce(|acc, c, i| type_of(i)));
 let u = "http://example.com/a/b/c";
 log(cookie_jar_get(u, "a", |e, c| log(`${e} ${c.value}`)).key);
 log(cookie_jar_get_value(u, "a", |e, v| v + "!"));
@@ -83,9 +86,9 @@ log(cookie_count());
 )",
                          jar);
   std::vector<std::string> want = {
-      "each a 0 2", "each b 1 2", "one a", "one b", "b",    "[\"b\"]", "[\"a0\", \"b1\"]",
-      "null 1",     "a",          "1",     "null",  "true", "2",       "",
-      "",           "()",         "",      "0"};
+      "each a 0 2", "each b 1 2", "one a",  "one b", "b", "[\"b\"]", "[\"a0\", \"b1\"]",
+      "a",          "()",         "null 1", "a",     "1", "null",    "true",
+      "2",          "",           "",       "()",    "",  "0"};
   EXPECT_EQ(lines, want);
 }
 

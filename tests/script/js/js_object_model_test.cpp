@@ -48,6 +48,12 @@ let L = js_class(#{ "__js_name": "L", "__js_parent": (), "__js_fields": (),
 print(to_json(js_new(K, []))); print(to_json(js_get(js_new(L, []), "x")));)",
        {R"({"b":2})", "1"},
        ""},
+      {"a length is the value's own: none for a number or a boolean, a map's member",
+       R"(print(type_of(js_length(7))); print(type_of(js_length(true)));
+print(js_length(#{ "a": 1, "__js_x": 2 }) == ()); print(js_length(#{ "a": 1, "length": 5 }));
+print(js_length("😀"));)",
+       {"()", "()", "true", "5", "2"},
+       ""},
       {"a number is not a constructor",
        "js_new(42, []);",
        {},

@@ -98,6 +98,23 @@ TEST(LibraryTimeZone, DatesReadUtcWhateverTheMachinesZone) {
   tzset();
 }
 
+// A time number past Date's range, or not a number, is the Invalid Date, as Node gives: not
+// the epoch for NaN nor the nearest 64-bit bound for 1e300.
+TEST(LibraryTimeZone, NumbersPastTheDateRangeAreTheInvalidDate) {
+  const std::string code = R"(
+console.log(String(new Date(NaN).getTime()), String(new Date(1e300).getTime()));
+console.log(String(new Date(-1e300).getTime()), String(new Date(8.64e15 + 1).getTime()));
+console.log(new Date(8.64e15).getTime(), new Date(-8.64e15).toISOString());
+)";
+  const std::vector<std::string> want = {"NaN NaN", "NaN NaN",
+                                         "8640000000000000 -271821-04-20T00:00:00.000Z"};
+  for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
+    const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
+    EXPECT_EQ(first_error(run), "") << enum_text(syntax);
+    EXPECT_EQ(run.result.console_lines, want) << enum_text(syntax);
+  }
+}
+
 // Sizes no script needs end with JavaScript's own error instead of taking the memory.
 TEST(LibraryLimits, HugeResultsEndWithARangeError) {
   const struct {
