@@ -474,6 +474,9 @@ private:
   Flow write_back();
   // Where a refused write is reported: the start of the written place.
   Position root_at() const { return c_->base->pos; }
+  // Where a value that its place cannot hold is reported: the assignment, as for the size and
+  // arithmetic errors of a store.
+  Position assign_at(const ChainLink &l) const { return op_pos_.is_none() ? l.pos : op_pos_; }
   // The current value is now the temporary of link i.
   void take_temp(std::size_t i) {
     cur_ = &temps_[i];
@@ -779,7 +782,7 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
       TRY_FLOW(assign_into(v, l.pos));
       assign_value_ = saved;
       if (!v.is_int())
-        return in_.fail(err_mismatch("INT", in_.type_name_of(v), l.pos));
+        return in_.fail(err_mismatch("INT", in_.type_name_of(v), assign_at(l)));
       byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
     } else {
       temps_[i] = Dynamic::from_int(byte);
@@ -803,7 +806,7 @@ Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, 
       Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
       TRY_FLOW(assign_into(v, l.pos));
       if (!v.is(Kind::character))
-        return in_.fail(err_mismatch("char", in_.type_name_of(v), l.pos));
+        return in_.fail(err_mismatch("char", in_.type_name_of(v), assign_at(l)));
       cs[static_cast<std::size_t>(at)] = v.as_char();
       *cur_ = Dynamic::from_text(text_of(cs, 0, cs.size()));
     } else {
@@ -853,7 +856,7 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
       Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
       TRY_FLOW(assign_into(v, l.pos));
       if (!v.is_bool())
-        return in_.fail(err_mismatch("bool", in_.type_name_of(v), l.pos));
+        return in_.fail(err_mismatch("bool", in_.type_name_of(v), assign_at(l)));
       bits = v.as_bool() ? bits | (std::uint64_t{1} << bit) : bits & ~(std::uint64_t{1} << bit);
       cur_->int_ref() = static_cast<std::int64_t>(bits);
     } else {
@@ -885,7 +888,7 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
     Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
     TRY_FLOW(assign_into(v, l.pos));
     if (!v.is_int())
-      return in_.fail(err_mismatch("integer", in_.type_name_of(v), l.pos));
+      return in_.fail(err_mismatch("integer", in_.type_name_of(v), assign_at(l)));
     bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
     cur_->int_ref() = static_cast<std::int64_t>(bits);
   } else {

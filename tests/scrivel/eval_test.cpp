@@ -138,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot modify constant m (line 1, position 20)"},
         ErrorCase{"const m = #{x: 1}; m[\"x\"] += 2", ErrorKind::ErrorAssignmentToConstant,
                   "Cannot modify constant m (line 1, position 20)"},
+        // A value its place cannot hold (a bit, a bit field, a byte, a character) is blamed
+        // on the assignment, plain or compound.
+        ErrorCase{"let v = 1; v[0] = 3", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: i64 (expecting bool) (line 1, position 17)"},
+        ErrorCase{"let v = 1; v[0..2] = true", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: bool (expecting integer) (line 1, position 20)"},
+        ErrorCase{"let b = blob(2); b[1] = \"x\"", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: string (expecting INT) (line 1, position 23)"},
+        ErrorCase{"let s = \"abc\"; s[0] += 'x'", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: string (expecting char) (line 1, position 21)"},
         ErrorCase{"2 ** -1", ErrorKind::ErrorArithmetic,
                   "Integer raised to a negative power: 2 ** -1 (line 1, position 3)"},
         ErrorCase{"x", ErrorKind::ErrorVariableNotFound,
