@@ -251,6 +251,26 @@ TEST(Limits, OneOperationsBudgetCoversCallbacks) {
                        "let n = 0; while n < 200 { to_string(n); f.call(n); n += 1 }");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error()->kind, ErrorKind::ErrorTooManyOperations);
+  // The same through a package function's callbacks: 50 calls of about 60 operations each go
+  // over a budget that each one alone stays well inside.
+  for (const char *script :
+       {"let a = []; for i in 0..50 { a.push(i) } "
+        "a.map(|x| { let i = 0; while i < 20 { i += 1 } x }).len()",
+        "fn slow(x) { let i = 0; while i < 20 { i += 1 } x } let a = []; for i in 0..50 { "
+        "a.push(i) } a.filter(Fn(\"slow\")).len()"}) {
+    Engine small;
+    small.limits.operations_limit = 1000;
+    auto s = small.eval(script);
+    ASSERT_FALSE(s.has_value()) << script;
+    // A callback called by name fails inside the package function.
+    const EvalError *e = s.error().get();
+    while (e->kind == ErrorKind::ErrorInFunctionCall && e->inner)
+      e = e->inner.get();
+    EXPECT_EQ(e->kind, ErrorKind::ErrorTooManyOperations) << script;
+    Engine large;
+    large.limits.operations_limit = 100000;
+    EXPECT_TRUE(large.eval(script).has_value()) << script;
+  }
 }
 
 TEST(Limits, CallDepth) {
