@@ -834,6 +834,8 @@ Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, 
   std::size_t from = static_cast<std::size_t>(std::min(start, len));
   std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
   if (assigning) {
+    // A range that ends before it starts is empty: the value goes in at its start and the
+    // rest stays as it was (taking the rest from its end instead would repeat characters).
     std::string replacement = display_text(*assign_value_);
     *cur_ = Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
   } else {

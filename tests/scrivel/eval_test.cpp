@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let m = #{a: #{b: 1}}; m.a.b = 5; m.a.b", "5"}, Case{"let m = #{}; m.missing", "()"},
         Case{"let s = \"abc\"; s[-1] = 'x'; s", "\"abx\""}, Case{"\"abc\"[1..=1]", "\"b\""},
         Case{"let s = \"abc\"; s[0..2] = \"XY\"; s", "\"XYc\""},
+        // A reversed range is empty: the value goes in at its start, nothing is repeated.
+        Case{"let s = \"abc\"; s[2..1] = \"Z\"; s", "\"abZc\""},
+        Case{"let s = \"abcd\"; s[2..=0] = \"Z\"; s", "\"abZcd\""},
         Case{"let x = 5; x[1] = true; x", "7"}, Case{"let x = 0; x[4..6] = 3; x", "48"},
         Case{"5[0]", "true"}, Case{"48[4..]", "3"}, Case{"let b = blob(2); b[0] = 300; b[0]", "44"},
         Case{"let m = (); m?.x", "()"}, Case{"let a = [#{v: 1}]; a[0].v = 2; a[0].v", "2"}));
