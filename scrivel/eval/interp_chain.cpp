@@ -156,6 +156,9 @@ template <std::size_t N> Flow local_method_call_n(Interp &in, const ChainNode *c
   const CallNode &m = *l.method;
   constexpr std::size_t n = N;
   Dynamic args[N == 0 ? 1 : N];
+  // As in the general chain: a call with arguments counts one for working them out.
+  if constexpr (N > 0)
+    TRY_FLOW(in.tick(l.pos));
   for (std::size_t i = 0; i < n; ++i) {
     const Node *a = m.args[i].get();
     if (a->kind == NodeKind::Local) {
@@ -510,10 +513,24 @@ private:
 };
 
 Flow ChainWalk::evaluate_operands() {
+  // One link alone with nothing to work out (a property, a method without arguments, a
+  // literal index) counts nothing here; otherwise every link counts one operation, and so does
+  // each value worked out.
+  if (nlinks_ == 1) {
+    const ChainLink &l = c_->links[0];
+    if (l.kind == ChainLink::Kind::property ||
+        (l.kind == ChainLink::Kind::method && l.method->args.empty()))
+      return Flow::normal;
+    if (l.kind == ChainLink::Kind::index && l.index->kind == NodeKind::Const &&
+        static_cast<const ConstNode *>(l.index.get())->value.is_scalar()) {
+      index_values_[0] = static_cast<const ConstNode *>(l.index.get())->value.clone();
+      return Flow::normal;
+    }
+  }
   for (std::size_t i = 0, next = 0; i < nlinks_; ++i) {
     const ChainLink &l = c_->links[i];
+    TRY_FLOW(in_.tick(l.pos));
     if (l.kind == ChainLink::Kind::index) {
-      TRY_FLOW(in_.tick(l.pos));
       TRY_FLOW(in_.expr(l.index.get(), index_values_[i]));
       index_values_[i] = std::move(index_values_[i]).flatten();
     } else if (l.kind == ChainLink::Kind::method) {
@@ -957,6 +974,8 @@ Flow ChainWalk::index_by_indexer(std::size_t i, const ChainLink &l, bool assigni
 }
 
 Flow ChainWalk::index(std::size_t i, const ChainLink &l, bool assigning) {
+  // Taking the element is an operation of its own.
+  TRY_FLOW(in_.tick(l.pos));
   if (assigning && cur_reference_ && cur_reference_->borrow != 0)
     return in_.fail(EvalError::make(ErrorKind::ErrorDataRace, l.pos));
   Dynamic &idx = index_values_[i];

@@ -276,6 +276,35 @@ TEST(Limits, OneOperationsBudgetCoversCallbacks) {
   }
 }
 
+// A chain counts one operation per link and one per element taken; a single link with
+// nothing to work out (a property, a method without arguments, a literal index) counts none
+// for its link. Each script runs within its count and fails one below it.
+TEST(Limits, ChainsCountTheirLinksAndElements) {
+  struct C {
+    const char *script;
+    std::uint64_t operations;
+  };
+  for (const C &c : {
+           C{"let a = [1]; a", 5},
+           C{"let a = [1]; a[0]", 7},
+           C{"let a = [1]; let i = 0; a[i]", 11},
+           C{"let a = [[1]]; a[0][0]", 13},
+           C{"let a = [1]; a[0] = 2", 7},
+           C{"let m = #{x: 1}; m.x", 6},
+           C{"let m = #{x: #{y: 1}}; m.x.y", 9},
+           C{"let a = [1]; a.len()", 7},
+           C{"let a = [1]; a.push(2)", 9},
+       }) {
+    for (std::uint64_t limit : {c.operations, c.operations - 1}) {
+      Engine engine;
+      engine.optimizer_level = 0;
+      engine.limits.operations_limit = limit;
+      auto r = engine.eval(c.script);
+      EXPECT_EQ(r.has_value(), limit == c.operations) << c.script << " at " << limit;
+    }
+  }
+}
+
 TEST(Limits, CallDepth) {
   Engine engine;
   engine.limits.call_depth_limit = 96;
