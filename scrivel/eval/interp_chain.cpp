@@ -156,6 +156,9 @@ template <std::size_t N> Flow local_method_call_n(Interp &in, const ChainNode *c
   const CallNode &m = *l.method;
   constexpr std::size_t n = N;
   Dynamic args[N == 0 ? 1 : N];
+  // As in the general chain: a call with arguments counts one for working them out.
+  if constexpr (N > 0)
+    TRY_FLOW(in.tick(l.pos));
   for (std::size_t i = 0; i < n; ++i) {
     const Node *a = m.args[i].get();
     if (a->kind == NodeKind::Local) {
@@ -474,6 +477,9 @@ private:
   Flow write_back();
   // Where a refused write is reported: the start of the written place.
   Position root_at() const { return c_->base->pos; }
+  // Where a value that its place cannot hold is reported: the assignment, as for the size and
+  // arithmetic errors of a store.
+  Position assign_at(const ChainLink &l) const { return op_pos_.is_none() ? l.pos : op_pos_; }
   // The current value is now the temporary of link i.
   void take_temp(std::size_t i) {
     cur_ = &temps_[i];
@@ -507,10 +513,24 @@ private:
 };
 
 Flow ChainWalk::evaluate_operands() {
+  // One link alone with nothing to work out (a property, a method without arguments, a
+  // literal index) counts nothing here; otherwise every link counts one operation, and so does
+  // each value worked out.
+  if (nlinks_ == 1) {
+    const ChainLink &l = c_->links[0];
+    if (l.kind == ChainLink::Kind::property ||
+        (l.kind == ChainLink::Kind::method && l.method->args.empty()))
+      return Flow::normal;
+    if (l.kind == ChainLink::Kind::index && l.index->kind == NodeKind::Const &&
+        static_cast<const ConstNode *>(l.index.get())->value.is_scalar()) {
+      index_values_[0] = static_cast<const ConstNode *>(l.index.get())->value.clone();
+      return Flow::normal;
+    }
+  }
   for (std::size_t i = 0, next = 0; i < nlinks_; ++i) {
     const ChainLink &l = c_->links[i];
+    TRY_FLOW(in_.tick(l.pos));
     if (l.kind == ChainLink::Kind::index) {
-      TRY_FLOW(in_.tick(l.pos));
       TRY_FLOW(in_.expr(l.index.get(), index_values_[i]));
       index_values_[i] = std::move(index_values_[i]).flatten();
     } else if (l.kind == ChainLink::Kind::method) {
@@ -779,7 +799,7 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
       TRY_FLOW(assign_into(v, l.pos));
       assign_value_ = saved;
       if (!v.is_int())
-        return in_.fail(err_mismatch("INT", in_.type_name_of(v), l.pos));
+        return in_.fail(err_mismatch("INT", in_.type_name_of(v), assign_at(l)));
       byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
     } else {
       temps_[i] = Dynamic::from_int(byte);
@@ -803,7 +823,7 @@ Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, 
       Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
       TRY_FLOW(assign_into(v, l.pos));
       if (!v.is(Kind::character))
-        return in_.fail(err_mismatch("char", in_.type_name_of(v), l.pos));
+        return in_.fail(err_mismatch("char", in_.type_name_of(v), assign_at(l)));
       cs[static_cast<std::size_t>(at)] = v.as_char();
       *cur_ = Dynamic::from_text(text_of(cs, 0, cs.size()));
     } else {
@@ -831,6 +851,8 @@ Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, 
   std::size_t from = static_cast<std::size_t>(std::min(start, len));
   std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
   if (assigning) {
+    // A range that ends before it starts is empty: the value goes in at its start and the
+    // rest stays as it was (taking the rest from its end instead would repeat characters).
     std::string replacement = display_text(*assign_value_);
     *cur_ = Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
   } else {
@@ -853,7 +875,7 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
       Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
       TRY_FLOW(assign_into(v, l.pos));
       if (!v.is_bool())
-        return in_.fail(err_mismatch("bool", in_.type_name_of(v), l.pos));
+        return in_.fail(err_mismatch("bool", in_.type_name_of(v), assign_at(l)));
       bits = v.as_bool() ? bits | (std::uint64_t{1} << bit) : bits & ~(std::uint64_t{1} << bit);
       cur_->int_ref() = static_cast<std::int64_t>(bits);
     } else {
@@ -885,7 +907,7 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
     Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
     TRY_FLOW(assign_into(v, l.pos));
     if (!v.is_int())
-      return in_.fail(err_mismatch("integer", in_.type_name_of(v), l.pos));
+      return in_.fail(err_mismatch("integer", in_.type_name_of(v), assign_at(l)));
     bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
     cur_->int_ref() = static_cast<std::int64_t>(bits);
   } else {
@@ -952,6 +974,8 @@ Flow ChainWalk::index_by_indexer(std::size_t i, const ChainLink &l, bool assigni
 }
 
 Flow ChainWalk::index(std::size_t i, const ChainLink &l, bool assigning) {
+  // Taking the element is an operation of its own.
+  TRY_FLOW(in_.tick(l.pos));
   if (assigning && cur_reference_ && cur_reference_->borrow != 0)
     return in_.fail(EvalError::make(ErrorKind::ErrorDataRace, l.pos));
   Dynamic &idx = index_values_[i];

@@ -1,6 +1,7 @@
 // The evaluator's small routines: read borrows, the op-assignment test, name lists, string
 // append, the global constants table and the environment of a module's function pointers.
 #include "scrivel/ast/nodes.h"
+#include "scrivel/eval/data_sizes.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/module_from_script.h"
@@ -188,6 +189,70 @@ TEST(CapturedEnvironment, RecursionThroughClosuresStaysLinear) {
   EXPECT_EQ(script_test::run("fn down(n) { if n == 0 { 0 } else { let f = |x| down(x - 1); "
                              "f.call(n) + 1 } } down(15)"),
             "15");
+}
+
+} // namespace
+} // namespace scrivel
+
+namespace scrivel {
+namespace {
+
+// What each kind of value counts toward the data-size limits, nested ones included.
+TEST(DataSizes, MeasureWhatAValueHolds) {
+  auto blob10 = [] { return Dynamic::from_blob(Blob(10, 7)); };
+  auto array_of = [](std::initializer_list<Dynamic> items) {
+    Array a;
+    for (const Dynamic &d : items)
+      a.push_back(d.clone());
+    return Dynamic::from_array(std::move(a));
+  };
+  ScriptMap inner;
+  inner.set(ImmutableString("c"), Dynamic::from_int(1));
+  ScriptMap two;
+  two.set(ImmutableString("a"), Dynamic::from_text("abc"));
+  two.set(ImmutableString("b"), Dynamic::from_map(std::move(inner)));
+  struct M {
+    const char *what;
+    Dynamic value;
+    std::uint64_t arrays, maps, strings;
+  };
+  M cases[] = {
+      {"a blob", blob10(), 10, 0, 0},
+      {"a blob in an array", array_of({blob10()}), 12, 0, 0},
+      {"a blob as a map entry", map_of("b", blob10()), 11, 1, 0},
+      {"a nested array",
+       array_of({Dynamic::from_int(1), array_of({Dynamic::from_int(2), Dynamic::from_int(3)})}), 4,
+       0, 0},
+      {"a map holding a text and a map; keys count nothing", Dynamic::from_map(std::move(two)), 0,
+       3, 3},
+      {"the bytes of a text", Dynamic::from_text("é"), 0, 0, 2},
+      {"scalars as elements", array_of({Dynamic::from_int(1), Dynamic::from_char('c'), Dynamic()}),
+       3, 0, 0},
+      {"an int", Dynamic::from_int(5), 0, 0, 0},
+  };
+  for (const M &c : cases) {
+    DataSizes s = calc_data_sizes(c.value);
+    EXPECT_EQ(s.arrays, c.arrays) << c.what;
+    EXPECT_EQ(s.maps, c.maps) << c.what;
+    EXPECT_EQ(s.strings, c.strings) << c.what;
+  }
+
+  // A shared value is measured inside its cell and leaves the borrow count as it was.
+  Dynamic shared = Dynamic::make_shared(Dynamic::from_text("abcd"));
+  EXPECT_EQ(calc_data_sizes(shared).strings, 4u);
+  EXPECT_EQ(shared.as_shared().borrow, 0);
+
+  // Strings are checked first; a count equal to its limit passes.
+  EngineLimits limits;
+  limits.string_size_limit = 3;
+  limits.array_size_limit = 3;
+  auto over = check_data_sizes(limits, DataSizes{4, 0, 4});
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->text, "Length of string");
+  EXPECT_FALSE(check_data_sizes(limits, DataSizes{3, 0, 3}));
+  over = check_data_sizes(limits, DataSizes{4, 0, 3});
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->text, "Size of array/BLOB");
 }
 
 } // namespace

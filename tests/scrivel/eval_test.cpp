@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let m = #{a: #{b: 1}}; m.a.b = 5; m.a.b", "5"}, Case{"let m = #{}; m.missing", "()"},
         Case{"let s = \"abc\"; s[-1] = 'x'; s", "\"abx\""}, Case{"\"abc\"[1..=1]", "\"b\""},
         Case{"let s = \"abc\"; s[0..2] = \"XY\"; s", "\"XYc\""},
+        // A reversed range is empty: the value goes in at its start, nothing is repeated.
+        Case{"let s = \"abc\"; s[2..1] = \"Z\"; s", "\"abZc\""},
+        Case{"let s = \"abcd\"; s[2..=0] = \"Z\"; s", "\"abZcd\""},
         Case{"let x = 5; x[1] = true; x", "7"}, Case{"let x = 0; x[4..6] = 3; x", "48"},
         Case{"5[0]", "true"}, Case{"48[4..]", "3"}, Case{"let b = blob(2); b[0] = 300; b[0]", "44"},
         Case{"let m = (); m?.x", "()"}, Case{"let a = [#{v: 1}]; a[0].v = 2; a[0].v", "2"}));
@@ -138,6 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot modify constant m (line 1, position 20)"},
         ErrorCase{"const m = #{x: 1}; m[\"x\"] += 2", ErrorKind::ErrorAssignmentToConstant,
                   "Cannot modify constant m (line 1, position 20)"},
+        // A value its place cannot hold (a bit, a bit field, a byte, a character) is blamed
+        // on the assignment, plain or compound.
+        ErrorCase{"let v = 1; v[0] = 3", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: i64 (expecting bool) (line 1, position 17)"},
+        ErrorCase{"let v = 1; v[0..2] = true", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: bool (expecting integer) (line 1, position 20)"},
+        ErrorCase{"let b = blob(2); b[1] = \"x\"", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: string (expecting INT) (line 1, position 23)"},
+        ErrorCase{"let s = \"abc\"; s[0] += 'x'", ErrorKind::ErrorMismatchDataType,
+                  "Data type incorrect: string (expecting char) (line 1, position 21)"},
         ErrorCase{"2 ** -1", ErrorKind::ErrorArithmetic,
                   "Integer raised to a negative power: 2 ** -1 (line 1, position 3)"},
         ErrorCase{"x", ErrorKind::ErrorVariableNotFound,
@@ -241,6 +254,55 @@ TEST(Limits, OneOperationsBudgetCoversCallbacks) {
                        "let n = 0; while n < 200 { to_string(n); f.call(n); n += 1 }");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error()->kind, ErrorKind::ErrorTooManyOperations);
+  // The same through a package function's callbacks: 50 calls of about 60 operations each go
+  // over a budget that each one alone stays well inside.
+  for (const char *script :
+       {"let a = []; for i in 0..50 { a.push(i) } "
+        "a.map(|x| { let i = 0; while i < 20 { i += 1 } x }).len()",
+        "fn slow(x) { let i = 0; while i < 20 { i += 1 } x } let a = []; for i in 0..50 { "
+        "a.push(i) } a.filter(Fn(\"slow\")).len()"}) {
+    Engine small;
+    small.limits.operations_limit = 1000;
+    auto s = small.eval(script);
+    ASSERT_FALSE(s.has_value()) << script;
+    // A callback called by name fails inside the package function.
+    const EvalError *e = s.error().get();
+    while (e->kind == ErrorKind::ErrorInFunctionCall && e->inner)
+      e = e->inner.get();
+    EXPECT_EQ(e->kind, ErrorKind::ErrorTooManyOperations) << script;
+    Engine large;
+    large.limits.operations_limit = 100000;
+    EXPECT_TRUE(large.eval(script).has_value()) << script;
+  }
+}
+
+// A chain counts one operation per link and one per element taken; a single link with
+// nothing to work out (a property, a method without arguments, a literal index) counts none
+// for its link. Each script runs within its count and fails one below it.
+TEST(Limits, ChainsCountTheirLinksAndElements) {
+  struct C {
+    const char *script;
+    std::uint64_t operations;
+  };
+  for (const C &c : {
+           C{"let a = [1]; a", 5},
+           C{"let a = [1]; a[0]", 7},
+           C{"let a = [1]; let i = 0; a[i]", 11},
+           C{"let a = [[1]]; a[0][0]", 13},
+           C{"let a = [1]; a[0] = 2", 7},
+           C{"let m = #{x: 1}; m.x", 6},
+           C{"let m = #{x: #{y: 1}}; m.x.y", 9},
+           C{"let a = [1]; a.len()", 7},
+           C{"let a = [1]; a.push(2)", 9},
+       }) {
+    for (std::uint64_t limit : {c.operations, c.operations - 1}) {
+      Engine engine;
+      engine.optimizer_level = 0;
+      engine.limits.operations_limit = limit;
+      auto r = engine.eval(c.script);
+      EXPECT_EQ(r.has_value(), limit == c.operations) << c.script << " at " << limit;
+    }
+  }
 }
 
 TEST(Limits, CallDepth) {

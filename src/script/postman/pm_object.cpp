@@ -88,6 +88,8 @@ NativeResult call_native(const CallContext &ctx, std::string_view name, std::vec
   ptrs.reserve(args.size());
   for (Dynamic &a : args)
     ptrs.push_back(&a);
+  // Native only: a function the script defines under the same name must not take over the
+  // host's own call.
   return ctx.call_by_name(name, ptrs, true);
 }
 
