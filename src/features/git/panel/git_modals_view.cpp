@@ -135,6 +135,7 @@ gui::AnyElement draw_git_commit_modal(const GitModalsInputs &in, RootFrame &f) {
                                     .active_fill = active})
                     .min_w(0)
                     .shrink()
+                    .tooltip(git::text_tooltip(in.colors, "Switch Branch"))
                     .on_mouse_down(gui::MouseButton::left,
                                    pressed(f.update, shell::toggle_commit_branch_picker));
   auto footer =
