@@ -212,6 +212,7 @@ gui::AnyElement draw_git_stash_modal(const GitModalsInputs &in, RootFrame &f) {
                   .w_full()
                   .min_w(0)
                   .h(28)
+                  // The input has no padding of its own: the text keeps off the border.
                   .px(8)
                   .flex_row()
                   .items_center()
