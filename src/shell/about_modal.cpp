@@ -1,6 +1,7 @@
 #include "shell/about_modal.h"
 
 #include "app/build_info.h"
+#include "app/startup/logo_image.h"
 #include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -34,7 +35,20 @@ components::ButtonLook button_look(const ShellColors &c) {
           .centred = true};
 }
 
+// The program's icon, made once and shared; the mascot in the accent colour in a build
+// without it.
+gui::AnyElement app_icon(const ShellColors &c) {
+  auto box = gui::div().id("about-icon").size(64).flex_none();
+  if (auto logo = embedded_logo_image())
+    return box.child(gui::img(std::move(logo)).size(64).rounded(11.25f));
+  return box.child(gui::svg("icons/mascot.svg").size(64).color(c.text_accent));
+}
+
 } // namespace
+
+gui::Hsla about_copy_hover_fill(const ShellColors &c, gui::Hsla fill) {
+  return fill.towards(gui::hsla(0, 0, 0, 1), c.dark ? 0.2f : 0.05f);
+}
 
 std::string about_info_text() {
   return about_title() + "\nCommit: " + std::string(commit_id()) +
@@ -51,7 +65,7 @@ gui::AnyElement render_about_modal(RootFrame &f, gui::Window &) {
                     .flex_col()
                     .items_center()
                     .gap(8)
-                    .child(gui::svg("icons/mascot.svg").size(64).flex_none().color(c.text_accent))
+                    .child(app_icon(c))
                     .child(gui::div()
                                .text_size(20.32f)
                                .line_height(gui::LineHeight::px(25.6f))
@@ -69,7 +83,7 @@ gui::AnyElement render_about_modal(RootFrame &f, gui::Window &) {
   ok_look.hover_border = c.border;
   auto copy_look = button_look(c);
   copy_look.fill = c.text_accent.with_alpha(0.35f);
-  copy_look.hover_fill = copy_look.fill->towards(gui::hsla(0, 0, 0, 1), 0.2f);
+  copy_look.hover_fill = about_copy_hover_fill(c, *copy_look.fill);
   auto ok = components::button("about-ok", "OK", ok_look)
                 .grow()
                 .shrink()

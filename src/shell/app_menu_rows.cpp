@@ -78,7 +78,8 @@ void toggle_settings(ShellState &s) {
 }
 
 void run_app_menu_command(ShellState &s, AppMenuCommand command) {
-  // Every row closes the menu, whatever its command opens next.
+  // Every row closes the menu, whatever its command opens next: left open under the settings
+  // page or the close prompt, it would show again over the window once they are gone.
   s.menus.app_menu_open = false;
   SelvorApp *a = s.app;
   switch (command) {

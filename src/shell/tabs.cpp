@@ -367,6 +367,12 @@ bool reopen_last_closed_tab(ShellState &s) {
     view.key() = tab.id;
     t.response_views.insert(std::move(view));
   }
+  // A response parked while the tab was hidden or closed comes back under the new id.
+  if (s.app)
+    if (auto parked = s.app->sends.parked.extract(old_id)) {
+      parked.key() = tab.id;
+      s.app->sends.parked.insert(std::move(parked));
+    }
   std::string id = tab.id;
   leave_notice_behind(s);
   clear_pages(s);

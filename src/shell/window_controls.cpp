@@ -46,6 +46,7 @@ gui::AnyElement render_window_controls(gui::Window &window, const ShellColors &c
   if (window.is_fullscreen())
     return {};
   const bool maximized = window.is_maximized();
+  // The platform layer reports no controls it withholds, so all three are live.
   return gui::div()
       .id("windows-window-controls")
       .flex_row()

@@ -1,6 +1,8 @@
 #include "app/build_info.h"
 #include "gui/testing/test_app.h"
 #include "shell/about_modal.h"
+#include "support/png_pixels.h"
+#include "support/process.h"
 #include "tests/shell/shell_host.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,43 @@ TEST(AboutModal, CopyLeavesThreeLinesAndCloses) {
   ASSERT_TRUE(f.app.platform().clipboard);
   EXPECT_EQ(f.app.platform().clipboard->text(), want);
   EXPECT_EQ(commit_id().size(), 40u);
+}
+
+// The header shows the program's own icon, 64 px square, not an outline in the accent colour.
+TEST(AboutModal, TheHeaderShowsTheAppIcon) {
+  Fixture f;
+  f.open();
+  auto icon = f.window.find("about-icon");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->size.width, 64);
+  EXPECT_EQ(icon->size.height, 64);
+  support::TempDir dir;
+  const auto png = dir.path() / "about.png";
+  ASSERT_TRUE(f.window.render_to_png(png.string()));
+  auto shot = support::read_png(png);
+  ASSERT_TRUE(shot);
+  const int y0 = static_cast<int>(icon->top());
+  const auto card = shot->at(static_cast<int>(icon->left()) - 12, y0 + 32);
+  int differing = 0;
+  for (int dy = 8; dy < 64; dy += 8)
+    for (int dx = 8; dx < 64; dx += 8) {
+      const auto p = shot->at(static_cast<int>(icon->left()) + dx, y0 + dy);
+      differing += p.r != card.r || p.g != card.g || p.b != card.b;
+    }
+  EXPECT_GT(differing, 20) << "the icon's pixels are drawn over the card";
+}
+
+TEST(AboutModal, CopyDarkensOnHoverByAFifthOnDarkThemesAndATwentiethOnLight) {
+  const gui::Hsla white = gui::hsla(0, 0, 1, 1);
+  struct Case {
+    bool dark;
+    float lightness;
+  } cases[] = {{true, 0.8f}, {false, 0.95f}};
+  for (const auto &c : cases) {
+    ShellColors colors{};
+    colors.dark = c.dark;
+    EXPECT_NEAR(about_copy_hover_fill(colors, white).l, c.lightness, 0.01f) << c.dark;
+  }
 }
 
 } // namespace

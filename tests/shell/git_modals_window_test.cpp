@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 namespace selvor::ui {
 namespace {
 
@@ -165,6 +167,18 @@ TEST_F(GitModals, CommitModalTypesTheMessageAndClosesOnCommitOrAPressBeside) {
   keys("escape");
   EXPECT_FALSE(shown("git-commit-modal"));
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());
+}
+
+// Resting on the branch button names what a press does, as on the panel's own branch button.
+TEST_F(GitModals, TheCommitModalsBranchButtonHasItsTooltip) {
+  o().commit_modal_open = true;
+  redraw();
+  w.window().mouse_move({1, 700});
+  w.test().advance_clock(std::chrono::milliseconds(600));
+  redraw();
+  ASSERT_TRUE(w.window().hover("git-modal-branch"));
+  w.test().advance_clock(std::chrono::milliseconds(600));
+  EXPECT_EQ(text("git-tooltip-title"), "Switch Branch");
 }
 
 TEST_F(GitModals, StashModalStashesWithTheTypedMessageAndItsBackdropClosesTheLogToo) {

@@ -10,7 +10,8 @@
 
 namespace selvor {
 
-// What the response's Visualizer tab shows.
+// What the response's Visualizer tab shows. The table has no filter or sort of its own: the tab
+// offers no control that would set them, so the rows are the array's, in its order.
 struct VisualizerModel {
   enum class Kind : std::uint8_t { none, no_body, not_available, html_text, image, json_table };
   Kind kind = Kind::none;
@@ -21,7 +22,8 @@ struct VisualizerModel {
   std::size_t row_count = 0;
 };
 
-// Rows of a JSON table beyond this are counted but not built.
+// Rows of a JSON table beyond this are counted but not built, so that an array of millions
+// does not make millions of texts each time the model is made.
 inline constexpr std::size_t max_visualizer_rows = 10000;
 
 VisualizerModel build_visualizer_model(const std::vector<HeaderPair> &headers,

@@ -38,6 +38,7 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
           .bg(c.background)
           .flex_row()
           .items_center()
+          // The input has no padding of its own: without the gap the typed text touches the icon.
           .gap(6)
           .child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder))
           .child(std::move(field_box))

@@ -16,11 +16,15 @@ namespace selvor::ui {
 namespace {
 
 constexpr float menu_width = 220;
+// The request row's menu holds two short rows.
+constexpr float request_menu_width = 160;
 
-// Keeps a card of about that size inside the window.
-gui::Point inside_window(gui::Point at, float height, gui::Window &window) {
+// Keeps a card of about that size inside the window, so that a menu opened near the right or
+// bottom edge shows all its rows.
+gui::Point inside_window(gui::Point at, float height, gui::Window &window,
+                         float width = menu_width) {
   gui::Size size = window.viewport_size();
-  at.x = std::max(0.f, std::min(at.x, size.width - menu_width - 4));
+  at.x = std::max(0.f, std::min(at.x, size.width - width - 4));
   at.y = std::max(0.f, std::min(at.y, size.height - height - 4));
   return at;
 }
@@ -33,9 +37,10 @@ struct Item {
 };
 
 gui::AnyElement menu(const std::string &id, std::vector<Item> items, gui::Point at,
-                     gui::Window &window, const ShellColors &c, const shell::ViewUpdate &update) {
+                     gui::Window &window, const ShellColors &c, const shell::ViewUpdate &update,
+                     float width = menu_width) {
   auto card = components::placed_menu_card(
-      id, menu_width, inside_window(at, 8 + 30 * static_cast<float>(items.size()), window), c);
+      id, width, inside_window(at, 8 + 30 * static_cast<float>(items.size()), window, width), c);
   for (auto &item : items)
     card.child(components::menu_row(item.id, item.label, item.hint, c,
                                     [update, run = std::move(item.run)](gui::Window &) {
@@ -156,7 +161,8 @@ gui::AnyElement request_menu_view(const RequestMenuInputs &in, RootFrame &f, gui
   }
   items.push_back({"request-menu-delete", "Delete", std::string("Ctrl+Delete"),
                    sidebar::ask_delete_menu_target});
-  return menu("request-context-menu", std::move(items), in.at, window, f.colors, update);
+  return menu("request-context-menu", std::move(items), in.at, window, f.colors, update,
+              request_menu_width);
 }
 
 gui::AnyElement collections_list_menu_view(gui::Point at, RootFrame &f, gui::Window &window,

@@ -203,6 +203,7 @@ TEST(SidebarMenus, ACollectionRequestIsRenamedAndRemovedOnlyOnceConfirmed) {
 
   right_click(w, "collection-item-main-" + rid);
   ASSERT_TRUE(shown(w, "request-context-menu"));
+  EXPECT_EQ(w.window().find("request-context-menu")->size.width, 160);
   w.click("request-menu-rename");
   ASSERT_TRUE(app.sidebar.rename);
   EXPECT_EQ(app.sidebar.rename->field, FieldKind::RequestRename);

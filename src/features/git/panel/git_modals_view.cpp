@@ -135,6 +135,7 @@ gui::AnyElement draw_git_commit_modal(const GitModalsInputs &in, RootFrame &f) {
                                     .active_fill = active})
                     .min_w(0)
                     .shrink()
+                    .tooltip(git::text_tooltip(in.colors, "Switch Branch"))
                     .on_mouse_down(gui::MouseButton::left,
                                    pressed(f.update, shell::toggle_commit_branch_picker));
   auto footer =
@@ -211,6 +212,7 @@ gui::AnyElement draw_git_stash_modal(const GitModalsInputs &in, RootFrame &f) {
                   .w_full()
                   .min_w(0)
                   .h(28)
+                  // The input has no padding of its own: the text keeps off the border.
                   .px(8)
                   .flex_row()
                   .items_center()

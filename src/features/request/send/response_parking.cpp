@@ -210,19 +210,24 @@ void upkeep_parked_responses(SelvorApp &app, gui::App &cx) {
   std::erase_if(state.parking, [&](const auto &id) { return !known.contains(id); });
 
   const std::string &active = app.shell.tabs.active_request_tab_id;
-  for (auto &tab : app.shell.tabs.request_tabs) {
+  auto consider = [&](const shell::RequestTab &tab) {
     if (state.parking.contains(tab.id))
-      continue;
-    if (tab.id == active) {
+      return;
+    if (tab.id == active && open_tab(app, tab.id)) {
       if (state.parked.contains(tab.id))
         restore_parked_response(app, tab.id, cx);
-      continue;
+      return;
     }
     if (!tab.last_response || state.parked.contains(tab.id) || state.sending.contains(tab.id) ||
         queued_for_json(app, tab.id) || shown_bytes(*tab.last_response) < min_parked_bytes)
-      continue;
+      return;
     park_response(app, tab.id, tab.last_response->body.size() >= spill_now_bytes, cx);
-  }
+  };
+  for (const auto &tab : app.shell.tabs.request_tabs)
+    consider(tab);
+  // A closed tab waits in the reopen stack with its response; it is parked like a hidden one.
+  for (const auto &tab : app.shell.tabs.closed_request_tabs)
+    consider(tab);
 }
 
 } // namespace selvor::send

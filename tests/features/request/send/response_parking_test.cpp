@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace selvor::testing {
@@ -52,6 +54,39 @@ TEST_F(Parking, AnInactiveLargeResponseIsParkedAndComesBackFormatted) {
   EXPECT_NE(r.display_text().find("\n  \"k\""), std::string::npos);
   EXPECT_EQ(r.folds.size(), 1u) << "the line index came with it";
   EXPECT_FALSE(f.app().sends.parked.contains(first_id));
+}
+
+// A closed tab waits in the reopen stack; its large response leaves the heap there too, and
+// reopening (which gives the tab a new id) brings it back whether it was parked before or
+// after the close.
+TEST(ParkingReopen, AClosedTabsResponseIsParkedAndComesBackWhenReopened) {
+  for (bool parked_before_close : {false, true}) {
+    ParkedTabs p;
+    if (parked_before_close) {
+      p.upkeep();
+      p.f.test().run_until_parked();
+      ASSERT_TRUE(p.f.app().sends.parked.contains(p.first_id));
+    }
+    shell::close_tab(p.f.app().shell, p.first_id);
+    ASSERT_EQ(p.f.app().shell.tabs.closed_request_tabs.size(), 1u);
+    p.upkeep();
+    p.f.test().run_until_parked();
+    EXPECT_TRUE(p.f.app().shell.tabs.closed_request_tabs.back().last_response->body.empty())
+        << "off the heap while closed; parked before the close: " << parked_before_close;
+    ASSERT_TRUE(p.f.app().sends.parked.contains(p.first_id));
+
+    ASSERT_TRUE(shell::reopen_last_closed_tab(p.f.app().shell));
+    p.upkeep();
+    p.f.test().run_until_parked();
+    const auto &tabs = p.f.app().shell.tabs;
+    auto it = std::find_if(tabs.request_tabs.begin(), tabs.request_tabs.end(),
+                           [&](const auto &t) { return t.id == tabs.active_request_tab_id; });
+    ASSERT_NE(it, tabs.request_tabs.end());
+    ASSERT_TRUE(it->last_response);
+    EXPECT_EQ(it->last_response->body, one_line_json(200000))
+        << "parked before the close: " << parked_before_close;
+    EXPECT_TRUE(p.f.app().sends.parked.empty());
+  }
 }
 
 TEST_F(Parking, AJobWhoseTabChangedMeanwhileIsDropped) {
