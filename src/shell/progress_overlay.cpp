@@ -64,6 +64,9 @@ gui::Div one_line(std::string text, float size, gui::LineHeight line, gui::Hsla 
 
 } // namespace
 
+// The detail (the import's path) stands beside the title on one line, in the placeholder
+// colour, as the detailed form of these card pieces draws it; it is not a second line under the
+// title.
 gui::AnyElement progress_caption_row(const std::string &caption,
                                      const std::optional<std::string> &detail,
                                      const ShellColors &c) {

@@ -34,7 +34,10 @@ BatchFlow flow_of(BatchSource source) {
   return {"file", " from Postman", importing::ImportKind::Unrecognized};
 }
 
-// An entry met again (the same request state, by its full fingerprint) replaces the one kept.
+// An entry met again (the same request state, by its full fingerprint) replaces the one kept,
+// not an entry of the same id: the history keeps one entry per request, as a send does
+// (`add_history_request`), and a Postman history that holds one request twice would otherwise
+// stand in it twice.
 void add_history(SelvorApp &app, std::vector<RequestItem> incoming) {
   auto &history = app.history;
   std::vector<std::string> prints;

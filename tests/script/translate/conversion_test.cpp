@@ -1,4 +1,7 @@
+#include "domain/import/postman/postman_import.h"
+#include "domain/json/reader.h"
 #include "script/run_script.h"
+#include "script/translate/import_measure.h"
 #include "script/translate/postman/replacement_table.h"
 #include "script/translate/postman/reverse_rules.h"
 #include "script/translate/postman/rewrite_script.h"
@@ -340,19 +343,28 @@ TEST(ConversionTree, CountsFoldersBeforeChildrenAndSkipsWhatIsNotTaken) {
             (std::pair<std::uint64_t, std::uint64_t>{0, 1}));
 }
 
+// The Postman importer's own road: the events of an item, measured by the script host.
 TEST(ConversionTree, PostmanEventsBecomeScriptsInTheirOwnText) {
-  const TranslatedEvents t =
-      translate_postman_events({{" PRE-Request ", "pm.variables.set('a', 1);"},
-                                {"test", "debugger;\ndebugger;"},
-                                {"test", " \n "}});
-  ASSERT_EQ(t.runtime.scripts.size(), 2u);
-  EXPECT_EQ(t.script_count, 2u);
+  const JsonValue item =
+      parse_json(
+          R"({"event": [{"listen": " PRE-Request ", "script": {"exec": "pm.variables.set('a', 1);"}},
+                               {"listen": "test", "script": {"exec": ["debugger;", "debugger;"]}},
+                               {"listen": "test", "script": {"exec": " \n "}},
+                               {"listen": "", "script": {"exec": "x();"}}]})")
+          .value();
+  const importing::PostmanScripts t =
+      importing::postman_scripts(item, import_script::import_script_measurer());
+  ASSERT_EQ(t.runtime.scripts.size(), 3u);
+  EXPECT_EQ(t.measure.scripts, 3u);
   EXPECT_EQ(t.runtime.scripts[0].kind, ScriptKind::before_request);
   EXPECT_EQ(t.runtime.scripts[0].code, "pm.variables.set('a', 1);");
   EXPECT_EQ(t.runtime.scripts[1].kind, ScriptKind::tests);
   EXPECT_EQ(t.runtime.scripts[1].syntax, ScriptSyntax::postman);
+  EXPECT_EQ(t.runtime.scripts[1].code, "debugger;\ndebugger;");
+  EXPECT_EQ(t.runtime.scripts[2].kind, ScriptKind::tests);
   // Two marker lines and two diagnostics.
-  EXPECT_EQ(t.attention_count, 4u);
+  EXPECT_EQ(t.measure.attention_lines, 4u);
+  EXPECT_EQ(t.measure.notes.size(), 2u);
 }
 
 } // namespace

@@ -140,8 +140,11 @@ TEST(FixtureScripts, PostmanTreeConvertsOrKeepsEveryScript) {
     std::vector<selvor::CollectionNode> nodes;
     for (const FixtureScript &script : scripts) {
       selvor::RequestItem item;
-      item.request.runtime =
-          selvor::postman_script::translate_postman_events({{"test", script.code}}).runtime;
+      selvor::RuntimeScript stored;
+      stored.kind = selvor::ScriptKind::tests;
+      stored.syntax = selvor::ScriptSyntax::postman;
+      stored.code = script.code;
+      item.request.runtime.scripts.push_back(std::move(stored));
       nodes.emplace_back(std::move(item));
     }
     const auto [converted, kept] =

@@ -888,6 +888,12 @@ const std::vector<Case> &cases() {
        "a.js_push(js_array_extend([], xs));\njs_concat([], js_array_push(js_array_extend([], ys), "
        "1));\n",
        {}},
+      {"a spread reaches a method and a plain call of bruno",
+       B,
+       "o.m(...xs, 1);\ng(0, ...xs);",
+       "o.js_call_with_this(js_read(o, [\"m\"]), js_array_push(js_array_extend([], xs), 1));\n"
+       "js_call(Fn(\"g\"), js_array_extend(js_array_push([], 0), xs));\n",
+       {}},
       {"a spread reaches an undeclared global of postman",
        P,
        "g(...xs);",

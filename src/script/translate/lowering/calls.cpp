@@ -89,6 +89,20 @@ std::string generic_arguments(LoweringContext &ctx, const CallParts &c) {
   return text;
 }
 
+// A variable, `this`, or a chain of named members over one: a place a method call can change.
+bool is_place_receiver(const LoweringContext &ctx, NodeId id) {
+  for (NodeId at = id; at != kNoNode;) {
+    const JsNode &n = ctx.node(at);
+    if (n.kind == JsKind::Identifier || n.kind == JsKind::ThisExpression)
+      return true;
+    if (n.kind != JsKind::MemberExpression || n.has(js::flag::computed) ||
+        n.has(js::flag::optional))
+      return false;
+    at = n.a;
+  }
+  return false;
+}
+
 std::string arg_or(const CallParts &c, std::size_t i, const std::string &fallback) {
   return i < c.lowered.size() ? c.lowered[i] : fallback;
 }
@@ -484,6 +498,18 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   const std::string passed_args = joined(passed);
   const std::string name = renamed_method(m);
   const std::string suffix = member_suffix(name);
+  if (c.args.size() != c.node->list_size) {
+    // A Scrivel method call has no spread: the method is read from its object and called with
+    // the built array, so o.m(...xs) hands m the items of xs. A receiver that is a variable or
+    // a path in one is called on in place, so what the method sets on `this` stays there.
+    const std::string array = generic_arguments(ctx, c);
+    if (is_place_receiver(ctx, object_id))
+      return r + ".js_call_with_this(js_read(" + r + ", [" + quote_script_string(m) + "]), " +
+             array + ")";
+    const std::string self = temp_name(ctx, "__this");
+    return "({ let " + self + " = " + r + "; " + self + ".js_call_with_this(js_read(" + self +
+           ", [" + quote_script_string(m) + "]), " + array + ") })";
+  }
   if (suffix.starts_with('[')) {
     // A method whose name Scrivel reserves (a generator's return) is still called on its
     // object, read once.
@@ -666,6 +692,10 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
   if (ctx.postman_mode)
     return "js_call_global(" + quote_script_string(callee.text) + ", " + generic_arguments(ctx, c) +
+           ")";
+  // A Scrivel call has no spread: the function is called by its name with the built array.
+  if (c.args.size() != n.list_size)
+    return "js_call(Fn(" + quote_script_string(lowered_callee) + "), " + generic_arguments(ctx, c) +
            ")";
   return lowered_callee + "(" + joined(c.lowered) + ")";
 }

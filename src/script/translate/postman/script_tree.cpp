@@ -1,7 +1,5 @@
 #include "script/translate/postman/script_tree.h"
 
-#include "domain/text/ascii.h"
-#include "script/translate/lowering/prepare_script.h"
 #include "script/translate/postman/rewrite_script.h"
 
 #include <algorithm>
@@ -44,39 +42,6 @@ count_script_translation_results(std::vector<CollectionNode> &nodes, ScriptSynta
   std::uint64_t kept = 0;
   walk(nodes, target, converted, kept);
   return {converted, kept};
-}
-
-TranslatedEvents translate_postman_events(const std::vector<PostmanEvent> &events) {
-  TranslatedEvents out;
-  for (const PostmanEvent &event : events) {
-    if (blank(event.script))
-      continue;
-    const bruno_script::PreparedScript prepared =
-        bruno_script::prepare_script_text(ScriptSyntax::postman, event.script);
-    out.diagnostics.insert(out.diagnostics.end(), prepared.diagnostics.begin(),
-                           prepared.diagnostics.end());
-    std::uint64_t marked = 0;
-    std::size_t at = 0;
-    while (at < prepared.text.size()) {
-      std::size_t end = prepared.text.find('\n', at);
-      if (end == std::string::npos)
-        end = prepared.text.size();
-      if (std::string_view(prepared.text).substr(at, end - at).find("TODO (script)") !=
-          std::string_view::npos)
-        ++marked;
-      at = end + 1;
-    }
-    out.attention_count += prepared.diagnostics.size() + marked;
-    const std::string listen = ascii_lower(trim_ascii(event.listen, " \t\r\n"));
-    RuntimeScript script;
-    script.kind = listen == "pre-request" || listen == "prerequest" ? ScriptKind::before_request
-                                                                    : ScriptKind::tests;
-    script.syntax = ScriptSyntax::postman;
-    script.code = event.script;
-    out.runtime.scripts.push_back(std::move(script));
-    ++out.script_count;
-  }
-  return out;
 }
 
 } // namespace selvor::postman_script

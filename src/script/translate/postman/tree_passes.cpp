@@ -35,7 +35,12 @@ Parsed parse_for_rewrite(std::string_view text) {
   return p;
 }
 
-// Common state of a pass: the tree, the text and the edits.
+// Common state of a pass: the tree, the text and the edits. Every pass walks every node, not
+// only the statements and expressions where pm usually stands: the alias pass removes an
+// alias's declaration, and a use left in a part it did not enter (a function declaration, a
+// `new`, an `await`, a template, a class body) would name a variable that is gone. The legacy
+// and header passes share that walk, so their rewrites reach the same places, and a rest
+// parameter shadows a legacy name as any parameter does.
 struct Walk {
   const js::JsTree &tree;
   std::string_view text;
