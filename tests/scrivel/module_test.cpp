@@ -122,6 +122,26 @@ TEST_F(Modules, AScriptFileThatCannotBeReadSaysWhy) {
   }
 }
 
+// A "#!" first line is dropped but its line feed kept, so errors keep their line numbers.
+TEST_F(Modules, AScriptFileMayStartWithAnInterpreterLine) {
+  write("error.scrivel", "#!/usr/bin/env selvor\n\nlet a = ;");
+  write("value.scrivel", "#! x\n40 + 2");
+  write("only.scrivel", "#!only");
+  Engine engine;
+  auto broken = compile_script_file(engine, root_ / "error.scrivel");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error()->kind, ErrorKind::ErrorParsing);
+  EXPECT_EQ(broken.error()->pos.line, 3);
+  for (auto [file, value] : {std::pair{"value.scrivel", "42"}, std::pair{"only.scrivel", "()"}}) {
+    auto program = compile_script_file(engine, root_ / file);
+    ASSERT_TRUE(program) << file;
+    Scope scope;
+    auto r = engine.eval_program(**program, scope);
+    ASSERT_TRUE(r) << file;
+    EXPECT_EQ(debug_text(*r), value) << file;
+  }
+}
+
 TEST_F(Modules, MissingFilesAndBrokenModules) {
   write("collection/broken.scrivel", "let = ;");
   write("collection/fails.scrivel", "throw \"no\";");
