@@ -143,6 +143,8 @@ std::expected<Dynamic, EvalErrorPtr> Engine::run_in(const Program &program, Scop
   if (f == Flow::return_value)
     return std::move(in.flow_value);
   EvalErrorPtr e = in.take_error(f, {});
+  // The parser refuses a break or continue outside a loop. Should one still get here, it ends
+  // this run with its error; it does not stop the whole program.
   if (e->kind == ErrorKind::Exit || e->kind == ErrorKind::Return)
     return std::move(e->value);
   return std::unexpected(std::move(e));

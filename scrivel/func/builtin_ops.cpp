@@ -296,7 +296,8 @@ std::int64_t shift_right(std::int64_t x, std::int64_t n) noexcept {
 }
 
 bool float_compare(BinOp op, double a, double b) noexcept {
-  // NaN is equal to nothing, not even to zero.
+  // NaN is equal to nothing, not even to zero, and unequal to everything: the scaled rule alone
+  // would make NaN == 0.0 true and NaN != 5.0 false.
   if (std::isnan(a) || std::isnan(b))
     return op == BinOp::ne;
   constexpr double eps = 2.220446049250313e-16;
@@ -392,7 +393,11 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
   }
   if (ka == Kind::character && kb == Kind::character) {
     if (op == BinOp::add) {
-      out = Dynamic::from_text(char_text(a.as_char()) + char_text(b.as_char()));
+      std::string s = char_text(a.as_char()) + char_text(b.as_char());
+      err = check_string(s.size(), bounds);
+      if (err)
+        return OpOutcome::error;
+      out = Dynamic::from_text(s);
       return OpOutcome::ok;
     }
     if (!is_cmp(op))

@@ -64,6 +64,10 @@ ModuleResult FileModuleResolver::resolve(Interp &interp, std::string_view import
     if (it != cache_.end())
       return it->second;
   }
+  // A module is cached only once built, so one that imports itself (or any cycle) would load
+  // again and again until the thread's stack ran out; its script runs a call level deeper.
+  if (interp.call_level >= interp.engine.limits.call_depth_limit)
+    return std::unexpected(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
   auto program = compile_script_file(interp.engine, file);
   if (!program) {
     // Only the file's own opening and reading fail with ErrorSystem.
@@ -71,7 +75,13 @@ ModuleResult FileModuleResolver::resolve(Interp &interp, std::string_view import
       return not_found();
     return std::unexpected(err_in_module(std::string(path), std::move(program.error()), pos));
   }
-  auto module = module_from_program(interp, **program, ImmutableString(path));
+  // The module is named by its path as the script wrote it, in every message: the module's own
+  // id, and the source of its script and of the functions it defines.
+  auto named = std::const_pointer_cast<Program>(*program);
+  named->source = ImmutableString(path);
+  if (named->lib && named->lib.use_count() == 1)
+    named->lib->id = named->source;
+  auto module = module_from_program(interp, *named, named->source);
   if (!module)
     return std::unexpected(err_in_module(std::string(path), std::move(module.error()), pos));
   if (cache_enabled_)

@@ -329,6 +329,7 @@ TEST(Limits, DataSizes) {
            L{"let m = #{}; m.a = 1; m.b = 2", 0, 0, 1, "Size of object map too large"},
            L{"let a = [[1]]; a[0] += [2, 3]", 0, 3, 0, "Size of array/BLOB too large"},
            L{"blob(5)", 0, 4, 0, "Size of array/BLOB too large"},
+           L{"let a = 'a'; a + 'b'", 1, 0, 0, "Length of string too large"},
        }) {
     Engine engine;
     engine.limits.string_size_limit = c.strings;

@@ -122,6 +122,26 @@ TEST_F(Modules, AScriptFileThatCannotBeReadSaysWhy) {
   }
 }
 
+// A "#!" first line is dropped but its line feed kept, so errors keep their line numbers.
+TEST_F(Modules, AScriptFileMayStartWithAnInterpreterLine) {
+  write("error.scrivel", "#!/usr/bin/env selvor\n\nlet a = ;");
+  write("value.scrivel", "#! x\n40 + 2");
+  write("only.scrivel", "#!only");
+  Engine engine;
+  auto broken = compile_script_file(engine, root_ / "error.scrivel");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error()->kind, ErrorKind::ErrorParsing);
+  EXPECT_EQ(broken.error()->pos.line, 3);
+  for (auto [file, value] : {std::pair{"value.scrivel", "42"}, std::pair{"only.scrivel", "()"}}) {
+    auto program = compile_script_file(engine, root_ / file);
+    ASSERT_TRUE(program) << file;
+    Scope scope;
+    auto r = engine.eval_program(**program, scope);
+    ASSERT_TRUE(r) << file;
+    EXPECT_EQ(debug_text(*r), value) << file;
+  }
+}
+
 TEST_F(Modules, MissingFilesAndBrokenModules) {
   write("collection/broken.scrivel", "let = ;");
   write("collection/fails.scrivel", "throw \"no\";");
@@ -144,6 +164,44 @@ TEST_F(Modules, MissingFilesAndBrokenModules) {
     auto r = engine.eval(std::string("import \"") + path + "\" as x;");
     ASSERT_FALSE(r.has_value()) << path;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorInModule) << path;
+  }
+}
+
+// A module is cached only once it is built, so a cycle of imports must stop on its own.
+TEST_F(Modules, AnImportCycleStopsAtTheCallDepth) {
+  write("collection/self.scrivel", "import \"self\" as me;");
+  write("collection/a.scrivel", "import \"b\" as b;");
+  write("collection/b.scrivel", "import \"a\" as a;");
+  for (std::uint64_t depth : {8u, 64u}) {
+    Engine engine;
+    engine.limits.call_depth_limit = depth;
+    resolve_in_collection(engine);
+    for (const char *script : {"import \"self\" as s; 1", "import \"a\" as a; 1"}) {
+      auto r = engine.eval(script);
+      ASSERT_FALSE(r.has_value()) << script;
+      EXPECT_EQ(r.error()->kind, ErrorKind::ErrorInModule) << script;
+      EXPECT_EQ(innermost_eval_error(*r.error()).kind, ErrorKind::ErrorStackOverflow) << script;
+    }
+    // Nothing was cached, and a module that imports nothing still loads.
+    write("collection/plain.scrivel", "export const v = 3;");
+    EXPECT_EQ(run(engine, "import \"plain\" as p; p::v"), "3");
+  }
+}
+
+// Every message names a module by the path its import wrote, never by the file it came from.
+TEST_F(Modules, AModuleIsNamedByItsImportPath) {
+  write("collection/lib/fail.scrivel", "fn f() { throw \"in f\" } fn g() { f() }\n"
+                                       "fn h() { [1].map(|x| f()) } g();");
+  write("collection/lib/ok.scrivel", "fn f() { throw \"in f\" } fn g() { f() }");
+  Engine engine;
+  resolve_in_collection(engine);
+  for (const char *script : {"import \"lib/fail\" as l;", "import \"lib/ok\" as l; l::g()",
+                             "import \"lib/ok\" as l; l::f()"}) {
+    const std::string message = run(engine, script);
+    EXPECT_TRUE(message.starts_with("error: ")) << message;
+    EXPECT_EQ(message.find(root_.string()), std::string::npos) << message;
+    EXPECT_EQ(message.find(".scrivel"), std::string::npos) << message;
+    EXPECT_NE(message.find("'lib/"), std::string::npos) << message;
   }
 }
 
