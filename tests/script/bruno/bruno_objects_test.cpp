@@ -312,6 +312,35 @@ TEST(BrunoRequestRecord, ABodyIsWrittenAsTheRequestsModeAsks) {
   }
 }
 
+// Only the two usual spellings of the content type are looked at; the media type is compared
+// without its parameters and letter case.
+TEST(BrunoRequestRecord, ValueHelpers) {
+  using scrivel::Dynamic;
+  using selvor::script::bruno::headers_say_json;
+  using selvor::script::bruno::js_display_scalar;
+  using selvor::script::bruno::parse_body_if_json;
+  using selvor::script::bruno::split_header_line;
+  auto headers = [](const char *key, const char *value) {
+    scrivel::ScriptMap m;
+    m.set(key, Dynamic::from_text(value));
+    return m;
+  };
+  EXPECT_TRUE(headers_say_json(headers("Content-Type", " Application/JSON; charset=utf-8")));
+  EXPECT_TRUE(headers_say_json(headers("content-type", "application/vnd.api+json")));
+  EXPECT_FALSE(headers_say_json(headers("CONTENT-TYPE", "application/json")));
+  EXPECT_FALSE(headers_say_json(headers("Content-Type", "text/plain; x=json")));
+  EXPECT_TRUE(parse_body_if_json(Dynamic::from_text("[1, 2]")).is(scrivel::Kind::array));
+  EXPECT_EQ(parse_body_if_json(Dynamic::from_text("{")).as_string().str(), "{");
+  EXPECT_EQ(parse_body_if_json(Dynamic::from_text("1 2")).as_string().str(), "1 2");
+  EXPECT_EQ(js_display_scalar(Dynamic::from_int(3)), "3");
+  EXPECT_EQ(js_display_scalar(Dynamic::from_float(0.5)), "0.5");
+  EXPECT_EQ(js_display_scalar(Dynamic()), "undefined");
+  EXPECT_EQ(split_header_line("  Accept :  text/html "),
+            (std::pair<std::string, std::string>{"Accept", "text/html"}));
+  EXPECT_EQ(split_header_line("a:b:c"), (std::pair<std::string, std::string>{"a", "b:c"}));
+  EXPECT_FALSE(split_header_line("no colon"));
+}
+
 TEST(BrunoRequestRecord, UrlSplitParts) {
   struct Row {
     const char *url, *host, *path, *query;
