@@ -54,13 +54,22 @@ Dynamic default_content_type(const RequestState &r) {
   }
 }
 
-// The rows of a form body: a map entry by entry, an array by its items' name (or key) and
-// value members.
-std::vector<KeyValue> form_rows_of(const Dynamic &v) {
+// The rows of a form body: a map entry by entry (a list value gives one row per element, as a
+// repeated field), an array by its items' name (or key) and value members.
+std::vector<KeyValue> form_rows_of(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
   std::vector<KeyValue> rows;
   if (const ScriptMap *m = map_of(v)) {
-    for (const auto &e : m->entries())
-      rows.push_back(KeyValue{e.key.str(), script_value_to_text(read_through(e.value)), {}, true});
+    for (const auto &e : m->entries()) {
+      const Dynamic &field = read_through(e.value);
+      if (!field.is(Kind::array)) {
+        rows.push_back(KeyValue{e.key.str(), script_value_to_text(field), {}, true});
+        continue;
+      }
+      for (const Dynamic &element : field.as_array())
+        rows.push_back(
+            KeyValue{e.key.str(), script_value_to_text(read_through(element)), {}, true});
+    }
     return rows;
   }
   if (!v.is(Kind::array))
@@ -72,9 +81,12 @@ std::vector<KeyValue> form_rows_of(const Dynamic &v) {
     const Dynamic *name = m->find("name");
     if (!name)
       name = m->find("key");
-    const Dynamic *value = m->find("value");
-    rows.push_back(KeyValue{name ? script_value_to_text(read_through(*name)) : "",
-                            value ? script_value_to_text(read_through(*value)) : "",
+    // An item that names no field has no row to give.
+    if (!name)
+      continue;
+    const Dynamic *field = m->find("value");
+    rows.push_back(KeyValue{script_value_to_text(read_through(*name)),
+                            field ? script_value_to_text(read_through(*field)) : "",
                             {},
                             true});
   }

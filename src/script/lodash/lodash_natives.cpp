@@ -95,7 +95,20 @@ NativeResult as_lodash(const CallContext &ctx, std::string_view name, CallArgs a
   return lodash::lodash_call_by_name(ctx, name, std::move(args));
 }
 
-NativeResult f_get(const CallContext &ctx, CallArgs a) { return as_lodash(ctx, "get", a); }
+// A path may be written as a JSON path from the root: "$.a.b", "$a" and ".a" mean a.b, a and a.
+NativeResult f_get(const CallContext &ctx, CallArgs a) {
+  std::string_view path = a[1]->as_string().view();
+  path.remove_prefix(std::min(path.find_first_not_of('$'), path.size()));
+  path.remove_prefix(std::min(path.find_first_not_of('.'), path.size()));
+  // The root itself, where lodash's empty path would name the key "".
+  if (path.empty())
+    return read_through(*a[0]).clone();
+  Array args;
+  args.push_back(read_through(*a[0]).clone());
+  args.push_back(Dynamic::from_text(path));
+  args.push_back(read_through(*a[2]).clone());
+  return lodash::lodash_call_by_name(ctx, "get", std::move(args));
+}
 NativeResult f_has(const CallContext &ctx, CallArgs a) { return as_lodash(ctx, "has", a); }
 NativeResult f_is_empty(const CallContext &ctx, CallArgs a) { return as_lodash(ctx, "isEmpty", a); }
 NativeResult f_clone_deep(const CallContext &ctx, CallArgs a) {

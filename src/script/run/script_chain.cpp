@@ -631,6 +631,8 @@ void publish(ChainContext &chain, const std::shared_ptr<const VariableScopes> &t
 
 } // namespace
 
+// The scope is the folder's id, not its name: the Shared tab writes the keys that way, and an
+// id survives a rename of the folder (stored skip lists keep working).
 bool inherited_script_skipped(const RequestRuntime &runtime,
                               const std::optional<std::string> &scope, ScriptKind kind) {
   std::string key = scope.value_or("collection") + "|" + std::string(enum_text(kind));

@@ -191,6 +191,11 @@ TEST(HelperFunctions, ListsMapsAndDurations) {
       {R"(has([1, [2]], "[1][0]"))", "true"},
       {R"(has([1], "[3]"))", "false"},
       {R"(get([1, [2]], "[1][0]", 0))", "2"},
+      // A JSON path from the root reads as the path after it.
+      {R"(get(#{a: #{b: 1}}, "$.a.b", 0))", "1"},
+      {R"(get(#{a: 1}, "$a", 0))", "1"},
+      {R"(get(#{a: 1}, ".a", 0))", "1"},
+      {R"(get(#{a: 1}, "$..", 0))", R"({"a":1})"},
       {R"(has(#{a: 1}, "a"))", "true"},
       {R"(js_set_from(["a"]).has("a"))", "true"},
       {R"(add_duration(0, "-2h"))", "-7200000"},

@@ -260,6 +260,19 @@ TEST(BrunoRequestRecord, ABodyIsWrittenAsTheRequestsModeAsks) {
        BodyMode::form_url_encoded,
        "old",
        {"k=v", "j=1"}},
+      // A list value is a repeated field; an item naming no field gives no row.
+      {BodyMode::form_url_encoded,
+       "",
+       R"({ tags: ["a", "b"], n: 1 })",
+       BodyMode::form_url_encoded,
+       "old",
+       {"tags=a", "tags=b", "n=1"}},
+      {BodyMode::form_url_encoded,
+       "",
+       R"([{ value: "v" }, 5, { name: "k", value: "1" }])",
+       BodyMode::form_url_encoded,
+       "old",
+       {"k=1"}},
       {BodyMode::form_url_encoded, "", R"("raw=1")", BodyMode::raw, "raw=1", {"f=1"}},
       {BodyMode::raw,
        "application/json",
@@ -297,6 +310,35 @@ TEST(BrunoRequestRecord, ABodyIsWrittenAsTheRequestsModeAsks) {
       rows.push_back(r.key + "=" + r.value);
     EXPECT_EQ(rows, c.rows) << c.set;
   }
+}
+
+// Only the two usual spellings of the content type are looked at; the media type is compared
+// without its parameters and letter case.
+TEST(BrunoRequestRecord, ValueHelpers) {
+  using scrivel::Dynamic;
+  using selvor::script::bruno::headers_say_json;
+  using selvor::script::bruno::js_display_scalar;
+  using selvor::script::bruno::parse_body_if_json;
+  using selvor::script::bruno::split_header_line;
+  auto headers = [](const char *key, const char *value) {
+    scrivel::ScriptMap m;
+    m.set(key, Dynamic::from_text(value));
+    return m;
+  };
+  EXPECT_TRUE(headers_say_json(headers("Content-Type", " Application/JSON; charset=utf-8")));
+  EXPECT_TRUE(headers_say_json(headers("content-type", "application/vnd.api+json")));
+  EXPECT_FALSE(headers_say_json(headers("CONTENT-TYPE", "application/json")));
+  EXPECT_FALSE(headers_say_json(headers("Content-Type", "text/plain; x=json")));
+  EXPECT_TRUE(parse_body_if_json(Dynamic::from_text("[1, 2]")).is(scrivel::Kind::array));
+  EXPECT_EQ(parse_body_if_json(Dynamic::from_text("{")).as_string().str(), "{");
+  EXPECT_EQ(parse_body_if_json(Dynamic::from_text("1 2")).as_string().str(), "1 2");
+  EXPECT_EQ(js_display_scalar(Dynamic::from_int(3)), "3");
+  EXPECT_EQ(js_display_scalar(Dynamic::from_float(0.5)), "0.5");
+  EXPECT_EQ(js_display_scalar(Dynamic()), "undefined");
+  EXPECT_EQ(split_header_line("  Accept :  text/html "),
+            (std::pair<std::string, std::string>{"Accept", "text/html"}));
+  EXPECT_EQ(split_header_line("a:b:c"), (std::pair<std::string, std::string>{"a", "b:c"}));
+  EXPECT_FALSE(split_header_line("no colon"));
 }
 
 TEST(BrunoRequestRecord, UrlSplitParts) {

@@ -110,6 +110,10 @@ TEST(ConversionChain, BrunoToPostman) {
       {"JSON.stringify(res.getBody()); res.getBody().id",
        "pm.response.text(); pm.response.json().id"},
       {"bru.runner.stopExecution();", "pm.setNextRequest(null);"},
+      // Where several pm calls give one Bruno text, the one ending in the same member wins.
+      {"res.headerList.get(\"a\"); req.headerList.add(h); res.statusText; req.getName()",
+       "pm.response.headers.get(\"a\"); pm.request.headers.prepend(h); pm.response.reason(); "
+       "pm.info.requestName"},
       {"const a = 1; // nothing of Bruno\n", "const a = 1; // nothing of Bruno\n"},
   };
   for (const auto &[bruno, postman] : cases)
