@@ -158,7 +158,7 @@ public:
   std::optional<gui::ClipboardItem> read_from_clipboard() const override {
     return inner_.read_from_clipboard();
   }
-  void open_url(const std::string &) override {}
+  bool open_url(const std::string &) override { return true; }
   void reveal_path(const std::string &) override {}
   void beep() override {}
   gui::Task<std::optional<std::vector<std::string>>>

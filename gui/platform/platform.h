@@ -130,7 +130,8 @@ public:
 
   virtual void write_to_clipboard(const std::string &text) = 0;
   virtual std::optional<ClipboardItem> read_from_clipboard() const = 0;
-  virtual void open_url(const std::string &url) = 0;
+  // True when a program took the address (false: nothing could open it).
+  virtual bool open_url(const std::string &url) = 0;
   virtual void reveal_path(const std::string &path) = 0;
   virtual void beep() = 0;
   // Answered once; none on cancel or error.

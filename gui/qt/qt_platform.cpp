@@ -106,8 +106,8 @@ std::optional<ClipboardItem> QtPlatform::read_from_clipboard() const {
   return item;
 }
 
-void QtPlatform::open_url(const std::string &url) {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+bool QtPlatform::open_url(const std::string &url) {
+  return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
 void QtPlatform::reveal_path(const std::string &path) {

@@ -28,7 +28,7 @@ public:
   std::optional<Bounds> primary_display_bounds() const override;
   void write_to_clipboard(const std::string &text) override;
   std::optional<ClipboardItem> read_from_clipboard() const override;
-  void open_url(const std::string &url) override;
+  bool open_url(const std::string &url) override;
   void reveal_path(const std::string &path) override;
   void beep() override;
   Task<std::optional<std::vector<std::string>>>

@@ -106,7 +106,10 @@ public:
   std::optional<Bounds> primary_display_bounds() const override { return display; }
   void write_to_clipboard(const std::string &text) override { clipboard = ClipboardItem{{text}}; }
   std::optional<ClipboardItem> read_from_clipboard() const override { return clipboard; }
-  void open_url(const std::string &url) override { opened_urls.push_back(url); }
+  bool open_url(const std::string &url) override {
+    opened_urls.push_back(url);
+    return opens_urls;
+  }
   void reveal_path(const std::string &path) override { revealed_paths.push_back(path); }
   void beep() override { ++beeps; }
   Task<std::optional<std::vector<std::string>>>
@@ -137,6 +140,8 @@ public:
   std::optional<Bounds> display = Bounds{{0, 0}, {1920, 1080}};
   std::optional<ClipboardItem> clipboard;
   std::vector<std::string> opened_urls, revealed_paths, restart_paths;
+  // Whether a program takes the addresses `open_url` is given.
+  bool opens_urls = true;
   int beeps = 0;
   int quit_requests = 0;
   std::deque<std::optional<std::vector<std::string>>> open_answers;

@@ -9,6 +9,8 @@
 #include "shell/modal_layer.h"
 #include "shell/workspace_switcher.h"
 
+#include <algorithm>
+
 namespace selvor::ui {
 gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
   const ShellColors &c = f.colors;
@@ -18,12 +20,19 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
   std::string title = armed         ? "Press Enter again to delete"
                       : environment ? "Delete environment?"
                                     : "Delete workspace?";
+  // The delete takes the one environment its row names, not the name from both tiers (see
+  // `confirm_pending_delete`), so the message names the tier that loses it.
+  const bool global = environment && f.shell.app &&
+                      std::ranges::any_of(f.shell.app->environments,
+                                          [&](const Environment &e) { return e.id == pending.id; });
   std::string message =
       "Delete \"" + pending.name +
-      (environment ? "\"? This will remove its variables from the collection and Global tiers "
-                     "and cannot be undone."
-                   : "\"? This will remove its collections, environments and tabs and cannot "
-                     "be undone.");
+      (!environment ? "\"? This will remove its collections, environments and tabs and cannot "
+                      "be undone."
+       : global     ? "\"? This will remove its variables from the Global tier and cannot be "
+                      "undone."
+                    : "\"? This will remove its variables from the collection tier and cannot be "
+                      "undone.");
   auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
   auto cancel = components::button("pending-delete-cancel", "Cancel", neutral_dialog_look(c))
                     .on_mouse_down(gui::MouseButton::left, run(shell::cancel_pending_delete));
@@ -50,6 +59,7 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
                      .text_color(armed ? c.error : c.text)
                      .child(gui::text(title)))
           .child(gui::div()
+                     .id("pending-delete-message")
                      .text_size(13)
                      .line_height(gui::LineHeight::px(19))
                      .text_color(c.text_placeholder)

@@ -132,8 +132,15 @@ void AppGitRepository::submit_git_secret(SelvorApp &app) { submit_git_prompt(app
 void AppGitRepository::submit_git_remote_url(SelvorApp &app) { publish_to_remote_url(app); }
 
 void AppGitRepository::cancel_credential_prompt(SelvorApp &app) {
+  auto &git = panel(app);
+  const bool asking_origin = git.no_remote && !git.credential_prompt;
   cancel_git_prompt(app);
-  panel(app).no_remote = false;
+  git.no_remote = false;
+  // The address typed for "origin" goes with its question, so the next one starts empty.
+  if (asking_origin) {
+    git.remote_url_text.clear();
+    app.shell.field_texts[FieldKind::GitRemoteUrl].clear();
+  }
 }
 
 // The typed message goes with the modal: only Stash keeps it.

@@ -186,6 +186,8 @@ gui::AnyElement render_yaak_key_card(RootFrame &f, const YaakImportChoice &choic
             .child(gui::div()
                        .id("yaak-key-box-" + std::to_string(i))
                        .h(28)
+                       // Inset like the other boxed fields: the key's first letter would
+                       // touch the border.
                        .px(8)
                        .flex_row()
                        .items_center()

@@ -127,6 +127,17 @@ TEST(EnvSwitcherView, PressesApplyCreateAndAskToDeleteById) {
     EXPECT_EQ(f.app().shell.overlays.pending_delete->id, "ce-dev");
     EXPECT_EQ(f.app().shell.overlays.pending_delete->name, "Dev");
     EXPECT_TRUE(f.has("pending-delete-confirmation"));
+    // Only the collection's "Dev" goes, and the message says so.
+    EXPECT_EQ(f.window.text_of("pending-delete-message").value_or(""),
+              "Delete \"Dev\"? This will remove its variables from the collection tier and "
+              "cannot be undone.");
+    ASSERT_TRUE(f.window.click("pending-delete-cancel"));
+    f.redraw();
+    ASSERT_TRUE(f.window.click("env-switcher-delete-3"));
+    f.redraw();
+    EXPECT_EQ(f.window.text_of("pending-delete-message").value_or(""),
+              "Delete \"Prod\"? This will remove its variables from the Global tier and cannot "
+              "be undone.");
   }
   {
     // The dimmed area closes the switcher with its query emptied; the panel does not.

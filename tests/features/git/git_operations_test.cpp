@@ -2,6 +2,7 @@
 
 #include "app/services/collection_storage_services.h"
 #include "app/storage/storage_writer.h"
+#include "features/git/git_modals.h"
 #include "features/git/picker/git_picker.h"
 #include "support/git_peers.h"
 
@@ -261,6 +262,12 @@ TEST(GitPanelOperations, EndsInItsStateBeyondTheNotice) {
   EXPECT_TRUE(collection_git::panel(w.app()).no_remote);
   EXPECT_FALSE(collection_git::panel(w.app()).notice);
   EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitRemoteUrl));
+  // Cancelling the question drops the address typed for it; the next question starts empty.
+  w.app().shell.field_texts[FieldKind::GitRemoteUrl] = "https://typo.example/x.git";
+  shell::cancel_git_prompt(w.app());
+  EXPECT_FALSE(collection_git::panel(w.app()).no_remote);
+  EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitRemoteUrl], "");
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::none());
   // The undone commit's message fills the empty box.
   cg::start_uncommit(w.app());
   w.finish();

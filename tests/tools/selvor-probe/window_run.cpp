@@ -77,7 +77,10 @@ public:
     return inner_.read_from_clipboard();
   }
   // Nothing leaves the test: a browser or file manager is only recorded.
-  void open_url(const std::string &url) override { opened.push_back(url); }
+  bool open_url(const std::string &url) override {
+    opened.push_back(url);
+    return true;
+  }
   void reveal_path(const std::string &path) override { opened.push_back(path); }
   void beep() override {}
   gui::Task<Answer> prompt_for_paths(const gui::PathPromptOptions &options) override {

@@ -293,6 +293,7 @@ gui::AnyElement draw_git_credential_modal(const GitModalsInputs &in, RootFrame &
                     .pr(12)
                     .pb(4)
                     .pl(12)
+                    .rounded(gui::Corners<float>{4, 4, 0, 0})
                     .child(gui::svg("icons/git-branch.svg").size(12).flex_none().color(c.text))
                     .child(gui::div()
                                .id("credential-modal-title")
@@ -341,6 +342,7 @@ gui::AnyElement draw_git_credential_modal(const GitModalsInputs &in, RootFrame &
                   .bg(c.elevated_surface_background)
                   .overflow_hidden()
                   .shadow({{0, 2}, 3, 0, gui::hsla(0, 0, 0, 0.12f)})
+                  .shadow({{0, 1}, 0, 0, gui::hsla(0, 0, 0, c.dark ? 0.06f : 0.03f)})
                   .on_mouse_down(gui::MouseButton::left, stop)
                   .child(std::move(header))
                   .child(std::move(body));

@@ -210,14 +210,9 @@ bool record_request_tab_row(SelvorApp &app, float left) {
 
 bool record_request_tab_slot(SelvorApp &app, std::size_t index, float left, float width,
                              float scroll_x) {
-  auto &m = app.shell.tab_metrics;
   // Relative to the scrolled content, where the highlight lives.
-  const float offset = left - m.request_row_x - scroll_x;
-  shell::MeasuredSlot &slot = m.request[index];
-  if (slot.set && std::abs(slot.offset - offset) < 0.5f && std::abs(slot.width - width) < 0.5f)
-    return false;
-  slot = {true, offset, width};
-  return true;
+  return shell::record_tab_metrics(app.shell, shell::PanelKind::request, index,
+                                   gui::Bounds{{left - scroll_x, 0}, {width, 0}});
 }
 
 void add_capture(SelvorApp &app) {

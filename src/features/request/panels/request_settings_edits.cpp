@@ -33,6 +33,8 @@ void changed(SelvorApp &app, std::string status) {
 RequestState *editable_request(SelvorApp &app) {
   if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell))
     return &tab->request;
+  // An active id that names no open request tab changes nothing rather than the first tab:
+  // the edit would land in a request the user is not looking at.
   if (!app.shell.tabs.request_tabs.empty())
     return nullptr;
   shell::new_request_tab(app.shell);

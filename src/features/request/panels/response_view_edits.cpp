@@ -39,13 +39,8 @@ bool record_response_tab_row(SelvorApp &app, float left) {
 }
 
 bool record_response_tab_slot(SelvorApp &app, std::size_t index, float left, float width) {
-  auto &m = app.shell.tab_metrics;
-  shell::MeasuredSlot &slot = m.response[index];
-  const float offset = left - m.response_row_x;
-  if (slot.set && std::abs(slot.offset - offset) < 0.5f && std::abs(slot.width - width) < 0.5f)
-    return false;
-  slot = {true, offset, width};
-  return true;
+  return shell::record_tab_metrics(app.shell, shell::PanelKind::response, index,
+                                   gui::Bounds{{left, 0}, {width, 0}});
 }
 
 bool record_response_view_bounds(SelvorApp &app, gui::Bounds bounds) {

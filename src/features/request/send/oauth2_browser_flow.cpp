@@ -95,7 +95,8 @@ struct FlowValues {
 };
 
 gui::Task<std::expected<std::string, Error>> loopback_listener(gui::App &cx, FlowValues &v) {
-  cx.platform().open_url(v.authorize_url);
+  if (!cx.platform().open_url(v.authorize_url))
+    co_return std::unexpected("Couldn't open a browser: no program took the address");
   auto &fg = cx.foreground();
   const auto deadline = fg.now() + callback_wait;
   while (true) {

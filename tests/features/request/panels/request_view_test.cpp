@@ -4,6 +4,7 @@
 #include "features/request/panels/kv_edits.h"
 #include "features/request/panels/request_badges.h"
 #include "features/request/panels/request_settings_edits.h"
+#include "features/request/panels/response_view_edits.h"
 #include "features/request/panels/variable_suggestions.h"
 #include "shell/tabs.h"
 
@@ -394,6 +395,35 @@ TEST_F(RequestViewTest, SubTabsShowADotWhenTheyHoldSomething) {
     redraw();
     EXPECT_EQ(inside("tab-dot", c.tab), c.dot) << c.tab;
   }
+}
+
+// The headers' layout fills their slots; a slot follows any change of its header, however
+// small, and a steady layout asks for no further frame.
+TEST_F(RequestViewTest, TabHeadersRecordWhereTheyStand) {
+  shell::new_request_tab(app().shell);
+  redraw();
+  redraw();
+  const auto &m = app().shell.tab_metrics;
+  for (std::size_t i = 0; i < m.request.size(); ++i) {
+    EXPECT_TRUE(m.request[i].set) << i;
+    EXPECT_GT(m.request[i].width, 0) << i;
+  }
+  EXPECT_GT(m.request[1].offset, m.request[0].offset);
+  const float left = m.request_row_x + 50;
+  EXPECT_TRUE(panels::record_request_tab_slot(app(), 0, left, 60, 0));
+  EXPECT_FALSE(panels::record_request_tab_slot(app(), 0, left, 60, 0));
+  EXPECT_TRUE(panels::record_request_tab_slot(app(), 0, left, 60.25f, 0));
+  EXPECT_FLOAT_EQ(m.request[0].width, 60.25f);
+  EXPECT_TRUE(panels::record_request_tab_slot(app(), 0, left + 0.25f, 60.25f, 0));
+  EXPECT_NEAR(m.request[0].offset, 50.25f, 1e-3);
+  // In a scrolled strip the slot is the header's place in the strip's content.
+  EXPECT_TRUE(panels::record_request_tab_slot(app(), 0, left - 20, 60.25f, -30));
+  EXPECT_NEAR(m.request[0].offset, 60, 1e-3);
+
+  EXPECT_TRUE(panels::record_response_tab_slot(app(), 2, m.response_row_x + 40, 30));
+  EXPECT_FALSE(panels::record_response_tab_slot(app(), 2, m.response_row_x + 40, 30));
+  EXPECT_TRUE(panels::record_response_tab_slot(app(), 2, m.response_row_x + 40.25f, 30));
+  EXPECT_NEAR(m.response[2].offset, 40.25f, 1e-3);
 }
 
 } // namespace

@@ -275,6 +275,18 @@ TEST_F(OAuth2Browser, APortInUseAndATimeOutEndTheRun) {
   EXPECT_EQ(f.app().status_message, "OAuth: the browser never came back — the callback timed out");
 }
 
+// With no program to take the address the run ends at once instead of waiting for a browser
+// that never opened; the port is free again for the next run.
+TEST_F(OAuth2Browser, NoBrowserToOpenEndsTheRun) {
+  f.test().platform().opens_urls = false;
+  act(send::start_oauth2_browser_flow);
+  ASSERT_TRUE(f.run_until([&] { return run_ended(); }));
+  EXPECT_EQ(f.app().status_message, "OAuth: Couldn't open a browser: no program took the address");
+  EXPECT_EQ(f.test().platform().opened_urls.size(), 1u);
+  f.test().platform().opens_urls = true;
+  start();
+}
+
 TEST_F(OAuth2Browser, BadCallbackUrlsAndUnsafeAuthorizationUrlsAreRefused) {
   struct Case {
     std::string authorize, callback, status;
