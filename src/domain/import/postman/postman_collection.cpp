@@ -8,7 +8,7 @@
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
-#include <charconv>
+#include <algorithm>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <limits>
@@ -17,18 +17,6 @@ namespace selvor::importing {
 namespace {
 
 constexpr std::string_view schema_hosts[] = {"schema.getpostman.com", "schema.postman.com"};
-
-std::optional<std::uint64_t> u64_member(const JsonValue &object, std::string_view name) {
-  const JsonValue *m = json_member(object, name);
-  if (!m || (m->type() != JsonValue::Type::number && !m->is_string()))
-    return std::nullopt;
-  const std::string_view text = m->is_string() ? trim_unicode(m->text()) : m->text();
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-    return std::nullopt;
-  return value;
-}
 
 bool schema_accepted(std::string_view schema) {
   if (is_blank(schema))
@@ -139,9 +127,10 @@ RequestSettings apply_protocol_profile_behavior(const JsonValue &item,
     return out;
   if (const auto follow = json_bool_member(*behavior, "followRedirects"))
     out.follow_redirects = *follow;
-  if (const auto max = u64_member(*behavior, "maxRedirects");
-      max && *max <= std::numeric_limits<std::uint32_t>::max())
-    out.max_redirects = static_cast<std::uint32_t>(*max);
+  // A count past the 32-bit field is kept as its largest value, as the Bruno import does.
+  if (const auto max = json_u64_member(*behavior, "maxRedirects"))
+    out.max_redirects = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(*max, std::numeric_limits<std::uint32_t>::max()));
   if (const auto strict = json_bool_member(*behavior, "strictSSL"))
     out.verify_ssl = *strict;
   return out;

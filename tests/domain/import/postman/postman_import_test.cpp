@@ -438,4 +438,23 @@ TEST(PostmanCollection, InheritedAuthAndSettings) {
   EXPECT_TRUE(result.issues[0].message.starts_with("Certificate verification is turned off"));
 }
 
+TEST(PostmanCollection, RedirectLimitsReadLeniently) {
+  struct Case {
+    const char *value;
+    std::uint32_t limit;
+  };
+  const std::vector<Case> cases = {
+      {"3", 3},       {"\"+5\"", 5}, {"\" 7 \"", 7}, {"5.0", 5},
+      {"\"-1\"", 10}, {"2.5", 10},   {"\"x\"", 10},  {"4294967296", 4294967295u},
+  };
+  for (const Case &c : cases) {
+    const ImportResult result = collection_of(
+        std::string(
+            R"({"info":{"name":"C"},"item":[{"name":"a","protocolProfileBehavior":{"maxRedirects":)") +
+        c.value + R"(},"request":"https://x"}]})");
+    EXPECT_EQ(request_at(result.collections.at(0).items, 0).request.settings.max_redirects, c.limit)
+        << c.value;
+  }
+}
+
 } // namespace
