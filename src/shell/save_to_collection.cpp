@@ -46,6 +46,7 @@ SaveOutcome write_tab_into_saved_request(std::vector<LibraryCollection> &library
   // A folder that could not be read is never written in place of the collection.
   if (c->placeholder || c->header_only)
     return SaveOutcome::refused;
+  // Only the tab's own collection: a request of the same id elsewhere is not what the tab edits.
   RequestItem *item = find_request(c->items, *tab.saved_request_id);
   item->request = tab.request;
   return SaveOutcome::written;

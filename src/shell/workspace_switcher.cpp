@@ -146,6 +146,7 @@ void switch_workspace(SelvorApp &app, const std::string &id) {
     set_status(app, std::string(still_loading));
     return;
   }
+  // Named for what is running: while only the start-up scan runs, no workspace is loading.
   if (app.collections_loading) {
     set_status(app, std::string(collections_loading));
     return;

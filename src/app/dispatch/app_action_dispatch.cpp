@@ -173,7 +173,8 @@ std::string_view run_case(SelvorApp &app, AppActionIndex index, gui::Window *win
   case 0:
     return close_tab(app);
   case 1:
-    if (s.tabs.git_graph_page_shown)
+    // Its tab goes too when another tab is the one shown.
+    if (s.tabs.git_graph_tab_open)
       x.git->close_git_graph_page(app);
     return shell::close_all_tabs_asking(app) ? "close_all_tabs" : "ask_close_all_tabs";
   case 2:

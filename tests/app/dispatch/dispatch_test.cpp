@@ -127,6 +127,17 @@ TEST(Dispatch, CloseTabClosesTheShownViewFirstAndCountsAsHandledWithNothingOpen)
   EXPECT_EQ(r.operation, "nothing");
 }
 
+TEST(Dispatch, CloseAllTabsAlsoClosesAGitGraphTabThatIsNotShown) {
+  AppWindow w(two_tabs());
+  auto &t = w.app().shell.tabs;
+  t.git_graph_tab_open = true; // open behind the active request tab
+  ASSERT_FALSE(t.git_graph_page_shown);
+  EXPECT_EQ(w.press("ctrl-shift-w").operation, "close_all_tabs");
+  EXPECT_TRUE(t.request_tabs.empty());
+  EXPECT_FALSE(t.git_graph_tab_open);
+  EXPECT_TRUE(shell::tab_strip_order(w.app().shell).empty());
+}
+
 TEST(Dispatch, SaveAllTabsSavesEveryModifiedTabOfACollection) {
   ProfileTree t = two_tabs();
   SessionTab loose;

@@ -32,6 +32,8 @@ std::array<std::size_t, request_panel_count> request_panel_counts(const RequestS
   std::array<std::size_t, request_panel_count> n{};
   for (const KeyValue &p : r.params)
     n[0] += p.enabled && !p.key.empty();
+  // Path parameters count as the request view draws them, beside the query rows in one panel:
+  // every one is sent, so none is left out of the badge.
   n[0] += r.path_params.size();
   for (const KeyValue &h : r.headers)
     n[1] += h.enabled && !h.key.empty();

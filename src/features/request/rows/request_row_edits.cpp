@@ -36,7 +36,8 @@ bool edit_row(SelvorApp &app, List RequestState::*list, std::size_t i, F edit) {
   return true;
 }
 
-// Drops the focus when it is on one of the kinds at row `i` or later.
+// Drops the focus when it is on one of the kinds at row `i` or later. The whole drop, pending
+// edit texts included: they belong to a cell that is gone or now shows another row.
 void drop_focus_from(SelvorApp &app, std::size_t i, std::initializer_list<FieldKind> kinds) {
   const auto &f = app.shell.focus.focused_field;
   for (auto k : kinds)
