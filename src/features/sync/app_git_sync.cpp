@@ -208,7 +208,6 @@ void AppGitSync::open_sync_connect_form(SelvorApp &app) {
   notice_.reset();
   panel_.connect_form_open = true;
   panel_.connect_mode = SyncConnectMode::connect;
-  panel_.url_prompt = true;
 }
 
 void AppGitSync::set_step(std::uint8_t step, std::optional<std::string> text) {
