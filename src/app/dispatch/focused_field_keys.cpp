@@ -18,6 +18,7 @@
 #include "features/sidebar/sidebar_services.h"
 #include "features/sync/env_dialog.h"
 #include "features/sync/git_sync_services.h"
+#include "features/sync/sync_panel_services.h"
 #include "features/themes/theme_services.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -145,6 +146,12 @@ KeyOutcome enter_by_field(const RootKey &key) {
     return took("commit_rename");
   }
   if (field_keys_focused_is(app, K::SyncRemoteUrl)) {
+    // Enter does what the form's primary button does, by the chosen tab.
+    if (x.sync_panel &&
+        x.sync_panel->sync_panel_state(app).connect_mode == SyncConnectMode::create) {
+      x.sync_panel->create_sync_repo(app);
+      return took("create_sync_repo");
+    }
     x.git_sync->submit_sync_remote(app);
     return took("submit_sync_remote");
   }

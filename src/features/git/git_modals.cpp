@@ -94,9 +94,6 @@ std::optional<GitPrompt> git_prompt_label(const GitPromptState &s) {
     return GitPrompt{"git push",
                      "This repository has no remote. URL for 'origin':", FieldKind::GitRemoteUrl,
                      false};
-  if (s.sync_setup_asks_url)
-    return GitPrompt{s.sync_setup_clones ? "git clone" : "git push",
-                     "Git URL of the sync repository:", FieldKind::SyncRemoteUrl, false};
   return std::nullopt;
 }
 

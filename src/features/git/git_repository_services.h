@@ -45,9 +45,6 @@ struct GitPromptState {
   std::optional<std::string> operation_status;
   // A push found no remote and asks for one.
   bool no_remote = false;
-  // The sync set-up asks for its repository's URL, to clone it (else to push to it).
-  bool sync_setup_asks_url = false;
-  bool sync_setup_clones = false;
 };
 
 // A git operation that cannot be undone, waiting to be confirmed.

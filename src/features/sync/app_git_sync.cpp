@@ -9,6 +9,7 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
+#include "features/settings/settings.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/pull_apply.h"
 #include "features/sync/sync_entry_labels.h"
@@ -195,6 +196,13 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
   if (!remote_ || step_ != 0)
     return;
   SyncScope &s = remote_->scope;
+  // Environments go up sealed only: without this machine's key for the workspace, the box
+  // leads to where the key is set up instead.
+  if (kind == SyncScopeKind::environments && !s.environments &&
+      !(app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id))) {
+    shell::open_encryption_settings(app);
+    return;
+  }
   bool *flags[] = {&s.history, &s.favorites, &s.collections, &s.environments, &s.settings};
   bool &flag = *flags[static_cast<std::size_t>(kind)];
   flag = !flag;
@@ -208,7 +216,6 @@ void AppGitSync::open_sync_connect_form(SelvorApp &app) {
   notice_.reset();
   panel_.connect_form_open = true;
   panel_.connect_mode = SyncConnectMode::connect;
-  panel_.url_prompt = true;
 }
 
 void AppGitSync::set_step(std::uint8_t step, std::optional<std::string> text) {
@@ -697,6 +704,8 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
   set_step(1);
   notice_.reset();
   set_status(app, "Connecting to the sync repo");
+  // A new URL for a connected sync keeps what the user chose to sync; a first connect starts
+  // from the default boxes.
   SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
   auto storage = app.services.storage;
   ConnectJob job{remote, branch, app.data_folder, nullptr, operation_fetch()};

@@ -38,6 +38,7 @@ SettingsPullOutcome read_synced_settings_file(const fs::path &folder) {
   const auto type = fs::symlink_status(file, ec).type();
   if (type == fs::file_type::not_found)
     return {};
+  // The reader gives no error of its own: the message names the file and what is wrong with it.
   if (type != fs::file_type::regular)
     return failed(file.string() + ": not a file");
   auto text = whole_file_if_readable(file);

@@ -104,8 +104,12 @@ std::expected<ConnectResult, Error> connect_sync_repo_job(const ConnectJob &job)
                     : std::nullopt;
     out.settings.kind =
         text ? SettingsOutcome::Kind::pulled : SettingsOutcome::Kind::no_settings_file;
-    if (text)
+    if (text) {
+      if (auto parsed = parse_json(*text); !parsed)
+        return std::unexpected(
+            Error(std::string(corrupt_settings_prefix) + parsed.error().message));
       out.settings.pulled_text = std::move(*text);
+    }
     return out;
   }
   const auto committed = SELVOR_TRY(
@@ -136,6 +140,7 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
   }
   (void)platform::write_file_atomically(sync_remote_path(app.data_folder),
                                         sync_remote_text(remote));
+  // Counted when the result lands: what the pulled data would replace is what is here now.
   const bool has_local_data =
       !app.history.empty() || !app.favorites.empty() || !app.collections().empty();
   if (!result->pulled) {

@@ -408,8 +408,9 @@ void toggle_view_options_menu(SelvorApp &app) {
   app.shell.menus.sync_view_options_open = !was;
 }
 
+// The form's own URL box is where the URL is asked for: a second prompt line in the main window
+// would lay its backdrop over the form's Connect and Create buttons and hold the same text twice.
 void prompt_for_url(SelvorApp &app) {
-  app.services.sync_panel->sync_panel_state(app).url_prompt = true;
   shell::focus_field(app.shell, field(FieldKind::SyncRemoteUrl));
 }
 

@@ -78,7 +78,6 @@ struct SyncPanelState {
   bool connect_form_open = false;
   SyncConnectMode connect_mode = SyncConnectMode::connect;
   SyncModeHighlight mode_highlight;
-  bool url_prompt = false;
   std::vector<std::string> collapsed_categories;
   std::optional<std::string> pending_branch_delete;
 };

@@ -87,13 +87,7 @@ TEST(GitCredentialModal, PromptTitleFieldAndMaskByTheWaitingQuestion) {
   sync.askpass_question = "ignored while the sync waits";
   GitPromptState no_remote;
   no_remote.no_remote = true;
-  GitPromptState clone;
-  clone.sync_setup_asks_url = true;
-  clone.sync_setup_clones = true;
-  GitPromptState setup_push;
-  setup_push.sync_setup_asks_url = true;
   const std::string origin = "This repository has no remote. URL for 'origin':";
-  const std::string sync_url = "Git URL of the sync repository:";
   const std::vector<Case> cases = {
       {{}, std::nullopt},
       {ask("Password for 'https://me@host':", "Pulling"),
@@ -109,8 +103,6 @@ TEST(GitCredentialModal, PromptTitleFieldAndMaskByTheWaitingQuestion) {
        GitPrompt{"git", "Enter passphrase for key:", FieldKind::GitSecret, true}},
       {sync, GitPrompt{"git sync", *sync.sync_prompt, FieldKind::SyncSecret, true}},
       {no_remote, GitPrompt{"git push", origin, FieldKind::GitRemoteUrl, false}},
-      {clone, GitPrompt{"git clone", sync_url, FieldKind::SyncRemoteUrl, false}},
-      {setup_push, GitPrompt{"git push", sync_url, FieldKind::SyncRemoteUrl, false}},
   };
   for (const Case &c : cases) {
     const auto got = git_prompt_label(c.state);

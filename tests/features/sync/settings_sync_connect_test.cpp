@@ -43,7 +43,6 @@ TEST(SettingsSyncConnect, ConnectOpensTheFormOnThePageAndConnects) {
   // The Connect side of the form, its field focused and asking for the URL; no close button
   // while nothing is connected.
   EXPECT_EQ(state.connect_mode, SyncConnectMode::connect);
-  EXPECT_TRUE(state.url_prompt);
   EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::SyncRemoteUrl));
   EXPECT_TRUE(w.shown("sync-add-remote"));
   EXPECT_FALSE(w.shown("sync-form-close"));

@@ -2,12 +2,14 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
+#include "features/settings/settings_pages.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/pull_apply.h"
 #include "shell/workspace_switcher.h"
 
 #include "domain/sync/git_trace.h"
 #include "support/git_peers.h"
+#include "support/process.h"
 #include "tests/features/sidebar/started_window.h"
 #include "tests/features/sync/sync_test_window.h"
 
@@ -264,6 +266,26 @@ TEST(SyncChain, ASyncFetchesOnceAndARefusedPushFetchesAgain) {
   shell::delete_workspace(app, branch);
   EXPECT_EQ(app.status_message,
             "Deleted workspace \"" + name + "\" \u2014 its branch is still on the sync remote");
+}
+
+// Ticking environments without a key for the workspace opens where the key is set up and
+// leaves the box and the saved remote as they were.
+TEST(SyncChain, EnvironmentsWithoutAKeyOpenTheEncryptionSettings) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  ASSERT_FALSE(app.shell.overlays.settings_open);
+  const std::string saved = support::read_text_file(sync_remote_path(w.data()));
+  sync.toggle_sync_scope(app, SyncScopeKind::environments);
+  EXPECT_TRUE(app.shell.overlays.settings_open);
+  EXPECT_EQ(app.shell.settings_section, shell::sync_settings_section);
+  EXPECT_FALSE(sync.sync_settings_view(app).scope.environments);
+  EXPECT_EQ(support::read_text_file(sync_remote_path(w.data())), saved);
+  // Any other box still flips at once.
+  sync.toggle_sync_scope(app, SyncScopeKind::history);
+  EXPECT_FALSE(sync.sync_settings_view(app).scope.history);
 }
 
 TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {

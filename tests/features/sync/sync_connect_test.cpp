@@ -60,6 +60,25 @@ TEST(SyncConnect, AnEmptyRepositoryGetsTheSettingsBranchAndTheNextMachineReadsIt
       "1");
 }
 
+// The settings branch's file is read as the settings pull reads it: one that does not parse
+// fails the connect instead of waiting as a choice that cannot be applied.
+TEST(SyncConnect, ACorruptSettingsFileFailsTheConnect) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  for (const char *name : {"a", "b"}) {
+    fs::create_directories(dir.path() / name / "profile");
+    support::write_text_file(dir.path() / name / "profile" / "selvor.json", "{}\n");
+    support::write_text_file(dir.path() / name / "profile" / "settings.json", "{not json\n");
+  }
+  const SyncRemote remote{peer->url(), {}};
+  auto a = connect_sync_repo_job({remote, "w1", dir.path() / "a", nullptr});
+  ASSERT_TRUE(a) << a.error();
+  ASSERT_EQ(a->settings.kind, SettingsOutcome::Kind::created);
+  auto b = connect_sync_repo_job({remote, "w1", dir.path() / "b", nullptr});
+  ASSERT_FALSE(b);
+  EXPECT_TRUE(b.error().message.starts_with("Corrupt synced settings: ")) << b.error();
+}
+
 TEST(SyncConnect, AMissingRepositoryIsToldApart) {
   support::TempDir dir;
   const std::string url = "file://" + (dir.path() / "none.git").string();

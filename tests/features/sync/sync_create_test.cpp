@@ -4,8 +4,11 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
+#include "features/settings/settings_pages.h"
+#include "features/settings/settings_sections.h"
 #include "features/sync/sync_create.h"
 #include "features/sync/sync_panel_services.h"
+#include "shell/app_menu_rows.h"
 
 #include "support/git_peers.h"
 #include "tests/features/sidebar/started_window.h"
@@ -118,6 +121,26 @@ TEST(SyncCreate, PushingCreatesTheRepoFromACloneOfAnotherRemote) {
   // The other repository was left as it was.
   EXPECT_EQ(run_sync_git(other->bare(), {"for-each-ref", "--format=%(refname)"}).value_or(""),
             "refs/heads/settings");
+}
+
+// Enter in the URL box does what the form's button does: on the Create tab it creates.
+TEST(SyncCreate, EnterOnTheCreateTabCreates) {
+  CreateWindow w;
+  support::TempDir hosted;
+  const fs::path bare = hosted.path() / "new.git";
+  ASSERT_TRUE(run_sync_git({}, {"init", "-q", "--bare", bare.string()}));
+  const std::string url = "file://" + bare.string();
+  shell::toggle_settings(w.app().shell);
+  shell::select_settings_section(w.app(), shell::sync_settings_section);
+  w.settle();
+  w.click("settings-sync-change-url");
+  ASSERT_TRUE(w.shown("sync-url-field"));
+  w.ops().sync_panel_state(w.app()).connect_mode = SyncConnectMode::create;
+  ASSERT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::SyncRemoteUrl));
+  w.type(url);
+  ASSERT_TRUE(w.window().keystrokes("enter"));
+  auto v = testing::settle_sync(w);
+  expect_connected(w, v, url, bare, "Created the repo by pushing and uploaded " + w.branch);
 }
 
 TEST(SyncCreate, AHostThatRefusesThePushLeavesTheCardToTryAgain) {

@@ -307,7 +307,6 @@ TEST(SyncSidePanel, ConnectFormAsksForAUrlBeforeItConnects) {
     text = blank;
     w.press("sync-add-remote");
     EXPECT_TRUE(w.take_calls().empty()) << "'" << blank << "'";
-    EXPECT_TRUE(w.panel->state.url_prompt);
     EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::SyncRemoteUrl));
     w.app().shell.focus.focused_field = FieldId::none();
   }
