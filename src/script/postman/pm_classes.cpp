@@ -261,6 +261,15 @@ public:
   }
   std::string_view class_name() const override { return "Request"; }
   bool detached() const { return detached_; }
+  // The request's own header rows, the disabled ones listed too and marked so, as Postman lists
+  // them; rows without a name are no headers.
+  void start_headers(const std::vector<KeyValue> &rows) {
+    headers_ = std::make_shared<PmList>(PmListKind::header);
+    for (const KeyValue &r : rows)
+      if (!trim_name(r.key).empty())
+        headers_->append_item(make_key_value_item(r.key, r.value, !r.enabled));
+    initial_headers_ = header_rows();
+  }
   // The body of the mode the request sends: a request keeps every mode's body side by side.
   void start_body(const Dynamic &spec) {
     body_ = spec.is_unit() ? Dynamic() : pm_value(new_request_body(nullptr, spec));
@@ -1423,11 +1432,14 @@ public:
   std::optional<Dynamic> request_body_spec;
 
   const PmHandle &request_object() {
-    if (!request && request_state)
-      request_source = build_req_object(*request_state);
+    const RequestState *state = request ? nullptr : request_state;
+    if (state)
+      request_source = build_req_object(*state);
     request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
+      if (state)
+        made->start_headers(state->headers);
       if (request_body_spec)
         made->start_body(*request_body_spec);
       request = std::move(made);
