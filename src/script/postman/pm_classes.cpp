@@ -651,6 +651,7 @@ public:
       return pm_value(headers_);
     if (name == "responseTime")
       return response_time();
+    // newman's response always holds its bytes as a stream, so it always has a size.
     if (name == "responseSize")
       return Dynamic::from_int(data_.size);
     if (name == "id")
@@ -750,6 +751,8 @@ public:
       json.ready = true;
       return NativeResult(json.kept.clone());
     }
+    // The bytes received, not a Content-Length the server may state otherwise: newman too
+    // counts the body itself unless it came compressed.
     if (name == "size") {
       ScriptMap m;
       m.set("body", Dynamic::from_int(data_.size));
