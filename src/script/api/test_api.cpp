@@ -159,7 +159,9 @@ NativeResult test_body(const CallContext &ctx, CallArgs a) {
     if (h.setup->syntax == ScriptSyntax::bruno)
       loop.add_test_order(*position, weight);
     return unit_result();
-  } else {
+  } else if (h.setup->syntax != ScriptSyntax::postman) {
+    // Postman's pm.test runs its function for a throw alone: a false or falsy value it
+    // returns leaves the test passed there, as newman has it.
     const Dynamic &v = read_through(*outcome);
     if (v.is_bool() && !v.as_bool())
       failure = "assertion failed";

@@ -1,6 +1,7 @@
 #include "script/postman/pm_classes.h"
 
 #include "base/try.h"
+#include "domain/json/reader.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/ascii.h"
 #include "domain/text/base64.h"
@@ -260,6 +261,15 @@ public:
   }
   std::string_view class_name() const override { return "Request"; }
   bool detached() const { return detached_; }
+  // The request's own header rows, the disabled ones listed too and marked so, as Postman lists
+  // them; rows without a name are no headers.
+  void start_headers(const std::vector<KeyValue> &rows) {
+    headers_ = std::make_shared<PmList>(PmListKind::header);
+    for (const KeyValue &r : rows)
+      if (!trim_name(r.key).empty())
+        headers_->append_item(make_key_value_item(r.key, r.value, !r.enabled));
+    initial_headers_ = header_rows();
+  }
   // The body of the mode the request sends: a request keeps every mode's body side by side.
   void start_body(const Dynamic &spec) {
     body_ = spec.is_unit() ? Dynamic() : pm_value(new_request_body(nullptr, spec));
@@ -641,6 +651,7 @@ public:
       return pm_value(headers_);
     if (name == "responseTime")
       return response_time();
+    // newman's response always holds its bytes as a stream, so it always has a size.
     if (name == "responseSize")
       return Dynamic::from_int(data_.size);
     if (name == "id")
@@ -657,8 +668,18 @@ public:
     return Dynamic();
   }
 
-  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
-                                          std::string_view name, Args &) override {
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
+                                          std::string_view name, Args &a) override {
+    // json(reviver), jsonp(reviver): the same reading, then JSON.parse's walk with the reviver.
+    if ((name == "json" || name == "jsonp") && !a.empty() && read_through(a[0]).is(Kind::fn_ptr)) {
+      Args none;
+      if (auto plain = *call_method(ctx, self, name, none); !plain)
+        return plain;
+      const std::string text = name == "json" ? std::string(data_.body.view())
+                                              : strip_jsonp(std::string(data_.body.view()));
+      return call_native(ctx, "js_json_parse_revive",
+                         two(Dynamic::from_text(json_text_of(text)), read_through(a[0]).clone()));
+    }
     if (name == "text")
       return NativeResult(Dynamic::from_string(data_.body));
     if (name == "reason")
@@ -708,7 +729,7 @@ public:
       if (json.ready)
         return NativeResult(json.kept.clone());
       if (!json.handed && !json.keep_first) {
-        auto parsed = parse_json_to_script(data_.body, true);
+        auto parsed = parse_json_to_script(json_text_of(data_.body.view()), true);
         if (!parsed) {
           json.failed = true;
           return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
@@ -720,7 +741,7 @@ public:
       std::optional<Dynamic> parsed;
       {
         const scrivel::ValueMeterScope unmetered(nullptr);
-        parsed = parse_json_to_script(data_.body, true);
+        parsed = parse_json_to_script(json_text_of(data_.body.view()), true);
       }
       if (!parsed) {
         json.failed = true;
@@ -730,6 +751,8 @@ public:
       json.ready = true;
       return NativeResult(json.kept.clone());
     }
+    // The bytes received, not a Content-Length the server may state otherwise: newman too
+    // counts the body itself unless it came compressed.
     if (name == "size") {
       ScriptMap m;
       m.set("body", Dynamic::from_int(data_.size));
@@ -929,17 +952,44 @@ private:
     return {"unknown", "raw"};
   }
 
-  std::string json_error_text() const { return json_error_text(data_.body.view()); }
+  // The body json() reads: without the byte-order marks before it, however many.
+  static std::string_view json_text_of(std::string_view body) {
+    while (body.starts_with("\xEF\xBB\xBF"))
+      body.remove_prefix(3);
+    return body;
+  }
+  std::string json_error_text() const { return json_error_text(json_text_of(data_.body.view())); }
+  // The character where the reader stopped, with its line and column (in characters, from 1).
+  // A blank body keeps newman's own words for it.
   static std::string json_error_text(std::string_view body) {
-    std::size_t i = body.find_first_not_of(" \t\r\n");
-    if (i == std::string_view::npos)
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
       return "No data, empty input at 1:1";
-    std::size_t line =
-        1 + static_cast<std::size_t>(std::count(body.begin(), body.begin() + i, '\n'));
-    std::size_t feed = body.rfind('\n', i);
-    std::size_t col = feed == std::string_view::npos ? i + 1 : i - feed;
-    return "Unexpected token '" + std::string(1, body[i]) + "' at " + std::to_string(line) + ":" +
-           std::to_string(col);
+    auto checked = parse_json(body, JsonSyntax::strict);
+    const TextPosition at =
+        !checked && checked.error().position ? *checked.error().position : TextPosition{1, 1};
+    const bool ended = !checked && checked.error().message.starts_with("EOF while parsing");
+    std::size_t start = 0;
+    for (std::size_t l = 1; l < at.line; ++l) {
+      const std::size_t feed = body.find('\n', start);
+      if (feed == std::string_view::npos)
+        break;
+      start = feed + 1;
+    }
+    std::string_view line = body.substr(start, body.find('\n', start) - start);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    // The reader's column counts bytes up to the offending one.
+    const std::size_t byte = std::min(line.size(), ended ? at.column : at.column - (at.column > 0));
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < byte; ++i)
+      column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    const std::string place = " at " + std::to_string(at.line) + ":" + std::to_string(column);
+    if (ended || byte >= line.size())
+      return "Unexpected token" + place;
+    std::size_t n = 1;
+    while (byte + n < line.size() && (static_cast<unsigned char>(line[byte + n]) & 0xC0) == 0x80)
+      ++n;
+    return "Unexpected token '" + std::string(line.substr(byte, n)) + "'" + place;
   }
   // A JSONP body without its callback: the name and "(" before, the ")" and what follows.
   static std::string strip_jsonp(std::string text) {
@@ -960,9 +1010,7 @@ private:
   }
   NativeResult jsonp() const {
     std::string text = strip_jsonp(std::string(data_.body.view()));
-    std::string_view rest = text;
-    while (rest.starts_with("\xEF\xBB\xBF"))
-      rest.remove_prefix(3);
+    const std::string_view rest = json_text_of(text);
     auto parsed = parse_json_to_script(rest, true);
     if (!parsed)
       return std::unexpected(js_error("JSONError: " + json_error_text(rest)));
@@ -1387,11 +1435,14 @@ public:
   std::optional<Dynamic> request_body_spec;
 
   const PmHandle &request_object() {
-    if (!request && request_state)
-      request_source = build_req_object(*request_state);
+    const RequestState *state = request ? nullptr : request_state;
+    if (state)
+      request_source = build_req_object(*state);
     request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
+      if (state)
+        made->start_headers(state->headers);
       if (request_body_spec)
         made->start_body(*request_body_spec);
       request = std::move(made);
@@ -1645,6 +1696,8 @@ std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const P
 bool legacy_sandbox_in_force(std::string_view code) {
   return !code.starts_with("\"use sandbox2\";") && !code.starts_with("'use sandbox2';");
 }
+
+Dynamic scope_set_value(const std::vector<Dynamic> &args) { return typed_value(args); }
 
 PmHandle new_legacy_tests() { return std::make_shared<LegacyTests>(); }
 

@@ -107,6 +107,8 @@ std::optional<NativeResult> scope_property(const ScopeListings &s, std::string_v
 std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const PmHandle &self,
                                                  std::string_view name, std::vector<Dynamic> &a,
                                                  const ScopeListings &s);
+// The value set(name, value, type) stores: the value as its type argument names it.
+Dynamic scope_set_value(const std::vector<Dynamic> &args);
 // The method names above, for the bound methods a scope hands out.
 inline constexpr std::string_view scope_listing_names[] = {"toJSON", "syncVariablesTo",
                                                            "syncVariablesFrom", "variables"};

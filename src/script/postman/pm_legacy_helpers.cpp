@@ -340,6 +340,7 @@ NativeResult f_once(const CallContext &, CallArgs a) {
 }
 
 NativeResult f_once_call(const CallContext &ctx, CallArgs a) {
+  // Only once() makes this state, so another value is no wrapper: it calls nothing.
   if (a.empty() || !a[0]->is_shared() || !read_through(*a[0]).is(Kind::map))
     return Dynamic();
   scrivel::SharedCell &cell = a[0]->as_shared();

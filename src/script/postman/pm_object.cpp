@@ -98,6 +98,7 @@ namespace {
 constexpr scrivel::TypeId pm_t = PmObject::type_id;
 using native_flags::V;
 
+// A TypeError a script can catch, as calling a method of a wrong receiver is in JavaScript.
 NativeResult no_object() { return std::unexpected(js_error("TypeError: not a Postman object")); }
 
 std::vector<Dynamic> copy_args(CallArgs a, std::size_t from) {

@@ -226,7 +226,7 @@ public:
   std::string_view class_name() const override { return "VariableScope"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
-    for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject"})
+    for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject", "replaceIn"})
       if (name == m)
         return bound_pm_method(self, name);
     for (std::string_view m : scope_listing_names)
@@ -246,8 +246,14 @@ public:
       return NativeResult(v ? v->clone() : Dynamic());
     }
     if (name == "set") {
-      values_.set(scrivel::ImmutableString(key), arg_or_undefined(a, 1).clone());
+      values_.set(scrivel::ImmutableString(key), scope_set_value(a));
       return NativeResult(Dynamic());
+    }
+    if (name == "replaceIn") {
+      const Dynamic &text = read_through(arg_or_undefined(a, 0));
+      if (!text.is_string())
+        return NativeResult(text.clone());
+      return NativeResult(Dynamic::from_text(replace_own_tokens(text.as_string().view())));
     }
     if (name == "has")
       return NativeResult(Dynamic::from_bool(values_.find(key) != nullptr));
@@ -267,6 +273,29 @@ public:
   ScriptMap values_;
 
 private:
+  // {{name}} of one of this scope's variables becomes its value's text; other tokens stay, as
+  // the SDK's scope leaves what it does not hold for another to fill.
+  std::string replace_own_tokens(std::string_view text) const {
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t open = text.find("{{"); open != std::string_view::npos;
+         open = text.find("{{", open + 1)) {
+      const std::size_t close = text.find_first_of("{}", open + 2);
+      if (close == std::string_view::npos)
+        break;
+      if (text[close] == '{' || !text.substr(close).starts_with("}}"))
+        continue;
+      const Dynamic *v = values_.find(text.substr(open + 2, close - open - 2));
+      if (!v)
+        continue;
+      out.append(text.substr(done, open - done));
+      out += js_string_of(*v);
+      done = close + 2;
+      open = close + 1;
+    }
+    out.append(text.substr(done));
+    return out;
+  }
   ScopeListings listings() const {
     auto all = [this] { return NativeResult(Dynamic::from_map(values_.clone())); };
     return {&id_, all, all};

@@ -95,6 +95,7 @@ NativeResult f_pm_test_done(const CallContext &ctx, CallArgs a) {
     return Dynamic();
   }
   std::string text = js_string_of(error);
+  // An error-like object reads as its name and message, as newman reports the error it gets.
   if (const ScriptMap *m = map_of(error); m && m->find("message")) {
     const std::string kind = m->find("name") ? js_string_of(*m->find("name")) : "Error";
     text = kind + ": " + js_string_of(*m->find("message"));

@@ -331,6 +331,32 @@ pm.request.headers.add({key: "X-Off", value: "0", disabled: true});)js",
   }
 }
 
+// pm.request lists the request's disabled header rows too, marked disabled, and leaves out rows
+// without a name; a changed list keeps the disabled row off in the request that is sent.
+TEST(PmRequest, ListsDisabledHeaderRowsAndKeepsThemOff) {
+  RequestState request;
+  request.method = "GET";
+  request.url = "https://a.test/p";
+  request.headers = {KeyValue{"X-A", "1", {}, true}, KeyValue{"X-Off", "0", {}, false},
+                     KeyValue{"  ", "blank", {}, true}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{
+      {{ScriptKind::before_request, R"js(console.log(JSON.stringify(pm.request.headers.toJSON()));
+pm.request.headers.add({key: "X-B", value: "2"});)js",
+        ScriptSyntax::postman}},
+      {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(run->console_lines,
+            std::vector<std::string>{
+                R"([{"key":"X-A","value":"1"},{"key":"X-Off","value":"0","disabled":true}])"});
+  std::vector<std::string> rows;
+  for (const auto &h : request.headers)
+    rows.push_back(h.key + "=" + h.value + (h.enabled ? "" : " off"));
+  EXPECT_EQ(rows, (std::vector<std::string>{"X-A=1", "X-Off=0 off", "X-B=2"}));
+}
+
 // A raw body a script gives a form request is sent as the raw body.
 TEST(PmRequest, ARawBodyMakesAFormRequestRaw) {
   RequestState request;

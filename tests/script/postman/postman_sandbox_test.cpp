@@ -256,6 +256,28 @@ console.log("after", pm.test.index());
                                             "number failed 42", "late failed failed text"}));
 }
 
+// Only a throw fails a test whose function takes no done: a false or falsy value it returns
+// leaves it passed. (A returned promise is waited for: tests/fixtures/script/chai/async_functions.)
+TEST(PmTests, AFunctionsReturnedValueNeverFailsItsTest) {
+  const ScriptRun run = postman_run(R"(
+pm.test("false", () => false);
+pm.test("zero", function () { return 0; });
+pm.test("empty", () => "");
+pm.test("expect", () => { pm.expect(1).to.equal(2); });
+pm.test("unknown name", () => { missingName(); });
+console.log("after");
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"after"});
+  std::vector<std::string> rows;
+  for (const auto &t : run.result.test_results)
+    rows.push_back(t.name + (t.passed ? " passed" : " failed ") + t.error.value_or(""));
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "false passed", "zero passed", "empty passed",
+                      "expect failed AssertionError: expected 1 to equal 2",
+                      "unknown name failed ReferenceError: missingName is not defined"}));
+}
+
 TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
   const ScriptRun run = run_script(R"(
 let low = false; let high = false;
@@ -285,10 +307,14 @@ pm.globals.set("b", 0, "boolean"); pm.globals.set("s", 5, "STRING");
 pm.globals.set("n", "42", { type: "number" }); pm.globals.set("o", { a: 1 }, "object");
 pm.globals.set("t", "x", "object"); pm.globals.set("k", 7);
 console.log(["b", "s", "n", "o", "t", "k"].map(k => typeof pm.globals.get(k) + " " + JSON.stringify(pm.globals.get(k))).join(", "));
+const own = new (require("postman-collection").VariableScope)();
+own.set("n", "12", "number"); own.set("f", "false", "boolean"); own.set("k", 7);
+console.log(typeof own.get("n"), own.get("f"), own.replaceIn("{{n}}/{{f}}/{{k}}/{{none}}"));
 )");
   EXPECT_EQ(run.result.console_lines,
             (std::vector<std::string>{"boolean false, string \"5\", number 42, string "
-                                      "\"{\\\"a\\\":1}\", string \"x\", number 7"}));
+                                      "\"{\\\"a\\\":1}\", string \"x\", number 7",
+                                      "number true 12/true/7/{{none}}"}));
 }
 
 // The SDK's listing methods on pm's scopes and on one a script builds: the JSON form with each

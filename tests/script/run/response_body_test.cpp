@@ -197,6 +197,36 @@ pm.test("again", () => pm.response.json());)");
   }
 }
 
+// pm.response.json() reads past the byte-order marks, applies a reviver, and a bad body names
+// the character where reading stopped and its place.
+TEST(ResponseBody, PostmanJsonSkipsMarksRevivesAndSaysWhereItStopped) {
+  struct Case {
+    const char *body, *code, *want;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF{\"a\":1}", "JSON.stringify(pm.response.json())", R"({"a":1})"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF[2]", "JSON.stringify(pm.response.json())", "[2]"},
+      {R"({"a":[1,2]})",
+       R"(JSON.stringify(pm.response.json((k, v) => typeof v === "number" ? v * 10 : v)))",
+       R"({"a":[10,20]})"},
+      {R"(cb({"a":3}))", R"(JSON.stringify(pm.response.jsonp((k, v) => k === "a" ? v + 1 : v)))",
+       R"({"a":4})"},
+      {"{\"a\":\n x}", "pm.response.json()", "JSONError: Unexpected token 'x' at 2:2"},
+      {"[1, \"\xC3\xA9\" ?]", "pm.response.json()", "JSONError: Unexpected token '?' at 1:9"},
+      {"{\"a\":1", "pm.response.json()", "JSONError: Unexpected token at 1:7"},
+  };
+  for (const auto &c : cases) {
+    ExchangeResponse res = json_response();
+    res.body_text = c.body;
+    res.size = res.body_text.size();
+    const ScriptRunResult r = run_on(build_res_object(res), ScriptSyntax::postman,
+                                     std::string("try { console.log(") + c.code +
+                                         "); } catch (e) { console.log(String(e)); }");
+    ASSERT_EQ(r.error, std::nullopt) << c.body;
+    EXPECT_EQ(r.console_lines, std::vector<std::string>{c.want}) << c.body;
+  }
+}
+
 // The scripts of one chain share one kept parse, each call still its own objects: what one
 // script changes, neither a later call nor a later scope sees.
 TEST(ResponseBody, PostmanJsonGivesEveryScriptOfAChainItsOwnObjects) {
