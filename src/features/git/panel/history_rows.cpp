@@ -102,6 +102,14 @@ gui::AnyElement author_avatar(std::string id, const AvatarSource &source, std::s
   return avatar_placeholder(std::move(id), true, c, 14);
 }
 
+// The card's own sizes: a 16 px picture in its frame, else the plain 14 px placeholder.
+gui::AnyElement card_avatar(const AvatarSource &source, std::string_view sha,
+                            std::string_view email, const GitColors &c) {
+  if (auto image = commit_avatar_image("git-commit-card-avatar", 16, source, sha, email, c))
+    return std::move(*image);
+  return avatar_placeholder("git-commit-card-avatar", false, c, 14);
+}
+
 gui::Div dot(const GitColors &c) { return components::separator_bullet(c.text_muted); }
 
 // Stores the details even when the card is gone, so the next card has them.
@@ -173,8 +181,7 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                             .items_center()
                             .gap(8)
                             .pb(4)
-                            .child(author_avatar("git-commit-card-avatar", shown.avatars, shown.sha,
-                                                 shown.author_email, c))
+                            .child(card_avatar(shown.avatars, shown.sha, shown.author_email, c))
                             .child(std::move(author)))
                  .child(gui::div()
                             .id("git-commit-card-time")

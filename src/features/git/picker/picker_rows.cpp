@@ -233,11 +233,13 @@ gui::AnyElement picker_list_scrollbar(const cg::GitPanelState &git, const Picker
 }
 
 // The list takes the height of its rows, up to its limit: measured ones as they were drawn,
-// the others by what such a row takes.
+// the others by what such a row takes. The limit holds for the list's box with its 4 px
+// padding above and below, so the rows get 8 px less.
 float list_height(const gui::ListState &state, const std::vector<dg::PickerListItem> *entries,
                   float row_height) {
+  constexpr float rows_max_height = list_max_height - 8;
   float total = 0;
-  for (std::size_t i = 0; i < state.item_count() && total < list_max_height; ++i) {
+  for (std::size_t i = 0; i < state.item_count() && total < rows_max_height; ++i) {
     if (state.measured(i))
       total += state.height_of(i);
     else if (entries && (*entries)[i].kind == dg::PickerListItem::Kind::header)
@@ -245,7 +247,7 @@ float list_height(const gui::ListState &state, const std::vector<dg::PickerListI
     else
       total += row_height;
   }
-  return std::min(total, list_max_height);
+  return std::min(total, rows_max_height);
 }
 
 std::optional<gui::AnyElement>

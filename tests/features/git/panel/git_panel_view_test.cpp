@@ -543,6 +543,10 @@ TEST(GitPanelView, TheCommitCardFillsInTheWholeMessageWhenItsReadLands) {
   {
     // The card stays while the pointer moves onto it; Copy SHA writes the whole sha.
     auto win = w.window.window();
+    // No picture here: the card's placeholder is the plain 14 px circle, not a row's 16 px one.
+    const auto avatar = win.find("git-commit-card-avatar");
+    ASSERT_TRUE(avatar) << avatar.error().message;
+    EXPECT_EQ(avatar->size, (gui::Size{14, 14}));
     auto copy = win.find("git-commit-card-copy");
     ASSERT_TRUE(copy) << copy.error().message;
     EXPECT_EQ(win.text_of("git-commit-card-copy").value_or(""), "Copy SHA");

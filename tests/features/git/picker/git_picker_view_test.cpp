@@ -218,6 +218,19 @@ TEST(GitPickerView, RowsSwitchAndDeleteBranchesThroughGit) {
   EXPECT_EQ(w.repo.run("git branch --list feature"), "");
 }
 
+TEST(GitPickerView, TheStashListStaysWithinItsHeight) {
+  PickerView w;
+  for (int i = 0; i < 9; ++i) {
+    w.repo.write("a.yml", std::to_string(i) + "\n");
+    w.repo.run("git stash push -q -m 'stash " + std::to_string(i) + "'");
+  }
+  w.link(w.repo.root);
+  w.open_modal(1);
+  ASSERT_TRUE(w.shown("git-stash-rows"));
+  // Nine 50 px rows would be 450 px: the box with its padding stops at 384.
+  EXPECT_EQ(w.bounds("git-stash-rows").size.height, 384);
+}
+
 TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   PickerView w;
   for (const char *text : {"one", "two", "three"}) {
@@ -467,8 +480,9 @@ TEST(GitPickerView, TheListKeepsItsPlaceUntilWhatItShowsChanges) {
   w.link(w.repo.root);
   w.open_modal(0);
   ASSERT_TRUE(w.shown("git-picker-list"));
-  // At most 384 px of rows, the rest scrolled to.
+  // At most 384 px of rows with the list's padding, the rest scrolled to.
   EXPECT_LE(w.bounds("git-picker-list").size.height, 384);
+  EXPECT_LE(w.bounds("git-picker-rows").size.height, 384);
   w.window.window().scroll(w.bounds("git-picker-list").center(), {0, -400});
   w.window.settle();
   const auto scrolled = w.git().picker_list.scroll_top();
