@@ -247,6 +247,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   if (step_ != 0)
     return;
   if (!remote_) {
+    // Said rather than only disarming: the first press's "Press again…" would stay standing.
     notice_ = "No repo connected yet";
     return;
   }

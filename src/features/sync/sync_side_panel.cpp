@@ -288,10 +288,10 @@ gui::AnyElement side_panel_view(const Frame &f, const SidePanelInputs &in) {
                    .child(components::text_lines(*v.message)));
   root.child(repository_bar(f.p));
   // Under the settings page, which draws the form itself, the panel leaves it out: one field
-  // takes the typing.
+  // takes the typing. With no repository there is then no second row at all.
   if ((!v.remote || v.state.connect_form_open) && !in.settings_open)
     root.child(connect_form(f));
-  else
+  else if (v.remote)
     root.child(connected_row(f.p));
   if (in.resize_handle)
     root.child(in.resize_handle());

@@ -382,19 +382,23 @@ TEST(SyncSidePanel, TheSettingsPageShowsTheSameCardsWithThePanelHidden) {
 
 // Drawn from its frame with no application behind it: the URL and answer fields are built only
 // where the panel places them (a field built and not placed would still take a place in the
-// window's Tab order), and a press hands one change to the update.
+// window's Tab order), the connected repository's row shows only while one is connected, and a
+// press hands one change to the update.
 TEST(SyncSidePanel, DrawnFromItsFrameBuildsEachFieldOnlyWhereItIsPlaced) {
   struct Case {
     const char *name;
     bool connected, url_focused, settings_open;
     std::uint8_t step;
     bool url_built, secret_built;
+    bool connected_row; // the row of a connected repository, with its Disconnect button
   };
   const Case cases[] = {
-      {"form, URL not focused", false, false, false, sync_step::idle, false, false},
-      {"form, URL focused", false, true, false, sync_step::idle, true, false},
-      {"form under the settings page", false, true, true, sync_step::idle, false, false},
-      {"git's question", true, false, false, sync_step::other, false, true},
+      {"form, URL not focused", false, false, false, sync_step::idle, false, false, false},
+      {"form, URL focused", false, true, false, sync_step::idle, true, false, false},
+      {"form under the settings page", false, true, true, sync_step::idle, false, false, false},
+      {"git's question", true, false, false, sync_step::other, false, true, true},
+      {"connected, under the settings page", true, false, true, sync_step::idle, false, false,
+       true},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
@@ -432,6 +436,8 @@ TEST(SyncSidePanel, DrawnFromItsFrameBuildsEachFieldOnlyWhereItIsPlaced) {
     EXPECT_EQ(secret_built, k.secret_built);
     EXPECT_EQ(window.find("test-url-input").has_value(), k.url_built);
     EXPECT_EQ(window.find("test-secret-input").has_value(), k.secret_built);
+    EXPECT_EQ(window.find("sync-connected-row").has_value(), k.connected_row);
+    EXPECT_EQ(window.find("sync-connected-remove").has_value(), k.connected_row);
     ASSERT_TRUE(window.click("sync-tab-branches"));
     EXPECT_EQ(changes, 1);
   }

@@ -112,6 +112,8 @@ gui::Div checkbox_box(std::string id, std::uint8_t state, bool disabled, const G
       .flex_row()
       .items_center()
       .justify_center()
+      // Its own cursor, not the row's: an inert box takes no press.
+      .cursor(disabled ? gui::CursorStyle::arrow : gui::CursorStyle::pointing_hand)
       .tooltip(text_tooltip(c, std::move(tip)))
       .child(components::tri_state_checkbox(state, disabled, tri_state_colors(c)));
 }
@@ -323,6 +325,7 @@ gui::AnyElement entry_row(const cg::GitPanelState &git, bool focused, const Row 
                         });
                       });
   else
+    // The one-shot Shift flag is left alone: no staging runs here to read and clear it.
     box.on_mouse_down(gui::MouseButton::left,
                       [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   d.child(std::move(box));

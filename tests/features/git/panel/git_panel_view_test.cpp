@@ -619,6 +619,18 @@ TEST(GitPanelView, CheckboxesStageFilesFoldersSectionsAndRanges) {
   // Tracked: b.yml, c.yml, dir/x.yml, dir/y.yml; Untracked: n.yml.
   ASSERT_EQ(entry_names(w),
             (std::vector<std::string>{"b.yml ", "c.yml ", "x.yml ", "y.yml ", "n.yml "}));
+  // A cell made inert (its conflict marked resolved) keeps the default cursor over the row's.
+  cg::panel(w.app()).resolved_conflicts = {"b.yml"};
+  w.window.window().draw();
+  {
+    auto inert = w.window.window().find("git-entry-checkbox-0");
+    auto live = w.window.window().find("git-entry-checkbox-1");
+    ASSERT_TRUE(inert && live);
+    EXPECT_EQ(w.window.window().cursor_at(inert->center()), gui::CursorStyle::arrow);
+    EXPECT_EQ(w.window.window().cursor_at(live->center()), gui::CursorStyle::pointing_hand);
+  }
+  cg::panel(w.app()).resolved_conflicts.clear();
+  w.window.window().draw();
   w.window.click("git-entry-checkbox-1");
   // The letters change before git has answered.
   EXPECT_EQ(cg::panel(w.app()).status->entries.size(), 5u);
