@@ -25,7 +25,8 @@ namespace {
 using Row = std::vector<std::string>;
 
 struct CsvOptions {
-  char delimiter = ',', quote = '"', escape = '"';
+  // Whole UTF-8 characters: a byte of one would split the text's other characters.
+  std::string delimiter = ",", quote = "\"", escape = "\"";
   bool skip_empty = false, ltrim = false, rtrim = false, cast = false, relax = false;
   std::int64_t from_line = 1;
   bool header_row = false;
@@ -43,13 +44,18 @@ CsvOptions read_options(const Dynamic &value) {
       return read_through(*v).as_bool();
     return std::nullopt;
   };
-  auto character = [&](std::string_view key, char fallback) {
+  auto character = [&](std::string_view key, const std::string &fallback) {
     const Dynamic *v = m->find(key);
     const std::string text = v ? script_value_to_text(read_through(*v)) : "";
-    return text.empty() ? fallback : text.front();
+    if (text.empty())
+      return fallback;
+    std::size_t len = 1;
+    while (len < text.size() && (static_cast<unsigned char>(text[len]) & 0xc0) == 0x80)
+      ++len;
+    return text.substr(0, len);
   };
-  o.delimiter = character("delimiter", ',');
-  o.quote = character("quote", '"');
+  o.delimiter = character("delimiter", ",");
+  o.quote = character("quote", "\"");
   o.escape = character("escape", o.quote);
   o.skip_empty = flag("skip_empty_lines").value_or(false) || flag("skipEmptyLines").value_or(false);
   if (flag("trim").value_or(false)) {
@@ -145,22 +151,26 @@ std::vector<Row> split_rows(std::string_view t, const CsvOptions &o) {
     rows.push_back(std::move(row));
     row.clear();
   };
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  auto at = [&](std::size_t i, std::string_view s) { return t.compare(i, s.size(), s) == 0; };
+  std::size_t i = 0;
+  while (i < t.size()) {
     const char c = t[i];
-    if (quoted && o.escape != o.quote && c == o.escape) {
-      if (i + 1 < t.size() && t[i + 1] == o.quote) {
+    if (quoted && o.escape != o.quote && at(i, o.escape)) {
+      i += o.escape.size();
+      if (at(i, o.quote)) {
         field += o.quote;
-        ++i;
+        i += o.quote.size();
       } else {
-        field += c;
+        field += o.escape;
       }
       continue;
     }
-    if (c == o.quote) {
+    if (at(i, o.quote)) {
+      i += o.quote.size();
       if (o.escape == o.quote && quoted) {
-        if (i + 1 < t.size() && t[i + 1] == o.quote) {
+        if (at(i, o.quote)) {
           field += o.quote;
-          ++i;
+          i += o.quote.size();
         } else {
           quoted = false;
         }
@@ -169,13 +179,15 @@ std::vector<Row> split_rows(std::string_view t, const CsvOptions &o) {
       }
       continue;
     }
-    if (!quoted && c == o.delimiter) {
+    if (!quoted && at(i, o.delimiter)) {
       row.push_back(std::move(field));
       field.clear();
+      i += o.delimiter.size();
       continue;
     }
+    ++i;
     if (!quoted && c == '\r') {
-      if (i + 1 < t.size() && t[i + 1] == '\n')
+      if (i < t.size() && t[i] == '\n')
         ++i;
       end_record();
       continue;

@@ -182,6 +182,8 @@ std::string stringify_query_string(const ScriptMap &entries, std::string_view se
   return out;
 }
 
+// Node 20's url.format, which translated scripts were written against: "//" follows `slashes`
+// even without a host, and no "/" is put before the pathname of a host without "//".
 std::string format_legacy_url(const ScriptMap &m) {
   std::string auth;
   if (auto a = counted(m, "auth"))
@@ -230,6 +232,10 @@ std::string format_legacy_url(const ScriptMap &m) {
   return protocol + host_part + pathname + search + hash;
 }
 
+// Node 20's url.parse, which translated scripts were written against, also where a simpler
+// reading would differ: a protocol may begin with a digit, a scheme outside the slashed set
+// reads a host ("mailto:x" has host x), "http://" gets no "/" path, and the query text drops
+// only the first "?". tests/fixtures/script/node_modules holds node's own answers.
 Dynamic parse_legacy_url(std::string_view input, bool parse_query) {
   std::string_view rest = trim_unicode(input);
   std::optional<std::string> hash, search, protocol, auth, host, port, hostname, pathname;

@@ -222,6 +222,7 @@ std::expected<Dynamic, Error> xml_to_js_object(std::string_view text, const Dyna
     if (!stack.empty())
       stack.back().text += decode_xml_entities(before);
     else if (!blank(before))
+      // xml2js's words: which message depends on whether the root has closed yet.
       return std::unexpected(root ? "Text data outside of root node."
                                   : "Non-whitespace before first tag.");
     if (lt == std::string_view::npos)
@@ -270,7 +271,7 @@ std::expected<Dynamic, Error> xml_to_js_object(std::string_view text, const Dyna
     std::string_view content = rest.substr(1, end - 1);
     at = lt + end + 1;
     if (content.starts_with('/')) {
-      if (stack.empty())
+      if (stack.empty()) // xml2js's words for a close tag with nothing open
         return std::unexpected("Unmatched closing tag: " + std::string(trim(content.substr(1))));
       OpenElement e = std::move(stack.back());
       stack.pop_back();
