@@ -226,7 +226,7 @@ public:
   std::string_view class_name() const override { return "VariableScope"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
-    for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject"})
+    for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject", "replaceIn"})
       if (name == m)
         return bound_pm_method(self, name);
     for (std::string_view m : scope_listing_names)
@@ -261,9 +261,42 @@ public:
     }
     if (name == "toObject")
       return NativeResult(Dynamic::from_map(values_.clone()));
+    if (name == "replaceIn")
+      return NativeResult(replace_in(arg_or_undefined(a, 0)));
     return std::nullopt;
   }
   Dynamic plain_map() const override { return Dynamic::from_map(values_.clone()); }
+  // Only this scope's own variables fill a {{name}}; an unknown or unclosed one stays as
+  // written, and a value that is no text comes back as it is.
+  Dynamic replace_in(const Dynamic &argument) const {
+    const Dynamic &v = read_through(argument);
+    if (!v.is_string())
+      return v.clone();
+    const std::string_view text = v.as_string().view();
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t open = text.find("{{", at);
+      if (open == std::string_view::npos)
+        break;
+      const std::size_t close = text.find("}}", open + 2);
+      if (close == std::string_view::npos)
+        break;
+      out.append(text.substr(at, open - at));
+      std::string_view key = text.substr(open + 2, close - open - 2);
+      const std::size_t first = key.find_first_not_of(" \t\r\n");
+      key = first == std::string_view::npos
+                ? std::string_view()
+                : key.substr(first, key.find_last_not_of(" \t\r\n") - first + 1);
+      if (const Dynamic *found = values_.find(key))
+        out += js_string_of(*found);
+      else
+        out.append(text.substr(open, close + 2 - open));
+      at = close + 2;
+    }
+    out.append(text.substr(at));
+    return Dynamic::from_text(std::move(out));
+  }
   ScriptMap values_;
 
 private:

@@ -68,6 +68,16 @@ console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON
                                 "Created OK!", "2 true 1 false false", "2 true {} 36 true 7"}));
 }
 
+// A scope of its own fills placeholders from its own variables only.
+TEST(PostmanSdk, AnOwnScopeReplacesFromItsOwnVariables) {
+  EXPECT_EQ(sdk_console_of(R"(
+const vs = new sdk.VariableScope({values: [{key: "a", value: 1}, {key: "b", value: "x"}]});
+console.log(vs.replaceIn("<{{a}}|{{ b }}|{{zz}}|{{b"));
+console.log(vs.replaceIn(5) === 5, vs.replaceIn() === undefined, vs.replaceIn("none"));
+)"),
+            (std::vector<std::string>{"<1|x|{{zz}}|{{b", "true true none"}));
+}
+
 TEST(PostmanSdk, WhatIsNoConstructorOrStaticFails) {
   EXPECT_EQ(sdk_console_of(R"(
 const tries = [() => new sdk.Item(), () => new sdk.Cookie(), () => sdk.Url.isRequest(1)];
