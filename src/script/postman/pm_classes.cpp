@@ -54,6 +54,8 @@ const Dynamic &arg(const Args &a, std::size_t i) {
 
 std::string text_arg(const Args &a, std::size_t i) { return js_string_of(arg(a, i)); }
 
+} // namespace
+
 // set(name, value, type): the value as the type names it ("string", "number", "boolean",
 // "object", "array"; the type also as the "type" member of a map), else as it is.
 Dynamic typed_value(const Args &a) {
@@ -82,6 +84,8 @@ Dynamic typed_value(const Args &a) {
   }
   return value.clone();
 }
+
+namespace {
 
 std::string map_text(const Dynamic &m, std::string_view key) {
   const ScriptMap *map = map_of(m);

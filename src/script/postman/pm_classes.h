@@ -107,6 +107,8 @@ std::optional<NativeResult> scope_property(const ScopeListings &s, std::string_v
 std::optional<NativeResult> scope_listing_method(const CallContext &ctx, const PmHandle &self,
                                                  std::string_view name, std::vector<Dynamic> &a,
                                                  const ScopeListings &s);
+// The value of a scope's set(name, value, type), as the type asks for it.
+Dynamic typed_value(const std::vector<Dynamic> &args);
 // The method names above, for the bound methods a scope hands out.
 inline constexpr std::string_view scope_listing_names[] = {"toJSON", "syncVariablesTo",
                                                            "syncVariablesFrom", "variables"};

@@ -246,7 +246,7 @@ public:
       return NativeResult(v ? v->clone() : Dynamic());
     }
     if (name == "set") {
-      values_.set(scrivel::ImmutableString(key), arg_or_undefined(a, 1).clone());
+      values_.set(scrivel::ImmutableString(key), typed_value(a));
       return NativeResult(Dynamic());
     }
     if (name == "has")
