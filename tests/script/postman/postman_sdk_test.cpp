@@ -76,9 +76,10 @@ console.log(vs.replaceIn("<{{a}}|{{ b }}|{{zz}}|{{b"));
 console.log(vs.replaceIn(5) === 5, vs.replaceIn() === undefined, vs.replaceIn("none"));
 vs.set("n", "5", "number"); vs.set("s", 5, {type: "string"}); vs.set("o", {k: 1}, "object");
 console.log(typeof vs.get("n"), typeof vs.get("s"), vs.get("o"), typeof vs.get("b"));
+console.log(pm.environment.replaceIn(5) === 5, pm.variables.replaceIn() === undefined);
 )"),
             (std::vector<std::string>{"<1|x|{{zz}}|{{b", "true true none",
-                                      R"(number string {"k":1} string)"}));
+                                      R"(number string {"k":1} string)", "true true"}));
 }
 
 TEST(PostmanSdk, WhatIsNoConstructorOrStaticFails) {
