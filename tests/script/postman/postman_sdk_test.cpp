@@ -77,9 +77,10 @@ console.log(vs.replaceIn(5) === 5, vs.replaceIn() === undefined, vs.replaceIn("n
 vs.set("n", "5", "number"); vs.set("s", 5, {type: "string"}); vs.set("o", {k: 1}, "object");
 console.log(typeof vs.get("n"), typeof vs.get("s"), vs.get("o"), typeof vs.get("b"));
 console.log(pm.environment.replaceIn(5) === 5, pm.variables.replaceIn() === undefined);
+vs.unset("a"); vs.clear(); console.log(vs.mutations.count());
 )"),
             (std::vector<std::string>{"<1|x|{{zz}}|{{b", "true true none",
-                                      R"(number string {"k":1} string)", "true true"}));
+                                      R"(number string {"k":1} string)", "true true", "4"}));
 }
 
 TEST(PostmanSdk, WhatIsNoConstructorOrStaticFails) {
