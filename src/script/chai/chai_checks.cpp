@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace selvor::script {
 
@@ -79,9 +80,12 @@ NativeResult f_include(const CallContext &ctx, CallArgs a) {
   if (hay.is(Kind::array))
     return answer(std::any_of(hay.as_array().begin(), hay.as_array().end(),
                               [&](const Dynamic &e) { return values_equal(e, *a[1], deep); }));
-  const ScriptMap *want = map_of(needle);
-  if (!map_of(hay) || !want || is_js_null(hay) || is_js_null(needle))
+  if (!map_of(hay) || is_js_null(hay))
     return answer(false);
+  const ScriptMap *want = map_of(needle);
+  // Any needle but an object names one key: a plain lookup, never a path.
+  if (!want || is_js_null(needle))
+    return answer(map_of(hay)->find(js_string_of(needle)) != nullptr);
   for (const std::string &k : js_ordered_keys(*want)) {
     auto got = chai_path_value(ctx, hay, k, nested);
     if (!got || !values_equal(*got, *want->find(k), deep))
@@ -115,7 +119,7 @@ NativeResult f_keys(const CallContext &, CallArgs a) {
   } else if (const ScriptMap *km = map_of(keys); km && !is_js_null(keys)) {
     list = js_ordered_keys(*km);
   } else {
-    list.push_back(js_string_of(keys));
+    return answer(false);
   }
   const std::vector<std::string> own = js_ordered_keys(*m);
   auto has = [&](const std::string &k) {
@@ -128,15 +132,19 @@ NativeResult f_keys(const CallContext &, CallArgs a) {
 }
 
 struct Thrown {
-  std::string name, message;
+  std::optional<std::string> name;
+  std::string message;
 };
 
-// A thrown text "TypeError: bad" names its class; any other text is an Error's message.
+// A thrown text "TypeError: bad" or a bare "TypeError" names its class; any other text has no
+// class, so no error kind matches it.
 Thrown split_error_text(const std::string &text) {
+  if (is_error_class_name(text))
+    return {text, ""};
   const std::size_t sep = text.find(": ");
   if (sep != std::string::npos && is_error_class_name(std::string_view(text).substr(0, sep)))
     return {text.substr(0, sep), text.substr(sep + 2)};
-  return {"Error", text};
+  return {std::nullopt, text};
 }
 
 Thrown thrown_of(const scrivel::EvalError &error, ScriptSyntax syntax) {
@@ -150,7 +158,8 @@ Thrown thrown_of(const scrivel::EvalError &error, ScriptSyntax syntax) {
   if (const ScriptMap *m = map_of(v); m && !is_js_null(v)) {
     const Dynamic *name = m->find("name");
     const Dynamic *message = m->find("message");
-    return {name ? js_string_of(*name) : "Error", message ? js_string_of(*message) : ""};
+    return {name ? js_string_of(*name) : std::string("Error"),
+            message ? js_string_of(*message) : ""};
   }
   return split_error_text(js_string_of(v));
 }
@@ -162,7 +171,7 @@ NativeResult f_throws(const CallContext &ctx, CallArgs a) {
   const Thrown t = thrown_of(*outcome.error(), run_handles(ctx).setup->syntax);
   if (const auto *expected = string_of(*a[1])) {
     const std::string_view want = expected->view();
-    if (want == "Error" ? !t.name.ends_with("Error") : t.name != want)
+    if (!t.name || (want == "Error" ? !t.name->ends_with("Error") : *t.name != want))
       return answer(false);
   }
   const Dynamic &matcher = read_through(*a[2]);
@@ -184,9 +193,11 @@ NativeResult f_delta(const CallContext &, CallArgs a) {
   const std::string_view kind = read_through(*a[2]).as_string().view();
   const Dynamic &delta = read_through(*a[3]);
   if (!is_numeric_value(before) || !is_numeric_value(after))
-    return answer(kind == "change" && delta.is_unit() && !script_values_deep_equal(before, after));
+    return answer(kind == "change" && !is_numeric_value(delta) &&
+                  !script_values_deep_equal(before, after));
   const double d = numeric_value(after) - numeric_value(before);
-  const bool by = !delta.is_unit();
+  // Only a number is an amount; anything else asks for any change.
+  const bool by = is_numeric_value(delta);
   const double want = by ? js_number_of(delta) : 0;
   if (kind == "increase")
     return answer(d > 0 && (!by || d == want));

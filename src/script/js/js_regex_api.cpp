@@ -90,6 +90,8 @@ NativeResult string_match(CallArgs a, bool null_when_none) {
   const auto object = pattern_of(*a[1]);
   const std::string source = object ? object->first : js_string_of(*a[1]);
   const std::string flags = object ? object->second : js_string_of(*a[2]);
+  // A text that is no pattern throws JavaScript's SyntaxError, as "ab".match("(") does; a
+  // silent no-match would hide the mistake from a translated script.
   auto re = SELVOR_TRY(compile(source, flags));
   auto none = [&] { return null_when_none ? js_null() : Dynamic(); };
   Array out;
@@ -346,7 +348,8 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
   std::string flags = pattern ? pattern->second : std::string();
   if (!pattern) {
     // A plain text is a pattern of literals; the replacement still reads $$, $& and the rest,
-    // as in JavaScript.
+    // as in JavaScript. An empty text matches between every character when all is set
+    // ("abc".replaceAll("", "X") is "XaXbXcX"), and only at the start otherwise.
     for (char c : js_string_of(*a[1])) {
       if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos)
         source += '\\';

@@ -165,8 +165,12 @@ public:
     }
     if (name == "toObject")
       return call(f_.object, {});
-    if (name == "replaceIn")
+    if (name == "replaceIn") {
+      // A value that is no text has nothing to fill: it comes back as it is.
+      if (!read_through(arg(a, 0)).is_string())
+        return NativeResult(read_through(arg(a, 0)).clone());
       return call_native(ctx, "replace_in", one(Dynamic::from_text(text_arg(a, 0))));
+    }
     return std::nullopt;
   }
 

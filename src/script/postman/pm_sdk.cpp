@@ -9,6 +9,7 @@
 #include "script/postman/pm_classes.h"
 #include "script/postman/pm_list.h"
 #include "script/postman/pm_request_body.h"
+#include "script/postman/pm_small_objects.h"
 #include "script/postman/pm_url.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
@@ -232,6 +233,8 @@ public:
     for (std::string_view m : scope_listing_names)
       if (name == m)
         return bound_pm_method(self, name);
+    if (name == "mutations")
+      return pm_value(new_mutation_tracker(mutations_));
     if (auto r = scope_property(listings(), name))
       return std::move(*r);
     return Dynamic();
@@ -247,6 +250,7 @@ public:
     }
     if (name == "set") {
       values_.set(scrivel::ImmutableString(key), scope_set_value(a));
+      ++*mutations_;
       return NativeResult(Dynamic());
     }
     if (name == "replaceIn") {
@@ -259,6 +263,7 @@ public:
       return NativeResult(Dynamic::from_bool(values_.find(key) != nullptr));
     if (name == "unset") {
       values_.remove(key);
+      ++*mutations_;
       return NativeResult(Dynamic());
     }
     if (name == "clear") {
@@ -301,6 +306,7 @@ private:
     return {&id_, all, all};
   }
   LazyUuid id_;
+  std::shared_ptr<std::uint64_t> mutations_ = std::make_shared<std::uint64_t>(0);
 };
 
 // From [{key, value}], {values: [...]} or a plain object; a repeated key keeps its first place.

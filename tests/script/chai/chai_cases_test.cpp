@@ -592,4 +592,63 @@ pm.test("number", () => { pm.response.to.have.statusCode(200).and.be.success.and
 INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
+// The plain chai checks a script calls directly: inclusion, key sets, throws and change.
+TEST(ChaiChecks, AnswerEachCaseAsTheCheckReads) {
+  const struct {
+    const char *call;
+    const char *answer;
+  } rows[] = {
+      {R"(chai_include("hello", "ell", false, false))", "true"},
+      {R"(chai_include("hello", "", false, false))", "true"},
+      {R"(chai_include([[1]], [1], false, false))", "false"},
+      {R"(chai_include([[1]], [1], true, false))", "true"},
+      {R"(chai_include(#{a: #{b: 1}}, #{"a.b": 1}, false, true))", "true"},
+      {R"(chai_include(#{a: #{b: 1}}, #{"a.b": 1}, false, false))", "false"},
+      // Any needle but an object is one key looked up as it is.
+      {R"(chai_include(#{a: 1}, "a", false, false))", "true"},
+      {R"(chai_include(#{"a.b": 1}, "a.b", false, true))", "true"},
+      {R"(chai_include(#{a: #{b: 1}}, "a.b", false, true))", "false"},
+      {R"(chai_include(#{a: 1}, "z", false, false))", "false"},
+      {R"(chai_include(5, 5, false, false))", "false"},
+      {R"(chai_keys(#{a: 1, b: 2}, ["a"], false, false))", "false"},
+      {R"(chai_keys(#{a: 1, b: 2}, ["a"], true, false))", "true"},
+      {R"(chai_keys(#{a: 1, b: 2}, ["a", "z"], false, true))", "true"},
+      {R"(chai_keys(#{a: 1}, [#{a: 0}], false, false))", "true"},
+      {R"(chai_keys(#{a: 1}, [], false, true))", "false"},
+      {R"(chai_keys([1], ["0"], true, false))", "false"},
+      // Names come only from a list or an object.
+      {R"(chai_keys(#{a: 1, b: 2}, "a", true, false))", "false"},
+      {R"(chai_keys(#{a: 1}, 5, true, true))", "false"},
+      // A thrown text names a class only as "Class: message" or the bare class name.
+      {R"(chai_throws(|| { throw "RangeError: out of range"; }, "RangeError", #{substring: "out"}))",
+       "true"},
+      {R"(chai_throws(|| { throw "TypeError"; }, "TypeError", ()))", "true"},
+      {R"(chai_throws(|| { throw "plain text"; }, "Error", ()))", "false"},
+      {R"(chai_throws(|| { throw "plain text"; }, (), #{substring: "plain"}))", "true"},
+      {R"(chai_throws(|| { throw #{name: "TypeError", message: "bad input"}; }, "Error", ()))",
+       "true"},
+      {R"(chai_throws(|| { throw #{name: "TypeError", message: "bad input"}; }, "RangeError", ()))",
+       "false"},
+      {R"(chai_throws(|| 1, (), ()))", "false"},
+      {R"(chai_delta(1, 3, "increase", ()))", "true"},
+      {R"(chai_delta(1, 3, "increase", 2))", "true"},
+      {R"(chai_delta(1, 3, "increase", 3))", "false"},
+      {R"(chai_delta(3, 1, "decrease", 2))", "true"},
+      {R"(chai_delta(3, 1, "change", 2.0))", "true"},
+      {R"(chai_delta(1, 1, "change", ()))", "false"},
+      // Only a number is an amount.
+      {R"(chai_delta(1, 3, "increase", "3"))", "true"},
+      {R"(chai_delta("a", "b", "change", ()))", "true"},
+      {R"(chai_delta("a", "b", "change", "x"))", "true"},
+      {R"(chai_delta("a", "b", "change", 1))", "false"},
+      {R"(chai_delta("a", "b", "increase", ()))", "false"},
+  };
+  for (const auto &row : rows) {
+    const ScriptRun run = run_script(std::string("print(") + row.call + ");", ScriptKind::tests,
+                                     nullptr, {}, ScriptSyntax::scrivel);
+    EXPECT_EQ(first_error(run), "") << row.call;
+    EXPECT_EQ(run.result.console_lines, std::vector<std::string>{row.answer}) << row.call;
+  }
+}
+
 } // namespace

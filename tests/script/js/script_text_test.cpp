@@ -113,4 +113,21 @@ print(js_string_pad_start(js_string_repeat("b", 100001), 200000, ()).len());)js"
             (std::vector<std::string>{"100000", "100000", "100000", "100001"}));
 }
 
+// Where JavaScript's own answer is kept: an empty search with replaceAll goes between every
+// character, and a text that is no pattern throws.
+TEST(JsBuiltins, EmptySearchesAndBadPatternsAnswerAsJavaScriptDoes) {
+  const ScriptRun run = run_script(
+      R"js(print(js_replace("abc", "", "X", false)); print(js_replace("abc", "", "X", true));
+print(js_replace("abc", "b", "[$&]", false));
+try { js_string_match_or_null("ab", "(", ""); print("matched"); } catch (e) { print(e); })js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(run), "");
+  ASSERT_EQ(run.result.console_lines.size(), 4u);
+  EXPECT_EQ(run.result.console_lines[0], "Xabc");
+  EXPECT_EQ(run.result.console_lines[1], "XaXbXcX");
+  EXPECT_EQ(run.result.console_lines[2], "a[b]c");
+  EXPECT_TRUE(run.result.console_lines[3].starts_with("SyntaxError: Invalid regular expression"))
+      << run.result.console_lines[3];
+}
+
 } // namespace

@@ -68,6 +68,22 @@ console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON
                                 "Created OK!", "2 true 1 false false", "2 true {} 36 true 7"}));
 }
 
+// A scope of its own fills placeholders from its own variables only.
+TEST(PostmanSdk, AnOwnScopeReplacesFromItsOwnVariables) {
+  EXPECT_EQ(sdk_console_of(R"(
+const vs = new sdk.VariableScope({values: [{key: "a", value: 1}, {key: "b", value: "x"}]});
+console.log(vs.replaceIn("<{{a}}|{{ b }}|{{zz}}|{{b"));
+console.log(vs.replaceIn(5) === 5, vs.replaceIn() === undefined, vs.replaceIn("none"));
+vs.set("n", "5", "number"); vs.set("s", 5, {type: "string"}); vs.set("o", {k: 1}, "object");
+console.log(typeof vs.get("n"), typeof vs.get("s"), vs.get("o"), typeof vs.get("b"));
+console.log(pm.environment.replaceIn(5) === 5, pm.variables.replaceIn() === undefined);
+vs.unset("a"); vs.clear(); console.log(vs.mutations.count());
+)"),
+            // A name with blanks inside the braces is not one of the scope's (postman-collection).
+            (std::vector<std::string>{"<1|{{ b }}|{{zz}}|{{b", "true true none",
+                                      R"(number string {"k":1} string)", "true true", "4"}));
+}
+
 TEST(PostmanSdk, WhatIsNoConstructorOrStaticFails) {
   EXPECT_EQ(sdk_console_of(R"(
 const tries = [() => new sdk.Item(), () => new sdk.Cookie(), () => sdk.Url.isRequest(1)];
