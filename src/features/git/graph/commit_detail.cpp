@@ -208,6 +208,13 @@ std::vector<DetailFileRow> visible_detail_rows(const std::vector<gl::CommitFileL
   return rows;
 }
 
+gui::Hsla commit_lane_colour(const cg::GitPanelState &git, const LaneAccents &accents,
+                             const git::GitColors &c) {
+  if (!git.graph_selected || *git.graph_selected >= git.graph_lanes.size())
+    return c.text_accent;
+  return lane_accent(accents, git.graph_lanes[*git.graph_selected].lane);
+}
+
 std::string changed_files_text(std::size_t count) {
   return std::to_string(count) + " Changed " + (count == 1 ? "File" : "Files");
 }
@@ -225,9 +232,7 @@ std::optional<gui::AnyElement> render_commit_detail(const cg::GitPanelState &git
   const auto &row = git.graph_rows[selected];
   const auto &d = *g.commit_detail;
   const auto [subject, body] = gl::split_commit_message(d.header.message);
-  const gui::Hsla lane_colour = selected < git.graph_lanes.size()
-                                    ? lane_accent(accents, git.graph_lanes[selected].color)
-                                    : c.text_accent;
+  const gui::Hsla lane_colour = commit_lane_colour(git, accents, c);
   const gui::Instant now = git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
 
   auto header = gui::div().flex_col().w_full().p(8).gap(8).flex_none().relative();

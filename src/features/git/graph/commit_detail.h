@@ -31,6 +31,11 @@ std::vector<DetailFileRow>
 visible_detail_rows(const std::vector<::selvor::git::CommitFileListRow> &entries,
                     const std::set<std::string> &collapsed);
 
+// The detail's lane colour: the accent of the selected row's lane, by its lane number rather
+// than its colour key; `text.accent` without a laid out row.
+gui::Hsla commit_lane_colour(const collection_git::GitPanelState &git, const LaneAccents &accents,
+                             const git::GitColors &c);
+
 // "3 Changed Files", "1 Changed File".
 std::string changed_files_text(std::size_t count);
 

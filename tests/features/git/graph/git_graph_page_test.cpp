@@ -90,6 +90,41 @@ TEST(GitGraphPage, ColumnsListItemsAndSearchCount) {
   EXPECT_EQ(gg::search_count_text({}, 5), "0/0");
 }
 
+// The detail's chips take the accent of the commit's lane, not of its colour key: a reused
+// lane keeps one colour in the pane whatever branch runs in it.
+TEST(GitGraphPage, TheDetailsLaneColourIsTheAccentOfItsLaneNumber) {
+  gg::LaneAccents accents;
+  for (int i = 0; i < 15; ++i)
+    accents.push_back(gui::hsla(static_cast<float>(i) / 15.0F, 0.5F, 0.5F, 1));
+  ui::git::GitColors c;
+  c.text_accent = gui::hsla(0.9F, 1, 0.4F, 1);
+  struct Case {
+    const char *name;
+    std::optional<std::size_t> selected;
+    std::uint64_t lane, colour_key;
+    std::size_t accents;
+    gui::Hsla expected;
+  };
+  const Case cases[] = {
+      {"lane 2, colour key 5", 1, 2, 5, 15, accents[2]},
+      {"lane past the 13 used accents wraps", 1, 14, 0, 15, accents[1]},
+      {"five accents", 1, 7, 1, 5, accents[2]},
+      {"no row selected", std::nullopt, 2, 5, 15, c.text_accent},
+      {"selected row not laid out", 4, 2, 5, 15, c.text_accent},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    cg::GitPanelState git;
+    git.graph_lanes.resize(3);
+    git.graph_lanes[1].lane = k.lane;
+    git.graph_lanes[1].color = k.colour_key;
+    git.graph_selected = k.selected;
+    const gg::LaneAccents some(accents.begin(),
+                               accents.begin() + static_cast<std::ptrdiff_t>(k.accents));
+    EXPECT_EQ(gg::commit_lane_colour(git, some, c), k.expected);
+  }
+}
+
 TEST(GitGraphPage, SearchHighlightsAndTheNoMatchColour) {
   using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
   EXPECT_EQ(gg::subject_highlights("Fix Foo foo", "foo", false), (Ranges{{4, 7}, {8, 11}}));
