@@ -24,9 +24,10 @@ private:
   std::size_t i_ = 0;
 };
 
+// Over a text's characters, or a character stream's.
 class CharIter final : public ValueIterator {
 public:
-  explicit CharIter(Dynamic v) : chars_(utf8_chars(v.as_string().view())) {}
+  explicit CharIter(std::u32string c) : chars_(std::move(c)) {}
   bool next(Dynamic &out) override {
     if (i_ >= chars_.size())
       return false;
@@ -76,28 +77,13 @@ private:
   bool done_ = false;
 };
 
-class CharsStreamIter final : public ValueIterator {
-public:
-  explicit CharsStreamIter(std::u32string c) : chars_(std::move(c)) {}
-  bool next(Dynamic &out) override {
-    if (i_ >= chars_.size())
-      return false;
-    out = Dynamic::from_char(chars_[i_++]);
-    return true;
-  }
-
-private:
-  std::u32string chars_;
-  std::size_t i_ = 0;
-};
-
 } // namespace
 
 std::unique_ptr<ValueIterator> iterate_array(Dynamic value) {
   return std::make_unique<ArrayIter>(std::move(value));
 }
 std::unique_ptr<ValueIterator> iterate_string(Dynamic value) {
-  return std::make_unique<CharIter>(std::move(value));
+  return std::make_unique<CharIter>(utf8_chars(value.as_string().view()));
 }
 std::unique_ptr<ValueIterator> iterate_blob(Dynamic value) {
   return std::make_unique<BlobIter>(std::move(value));
@@ -113,7 +99,7 @@ std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value) {
 }
 std::unique_ptr<ValueIterator> iterate_chars(Dynamic value) {
   auto &stream = static_cast<CharsStreamHost &>(value.as_host());
-  return std::make_unique<CharsStreamIter>(std::move(stream.chars));
+  return std::make_unique<CharIter>(std::move(stream.chars));
 }
 
 } // namespace scrivel
