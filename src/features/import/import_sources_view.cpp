@@ -101,16 +101,20 @@ gui::AnyElement row_text(std::string name, gui::Hsla name_colour, gui::AnyElemen
 }
 
 // "Select all" or "Clear": the accent and the press while active, else placeholder and inert.
+// The Postman card shows the pointing hand only on a live link; the Bruno, Yaak and Insomnia
+// cards keep it on both links either way.
 gui::AnyElement list_link(const PageFrame &f, const char *id, const char *label, bool active,
-                          std::function<void(SelvorApp &)> act) {
+                          bool hand_when_inert, std::function<void(SelvorApp &)> act) {
   const ShellColors &c = f.colors;
   auto link = gui::div()
                   .id(id)
                   .text_size(11)
                   .text_color(active ? c.text_accent : c.text_placeholder)
                   .child(gui::text(label));
+  if (active || hand_when_inert)
+    link.cursor_pointer();
   if (active)
-    link.cursor_pointer().on_mouse_down(
+    link.on_mouse_down(
         gui::MouseButton::left,
         settings_press(f.update, [act = std::move(act)](SelvorApp &a, auto &) { act(a); }));
   return link;
@@ -118,14 +122,15 @@ gui::AnyElement list_link(const PageFrame &f, const char *id, const char *label,
 
 gui::AnyElement list_links(const PageFrame &f, bool select_all,
                            std::function<void(SelvorApp &)> all, bool clear,
-                           std::function<void(SelvorApp &)> none) {
+                           std::function<void(SelvorApp &)> none, bool hand_when_inert = true) {
   return gui::div()
       .flex_row()
       .items_center()
       .gap(8)
-      .child(list_link(f, "import-list-select-all", "Select all", select_all, std::move(all)))
+      .child(list_link(f, "import-list-select-all", "Select all", select_all, hand_when_inert,
+                       std::move(all)))
       .child(line("|", 10, f.colors.text_placeholder))
-      .child(list_link(f, "import-list-clear", "Clear", clear, std::move(none)));
+      .child(list_link(f, "import-list-clear", "Clear", clear, hand_when_inert, std::move(none)));
 }
 
 gui::AnyElement action_button(const PageFrame &f, const char *id, const char *icon,
@@ -486,7 +491,7 @@ gui::AnyElement postman_items(const PageFrame &f) {
       c, fmt::format("Discovered Items ({})", n),
       list_links(
           f, k != n, [](SelvorApp &a) { import_page::select_all(a, 0); }, k > 0,
-          [](SelvorApp &a) { import_page::clear_selection(a, 0); }),
+          [](SelvorApp &a) { import_page::clear_selection(a, 0); }, false),
       action_button(f, "import-selected-postman-btn", "icons/download.svg",
                     k > 0 ? fmt::format("Import ({})", k) : std::string("Import Selected"), k > 0,
                     [](SelvorApp &a) { import_page::import_selection(a, 0); }));

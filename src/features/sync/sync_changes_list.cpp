@@ -1,7 +1,7 @@
 // The Scope tab's list: what the next push carries, by category, with the scope's boxes.
 #include "components/button.h"
-#include "components/check_box.h"
 #include "components/text_lines.h"
+#include "components/tri_state_checkbox.h"
 #include "features/settings/settings.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sync/settings_sync.h"
@@ -140,6 +140,13 @@ gui::AnyElement changes_list(const PanelFrame &f) {
       // Ticking needs this machine's key first; a box ticked without it (the key was dropped,
       // or another machine ticked it) still unticks.
       const bool needs_key = locked && !(v.remote && v.remote->scope.environments);
+      // A locked box is never ticked, so its dimmed tick colour is never drawn.
+      const components::TriStateColors box_colors{.border = c.border,
+                                                  .border_variant = c.border_variant,
+                                                  .background = c.background,
+                                                  .element_background = c.element_background,
+                                                  .mark = c.text_accent,
+                                                  .mark_disabled = c.text_placeholder};
       auto box = gui::div()
                      .id(gui::ElementId("sync-entry-checkbox", r))
                      .size(20)
@@ -148,10 +155,7 @@ gui::AnyElement changes_list(const PanelFrame &f) {
                      .items_center()
                      .justify_center()
                      .cursor_pointer()
-                     .child(components::check_box(gui::ElementId("sync-entry-tick", r),
-                                                  on ? 1.f : 0.f, c));
-      if (locked)
-        box.opacity(0.5f);
+                     .child(components::tri_state_checkbox(on ? 2 : 0, locked, box_colors));
       const bool connected = v.remote.has_value();
       box.on_mouse_down(gui::MouseButton::left, press(f, [kind = *cat.kind, needs_key, connected](
                                                              SelvorApp &a, auto &, gui::Window &) {

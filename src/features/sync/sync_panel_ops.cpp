@@ -266,6 +266,8 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
         return;
       set_step(0);
       notice_ = *result ? **result : result->error().message;
+      // The list is not fetched again, but the branch just deleted leaves it: a row kept until
+      // the next refresh would offer to delete what is gone.
       if (*result)
         std::erase(branches_, branch);
       set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);

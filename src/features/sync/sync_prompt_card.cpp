@@ -69,7 +69,8 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                    .child(components::muted_note_text("Connecting with your git credentials…", c)))
         .child(button_row().child(cancel_button(f, "Cancel")));
   case sync_step::other:
-    // Git's question; the answer goes to git alone and is never kept.
+    // Git's question, with the field for its answer: git waits for it, and this card is where
+    // the sync shows what waits for the user. The answer goes to git alone and is never stored.
     return components::warning_notice_box(c)
         .id("sync-secret-card")
         .child(gui::div()

@@ -193,6 +193,15 @@ TEST_F(ImportSourcesPage, BrunoGroupsTicksAndLinksAnOpenCollectionFolder) {
   EXPECT_EQ(p().text("link-selected-bruno-btn"), "Link / Import Selected");
   p().click("import-list-select-all");
   EXPECT_EQ(p().text("link-selected-bruno-btn"), "Import (1)") << "a linked folder takes no tick";
+
+  // An inactive link keeps the pointing hand and takes no press.
+  auto cursor = [&](const char *id) { return p().window.cursor_at(p().window.find(id)->center()); };
+  EXPECT_EQ(cursor("import-list-select-all"), gui::CursorStyle::pointing_hand);
+  p().click("import-list-clear");
+  EXPECT_EQ(p().text("link-selected-bruno-btn"), "Link / Import Selected");
+  EXPECT_EQ(cursor("import-list-clear"), gui::CursorStyle::pointing_hand);
+  p().click("import-list-clear");
+  EXPECT_EQ(p().text("link-selected-bruno-btn"), "Link / Import Selected");
 }
 
 TEST_F(ImportSourcesPage, PostmanItemsGroupFoldAndImport) {

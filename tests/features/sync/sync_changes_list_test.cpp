@@ -1,3 +1,5 @@
+#include "support/png_pixels.h"
+#include "support/process.h"
 #include "tests/features/sync/sync_panel_window.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,28 @@ TEST(SyncChangesList, TheEnvironmentsBoxWithoutTheKeyTicksNeverButUnticks) {
               ticked ? std::vector<std::string>{"scope 3"} : std::vector<std::string>{});
     EXPECT_EQ(w.app().shell.overlays.settings_open, !ticked);
   }
+}
+
+// The scope boxes are the three-state box of the changes list: a bordered square on the editor
+// background, ticked or not, with the tick drawn inside; not a filled square.
+TEST(SyncChangesList, TheScopeBoxesAreBorderedSquaresWithTheTickInside) {
+  SyncPanelView v = connected_view();
+  v.remote->scope.history = false;
+  SyncPanelWindow w(v);
+  support::TempDir dir;
+  const auto png = dir.path() / "boxes.png";
+  ASSERT_TRUE(w.win().render_to_png(png.string()));
+  auto shot = support::read_png(png);
+  ASSERT_TRUE(shot);
+  auto pixel = [&](const char *id, float dx, float dy) {
+    const gui::Bounds b = w.at(id);
+    return shot->at(static_cast<int>(b.left() + dx), static_cast<int>(b.top() + dy));
+  };
+  auto same = [](auto a, auto b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  // Inside the 16 px square (2 px in from the 20 px cell, past its 1 px border), off the tick.
+  const auto ticked = pixel("sync-entry-checkbox-0", 4.5f, 4.5f);
+  const auto unticked = pixel("sync-entry-checkbox-3", 4.5f, 4.5f);
+  EXPECT_TRUE(same(ticked, unticked)) << "a ticked box is not filled";
 }
 
 } // namespace

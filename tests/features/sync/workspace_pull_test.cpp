@@ -233,6 +233,38 @@ TEST(SyncedTree, FoldersWithoutAManifestOrOfAnotherKind) {
   EXPECT_TRUE(read.error().message.starts_with("Corrupt synced profile: ")) << read.error();
 }
 
+// Only a real folder holding a collection file is a collection; a blank name reads as
+// "Collection"; the collections come back in id order whatever their folder names.
+TEST(SyncedTree, CollectionsAreTheFoldersThatHoldACollectionFile) {
+  support::TempDir dir;
+  support::write_text_file(dir.path() / "selvor.json",
+                           R"({"kind": "selvor-profile", "schema_version": 1, "profile_id": "p"})");
+  auto collection = [&](const std::string &folder, const std::string &id, const std::string &name) {
+    fs::create_directories(dir.path() / "collections" / folder / ".selvor");
+    support::write_text_file(dir.path() / "collections" / folder / "opencollection.yml",
+                             "opencollection: \"1.0.0\"\ninfo:\n  name: \"" + name +
+                                 "\"\nextensions:\n  selvor:\n    id: " + id + "\n    order: 1\n");
+  };
+  collection("a-first", "c-2", "   ");
+  collection("b-second", "c-1", "Orders");
+  fs::create_directories(dir.path() / "collections" / "no-record" / ".selvor");
+  fs::create_directories(dir.path() / "elsewhere");
+  support::write_text_file(dir.path() / "elsewhere" / "opencollection.yml",
+                           "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\nextensions:\n"
+                           "  selvor:\n    id: c-0\n    order: 1\n");
+  fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "collections" / "link");
+  auto read = read_synced_tree(dir.path());
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(*read);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const auto &c : (*read)->collections)
+    got.emplace_back(c.id, c.name);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"c-1", "Orders"},
+                                                                   {"c-2", "Collection"}}));
+  EXPECT_EQ((*read)->version, 1u);
+  EXPECT_EQ((*read)->updated_at, 0u);
+}
+
 TEST(SyncedTree, AnIdMetTwiceKeepsTheFirstEntry) {
   FolderNode folder;
   folder.id = "f";
