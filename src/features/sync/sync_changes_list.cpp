@@ -153,6 +153,8 @@ gui::AnyElement changes_list(const PanelFrame &f) {
       if (locked)
         box.opacity(0.5f);
       const bool connected = v.remote.has_value();
+      // No Shift state is kept: the boxes tick one kind each, and only the changes tree's range
+      // staging reads it.
       box.on_mouse_down(gui::MouseButton::left, press(f, [kind = *cat.kind, needs_key, connected](
                                                              SelvorApp &a, auto &, gui::Window &) {
                           if (needs_key && connected)
