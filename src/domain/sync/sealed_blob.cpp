@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace selvor {
 namespace {
 
@@ -11,6 +14,13 @@ constexpr size_t header_size = 32;
 
 const unsigned char *bytes(std::string_view s) {
   return reinterpret_cast<const unsigned char *>(s.data());
+}
+
+// Every key and nonce here is checked where it is made: a seal that cannot run is a broken
+// invariant, and an empty blob would be committed as the sealed file.
+[[noreturn]] void stop_sealing() {
+  std::fputs("selvor: XChaCha20-Poly1305 encryption cannot fail for in-memory input\n", stderr);
+  std::abort();
 }
 
 } // namespace
@@ -46,16 +56,17 @@ std::string seal_bytes(std::string_view key, std::string_view nonce, std::string
                        std::string_view associated_data) {
   if (sodium_init() < 0 || key.size() != crypto_aead_xchacha20poly1305_ietf_KEYBYTES ||
       nonce.size() != crypto_aead_xchacha20poly1305_ietf_NPUBBYTES)
-    return {};
+    stop_sealing();
   std::string out(magic);
   out.push_back('\x01');
   out.append(nonce);
   std::string sealed(plaintext.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
   unsigned long long sealed_size = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(sealed.data()),
-                                             &sealed_size, bytes(plaintext), plaintext.size(),
-                                             bytes(associated_data), associated_data.size(),
-                                             nullptr, bytes(nonce), bytes(key));
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(sealed.data()),
+                                                 &sealed_size, bytes(plaintext), plaintext.size(),
+                                                 bytes(associated_data), associated_data.size(),
+                                                 nullptr, bytes(nonce), bytes(key)) != 0)
+    stop_sealing();
   sealed.resize(sealed_size);
   return out + sealed;
 }

@@ -16,7 +16,8 @@ inline constexpr std::string_view challenge_label = "challenge";
 std::expected<std::string, Error> open_sealed_bytes(std::string_view key, std::string_view blob,
                                                     std::string_view associated_data);
 
-// Seals `plaintext` under the key with the given 24-byte nonce.
+// Seals `plaintext` under the 32-byte key with the given 24-byte nonce; other lengths stop
+// the program.
 std::string seal_bytes(std::string_view key, std::string_view nonce, std::string_view plaintext,
                        std::string_view associated_data);
 

@@ -535,6 +535,8 @@ std::vector<KeptAside> keep_aside(const fs::path &work_tree, const SyncScope &sc
         std::pair{"collections", scope.collections}})
     if (!ticked)
       paths.emplace_back(name);
+  // Environments this machine does not seal (unticked, or locked here) stay on the branch as
+  // they are: removing them would delete every other machine's environments with one push.
   if (!exports_environments) {
     for (const char *name : {"environments", "globals.yml", "encryption.json"})
       paths.emplace_back(name);
@@ -552,6 +554,8 @@ std::vector<KeptAside> keep_aside(const fs::path &work_tree, const SyncScope &sc
     std::error_code ec;
     if (fs::symlink_status(place, ec).type() == fs::file_type::not_found)
       continue;
+    // The path, with a count: a collection's `environments` goes aside too, and two moves in
+    // one millisecond must not meet.
     std::string label = path;
     std::replace(label.begin(), label.end(), '/', '+');
     const fs::path aside =
@@ -793,6 +797,8 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
   auto git = [&](const sync::GitArgs &args) { return sync::run_sync_git(work_tree, args); };
   SELVOR_TRY(git({"add", "-A"}));
   std::vector<SyncChange> changes;
+  // One run both tells whether anything is staged and lists it; like every git step before the
+  // commit, its failure fails the commit rather than committing under a generic message.
   if (auto listed = git({"diff", "--cached", "--name-status", "-M"})) {
     // Nothing staged: nothing to commit.
     if (listed->empty())

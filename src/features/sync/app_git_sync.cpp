@@ -501,7 +501,7 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   const std::uint64_t revision = storage->data_revision();
   auto queue = open_prompt_channel(generation, mode == SyncPushMode::manual);
   run_job(app, [this, storage, remote = *remote_, key, items, root = app.data_folder, generation,
-                revision, mode, queue, fetched = operation_fetch()] {
+                revision, mode, queue, workspace, fetched = operation_fetch()] {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
@@ -509,9 +509,9 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
                                  fetched.get());
         })));
     return std::function<void(SelvorApp &)>(
-        [this, result, generation, revision, mode](SelvorApp &a) {
+        [this, result, generation, revision, mode, workspace](SelvorApp &a) {
           if (generation == generation_)
-            finish_workspace_push(a, *result, revision, mode);
+            finish_workspace_push(a, *result, revision, mode, workspace);
         });
   });
   return true;
@@ -519,13 +519,16 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
 
 void AppGitSync::finish_workspace_push(SelvorApp &app,
                                        const std::expected<std::string, Error> &result,
-                                       std::uint64_t revision, SyncPushMode mode) {
+                                       std::uint64_t revision, SyncPushMode mode,
+                                       const std::string &workspace) {
   const bool closing = std::exchange(close_after_sync_, false);
   const bool retried = std::exchange(push_retry_, false);
   set_step(0);
   push_mode_ = SyncPushMode::manual;
+  // The pull syncs the active workspace: after a switch during the push it would pull and push
+  // another one, and the refusal of this one would never be shown.
   if (!result && result.error() == unpulled_changes_message && !closing && !retried &&
-      mode != SyncPushMode::before_close) {
+      mode != SyncPushMode::before_close && app.active_workspace_id == workspace) {
     // Another machine pushed first: pull its data in, then push once more.
     push_retry_ = push_after_pull_ = true;
     pull_sync_workspace(app, true);
@@ -656,6 +659,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       with_bridge.bridge = bridge;
       return run_workspace_pull(with_bridge);
     });
+    // Without the password bridge no git ran: the branch's key file is read with the next pull.
     PullOutcome failed;
     if (!got)
       failed.message = got.error().message;

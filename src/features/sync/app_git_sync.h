@@ -126,8 +126,10 @@ private:
   // The settings choice follows a sync that ended while one waits.
   void raise_settings_choice();
   void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);
+  // `workspace`: the one pushed, taken when the push started.
   void finish_workspace_push(SelvorApp &app, const std::expected<std::string, Error> &result,
-                             std::uint64_t revision, SyncPushMode mode);
+                             std::uint64_t revision, SyncPushMode mode,
+                             const std::string &workspace);
   void quit_application();
   // The fetch record of the operation starting now: the sync's own for a step that goes on
   // from the one before (`go_on`), a new one otherwise.

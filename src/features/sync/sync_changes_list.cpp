@@ -157,6 +157,8 @@ gui::AnyElement changes_list(const PanelFrame &f) {
                      .cursor_pointer()
                      .child(components::tri_state_checkbox(on ? 2 : 0, locked, box_colors));
       const bool connected = v.remote.has_value();
+      // No Shift state is kept: the boxes tick one kind each, and only the changes tree's range
+      // staging reads it.
       box.on_mouse_down(gui::MouseButton::left, press(f, [kind = *cat.kind, needs_key, connected](
                                                              SelvorApp &a, auto &, gui::Window &) {
                           if (needs_key && connected)

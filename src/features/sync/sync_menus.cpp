@@ -59,6 +59,7 @@ gui::AnyElement view_options_menu(const PanelFrame &f) {
       .child(menu_entry(
           f, {"sync-menu-pull-settings", "Pull Settings", "icons/arrow-down.svg", pull_settings}))
       .child(separator(c))
+      // From the keys too the menu closes, as every entry the menu keys confirm does.
       .child(menu_entry(f, {"sync-menu-open-url", "Copy Repo URL", "icons/copy.svg",
                             [url](SelvorApp &a) { sync::copy_repo_url(a, url); }}))
       .child(menu_entry(f, {"sync-menu-refresh", "Refresh Branches", "icons/refresh-sync.svg",

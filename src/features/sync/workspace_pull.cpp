@@ -72,6 +72,9 @@ open_folder(const fs::path &tree, const StoredEnvKey &key, const std::string &fo
   return out;
 }
 
+// Opened files are read from memory, never written out in the clear to be read back. One that
+// does not read fails the pull naming it: the folder reader would leave it out without a word,
+// and the pull would report the environments up to date.
 std::expected<std::vector<CollectionEnvironment>, Error>
 parse_environments(const std::vector<OpenedFile> &files, const std::string &prefix,
                    const FieldTextMap &secrets) {

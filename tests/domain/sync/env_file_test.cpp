@@ -45,6 +45,16 @@ TEST(SealedBlob, HeaderEdgesGiveTheirMessages) {
   }
 }
 
+// A key or nonce of another length is a caller's fault: no blob is made of it.
+TEST(SealedBlobDeathTest, ASealThatCannotRunStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string nonce(24, 'n');
+  EXPECT_DEATH((void)seal_bytes(std::string(31, 'k'), nonce, "x", "ad"),
+               "XChaCha20-Poly1305 encryption cannot fail for in-memory input");
+  EXPECT_DEATH((void)seal_bytes(std::string(32, 'k'), std::string(12, 'n'), "x", "ad"),
+               "XChaCha20-Poly1305 encryption cannot fail for in-memory input");
+}
+
 TEST(Base64, StrictReadingRefusesNonCanonicalPadding) {
   struct Case {
     std::string text;

@@ -2,6 +2,7 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
+#include "domain/sync/sync_push.h"
 #include "features/settings/settings_pages.h"
 #include "features/sync/app_git_sync.h"
 #include "features/sync/pull_apply.h"
@@ -167,6 +168,36 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
   EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::manual));
   EXPECT_EQ(sync.sync_settings_view(app).message,
             "Nothing selected to sync — tick at least one box");
+}
+
+// The pull that follows a refused push syncs the active workspace: after a switch during the
+// push it would take another workspace's branch, so the refusal is shown instead.
+TEST(SyncChain, ARefusedPushOfAWorkspaceSwitchedAwayIsShownAndPullsNothing) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string branch = *app.active_workspace_id;
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete");
+  push_from_elsewhere(peer->url(), branch, scratch.path());
+
+  const std::string other = "0190a000-0000-7000-8000-0000000000e1";
+  app.workspaces.push_back({other, "Other"});
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  ASSERT_TRUE(shell::switch_workspace_now(app, other));
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(app.status_message, "Sync push failed");
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_EQ(v.message, std::string(unpulled_changes_message));
+  const fs::path clone = sync_clone_dir(w.data());
+  git_out(clone, {"fetch", "-q", "origin"});
+  EXPECT_FALSE(run_sync_git(clone, {"rev-parse", "--verify", "-q", "refs/remotes/origin/" + other}))
+      << "the other workspace was pushed";
 }
 
 // A connect that finds both the workspace and other settings on the repository leaves a

@@ -13,7 +13,8 @@ namespace selvor::ui::git_graph {
 inline constexpr std::uint64_t no_graph_row = UINT64_MAX;
 
 // One ref name tinted by its lane; the checked-out branch carries a check mark. `text`: the
-// name's colour, a list row's own; `text` of the theme when none.
+// name's colour. A list row passes its own (muted unless selected), so that an unselected row
+// shows no bright names beside its muted cells; the detail pane keeps the theme's `text`.
 gui::Div render_ref_chip(std::uint64_t row, std::uint64_t index, const std::string &label,
                          bool emphasised, gui::Hsla tint, const git::GitColors &c,
                          std::optional<gui::Hsla> text = std::nullopt);
