@@ -45,7 +45,11 @@ transport::HttpRequest get(const std::string &address) {
 }
 
 std::string answered(std::uint16_t status) {
-  return fmt::format("update download answered {} {}", status, reason_phrase(status));
+  // A code without a standard phrase stands alone, not with a dangling space.
+  const auto phrase = reason_phrase(status);
+  if (phrase.empty())
+    return fmt::format("update download answered {}", status);
+  return fmt::format("update download answered {} {}", status, phrase);
 }
 
 // Streams the body into a file and counts the progress.
@@ -166,6 +170,8 @@ std::expected<fs::path, Error> download_update(const fs::path &root, const Avail
   }
   std::string base = fmt::format("selvor-{}-{}", update.version.text(), update.asset_name);
   fs::path final_path = dir / base;
+  // ".download" is added, not put in place of the extension: the archive's name ends in
+  // ".tar.gz", and the whole name stays readable beside it.
   fs::path temp = dir / (base + ".download");
   fs::remove(temp, ec);
 
