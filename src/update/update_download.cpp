@@ -11,6 +11,7 @@
 #include "platform/executable_path.h"
 #include "update/release_check.h"
 
+#include <cerrno>
 #include <fmt/format.h>
 #include <fstream>
 #include <system_error>
@@ -52,6 +53,9 @@ std::string answered(std::uint16_t status) {
   return fmt::format("update download answered {} {}", status, phrase);
 }
 
+// Why the last file call failed, as the system says it.
+std::string system_reason() { return std::error_code(errno, std::generic_category()).message(); }
+
 // Streams the body into a file and counts the progress.
 class FileSink : public transport::ResponseSink {
 public:
@@ -75,7 +79,7 @@ public:
       }
     out_.open(path_, std::ios::binary | std::ios::trunc);
     if (!out_)
-      error_ = fmt::format("could not create {}", path_.string());
+      error_ = fmt::format("could not create {}: {}", path_.string(), system_reason());
   }
 
   bool chunk(std::string_view bytes) override {
@@ -83,7 +87,7 @@ public:
       return false;
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out_) {
-      error_ = fmt::format("could not write {}", path_.string());
+      error_ = fmt::format("could not write {}: {}", path_.string(), system_reason());
       return false;
     }
     written_ = bytes.size() > UINT64_MAX - written_ ? UINT64_MAX : written_ + bytes.size();
@@ -110,6 +114,7 @@ public:
   }
 
   std::uint16_t status() const { return status_; }
+  bool failed() const { return error_.has_value(); }
 
 private:
   fs::path path_;
@@ -188,7 +193,8 @@ std::expected<fs::path, Error> download_update(const fs::path &root, const Avail
   options.sink = &sink;
   auto sent = client.send(get(update.url), options);
   auto finished = sink.finish();
-  if (!finished && (sink.status() < 200 || sink.status() > 299 || sent))
+  // The file's own failure is the cause when it stopped the transfer, not the client's text.
+  if (!finished && (sink.status() < 200 || sink.status() > 299 || sent || sink.failed()))
     return std::unexpected(finished.error());
   if (!sent)
     return std::unexpected(sent.error());

@@ -389,7 +389,7 @@ TEST(UpdateStage, RefusedReleasesLeaveNothingStaged) {
 
 // An answer outside 2xx names its code, and the phrase only when the code has one; nothing is
 // written for it.
-TEST(UpdateStage, ARefusedDownloadNamesTheAnswer) {
+TEST(UpdateStage, ARefusedDownloadSaysWhy) {
   for (auto [status, message] : {std::pair{503, "update download answered 503 Service Unavailable"},
                                  std::pair{599, "update download answered 599"}}) {
     support::ScriptedServer server(status, "text/plain", "busy");
@@ -402,6 +402,16 @@ TEST(UpdateStage, ARefusedDownloadNamesTheAnswer) {
     EXPECT_EQ(got.error().message, message);
     EXPECT_TRUE(fs::is_empty(inst.root() / "updates")) << status;
   }
+  // A file that cannot be created says why.
+  support::ScriptedServer server(200, "application/octet-stream", "x");
+  Installation inst;
+  AvailableUpdate update{server.url("/u.tar.gz"), std::string(300, 'a'),
+                         *parse_semantic_version("9.9.9")};
+  auto progress = std::make_shared<std::atomic<std::uint64_t>>(progress_unknown);
+  auto got = download_update(inst.root(), update, progress);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().message.starts_with("could not create ")) << got.error().message;
+  EXPECT_TRUE(got.error().message.ends_with(": File name too long")) << got.error().message;
 }
 
 TEST(UpdateStage, FailedDownloadKeepsTheStagedUpdate) {
