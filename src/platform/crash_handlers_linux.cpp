@@ -19,7 +19,9 @@ std::atomic<int> link_fd{-1};
 std::atomic<bool> crash_in_progress{false};
 CrashContextBlock crash_block;
 
-// One write of the header and the 20-byte request, one read of the answer's header.
+// One write of the header and the 20-byte request, one read of the answer's header. No ping
+// goes before it: the request itself is news to the server, and a crashing process should
+// wait on as few exchanges as it can.
 bool exchange_request(int fd, std::uint32_t code) {
   unsigned char frame[28] = {};
   auto put = [&](int at, std::uint64_t v, int bytes) {

@@ -11,6 +11,7 @@
 #include "platform/executable_path.h"
 #include "update/release_check.h"
 
+#include <cerrno>
 #include <fmt/format.h>
 #include <fstream>
 #include <system_error>
@@ -45,8 +46,15 @@ transport::HttpRequest get(const std::string &address) {
 }
 
 std::string answered(std::uint16_t status) {
-  return fmt::format("update download answered {} {}", status, reason_phrase(status));
+  // A code without a standard phrase stands alone, not with a dangling space.
+  const auto phrase = reason_phrase(status);
+  if (phrase.empty())
+    return fmt::format("update download answered {}", status);
+  return fmt::format("update download answered {} {}", status, phrase);
 }
+
+// Why the last file call failed, as the system says it.
+std::string system_reason() { return std::error_code(errno, std::generic_category()).message(); }
 
 // Streams the body into a file and counts the progress.
 class FileSink : public transport::ResponseSink {
@@ -71,7 +79,7 @@ public:
       }
     out_.open(path_, std::ios::binary | std::ios::trunc);
     if (!out_)
-      error_ = fmt::format("could not create {}", path_.string());
+      error_ = fmt::format("could not create {}: {}", path_.string(), system_reason());
   }
 
   bool chunk(std::string_view bytes) override {
@@ -79,7 +87,7 @@ public:
       return false;
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out_) {
-      error_ = fmt::format("could not write {}", path_.string());
+      error_ = fmt::format("could not write {}: {}", path_.string(), system_reason());
       return false;
     }
     written_ = bytes.size() > UINT64_MAX - written_ ? UINT64_MAX : written_ + bytes.size();
@@ -106,6 +114,7 @@ public:
   }
 
   std::uint16_t status() const { return status_; }
+  bool failed() const { return error_.has_value(); }
 
 private:
   fs::path path_;
@@ -166,6 +175,8 @@ std::expected<fs::path, Error> download_update(const fs::path &root, const Avail
   }
   std::string base = fmt::format("selvor-{}-{}", update.version.text(), update.asset_name);
   fs::path final_path = dir / base;
+  // ".download" is added, not put in place of the extension: the archive's name ends in
+  // ".tar.gz", and the whole name stays readable beside it.
   fs::path temp = dir / (base + ".download");
   fs::remove(temp, ec);
 
@@ -182,7 +193,8 @@ std::expected<fs::path, Error> download_update(const fs::path &root, const Avail
   options.sink = &sink;
   auto sent = client.send(get(update.url), options);
   auto finished = sink.finish();
-  if (!finished && (sink.status() < 200 || sink.status() > 299 || sent))
+  // The file's own failure is the cause when it stopped the transfer, not the client's text.
+  if (!finished && (sink.status() < 200 || sink.status() > 299 || sent || sink.failed()))
     return std::unexpected(finished.error());
   if (!sent)
     return std::unexpected(sent.error());

@@ -2,6 +2,7 @@
 #include "domain/update/minisign.h"
 #include "support/peers.h"
 #include "support/process.h"
+#include "support/scripted_server.h"
 #include "support/update_release.h"
 #include "update/release_check.h"
 #include "update/update_download.h"
@@ -384,6 +385,33 @@ TEST(UpdateStage, RefusedReleasesLeaveNothingStaged) {
         << c.name;
     EXPECT_FALSE(fs::exists(inst.root().parent_path() / "x")) << c.name;
   }
+}
+
+// An answer outside 2xx names its code, and the phrase only when the code has one; nothing is
+// written for it.
+TEST(UpdateStage, ARefusedDownloadSaysWhy) {
+  for (auto [status, message] : {std::pair{503, "update download answered 503 Service Unavailable"},
+                                 std::pair{599, "update download answered 599"}}) {
+    support::ScriptedServer server(status, "text/plain", "busy");
+    Installation inst;
+    AvailableUpdate update{server.url("/u.tar.gz"), "selvor-linux-x86_64.tar.gz",
+                           *parse_semantic_version("9.9.9")};
+    auto progress = std::make_shared<std::atomic<std::uint64_t>>(progress_unknown);
+    auto got = download_update(inst.root(), update, progress);
+    ASSERT_FALSE(got) << status;
+    EXPECT_EQ(got.error().message, message);
+    EXPECT_TRUE(fs::is_empty(inst.root() / "updates")) << status;
+  }
+  // A file that cannot be created says why.
+  support::ScriptedServer server(200, "application/octet-stream", "x");
+  Installation inst;
+  AvailableUpdate update{server.url("/u.tar.gz"), std::string(300, 'a'),
+                         *parse_semantic_version("9.9.9")};
+  auto progress = std::make_shared<std::atomic<std::uint64_t>>(progress_unknown);
+  auto got = download_update(inst.root(), update, progress);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().message.starts_with("could not create ")) << got.error().message;
+  EXPECT_TRUE(got.error().message.ends_with(": File name too long")) << got.error().message;
 }
 
 TEST(UpdateStage, FailedDownloadKeepsTheStagedUpdate) {

@@ -3,7 +3,7 @@
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/opencollection/item_names.h"
-#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "domain/update/release_feed.h"
 
 #include <fmt/format.h>
@@ -46,9 +46,9 @@ std::string feedback_attachment_name(std::size_t position, const std::filesystem
 }
 
 std::string feedback_report_text(const FeedbackReport &r, std::string_view environment) {
-  auto email = trim_ascii(r.email);
-  std::string t =
-      fmt::format("# {}\n\n{}\n\n## Contact\n\n", trim_ascii(r.title), trim_ascii(r.description));
+  auto email = trim_unicode(r.email);
+  std::string t = fmt::format("# {}\n\n{}\n\n## Contact\n\n", trim_unicode(r.title),
+                              trim_unicode(r.description));
   t += email.empty() ? std::string("No email given — this report can't be replied to.\n")
                      : fmt::format("{}\n", email);
   if (!r.screenshot_names.empty()) {
@@ -66,11 +66,11 @@ std::string feedback_report_json(const FeedbackReport &r, std::string_view envir
   JsonWriter w(JsonLayout::compact);
   w.begin_object();
   w.key("folder");
-  w.string(feedback_folder_name(trim_ascii(r.title), r.folder_stamp));
+  w.string(feedback_folder_name(trim_unicode(r.title), r.folder_stamp));
   w.key("title");
-  w.string(trim_ascii(r.title));
+  w.string(trim_unicode(r.title));
   w.key("email");
-  w.string(trim_ascii(r.email));
+  w.string(trim_unicode(r.email));
   w.key("submitted_at");
   w.string(r.submitted_at);
   w.key("environment");
@@ -112,7 +112,7 @@ FeedbackAnswer read_feedback_answer(std::uint16_t status, std::string_view body,
     return {false, error->empty()
                        ? fmt::format("the feedback server answered {}", status)
                        : fmt::format("the feedback server answered {}: {}", status, *error)};
-  std::string text(trim_ascii(body));
+  std::string text(trim_unicode(body));
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == 200) {

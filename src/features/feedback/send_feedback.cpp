@@ -58,11 +58,9 @@ std::expected<std::string, Error> send_feedback_task(const FeedbackSubmission &s
     if (!ec && size > feedback_screenshot_limit)
       return std::unexpected(
           Error(fmt::format("{}: screenshots of more than 10 MiB are not sent", name)));
-    const auto bytes = whole_file_if_readable(path);
+    const auto bytes = read_whole_file(path);
     if (!bytes)
-      return std::unexpected(Error(fmt::format("{}: could not be read", name)));
-    if (ec)
-      return std::unexpected(Error(fmt::format("{}: {}", name, ec.message())));
+      return std::unexpected(Error(fmt::format("{}: {}", name, bytes.error().message)));
     report.screenshot_names.push_back(name);
     attachments.push_back({feedback_attachment_name(i, path), base64_standard(*bytes)});
   }

@@ -183,6 +183,9 @@ void AppGitRepository::set_git_panel_open(SelvorApp &app, bool open) {
 void AppGitRepository::follow_git_panel_settings(SelvorApp &app) {
   auto &git = panel(app);
   git.prefs = app.settings.git_panel;
+  // An open diff switches at once, as the diff's own Split and Words buttons do.
+  if (auto &page = git.project_diff)
+    follow_diff_defaults(*page, git.prefs.diff_split, git.prefs.word_diff);
   git.collapse_untracked = app.settings.git_collapse_untracked;
   git.ask_before_discard = app.settings.git_confirm_discard;
   git.refresh_requested = true;

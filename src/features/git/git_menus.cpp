@@ -154,13 +154,8 @@ void choose_view_option(SelvorApp &app, ViewOption option) {
     return;
   auto &git = panel(app);
   git.prefs = prefs;
-  if (auto &page = git.project_diff) {
-    page->word_diff = prefs.word_diff;
-    if (page->split != prefs.diff_split) {
-      page->split = prefs.diff_split;
-      rebuild_project_diff_rows(*page);
-    }
-  }
+  if (auto &page = git.project_diff)
+    follow_diff_defaults(*page, prefs.diff_split, prefs.word_diff);
   git.refresh_full_requested = true;
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);

@@ -92,9 +92,9 @@ void stop_recording(SelvorApp &app) {
 }
 
 void reset_all_shortcuts(SelvorApp &app) {
-  if (!app.keymap || app.keymap->shortcut_overrides.overrides.empty())
-    return;
-  app.keymap->shortcut_overrides.overrides.clear();
+  // With nothing recorded it still reloads and saves, so keymap.json is rewritten to the preset.
+  if (app.keymap)
+    app.keymap->shortcut_overrides.overrides.clear();
   stop_recording(app);
   rebind_and_save(app);
   set_status(app, "Reset all shortcuts to preset defaults");

@@ -238,6 +238,8 @@ void complete_theme_install(SelvorApp &app, GalleryState &g, const GalleryExtens
   merge_theme_entries(app.themes, std::move(result->themes.entries));
   g.installed = installed_extensions(themes_folder);
   set_status(app, installed_status(record.name, result->names.size()));
+  // Each present name once, in the family's order: a family that names a theme twice would
+  // otherwise list its one row twice.
   std::vector<std::string> offered;
   for (const std::string &name : result->names)
     if (find_theme(app.themes, name) && std::ranges::find(offered, name) == offered.end())

@@ -16,6 +16,8 @@
 // to standard error when there is no display.
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The version record, asked for the way Linux programs are (the Windows build carries it as
+  // a resource). Only as the one argument: the program never starts the helper so.
   if (args.size() == 1 && args[0] == "--version") {
     std::printf("selvor-update-helper %.*s\n", static_cast<int>(selvor::version().size()),
                 selvor::version().data());

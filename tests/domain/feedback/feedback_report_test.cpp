@@ -37,6 +37,16 @@ TEST(FeedbackReport, TextAndBody) {
           .starts_with(
               R"({"folder":"20260101-101010-title","title":"Title","email":"","submitted_at")"));
   EXPECT_NE(feedback_report_json(r, env, {}).find(R"("screenshots":[]})"), std::string::npos);
+  // Unicode spaces around the texts go too, as the form's blank check counts them.
+  FeedbackReport spaced{"\u00a0Title\u3000", "It broke.\u2003",    "\u00a0", {},
+                        "20260101-101010",   "2026-01-01 10:10:10"};
+  EXPECT_TRUE(feedback_report_text(spaced, env)
+                  .starts_with("# Title\n\nIt broke.\n\n## Contact"
+                               "\n\nNo email given"));
+  EXPECT_TRUE(
+      feedback_report_json(spaced, env, {})
+          .starts_with(
+              R"({"folder":"20260101-101010-title","title":"Title","email":"","submitted_at")"));
 
   r.email = " me@example.com ";
   r.screenshot_names = {"a b.png"};

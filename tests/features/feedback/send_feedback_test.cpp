@@ -41,7 +41,7 @@ TEST(SendFeedback, MessagesForWhatCannotBeSent) {
   EXPECT_EQ(send_feedback_task(s).error().message,
             "big.png: screenshots of more than 10 MiB are not sent");
   s.screenshots = {dir.path() / "gone.png"};
-  EXPECT_TRUE(send_feedback_task(s).error().message.starts_with("gone.png: "));
+  EXPECT_EQ(send_feedback_task(s).error().message, "gone.png: No such file or directory");
   s.screenshots.clear();
   s.endpoint = "http://127.0.0.1:" + std::to_string(support::free_port()) + "/feedback";
   EXPECT_EQ(send_feedback_task(s).error().message,

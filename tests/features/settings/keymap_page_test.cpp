@@ -148,6 +148,14 @@ TEST(KeymapPage, PresetsAndResetAll) {
   f.click("keymap-reset-all-btn");
   EXPECT_EQ(f.app().status_message, "Reset all shortcuts to preset defaults");
   EXPECT_FALSE(f.has("keymap-reset-all-btn"));
+  // With nothing recorded a reset still stops a recording, reloads, saves and says so.
+  f.click("keybinding-row-saveAllTabs");
+  f.app().status_message.clear();
+  const int saves = f.storage->saves();
+  settings::reset_all_shortcuts(f.app());
+  EXPECT_EQ(f.app().status_message, "Reset all shortcuts to preset defaults");
+  EXPECT_EQ(f.storage->saves(), saves + 1);
+  EXPECT_EQ(f.app().recording_shortcut, no_app_action);
 
   f.click("keybinding-row-saveAllTabs");
   f.press("ctrl-alt-k");

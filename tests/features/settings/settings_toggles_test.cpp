@@ -1,6 +1,7 @@
 #include "app/storage/linked_reload.h"
 #include "domain/url/request_url.h"
 #include "features/git/app_git_repository.h"
+#include "features/git/diff/project_diff.h"
 #include "features/settings/settings_sections.h"
 #include "features/settings/settings_toggles.h"
 #include "shell/tabs.h"
@@ -137,6 +138,44 @@ TEST(SettingsToggles, GitRowsWithTheirOwnValuesAndTheRefresh) {
   EXPECT_EQ(f.git->follows, follows);
   f.press("settings-git-diff-split-toggle");
   EXPECT_EQ(f.git->follows, follows + 1);
+}
+
+// With the real git panel: an open project diff switches with the split and word rows at once,
+// and a row that changes neither leaves its rows alone.
+TEST(SettingsToggles, AnOpenProjectDiffFollowsTheSplitAndWordRows) {
+  Toggles f;
+  auto git = std::make_shared<AppGitRepository>();
+  f.app().services.git = git;
+  collection_git::ProjectDiffPage page;
+  git::DiffFile file;
+  file.path = "a.yml";
+  git::DiffHunk hunk;
+  hunk.header = "@@ -1 +1 @@";
+  hunk.lines = {git::DiffLine{1, std::nullopt, "old", git::LineKind::remove},
+                git::DiffLine{std::nullopt, 1, "new", git::LineKind::add}};
+  file.hunks = {hunk};
+  page.files = std::vector{file};
+  page.split = f.app().settings.git_panel.diff_split;
+  page.word_diff = f.app().settings.git_panel.word_diff;
+  collection_git::rebuild_project_diff_rows(page);
+  git->state.project_diff = std::move(page);
+  const auto &open = *git->state.project_diff;
+
+  const bool split = open.split;
+  const auto built = open.rows_generation;
+  f.press("settings-git-diff-split-toggle");
+  EXPECT_EQ(open.split, !split);
+  EXPECT_NE(open.rows_generation, built) << "the rows are built again for the new layout";
+
+  const bool words = open.word_diff;
+  f.press("settings-git-word-diff-toggle");
+  EXPECT_EQ(open.word_diff, !words);
+  EXPECT_EQ(open.word_diff, f.app().settings.git_panel.word_diff);
+
+  const auto before_tree = open.rows_generation;
+  f.press("settings-git-tree-view-toggle");
+  EXPECT_EQ(open.rows_generation, before_tree) << "the split did not change";
+  EXPECT_EQ(git->state.prefs.tree_view, f.app().settings.git_panel.tree_view);
 }
 
 TEST(SettingsToggles, ScheduleIntervalAndTheSyncPanel) {

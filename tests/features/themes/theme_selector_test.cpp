@@ -151,6 +151,28 @@ TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
   EXPECT_FALSE(f.has("theme-selector-overlay"));
 }
 
+// Moving within the highlighted row changes nothing and asks for no frame; another row previews
+// at once.
+TEST(ThemeSelector, MovesInsideTheHighlightedRowAskForNoFrame) {
+  Selector f;
+  ASSERT_TRUE(f.window.hover("theme-row-3"));
+  f.redraw();
+  ASSERT_EQ(f.active(), "Ayu Dark");
+  // Settled, with the clock standing still, so that the filter's caret draws nothing either.
+  f.test.advance_clock(std::chrono::seconds(1));
+  f.test.run_until_parked();
+  const auto frames = f.window.window().frame_count();
+  const auto row = *f.window.find("theme-row-3");
+  f.window.mouse_move({row.origin.x + 5, row.origin.y + 3});
+  f.test.run_until_parked();
+  EXPECT_EQ(f.window.window().frame_count(), frames);
+  EXPECT_FALSE(f.window.window().frame_requested());
+  ASSERT_TRUE(f.window.hover("theme-row-4"));
+  f.test.run_until_parked();
+  EXPECT_GT(f.window.window().frame_count(), frames);
+  EXPECT_EQ(f.active(), "Gruvbox Dark");
+}
+
 // A row drawn before the list shrank chooses nothing: the theme in use stays, and the status
 // and the settings name it.
 TEST(ThemeSelector, AStaleRowKeepsAndNamesTheActiveTheme) {

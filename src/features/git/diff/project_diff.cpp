@@ -101,6 +101,14 @@ std::vector<git::LineKey> visible_hunks(const ProjectDiffPage &page) {
   return out;
 }
 
+void follow_diff_defaults(ProjectDiffPage &page, bool split, bool word_diff) {
+  page.word_diff = word_diff;
+  if (page.split != split) {
+    page.split = split;
+    rebuild_project_diff_rows(page);
+  }
+}
+
 void rebuild_project_diff_rows(ProjectDiffPage &page) {
   const auto visible = visible_hunks(page);
   if (page.selected_hunk && std::ranges::find(visible, *page.selected_hunk) == visible.end())

@@ -92,6 +92,9 @@ struct ProjectDiffView {
 
 std::string project_diff_title(const ProjectDiffPage &page);
 void rebuild_project_diff_rows(ProjectDiffPage &page);
+// An open page takes the default word and split settings; its rows are rebuilt only when the
+// split changes.
+void follow_diff_defaults(ProjectDiffPage &page, bool split, bool word_diff);
 void install_diff_files(ProjectDiffPage &page, std::vector<git::DiffFile> files);
 std::vector<git::LineKey> visible_hunks(const ProjectDiffPage &page);
 bool select_adjacent_hunk(ProjectDiffPage &page, bool forward);
