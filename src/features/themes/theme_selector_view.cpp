@@ -64,8 +64,11 @@ gui::AnyElement theme_row(const ShellColors &c, const shell::ViewUpdate &update,
       .w_full()
       .h(row_height)
       .px(4)
-      .on_mouse_move(
-          [hover_row = run(false)](const gui::MouseMoveEvent &, gui::Window &w) { hover_row(w); })
+      // Moving over the row already highlighted changes nothing, so it asks for no frame.
+      .on_mouse_move([lit, hover_row = run(false)](const gui::MouseMoveEvent &, gui::Window &w) {
+        if (!lit)
+          hover_row(w);
+      })
       .on_mouse_down(gui::MouseButton::left,
                      [click = run(true)](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();

@@ -151,6 +151,30 @@ TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
   EXPECT_FALSE(f.has("theme-selector-overlay"));
 }
 
+struct NotifyCounter {
+  int notified = 0;
+};
+
+TEST(ThemeSelector, PointingAtTheHighlightedRowAgainNotifiesNothing) {
+  Selector f;
+  auto counter = f.test.app().create<NotifyCounter>();
+  (void)counter.update([&](NotifyCounter &, gui::Context<NotifyCounter> &cx) {
+    cx.observe(f.entity, [](NotifyCounter &n, gui::Context<NotifyCounter> &) {
+        ++n.notified;
+      }).detach();
+  });
+  const auto row = *f.window.find("theme-row-3");
+  f.window.mouse_move(row.center());
+  f.redraw();
+  EXPECT_EQ(f.active(), "Ayu Dark");
+  const int after_first = counter.read().notified;
+  EXPECT_GE(after_first, 1) << "moving onto another row previews it";
+  f.window.mouse_move({row.center().x + 5, row.center().y});
+  f.window.mouse_move({row.center().x + 9, row.center().y});
+  f.window.run_until_parked();
+  EXPECT_EQ(counter.read().notified, after_first);
+}
+
 // A row drawn before the list shrank chooses nothing: the theme in use stays, and the status
 // and the settings name it.
 TEST(ThemeSelector, AStaleRowKeepsAndNamesTheActiveTheme) {
