@@ -231,6 +231,34 @@ TEST(ScriptCompletions, CheckExpressionsAddTheResponsePathsSorted) {
   EXPECT_EQ(c.rows(cx)[2].item.entry.kind, HelpKind::ResponsePath);
 }
 
+TEST(ScriptCompletions, ResponsePathsMatchByLabelThenValue) {
+  const FieldId f = FieldId::at_row(FieldKind::AssertExpression, 0);
+  const std::vector<HelpEntry> catalogue = {{"res.status", "", "", HelpKind::Value}};
+  const std::vector<ResponsePath> paths = {{"res.body.environment_id", "e1"},
+                                           {"res.body.base_url", "the environment's host"},
+                                           {"res.status", "200"},
+                                           {"res.body.token", "secret"}};
+  struct Row {
+    std::string name;
+    std::uint8_t match_kind;
+    std::size_t start, end;
+    bool operator==(const Row &) const = default;
+  };
+  auto rows = [&](std::string_view word) {
+    std::vector<Row> out;
+    for (const auto &i : script_completion_items(catalogue, f, word, paths))
+      if (i.entry.kind == HelpKind::ResponsePath)
+        out.push_back({i.entry.name, i.match_kind, i.match_start, i.match_end});
+    return out;
+  };
+  // Upper-case letters find the lower-cased label, with the matched bytes; a value holding the
+  // word offers its path without a range; a path the catalogue already offers comes once.
+  EXPECT_EQ(rows("ENV"), (std::vector<Row>{{"res.body.base_url", 0, 0, 0},
+                                           {"res.body.environment_id", 1, 9, 12}}));
+  EXPECT_EQ(rows("").size(), 3u) << "an empty word offers every path not offered already";
+  EXPECT_TRUE(rows("xyz").empty());
+}
+
 TEST(ScriptCompletions, ForeignSyntaxRowsTellWhetherTheyTranslate) {
   ScriptCompletions c;
   ScriptCompletions::Context cx;

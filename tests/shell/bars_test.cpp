@@ -1,6 +1,7 @@
 #include "features/request/panels/request_page.h"
 #include "features/request/rows/option_rows.h"
 #include "shell/dropdown.h"
+#include "shell/focus.h"
 #include "shell/shell_colors.h"
 #include "shell/status_bar.h"
 #include "shell/status_texts.h"
@@ -261,6 +262,30 @@ TEST(StatusBar, TogglesWithTheirIdsTooltipsAndActions) {
   EXPECT_FALSE(f.has("scripts-side-panel"));
   EXPECT_FALSE(f.app().shell.menus.scripts_scope_menu_open);
   EXPECT_FALSE(f.app().layout.code_panel_state);
+}
+
+// The fields the sync toggle hides do not keep the focus: an environment cell when the sync
+// panel opens over the environment panel, a sync password field when the sync panel closes.
+TEST(StatusBar, TheSyncToggleTakesTheFocusOffTheFieldsItHides) {
+  LayoutWindow f;
+  f.app().settings.show_advanced_sync_panel = true;
+  f.app().layout.env_panel_open = true;
+  shell::focus_field(f.app().shell, FieldId::at_row(FieldKind::EnvVarValue, 0));
+  f.redraw();
+  ASSERT_TRUE(f.win().click("sync-panel-toggle-button"));
+  f.redraw();
+  EXPECT_TRUE(f.app().layout.sync_panel_open);
+  EXPECT_FALSE(f.app().layout.env_panel_open);
+  EXPECT_TRUE(f.app().shell.focus.focused_field.is_none())
+      << field_kind_name(f.app().shell.focus.focused_field.kind);
+
+  shell::focus_field(f.app().shell, field(FieldKind::SyncEnvPassword));
+  f.app().shell.focus.focused_input_cursor = 3;
+  ASSERT_TRUE(f.win().click("sync-panel-toggle-button"));
+  f.redraw();
+  EXPECT_FALSE(f.app().layout.sync_panel_open);
+  EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::Url));
+  EXPECT_EQ(f.app().shell.focus.focused_input_cursor, 0u);
 }
 
 TEST(StatusBar, SidebarToggleWithTheGitPanel) {

@@ -11,6 +11,7 @@
 #include "app/storage/tree_read/profile_reader.h"
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
+#include "domain/text/blank.h"
 #include "domain/yaml/yaml_parse.h"
 #include "platform/atomic_file.h"
 
@@ -235,6 +236,20 @@ AppCollectionStorage::read_collection_header(const std::filesystem::path &collec
   return collection_header(*file, overlays.environments);
 }
 
+namespace {
+
+// The linked folder's own last name ("/a/Sub/" is Sub); "Collection" when it has none that is
+// valid UTF-8.
+std::string linked_folder_name(const std::string &path) {
+  std::string last;
+  for (const auto &part : fs::path(path).relative_path())
+    if (std::string name = part.string(); !name.empty() && name != ".")
+      last = std::move(name);
+  return !last.empty() && last != ".." && opencollection::is_valid_utf8(last) ? last : "Collection";
+}
+
+} // namespace
+
 std::vector<LibraryCollection>
 AppCollectionStorage::read_linked_collection_headers(const std::filesystem::path &workspace_folder,
                                                      LoadProblems &problems) {
@@ -249,13 +264,15 @@ AppCollectionStorage::read_linked_collection_headers(const std::filesystem::path
       out.push_back(linked_collection_label(link));
       continue;
     }
+    // Only the name is read here; the full read that follows brings the variables with their
+    // secrets and reports a file that does not parse, which shows as the placeholder till then.
     LibraryCollection c;
     c.id = link.id;
     c.linked_path = link.path;
-    c.name = fs::path(link.path).filename().string();
+    c.name = linked_folder_name(link.path);
     if (const auto *info = doc->is_mapping() ? doc->find("info") : nullptr;
         info && info->is_mapping())
-      if (const auto *name = info->find("name"); name && name->is_string() && !name->text.empty())
+      if (const auto *name = info->find("name"); name && name->is_string() && !is_blank(name->text))
         c.name = name->text;
     out.push_back(std::move(c));
   }

@@ -165,6 +165,8 @@ std::optional<BranchRef> parse_branch_line(std::string_view line, std::string_vi
     b.is_remote = true;
   }
   b.is_current = !b.is_remote && f[1] == current;
+  // The format always gives all six fields, so a line without the upstream one is not git's
+  // line; it is skipped like every other short line of these reads.
   if (f.size() < 5)
     return std::nullopt;
   b.author = std::string(f[2]);

@@ -23,19 +23,10 @@ bool operand_free(std::string_view insert_text) {
 
 } // namespace
 
+// The importers' own member text, so a row reads a value as the rest of its import does: an
+// object or array keeps its JSON text rather than being dropped.
 std::string json_value_text(const JsonValue &row, std::string_view name) {
-  const JsonValue *v = json_member(row, name);
-  if (!v)
-    return {};
-  switch (v->type()) {
-  case JsonValue::Type::string:
-  case JsonValue::Type::number:
-    return v->text();
-  case JsonValue::Type::boolean:
-    return v->as_bool() ? "true" : "false";
-  default:
-    return {};
-  }
+  return json_text_member(row, name);
 }
 
 std::optional<bool> json_bool_member(const JsonValue &row, std::string_view name) {

@@ -16,7 +16,8 @@ namespace selvor::importing {
 // secure() values decrypted by the workspace key the user gave).
 using TemplateConversion = std::function<std::string(std::string_view)>;
 
-// A member as text: strings as they are, booleans and numbers printed, null and missing empty.
+// A member as text: strings as they are, booleans and numbers printed, null and missing empty,
+// an object or array as its JSON text.
 std::string json_value_text(const JsonValue &row, std::string_view name);
 // true/false, a number (non-zero is true) or a text such as "yes" or "off" (json_value_bool).
 std::optional<bool> json_bool_member(const JsonValue &row, std::string_view name);

@@ -131,6 +131,8 @@ std::optional<EnvVar> pre_request_var_from_row(const OcEnvVar &row) {
     const YamlNode &value = *row.value;
     if (value.is_mapping() && value.find("data")) {
       out.value = yaml::yaml_scalar_text(value.find("data"));
+      // The writer keeps a typed variable's kind in "type" beside "data"; reading it back keeps
+      // the kind through the next save.
       out.kind = kind_from_type(value.find("type"));
     } else {
       out.value = yaml::yaml_scalar_text(&value);

@@ -44,6 +44,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
                           const shell::ViewUpdate &update, const ShellColors &c) {
   const gui::Hsla name_color = check == layout::RowCheck::none ? c.text_muted : c.text;
   auto chevron = gui::div().size(14).flex_none().flex_row().items_center().justify_center();
+  // An empty folder folds too, as the runner page has every folder row fold.
   if (row.folder)
     chevron.child(gui::svg(row.expanded ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
                       .size(12)
@@ -75,6 +76,8 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
                                                           }))
                           .child(gui::text(row.name)));
   }
+  // Every folder reads "selected/all", not the total alone unless partly ticked: the runner
+  // page relies on that count to show how much of each folder a run sends.
   const std::size_t total = row.range_end > row.range_start ? row.range_end - row.range_start : 0;
   const bool some = check == layout::RowCheck::some;
   return area

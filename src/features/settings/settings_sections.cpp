@@ -18,6 +18,8 @@ constexpr SettingsPanels panel(SettingsPanel p) {
   return out;
 }
 
+// The theme words name the editor whose theme files are installed (its folders are "vennic"),
+// the name a user searching for its themes types.
 constexpr std::array<std::string_view, settings_panel_count> panel_keywords = {
     "theme color palette default light dark one ayu gruvbox vennic select appearance",
     "keymap base keyboard shortcut shortcuts preset bruno postman selvor yaak",

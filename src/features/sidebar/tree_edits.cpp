@@ -90,7 +90,8 @@ RequestItem *find_request_mut(std::vector<CollectionNode> &nodes, const std::str
 
 constexpr std::string_view linked_folder_prefix = "oc-folder-";
 
-// The relative paths that the ids of the nodes name ("oc-folder-a/b", "oc-a/b/get.yml").
+// The relative paths that the ids of the nodes name ("oc-folder-a/b", "oc-a/b/get.yml"). A new
+// folder steps aside from request files too: one folder and one file can't share a name.
 std::vector<std::string> sibling_paths(const std::vector<CollectionNode> &nodes) {
   std::vector<std::string> out;
   for (const auto &n : nodes) {

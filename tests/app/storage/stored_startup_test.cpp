@@ -230,6 +230,28 @@ TEST_F(StoredStartup, TabsEditsAndTheLibraryComeBackAfterARestart) {
 
 // A new workspace starts with one blank tab of its own; the workspace left keeps its tabs,
 // which come back when the user switches back, also after a restart.
+// The light records the sidebar shows before the linked folders are read in full.
+TEST_F(StoredStartup, LinkedHeadersAreNamedByTheirFileElseTheirFolder) {
+  const fs::path a = dir_.path() / "Blank", b = dir_.path() / "Sub", c = dir_.path() / "Named";
+  put(a / "opencollection.yml", "info:\n  name: \"   \"\n");
+  put(b / "opencollection.yml", "info: {}\n");
+  put(c / "opencollection.yml", "info:\n  name: \" My API \"\n");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"a","path":")" +
+          a.string() + R"("},{"id":"b","path":")" + b.string() + R"(/"},{"id":"c","path":")" +
+          c.string() + R"("},{"id":"gone","path":")" + (dir_.path() / "Gone").string() + R"("}]})");
+  LoadProblems problems;
+  const auto headers = default_app_services().storage->read_linked_collection_headers(
+      workspace_folder_path(data(), "w1"), problems);
+  std::vector<std::string> names;
+  for (const auto &h : headers)
+    names.push_back(h.id + "=" + h.name + (h.placeholder ? " (placeholder)" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"a=Blank", "b=Sub", "c= My API ",
+                                             "gone=Gone (unreachable) (placeholder)"}))
+      << "a blank name and a path ending in a separator still name the folder";
+}
+
 TEST_F(StoredStartup, ANewWorkspaceStartsBlankAndTheOldOneKeepsItsTabs) {
   seed();
   start();

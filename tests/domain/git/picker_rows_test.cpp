@@ -69,6 +69,11 @@ TEST(PickerRows, BranchOrderAndStashSearch) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].stash.index, 0u);
   EXPECT_EQ(found[0].positions, (Positions{4, 5, 6}));
+  // The stash text starts with "#" and the index, so "#1" finds the second stash.
+  const auto second = stash_rows(stashes, "#1");
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].stash.index, 1u);
+  EXPECT_EQ(second[0].positions, (Positions{0, 1}));
 }
 
 std::vector<std::string> keys_of(const std::vector<PickerRow> &rows) {

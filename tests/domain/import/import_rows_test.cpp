@@ -1,3 +1,4 @@
+#include "domain/import/import_file.h"
 #include "domain/import/import_rows.h"
 #include "domain/json/reader.h"
 
@@ -101,6 +102,21 @@ TEST(ImportRows, PostmanVariables) {
   EXPECT_FALSE(postman_var_row(rows_json(R"({"key":"   ","value":"v"})")));
   EXPECT_FALSE(postman_var_row(rows_json(R"({"key":"k","enabled":0})"))->enabled);
   EXPECT_TRUE(postman_var_row(rows_json(R"({"key":"k","enabled":"true"})"))->enabled);
+  // The import reads its variables through this row: a value that is an object or an array
+  // keeps its JSON text, as the rest of the import reads values, and is not emptied.
+  EXPECT_EQ(postman_var_row(rows_json(R"({"key":"o","value":{"a":[1,true]}})"))->value,
+            R"({"a":[1,true]})");
+  EXPECT_EQ(bruno_var_row(rows_json(R"({"name":"@list","value":[1,2]})"))->value, "[1,2]");
+  const auto imported = import_postman_collection(
+      rows_json(
+          R"({"info":{"name":"C","schema":"https://schema.getpostman.com/json/collection/)"
+          R"(v2.1.0/collection.json"},"item":[],)"
+          R"("variable":[{"key":" k ","value":{"a":1},"type":"SECRET"},{"key":" ","value":"x"}]})"),
+      {});
+  ASSERT_TRUE(imported) << imported.error().message;
+  ASSERT_EQ(imported->collections.size(), 1u);
+  EXPECT_EQ(imported->collections[0].variables,
+            (std::vector<EnvVar>{var(" k ", R"({"a":1})", true, true)}));
 }
 
 TEST(ImportRows, YaakVariablesAndFormFields) {

@@ -151,10 +151,20 @@ TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
   EXPECT_FALSE(f.has("theme-selector-overlay"));
 }
 
-// Moving within the highlighted row changes nothing and asks for no frame; another row previews
+struct NotifyCounter {
+  int notified = 0;
+};
+
+// Moving within the highlighted row changes nothing: no notify and no frame; another row previews
 // at once.
 TEST(ThemeSelector, MovesInsideTheHighlightedRowAskForNoFrame) {
   Selector f;
+  auto counter = f.test.app().create<NotifyCounter>();
+  (void)counter.update([&](NotifyCounter &, gui::Context<NotifyCounter> &cx) {
+    cx.observe(f.entity, [](NotifyCounter &n, gui::Context<NotifyCounter> &) {
+        ++n.notified;
+      }).detach();
+  });
   ASSERT_TRUE(f.window.hover("theme-row-3"));
   f.redraw();
   ASSERT_EQ(f.active(), "Ayu Dark");
@@ -162,11 +172,14 @@ TEST(ThemeSelector, MovesInsideTheHighlightedRowAskForNoFrame) {
   f.test.advance_clock(std::chrono::seconds(1));
   f.test.run_until_parked();
   const auto frames = f.window.window().frame_count();
+  const int notified = counter.read().notified;
   const auto row = *f.window.find("theme-row-3");
   f.window.mouse_move({row.origin.x + 5, row.origin.y + 3});
+  f.window.mouse_move({row.origin.x + 9, row.origin.y + 3});
   f.test.run_until_parked();
   EXPECT_EQ(f.window.window().frame_count(), frames);
   EXPECT_FALSE(f.window.window().frame_requested());
+  EXPECT_EQ(counter.read().notified, notified);
   ASSERT_TRUE(f.window.hover("theme-row-4"));
   f.test.run_until_parked();
   EXPECT_GT(f.window.window().frame_count(), frames);

@@ -140,18 +140,10 @@ std::vector<EnvVar> postman_variables(const JsonValue *rows) {
   std::vector<EnvVar> out;
   if (!rows || !rows->is_array())
     return out;
-  for (const JsonValue &row : rows->items()) {
-    if (!row.is_object())
-      continue;
-    EnvVar var;
-    var.key = json_text_member(row, "key");
-    if (is_blank(var.key))
-      continue;
-    var.value = json_text_member(row, "value");
-    var.enabled = json_bool_member(row, "enabled").value_or(true);
-    var.secret = iequals_ascii(json_text_member(row, "type"), "secret");
-    out.push_back(std::move(var));
-  }
+  for (const JsonValue &row : rows->items())
+    if (row.is_object())
+      if (auto var = postman_var_row(row))
+        out.push_back(std::move(*var));
   return out;
 }
 

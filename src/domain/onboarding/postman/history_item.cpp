@@ -156,6 +156,7 @@ std::optional<JsonValue> history_entry_to_item(const JsonValue &entry, std::int6
     if (body)
       request.push_back({"body", std::move(*body)});
   }
+  // Only an object: a null or text auth would reach the Postman reader as an auth of no type.
   if (const JsonValue *auth = entry.find("auth"); auth && auth->is_object())
     request.push_back({"auth", *auth});
 
@@ -169,7 +170,7 @@ std::optional<JsonValue> history_entry_to_item(const JsonValue &entry) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  return history_entry_to_item(entry, now, uuid_v4());
+  return history_entry_to_item(entry, now, uuid_v7());
 }
 
 std::optional<std::pair<std::string, std::filesystem::path>>

@@ -25,7 +25,7 @@ std::optional<std::int64_t> rfc3339_millis(std::string_view text);
 std::optional<JsonValue> history_entry_to_item(const JsonValue &entry, std::int64_t now_ms,
                                                const std::string &new_id);
 
-// As above with the clock's time and a fresh random (version-4) UUID.
+// As above with the clock's time and a fresh version-7 UUID.
 std::optional<JsonValue> history_entry_to_item(const JsonValue &entry);
 
 // (name, folder) of one entry of a Bruno workspace file's "collections" list; a relative path

@@ -153,7 +153,8 @@ std::vector<gui::Highlight> match_highlights(std::string_view text,
                                              gui::Hsla accent) {
   std::vector<gui::Highlight> marks;
   for (const std::size_t start : positions) {
-    if (start >= text.size())
+    // Only a character's first byte starts a mark; a position inside one marks nothing.
+    if (start >= text.size() || (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
       continue;
     std::size_t end = start + 1;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)

@@ -75,7 +75,7 @@ TEST(HistoryItem, EntriesWithoutIdGetFreshIds) {
   ASSERT_TRUE(a && b);
   const std::string id = a->find("id")->text();
   ASSERT_EQ(id.size(), 36u);
-  EXPECT_EQ(id[14], '4') << id << ": a random id, not one that tells when it was made";
+  EXPECT_EQ(id[14], '7') << id << ": a time-ordered id, as the collection's other new ids";
   EXPECT_EQ(id, ascii_lower(id));
   EXPECT_NE(id, b->find("id")->text());
 }

@@ -82,6 +82,7 @@ TEST(GitPickerView, MatchedCharactersAreMarkedWholeCharacters) {
       {"ascii", "feature", {0, 3}, {{0, 1}, {3, 4}}},
       {"a two-byte character", "caf\u00e9-x", {3, 6}, {{3, 5}, {6, 7}}},
       {"a position past the end is dropped", "ab", {1, 9}, {{1, 2}}},
+      {"a position inside a character is dropped", "caf\u00e9-x", {4, 5}, {{5, 6}}},
   };
   for (const auto &c : cases) {
     std::vector<std::pair<std::size_t, std::size_t>> got;
