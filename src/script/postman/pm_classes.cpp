@@ -265,6 +265,33 @@ public:
   }
   std::string_view class_name() const override { return "Request"; }
   bool detached() const { return detached_; }
+  // What the SDK's new Request builds: another Request shares its body object but not its
+  // auth; a map gives each part it names, the method upper-cased and GET without one.
+  void fill_from_spec(const CallContext &ctx, const Dynamic &given) {
+    const Dynamic &spec = read_through(given);
+    method_ = Dynamic::from_text("GET");
+    if (string_of(spec)) {
+      set_url(ctx, spec);
+      return;
+    }
+    if (auto other = std::dynamic_pointer_cast<Request>(as_pm_object(spec))) {
+      set_url(ctx, Dynamic::from_text(js_string_of(other->url_)));
+      method_ = other->method_.clone();
+      headers_->populate(Dynamic::from_array(other->headers_->copies()));
+      body_ = other->body_.clone();
+      return;
+    }
+    if (auto url = spec_field(&ctx, spec, "url"))
+      set_url(ctx, *url);
+    if (auto method = spec_field(&ctx, spec, "method"); method && !is_js_nullish(*method))
+      method_ = Dynamic::from_text(ascii_upper(js_string_of(*method)));
+    if (auto header = spec_field(&ctx, spec, "header"); header && js_truthy_value(*header))
+      headers_->populate(*header);
+    if (auto body = spec_field(&ctx, spec, "body"))
+      body_ = pm_value(new_request_body(&ctx, *body));
+    if (auto auth = spec_field(&ctx, spec, "auth"); auth && js_truthy_value(*auth))
+      auth_ = std::move(*auth);
+  }
   // The request's own header rows, the disabled ones listed too and marked so, as Postman lists
   // them; rows without a name are no headers.
   void start_headers(const std::vector<KeyValue> &rows) {
@@ -1586,6 +1613,11 @@ Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared
 
 PmHandle new_pm_url(const std::string &raw) { return new_url_from_text(raw); }
 PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
+PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec) {
+  auto request = std::make_shared<Request>(Dynamic(), true);
+  request->fill_from_spec(ctx, spec);
+  return request;
+}
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
 PmHandle new_pm_header_list(const HeaderRows &rows) {
   auto list = std::make_shared<PmList>(PmListKind::header);
