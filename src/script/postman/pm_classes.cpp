@@ -10,6 +10,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/moment/date_text.h"
 #include "script/native_flags.h"
 #include "script/postman/call_args.h"
 #include "script/postman/pm_list.h"
@@ -1326,6 +1327,31 @@ std::optional<std::string> percent_decoded(std::string_view v) {
   return out;
 }
 
+// A cookie of the jar in Postman's form, as `postman_cookie` gives a listed one.
+Dynamic postman_cookie_of(const Cookie &c) {
+  ScriptMap m;
+  m.set("name", Dynamic::from_text(c.name));
+  if (c.expires_at && *c.expires_at <= static_cast<std::uint64_t>(dates::max_time))
+    if (auto when = dates::iso_text(static_cast<std::int64_t>(*c.expires_at)))
+      m.set("expires", Dynamic::from_text(*when));
+  if (!c.domain.empty())
+    m.set("domain", Dynamic::from_text(c.domain));
+  m.set("path", Dynamic::from_text(c.path));
+  if (c.secure)
+    m.set("secure", Dynamic::from_bool(true));
+  if (c.http_only)
+    m.set("httpOnly", Dynamic::from_bool(true));
+  if (c.host_only)
+    m.set("hostOnly", Dynamic::from_bool(true));
+  m.set("value", Dynamic::from_text(c.value));
+  return Dynamic::from_map(std::move(m));
+}
+
+std::vector<Cookie> whole_jar(const CallContext &ctx) {
+  const auto &setup = run_handles(ctx).setup;
+  return setup && setup->cookie_jar ? setup->cookie_jar->copy() : std::vector<Cookie>{};
+}
+
 class PmCookieJar final : public PmClass {
 public:
   std::string_view class_name() const override { return "PostmanCookieJar"; }
@@ -1372,9 +1398,11 @@ private:
     const std::string prefix = "TypeError: CookieJar." + std::string(m) + "() requires ";
     const Dynamic &u = read_through(arg(a, 0));
     std::string url;
-    if (as_pm_object(u) || u.is_string())
+    if (as_pm_object(u))
       url = js_string_of(u);
-    if (url.empty())
+    else if (u.is_string() && !u.as_string().view().empty())
+      url = new_url_from_text(u.as_string().view())->text(false);
+    if (url.empty() && !(u.is_string() && !u.as_string().view().empty()))
       return prefix + "a valid url";
     const Dynamic &name = read_through(arg(a, 1));
     if ((m == "get" || m == "unset") && !name.is_string())
@@ -1393,6 +1421,13 @@ private:
     if (m == "getAll") {
       if (!name.is_unit() && !is_fn(name) && !map_of(name))
         return prefix + "options to be an object";
+      // A blank URL lists the whole jar.
+      if (trim_name(url).empty()) {
+        Array all;
+        for (const Cookie &c : whole_jar(ctx))
+          all.push_back(postman_cookie_of(c));
+        return pm_value(std::make_shared<PmList>(PmListKind::cookie, std::move(all)));
+      }
       auto listed = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
       if (!listed)
         return error_text(*listed.error());
@@ -1405,7 +1440,7 @@ private:
       return value_or_failure(
           call_native(ctx, "cookie_jar_delete_all_at", one(Dynamic::from_text(url))));
     const Dynamic &value = read_through(arg(a, 2));
-    auto before = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
+    const std::vector<Cookie> before = whole_jar(ctx);
     NativeResult stored = Dynamic();
     if (js_truthy_value(name) && js_truthy_value(value) && !is_fn(value)) {
       Args three = two(Dynamic::from_text(url), Dynamic::from_text(js_string_of(name)));
@@ -1423,17 +1458,14 @@ private:
     }
     if (!stored)
       return error_text(*stored.error());
-    // The cookie the call stored: the first one that was not there before, else the last.
-    auto after = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
-    if (!before || !after)
-      return Dynamic();
-    const Array old_cookies = jar_cookies(*before);
-    const Array now = jar_cookies(*after);
-    for (const Dynamic &c : now)
-      if (std::ranges::none_of(old_cookies,
-                               [&](const Dynamic &o) { return script_values_deep_equal(o, c); }))
-        return c.clone();
-    return now.empty() ? Dynamic() : now.back().clone();
+    // The cookie the call stored: the jar's first one that was not there before, else its
+    // last, looked for in the whole jar, since a cookie set with another path need not apply
+    // to the URL.
+    const std::vector<Cookie> now = whole_jar(ctx);
+    for (const Cookie &c : now)
+      if (std::ranges::find(before, c) == before.end())
+        return postman_cookie_of(c);
+    return now.empty() ? Dynamic() : postman_cookie_of(now.back());
   }
 };
 

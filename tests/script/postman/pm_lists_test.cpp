@@ -594,4 +594,18 @@ pm.cookies.jar().set("https://a.test/", "p", "1").then(() => console.log(JSON.st
                 R"([{"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"1"}])"});
 }
 
+// set answers with the cookie it stored even when that cookie does not apply to the URL, and
+// a blank URL lists the whole jar.
+TEST(PmCookieJar, SetAnswersFromTheWholeJarAndABlankUrlListsIt) {
+  EXPECT_EQ(console_of(R"(
+const jar = pm.cookies.jar();
+jar.set("https://a.test/", "a", "1");
+jar.set("https://a.test/", "x=y; Path=/x").then(v => console.log("set", v.name, v.path));
+jar.set("https://b.test/", "b", "2");
+jar.getAll("   ").then(l => console.log("blank", l.count(), l.map("name").join(",")));
+jar.getAll("https://a.test/").then(l => console.log("a", l.count()));
+)"),
+            (std::vector<std::string>{"set x /x", "blank 3 a,x,b", "a 1"}));
+}
+
 } // namespace
