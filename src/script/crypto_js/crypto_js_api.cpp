@@ -358,6 +358,8 @@ NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &de
   };
   // CryptoJS keeps keySize × 4 bytes, a fraction of a byte counting whole (keySize 6.25: 25).
   const double words = std::max(number_option("keySize", 4), 0.0);
+  // A fractional count runs its whole rounds and one more, as CryptoJS's loop (j < iterations)
+  // does: 1.5 is two rounds, where truncating would give one and another key.
   const double iterations = std::max(
       std::ceil(number_option("iterations", static_cast<double>(defaults.iterations))), 1.0);
   if (words > max_key_words)
