@@ -1371,7 +1371,8 @@ public:
   }
 
 private:
-  static bool is_fn(const Dynamic &v) { return read_through(v).is(Kind::fn_ptr); }
+  // A script function or a callable emulated object; only the first is called back.
+  static bool is_fn(const Dynamic &v) { return list_callable(v); }
 
   NativeResult run(const CallContext &ctx, std::string_view m, Args &a) {
     std::size_t at = 2;
@@ -1398,7 +1399,7 @@ private:
     const std::string prefix = "TypeError: CookieJar." + std::string(m) + "() requires ";
     const Dynamic &u = read_through(arg(a, 0));
     std::string url;
-    if (as_pm_object(u))
+    if (std::dynamic_pointer_cast<Url>(as_pm_object(u)))
       url = js_string_of(u);
     else if (u.is_string() && !u.as_string().view().empty())
       url = new_url_from_text(u.as_string().view())->text(false);

@@ -350,6 +350,9 @@ class SdkConstructor final : public PmClass {
 public:
   explicit SdkConstructor(std::string_view name) : name_(name) {}
   std::string_view class_name() const override { return name_; }
+  // A constructor is a function to scripts (typeof gives "function"), though calling it
+  // without new fails.
+  bool is_callable() const override { return true; }
   std::string text_form() const override {
     return "function " + std::string(name_) + "() { [native code] }";
   }

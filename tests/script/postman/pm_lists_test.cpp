@@ -604,8 +604,14 @@ jar.set("https://a.test/", "x=y; Path=/x").then(v => console.log("set", v.name, 
 jar.set("https://b.test/", "b", "2");
 jar.getAll("   ").then(l => console.log("blank", l.count(), l.map("name").join(",")));
 jar.getAll("https://a.test/").then(l => console.log("a", l.count()));
+// A callable emulated object is a function to the callback check, though it is not called;
+// an emulated object other than a Url is no URL.
+const sdk = require("postman-collection");
+console.log("object callback", jar.get("https://a.test/", "a", sdk.Url));
+jar.get(pm.request.headers, "a").catch(e => console.log(e));
 )"),
-            (std::vector<std::string>{"set x /x", "blank 3 a,x,b", "a 1"}));
+            (std::vector<std::string>{"object callback undefined", "set x /x", "blank 3 a,x,b",
+                                      "a 1", "TypeError: CookieJar.get() requires a valid url"}));
 }
 
 } // namespace

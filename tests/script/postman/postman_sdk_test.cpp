@@ -72,11 +72,12 @@ console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON
 // the query written as a query list writes it, a header item as a header list makes it, a
 // request spec with every body mode and its auth.
 TEST(PostmanSdk, StaticsAndConstructorsReadAsTheUrlAndTheListsDo) {
-  EXPECT_EQ(sdk_console_of(R"(
+  EXPECT_EQ(
+      sdk_console_of(R"(
 console.log(JSON.stringify(sdk.Url.parse("{{a.b}}.c/x")), JSON.stringify(sdk.Url.parse(" http:\\\\h\\a")));
 console.log(sdk.QueryParam.unparse([{key: "a", value: 5}, {key: "c", value: "x&y"}, {key: "d", value: "4", disabled: true}]));
 console.log(JSON.stringify(new sdk.Header({key: "K", value: 5, disabled: true})));
-console.log(sdk.Url.isUrl(sdk.Url), sdk.Request.isRequest(sdk.Request), sdk.Url.isUrl(new sdk.Url("x")));
+console.log(sdk.Url.isUrl(sdk.Url), sdk.Request.isRequest(sdk.Request), sdk.Url.isUrl(new sdk.Url("x")), typeof sdk.Url);
 const r = new sdk.Request({url: "http://h/x", method: "patch", body: {mode: "urlencoded", urlencoded: [{key: "a", value: "1"}]}, auth: {type: "bearer"}});
 console.log(r.method, r.body.mode, r.body.toString(), r.auth.type);
 const copy = new sdk.Request(r);
@@ -85,11 +86,11 @@ console.log(copy.url.toString(), copy.method, r.body.toString(), copy.auth === u
 const c = new sdk.Collection({item: [{request: {url: "http://h/", body: {mode: "raw", raw: "x"}, method: null}}]});
 console.log(c.items.idx(0).request.body.raw, c.items.idx(0).request.method);
 )"),
-            (std::vector<std::string>{
-                std::string(R"({"raw":"{{a.b}}.c/x","host":["{{a.b}}","c"],"path":["x"]} )") +
-                    R"({"raw":" http:\\\\h\\a","protocol":"http","host":["h"],"path":["a"]})",
-                "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})", "false false true",
-                "PATCH urlencoded a=1 bearer", "http://h/x PATCH changed true", "x GET"}));
+      (std::vector<std::string>{
+          std::string(R"({"raw":"{{a.b}}.c/x","host":["{{a.b}}","c"],"path":["x"]} )") +
+              R"({"raw":" http:\\\\h\\a","protocol":"http","host":["h"],"path":["a"]})",
+          "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})", "false false true function",
+          "PATCH urlencoded a=1 bearer", "http://h/x PATCH changed true", "x GET"}));
 }
 
 // A scope of its own fills placeholders from its own variables only.
