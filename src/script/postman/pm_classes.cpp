@@ -302,6 +302,19 @@ public:
         headers_->append_item(make_key_value_item(r.key, r.value, !r.enabled));
     initial_headers_ = header_rows();
   }
+  // The request's path variable rows as the Url's variables, the disabled ones marked so. The
+  // URL text keeps the values the send put in (encoded so that a value cannot add a segment),
+  // so the list does not change what the Url writes.
+  void start_path_variables(const std::vector<KeyValue> &rows) {
+    auto url = std::dynamic_pointer_cast<Url>(as_pm_object(url_));
+    if (rows.empty() || !url)
+      return;
+    auto list = std::make_shared<PmList>(PmListKind::param);
+    for (const KeyValue &r : rows)
+      list->append_item(make_key_value_item(r.key, r.value, !r.enabled));
+    url->replace_variables(list);
+    initial_url_ = js_string_of(url_);
+  }
   // The body of the mode the request sends: a request keeps every mode's body side by side.
   void start_body(const Dynamic &spec) {
     body_ = spec.is_unit() ? Dynamic() : pm_value(new_request_body(nullptr, spec));
@@ -1505,8 +1518,10 @@ public:
     request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
-      if (state)
+      if (state) {
         made->start_headers(state->headers);
+        made->start_path_variables(state->path_params);
+      }
       if (request_body_spec)
         made->start_body(*request_body_spec);
       request = std::move(made);

@@ -357,6 +357,29 @@ pm.request.headers.add({key: "X-B", value: "2"});)js",
   EXPECT_EQ(rows, (std::vector<std::string>{"X-A=1", "X-Off=0 off", "X-B=2"}));
 }
 
+// The request's path variable rows are the Url's variables; the URL keeps the values the
+// send puts in, and an unchanged request is sent as it was. A disabled row still fills its
+// segment in the Url's text, as the SDK's Url reads its variables.
+TEST(PmRequest, PathVariableRowsAreTheUrlsVariables) {
+  RequestState request;
+  request.method = "GET";
+  request.url = "https://a.test/users/:id/:tab";
+  request.path_params = {KeyValue{"id", "5", {}, true}, KeyValue{"tab", "x", {}, false}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{{{ScriptKind::before_request, R"js(const u = pm.request.url;
+console.log(u.variables.count(), JSON.stringify(u.variables.toJSON()), u.toString());)js",
+                                ScriptSyntax::postman}},
+                              {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(run->console_lines,
+            std::vector<std::string>{
+                R"(2 [{"key":"id","value":"5"},{"key":"tab","value":"x","disabled":true}] )"
+                "https://a.test/users/5/x"});
+  EXPECT_EQ(request.url, "https://a.test/users/:id/:tab");
+}
+
 // A raw body a script gives a form request is sent as the raw body.
 TEST(PmRequest, ARawBodyMakesAFormRequestRaw) {
   RequestState request;
