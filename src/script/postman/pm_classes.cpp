@@ -702,7 +702,7 @@ public:
     if (name == "id")
       return Dynamic::from_text(id_.get());
     if (name == "body")
-      return Dynamic::from_string(data_.body);
+      return body_absent_ ? Dynamic() : Dynamic::from_string(data_.body);
     if (name == "cookies")
       return pm_value(cookies_);
     if (name == "to" || name == "be" || name == "have")
@@ -818,7 +818,8 @@ public:
     if (data_.code)
       m.set("code", code());
     m.set("header", headers_->plain_map());
-    m.set("body", Dynamic::from_string(data_.body));
+    if (!body_absent_)
+      m.set("body", Dynamic::from_string(data_.body));
     m.set("cookie", cookies_->plain_map());
     if (data_.code)
       m.set("responseTime", response_time());
@@ -1067,6 +1068,18 @@ private:
   // The cookies a response sets go to the jar, not here.
   std::shared_ptr<PmList> cookies_ = std::make_shared<PmList>(PmListKind::cookie);
   LazyUuid id_;
+
+public:
+  // The SDK's new Response: a body only when its options name one, and their cookies.
+  void start_from_options(bool has_body, const Dynamic &cookies) {
+    body_absent_ = !has_body;
+    if (const Dynamic &c = read_through(cookies); c.is(Kind::array))
+      for (const Dynamic &item : c.as_array())
+        cookies_->add(item);
+  }
+
+private:
+  bool body_absent_ = false;
   std::shared_ptr<PmJsonBody> json_;
 };
 
@@ -1667,6 +1680,11 @@ PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec) {
   return request;
 }
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
+PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies) {
+  auto response = std::make_shared<Response>(res);
+  response->start_from_options(has_body, cookies);
+  return response;
+}
 PmHandle new_pm_header_list(const HeaderRows &rows) {
   auto list = std::make_shared<PmList>(PmListKind::header);
   for (const auto &[k, v] : rows)

@@ -132,7 +132,10 @@ Dynamic response_from_options(const Dynamic &options) {
     res.set("responseTime", time->clone());
   if (const Dynamic *header = entry(options, "header"))
     res.set("headerRows", rows_value(rows_from(*header)));
-  return pm_value(new_pm_response(Dynamic::from_map(std::move(res))));
+  const Dynamic *cookies = entry(options, "cookie");
+  return pm_value(new_pm_response_from_options(Dynamic::from_map(std::move(res)),
+                                               entry(options, "body") != nullptr,
+                                               cookies ? cookies->clone() : Dynamic()));
 }
 
 // new Header(value, key), new Header("Name: value") or new Header({key, value}): the item a

@@ -72,8 +72,7 @@ console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON
 // the query written as a query list writes it, a header item as a header list makes it, a
 // request spec with every body mode and its auth.
 TEST(PostmanSdk, StaticsAndConstructorsReadAsTheUrlAndTheListsDo) {
-  EXPECT_EQ(
-      sdk_console_of(R"(
+  EXPECT_EQ(sdk_console_of(R"(
 console.log(JSON.stringify(sdk.Url.parse("{{a.b}}.c/x")), JSON.stringify(sdk.Url.parse(" http:\\\\h\\a")));
 console.log(sdk.QueryParam.unparse([{key: "a", value: 5}, {key: "c", value: "x&y"}, {key: "d", value: "4", disabled: true}]));
 console.log(JSON.stringify(new sdk.Header({key: "K", value: 5, disabled: true})));
@@ -85,12 +84,15 @@ copy.body.update("changed");
 console.log(copy.url.toString(), copy.method, r.body.toString(), copy.auth === undefined);
 const c = new sdk.Collection({item: [{request: {url: "http://h/", body: {mode: "raw", raw: "x"}, method: null}}]});
 console.log(c.items.idx(0).request.body.raw, c.items.idx(0).request.method);
+const none = new sdk.Response({code: 299}), some = new sdk.Response({body: "x", cookie: [{name: "a", value: "1"}]});
+console.log(none.body === undefined, "body" in none.toJSON(), some.body, some.cookies.count(), some.cookies.get("a"));
 )"),
-      (std::vector<std::string>{
-          std::string(R"({"raw":"{{a.b}}.c/x","host":["{{a.b}}","c"],"path":["x"]} )") +
-              R"({"raw":" http:\\\\h\\a","protocol":"http","host":["h"],"path":["a"]})",
-          "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})", "false false true function",
-          "PATCH urlencoded a=1 bearer", "http://h/x PATCH changed true", "x GET"}));
+            (std::vector<std::string>{
+                std::string(R"({"raw":"{{a.b}}.c/x","host":["{{a.b}}","c"],"path":["x"]} )") +
+                    R"({"raw":" http:\\\\h\\a","protocol":"http","host":["h"],"path":["a"]})",
+                "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})",
+                "false false true function", "PATCH urlencoded a=1 bearer",
+                "http://h/x PATCH changed true", "x GET", "true false x 1 1"}));
 }
 
 // A scope of its own fills placeholders from its own variables only.
