@@ -87,15 +87,16 @@ Dynamic query_param_unparse(const Dynamic &value) {
   return Dynamic::from_text(query_text(items));
 }
 
-HeaderRows rows_from(const Dynamic &list) {
+// The header list's reading of a value (lines of text, an array of items, a map of names),
+// as rows of key and value texts.
+HeaderRows rows_from(const Dynamic &value) {
+  PmList list(PmListKind::header);
+  list.populate(value);
   HeaderRows rows;
-  if (!list.is(Kind::array))
-    return rows;
-  for (const Dynamic &item : list.as_array()) {
-    const Dynamic *k = entry(read_through(item), "key");
-    const Dynamic *v = entry(read_through(item), "value");
-    if (k)
-      rows.emplace_back(js_string_of(*k), v ? script_value_to_text(*v) : "");
+  for (const Dynamic &item : list.items()) {
+    const Dynamic *k = item_field(item, "key");
+    const Dynamic *v = item_field(item, "value");
+    rows.emplace_back(k ? js_string_of(*k) : "", v ? script_value_to_text(*v) : "");
   }
   return rows;
 }

@@ -84,7 +84,8 @@ copy.body.update("changed");
 console.log(copy.url.toString(), copy.method, r.body.toString(), copy.auth === undefined);
 const c = new sdk.Collection({item: [{request: {url: "http://h/", body: {mode: "raw", raw: "x"}, method: null}}]});
 console.log(c.items.idx(0).request.body.raw, c.items.idx(0).request.method);
-const none = new sdk.Response({code: 299}), some = new sdk.Response({body: "x", cookie: [{name: "a", value: "1"}]});
+const none = new sdk.Response({code: 299}), some = new sdk.Response({body: "x", cookie: [{name: "a", value: "1"}], header: "A: 1\r\nB: 2"});
+console.log(some.headers.count(), some.headers.get("b"), new sdk.Response({header: {C: "3"}}).headers.get("c"));
 console.log(none.body === undefined, "body" in none.toJSON(), some.body, some.cookies.count(), some.cookies.get("a"));
 )"),
             (std::vector<std::string>{
@@ -92,7 +93,7 @@ console.log(none.body === undefined, "body" in none.toJSON(), some.body, some.co
                     R"({"raw":" http:\\\\h\\a","protocol":"http","host":["h"],"path":["a"]})",
                 "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})",
                 "false false true function", "PATCH urlencoded a=1 bearer",
-                "http://h/x PATCH changed true", "x GET", "true false x 1 1"}));
+                "http://h/x PATCH changed true", "x GET", "2 2 3", "true false x 1 1"}));
 }
 
 // A scope of its own fills placeholders from its own variables only.
