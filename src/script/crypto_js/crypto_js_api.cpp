@@ -4,6 +4,7 @@
 #include "domain/dynamic/random_source.h"
 #include "domain/text/ascii.h"
 #include "domain/text/base64.h"
+#include "domain/text/blank.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -100,18 +101,13 @@ std::expected<std::string, Error> encode(const Bytes &b, std::string_view name) 
 }
 
 std::optional<Bytes> base64_decode_loose(std::string_view text, bool url) {
-  std::string t(text);
-  while (!t.empty() &&
-         (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t'))
-    t.pop_back();
-  std::size_t start = 0;
-  while (start < t.size() &&
-         (t[start] == ' ' || t[start] == '\n' || t[start] == '\r' || t[start] == '\t'))
-    ++start;
-  t = t.substr(start);
+  std::string t(trim_unicode(text));
   if (url) {
     while (!t.empty() && t.back() == '=')
       t.pop_back();
+    // The URL-safe alphabet only: a "+" or "/" makes the text no Base64url.
+    if (t.find_first_of("+/") != std::string::npos)
+      return std::nullopt;
     for (char &c : t)
       c = c == '-' ? '+' : c == '_' ? '/' : c;
   }
@@ -362,6 +358,8 @@ NativeResult pbkdf2(const CallContext &ctx, CallArgs a, const Pbkdf2Defaults &de
   };
   // CryptoJS keeps keySize × 4 bytes, a fraction of a byte counting whole (keySize 6.25: 25).
   const double words = std::max(number_option("keySize", 4), 0.0);
+  // A fractional count runs its whole rounds and one more, as CryptoJS's loop (j < iterations)
+  // does: 1.5 is two rounds, where truncating would give one and another key.
   const double iterations = std::max(
       std::ceil(number_option("iterations", static_cast<double>(defaults.iterations))), 1.0);
   if (words > max_key_words)

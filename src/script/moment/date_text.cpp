@@ -1,6 +1,7 @@
 #include "script/moment/date_text.h"
 
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
@@ -53,6 +54,12 @@ struct Cursor {
     i += n;
     return v;
   }
+  // One or two digits.
+  std::optional<std::int64_t> one_or_two_digits(bool &short_field) {
+    const bool two = i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9';
+    short_field = !two;
+    return digits(two ? 2 : 1);
+  }
 };
 
 // The offset after a time: Z, +HH, +HHmm, +HH:mm; minutes east of UTC.
@@ -95,17 +102,22 @@ std::int64_t parse_iso(std::string_view text) {
   std::int64_t month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
   if (!c.eat('-'))
     return invalid_instant;
-  auto m = c.digits(2);
+  // A month or day of one digit ("2024-1-5") is read too, as moment and Date read it; with a
+  // "T" after it neither of them reads the text, so it stays invalid.
+  bool short_month = false, short_day = false;
+  auto m = c.one_or_two_digits(short_month);
   if (!m)
     return invalid_instant;
   month = *m;
   if (c.eat('-')) {
-    auto d = c.digits(2);
+    auto d = c.one_or_two_digits(short_day);
     if (!d)
       return invalid_instant;
     day = *d;
   }
   std::int64_t offset = 0;
+  if ((short_month || short_day) && (c.peek() == 'T' || c.peek() == 't'))
+    return invalid_instant;
   if (c.peek() == 'T' || c.peek() == 't' || c.peek() == ' ') {
     ++c.i;
     auto h = c.digits(2);
@@ -223,7 +235,7 @@ std::int64_t parse_rfc2822(std::string_view text) {
 } // namespace
 
 std::int64_t parse_date_text(std::string_view raw) {
-  const std::string_view text = trim_ascii(raw, " \t\n");
+  const std::string_view text = trim_unicode(raw);
   if (std::int64_t t = parse_iso(text); t != invalid_instant)
     return t;
   if (std::int64_t t = parse_rfc2822(text); t != invalid_instant)

@@ -10,6 +10,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/moment/date_text.h"
 #include "script/native_flags.h"
 #include "script/postman/call_args.h"
 #include "script/postman/pm_list.h"
@@ -265,6 +266,33 @@ public:
   }
   std::string_view class_name() const override { return "Request"; }
   bool detached() const { return detached_; }
+  // What the SDK's new Request builds: another Request shares its body object but not its
+  // auth; a map gives each part it names, the method upper-cased and GET without one.
+  void fill_from_spec(const CallContext &ctx, const Dynamic &given) {
+    const Dynamic &spec = read_through(given);
+    method_ = Dynamic::from_text("GET");
+    if (string_of(spec)) {
+      set_url(ctx, spec);
+      return;
+    }
+    if (auto other = std::dynamic_pointer_cast<Request>(as_pm_object(spec))) {
+      set_url(ctx, Dynamic::from_text(js_string_of(other->url_)));
+      method_ = other->method_.clone();
+      headers_->populate(Dynamic::from_array(other->headers_->copies()));
+      body_ = other->body_.clone();
+      return;
+    }
+    if (auto url = spec_field(&ctx, spec, "url"))
+      set_url(ctx, *url);
+    if (auto method = spec_field(&ctx, spec, "method"); method && !is_js_nullish(*method))
+      method_ = Dynamic::from_text(ascii_upper(js_string_of(*method)));
+    if (auto header = spec_field(&ctx, spec, "header"); header && js_truthy_value(*header))
+      headers_->populate(*header);
+    if (auto body = spec_field(&ctx, spec, "body"))
+      body_ = pm_value(new_request_body(&ctx, *body));
+    if (auto auth = spec_field(&ctx, spec, "auth"); auth && js_truthy_value(*auth))
+      auth_ = std::move(*auth);
+  }
   // The request's own header rows, the disabled ones listed too and marked so, as Postman lists
   // them; rows without a name are no headers.
   void start_headers(const std::vector<KeyValue> &rows) {
@@ -273,6 +301,19 @@ public:
       if (!trim_name(r.key).empty())
         headers_->append_item(make_key_value_item(r.key, r.value, !r.enabled));
     initial_headers_ = header_rows();
+  }
+  // The request's path variable rows as the Url's variables, the disabled ones marked so. The
+  // URL text keeps the values the send put in (encoded so that a value cannot add a segment),
+  // so the list does not change what the Url writes.
+  void start_path_variables(const std::vector<KeyValue> &rows) {
+    auto url = std::dynamic_pointer_cast<Url>(as_pm_object(url_));
+    if (rows.empty() || !url)
+      return;
+    auto list = std::make_shared<PmList>(PmListKind::param);
+    for (const KeyValue &r : rows)
+      list->append_item(make_key_value_item(r.key, r.value, !r.enabled));
+    url->replace_variables(list);
+    initial_url_ = js_string_of(url_);
   }
   // The body of the mode the request sends: a request keeps every mode's body side by side.
   void start_body(const Dynamic &spec) {
@@ -661,7 +702,7 @@ public:
     if (name == "id")
       return Dynamic::from_text(id_.get());
     if (name == "body")
-      return Dynamic::from_string(data_.body);
+      return body_absent_ ? Dynamic() : Dynamic::from_string(data_.body);
     if (name == "cookies")
       return pm_value(cookies_);
     if (name == "to" || name == "be" || name == "have")
@@ -777,7 +818,8 @@ public:
     if (data_.code)
       m.set("code", code());
     m.set("header", headers_->plain_map());
-    m.set("body", Dynamic::from_string(data_.body));
+    if (!body_absent_)
+      m.set("body", Dynamic::from_string(data_.body));
     m.set("cookie", cookies_->plain_map());
     if (data_.code)
       m.set("responseTime", response_time());
@@ -1026,6 +1068,18 @@ private:
   // The cookies a response sets go to the jar, not here.
   std::shared_ptr<PmList> cookies_ = std::make_shared<PmList>(PmListKind::cookie);
   LazyUuid id_;
+
+public:
+  // The SDK's new Response: a body only when its options name one, and their cookies.
+  void start_from_options(bool has_body, const Dynamic &cookies) {
+    body_absent_ = !has_body;
+    if (const Dynamic &c = read_through(cookies); c.is(Kind::array))
+      for (const Dynamic &item : c.as_array())
+        cookies_->add(item);
+  }
+
+private:
+  bool body_absent_ = false;
   std::shared_ptr<PmJsonBody> json_;
 };
 
@@ -1299,6 +1353,31 @@ std::optional<std::string> percent_decoded(std::string_view v) {
   return out;
 }
 
+// A cookie of the jar in Postman's form, as `postman_cookie` gives a listed one.
+Dynamic postman_cookie_of(const Cookie &c) {
+  ScriptMap m;
+  m.set("name", Dynamic::from_text(c.name));
+  if (c.expires_at && *c.expires_at <= static_cast<std::uint64_t>(dates::max_time))
+    if (auto when = dates::iso_text(static_cast<std::int64_t>(*c.expires_at)))
+      m.set("expires", Dynamic::from_text(*when));
+  if (!c.domain.empty())
+    m.set("domain", Dynamic::from_text(c.domain));
+  m.set("path", Dynamic::from_text(c.path));
+  if (c.secure)
+    m.set("secure", Dynamic::from_bool(true));
+  if (c.http_only)
+    m.set("httpOnly", Dynamic::from_bool(true));
+  if (c.host_only)
+    m.set("hostOnly", Dynamic::from_bool(true));
+  m.set("value", Dynamic::from_text(c.value));
+  return Dynamic::from_map(std::move(m));
+}
+
+std::vector<Cookie> whole_jar(const CallContext &ctx) {
+  const auto &setup = run_handles(ctx).setup;
+  return setup && setup->cookie_jar ? setup->cookie_jar->copy() : std::vector<Cookie>{};
+}
+
 class PmCookieJar final : public PmClass {
 public:
   std::string_view class_name() const override { return "PostmanCookieJar"; }
@@ -1318,7 +1397,8 @@ public:
   }
 
 private:
-  static bool is_fn(const Dynamic &v) { return read_through(v).is(Kind::fn_ptr); }
+  // A script function or a callable emulated object; only the first is called back.
+  static bool is_fn(const Dynamic &v) { return list_callable(v); }
 
   NativeResult run(const CallContext &ctx, std::string_view m, Args &a) {
     std::size_t at = 2;
@@ -1345,9 +1425,11 @@ private:
     const std::string prefix = "TypeError: CookieJar." + std::string(m) + "() requires ";
     const Dynamic &u = read_through(arg(a, 0));
     std::string url;
-    if (as_pm_object(u) || u.is_string())
+    if (std::dynamic_pointer_cast<Url>(as_pm_object(u)))
       url = js_string_of(u);
-    if (url.empty())
+    else if (u.is_string() && !u.as_string().view().empty())
+      url = new_url_from_text(u.as_string().view())->text(false);
+    if (url.empty() && !(u.is_string() && !u.as_string().view().empty()))
       return prefix + "a valid url";
     const Dynamic &name = read_through(arg(a, 1));
     if ((m == "get" || m == "unset") && !name.is_string())
@@ -1366,6 +1448,13 @@ private:
     if (m == "getAll") {
       if (!name.is_unit() && !is_fn(name) && !map_of(name))
         return prefix + "options to be an object";
+      // A blank URL lists the whole jar.
+      if (trim_name(url).empty()) {
+        Array all;
+        for (const Cookie &c : whole_jar(ctx))
+          all.push_back(postman_cookie_of(c));
+        return pm_value(std::make_shared<PmList>(PmListKind::cookie, std::move(all)));
+      }
       auto listed = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
       if (!listed)
         return error_text(*listed.error());
@@ -1378,7 +1467,7 @@ private:
       return value_or_failure(
           call_native(ctx, "cookie_jar_delete_all_at", one(Dynamic::from_text(url))));
     const Dynamic &value = read_through(arg(a, 2));
-    auto before = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
+    const std::vector<Cookie> before = whole_jar(ctx);
     NativeResult stored = Dynamic();
     if (js_truthy_value(name) && js_truthy_value(value) && !is_fn(value)) {
       Args three = two(Dynamic::from_text(url), Dynamic::from_text(js_string_of(name)));
@@ -1396,17 +1485,14 @@ private:
     }
     if (!stored)
       return error_text(*stored.error());
-    // The cookie the call stored: the first one that was not there before, else the last.
-    auto after = call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url)));
-    if (!before || !after)
-      return Dynamic();
-    const Array old_cookies = jar_cookies(*before);
-    const Array now = jar_cookies(*after);
-    for (const Dynamic &c : now)
-      if (std::ranges::none_of(old_cookies,
-                               [&](const Dynamic &o) { return script_values_deep_equal(o, c); }))
-        return c.clone();
-    return now.empty() ? Dynamic() : now.back().clone();
+    // The cookie the call stored: the jar's first one that was not there before, else its
+    // last, looked for in the whole jar, since a cookie set with another path need not apply
+    // to the URL.
+    const std::vector<Cookie> now = whole_jar(ctx);
+    for (const Cookie &c : now)
+      if (std::ranges::find(before, c) == before.end())
+        return postman_cookie_of(c);
+    return now.empty() ? Dynamic() : postman_cookie_of(now.back());
   }
 };
 
@@ -1445,8 +1531,10 @@ public:
     request_state = nullptr;
     if (!request && !request_source.is_unit()) {
       auto made = std::make_shared<Request>(request_source);
-      if (state)
+      if (state) {
         made->start_headers(state->headers);
+        made->start_path_variables(state->path_params);
+      }
       if (request_body_spec)
         made->start_body(*request_body_spec);
       request = std::move(made);
@@ -1586,7 +1674,17 @@ Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared
 
 PmHandle new_pm_url(const std::string &raw) { return new_url_from_text(raw); }
 PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
+PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec) {
+  auto request = std::make_shared<Request>(Dynamic(), true);
+  request->fill_from_spec(ctx, spec);
+  return request;
+}
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
+PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies) {
+  auto response = std::make_shared<Response>(res);
+  response->start_from_options(has_body, cookies);
+  return response;
+}
 PmHandle new_pm_header_list(const HeaderRows &rows) {
   auto list = std::make_shared<PmList>(PmListKind::header);
   for (const auto &[k, v] : rows)

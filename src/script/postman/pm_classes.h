@@ -65,7 +65,12 @@ Dynamic pm_response_value(const Dynamic &res);
 // a Request and a Response over maps of the shape of the plain req and res maps, a header list.
 PmHandle new_pm_url(const std::string &raw);
 PmHandle new_pm_request(const Dynamic &req);
+// new Request(spec): from a URL text, another Request or a map of url, method, header, body
+// and auth.
+PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec);
 PmHandle new_pm_response(const Dynamic &res);
+// new Response(options): no body unless the options give one, and the cookies they list.
+PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies);
 PmHandle new_pm_header_list(const HeaderRows &rows);
 
 // The request and response a run's `pm` shows, taken from the plain req and res maps.

@@ -54,9 +54,10 @@ public:
   // The key text of an item, none when its key is missing or falsy.
   std::optional<std::string> item_key(const Dynamic &item) const;
   Dynamic to_object(const std::vector<Dynamic> &args) const;
+  // The item a value becomes in a list of this kind, as add makes it (undefined and null too).
+  Dynamic to_item(const Dynamic &value, const Dynamic *second) const;
 
 private:
-  Dynamic to_item(const Dynamic &value, const Dynamic *second) const;
   std::optional<std::size_t> find_key(const Dynamic &key) const;
   std::string key_field() const;
   bool folds_case() const { return kind_ == PmListKind::header || kind_ == PmListKind::cookie; }

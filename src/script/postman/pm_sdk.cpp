@@ -49,91 +49,54 @@ Dynamic texts(const std::vector<std::string> &parts) {
   return Dynamic::from_array(std::move(out));
 }
 
-std::vector<std::string> split(std::string_view text, char at) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t next = text.find(at, start);
-    out.emplace_back(text.substr(start, next - start));
-    if (next == std::string_view::npos)
-      return out;
-    start = next + 1;
-  }
-}
-
 // QueryParam.parse: a piece without "=" has the value null.
 Dynamic query_param_parse(const Dynamic &value) {
   return Dynamic::from_array(parse_query_text(js_string_of(value)));
 }
 
-// Url.parse: the raw argument and the URL's parts; a part that is not there is undefined.
+// Url.parse: the raw argument and the parts the Url's own reading finds, placeholders kept
+// whole; a part that is not there is undefined, and the query pieces stay "name=value".
 Dynamic url_parse_map(const Dynamic &value) {
-  std::string rest = js_string_of(value);
-  Dynamic protocol, port, hash, host, path, query;
-  if (const std::size_t h = rest.find('#'); h != std::string::npos) {
-    hash = Dynamic::from_text(rest.substr(h + 1));
-    rest.resize(h);
-  }
-  // The raw pieces, each still "name=value".
-  if (const std::size_t q = rest.find('?'); q != std::string::npos) {
-    query = texts(split(std::string_view(rest).substr(q + 1), '&'));
-    rest.resize(q);
-  }
-  if (const std::size_t p = rest.find("://"); p != std::string::npos) {
-    protocol = Dynamic::from_text(rest.substr(0, p));
-    rest.erase(0, p + 3);
-  }
-  std::string authority = rest.substr(0, rest.find('/'));
-  if (const std::size_t slash = rest.find('/'); slash != std::string::npos)
-    path = texts(split(std::string_view(rest).substr(slash + 1), '/'));
-  if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
-    authority.erase(0, at + 1);
-  if (const std::size_t colon = authority.rfind(':');
-      colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
-    port = Dynamic::from_text(authority.substr(colon + 1));
-    authority.resize(colon);
-  }
-  if (!authority.empty())
-    host = texts(split(authority, '.'));
+  const ParsedUrlText parts = parse_url_text(js_string_of(value));
+  auto text = [](const std::optional<std::string> &t) {
+    return t ? Dynamic::from_text(*t) : Dynamic();
+  };
+  auto list = [](const std::optional<std::vector<std::string>> &l) {
+    return l ? texts(*l) : Dynamic();
+  };
   ScriptMap m;
-  m.set("raw", value.clone());
-  m.set("protocol", std::move(protocol));
-  m.set("port", std::move(port));
-  m.set("path", std::move(path));
-  m.set("host", std::move(host));
-  m.set("query", std::move(query));
-  m.set("hash", std::move(hash));
+  m.set("raw", read_through(value).clone());
+  m.set("protocol", text(parts.protocol));
+  m.set("port", text(parts.port));
+  m.set("hash", text(parts.hash));
+  m.set("host", list(parts.host));
+  m.set("path", list(parts.path));
+  m.set("query", list(parts.query));
   return Dynamic::from_map(std::move(m));
 }
 
+// The items as a query text, as a query list writes itself: disabled items left out, a
+// value that is no text without "=", "&" and "#" escaped.
 Dynamic query_param_unparse(const Dynamic &value) {
-  if (!value.is(Kind::array))
+  const Dynamic &v = read_through(value);
+  if (!v.is(Kind::array))
     return Dynamic::from_text("");
-  std::string out;
-  bool first = true;
-  for (const Dynamic &item : value.as_array()) {
-    const Dynamic *key = entry(read_through(item), "key");
-    const Dynamic *v = entry(read_through(item), "value");
-    if (!key && !v)
-      continue;
-    out += first ? "" : "&";
-    first = false;
-    out += key ? js_string_of(*key) : "";
-    if (v && !is_js_null(*v))
-      out += "=" + js_string_of(*v);
-  }
-  return Dynamic::from_text(out);
+  Array items;
+  for (const Dynamic &item : v.as_array())
+    items.push_back(read_through(item).clone());
+  return Dynamic::from_text(query_text(items));
 }
 
-HeaderRows rows_from(const Dynamic &list) {
+// The header list's reading of a value (lines of text, an array of items, a map of names),
+// as rows of key and value texts.
+HeaderRows rows_from(const Dynamic &value) {
+  PmList list(PmListKind::header);
+  list.populate(value);
   HeaderRows rows;
-  if (!list.is(Kind::array))
-    return rows;
-  for (const Dynamic &item : list.as_array()) {
-    const Dynamic *k = entry(read_through(item), "key");
-    const Dynamic *v = entry(read_through(item), "value");
-    if (k)
-      rows.emplace_back(js_string_of(*k), v ? script_value_to_text(*v) : "");
+  for (const Dynamic &item : list.items()) {
+    const Dynamic *k = item_field(item, "key");
+    const Dynamic *v = item_field(item, "value");
+    rows.emplace_back(k ? js_string_of(*k) : "", v ? script_value_to_text(*v) : "");
   }
   return rows;
 }
@@ -147,26 +110,6 @@ Dynamic rows_value(const HeaderRows &rows) {
     out.push_back(Dynamic::from_map(std::move(m)));
   }
   return Dynamic::from_array(std::move(out));
-}
-
-// A Request from a URL text or a description {url, method, header, body: {mode, raw}}.
-Dynamic request_from_spec(const Dynamic &spec) {
-  ScriptMap req;
-  if (string_of(spec)) {
-    req.set("url", spec.clone());
-    req.set("method", Dynamic::from_text("GET"));
-  } else {
-    const Dynamic *url = entry(spec, "url");
-    const Dynamic *method = entry(spec, "method");
-    req.set("url", Dynamic::from_text(url ? js_string_of(*url) : ""));
-    req.set("method", Dynamic::from_text(method ? ascii_upper(js_string_of(*method)) : "GET"));
-    if (const Dynamic *header = entry(spec, "header"))
-      req.set("headerRows", rows_value(rows_from(*header)));
-    if (const Dynamic *body = entry(spec, "body"))
-      if (const Dynamic *raw = entry(*body, "raw"))
-        req.set("body", Dynamic::from_text(script_value_to_text(*raw)));
-  }
-  return pm_value(new_pm_request(Dynamic::from_map(std::move(req))));
 }
 
 // A Response from {code, reason or status, header, body, responseTime}.
@@ -190,35 +133,23 @@ Dynamic response_from_options(const Dynamic &options) {
     res.set("responseTime", time->clone());
   if (const Dynamic *header = entry(options, "header"))
     res.set("headerRows", rows_value(rows_from(*header)));
-  return pm_value(new_pm_response(Dynamic::from_map(std::move(res))));
+  const Dynamic *cookies = entry(options, "cookie");
+  return pm_value(new_pm_response_from_options(Dynamic::from_map(std::move(res)),
+                                               entry(options, "body") != nullptr,
+                                               cookies ? cookies->clone() : Dynamic()));
 }
 
-// new Header(value, key), or new Header("Name: value"): a plain row marked as the SDK's.
+// new Header(value, key), new Header("Name: value") or new Header({key, value}): the item a
+// header list makes of the arguments, marked as the SDK's.
 Dynamic header_item(const Args &a) {
-  std::string key, value;
-  if (a.size() > 1 && !arg_or_undefined(a, 1).is_unit()) {
-    key = js_string_of(arg_or_undefined(a, 1));
-    value = js_string_of(arg_or_undefined(a, 0));
-  } else if (map_of(arg_or_undefined(a, 0)) && !is_js_null(arg_or_undefined(a, 0))) {
-    const Dynamic *k = entry(arg_or_undefined(a, 0), "key");
-    const Dynamic *v = entry(arg_or_undefined(a, 0), "value");
-    key = k ? js_string_of(*k) : "";
-    value = v ? script_value_to_text(*v) : "";
-  } else {
-    const std::string text = js_string_of(arg_or_undefined(a, 0));
-    const std::size_t colon = text.find(':');
-    key = std::string(trim_ascii(std::string_view(text).substr(0, colon)));
-    value = colon == std::string::npos
-                ? ""
-                : std::string(trim_ascii(std::string_view(text).substr(colon + 1)));
+  const PmList headers(PmListKind::header);
+  Dynamic item = headers.to_item(arg_or_undefined(a, 0), a.size() > 1 ? &a[1] : nullptr);
+  if (ScriptMap *m = item.is(Kind::map) ? &item.as_map() : nullptr) {
+    ScriptMap proto;
+    proto.set("__js_name", Dynamic::from_text("PostmanHeader"));
+    m->set("__js_proto", Dynamic::from_map(std::move(proto)));
   }
-  ScriptMap proto;
-  proto.set("__js_name", Dynamic::from_text("PostmanHeader"));
-  ScriptMap m;
-  m.set("key", Dynamic::from_text(key));
-  m.set("value", Dynamic::from_text(value));
-  m.set("__js_proto", Dynamic::from_map(std::move(proto)));
-  return Dynamic::from_map(std::move(m));
+  return item;
 }
 
 // A variable scope of its own: the SDK's new VariableScope touches no tier of the run.
@@ -375,7 +306,7 @@ public:
 };
 
 // {item: [...], id}: each item a copy of its map, with its request made a Request object.
-Dynamic collection_from(const Dynamic &spec) {
+Dynamic collection_from(const CallContext &ctx, const Dynamic &spec) {
   auto c = std::make_shared<Collection>();
   Array sources;
   if (const Dynamic *item = entry(spec, "item")) {
@@ -389,7 +320,7 @@ Dynamic collection_from(const Dynamic &spec) {
   for (Dynamic &s : sources) {
     ScriptMap m = map_of(s) && !is_js_null(s) ? map_of(s)->clone() : ScriptMap();
     if (Dynamic *request = m.find("request"))
-      *request = request_from_spec(read_through(*request));
+      *request = pm_value(new_pm_request_from_spec(ctx, *request));
     items.push_back(Dynamic::from_map(std::move(m)));
   }
   // A list, as the SDK's PropertyList: scripts call count, each and get on it.
@@ -423,6 +354,9 @@ class SdkConstructor final : public PmClass {
 public:
   explicit SdkConstructor(std::string_view name) : name_(name) {}
   std::string_view class_name() const override { return name_; }
+  // A constructor is a function to scripts (typeof gives "function"), though calling it
+  // without new fails.
+  bool is_callable() const override { return true; }
   std::string text_form() const override {
     return "function " + std::string(name_) + "() { [native code] }";
   }
@@ -456,7 +390,7 @@ public:
     if (name_ == "Header")
       return NativeResult(header_item(a));
     if (name_ == "Request")
-      return NativeResult(request_from_spec(arg_or_undefined(a, 0)));
+      return NativeResult(pm_value(new_pm_request_from_spec(ctx, arg_or_undefined(a, 0))));
     if (name_ == "Response")
       return NativeResult(response_from_options(arg_or_undefined(a, 0)));
     if (name_ == "HeaderList") {
@@ -474,7 +408,7 @@ public:
     if (name_ == "RequestBody")
       return NativeResult(pm_value(new_request_body(&ctx, arg_or_undefined(a, 0))));
     if (name_ == "Collection")
-      return NativeResult(collection_from(arg_or_undefined(a, 0)));
+      return NativeResult(collection_from(ctx, arg_or_undefined(a, 0)));
     if (name_ == "VariableScope")
       return NativeResult(variable_scope_from(arg_or_undefined(a, 0)));
     return std::nullopt;
@@ -495,7 +429,9 @@ private:
       return as_request_body(v) != nullptr;
     if (name_ == "Header" || name_ == "Cookie")
       return false;
-    return of == name_ && !list;
+    // A constructor object bears its class's name without being one of its objects.
+    return of == name_ && !list &&
+           !std::dynamic_pointer_cast<SdkConstructor>(as_pm_object(read_through(v)));
   }
   bool has_static(std::string_view method) const {
     return std::ranges::any_of(

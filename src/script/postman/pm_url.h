@@ -32,6 +32,7 @@ public:
   std::string host_text() const;
   std::string path_text(bool unresolved) const;
   std::string query_string() const;
+  void replace_variables(PmHandle list) { variables_ = std::move(list); }
 
 private:
   Dynamic protocol_, auth_, host_, port_, path_, hash_;

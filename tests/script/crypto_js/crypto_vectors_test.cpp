@@ -64,6 +64,30 @@ TEST(CryptoVectors, Rfc4648EncodingsInJavaScript) {
     EXPECT_EQ(console_of(code, syntax), want) << enum_text(syntax);
 }
 
+// Base64 read back: white space of any kind around the text is trimmed; the URL-safe reading
+// takes only its own alphabet, so a standard "+" or "/" gives no bytes.
+TEST(CryptoVectors, Base64ReadingTrimsWhiteSpaceAndKeepsItsAlphabet) {
+  const std::string code = "const CryptoJS = require(\"crypto-js\");\n"
+                           "console.log(CryptoJS.enc.Base64.parse(\"\\u00a0aGk=\\u3000\").toString("
+                           "CryptoJS.enc.Utf8), CryptoJS.enc.Base64url.parse(\"+/8\").sigBytes, "
+                           "CryptoJS.enc.Base64url.parse(\" -_8\\n\").toString());\n";
+  for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno})
+    EXPECT_EQ(console_of(code, syntax), std::vector<std::string>{"hi 0 fbff"}) << enum_text(syntax);
+}
+
+// A fractional round count is rounded up, as crypto-js 4.2.0 runs it.
+TEST(CryptoVectors, AFractionalRoundCountRunsOneRoundMore) {
+  const std::string code =
+      "const CryptoJS = require(\"crypto-js\");\n"
+      "const k = (n) => CryptoJS.PBKDF2(\"password\", \"salt\", {keySize: 2, iterations: n, "
+      "hasher: CryptoJS.algo.SHA256}).toString();\n"
+      "console.log(k(1.5), k(1));\n";
+  for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno})
+    EXPECT_EQ(console_of(code, syntax),
+              std::vector<std::string>{"ae4d0c95af6b46d3 120fb6cffcf8b32c"})
+        << enum_text(syntax);
+}
+
 TEST(CryptoVectors, DigestsInJavaScript) {
   std::string code = "const CryptoJS = require(\"crypto-js\");\n";
   std::vector<std::string> want;

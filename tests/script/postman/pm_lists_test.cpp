@@ -357,6 +357,29 @@ pm.request.headers.add({key: "X-B", value: "2"});)js",
   EXPECT_EQ(rows, (std::vector<std::string>{"X-A=1", "X-Off=0 off", "X-B=2"}));
 }
 
+// The request's path variable rows are the Url's variables; the URL keeps the values the
+// send puts in, and an unchanged request is sent as it was. A disabled row still fills its
+// segment in the Url's text, as the SDK's Url reads its variables.
+TEST(PmRequest, PathVariableRowsAreTheUrlsVariables) {
+  RequestState request;
+  request.method = "GET";
+  request.url = "https://a.test/users/:id/:tab";
+  request.path_params = {KeyValue{"id", "5", {}, true}, KeyValue{"tab", "x", {}, false}};
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const ScriptScopeRecord own{{{ScriptKind::before_request, R"js(const u = pm.request.url;
+console.log(u.variables.count(), JSON.stringify(u.variables.toJSON()), u.toString());)js",
+                                ScriptSyntax::postman}},
+                              {}};
+  auto run = run_pre_request_chain({}, own, request, chain);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ(run->console_lines,
+            std::vector<std::string>{
+                R"(2 [{"key":"id","value":"5"},{"key":"tab","value":"x","disabled":true}] )"
+                "https://a.test/users/5/x"});
+  EXPECT_EQ(request.url, "https://a.test/users/:id/:tab");
+}
+
 // A raw body a script gives a form request is sent as the raw body.
 TEST(PmRequest, ARawBodyMakesAFormRequestRaw) {
   RequestState request;
@@ -592,6 +615,26 @@ pm.cookies.jar().set("https://a.test/", "p", "1").then(() => console.log(JSON.st
   EXPECT_EQ(run.result.console_lines,
             std::vector<std::string>{
                 R"([{"name":"p","domain":"a.test","path":"/","hostOnly":true,"value":"1"}])"});
+}
+
+// set answers with the cookie it stored even when that cookie does not apply to the URL, and
+// a blank URL lists the whole jar.
+TEST(PmCookieJar, SetAnswersFromTheWholeJarAndABlankUrlListsIt) {
+  EXPECT_EQ(console_of(R"(
+const jar = pm.cookies.jar();
+jar.set("https://a.test/", "a", "1");
+jar.set("https://a.test/", "x=y; Path=/x").then(v => console.log("set", v.name, v.path));
+jar.set("https://b.test/", "b", "2");
+jar.getAll("   ").then(l => console.log("blank", l.count(), l.map("name").join(",")));
+jar.getAll("https://a.test/").then(l => console.log("a", l.count()));
+// A callable emulated object is a function to the callback check, though it is not called;
+// an emulated object other than a Url is no URL.
+const sdk = require("postman-collection");
+console.log("object callback", jar.get("https://a.test/", "a", sdk.Url));
+jar.get(pm.request.headers, "a").catch(e => console.log(e));
+)"),
+            (std::vector<std::string>{"object callback undefined", "set x /x", "blank 3 a,x,b",
+                                      "a 1", "TypeError: CookieJar.get() requires a valid url"}));
 }
 
 } // namespace

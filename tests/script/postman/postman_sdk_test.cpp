@@ -33,11 +33,11 @@ console.log(sdk.PropertyList.isPropertyList(pm.request.headers), sdk.HeaderList.
   sdk.HeaderList.isHeaderList(pm.request.headers), sdk.Url.isUrl("https://a.test/"));
 )"),
       (std::vector<std::string>{
-          "Url true", R"({"raw":"{{b}}/x?y=1","path":["x"],"host":["{{b}}"],"query":["y=1"]} true)",
+          "Url true", R"({"raw":"{{b}}/x?y=1","host":["{{b}}"],"path":["x"],"query":["y=1"]} true)",
           R"({"raw":5,"host":["5"]})",
           std::string(R"({"raw":"https://u:p@a.test:8080/x/y?a=1&b#top","protocol":"https",)") +
-              R"("port":"8080","path":["x","y"],"host":["a","test"],"query":["a=1","b"],)" +
-              R"("hash":"top"})",
+              R"("port":"8080","hash":"top","host":["a","test"],"path":["x","y"],)" +
+              R"("query":["a=1","b"]})",
           R"([{"key":"a","value":"1"},{"key":"b","value":null}] a=1&b "")",
           "true false true false"}));
 }
@@ -66,6 +66,34 @@ console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON
       (std::vector<std::string>{"a.test /x true false", "Accept text/plain false 1",
                                 "https://c.test/ POST 1 true false", "299 Unknown  true",
                                 "Created OK!", "2 true 1 false false", "2 true {} 36 true 7"}));
+}
+
+// The statics and constructors read as the Url and the lists do: placeholders kept whole,
+// the query written as a query list writes it, a header item as a header list makes it, a
+// request spec with every body mode and its auth.
+TEST(PostmanSdk, StaticsAndConstructorsReadAsTheUrlAndTheListsDo) {
+  EXPECT_EQ(sdk_console_of(R"(
+console.log(JSON.stringify(sdk.Url.parse("{{a.b}}.c/x")), JSON.stringify(sdk.Url.parse(" http:\\\\h\\a")));
+console.log(sdk.QueryParam.unparse([{key: "a", value: 5}, {key: "c", value: "x&y"}, {key: "d", value: "4", disabled: true}]));
+console.log(JSON.stringify(new sdk.Header({key: "K", value: 5, disabled: true})));
+console.log(sdk.Url.isUrl(sdk.Url), sdk.Request.isRequest(sdk.Request), sdk.Url.isUrl(new sdk.Url("x")), typeof sdk.Url);
+const r = new sdk.Request({url: "http://h/x", method: "patch", body: {mode: "urlencoded", urlencoded: [{key: "a", value: "1"}]}, auth: {type: "bearer"}});
+console.log(r.method, r.body.mode, r.body.toString(), r.auth.type);
+const copy = new sdk.Request(r);
+copy.body.update("changed");
+console.log(copy.url.toString(), copy.method, r.body.toString(), copy.auth === undefined);
+const c = new sdk.Collection({item: [{request: {url: "http://h/", body: {mode: "raw", raw: "x"}, method: null}}]});
+console.log(c.items.idx(0).request.body.raw, c.items.idx(0).request.method);
+const none = new sdk.Response({code: 299}), some = new sdk.Response({body: "x", cookie: [{name: "a", value: "1"}], header: "A: 1\r\nB: 2"});
+console.log(some.headers.count(), some.headers.get("b"), new sdk.Response({header: {C: "3"}}).headers.get("c"));
+console.log(none.body === undefined, "body" in none.toJSON(), some.body, some.cookies.count(), some.cookies.get("a"));
+)"),
+            (std::vector<std::string>{
+                std::string(R"({"raw":"{{a.b}}.c/x","host":["{{a.b}}","c"],"path":["x"]} )") +
+                    R"({"raw":" http:\\\\h\\a","protocol":"http","host":["h"],"path":["a"]})",
+                "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})",
+                "false false true function", "PATCH urlencoded a=1 bearer",
+                "http://h/x PATCH changed true", "x GET", "2 2 3", "true false x 1 1"}));
 }
 
 // A scope of its own fills placeholders from its own variables only.
