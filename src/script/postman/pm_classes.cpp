@@ -688,14 +688,8 @@ public:
       return NativeResult(Dynamic::from_string(data_.body));
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
-    if (name == "details") {
-      ScriptMap m;
-      m.set("name", Dynamic::from_text(data_.reason));
-      m.set("detail", Dynamic::from_text(phrase_of(data_.code)));
-      m.set("code", code());
-      m.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
-      return NativeResult(Dynamic::from_map(std::move(m)));
-    }
+    if (name == "details")
+      return NativeResult(details());
     if (name == "toJSON")
       return NativeResult(plain_map());
     if (name == "jsonp")
@@ -791,12 +785,7 @@ public:
     scrivel::Array chain;
     chain.push_back(Dynamic::from_text("PostmanResponse"));
     m.set("__js_class", Dynamic::from_array(std::move(chain)));
-    ScriptMap details;
-    details.set("name", Dynamic::from_text(data_.reason));
-    details.set("detail", Dynamic::from_text(phrase_of(data_.code)));
-    details.set("code", code());
-    details.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
-    m.set("_details", Dynamic::from_map(std::move(details)));
+    m.set("_details", details());
     m.set("id", Dynamic::from_text(id_.get()));
     if (data_.code) {
       m.set("status", Dynamic::from_text(data_.reason));
@@ -812,6 +801,16 @@ public:
       m.set("responseTime", response_time());
       m.set("responseSize", Dynamic::from_int(static_cast<std::int64_t>(bytes.size())));
     }
+    return Dynamic::from_map(std::move(m));
+  }
+
+  // {name, detail, code, standardName}: the status text, then the code's standard phrase.
+  Dynamic details() const {
+    ScriptMap m;
+    m.set("name", Dynamic::from_text(data_.reason));
+    m.set("detail", Dynamic::from_text(phrase_of(data_.code)));
+    m.set("code", code());
+    m.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
     return Dynamic::from_map(std::move(m));
   }
 
@@ -1626,6 +1625,12 @@ Dynamic build_pm_root(PmRunInput input) {
     root->info_map = input.info->clone();
   root->packages = std::move(input.packages);
   return pm_value(root);
+}
+
+Dynamic pm_root_response_details(const Dynamic &root) {
+  auto *r = dynamic_cast<Postman *>(as_pm_object(root).get());
+  auto *response = r ? dynamic_cast<const Response *>(r->response.get()) : nullptr;
+  return response ? response->details() : Dynamic();
 }
 
 Dynamic pm_root_cookies(const Dynamic &root) {

@@ -166,7 +166,7 @@ NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
   const std::string name(a[0]->as_string().view());
   if (auto &context = run_handles(ctx).context)
     context->with([&](RunState &s) {
-      if (s.legacy_names.insert(name).second)
+      if (s.legacy_sandbox_active && s.legacy_names.insert(name).second)
         s.console_lines.push_back(legacy_warning(name));
     });
   return Dynamic();
