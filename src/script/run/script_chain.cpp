@@ -375,6 +375,9 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
+  // Values too, not only call names: `typeof atob` is "function" and `const f = atob` works.
+  run.scope.push("atob", postman::function_value("atob"));
+  run.scope.push("btoa", postman::function_value("btoa"));
   run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
   // A variable, not a constant: Postman's sandbox lets a script assign `pm`.
   run.scope.push("pm", std::move(pm));

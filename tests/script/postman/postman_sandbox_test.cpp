@@ -468,3 +468,14 @@ TEST(PostmanRuns, AScriptsOwnFunctionShadowsTheBuiltInInItsRunsOnly) {
 }
 
 } // namespace
+
+// atob and btoa are values of the sandbox as well as names to call.
+TEST(PostmanGlobals, AtobAndBtoaAreFunctionValues) {
+  const ScriptRun run = postman_run(R"(
+console.log(typeof atob, typeof btoa);
+const decode = atob, encode = btoa;
+console.log(decode(encode("hi")), [ "aGk=" ].map(atob).join());
+)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"function function", "hi hi"}));
+}
