@@ -1168,14 +1168,27 @@ private:
 class LegacyTests final : public PmClass {
 public:
   std::string_view class_name() const override { return "Object"; }
-  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+  NativeResult get_property(const CallContext &ctx, const PmHandle &,
+                            std::string_view name) override {
+    note_use(ctx);
     for (const auto &[k, v] : entries)
       if (k == name)
         return v.clone();
     return Dynamic();
   }
-  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
+  // remove(name) drops every entry of that name and answers true (newman's tests object has no
+  // methods, so no script written for it calls this).
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name != "remove")
+      return std::nullopt;
+    const std::string key = a.empty() ? std::string("undefined") : js_string_of(a[0]);
+    std::erase_if(entries, [&](const auto &e) { return e.first == key; });
+    return NativeResult(Dynamic::from_bool(true));
+  }
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view name,
                             Dynamic value) override {
+    note_use(ctx);
     for (auto &[k, v] : entries)
       if (k == name) {
         v = std::move(value);
@@ -1198,6 +1211,11 @@ public:
     return Dynamic::from_map(std::move(m));
   }
   std::vector<std::pair<std::string, Dynamic>> entries;
+
+private:
+  static void note_use(const CallContext &ctx) {
+    (void)call_native(ctx, "pm_legacy_use", one(Dynamic::from_text("tests")));
+  }
 };
 
 // ----- cookies of the request

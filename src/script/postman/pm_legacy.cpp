@@ -83,6 +83,20 @@ public:
     entries_.set(scrivel::ImmutableString(key), std::move(value));
     return Dynamic();
   }
+  // remove(key) takes an entry out and gives its value; newman's snapshots have no methods,
+  // so no script written for it calls this.
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "remove") {
+      const std::string key = js_string_of(legacy_arg(a, 0));
+      const Dynamic *v = entries_.find(key);
+      Dynamic removed = v ? v->clone() : Dynamic();
+      entries_.remove(key);
+      return NativeResult(std::move(removed));
+    }
+    note(ctx, name_);
+    return std::nullopt;
+  }
   std::vector<std::string> own_keys() const override {
     std::vector<std::string> keys;
     for (const auto &e : entries_.entries())
@@ -138,6 +152,14 @@ public:
 
   NativeResult get_property(const CallContext &ctx, const PmHandle &self,
                             std::string_view key) override {
+    // The jar's cookies as the sandbox's own code reached them; recorded, never warned about.
+    if (key == "__execution") {
+      note(ctx, "postman.__execution");
+      auto cookies = SELVOR_TRY(root_->get_property(ctx, root_, "cookies"));
+      ScriptMap m;
+      m.set("cookies", std::move(cookies));
+      return Dynamic::from_map(std::move(m));
+    }
     if (!accepts(key))
       return Dynamic();
     note(ctx, "postman." + std::string(key));
@@ -181,6 +203,8 @@ public:
       return scope_call(ctx, scope, "clear", none);
     }
     if (name == "setNextRequest") {
+      // null stops the run; a name named earlier is left, as pm.execution.setNextRequest
+      // leaves it: once the run stops, no next request is read.
       if (is_js_null(read_through(first)))
         return call_native(ctx, "stop_execution", {});
       Args args;

@@ -124,7 +124,7 @@ NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
 }
 
 // The line Postman's sandbox warns with, once per name, when a script uses a legacy global.
-std::string legacy_warning(std::string_view name) {
+std::optional<std::string> legacy_warning(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> alternatives[] = {
       {"tests", "pm.test()"},
       {"globals", "pm.globals"},
@@ -159,7 +159,10 @@ std::string legacy_warning(std::string_view name) {
   for (const auto &[legacy, instead] : alternatives)
     if (legacy == name)
       return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
-  return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
+  // `postman` itself has no replacement; another name (postman.__execution) is only recorded.
+  if (name == "postman")
+    return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
+  return std::nullopt;
 }
 
 NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
@@ -167,7 +170,8 @@ NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
   if (auto &context = run_handles(ctx).context)
     context->with([&](RunState &s) {
       if (s.legacy_sandbox_active && s.legacy_names.insert(name).second)
-        s.console_lines.push_back(legacy_warning(name));
+        if (auto line = legacy_warning(name))
+          s.console_lines.push_back(std::move(*line));
     });
   return Dynamic();
 }

@@ -140,7 +140,8 @@ tests["second"] = globals.g === undefined;)"})
   const std::vector<std::string> want = {
       "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
       "\"pm.environment.set()\" instead.",
-      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "1 mine 9",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+      "[WARN] Using \"tests\" is deprecated. Use \"pm.test()\" instead.", "1 mine 9",
       "[WARN] Using \"globals\" is deprecated. Use \"pm.globals\" instead."};
   EXPECT_EQ(result->console_lines, want);
   std::vector<std::string> names;
@@ -478,4 +479,27 @@ console.log(decode(encode("hi")), [ "aGk=" ].map(atob).join());
 )");
   ASSERT_EQ(first_error(run), "");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"function function", "hi hi"}));
+}
+
+// The snapshots and `tests` answer remove; `tests` is warned about as the other legacy names;
+// postman.__execution reaches pm.cookies and is recorded without a warning.
+TEST(PostmanLegacy, RemoveTestsWarningAndTheExecutionMember) {
+  auto store = selvor::new_variable_scopes();
+  store->update([](selvor::VariableScopes &s) { s.environment.set("n", "7"); });
+  const ScriptRun run = run_script(R"(
+tests["a"] = 1; tests["a"] = 0; tests["b"] = true;
+console.log(JSON.stringify(tests), tests.remove("a"), tests.remove("none"), Object.keys(tests).join());
+console.log(environment.remove("n"), environment.n, environment.remove("n"));
+console.log(typeof postman.__execution.cookies.count);
+)",
+                                   ScriptKind::tests, store, {}, ScriptSyntax::postman);
+  ASSERT_EQ(first_error(run), "");
+  const std::vector<std::string> want = {
+      "[WARN] Using \"tests\" is deprecated. Use \"pm.test()\" instead.",
+      R"({"a":0,"b":true} true true b)",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+      "7 undefined undefined", "function"};
+  EXPECT_EQ(run.result.console_lines, want);
+  ASSERT_EQ(run.result.test_results.size(), 1u);
+  EXPECT_EQ(run.result.test_results[0].name, "b");
 }
