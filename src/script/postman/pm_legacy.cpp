@@ -117,6 +117,42 @@ private:
   ScriptMap entries_;
 };
 
+// tv4, xml2Json and Backbone as values (`typeof tv4`, `const parse = xml2Json`): objects with
+// no members of their own; calling xml2Json reads XML as the old sandbox did. Their calls and
+// members in a script are translated to the libraries' own functions.
+class LegacyLibrary final : public PmClass {
+public:
+  LegacyLibrary(std::string name, bool callable) : name_(std::move(name)), callable_(callable) {}
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &, std::string_view) override {
+    note(ctx, name_);
+    return Dynamic();
+  }
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view,
+                            Dynamic) override {
+    note(ctx, name_);
+    return Dynamic();
+  }
+  bool is_callable() const override { return callable_; }
+  std::optional<NativeResult> invoke(const CallContext &ctx, const PmHandle &self,
+                                     Args &a) override {
+    if (!callable_)
+      return PmClass::invoke(ctx, self, a);
+    note(ctx, name_);
+    ScriptMap options;
+    options.set("explicitArray", Dynamic::from_bool(false));
+    options.set("trim", Dynamic::from_bool(true));
+    Args args;
+    args.push_back(Dynamic::from_text(js_string_of(legacy_arg(a, 0))));
+    args.push_back(Dynamic::from_map(std::move(options)));
+    return call_native(ctx, "xml_to_json", std::move(args));
+  }
+
+private:
+  std::string name_;
+  bool callable_;
+};
+
 // responseCookies: pm.cookies itself, each use warned about.
 class LegacyView final : public PmClass {
 public:
@@ -288,6 +324,9 @@ std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic
       out.emplace_back("responseCookies",
                        pm_value(std::make_shared<LegacyView>("responseCookies", jar)));
   out.emplace_back("cheerio", legacy_cheerio(true));
+  out.emplace_back("tv4", pm_value(std::make_shared<LegacyLibrary>("tv4", false)));
+  out.emplace_back("xml2Json", pm_value(std::make_shared<LegacyLibrary>("xml2Json", true)));
+  out.emplace_back("Backbone", pm_value(std::make_shared<LegacyLibrary>("Backbone", false)));
   return out;
 }
 

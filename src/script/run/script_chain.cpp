@@ -190,9 +190,10 @@ std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
 // before it runs, and it sees them as they would have been from the start.
 std::optional<Dynamic> legacy_global(EngineRun &run, std::string_view name) {
   static constexpr std::string_view names[] = {
-      "postman",      "environment",     "globals",        "data",         "request",
-      "cheerio",      "tests",           "iteration",      "responseCode", "responseBody",
-      "responseTime", "responseHeaders", "responseCookies"};
+      "postman",         "environment",  "globals",      "data",
+      "request",         "cheerio",      "tests",        "iteration",
+      "responseCode",    "responseBody", "responseTime", "responseHeaders",
+      "responseCookies", "tv4",          "xml2Json",     "Backbone"};
   if (!run.legacy || std::ranges::find(names, name) == std::end(names))
     return std::nullopt;
   if (!run.legacy_globals)

@@ -138,6 +138,7 @@ tests["second"] = globals.g === undefined;)"})
   auto result = selvor::script::run_pre_request_chain({}, own, request, chain);
   ASSERT_TRUE(result) << result.error();
   const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
       "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
       "\"pm.environment.set()\" instead.",
       "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
@@ -502,4 +503,20 @@ console.log(typeof postman.__execution.cookies.count);
   EXPECT_EQ(run.result.console_lines, want);
   ASSERT_EQ(run.result.test_results.size(), 1u);
   EXPECT_EQ(run.result.test_results[0].name, "b");
+}
+
+// tv4, xml2Json and Backbone are values of the legacy sandbox too; called through a variable,
+// xml2Json reads XML as its direct call does.
+TEST(PostmanLegacy, LibraryGlobalsAreValues) {
+  const ScriptRun run = postman_run(R"(
+console.log(typeof tv4, typeof xml2Json, typeof Backbone);
+const parse = xml2Json;
+console.log(JSON.stringify(parse("<a><b> x </b></a>")));
+)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{
+                "object function object",
+                "[WARN] Using \"xml2Json\" is deprecated. Use \"require('xml2js')\" instead.",
+                R"({"a":{"b":"x"}})"}));
 }
