@@ -1244,8 +1244,10 @@ public:
   std::string text_form() const override { return inner_ ? inner_->text_form() : ""; }
 
 private:
-  // The request's cookies from the jar, read at the first use; the list is not refreshed
-  // from the jar afterwards.
+  // The request's cookies from the jar, read at the first use (most scripts never read
+  // pm.cookies, and reading takes the jar's lock and copies its cookies); the list is not
+  // refreshed from the jar afterwards. A cookie that the script stored through jar() before
+  // that first use is therefore in the list too.
   const std::shared_ptr<PmList> &list(const CallContext &ctx) {
     if (!inner_) {
       inner_ = std::make_shared<PmList>(PmListKind::cookie);

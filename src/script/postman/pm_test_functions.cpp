@@ -124,6 +124,8 @@ NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
 }
 
 // The line Postman's sandbox warns with, once per name, when a script uses a legacy global.
+// The replacements are the texts newman prints (CryptoJS's is "require('crypto-js')"; atob, btoa
+// and Backbone have theirs too), which scripts moved from it and their users know.
 std::optional<std::string> legacy_warning(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> alternatives[] = {
       {"tests", "pm.test()"},
