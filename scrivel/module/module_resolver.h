@@ -18,7 +18,9 @@ class ScriptModule;
 
 using ModuleResult = std::expected<std::shared_ptr<ScriptModule>, EvalErrorPtr>;
 
-// What an `import` asks for a module behind a path text.
+// What an `import` asks for a module behind a path text. One operation, with the importing
+// run's interpreter: every import runs inside a run, so no resolution with a fresh state of its
+// own is offered.
 class ModuleResolver {
 public:
   virtual ~ModuleResolver() = default;

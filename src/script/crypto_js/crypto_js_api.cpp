@@ -97,6 +97,8 @@ std::expected<std::string, Error> encode(const Bytes &b, std::string_view name) 
     return base64_standard(as_view(b));
   if (name == "Base64url")
     return base64_url_nopad(as_view(b));
+  // toString("utf8") and other names that are no encoder fail, as CryptoJS fails on an
+  // encoder without stringify, rather than falling back to hex.
   return std::unexpected(fmt::format("CryptoJS.enc.{} is not supported", name));
 }
 
@@ -724,6 +726,8 @@ NativeResult w_concat(const CallContext &, CallArgs a) {
 NativeResult w_clone(const CallContext &, CallArgs a) {
   return Dynamic::from_host(std::make_unique<WordArray>(wa(a, 0).copy()));
 }
+// The word array keeps a count, not the value given: a text or other non-number counts as no
+// significant bytes (0) at once, rather than being kept and read as 0 later.
 NativeResult w_set_sig_bytes(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[1]);
   double n = v.is_int() ? static_cast<double>(v.as_int()) : v.is_float() ? v.as_float() : 0;

@@ -729,14 +729,8 @@ public:
       return NativeResult(Dynamic::from_string(data_.body));
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
-    if (name == "details") {
-      ScriptMap m;
-      m.set("name", Dynamic::from_text(data_.reason));
-      m.set("detail", Dynamic::from_text(phrase_of(data_.code)));
-      m.set("code", code());
-      m.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
-      return NativeResult(Dynamic::from_map(std::move(m)));
-    }
+    if (name == "details")
+      return NativeResult(details());
     if (name == "toJSON")
       return NativeResult(plain_map());
     if (name == "jsonp")
@@ -833,12 +827,7 @@ public:
     scrivel::Array chain;
     chain.push_back(Dynamic::from_text("PostmanResponse"));
     m.set("__js_class", Dynamic::from_array(std::move(chain)));
-    ScriptMap details;
-    details.set("name", Dynamic::from_text(data_.reason));
-    details.set("detail", Dynamic::from_text(phrase_of(data_.code)));
-    details.set("code", code());
-    details.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
-    m.set("_details", Dynamic::from_map(std::move(details)));
+    m.set("_details", details());
     m.set("id", Dynamic::from_text(id_.get()));
     if (data_.code) {
       m.set("status", Dynamic::from_text(data_.reason));
@@ -854,6 +843,16 @@ public:
       m.set("responseTime", response_time());
       m.set("responseSize", Dynamic::from_int(static_cast<std::int64_t>(bytes.size())));
     }
+    return Dynamic::from_map(std::move(m));
+  }
+
+  // {name, detail, code, standardName}: the status text, then the code's standard phrase.
+  Dynamic details() const {
+    ScriptMap m;
+    m.set("name", Dynamic::from_text(data_.reason));
+    m.set("detail", Dynamic::from_text(phrase_of(data_.code)));
+    m.set("code", code());
+    m.set("standardName", Dynamic::from_text(phrase_of(data_.code)));
     return Dynamic::from_map(std::move(m));
   }
 
@@ -1223,14 +1222,27 @@ private:
 class LegacyTests final : public PmClass {
 public:
   std::string_view class_name() const override { return "Object"; }
-  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+  NativeResult get_property(const CallContext &ctx, const PmHandle &,
+                            std::string_view name) override {
+    note_use(ctx);
     for (const auto &[k, v] : entries)
       if (k == name)
         return v.clone();
     return Dynamic();
   }
-  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
+  // remove(name) drops every entry of that name and answers true (newman's tests object has no
+  // methods, so no script written for it calls this).
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name != "remove")
+      return std::nullopt;
+    const std::string key = a.empty() ? std::string("undefined") : js_string_of(a[0]);
+    std::erase_if(entries, [&](const auto &e) { return e.first == key; });
+    return NativeResult(Dynamic::from_bool(true));
+  }
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view name,
                             Dynamic value) override {
+    note_use(ctx);
     for (auto &[k, v] : entries)
       if (k == name) {
         v = std::move(value);
@@ -1253,6 +1265,11 @@ public:
     return Dynamic::from_map(std::move(m));
   }
   std::vector<std::pair<std::string, Dynamic>> entries;
+
+private:
+  static void note_use(const CallContext &ctx) {
+    (void)call_native(ctx, "pm_legacy_use", one(Dynamic::from_text("tests")));
+  }
 };
 
 // ----- cookies of the request
@@ -1281,8 +1298,10 @@ public:
   std::string text_form() const override { return inner_ ? inner_->text_form() : ""; }
 
 private:
-  // The request's cookies from the jar, read at the first use; the list is not refreshed
-  // from the jar afterwards.
+  // The request's cookies from the jar, read at the first use (most scripts never read
+  // pm.cookies, and reading takes the jar's lock and copies its cookies); the list is not
+  // refreshed from the jar afterwards. A cookie that the script stored through jar() before
+  // that first use is therefore in the list too.
   const std::shared_ptr<PmList> &list(const CallContext &ctx) {
     if (!inner_) {
       inner_ = std::make_shared<PmList>(PmListKind::cookie);
@@ -1724,6 +1743,12 @@ Dynamic build_pm_root(PmRunInput input) {
     root->info_map = input.info->clone();
   root->packages = std::move(input.packages);
   return pm_value(root);
+}
+
+Dynamic pm_root_response_details(const Dynamic &root) {
+  auto *r = dynamic_cast<Postman *>(as_pm_object(root).get());
+  auto *response = r ? dynamic_cast<const Response *>(r->response.get()) : nullptr;
+  return response ? response->details() : Dynamic();
 }
 
 Dynamic pm_root_cookies(const Dynamic &root) {

@@ -123,6 +123,8 @@ Dynamic build_pm_root(PmRunInput input);
 
 // pm.cookies of a root object made by build_pm_root.
 Dynamic pm_root_cookies(const Dynamic &root);
+// What pm.response.details() gives; undefined without a response.
+Dynamic pm_root_response_details(const Dynamic &root);
 // Whether a script gets the legacy sandbox globals: all but those that begin with the
 // "use sandbox2" directive.
 bool legacy_sandbox_in_force(std::string_view code);

@@ -63,29 +63,39 @@ private:
   bool legacy_;
 };
 
-// A copy of a variable tier as the run began; later changes through pm do not show.
+// A copy of a variable tier taken when the legacy globals are made, before the script runs:
+// later changes through pm do not show, and listing it shows the copy before any read.
 class LegacySnapshot final : public PmClass {
 public:
-  LegacySnapshot(std::string name, std::string_view source)
-      : name_(std::move(name)), source_(source) {}
-  // A snapshot made at installation.
   LegacySnapshot(std::string name, ScriptMap entries)
-      : name_(std::move(name)), entries_(std::move(entries)), filled_(true) {}
+      : name_(std::move(name)), entries_(std::move(entries)) {}
   std::string_view class_name() const override { return "Object"; }
 
   NativeResult get_property(const CallContext &ctx, const PmHandle &,
                             std::string_view key) override {
     note(ctx, name_);
-    SELVOR_TRY(fill(ctx));
     const Dynamic *v = entries_.find(key);
     return v ? v->clone() : Dynamic();
   }
   NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view key,
                             Dynamic value) override {
     note(ctx, name_);
-    SELVOR_TRY(fill(ctx));
     entries_.set(scrivel::ImmutableString(key), std::move(value));
     return Dynamic();
+  }
+  // remove(key) takes an entry out and gives its value; newman's snapshots have no methods,
+  // so no script written for it calls this.
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "remove") {
+      const std::string key = js_string_of(legacy_arg(a, 0));
+      const Dynamic *v = entries_.find(key);
+      Dynamic removed = v ? v->clone() : Dynamic();
+      entries_.remove(key);
+      return NativeResult(std::move(removed));
+    }
+    note(ctx, name_);
+    return std::nullopt;
   }
   std::vector<std::string> own_keys() const override {
     std::vector<std::string> keys;
@@ -96,33 +106,51 @@ public:
   Dynamic plain_map() const override { return Dynamic::from_map(entries_.clone()); }
 
   // The interface's writes keep the snapshot in step, as the legacy sandbox did.
-  void set(const CallContext &ctx, const std::string &key, Dynamic value) {
-    if (fill(ctx))
-      entries_.set(scrivel::ImmutableString(key), std::move(value));
+  void set(const std::string &key, Dynamic value) {
+    entries_.set(scrivel::ImmutableString(key), std::move(value));
   }
-  void remove(const CallContext &ctx, const std::string &key) {
-    if (fill(ctx))
-      entries_.remove(key);
+  void remove(const std::string &key) { entries_.remove(key); }
+  void clear() { entries_ = ScriptMap(); }
+
+private:
+  std::string name_;
+  ScriptMap entries_;
+};
+
+// tv4, xml2Json and Backbone as values (`typeof tv4`, `const parse = xml2Json`): objects with
+// no members of their own; calling xml2Json reads XML as the old sandbox did. Their calls and
+// members in a script are translated to the libraries' own functions.
+class LegacyLibrary final : public PmClass {
+public:
+  LegacyLibrary(std::string name, bool callable) : name_(std::move(name)), callable_(callable) {}
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &, std::string_view) override {
+    note(ctx, name_);
+    return Dynamic();
   }
-  void clear(const CallContext &ctx) {
-    if (fill(ctx))
-      entries_ = ScriptMap();
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view,
+                            Dynamic) override {
+    note(ctx, name_);
+    return Dynamic();
+  }
+  bool is_callable() const override { return callable_; }
+  std::optional<NativeResult> invoke(const CallContext &ctx, const PmHandle &self,
+                                     Args &a) override {
+    if (!callable_)
+      return PmClass::invoke(ctx, self, a);
+    note(ctx, name_);
+    ScriptMap options;
+    options.set("explicitArray", Dynamic::from_bool(false));
+    options.set("trim", Dynamic::from_bool(true));
+    Args args;
+    args.push_back(Dynamic::from_text(js_string_of(legacy_arg(a, 0))));
+    args.push_back(Dynamic::from_map(std::move(options)));
+    return call_native(ctx, "xml_to_json", std::move(args));
   }
 
 private:
-  NativeResult fill(const CallContext &ctx) {
-    if (filled_)
-      return Dynamic();
-    filled_ = true;
-    auto r = SELVOR_TRY(call_native(ctx, source_, {}));
-    if (const ScriptMap *m = map_of(r))
-      entries_ = m->clone();
-    return Dynamic();
-  }
   std::string name_;
-  std::string_view source_;
-  ScriptMap entries_;
-  bool filled_ = false;
+  bool callable_;
 };
 
 // responseCookies: pm.cookies itself, each use warned about.
@@ -160,6 +188,14 @@ public:
 
   NativeResult get_property(const CallContext &ctx, const PmHandle &self,
                             std::string_view key) override {
+    // The jar's cookies as the sandbox's own code reached them; recorded, never warned about.
+    if (key == "__execution") {
+      note(ctx, "postman.__execution");
+      auto cookies = SELVOR_TRY(root_->get_property(ctx, root_, "cookies"));
+      ScriptMap m;
+      m.set("cookies", std::move(cookies));
+      return Dynamic::from_map(std::move(m));
+    }
     if (!accepts(key))
       return Dynamic();
     note(ctx, "postman." + std::string(key));
@@ -179,7 +215,7 @@ public:
       const Dynamic &v = read_through(legacy_arg(a, 1));
       // Falsy values stay as they are (false too, as newman keeps it); others become text.
       Dynamic stored = !js_truthy_value(v) ? v.clone() : Dynamic::from_text(js_string_of(v));
-      snapshot.set(ctx, js_string_of(first), stored.clone());
+      snapshot.set(js_string_of(first), stored.clone());
       Args args;
       args.push_back(first.clone());
       args.push_back(std::move(stored));
@@ -192,17 +228,19 @@ public:
     }
     if (name == "clearEnvironmentVariable" || name == "clearGlobalVariable") {
       if (js_truthy_value(first))
-        snapshot.remove(ctx, js_string_of(first));
+        snapshot.remove(js_string_of(first));
       Args args;
       args.push_back(first.clone());
       return scope_call(ctx, scope, "unset", args);
     }
     if (name == "clearEnvironmentVariables" || name == "clearGlobalVariables") {
-      snapshot.clear(ctx);
+      snapshot.clear();
       Args none;
       return scope_call(ctx, scope, "clear", none);
     }
     if (name == "setNextRequest") {
+      // null stops the run; a name named earlier is left, as pm.execution.setNextRequest
+      // leaves it: once the run stops, no next request is read.
       if (is_js_null(read_through(first)))
         return call_native(ctx, "stop_execution", {});
       Args args;
@@ -268,23 +306,27 @@ Dynamic legacy_cheerio(bool legacy) { return pm_value(std::make_shared<LegacyChe
 
 std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
                                                                    bool has_response,
-                                                                   scrivel::ScriptMap request,
+                                                                   LegacySnapshotMaps maps,
                                                                    const Dynamic &cookies) {
-  auto env = std::make_shared<LegacySnapshot>("environment", "env_vars_object");
-  auto globals = std::make_shared<LegacySnapshot>("globals", "global_vars_object");
+  auto env = std::make_shared<LegacySnapshot>("environment", std::move(maps.environment));
+  auto globals = std::make_shared<LegacySnapshot>("globals", std::move(maps.globals));
   std::vector<std::pair<std::string, Dynamic>> out;
   out.emplace_back("postman",
                    pm_value(std::make_shared<PostmanLegacy>(pm_root, env, globals, has_response)));
   out.emplace_back("environment", pm_value(env));
   out.emplace_back("globals", pm_value(globals));
-  out.emplace_back("data", pm_value(std::make_shared<LegacySnapshot>("data", "data_to_map")));
+  out.emplace_back("data",
+                   pm_value(std::make_shared<LegacySnapshot>("data", std::move(maps.data))));
   out.emplace_back("request",
-                   pm_value(std::make_shared<LegacySnapshot>("request", std::move(request))));
+                   pm_value(std::make_shared<LegacySnapshot>("request", std::move(maps.request))));
   if (has_response)
     if (PmHandle jar = as_pm_object(cookies))
       out.emplace_back("responseCookies",
                        pm_value(std::make_shared<LegacyView>("responseCookies", jar)));
   out.emplace_back("cheerio", legacy_cheerio(true));
+  out.emplace_back("tv4", pm_value(std::make_shared<LegacyLibrary>("tv4", false)));
+  out.emplace_back("xml2Json", pm_value(std::make_shared<LegacyLibrary>("xml2Json", true)));
+  out.emplace_back("Backbone", pm_value(std::make_shared<LegacyLibrary>("Backbone", false)));
   return out;
 }
 

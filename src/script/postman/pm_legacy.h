@@ -18,11 +18,15 @@ namespace selvor::script::postman {
 // writes the one-time deprecation line.
 // `cheerio` (a legacy global, warned about) or what require("cheerio") gives.
 Dynamic legacy_cheerio(bool legacy);
-// `request` is the snapshot legacy_request_map made, `cookies` pm.cookies (responseCookies,
-// live, only with a response).
+// The snapshots' entries as the globals are made: the environment and global tiers, the data
+// row, and the map legacy_request_map made.
+struct LegacySnapshotMaps {
+  scrivel::ScriptMap environment, globals, data, request;
+};
+// `cookies` is pm.cookies (responseCookies, live, only with a response).
 std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
                                                                    bool has_response,
-                                                                   scrivel::ScriptMap request,
+                                                                   LegacySnapshotMaps maps,
                                                                    const Dynamic &cookies);
 // The legacy `request`: id, name, description, headers, method, url and the body's data.
 scrivel::ScriptMap legacy_request_map(const RequestState &request, const ScriptRunInfo &info,

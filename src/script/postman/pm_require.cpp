@@ -106,6 +106,8 @@ NativeResult run_package(const CallContext &ctx, const PmHandle &pm, const std::
   scope.push("Buffer", buffer_class_value());
   scope.push("Blob", blob_class_value(false));
   scope.push("File", blob_class_value(true));
+  scope.push("atob", function_value("atob"));
+  scope.push("btoa", function_value("btoa"));
   scope.push("module_", pm_value(module_handle));
   scope.push("__module_obj", pm_value(module_handle));
   scope.push("exports", module.exports());

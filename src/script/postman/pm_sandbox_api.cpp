@@ -120,6 +120,9 @@ NativeResult f_base64_decode(const CallContext &, CallArgs a) {
   return Dynamic::from_text(decoded ? url::utf8_lossy(*decoded) : std::string());
 }
 
+// atob and btoa are JavaScript's own (bytes as Latin-1 units, InvalidCharacterError for text
+// that is none), not the script API's base64_decode/base64_encode over UTF-8: a script's
+// binary strings (btoa(user + ":" + pass), atob of a signature) keep their bytes.
 // atob: white space is left out, the padding may be missing, each byte becomes one unit.
 NativeResult f_atob(const CallContext &, CallArgs a) {
   std::string text;

@@ -124,7 +124,9 @@ NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
 }
 
 // The line Postman's sandbox warns with, once per name, when a script uses a legacy global.
-std::string legacy_warning(std::string_view name) {
+// The replacements are the texts newman prints (CryptoJS's is "require('crypto-js')"; atob, btoa
+// and Backbone have theirs too), which scripts moved from it and their users know.
+std::optional<std::string> legacy_warning(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> alternatives[] = {
       {"tests", "pm.test()"},
       {"globals", "pm.globals"},
@@ -159,15 +161,19 @@ std::string legacy_warning(std::string_view name) {
   for (const auto &[legacy, instead] : alternatives)
     if (legacy == name)
       return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
-  return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
+  // `postman` itself has no replacement; another name (postman.__execution) is only recorded.
+  if (name == "postman")
+    return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
+  return std::nullopt;
 }
 
 NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
   const std::string name(a[0]->as_string().view());
   if (auto &context = run_handles(ctx).context)
     context->with([&](RunState &s) {
-      if (s.legacy_names.insert(name).second)
-        s.console_lines.push_back(legacy_warning(name));
+      if (s.legacy_sandbox_active && s.legacy_names.insert(name).second)
+        if (auto line = legacy_warning(name))
+          s.console_lines.push_back(std::move(*line));
     });
   return Dynamic();
 }

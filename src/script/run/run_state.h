@@ -76,6 +76,8 @@ struct RunState {
   bool stop = false;
   // The legacy sandbox names a Postman script used, each warned about once.
   std::set<std::string, std::less<>> legacy_names;
+  // Whether the legacy sandbox is in force: a script that opts out is warned about nothing.
+  bool legacy_sandbox_active = false;
   // A Postman script's own global table: the names it assigns without declaring them.
   scrivel::ScriptMap pm_globals;
   // Postman's test index: every pm.test and pm.test.skip call, counted when it starts.

@@ -127,21 +127,28 @@ std::vector<std::pair<std::string, Dynamic>> make_legacy_globals(EngineRun &run)
   const scrivel::ValueMeterScope unmetered(nullptr);
   const ScriptRunSetup &setup = *run.handles->setup;
   const EngineRun::LegacyInputs &in = *run.legacy;
-  auto out = postman::legacy_object_globals(
-      run.pm, in.res != nullptr, postman::legacy_request_map(*in.request, setup.info, in.url),
-      postman::pm_root_cookies(run.pm));
+  postman::LegacySnapshotMaps maps;
+  auto map_of_view = [](const Dynamic &view) {
+    return view.is(scrivel::Kind::map) ? view.as_map().clone() : scrivel::ScriptMap();
+  };
+  // The tiers as pm.environment and pm.globals list them now, before this script runs.
+  maps.environment = map_of_view(tier_vars_view(*run.handles->context, *setup.tiers, 2));
+  maps.globals = map_of_view(tier_vars_view(*run.handles->context, *setup.tiers, 4));
+  maps.data = map_of_view(pairs_to_script_map(setup.data_row));
+  maps.request = postman::legacy_request_map(*in.request, setup.info, in.url);
+  auto out = postman::legacy_object_globals(run.pm, in.res != nullptr, std::move(maps),
+                                            postman::pm_root_cookies(run.pm));
   run.legacy_tests = postman::new_legacy_tests();
   out.emplace_back("tests", postman::pm_value(run.legacy_tests));
   out.emplace_back("iteration", Dynamic::from_int(setup.info.iteration));
   if (!in.res)
     return out;
   const scrivel::ScriptMap &res = in.res->object().as_map();
-  scrivel::ScriptMap code_map;
-  if (const Dynamic *status = res.find("status"))
-    code_map.set("code", status->clone());
-  if (const Dynamic *text = res.find("statusText"))
-    code_map.set("name", text->clone());
-  out.emplace_back("responseCode", Dynamic::from_map(std::move(code_map)));
+  // pm.response.details()'s entries: name, detail, code, standardName.
+  Dynamic details = postman::pm_root_response_details(run.pm);
+  out.emplace_back("responseCode", details.is(scrivel::Kind::map)
+                                       ? std::move(details)
+                                       : Dynamic::from_map(scrivel::ScriptMap()));
   if (const Dynamic *text = res.find("text"))
     out.emplace_back("responseBody", text->clone());
   if (const Dynamic *time = res.find("responseTime"))
@@ -183,9 +190,10 @@ std::optional<Dynamic> postman_constant(EngineRun &run, std::string_view name) {
 // before it runs, and it sees them as they would have been from the start.
 std::optional<Dynamic> legacy_global(EngineRun &run, std::string_view name) {
   static constexpr std::string_view names[] = {
-      "postman",      "environment",     "globals",        "data",         "request",
-      "cheerio",      "tests",           "iteration",      "responseCode", "responseBody",
-      "responseTime", "responseHeaders", "responseCookies"};
+      "postman",         "environment",  "globals",      "data",
+      "request",         "cheerio",      "tests",        "iteration",
+      "responseCode",    "responseBody", "responseTime", "responseHeaders",
+      "responseCookies", "tv4",          "xml2Json",     "Backbone"};
   if (!run.legacy || std::ranges::find(names, name) == std::end(names))
     return std::nullopt;
   if (!run.legacy_globals)
@@ -337,7 +345,9 @@ void take_state(ScriptRunResult &r, RunState &&s) {
 void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
              std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  if (postman::legacy_sandbox_in_force(code)) {
+  const bool legacy = postman::legacy_sandbox_in_force(code);
+  run.handles->context->with([&](RunState &s) { s.legacy_sandbox_active = legacy; });
+  if (legacy) {
     const Dynamic *req_url = run_req(run).as_map().find("url");
     run.legacy =
         EngineRun::LegacyInputs{&request, res_object, req_url ? req_url->clone() : Dynamic()};
@@ -366,6 +376,9 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
+  // Values too, not only call names: `typeof atob` is "function" and `const f = atob` works.
+  run.scope.push("atob", postman::function_value("atob"));
+  run.scope.push("btoa", postman::function_value("btoa"));
   run.scope.push("CryptoJS", postman::crypto_library_value(true, true));
   // A variable, not a constant: Postman's sandbox lets a script assign `pm`.
   run.scope.push("pm", std::move(pm));

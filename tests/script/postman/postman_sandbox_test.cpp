@@ -45,7 +45,7 @@ postman.setNextRequest("next one");
 }
 
 // The legacy globals are made only for a script that names one: whichever it names first, it
-// reads what the run began with, and the snapshots still fill at their first read.
+// reads what the run began with, the snapshots too.
 TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
   selvor::script::ExchangeResponse response;
   response.status = 201;
@@ -61,6 +61,8 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
   const Case cases[] = {
       {"console.log(responseCode.code, responseCode.name, responseBody, responseTime);",
        {"201 Created {\"ok\":true} 12"}},
+      {"console.log(JSON.stringify(responseCode));",
+       {R"({"name":"Created","detail":"Created","code":201,"standardName":"Created"})"}},
       {"console.log(JSON.stringify(responseHeaders), iteration, typeof tests);",
        {R"({"Content-Type":"application/json","Set-Cookie":"s=1"} 0 object)"}},
       {"console.log(request.method, JSON.stringify(request.headers), JSON.stringify(data));",
@@ -71,7 +73,8 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
        "responseCode.code);",
        {"1 5"}},
       {"const f = () => environment.a; pm.environment.set('a', 'x'); console.log(f());",
-       {"[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "x"}},
+       {"[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+        "undefined"}},
   };
   for (int round = 0; round < 2; ++round)
     for (const Case &c : cases) {
@@ -87,6 +90,35 @@ TEST(PostmanLegacy, GlobalsReadAsTheRunBeganWhicheverIsNamedFirst) {
   EXPECT_EQ(tests.result.test_results[0].name, "legacy");
   EXPECT_TRUE(tests.result.test_results[0].passed);
   EXPECT_FALSE(tests.result.test_results[1].passed);
+}
+
+// The snapshots are taken as the script starts: a change through pm does not reach them, and
+// listing one before any read shows its entries; only `postman`'s writes go to both (false
+// kept as it is, as newman keeps it).
+TEST(PostmanLegacy, SnapshotsHoldTheTiersAsTheScriptStarts) {
+  auto store = selvor::new_variable_scopes();
+  store->update([](selvor::VariableScopes &s) {
+    s.environment.set("n", "7");
+    s.global.set("g", "G");
+  });
+  const ScriptRun run = run_script(R"(
+console.log(JSON.stringify(globals), Object.keys(environment).join(","));
+pm.environment.set("n", "changed"); pm.globals.set("h", "new");
+console.log(environment.n, globals.h);
+postman.setEnvironmentVariable("f", false);
+console.log(JSON.stringify(environment.f), JSON.stringify(pm.environment.get("f")));
+)",
+                                   ScriptKind::tests, store, {}, ScriptSyntax::postman);
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  const std::vector<std::string> want = {
+      R"({"g":"G"} n)",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+      "[WARN] Using \"globals\" is deprecated. Use \"pm.globals\" instead.", "7 undefined",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+      "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
+      "\"pm.environment.set()\" instead.",
+      "false false"};
+  EXPECT_EQ(run.result.console_lines, want);
 }
 
 // The scripts of one scope share a run: a later script that first names a legacy global gets
@@ -106,9 +138,11 @@ tests["second"] = globals.g === undefined;)"})
   auto result = selvor::script::run_pre_request_chain({}, own, request, chain);
   ASSERT_TRUE(result) << result.error();
   const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
       "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use "
       "\"pm.environment.set()\" instead.",
-      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.", "1 mine 9",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+      "[WARN] Using \"tests\" is deprecated. Use \"pm.test()\" instead.", "1 mine 9",
       "[WARN] Using \"globals\" is deprecated. Use \"pm.globals\" instead."};
   EXPECT_EQ(result->console_lines, want);
   std::vector<std::string> names;
@@ -184,12 +218,14 @@ console.log(pm.request.url.toString(false, 1, 2, 3, 4) === String(pm.request.url
   EXPECT_EQ(run.result.console_lines, want);
 }
 
+// A script that opts out is warned about no legacy name, also where one still answers.
 TEST(PostmanLegacy, OptingOutLeavesTheLegacyNamesUndefined) {
   const ScriptRun run = postman_run(R"("use sandbox2";
 try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name); }
-console.log(pm.environment.has("a"));)");
+console.log(pm.environment.has("a"), CryptoJS.MD5("a").toString().length, _.VERSION);)");
   ASSERT_FALSE(run.result.error) << *run.result.error;
-  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{"ReferenceError", "false 32 3.10.2"}));
 }
 
 // The legacy `_` is the lodash the old sandbox bundled; a script's own `_` is its own.
@@ -434,3 +470,53 @@ TEST(PostmanRuns, AScriptsOwnFunctionShadowsTheBuiltInInItsRunsOnly) {
 }
 
 } // namespace
+
+// atob and btoa are values of the sandbox as well as names to call.
+TEST(PostmanGlobals, AtobAndBtoaAreFunctionValues) {
+  const ScriptRun run = postman_run(R"(
+console.log(typeof atob, typeof btoa);
+const decode = atob, encode = btoa;
+console.log(decode(encode("hi")), [ "aGk=" ].map(atob).join());
+)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"function function", "hi hi"}));
+}
+
+// The snapshots and `tests` answer remove; `tests` is warned about as the other legacy names;
+// postman.__execution reaches pm.cookies and is recorded without a warning.
+TEST(PostmanLegacy, RemoveTestsWarningAndTheExecutionMember) {
+  auto store = selvor::new_variable_scopes();
+  store->update([](selvor::VariableScopes &s) { s.environment.set("n", "7"); });
+  const ScriptRun run = run_script(R"(
+tests["a"] = 1; tests["a"] = 0; tests["b"] = true;
+console.log(JSON.stringify(tests), tests.remove("a"), tests.remove("none"), Object.keys(tests).join());
+console.log(environment.remove("n"), environment.n, environment.remove("n"));
+console.log(typeof postman.__execution.cookies.count);
+)",
+                                   ScriptKind::tests, store, {}, ScriptSyntax::postman);
+  ASSERT_EQ(first_error(run), "");
+  const std::vector<std::string> want = {
+      "[WARN] Using \"tests\" is deprecated. Use \"pm.test()\" instead.",
+      R"({"a":0,"b":true} true true b)",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+      "7 undefined undefined", "function"};
+  EXPECT_EQ(run.result.console_lines, want);
+  ASSERT_EQ(run.result.test_results.size(), 1u);
+  EXPECT_EQ(run.result.test_results[0].name, "b");
+}
+
+// tv4, xml2Json and Backbone are values of the legacy sandbox too; called through a variable,
+// xml2Json reads XML as its direct call does.
+TEST(PostmanLegacy, LibraryGlobalsAreValues) {
+  const ScriptRun run = postman_run(R"(
+console.log(typeof tv4, typeof xml2Json, typeof Backbone);
+const parse = xml2Json;
+console.log(JSON.stringify(parse("<a><b> x </b></a>")));
+)");
+  ASSERT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{
+                "object function object",
+                "[WARN] Using \"xml2Json\" is deprecated. Use \"require('xml2js')\" instead.",
+                R"({"a":{"b":"x"}})"}));
+}

@@ -427,7 +427,8 @@ pm.test('header', () => pm.response.to.have.header('Server'));)";
             R"(\"Content-Type\",\"value\":\"application/json\"},{\"key\":\"Set-Cookie\",)"
             R"(\"value\":\"a=1; Path=/\"},{\"key\":\"set-cookie\",\"value\":\"b=2\"}]",)"
             R"("body":"{\"items\":[{\"id\":7}],\"token\":\"t1\"}",)"
-            R"("legacy":[{"code":200,"name":"OK"},"{\"items\":[{\"id\":7}],\"token\":\"t1\"}",)"
+            R"("legacy":[{"name":"OK","detail":"OK","code":200,"standardName":"OK"},)"
+            R"("{\"items\":[{\"id\":7}],\"token\":\"t1\"}",)"
             R"({"Server":"nginx/1.22.1","Content-Type":"application/json",)"
             R"("Set-Cookie":"a=1; Path=/","set-cookie":"b=2"},12]})");
   // A body an earlier script set is the body pm.response reads.
