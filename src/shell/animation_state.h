@@ -36,19 +36,19 @@ struct PanelTabMetrics {
   float response_row_x = 0;
 };
 
-// Every animation of the window; views compute current values while drawing.
+// Every animation of the window; views compute current values while drawing. The param and
+// header rows' check boxes keep their fades with the panels (`PanelsState::kv_enabled`) and the
+// sync form's Connect/Create highlight with the sync panel; both settle with animations off.
 struct AnimationState {
   std::map<std::string, AnimationRecord> switch_animations;
   AnimationRecord request_tab_indicator;
   AnimationRecord response_tab_indicator;
-  std::array<MeasuredSlot, 2> two_option_slots;
   std::array<MeasuredSlot, 3> sidebar_view_slots;
   // The sidebar's section switch highlight: x within the switch, width, opacity.
   AnimationRecord sidebar_view_pill;
   std::map<std::string, AnimationRecord> sidebar_row_hovers;
   std::string sidebar_hover_row;
   AnimationRecord sidebar_list_hover;
-  std::map<std::string, AnimationRecord> kv_row_animations;
   std::array<AnimationRecord, 4> scrollbar_fades;
 };
 

@@ -208,14 +208,7 @@ void response_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now)
 
 bool indicator_running(const ShellState &s, gui::Instant now) {
   return younger_than(s.animations.request_tab_indicator, now, indicator_duration) ||
-         younger_than(s.animations.response_tab_indicator, now, indicator_duration) ||
-         std::any_of(
-             s.animations.kv_row_animations.begin(), s.animations.kv_row_animations.end(),
-             [&](const auto &e) { return younger_than(e.second, now, indicator_duration); });
-}
-
-bool record_two_option_bounds(ShellState &s, std::size_t index, float left, float width) {
-  return index < 2 && record_bounds(s.animations.two_option_slots[index], left, width);
+         younger_than(s.animations.response_tab_indicator, now, indicator_duration);
 }
 
 bool record_sidebar_view_bounds(ShellState &s, std::size_t index, float left, float width) {
@@ -262,16 +255,6 @@ float sidebar_row_hover_value(const ShellState &s, const std::string &row, gui::
   return eased_record_value(it->second, now, indicator_duration)[0];
 }
 
-float kv_row_switch_value(const ShellState &s, bool is_param, std::size_t row, bool enabled,
-                          gui::Instant now) {
-  std::string key = s.tabs.active_request_tab_id + ":" + (is_param ? "param" : "header") + ":" +
-                    std::to_string(row);
-  auto it = s.animations.kv_row_animations.find(key);
-  if (it == s.animations.kv_row_animations.end())
-    return enabled ? 1.f : 0.f;
-  return eased_record_value(it->second, now, indicator_duration)[0];
-}
-
 void finish_all_animations(ShellState &s) {
   AnimationState &a = s.animations;
   settle(a.request_tab_indicator);
@@ -280,7 +263,7 @@ void finish_all_animations(ShellState &s) {
   settle(a.sidebar_view_pill);
   for (auto &r : a.scrollbar_fades)
     settle(r);
-  for (auto *map : {&a.switch_animations, &a.sidebar_row_hovers, &a.kv_row_animations})
+  for (auto *map : {&a.switch_animations, &a.sidebar_row_hovers})
     for (auto &e : *map)
       settle(e.second);
 }

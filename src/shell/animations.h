@@ -37,7 +37,6 @@ std::optional<gui::Instant> next_scrollbar_fade_start(const ShellState &s, gui::
 void request_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now);
 void response_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now);
 bool indicator_running(const ShellState &s, gui::Instant now);
-bool record_two_option_bounds(ShellState &s, std::size_t index, float left, float width);
 bool record_sidebar_view_bounds(ShellState &s, std::size_t index, float left, float width);
 // Aims the sidebar's section highlight at the chosen section once that is measured; a new aim
 // slides from where the highlight stands.
@@ -47,8 +46,6 @@ std::optional<std::array<float, 3>> sidebar_view_pill(const ShellState &s, gui::
 
 void set_sidebar_row_hover(ShellState &s, const std::string &row, bool hovered, gui::Instant now);
 float sidebar_row_hover_value(const ShellState &s, const std::string &row, gui::Instant now);
-float kv_row_switch_value(const ShellState &s, bool is_param, std::size_t row, bool enabled,
-                          gui::Instant now);
 
 // Settles every animation at its target.
 void finish_all_animations(ShellState &s);

@@ -79,7 +79,9 @@ void toggle_settings(ShellState &s) {
 
 void run_app_menu_command(ShellState &s, AppMenuCommand command) {
   // Every row closes the menu, whatever its command opens next: left open under the settings
-  // page or the close prompt, it would show again over the window once they are gone.
+  // page or the close prompt, it would show again over the window once they are gone. Opening
+  // the menu closed the other popovers already, so only the rows that open a page or a picker
+  // dismiss the overlays first.
   s.menus.app_menu_open = false;
   SelvorApp *a = s.app;
   switch (command) {

@@ -80,6 +80,8 @@ gui::AnyElement chevron_down_icon(bool turned, gui::Hsla color) {
   return icon;
 }
 
+// The faint shade is derived from the readable method colour (30 % of its alpha), so that both
+// shades keep one hue.
 gui::Hsla method_faint_color(std::string_view m, const ShellColors &c) {
   gui::Hsla h = method_color(m, c);
   h.a *= 0.3f;

@@ -4,6 +4,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
+#include "features/settings/settings.h"
 #include "shell/app_menu_rows.h"
 #include "shell/tabs.h"
 
@@ -144,8 +145,9 @@ void open_import_source(SelvorApp &app, ImportSource source) {
   auto &s = app.shell;
   if (!s.overlays.settings_open)
     toggle_settings(s);
+  // Leaving the section ends a step its sub-form runs, as every other way out does.
+  reset_settings_section_forms(app);
   s.settings_section = import_settings_section;
-  s.settings_subform.reset();
   s.settings_page_scroll = gui::ScrollHandle();
   s.settings_import_source = static_cast<std::uint8_t>(source);
   if (!app.services.onboarding)

@@ -30,6 +30,8 @@ bool sidebar_shown_hidden(const SelvorApp &app) {
 void press_sidebar_toggle(SelvorApp &app) {
   const GitPanelView git = app.services.git->git_panel_view(app);
   if (git.open && !app.layout.sidebar_collapsed && git.docked_left) {
+    // Through the git service, which keeps the panel's open state in its preferences and saves
+    // it, as the git button does: the next start shows the panel as it was left.
     app.services.git->set_git_panel_open(app, false);
     app.layout.panel_drag.reset();
     return;

@@ -8,6 +8,7 @@
 #include "components/icon_button.h"
 #include "domain/body/request_body.h"
 #include "domain/records/library_tree.h"
+#include "features/environments/environments.h"
 #include "features/git/git.h"
 #include "features/sidebar/sidebar.h"
 #include "gui/core/app.h"
@@ -270,7 +271,7 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
                                shortcut(app, "selvor::EditEnvironment"), c))
           .child(gui::svg("icons/variable.svg").size(12).flex_none())
           .child(gui::div().max_w(120).whitespace_nowrap().overflow_hidden().text_ellipsis().child(
-              gui::text(env_name ? *env_name : "No Environment"))));
+              gui::text(sidebar::environment_status_label(app)))));
 
   if (app.settings.show_advanced_sync_panel) {
     group.child(divider(c));

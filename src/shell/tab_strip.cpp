@@ -212,6 +212,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
       t.group = "diff-tab";
       t.reveal_id = "diff-tab-reveal";
       t.id = "git-diff-strip-tab";
+      // The git tab icons are the bundled stock set's; the asset table has no other copy.
       t.mark = icon_mark("icons/stock/diff.svg", c);
       t.label = layout::project_diff_tab_label(app.services.git->project_diff_commit(app));
       t.activate = [](SelvorApp &a, auto &, gui::Window &) {

@@ -10,11 +10,17 @@ const gui::Hsla close_red = gui::Hsla::from_rgba(0xe81120ff);
 const gui::Hsla white = gui::Hsla::from_rgba(0xffffffff);
 } // namespace
 
+WindowControlLook window_control_look(bool close, const ShellColors &c) {
+  if (close)
+    return {c.text_muted, close_red, white, close_red.with_alpha(0.8f), white.with_alpha(0.8f)};
+  return {c.text_muted, c.element_hover, c.text, c.element_selected, c.text};
+}
+
 gui::AnyElement render_window_control(const std::string &name, const std::string &icon,
                                       gui::WindowControlArea area, bool enabled,
                                       const ShellColors &c) {
-  const bool close = area == gui::WindowControlArea::close;
-  gui::Hsla rest = enabled ? c.text_muted : c.text_placeholder;
+  const WindowControlLook look = window_control_look(area == gui::WindowControlArea::close, c);
+  gui::Hsla rest = enabled ? look.text : c.text_placeholder;
   auto control = gui::div()
                      .id(name)
                      .group(name)
@@ -28,17 +34,14 @@ gui::AnyElement render_window_control(const std::string &name, const std::string
                      .child(gui::svg(icon).size(10));
   if (!enabled)
     return control;
-  gui::Hsla hover_bg = close ? close_red : c.element_hover;
-  gui::Hsla pressed_bg = close ? close_red.with_alpha(0.8f) : c.element_selected;
-  gui::Hsla lit = close ? white : c.text;
   return control
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover_bg);
-        s.text.color = lit;
+      .hover([look](gui::Style &s) {
+        s.background = gui::Fill::solid(look.hover_fill);
+        s.text.color = look.hover_text;
       })
-      .active([=](gui::Style &s) {
-        s.background = gui::Fill::solid(pressed_bg);
-        s.text.color = lit;
+      .active([look](gui::Style &s) {
+        s.background = gui::Fill::solid(look.pressed_fill);
+        s.text.color = look.pressed_text;
       });
 }
 

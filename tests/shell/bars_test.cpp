@@ -1,15 +1,18 @@
 #include "features/request/panels/request_page.h"
 #include "features/request/rows/option_rows.h"
+#include "gui/scene/scene.h"
 #include "shell/dropdown.h"
 #include "shell/focus.h"
 #include "shell/shell_colors.h"
 #include "shell/status_bar.h"
 #include "shell/status_texts.h"
 #include "shell/tab_label.h"
+#include "shell/window_controls.h"
 #include "tests/shell/layout_window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace selvor::ui {
@@ -365,6 +368,65 @@ TEST(StatusBar, ProjectAndSaveState) {
   f.redraw();
   EXPECT_FALSE(f.has("status-project-name"));
   EXPECT_FALSE(f.has("project-save-button"));
+}
+
+TEST(StatusBar, TheEnvironmentsChipNamesBothChosenEnvironments) {
+  LayoutWindow f;
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("env-manager-button").value_or(""), "No environment");
+  f.app().environments.push_back({"w1", "Staging", {}, 0});
+  f.app().active_environment_id = "w1";
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("env-manager-button").value_or(""), "Staging");
+  LibraryCollection col;
+  col.id = "c1";
+  col.name = "Shop";
+  col.environments.push_back({"e1", "Dev", {}, 0});
+  col.selected_environment_id = "e1";
+  collections_mut(f.app()).push_back(col);
+  shell::active_request_tab_mut(f.app().shell)->collection_id = "c1";
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("env-manager-button").value_or(""), "Dev \u00b7 Staging");
+}
+
+TEST(Scrollbars, TheSidebarListPaintsItsTrackAndFadesOutWhenADragEndsOutsideIt) {
+  LayoutWindow f;
+  const char *column = f.has("sidebar-collections-scrollbar") ? "sidebar-collections-scrollbar"
+                                                              : "sidebar-list-scrollbar";
+  ASSERT_TRUE(f.has(column));
+  const gui::Bounds b = f.at(column);
+  const float right = b.origin.x + b.size.width;
+  // The track: 6 px wide, 4 px in from the right edge and the top, even with nothing to scroll.
+  std::size_t tracks = 0;
+  for (const auto *q : f.win().window().scene().all<gui::QuadPrimitive>())
+    if (std::abs(q->bounds.origin.x - (right - 10)) < 0.5f &&
+        std::abs(q->bounds.size.width - 6) < 0.5f &&
+        std::abs(q->bounds.origin.y - (b.origin.y + 4)) < 0.5f)
+      ++tracks;
+  EXPECT_EQ(tracks, 1u);
+  auto &fade = f.app().shell.animations.scrollbar_fades[0];
+  ASSERT_TRUE(f.win().hover("sidebar-list-scroll-area"));
+  f.redraw();
+  EXPECT_EQ(fade.target[0], 1.f);
+  // A thumb drag let go over the list but outside the column: the scrollbar fades out.
+  f.app().sidebar.scrollbar_drag = 3.f;
+  const gui::Bounds area = f.at("sidebar-list-scroll-area");
+  f.win().mouse_up({area.origin.x + 10, area.origin.y + area.size.height / 2});
+  EXPECT_FALSE(f.app().sidebar.scrollbar_drag);
+  EXPECT_EQ(fade.target[0], 0.f);
+}
+
+TEST(WindowControls, CloseIsRedWithWhiteAndBothAtEightyPercentWhilePressed) {
+  const ShellColors &c = default_shell_colors();
+  const WindowControlLook close = window_control_look(true, c);
+  EXPECT_EQ(close.hover_fill.to_rgba(), 0xe81120ffu);
+  EXPECT_EQ(close.hover_text.to_rgba(), 0xffffffffu);
+  EXPECT_FLOAT_EQ(close.pressed_fill.a, 0.8f);
+  EXPECT_FLOAT_EQ(close.pressed_text.a, 0.8f);
+  EXPECT_EQ(close.pressed_text.with_alpha(1).to_rgba(), 0xffffffffu);
+  const WindowControlLook other = window_control_look(false, c);
+  EXPECT_EQ(other.pressed_fill, c.element_selected);
+  EXPECT_EQ(other.pressed_text, c.text);
 }
 
 TEST(StatusBar, ChipAndBadgeTexts) {

@@ -153,7 +153,10 @@ void close_remote_log(SelvorApp &app) { app.shell.overlays.remote_log_open = fal
 
 void cancel_git_prompt(SelvorApp &app) {
   auto prompt = git_prompt_label(app.services.git->git_modals_view(app).prompt);
-  if (prompt && prompt->answer == FieldKind::SyncSecret && app.services.git_sync)
+  // Nothing asked: the focus and whatever the panel holds stay as they are.
+  if (!prompt)
+    return;
+  if (prompt->answer == FieldKind::SyncSecret && app.services.git_sync)
     app.services.git_sync->cancel_sync_operation(app);
   else
     app.services.git->cancel_credential_prompt(app);

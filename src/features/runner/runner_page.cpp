@@ -123,14 +123,20 @@ gui::Div header(const ShellColors &c) {
 }
 
 components::ScrollbarProps runner_scrollbar(const RunnerPageInputs &in, std::string id,
-                                            gui::Hsla thumb) {
+                                            const ShellColors &c) {
   components::ScrollbarProps bar;
   bar.id = std::move(id);
-  bar.thumb = thumb;
+  bar.thumb = c.border;
+  bar.track = c.element_background;
   bar.opacity = in.scrollbar_opacity;
   bar.consume_press = true;
   bar.drag = in.scrollbar_drag;
   bar.set_drag = in.set_scrollbar_drag;
+  // A drag let go outside the column starts the fade-out, as leaving the list does.
+  bar.hide = [hover = in.scroll_area_hover](gui::Window &w) {
+    if (hover)
+      hover(false, w);
+  };
   return bar;
 }
 
@@ -253,7 +259,7 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
                  .track_scroll(tab.order_list_state)
                  .grow()
                  .min_h(0));
-  auto bar = runner_scrollbar(in, "runner-request-select-scrollbar", c.element_background);
+  auto bar = runner_scrollbar(in, "runner-request-select-scrollbar", c);
   components::use_scroll_handle(bar, tab.order_list_state);
   area.child(components::scrollbar(std::move(bar)));
   return gui::div()
@@ -613,7 +619,7 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                        })
                  .grow()
                  .min_h(0));
-  auto bar = runner_scrollbar(in, "runner-results-scrollbar", c.element_background);
+  auto bar = runner_scrollbar(in, "runner-results-scrollbar", c);
   components::use_list_state(bar, state);
   area.child(components::scrollbar(std::move(bar)));
   return page.child(std::move(area));

@@ -199,6 +199,7 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
   bar.id = in.rows.view == SidebarView::history ? "sidebar-list-scrollbar"
                                                 : "sidebar-collections-scrollbar";
   bar.thumb = c.border;
+  bar.track = c.element_background;
   bar.opacity = in.scrollbar_opacity;
   bar.consume_press = true;
   components::use_list_state(bar, in.rows.view == SidebarView::history ? state.history_list
@@ -214,6 +215,8 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
     if (changed)
       w.refresh();
   };
+  // A drag let go outside the column starts the fade-out, as leaving the list does.
+  bar.hide = [track_hover](gui::Window &w) { track_hover(false, w); };
 
   return gui::div()
       .id("sidebar")

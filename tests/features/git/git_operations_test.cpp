@@ -4,6 +4,7 @@
 #include "app/storage/storage_writer.h"
 #include "features/git/git_modals.h"
 #include "features/git/picker/git_picker.h"
+#include "shell/focus.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,15 @@ TEST(GitPanelOperations, EveryOperationRunsThroughTheTaskWithItsArgvAndNotice) {
     for (const auto &r : runs)
       EXPECT_NE(r.find("core.fsmonitor=false"), std::string::npos) << r;
   }
+}
+
+TEST(GitPanelOperations, CancellingWithNoQuestionChangesNothing) {
+  GitPanelWindow w;
+  shell::focus_field(w.app().shell, FieldId::of(FieldKind::Url));
+  w.app().shell.field_texts[FieldKind::GitSecret] = "typed";
+  shell::cancel_git_prompt(w.app());
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::Url));
+  EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitSecret], "typed");
 }
 
 TEST(GitPanelOperations, EndsInItsStateBeyondTheNotice) {

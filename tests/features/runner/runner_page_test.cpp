@@ -183,6 +183,16 @@ TEST(RunnerPage, IterationsAndADataFileDecideTheRunsThenTheWindowRests) {
   window.mouse_move({2, 2});
   f.w.settle();
   EXPECT_EQ(fade.target[0], 0.f);
+  // A thumb drag let go over the results but outside the column fades the scrollbars out.
+  ASSERT_TRUE(window.hover("runner-results-scroll-area"));
+  f.w.settle();
+  ASSERT_EQ(fade.target[0], 1.f);
+  f.w.app().layout.runner_scrollbar_drag = 3.f;
+  const gui::Bounds area = *window.find("runner-results-scroll-area");
+  window.mouse_up({area.origin.x + 10, area.origin.y + area.size.height / 2});
+  f.w.settle();
+  EXPECT_FALSE(f.w.app().layout.runner_scrollbar_drag);
+  EXPECT_EQ(fade.target[0], 0.f);
 
   // New run: Clear goes back to the count.
   ASSERT_TRUE(window.click("runner-new-run"));

@@ -7,6 +7,7 @@
 #include "gui/scene/scene.h"
 #include "gui/text/text_layout.h"
 #include "shell/app_menu_rows.h"
+#include "shell/onboarding.h"
 #include "support/process.h"
 #include "tests/shell/shell_app.h"
 
@@ -269,6 +270,15 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   shell::open_settings_subform(f.app(), 1);
   f.redraw();
   EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
+
+  // Opening an import source leaves the sub-form the same way: the recovery key goes.
+  f.sync->view.state = 10;
+  shell::open_settings_subform(f.app(), 1);
+  f.redraw();
+  f.sync->calls.clear();
+  shell::open_import_source(f.app(), shell::ImportSource::bruno);
+  EXPECT_FALSE(f.app().shell.settings_subform);
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"dismiss recovery key", "clear message"}));
 }
 
 // The encryption sub-page over a sync whose state the test sets.

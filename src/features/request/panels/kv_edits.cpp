@@ -88,6 +88,11 @@ void start_enabled_transition(SelvorApp &app, bool params, std::size_t i, gui::I
     return;
   const bool on = (*rows)[i].enabled;
   auto &record = app.panels.kv_enabled[kv_enabled_prefix(app, params) + std::to_string(i)];
+  // With animations off the row shows its new state at once.
+  if (!app.settings.animations) {
+    record = {std::nullopt, {on ? 1.f : 0.f, 0, 1}, {on ? 1.f : 0.f, 0, 1}, true};
+    return;
+  }
   const float from = record.set ? shell::eased_record_value(record, now, kv_enabled_duration)[0]
                                 : (on ? 0.f : 1.f);
   record = {now, {from, 0, 1}, {on ? 1.f : 0.f, 0, 1}, true};

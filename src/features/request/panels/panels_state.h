@@ -103,8 +103,6 @@ struct PanelsState {
   // The last press with no field focused went into the response body: Ctrl+F searches there.
   bool response_body_pressed = false;
   std::optional<gui::Instant> response_copied_at;
-  // Opacity of the body's scrollbar: from `start_value[0]` to `target[0]`.
-  shell::AnimationRecord response_scrollbar_fade;
   gui::ScrollHandle response_rows_scroll;
   // The grab offset of a drag on the body's scrollbar thumb.
   std::optional<float> response_scrollbar_drag;

@@ -53,12 +53,12 @@ gui::AnyElement no_response(const ShellColors &c) {
 }
 
 gui::AnyElement body_scrollbar(const panels::PanelsState &panels, const ResponseBodyInputs &in,
-                               const ShellColors &c, gui::Instant now) {
+                               const ShellColors &c) {
   components::ScrollbarProps props;
   props.id = "response-body-scrollbar";
   props.thumb = c.border;
   props.track = c.element_background;
-  props.opacity = panels::response_scrollbar_opacity(panels.response_scrollbar_fade, now);
+  props.opacity = in.scrollbar_opacity;
   props.consume_press = false;
   components::use_scroll_handle(props, panels.response_rows_scroll);
   props.drag = in.scrollbar_drag;
@@ -241,7 +241,6 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
   if (in.headers)
     return headers_state(*r, c);
 
-  const gui::Instant now = window.now();
   const auto &scroll = panels.response_rows_scroll;
   // While a selection drag holds the pointer beyond the body, the body keeps scrolling frame
   // by frame without pointer moves.
@@ -308,7 +307,7 @@ gui::AnyElement response_body(const panels::PanelsState &panels, const ResponseB
                                 .right(-8)
                                 .w(14)
                                 .h(gui::layout::Length::percent(100))
-                                .child(body_scrollbar(panels, in, c, now)));
+                                .child(body_scrollbar(panels, in, c)));
   root.relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
   // Over the rows' corner, below the search bar when it is open: never over its counter.

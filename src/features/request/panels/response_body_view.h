@@ -48,6 +48,8 @@ struct ResponseBodyInputs {
   // The rows' parts that are read from the app as the list asks for them, after the frame
   // was built: false once the app or its response is gone.
   std::function<bool(ResponseBodyRowInputs &, gui::Window &)> live_rows;
+  // The scrollbar's fade as it stands this frame: 0 hidden, 1 shown.
+  float scrollbar_opacity = 1;
   // The scrollbar's grab offset as it is now.
   std::function<std::optional<float>()> scrollbar_drag;
   // Changes the app without a redraw of its own: the listener notifies when something changed.

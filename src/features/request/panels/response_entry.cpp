@@ -9,6 +9,7 @@
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
 #include "input/field_colouring.h"
+#include "shell/scrollbar_fade.h"
 #include "shell/tabs.h"
 #include "shell/view_update.h"
 
@@ -119,6 +120,10 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
     auto e = weak.upgrade();
     return e && live_response_rows(e->read(), x, w);
   };
+  in.scrollbar_opacity = layout::scrollbar_fade_value(
+      app.shell.animations
+          .scrollbar_fades[static_cast<std::size_t>(layout::ScrollbarFadeSlot::response_body)],
+      window.now());
   in.scrollbar_drag = [weak = cx.weak_self()]() -> std::optional<float> {
     auto e = weak.upgrade();
     return e ? e->read().panels.response_scrollbar_drag : std::nullopt;

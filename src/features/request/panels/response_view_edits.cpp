@@ -10,6 +10,7 @@
 #include "gui/window/window.h"
 #include "shell/animations.h"
 #include "shell/focus.h"
+#include "shell/scrollbar_fade.h"
 #include "shell/tab_metrics.h"
 
 #include <chrono>
@@ -67,24 +68,13 @@ void focus_response_search(SelvorApp &app, const FieldId &field) {
   shell::focus_field(app.shell, field);
 }
 
-float response_scrollbar_opacity(const shell::AnimationRecord &fade, gui::Instant now) {
-  if (!fade.start)
-    return fade.target[0];
-  if (now < *fade.start)
-    return fade.start_value[0];
-  return shell::eased_record_value(fade, now, shell::scrollbar_fade_duration)[0];
-}
-
 bool fade_response_scrollbar(SelvorApp &app, bool entered, gui::Instant now) {
-  auto &fade = app.panels.response_scrollbar_fade;
-  const float target = entered ? 1.f : 0.f;
-  if (fade.target[0] == target && fade.set)
-    return false;
-  fade.start_value = {response_scrollbar_opacity(fade, now), 0, 1};
-  fade.target = {target, 0, 1};
-  fade.start = entered ? now : now + std::chrono::seconds(1);
-  fade.set = true;
-  return true;
+  // One of the window's four fades, so that the frames it needs are asked for and the
+  // animations setting settles it.
+  auto &fade =
+      app.shell.animations
+          .scrollbar_fades[static_cast<std::size_t>(layout::ScrollbarFadeSlot::response_body)];
+  return layout::set_scrollbar_visible(fade, entered, now, app.settings.animations);
 }
 
 void set_response_scrollbar_drag(SelvorApp &app, std::optional<float> grab) {

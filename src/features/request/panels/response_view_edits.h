@@ -40,7 +40,6 @@ void step_response_search(SelvorApp &app, bool backwards);
 void focus_response_search(SelvorApp &app, const FieldId &field);
 
 // The body's scrollbar: fades in with the pointer over the body, out a second after it left.
-float response_scrollbar_opacity(const shell::AnimationRecord &fade, gui::Instant now);
 bool fade_response_scrollbar(SelvorApp &app, bool entered, gui::Instant now);
 void set_response_scrollbar_drag(SelvorApp &app, std::optional<float> grab);
 

@@ -86,6 +86,8 @@ gui::Hsla readable_method_color(gui::Hsla colour, const ShellColors &c) {
 
 } // namespace
 
+// PATCH takes the theme's magenta: a theme has no hint colour of its own ("hint" is only read
+// where "info" is missing), so the hint colour would draw PATCH exactly like PUT.
 gui::Hsla method_color(std::string_view method, const ShellColors &c) {
   if (method == "POST")
     return readable_method_color(c.warning, c);

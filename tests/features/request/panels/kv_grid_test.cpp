@@ -197,6 +197,17 @@ TEST_F(KvGridTest, CheckBoxesFadeToTheirNewState) {
   EXPECT_EQ(panels::kv_enabled_progress(app(), true, 0, true, t0 + 80ms), 1.f);
 }
 
+// With animations off a check box shows its new state at once and asks for no frames.
+TEST_F(KvGridTest, CheckBoxesDoNotFadeWithAnimationsOff) {
+  using namespace std::chrono_literals;
+  const gui::Instant t0{std::chrono::seconds(100)};
+  app().settings.animations = false;
+  panels::toggle_param_enabled(app(), 0, t0); // on -> off
+  bool running = false;
+  EXPECT_EQ(panels::kv_enabled_progress(app(), true, 0, false, t0 + 50ms, &running), 0.f);
+  EXPECT_FALSE(running);
+}
+
 TEST_F(KvGridTest, BulkEditShowsTheRowsAsTextAndTypingReplacesThem) {
   show(shell::request_panel_headers);
   request().headers = {{"Accept", "application/json", " sent always ", false}};

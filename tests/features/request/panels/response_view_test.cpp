@@ -14,7 +14,9 @@
 #include "gui/text/text_system.h"
 #include "shell/focus.h"
 #include "shell/panel_toggles.h"
+#include "shell/scrollbar_fade.h"
 #include "shell/tabs.h"
+#include "shell/upkeep.h"
 #include "support/process.h"
 #include "tests/shell/shell_app.h"
 
@@ -349,6 +351,29 @@ TEST_F(ResponseViewTest, ADragHeldBelowTheBodyScrollsFrameByFrame) {
             shown_response_text(*panels::active_response(app())).size());
   win().mouse_up({view.left() + 60, view.bottom() + 40});
   EXPECT_FALSE(app().panels.response_drag_anchor);
+}
+
+TEST_F(ResponseViewTest, TheBodyScrollbarFadeDrawsItsFramesAndFollowsTheAnimationsSetting) {
+  open_tab_with(json_response(seven_rows));
+  const auto &fade = app().shell.animations.scrollbar_fades[static_cast<std::size_t>(
+      layout::ScrollbarFadeSlot::response_body)];
+  ASSERT_TRUE(win().hover("response-body-surface"));
+  ASSERT_TRUE(fade.start);
+  EXPECT_EQ(fade.target[0], 1);
+  // While it fades in the window keeps drawing; once in, it stops.
+  EXPECT_TRUE(shell::frame_upkeep(app().shell, {*fade.start + 100ms}).another_frame);
+  EXPECT_FALSE(shell::frame_upkeep(app().shell, {*fade.start + 500ms}).another_frame);
+  // The fade-out waits a second on a timer, then draws again.
+  ASSERT_TRUE(win().hover("url-field"));
+  ASSERT_TRUE(fade.start);
+  EXPECT_EQ(fade.target[0], 0);
+  const gui::Instant out = *fade.start;
+  EXPECT_EQ(shell::frame_upkeep(app().shell, {gui::Instant{}}).frame_at, out);
+  // With animations off it shows and hides at once.
+  app().settings.animations = false;
+  ASSERT_TRUE(win().hover("response-body-surface"));
+  EXPECT_FALSE(fade.start);
+  EXPECT_EQ(fade.target[0], 1);
 }
 
 TEST_F(ResponseViewTest, CopyVisibleWithoutAResponseClosesTheMenuOnly) {
