@@ -89,9 +89,6 @@ gui::Div single_line_field(const FieldViewArgs &args) {
   on_press(frame, args, false);
   if (args.input)
     frame.child(gui::child_view(*args.input));
-  if (args.focused && args.completions)
-    if (auto popup = args.completions())
-      frame.child(std::move(*popup));
   return frame;
 }
 
