@@ -33,6 +33,9 @@ void on_press(gui::Div &frame, const FieldViewArgs &args, bool editor) {
                           handle->focus(w);
                         if (clicked_at && e.click_count <= 1)
                           clicked_at(field, input->read().head());
+                        // The press goes on: the window's own press closes the open menus, a
+                        // click in a field being a click outside them, and a row holding a
+                        // field (a rename) tells that press apart itself.
                         w.refresh();
                       });
   // The root's model places the caret from where the frame was drawn.
@@ -86,9 +89,6 @@ gui::Div single_line_field(const FieldViewArgs &args) {
   on_press(frame, args, false);
   if (args.input)
     frame.child(gui::child_view(*args.input));
-  if (args.focused && args.completions)
-    if (auto popup = args.completions())
-      frame.child(std::move(*popup));
   return frame;
 }
 

@@ -22,8 +22,8 @@ struct FieldViewArgs {
   const FieldTheme *theme = nullptr;
   // Makes the field the window's focused field (the shell's focus_field).
   std::function<void(const FieldId &)> focus_field;
-  // The completion list of the field while it is open; asked only while the field is focused.
-  // A multi-line editor hangs it at the caret.
+  // The completion list of a multi-line editor while it is open, hung at the caret; asked
+  // only while the field is focused. The single-line frame holds its input alone.
   std::function<std::optional<gui::AnyElement>()> completions;
   // A field drawn without an input is edited by the root's model: its presses (click count and
   // window point) and the frame's bounds after layout go there.

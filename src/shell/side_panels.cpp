@@ -105,7 +105,8 @@ gui::AnyElement code_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
     });
   };
   input::EditorDecorations deco;
-  deco.language = plain_language;
+  deco.language = input::HighlightLanguage::Json;
+  deco.scope = host.scope.get();
   return input::multiline_field(args, input::EditorMode::Code, "", deco).w_full();
 }
 

@@ -148,6 +148,42 @@ TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
   EXPECT_FALSE(body.read().show_line_numbers);
 }
 
+// The frame of a multi-line kind pads its input 6 px from the top and holds it there; any other
+// kind centres it without vertical padding. Both keep 10 px at the sides inside a 1 px border.
+TEST(FieldView, TheSingleLineFramePadsAndAlignsByTheKindOfField) {
+  gui::TestApp t;
+  selvor::register_selvor_actions();
+  auto message = new_text_input(t.app(), selvor::input::testing::mode(InputMode::full, "m"));
+  auto search = new_text_input(t.app(), selvor::input::testing::mode(InputMode::single_line, "s"));
+  auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
+    FieldViewArgs a;
+    a.field = field(FieldKind::FeedbackMessage);
+    a.input = message;
+    FieldViewArgs b;
+    b.field = field(FieldKind::SidebarSearch);
+    b.input = search;
+    return gui::div()
+        .size_full()
+        .flex_col()
+        .font_family("DejaVu Sans")
+        .line_height(gui::LineHeight::px(20))
+        .child(single_line_field(a).w(200).h(100))
+        .child(single_line_field(b).w(200).h(100));
+  }});
+  auto w = t.open(root, {400, 300});
+  t.run_until_parked();
+  w.draw();
+  auto framed = w.find(field_element_id(field(FieldKind::FeedbackMessage)).to_string());
+  auto centred = w.find(field_element_id(field(FieldKind::SidebarSearch)).to_string());
+  ASSERT_TRUE(framed && centred);
+  ASSERT_TRUE(message.read().text_origin && search.read().text_origin);
+  EXPECT_FLOAT_EQ(message.read().text_origin->y - framed->top(), 7);
+  EXPECT_FLOAT_EQ(message.read().text_origin->x - framed->left(), 11);
+  EXPECT_FLOAT_EQ(search.read().text_origin->x - centred->left(), 11);
+  EXPECT_NEAR(search.read().text_origin->y + search.read().element_size.height / 2,
+              centred->center().y, 0.5f);
+}
+
 // The completion list of a focused multi-line editor hangs under the caret's line.
 TEST(FieldView, TheCompletionListHangsAtTheCaret) {
   gui::TestApp t;

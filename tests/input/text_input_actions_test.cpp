@@ -128,6 +128,64 @@ TEST(TextInputActions, DefaultKeysPerformTheirActions) {
   }
 }
 
+// Tab, Backtab and Newline in a multi-line field: which flags make them pass on to the views
+// around the field, and how wide a soft tab is.
+TEST(TextInputActions, TabBacktabAndNewlinePassOnByTheFieldsFlagsAndTabToTheNextStop) {
+  struct Case {
+    const char *name;
+    bool completions, tab_passes, refuses_newlines;
+    std::string unit;
+    std::string text;
+    size_t at;
+    const char *keys;
+    std::string want_text;
+    const char *passes;
+  };
+  const Case cases[] = {
+      {"tab at column 6, four spaces", false, false, false, "    ", "abcdef", 6, "tab", "abcdef  ",
+       nullptr},
+      {"tab at column 8, four spaces", false, false, false, "    ", "abcdefgh", 8, "tab",
+       "abcdefgh    ", nullptr},
+      {"tab counts characters, not bytes", false, false, false, "    ",
+       "\xC3\xA9"
+       "b",
+       3, "tab",
+       "\xC3\xA9"
+       "b  ",
+       nullptr},
+      {"a tab unit goes in whole", false, false, false, "\t", "abc", 3, "tab", "abc\t", nullptr},
+      {"tab with the completion list", true, false, false, "  ", "a", 1, "tab", "a",
+       "text_input::Tab"},
+      {"backtab with the completion list", true, false, false, "  ", "  a", 3, "shift-tab", "a",
+       nullptr},
+      {"tab in a field whose tab passes", false, true, false, "  ", "a", 1, "tab", "a",
+       "text_input::Tab"},
+      {"backtab in a field whose tab passes", false, true, false, "  ", "  a", 3, "shift-tab",
+       "  a", "text_input::Backtab"},
+      {"newline with the completion list", true, false, false, "  ", "a", 1, "enter", "a",
+       "text_input::Newline"},
+      {"newline refused", false, false, true, "  ", "a", 1, "enter", "a", "text_input::Newline"},
+  };
+  FieldWindow fw(mode(F));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fw.edit([&](TextInput &t, TextInput::Cx &cx) {
+      t.showing_completions = c.completions;
+      t.is_commit_message = c.tab_passes;
+      t.filter_newlines = c.refuses_newlines;
+      t.indent_unit = c.unit;
+      t.set_text("-", cx);
+    });
+    fw.set(c.text, c.at, c.at);
+    fw.keys(c.keys);
+    EXPECT_EQ(fw.text(), c.want_text);
+    if (c.passes)
+      EXPECT_EQ(fw.passed, std::vector<std::string>{c.passes});
+    else
+      EXPECT_TRUE(fw.passed.empty()) << fw.passed.front();
+  }
+}
+
 TEST(TextInputActions, ClipboardCopyCutPaste) {
   FieldWindow fw(mode(F));
   auto &clip = fw.t.platform().clipboard;

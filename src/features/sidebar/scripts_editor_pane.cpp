@@ -111,11 +111,12 @@ gui::AnyElement scripts_editor_pane_view(const ScriptsEditorInputs &in, const Sh
   const ScriptKind kind = in.kind;
   const ScriptSyntax syntax = in.syntax;
   const input::FieldTheme theme = editor_theme(c);
-  auto args =
-      editor_args(scripts_editor_field(kind), {in.input, in.focused}, in.code, theme, update);
+  auto args = editor_args(scripts_editor_field(kind), {in.input, in.focused, in.scope}, in.code,
+                          theme, update);
   const auto &found = diagnostics_of(in.code, syntax);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Script;
+  deco.scope = in.scope.get();
   args.completions = in.completions;
   for (const auto &d : found)
     if (d.line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/records/runtime.h"
+#include "domain/template/variable_context.h"
 #include "features/sidebar/sidebar_shared_scripts.h"
 #include "gui/core/app.h"
 #include "gui/core/entity.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,8 @@ struct ScriptsEditorInputs {
   // The editor's input, made by the caller, and whether it is the window's focused field.
   std::optional<gui::Entity<input::TextInput>> input;
   bool focused = false;
+  // The variables its placeholders resolve against.
+  std::shared_ptr<const VariableContext> scope;
   // The completion list at the caret, asked only while the editor is focused.
   std::function<std::optional<gui::AnyElement>()> completions;
 };

@@ -301,6 +301,7 @@ gui::AnyElement render_scripts_editor_pane(SelvorApp &app, gui::Context<SelvorAp
   const EditorHost host = editor_host(app, cx, field);
   in.input = host.input;
   in.focused = host.focused;
+  in.scope = host.scope;
   in.completions = caret_completions(app, cx.weak_self(), field, c);
   return scripts_editor_pane_view(in, c, shell::view_update_of(cx));
 }

@@ -67,8 +67,8 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
   const FieldId id = field(FieldKind::GitCommitMessage);
   const std::string &message = in.commit_message;
   const input::FieldTheme theme = editor_theme(shell_colors);
-  auto args =
-      editor_args(id, EditorHost{in.commit_input, in.commit_focused}, message, theme, view_update);
+  auto args = editor_args(id, EditorHost{in.commit_input, in.commit_focused, nullptr}, message,
+                          theme, view_update);
   const std::string placeholder = git.status
                                       ? ::selvor::git::suggested_commit_message(git.status->entries)
                                       : std::string("Enter commit message");

@@ -99,6 +99,7 @@ gui::AnyElement editor(const BodyEditor &host, const shell::ViewUpdate &update, 
   auto args = editor_args(field(kind), host.host, text, theme, update);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Json;
+  deco.scope = host.host.scope.get();
   args.completions = host.completions;
   return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
 }
@@ -164,13 +165,13 @@ gui::AnyElement body_search_bar(const BodyPanelInputs &in, const shell::ViewUpda
 gui::AnyElement raw_panel(const BodyPanelInputs &in, const shell::ViewUpdate &update,
                           const ShellColors &c) {
   const RequestState &r = *in.request;
-  auto deco_language =
-      r.raw_format == RawFormat::json ? input::HighlightLanguage::Json : plain_language;
   const input::FieldTheme theme = editor_theme(c);
   auto args = editor_args(field(FieldKind::Body), in.body.host, r.body, theme, update);
   args.completions = in.body.completions;
+  // Every raw format is coloured by the JSON rules: its strings, numbers and placeholders.
   input::EditorDecorations deco;
-  deco.language = deco_language;
+  deco.language = input::HighlightLanguage::Json;
+  deco.scope = in.body.host.scope.get();
   auto panel = gui::div().id("raw-body-panel").flex_col().grow().min_h(0).w_full();
   if (in.search_open) {
     deco.matches = input::body_search_matches(r.body, in.search_query);

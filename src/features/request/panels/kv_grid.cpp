@@ -122,7 +122,8 @@ gui::AnyElement render_bulk_edit_area(const EditorHost &host, const std::string 
   const input::FieldTheme theme = editor_theme(c);
   auto args = editor_args(field(FieldKind::BulkEdit), host, text, theme, update);
   input::EditorDecorations deco;
-  deco.language = plain_language;
+  deco.language = input::HighlightLanguage::Json;
+  deco.scope = host.scope.get();
   return gui::div()
       .id("bulk-edit-area")
       .flex_col()

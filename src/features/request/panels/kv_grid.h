@@ -9,6 +9,7 @@
 #include "shell/shell_colors.h"
 #include "shell/view_update.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ input::FieldTheme editor_theme(const ShellColors &c);
 struct EditorHost {
   std::optional<gui::Entity<input::TextInput>> input; // the field's hosted input
   bool focused = false;                               // the window's focused field is this one
+  // The variables its placeholders resolve against; none: placeholders are not coloured.
+  std::shared_ptr<const VariableContext> scope;
 };
 // A multi-line editor of `id` showing `text`, kept to it while another field has the focus.
 input::FieldViewArgs editor_args(FieldId id, const EditorHost &host, const std::string &text,
@@ -42,8 +45,6 @@ EditorHost editor_host(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id);
 // `editor_args` with the window's host of `id`.
 input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id,
                                  const std::string &text, const input::FieldTheme &theme);
-// The highlighter's language without colouring.
-inline constexpr auto plain_language = static_cast<input::HighlightLanguage>(8);
 
 // A caption line; with a table, its Bulk Edit toggle at the end. `edited` is the table in
 // bulk edit, if any.

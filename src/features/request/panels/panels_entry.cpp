@@ -4,6 +4,7 @@
 
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
+#include "domain/text/ascii.h"
 #include "features/request/panels/auth_panel.h"
 #include "features/request/panels/body_panel.h"
 #include "features/request/panels/completion_popup.h"
@@ -19,6 +20,7 @@
 #include "features/settings/settings_views.h"
 #include "features/sidebar/sidebar.h"
 #include "features/sidebar/sidebar_views.h"
+#include "script/script_host.h"
 #include "shell/field_text.h"
 #include "shell/hosted_fields.h"
 #include "shell/tabs.h"
@@ -38,10 +40,46 @@ const RequestState &panels_shown_request(const SelvorApp &app) {
   return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
 }
 
+// The lines of the request's script of `kind` (the one its editor shows) that have no Scrivel
+// form, as the scope scripts' editor tints them. Kept while the text stays the same.
+std::vector<std::size_t> script_diagnostic_lines(const RequestState &r, ScriptKind kind,
+                                                 ScriptSyntax fallback) {
+  // The editor shows the kind's first script, in the syntax of its first one with text.
+  const RuntimeScript *shown = nullptr, *written = nullptr;
+  for (const RuntimeScript &s : r.runtime.scripts)
+    if (s.kind == kind) {
+      if (!shown)
+        shown = &s;
+      if (!written && !trim_ascii(s.code).empty())
+        written = &s;
+    }
+  const std::string code = shown ? shown->code : std::string();
+  const ScriptSyntax syntax = written ? written->syntax : fallback;
+  struct Last {
+    std::string code;
+    ScriptSyntax syntax = ScriptSyntax::scrivel;
+    std::vector<std::size_t> lines;
+  };
+  static Last last;
+  if (last.code == code && last.syntax == syntax)
+    return last.lines;
+  last = {code, syntax, {}};
+  if (syntax != ScriptSyntax::scrivel && !trim_ascii(code).empty())
+    for (const auto &d :
+         bruno_script::lower_javascript(code, syntax == ScriptSyntax::postman
+                                                  ? bruno_script::LoweringMode::postman
+                                                  : bruno_script::LoweringMode::bruno)
+             .diagnostics)
+      if (d.line)
+        last.lines.push_back(*d.line);
+  return last.lines;
+}
+
 } // namespace
 
 EditorHost editor_host(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id) {
-  return {shell::hosted_field_input(app, cx, id), app.shell.focus.focused_field == id};
+  return {shell::hosted_field_input(app, cx, id), app.shell.focus.focused_field == id,
+          std::make_shared<const VariableContext>(template_variable_context(app))};
 }
 
 input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id,
@@ -124,6 +162,8 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
     const FieldId id = field(editors[in.selected - 1]);
     in.editor = editor_host(app, cx, id);
     in.completions = caret_completions(app, cx.weak_self(), id, c);
+    in.diagnostic_lines =
+        script_diagnostic_lines(*in.request, *shell::script_kind_of(id.kind), in.syntax);
   }
   return script_panel(in, c, shell::view_update_of(cx));
 }

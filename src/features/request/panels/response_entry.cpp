@@ -103,7 +103,7 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
     options.placeholder = "Search response...";
     const FieldId id = field(FieldKind::ResponseSearch);
     in.search_field = {hosted_input(app, cx.app(), id, options),
-                       app.shell.focus.focused_field == id};
+                       app.shell.focus.focused_field == id, nullptr};
     // Placeholders in the query take the colours they have in every template field.
     if (in.search_field.input) {
       const ShellColors colors = shell_colors_of(theme_colors(app));

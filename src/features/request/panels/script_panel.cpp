@@ -109,6 +109,8 @@ gui::AnyElement script_editor(const ScriptPanelInputs &in, const shell::ViewUpda
   auto args = editor_args(field(kind), in.editor, code, theme, update);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Script;
+  deco.scope = in.editor.scope.get();
+  deco.diagnostic_lines = in.diagnostic_lines;
   auto column = gui::div().id("script-editor").flex_col().grow().min_h(0).gap(6);
   if (syntax == ScriptSyntax::scrivel)
     column.child(

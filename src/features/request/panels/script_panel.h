@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace selvor {
 struct SelvorApp;
@@ -32,6 +33,8 @@ struct ScriptPanelInputs {
   // The editor of the selected script sub-tab and its completion popup at the caret.
   EditorHost editor;
   std::function<std::optional<gui::AnyElement>()> completions;
+  // The lines of the edited script that carry a diagnostic.
+  std::vector<std::size_t> diagnostic_lines;
 };
 // The Script tab drawn from its inputs: the Assert, Pre, Post, Tests and Shared sub-tabs and
 // the selected one's body.

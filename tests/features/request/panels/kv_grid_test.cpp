@@ -273,6 +273,18 @@ TEST_F(KvGridTest, BodyEditorsAndFormRowsEditTheRequest) {
   EXPECT_EQ(request().multipart_params[0].value, "hi");
 }
 
+// A press in a field is a press outside the open menu: it goes on to the window, which closes
+// the menu, and the field takes the focus.
+TEST_F(KvGridTest, APressInAnEditorClosesTheOpenMenuAndFocusesIt) {
+  show(shell::request_panel_body);
+  request().body = "{}";
+  app().shell.menus.auth_type_menu_open = true;
+  redraw();
+  click(id_of(FieldKind::Body));
+  EXPECT_FALSE(app().shell.menus.auth_type_menu_open);
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::Body));
+}
+
 // A long form scrolls inside its panel: the mode selector above it stays where it is.
 TEST_F(KvGridTest, ALongFormScrollsBelowAStillModeSelector) {
   show(shell::request_panel_body);
