@@ -53,7 +53,9 @@ NativeResult f_moment_from_format(const CallContext &, CallArgs a) {
 }
 
 std::string format_of(std::int64_t t, CallArgs a, std::size_t i) {
-  // A moment is in UTC, so its default text ends in Z as moment.utc's does.
+  // A moment is in UTC, so its default text ends in Z as moment.utc's does. Only a format not
+  // given takes the default: native scripts call this too, and to them an empty pattern gives
+  // the empty text, though moment's format("") gives its default text.
   return dates::format_moment(t, given(a, i) ? script_value_to_text(arg(a, i))
                                              : std::string("YYYY-MM-DDTHH:mm:ss[Z]"));
 }
