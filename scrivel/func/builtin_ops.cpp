@@ -696,10 +696,12 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
         return OpOutcome::error;
       b.insert(b.end(), s.begin(), s.end());
     } else if (v == Kind::character) {
-      err = check_array(b.size() + 1, bounds);
+      // Counted by the bytes it appends, as blob + char is: counting the char as one byte
+      // would let a four-byte char take the blob three bytes past the limit.
+      std::string enc = char_text(value.as_char());
+      err = check_array(b.size() + enc.size(), bounds);
       if (err)
         return OpOutcome::error;
-      std::string enc = char_text(value.as_char());
       b.insert(b.end(), enc.begin(), enc.end());
     } else if (v == Kind::integer) {
       err = check_array(b.size() + 1, bounds);

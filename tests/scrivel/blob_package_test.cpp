@@ -126,6 +126,32 @@ TEST(BlobPackageLimits, MakingAndPaddingStopAtTheArrayLimit) {
   }
 }
 
+// A char is appended as its UTF-8 bytes, so the limit is held against all of them: one byte
+// below the limit takes a one-byte char but not a four-byte one, and a refused append leaves
+// the blob as it was.
+TEST(BlobPackageLimits, AppendingACharCountsItsEncodedBytes) {
+  struct CharCase {
+    const char *script;
+    const char *expected; // the blob's length, or the start of the error
+  };
+  Engine engine;
+  engine.limits.array_size_limit = 10;
+  for (const CharCase &c : {
+           CharCase{"let b = blob(9); b += 'a'; b.len", "10"},
+           CharCase{"let b = blob(8); b += 'é'; b.len", "10"},
+           CharCase{"let b = blob(6); b += '😀'; b.len", "10"},
+           CharCase{"let b = blob(9); b += 'é'", "error: Size of array/BLOB too large"},
+           CharCase{"let b = blob(9); b += '😀'", "error: Size of array/BLOB too large"},
+           CharCase{"let b = blob(7); b += '😀'", "error: Size of array/BLOB too large"},
+       }) {
+    EXPECT_TRUE(run(c.script, engine).starts_with(c.expected))
+        << c.script << " gave " << run(c.script, engine);
+  }
+  Scope scope;
+  ASSERT_FALSE(engine.eval("let b = blob(9, 1); b += '😀'", &scope));
+  EXPECT_EQ(debug_text(*scope.get("b")), "[0101010101010101 01]");
+}
+
 #undef B
 
 } // namespace

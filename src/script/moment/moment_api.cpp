@@ -53,7 +53,9 @@ NativeResult f_moment_from_format(const CallContext &, CallArgs a) {
 }
 
 std::string format_of(std::int64_t t, CallArgs a, std::size_t i) {
-  // A moment is in UTC, so its default text ends in Z as moment.utc's does.
+  // A moment is in UTC, so its default text ends in Z as moment.utc's does. Only a format not
+  // given takes the default: native scripts call this too, and to them an empty pattern gives
+  // the empty text, though moment's format("") gives its default text.
   return dates::format_moment(t, given(a, i) ? script_value_to_text(arg(a, i))
                                              : std::string("YYYY-MM-DDTHH:mm:ss[Z]"));
 }
@@ -230,24 +232,26 @@ NativeResult f_moment_compare(const CallContext &, CallArgs a) {
 }
 
 // The bounds are taken in the order given, as moment's isBetween takes them: with the later
-// one first nothing lies between.
-bool between(std::int64_t x, std::int64_t from, std::int64_t to, const std::string &incl) {
+// one first nothing lies between. With a unit the instants compare by the start of the unit's
+// period that holds them, as isAfter and isBefore with that unit do. The translated call and
+// the moment method both come here; only the places of their arguments differ.
+bool between(std::int64_t x, std::int64_t from, std::int64_t to, const Dynamic &unit,
+             const Dynamic &inclusivity) {
+  if (!unit.is_unit() && !is_js_null(unit)) {
+    const std::string name = script_value_to_text(unit);
+    x = dates::start_of(x, name);
+    from = dates::start_of(from, name);
+    to = dates::start_of(to, name);
+  }
+  const std::string incl = inclusivity.is_unit() ? "()" : script_value_to_text(inclusivity);
   const bool low_in = !incl.empty() && incl.front() == '[';
   const bool high_in = !incl.empty() && incl.back() == ']';
   return (low_in ? x >= from : x > from) && (high_in ? x <= to : x < to);
 }
-// With a unit (the fifth argument, moment's third) the instants compare by the start of the
-// unit's period that holds them, as isAfter and isBefore with that unit do.
+// moment_between(x, from, to, inclusivity, unit): the unit comes last, moment's third argument.
 NativeResult f_moment_between(const CallContext &, CallArgs a) {
-  std::int64_t x = a[0]->as_int(), from = a[1]->as_int(), to = a[2]->as_int();
-  if (given(a, 4) && !is_js_null(arg(a, 4))) {
-    const std::string unit = script_value_to_text(arg(a, 4));
-    x = dates::start_of(x, unit);
-    from = dates::start_of(from, unit);
-    to = dates::start_of(to, unit);
-  }
   return Dynamic::from_bool(
-      between(x, from, to, given(a, 3) ? script_value_to_text(arg(a, 3)) : "()"));
+      between(a[0]->as_int(), a[1]->as_int(), a[2]->as_int(), arg(a, 4), arg(a, 3)));
 }
 
 // The unit's text without the double quotes a quoted argument brings along.
@@ -388,15 +392,8 @@ template <const char *Op> NativeResult m_compare(const CallContext &, CallArgs a
 constexpr char o_same[] = "isSame", o_before[] = "isBefore", o_after[] = "isAfter",
                o_same_before[] = "isSameOrBefore", o_same_after[] = "isSameOrAfter";
 NativeResult m_between(const CallContext &, CallArgs a) {
-  std::int64_t x = a[0]->as_int(), from = instant(a, 1), to = instant(a, 2);
-  if (given(a, 3)) {
-    const std::string unit = script_value_to_text(arg(a, 3));
-    x = dates::start_of(x, unit);
-    from = dates::start_of(from, unit);
-    to = dates::start_of(to, unit);
-  }
   return Dynamic::from_bool(
-      between(x, from, to, given(a, 4) ? script_value_to_text(arg(a, 4)) : "()"));
+      between(a[0]->as_int(), instant(a, 1), instant(a, 2), arg(a, 3), arg(a, 4)));
 }
 NativeResult m_same(const CallContext &, CallArgs a) { return integer(a[0]->as_int()); }
 // The Invalid Date's time is NaN, not the number that marks it.
