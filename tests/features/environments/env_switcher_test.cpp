@@ -170,13 +170,14 @@ TEST(EnvSwitcherView, TheChoiceIsShownEverywhereAndResolvesAlike) {
   };
   struct Case {
     std::size_t row;
-    std::string shown, baseurl;
+    // The status bar's chip names both tiers' choices.
+    std::string shown, chip, baseurl;
   };
   const Case cases[] = {
-      {1, "Dev", "http://dev.collection"},
-      {2, "Stage", "http://stage"},
-      {3, "Prod", "http://prod"},
-      {0, "No Environment", ""},
+      {1, "Dev", "Dev · dev", "http://dev.collection"},
+      {2, "Stage", "Stage", "http://stage"},
+      {3, "Prod", "Prod", "http://prod"},
+      {0, "No Environment", "No environment", ""},
   };
   for (const Case &c : cases) {
     EnvSwitcher f;
@@ -189,7 +190,7 @@ TEST(EnvSwitcherView, TheChoiceIsShownEverywhereAndResolvesAlike) {
     f.redraw();
     ASSERT_TRUE(f.window.click("env-switcher-row-" + std::to_string(c.row))) << c.shown;
     f.redraw();
-    EXPECT_EQ(f.window.text_of("env-manager-button"), c.shown);
+    EXPECT_EQ(f.window.text_of("env-manager-button"), c.chip);
     EXPECT_EQ(f.window.text_of("env-switcher-button"), c.shown);
     const auto &tab = shell::active_request_tab(f.app().shell);
     const VariableContext field = template_variable_context(f.app());
