@@ -142,8 +142,6 @@ struct SelvorApp {
   // The keymap page's base keymap drop-down and the option under the pointer.
   bool preset_menu_open = false;
   std::optional<std::size_t> hovered_preset_option;
-  // Shift was held on the last press of a settings checkbox.
-  bool checkbox_shift_held = false;
   // The response shown while no tab is active.
   bool scratch_response = false;
   // Request and response side by side (else stacked).

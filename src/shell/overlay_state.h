@@ -32,7 +32,6 @@ struct OverlayState {
   bool git_picker_modal = false;
   bool stash_modal_open = false;
   bool remote_log_open = false;
-  bool credential_prompt = false;
   bool git_confirmation = false;
   bool yaak_key_prompt_open = false;
   bool import_report_open = false;

@@ -54,10 +54,7 @@ const std::array<Row, root_overlay_count> rows = {{
        return v ? shell::stash_modal_shown(*s.app, *v) : s.overlays.stash_modal_open;
      }},
     {"git-remote-log", [](S s, V) { return s.overlays.remote_log_open; }},
-    {"credential-modal",
-     [](S s, V v) {
-       return v ? shell::credential_modal_shown(*s.app, *v) : s.overlays.credential_prompt;
-     }},
+    {"credential-modal", [](S s, V v) { return v && shell::credential_modal_shown(*s.app, *v); }},
     {"git-confirm-modal",
      [](S s, V v) {
        return v ? shell::git_confirmation_shown(*s.app, *v) : s.overlays.git_confirmation;

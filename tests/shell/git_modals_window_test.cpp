@@ -42,9 +42,9 @@ struct RecordingGit : AppGitRepository {
   void submit_git_secret(SelvorApp &app) override {
     calls.push_back("secret " + app.shell.field_texts[FieldKind::GitSecret]);
   }
-  void cancel_credential_prompt(SelvorApp &app) override {
+  void cancel_credential_prompt(SelvorApp &) override {
     calls.push_back("cancel prompt");
-    app.shell.overlays.credential_prompt = false;
+    view.prompt = {};
   }
   void dismiss_git_confirmation(SelvorApp &) override { calls.push_back("cancel confirmation"); }
   void run_git_confirmation(SelvorApp &) override { calls.push_back("run confirmation"); }
@@ -232,10 +232,16 @@ TEST_F(GitModals, RemoteLogShowsEachOutputLineAndCloses) {
 TEST_F(GitModals, CredentialModalMasksSecretsSubmitsOnEnterAndCancels) {
   git->view.prompt.askpass_question = "Password for 'https://me@github.com':";
   git->view.prompt.operation_status = "Pushing";
-  o().credential_prompt = true;
   EXPECT_EQ(text("credential-modal-title"), "git push");
   EXPECT_EQ(text("credential-modal-question"), "Password for 'https://me@github.com':");
   ASSERT_TRUE(shown("credential-github-hint"));
+  // The hint leads with the hosting site's mark, 14 px.
+  std::vector<std::string> hint_icons;
+  const auto hint = w.window().find("credential-github-hint");
+  for (const auto *s : w.window().window().scene().all<gui::SvgPrimitive>())
+    if (hint->contains(s->bounds.center()) && s->bounds.size == gui::Size{14, 14})
+      hint_icons.push_back(s->path);
+  EXPECT_EQ(hint_icons, (std::vector<std::string>{"icons/stock/github.svg"}));
   click("credential-learn-more");
   ASSERT_EQ(w.test().platform().opened_urls.size(), 1u);
   EXPECT_EQ(w.test().platform().opened_urls[0], shell::github_git_auth_docs_url);
@@ -259,7 +265,6 @@ TEST_F(GitModals, CredentialModalMasksSecretsSubmitsOnEnterAndCancels) {
   git->calls.clear();
   git->view.prompt = {};
   git->view.prompt.sync_prompt = "Password:";
-  o().credential_prompt = true;
   EXPECT_EQ(text("credential-modal-title"), "git sync");
   press_beside();
   EXPECT_EQ(sync->calls, (std::vector<std::string>{"cancel sync"}));

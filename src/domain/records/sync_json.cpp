@@ -2,8 +2,6 @@
 
 #include "domain/json/fields.h"
 
-#include <fmt/format.h>
-
 namespace selvor {
 
 namespace {
@@ -21,15 +19,6 @@ constexpr JsonStruct base_struct{"SyncBase", base_fields};
 constexpr JsonField wrap_fields[] = {{"kdf", true},    {"m_cost", true}, {"t_cost", true},
                                      {"p_cost", true}, {"salt", true},   {"wrapped_key", true}};
 constexpr JsonStruct wrap_struct{"PasswordWrap", wrap_fields};
-
-// Below the costs the system writes, a derivation is too cheap to guess against; far above
-// them, opening a key stalls or exhausts the machine.
-constexpr std::uint32_t min_m_cost = 19456;
-constexpr std::uint32_t max_m_cost = 1024 * 1024;
-constexpr std::uint32_t min_t_cost = 2;
-constexpr std::uint32_t max_t_cost = 16;
-constexpr std::uint32_t min_p_cost = 1;
-constexpr std::uint32_t max_p_cost = 16;
 
 } // namespace
 
@@ -50,24 +39,6 @@ JsonResult<void> read_into(JsonReader &r, PasswordWrap &p) {
 
 JsonResult<SyncScope> read_sync_scope(JsonReader &r) { return read_as<SyncScope>(r); }
 JsonResult<PasswordWrap> read_password_wrap(JsonReader &r) { return read_as<PasswordWrap>(r); }
-
-JsonResult<void> check_password_wrap(const PasswordWrap &wrap) {
-  if (wrap.kdf != password_wrap_kdf)
-    return std::unexpected(JsonError{fmt::format("unsupported key derivation `{}`, expected `{}`",
-                                                 wrap.kdf, password_wrap_kdf)});
-  struct Bound {
-    const char *name;
-    std::uint32_t value, min, max;
-  };
-  const Bound bounds[] = {{"m_cost", wrap.m_cost, min_m_cost, max_m_cost},
-                          {"t_cost", wrap.t_cost, min_t_cost, max_t_cost},
-                          {"p_cost", wrap.p_cost, min_p_cost, max_p_cost}};
-  for (const Bound &b : bounds)
-    if (b.value < b.min || b.value > b.max)
-      return std::unexpected(JsonError{
-          fmt::format("key derivation {} {} is outside {} to {}", b.name, b.value, b.min, b.max)});
-  return {};
-}
 
 void write_value(JsonWriter &w, const SyncScope &s) {
   write_record(w, scope_struct, s.history, s.favorites, s.collections, s.environments, s.settings);

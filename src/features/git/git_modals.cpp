@@ -101,8 +101,8 @@ bool stash_modal_shown(const SelvorApp &app, const GitModalsView &view) {
   return app.shell.overlays.stash_modal_open || view.stash_mode.has_value();
 }
 
-bool credential_modal_shown(const SelvorApp &app, const GitModalsView &view) {
-  return app.shell.overlays.credential_prompt || git_prompt_label(view.prompt).has_value();
+bool credential_modal_shown(const SelvorApp &, const GitModalsView &view) {
+  return git_prompt_label(view.prompt).has_value();
 }
 
 bool git_confirmation_shown(const SelvorApp &app, const GitModalsView &view) {

@@ -39,7 +39,8 @@ struct GitPrompt {
 std::optional<GitPrompt> git_prompt_label(const GitPromptState &state);
 
 // Whether the window shows each git modal: its overlay flag, or the git state that asks for it
-// (a stash mode chosen, a question waiting, a confirmation pending).
+// (a stash mode chosen, a question waiting, a confirmation pending). The credential modal has no
+// flag: it shows exactly while a question waits.
 bool stash_modal_shown(const SelvorApp &app);
 bool credential_modal_shown(const SelvorApp &app);
 bool git_confirmation_shown(const SelvorApp &app);

@@ -37,7 +37,10 @@ enum class StashMode : std::uint8_t { all, tracked, staged };
 
 // The questions waiting for the credential modal, as the git state holds them.
 struct GitPromptState {
-  // Git sync waits for the answer to a prompt git sent it.
+  // Git sync waits for the answer to a prompt git sent it. The app's own sync leaves this empty:
+  // it asks in its prompt card, in the sync panel and the settings page's sync section, beside
+  // the run the user started (a run nobody started gets no questions), and the set-up takes its
+  // repository URL in the connect form's own field. A modal over that card would ask twice.
   std::optional<std::string> sync_prompt;
   // An askpass question of the git panel's git.
   std::optional<std::string> askpass_question;

@@ -282,7 +282,7 @@ bool modal_surface_open(const SelvorApp &app) {
   const auto &sync = app.services.git_sync;
   return o.settings_open || (sync && sync->sync_dialog_open(app)) || o.theme_selector_open ||
          o.workspace_switcher_open || o.project_picker_open || o.feedback_open ||
-         app.layout.env_panel_open || o.open_collection_choice || o.credential_prompt ||
+         app.layout.env_panel_open || o.open_collection_choice ||
          panel(app).credential_prompt.has_value() || o.commit_modal_open ||
          shell::stash_modal_shown(app) || o.remote_log_open;
 }

@@ -206,12 +206,14 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                                .cursor_pointer()
                                .on_mouse_down(gui::MouseButton::left,
                                               [update = f.update, enabled, kind = row.kind](
-                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+                                                  const gui::MouseDownEvent &, gui::Window &w) {
                                                 w.stop_propagation();
+                                                // Shift is not kept: a range press happens only
+                                                // in the git changes list, whose press hands its
+                                                // own Shift straight to the staging.
                                                 update([&](shell::ShellState &s) {
                                                   if (!s.app)
                                                     return;
-                                                  s.app->checkbox_shift_held = e.modifiers.shift;
                                                   if (enabled)
                                                     sync::toggle_scope(*s.app, kind);
                                                 });

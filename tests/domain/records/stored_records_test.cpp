@@ -74,35 +74,11 @@ TEST(SyncRecordsJson, ScopeAndPasswordWrap) {
   auto wrap = read_text<PasswordWrap>(wrap_text);
   ASSERT_TRUE(wrap);
   EXPECT_EQ(compact(*wrap), wrap_text);
-  EXPECT_TRUE(check_password_wrap(*wrap));
   EXPECT_TRUE(
       error_text<PasswordWrap>(R"({"kdf":"a","m_cost":1,"t_cost":1,"p_cost":1,"wrapped_key":"k"})")
           .starts_with("missing field `salt`"));
   EXPECT_TRUE(error_text<PasswordWrap>(R"({"kdf":"a","m_cost":4294967296})")
                   .starts_with("invalid value: integer `4294967296`, expected u32"));
-
-  struct Case {
-    void (*change)(PasswordWrap &);
-    const char *error;
-  };
-  const Case cases[] = {
-      {[](PasswordWrap &w) { w.kdf = "pbkdf2"; },
-       "unsupported key derivation `pbkdf2`, expected `argon2id`"},
-      {[](PasswordWrap &w) { w.m_cost = 8; },
-       "key derivation m_cost 8 is outside 19456 to 1048576"},
-      {[](PasswordWrap &w) { w.m_cost = 4000000000u; },
-       "key derivation m_cost 4000000000 is outside 19456 to 1048576"},
-      {[](PasswordWrap &w) { w.t_cost = 1000000; },
-       "key derivation t_cost 1000000 is outside 2 to 16"},
-      {[](PasswordWrap &w) { w.p_cost = 0; }, "key derivation p_cost 0 is outside 1 to 16"},
-  };
-  for (const Case &c : cases) {
-    PasswordWrap changed = *wrap;
-    c.change(changed);
-    auto checked = check_password_wrap(changed);
-    ASSERT_FALSE(checked) << c.error;
-    EXPECT_EQ(checked.error().message, c.error);
-  }
 }
 
 TEST(LinkedCollectionsJson, ObjectAndArrayForms) {

@@ -170,15 +170,14 @@ TEST(SettingsPage, SyncSectionConnected) {
             std::string::npos);
   f.click("settings-sync-scope-environments-row");
   f.click("settings-sync-scope-collections-row");
-  // A press on the box itself toggles once: the box stops it before the row hears it, and
-  // keeps whether Shift was held.
+  // A press on the box itself, Shift held or not, toggles once: the box stops it before the
+  // row hears it.
   gui::Modifiers shift;
   shift.shift = true;
   const gui::Point box = f.window.find("settings-sync-scope-collections")->center();
   f.window.mouse_down(box, gui::MouseButton::left, 1, shift);
   f.window.mouse_up(box, gui::MouseButton::left, 1, shift);
   f.redraw();
-  EXPECT_TRUE(f.app().checkbox_shift_held);
   f.click("settings-sync-now");
   v.scope.settings = false;
   f.click("settings-sync-now");
@@ -202,8 +201,7 @@ TEST(SettingsPage, SyncSectionConnected) {
   f.click("settings-sync-change-url");
   f.click("settings-sync-scope-history-row");
   f.click("settings-sync-scope-history");
-  EXPECT_EQ(f.sync->calls.size(), 4u);
-  EXPECT_FALSE(f.app().checkbox_shift_held) << "the disabled box still hears its press";
+  EXPECT_EQ(f.sync->calls.size(), 4u) << "a disabled row and box toggle nothing";
 }
 
 TEST(SettingsSubforms, EachOwnsItsStepsOfTheEnvironmentKey) {

@@ -128,8 +128,6 @@ void open_modal_sample(SelvorApp &app, const std::string &name) {
     o.stash_modal_open = true;
   else if (name == "remote-log")
     o.remote_log_open = true;
-  else if (name == "credential")
-    o.credential_prompt = true;
   else if (name == "confirm")
     o.git_confirmation = true;
   else if (name == "yaak-key")

@@ -362,6 +362,7 @@ gui::AnyElement draw_git_credential_modal(const GitModalsInputs &in, RootFrame &
                        .flex_row()
                        .items_center()
                        .gap(8)
+                       .child(gui::svg("icons/stock/github.svg").size(14).flex_none().color(c.text))
                        .child(gui::div().text_size(12).text_color(c.text).child(
                            gui::text("You may need to configure git for Github.")))
                        .child(components::button("credential-learn-more", "Learn more",
