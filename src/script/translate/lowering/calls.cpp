@@ -47,6 +47,7 @@ struct CallParts {
   // `lowered` is then its first items.
   std::string spread_array;
   mutable bool general = false; // lowered by a form that takes the arguments as they come
+  std::string receiver;         // the method's object, where it is bound already
 };
 
 // A function literal whose lowered parameter list gathers the call's arguments into one list
@@ -371,7 +372,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if (it != ctx.aliases.end())
       tag = it->second;
   }
-  const std::string r = lower_receiver(ctx, object_id);
+  const std::string r = c.receiver.empty() ? lower_receiver(ctx, object_id) : c.receiver;
   if (tag == "URLSearchParams") {
     if (m == "toString" && n == 0)
       return "form_encode(" + r + ")";
@@ -707,6 +708,23 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
 std::string lower_spread_call(LoweringContext &ctx, NodeId id, const CallParts &c,
                               std::size_t arguments_mark, std::size_t arguments_end) {
   const JsNode &n = ctx.node(id);
+  const JsNode &callee = ctx.node(n.a);
+  const bool method = callee.kind == JsKind::MemberExpression && !callee.has(js::flag::computed) &&
+                      callee.b != kNoNode && ctx.node(callee.b).kind == JsKind::Identifier;
+  // Only a named function or a named method has rows of its own.
+  if (callee.kind != JsKind::Identifier && !method) {
+    CallParts whole = c;
+    return lower_call_parts(ctx, id, whole, arguments_mark, arguments_end);
+  }
+  const std::size_t mark = ctx.diagnostics->size();
+  // The object is read once, before the arguments as in JavaScript, not once per count. One
+  // that is a place is named in each, so that what the method changes stays on it.
+  std::string receiver;
+  std::string bound;
+  if (method && !is_place_receiver(ctx, callee.a)) {
+    receiver = temp_name(ctx, "__r");
+    bound = "let " + receiver + " = " + lower_receiver(ctx, callee.a) + "; ";
+  }
   // Places before the first spread keep their node, so that a literal there is still told.
   std::vector<NodeId> places;
   NodeId first_spread = kNoNode;
@@ -722,12 +740,12 @@ std::string lower_spread_call(LoweringContext &ctx, NodeId id, const CallParts &
   constexpr std::size_t kCounts = 3;
   std::vector<std::string> branches;
   bool all_general = true;
-  const std::size_t mark = ctx.diagnostics->size();
-  std::size_t first_end = mark;
+  std::size_t first_end = ctx.diagnostics->size();
   for (std::size_t k = 0; k <= kCounts; ++k) {
     CallParts part = c;
     part.general = false;
     part.spread = false;
+    part.receiver = receiver;
     part.args.clear();
     part.lowered.clear();
     for (std::size_t i = 0; i < k; ++i) {
@@ -748,7 +766,7 @@ std::string lower_spread_call(LoweringContext &ctx, NodeId id, const CallParts &
     return lower_call_parts(ctx, id, whole, arguments_mark, arguments_end);
   }
   ctx.diagnostics->resize(first_end);
-  std::string out = "({ let " + name + " = " + array + "; ";
+  std::string out = "({ " + bound + "let " + name + " = " + array + "; ";
   for (std::size_t k = 0; k < kCounts; ++k) {
     out += "(if " + name + ".len() == " + std::to_string(k) + " { ";
     out += branches[k];
