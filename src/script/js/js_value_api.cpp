@@ -524,6 +524,12 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
     return boolean(value.is_bool());
   if (name == "Date")
     return boolean(is_js_date(value));
+  if (name == "RegExp") {
+    const ScriptMap *m = map_of(value);
+    const Dynamic *type = m ? m->find("__js_type") : nullptr;
+    const auto *text = type ? string_of(*type) : nullptr;
+    return boolean(text && text->view() == "RegExp");
+  }
   if (name == "Promise")
     return boolean(value.is(Kind::host) && value.as_host().host_type_id() == JsPromise::type_id);
   if (name == "Object")

@@ -413,7 +413,7 @@ const std::vector<Case> &cases() {
       {"console",
        B,
        "console.trace(x);\nconsole.log(...items);",
-       "js_console(\"log\", [x]);\njs_console(\"log\", []);\n",
+       "js_console(\"log\", [x]);\njs_console(\"log\", js_array_extend([], items));\n",
        {}},
       {"Math",
        B,

@@ -42,6 +42,12 @@ struct CallParts {
   std::vector<NodeId> args; // expression arguments (spreads left out)
   std::vector<std::string> lowered;
   std::vector<std::string> path; // the callee's member path
+  bool spread = false;           // the arguments' count is known only when the call runs
+  // The name the built arguments are bound to, where a spread call's rows read them by place;
+  // `lowered` is then its first items.
+  std::string spread_array;
+  mutable bool general = false; // lowered by a form that takes the arguments as they come
+  std::string receiver;         // the method's object, where it is bound already
 };
 
 // A function literal whose lowered parameter list gathers the call's arguments into one list
@@ -67,7 +73,10 @@ std::string joined(const std::vector<std::string> &items, std::size_t from = 0) 
 // The arguments as one array; spreads need the building form.
 // The arguments of a call of a script's own function: a pattern there is a RegExp object.
 std::string array_text(LoweringContext &ctx, const CallParts &c) {
-  if (c.args.size() == c.node->list_size) {
+  c.general = true;
+  if (!c.spread_array.empty())
+    return c.spread_array;
+  if (!c.spread) {
     std::vector<std::string> args;
     args.reserve(c.lowered.size());
     for (const std::string &a : c.lowered)
@@ -81,12 +90,28 @@ std::string array_text(LoweringContext &ctx, const CallParts &c) {
 // f(...xs) hands f the items of xs, not nothing; the arguments lowered again there leave no
 // second diagnostics.
 std::string generic_arguments(LoweringContext &ctx, const CallParts &c) {
-  if (c.args.size() == c.node->list_size)
+  c.general = true;
+  if (!c.spread_array.empty())
+    return c.spread_array;
+  if (!c.spread)
     return "[" + joined(c.lowered) + "]";
   const std::size_t mark = ctx.diagnostics->size();
   std::string text = lower_argument_array(ctx, ctx.list(*c.node));
   ctx.diagnostics->resize(mark);
   return text;
+}
+
+// The arguments from `from` on, as one array. The whole list is the same form whatever its
+// count, so a spread call taking it needs no lowering per count.
+std::string rest_list(LoweringContext &ctx, const CallParts &c, std::size_t from) {
+  c.general = c.general || from == 0;
+  if (!c.spread_array.empty())
+    return from == 0
+               ? c.spread_array
+               : "js_slice(" + c.spread_array + ", \"slice\", " + std::to_string(from) + ", ())";
+  if (from == 0)
+    return generic_arguments(ctx, c);
+  return "[" + joined(c.lowered, from) + "]";
 }
 
 // A variable, `this`, or a chain of named members over one: a place a method call can change.
@@ -215,7 +240,7 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
                  "isBuffer", "isEncoding", "of", "copyBytesFrom"}))
     return unsupported_member("Buffer." + m);
   if (object == "String" && m == "fromCharCode")
-    return "js_string_from_char_code([" + args + "])";
+    return "js_string_from_char_code(" + rest_list(ctx, c, 0) + ")";
   if (object == "String" && one_of(m, {"fromCodePoint", "raw"}))
     return unsupported_member("String." + m);
   if (object == "Promise") {
@@ -225,10 +250,11 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
         {"resolve", "js_promise_resolve"}, {"reject", "js_promise_reject"}};
     for (const auto &[name, fn] : statics)
       if (name == m)
-        return std::string(fn) + "(" + args + ")";
+        return std::string(fn) + "(" + (c.spread_array.empty() ? args : c.lowered[0]) + ")";
   }
   if (object == "console" && one_of(m, {"log", "info", "warn", "error", "debug", "trace"}))
-    return "js_console(" + quote_script_string(m == "trace" ? "log" : m) + ", [" + args + "])";
+    return "js_console(" + quote_script_string(m == "trace" ? "log" : m) + ", " +
+           rest_list(ctx, c, 0) + ")";
   if (object == "JSON") {
     // A regular expression is written as the RegExp it is ({}), not as its marked pattern.
     const std::string value = n >= 1 ? materialize_regexp_marker(c.lowered[0]) : std::string();
@@ -263,7 +289,7 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     if (m == "isArray" && n == 1)
       return "js_type_is(" + c.lowered[0] + ", \"array\")";
     if (m == "of")
-      return "[" + args + "]";
+      return rest_list(ctx, c, 0);
   }
   if (object == "Object") {
     if (m == "keys" && n == 1)
@@ -280,7 +306,7 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     if (m == "values" && n == 1)
       return "object_values(" + c.lowered[0] + ")";
     if (m == "assign" && n >= 2)
-      return "object_assign(" + c.lowered[0] + ", [" + joined(c.lowered, 1) + "])";
+      return "object_assign(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
     if (m == "hasOwn" && n == 2)
       return "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
     static constexpr std::pair<std::string_view, std::string_view> integrity[] = {
@@ -346,7 +372,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if (it != ctx.aliases.end())
       tag = it->second;
   }
-  const std::string r = lower_receiver(ctx, object_id);
+  const std::string r = c.receiver.empty() ? lower_receiver(ctx, object_id) : c.receiver;
   if (tag == "URLSearchParams") {
     if (m == "toString" && n == 0)
       return "form_encode(" + r + ")";
@@ -376,6 +402,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (object.kind == JsKind::Identifier && ctx.class_names.contains(object.text) &&
       !one_of(m, {"apply", "call", "bind"})) {
     const std::string o = script_identifier(object.text);
+    c.general = true;
     return "({ let __s = js_static_call(" + o + ", " + quote_script_string(m) + ", " +
            array_text(ctx, c) + "); " + o + " = object_assign(" + o + ", [__s[1]]); __s[0] })";
   }
@@ -385,7 +412,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if ((m == "call" && n >= 1) || m == "apply") {
       std::string args2 = "[]";
       if (m == "call")
-        args2 = "[" + joined(c.lowered, 1) + "]";
+        args2 = rest_list(ctx, c, 1);
       else if (n >= 2)
         args2 = "js_array_from(" + c.lowered[1] + ")";
       const JsNode *t = n >= 1 ? &ctx.node(c.args[0]) : nullptr;
@@ -400,10 +427,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (object.kind == JsKind::Identifier && !local(ctx, object.text)) {
     if (object.text == "Number")
       return is_number_static_name(m)
-                 ? "js_number_static(" + quote_script_string(m) + ", [" + args + "])"
+                 ? "js_number_static(" + quote_script_string(m) + ", " + rest_list(ctx, c, 0) + ")"
                  : unsupported_expression(ctx, span_of(*c.node));
     if (object.text == "Date" && m == "UTC" && n >= 1)
-      return "js_date_utc([" + args + "])";
+      return "js_date_utc(" + rest_list(ctx, c, 0) + ")";
     // Date.UTC() names no year: NaN, as JavaScript answers, not a made-up date.
     if (object.text == "Date" && m == "UTC")
       return "js_number_constant(\"NaN\")";
@@ -492,13 +519,14 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
   // two; one that gathers them all is called through js_call with those two.
   std::vector<std::string> passed = c.lowered;
-  for (std::size_t i = 0; i < passed.size() && c.args.size() == passed.size(); ++i)
+  for (std::size_t i = 0; i < passed.size() && !c.spread && c.spread_array.empty(); ++i)
     if (gathering_closure(ctx, c, i))
       passed[i] = "(|__a0, __a1| js_call(" + passed[i] + ", [__a0, __a1]))";
   const std::string passed_args = joined(passed);
   const std::string name = renamed_method(m);
   const std::string suffix = member_suffix(name);
-  if (c.args.size() != c.node->list_size) {
+  c.general = true;
+  if (c.spread || !c.spread_array.empty()) {
     // A Scrivel method call has no spread: the method is read from its object and called with
     // the built array, so o.m(...xs) hands m the items of xs. A receiver that is a variable or
     // a path in one is called on in place, so what the method sets on `this` stays there.
@@ -530,30 +558,13 @@ bool is_math_function(std::string_view name) {
                  "floor", "hypot", "log1p", "log10", "round", "trunc", "fround", "random"});
 }
 
-std::string lower_call(LoweringContext &ctx, NodeId id) {
-  const JsNode &n = ctx.node(id);
-  if (auto test = lower_test_call(ctx, id))
-    return *test;
-  CallParts c;
-  c.node = &n;
-  c.node_id = &id;
-  for (NodeId a : ctx.list(n))
-    if (ctx.node(a).kind != JsKind::SpreadElement)
-      c.args.push_back(a);
-  const JsNode &callee = ctx.node(n.a);
-  c.path = member_path(ctx, n.a);
-  // Arguments are lowered once, in source order, before any rule looks at them.
-  const std::size_t arguments_mark = ctx.diagnostics->size();
-  for (NodeId a : c.args)
-    c.lowered.push_back(lower_regexp_argument(ctx, a));
-  const std::size_t arguments_end = ctx.diagnostics->size();
+namespace {
 
-  if (callee.kind == JsKind::Identifier) {
-    const bool has_alias = ctx.aliases.contains(callee.text);
-    if ((scope_declares_name(ctx, callee.text) || is_implicit_global_name(ctx, callee.text)) &&
-        !has_alias)
-      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ")";
-  }
+// The rows from the timers on, for a call whose arguments are lowered into `c`.
+std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
+                             std::size_t arguments_mark, std::size_t arguments_end) {
+  const JsNode &n = ctx.node(id);
+  const JsNode &callee = ctx.node(n.a);
   if (!c.path.empty() &&
       one_of(c.path[0], {"setTimeout", "setInterval", "setImmediate", "clearTimeout",
                          "clearInterval", "clearImmediate"}) &&
@@ -562,23 +573,10 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     const std::string cb = arg_or(c, 0, "()");
     if (name == "setTimeout" || name == "setInterval")
       return (name == "setTimeout" ? "js_set_timeout(" : "js_set_interval(") + cb + ", " +
-             arg_or(c, 1, "0") + ", [" + joined(c.lowered, 2) + "])";
+             arg_or(c, 1, "0") + ", " + rest_list(ctx, c, 2) + ")";
     if (name == "setImmediate")
-      return "js_set_immediate(" + cb + ", [" + joined(c.lowered, 1) + "])";
+      return "js_set_immediate(" + cb + ", " + rest_list(ctx, c, 1) + ")";
     return "js_clear_timer(" + cb + ")";
-  }
-  if (callee.kind == JsKind::Super ||
-      (callee.kind == JsKind::MemberExpression && callee.a != kNoNode &&
-       ctx.node(callee.a).kind == JsKind::Super)) {
-    const std::string self = lower_this(ctx);
-    const std::string parent = ctx.class_stack.empty() ? std::string("()") : ctx.class_stack.back();
-    const std::string array = array_text(ctx, c);
-    if (callee.kind == JsKind::Super)
-      return self + ".js_super_init(" + parent + ", " + array + ")";
-    if (!callee.has(js::flag::computed) && callee.b != kNoNode)
-      return self + ".js_super_call(" + parent + ", " +
-             quote_script_string(ctx.node(callee.b).text) + ", " + array + ")";
-    return unsupported_expression(ctx, span_of(n));
   }
   if (c.path.size() == 1 && callee.kind == JsKind::Identifier)
     if (auto text = global_function(ctx, c))
@@ -671,12 +669,15 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
       one_of(callee.text, {"_", "tv4", "cheerio", "CryptoJS", "xml2Json", "Backbone"}) &&
-      !local(ctx, callee.text))
+      !local(ctx, callee.text)) {
+    c.general = true;
     return "({ pm_legacy_use(" + quote_script_string(callee.text) + "); js_call(" +
            lower_expression(ctx, n.a) + ", " + generic_arguments(ctx, c) + ") })";
+  }
   if (callee.kind == JsKind::MemberExpression)
     if (auto text = method_call(ctx, c))
       return *text;
+  c.general = true;
   const std::string lowered_callee = lower_expression(ctx, n.a);
   // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
   // throws when it runs.
@@ -694,10 +695,139 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     return "js_call_global(" + quote_script_string(callee.text) + ", " + generic_arguments(ctx, c) +
            ")";
   // A Scrivel call has no spread: the function is called by its name with the built array.
-  if (c.args.size() != n.list_size)
+  if (c.spread || !c.spread_array.empty())
     return "js_call(Fn(" + quote_script_string(lowered_callee) + "), " + generic_arguments(ctx, c) +
            ")";
   return lowered_callee + "(" + joined(c.lowered) + ")";
+}
+
+// A call whose rows take it apart (a.indexOf(x), String(x), setTimeout(f, ms)) and whose
+// arguments hold a spread: their count is known only when it runs, so the built arguments are
+// bound once and each count the rows tell apart gets its own lowering, the items read by place.
+// A call that every count lowers to a form taking the arguments whole keeps that one form.
+std::string lower_spread_call(LoweringContext &ctx, NodeId id, const CallParts &c,
+                              std::size_t arguments_mark, std::size_t arguments_end) {
+  const JsNode &n = ctx.node(id);
+  const JsNode &callee = ctx.node(n.a);
+  const bool method = callee.kind == JsKind::MemberExpression && !callee.has(js::flag::computed) &&
+                      callee.b != kNoNode && ctx.node(callee.b).kind == JsKind::Identifier;
+  // Only a named function or a named method has rows of its own.
+  if (callee.kind != JsKind::Identifier && !method) {
+    CallParts whole = c;
+    return lower_call_parts(ctx, id, whole, arguments_mark, arguments_end);
+  }
+  const std::size_t mark = ctx.diagnostics->size();
+  // The object is read once, before the arguments as in JavaScript, not once per count. One
+  // that is a place is named in each, so that what the method changes stays on it.
+  std::string receiver;
+  std::string bound;
+  if (method && !is_place_receiver(ctx, callee.a)) {
+    receiver = temp_name(ctx, "__r");
+    bound = "let " + receiver + " = " + lower_receiver(ctx, callee.a) + "; ";
+  }
+  // Places before the first spread keep their node, so that a literal there is still told.
+  std::vector<NodeId> places;
+  NodeId first_spread = kNoNode;
+  for (NodeId a : ctx.list(n)) {
+    if (ctx.node(a).kind == JsKind::SpreadElement) {
+      first_spread = a;
+      break;
+    }
+    places.push_back(a);
+  }
+  const std::string array = generic_arguments(ctx, c);
+  const std::string name = temp_name(ctx, "__sp");
+  constexpr std::size_t kCounts = 3;
+  std::vector<std::string> branches;
+  bool all_general = true;
+  std::size_t first_end = ctx.diagnostics->size();
+  for (std::size_t k = 0; k <= kCounts; ++k) {
+    CallParts part = c;
+    part.general = false;
+    part.spread = false;
+    part.receiver = receiver;
+    part.args.clear();
+    part.lowered.clear();
+    for (std::size_t i = 0; i < k; ++i) {
+      part.args.push_back(i < places.size() ? places[i] : first_spread);
+      part.lowered.push_back("js_at(" + name + ", " + std::to_string(i) + ")");
+    }
+    // The last count stands for every longer list: the rows read the rest from the array.
+    if (k == kCounts)
+      part.spread_array = name;
+    branches.push_back(lower_call_parts(ctx, id, part, arguments_mark, arguments_end));
+    all_general = all_general && part.general;
+    if (k == 0)
+      first_end = ctx.diagnostics->size();
+  }
+  if (all_general) {
+    ctx.diagnostics->resize(mark);
+    CallParts whole = c;
+    return lower_call_parts(ctx, id, whole, arguments_mark, arguments_end);
+  }
+  ctx.diagnostics->resize(first_end);
+  std::string out = "({ " + bound + "let " + name + " = " + array + "; ";
+  for (std::size_t k = 0; k < kCounts; ++k) {
+    out += "(if " + name + ".len() == " + std::to_string(k) + " { ";
+    out += branches[k];
+    out += " } else { ";
+  }
+  out += branches[kCounts];
+  for (std::size_t k = 0; k < kCounts; ++k)
+    out += " })";
+  return out + " })";
+}
+
+} // namespace
+
+std::string lower_call(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (auto test = lower_test_call(ctx, id))
+    return *test;
+  CallParts c;
+  c.node = &n;
+  c.node_id = &id;
+  for (NodeId a : ctx.list(n))
+    if (ctx.node(a).kind != JsKind::SpreadElement)
+      c.args.push_back(a);
+  c.spread = c.args.size() != n.list_size;
+  const JsNode &callee = ctx.node(n.a);
+  c.path = member_path(ctx, n.a);
+  // Arguments are lowered once, in source order, before any rule looks at them.
+  const std::size_t arguments_mark = ctx.diagnostics->size();
+  for (NodeId a : c.args)
+    c.lowered.push_back(lower_regexp_argument(ctx, a));
+  const std::size_t arguments_end = ctx.diagnostics->size();
+
+  if (callee.kind == JsKind::Identifier) {
+    const bool has_alias = ctx.aliases.contains(callee.text);
+    if ((scope_declares_name(ctx, callee.text) || is_implicit_global_name(ctx, callee.text)) &&
+        !has_alias)
+      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ")";
+  }
+  if (callee.kind == JsKind::Super ||
+      (callee.kind == JsKind::MemberExpression && callee.a != kNoNode &&
+       ctx.node(callee.a).kind == JsKind::Super)) {
+    const std::string self = lower_this(ctx);
+    const std::string parent = ctx.class_stack.empty() ? std::string("()") : ctx.class_stack.back();
+    const std::string array = array_text(ctx, c);
+    if (callee.kind == JsKind::Super)
+      return self + ".js_super_init(" + parent + ", " + array + ")";
+    if (!callee.has(js::flag::computed) && callee.b != kNoNode)
+      return self + ".js_super_call(" + parent + ", " +
+             quote_script_string(ctx.node(callee.b).text) + ", " + array + ")";
+    return unsupported_expression(ctx, span_of(n));
+  }
+  // The chains and require read the call again from its node, spreads and all.
+  const bool chain =
+      !c.path.empty() &&
+      ((!ctx.postman_mode && (c.path[0] == "bru" || c.path[0] == "req" || c.path[0] == "res") &&
+        !local(ctx, c.path[0])) ||
+       may_name_library(ctx, c.path[0]) ||
+       (callee.kind == JsKind::Identifier && callee.text == "require" && !local(ctx, "require")));
+  if (c.spread && !chain)
+    return lower_spread_call(ctx, id, c, arguments_mark, arguments_end);
+  return lower_call_parts(ctx, id, c, arguments_mark, arguments_end);
 }
 
 } // namespace selvor::bruno_script
