@@ -280,19 +280,9 @@ NativeResult f_size_of(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(keys.as_array().size()));
 }
 
-// The prototype's members are read through, not owned: keys, JSON and for-in see none of them,
-// and a write lands on the new object alone. Objects are values here, so what the prototype
-// gains later does not show through. Its methods are carried along as a class instance carries
-// its own, since a method call looks on the object itself; the key listings pass over them.
 NativeResult f_object_create(const CallContext &, CallArgs a) {
-  ScriptMap made;
-  if (const ScriptMap *m = map_of(*a[0])) {
-    for (const auto &entry : m->entries())
-      if (read_through(entry.value).is(Kind::fn_ptr))
-        made.set(entry.key, entry.value.clone());
-    made.set("__js_inherited", Dynamic::from_map(m->clone()));
-  }
-  return Dynamic::from_map(std::move(made));
+  const ScriptMap *m = map_of(*a[0]);
+  return Dynamic::from_map(m ? m->clone() : ScriptMap{});
 }
 
 bool is_generator_limit(const scrivel::EvalError &error) {

@@ -222,9 +222,6 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     // A class's name is the one it was declared with.
     if (!v && name == "name" && m->find("__js_proto"))
       v = m->find("__js_name");
-    if (!v)
-      if (const Dynamic *inherited = m->find("__js_inherited"); inherited && map_of(*inherited))
-        return js_get_property(ctx, *inherited, name);
     return v ? v->clone() : Dynamic();
   }
   if (auto pm = postman::as_pm_object(object))

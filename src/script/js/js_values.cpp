@@ -467,17 +467,9 @@ Dynamic js_number_value(double x) {
 std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map) {
   std::vector<std::pair<std::uint64_t, std::string>> indexes;
   std::vector<std::string> others;
-  // A method an object made from a prototype carries for calls is the prototype's, not its own.
-  const Dynamic *inherited_value = map.find("__js_inherited");
-  const scrivel::ScriptMap *inherited =
-      inherited_value && read_through(*inherited_value).is(Kind::map)
-          ? &read_through(*inherited_value).as_map()
-          : nullptr;
   for (const auto &entry : map.entries()) {
     const std::string_view key = entry.key.view();
     if (is_marker_key(key))
-      continue;
-    if (inherited && read_through(entry.value).is(Kind::fn_ptr) && inherited->find(key))
       continue;
     std::uint64_t n = 0;
     const bool digits =
