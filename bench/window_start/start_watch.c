@@ -68,14 +68,28 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: start_watch ROUNDS PROGRAM [ARGS...]\n");
     return 2;
   }
-  conn = xcb_connect(NULL, NULL);
+  /* A connection made while Xvfb resets after the last run's client left is refused or
+   * answers no extension: it is made again until the server is back. */
+  xcb_query_extension_reply_t *ext = NULL;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (attempt > 0) {
+      xcb_disconnect(conn);
+      nanosleep(&(struct timespec){0, 20 * 1000 * 1000}, NULL);
+    }
+    conn = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(conn))
+      continue;
+    ext = xcb_query_extension_reply(conn, xcb_query_extension(conn, 6, "DAMAGE"), NULL);
+    if (ext && ext->present)
+      break;
+    free(ext);
+    ext = NULL;
+  }
   if (xcb_connection_has_error(conn)) {
     fprintf(stderr, "start_watch: no X server\n");
     return 1;
   }
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
-  xcb_query_extension_reply_t *ext =
-      xcb_query_extension_reply(conn, xcb_query_extension(conn, 6, "DAMAGE"), NULL);
   if (!ext || !ext->present) {
     fprintf(stderr, "start_watch: the X server has no damage extension\n");
     return 1;

@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -52,16 +53,32 @@ double resident_mib(int pid) {
 // them, so the benchmark needs no library beyond the core one.
 class ServerWatch {
 public:
+  // A connection made while Xvfb resets after the last process's client left is refused or
+  // answers no extension: it is made again until the server is back.
   ServerWatch() {
+    for (int attempt = 0; attempt < 100 && !ready_; ++attempt) {
+      if (attempt > 0) {
+        xcb_disconnect(connection_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        connection_ = xcb_connect(nullptr, nullptr);
+      }
+      ready_ = set_up();
+    }
+  }
+  ~ServerWatch() { xcb_disconnect(connection_); }
+  bool ready() const { return ready_; }
+
+private:
+  bool set_up() {
     if (xcb_connection_has_error(connection_))
-      return;
+      return false;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const char name[] = "DAMAGE";
     auto *ext = xcb_query_extension_reply(
         connection_, xcb_query_extension(connection_, sizeof name - 1, name), nullptr);
     if (!ext || !ext->present) {
       std::free(ext);
-      return;
+      return false;
     }
     opcode_ = ext->major_opcode;
     first_event_ = ext->first_event;
@@ -78,12 +95,12 @@ public:
       const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
       xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
       xcb_flush(connection_);
-      ready_ = true;
+      return !xcb_connection_has_error(connection_);
     }
+    return false;
   }
-  ~ServerWatch() { xcb_disconnect(connection_); }
-  bool ready() const { return ready_; }
 
+public:
   // Events left from an earlier round are dropped.
   void drain() {
     while (auto *e = xcb_poll_for_event(connection_))
