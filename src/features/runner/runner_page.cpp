@@ -253,9 +253,8 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
   area.child(gui::uniform_list("runner-setup-list", tree.rows.size(),
                                [rows = in.order, selected = in.selected, update,
                                 colours](std::size_t start, std::size_t end, gui::Window &) {
-                                 return build_runner_request_rows(rows ? *rows : no_rows,
-                                                                  selected, start, end, update,
-                                                                  colours);
+                                 return build_runner_request_rows(rows ? *rows : no_rows, selected,
+                                                                  start, end, update, colours);
                                })
                  .item_height(32)
                  .track_scroll(tab.order_list_state)

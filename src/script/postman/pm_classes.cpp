@@ -701,7 +701,7 @@ public:
     // newman's response always holds its bytes as a stream, so it always has a size; one the
     // SDK builds has it only with a stream.
     if (name == "responseSize")
-      return stream_ ? Dynamic::from_int(static_cast<std::int64_t>(stream_->size()))
+      return stream_         ? Dynamic::from_int(static_cast<std::int64_t>(stream_->size()))
              : from_options_ ? Dynamic()
                              : Dynamic::from_int(data_.size);
     if (name == "stream")

@@ -167,8 +167,8 @@ TEST(RunOrder, RowsFilledAgainInPlaceReadAsAFreshBuild) {
                                 r.run_position ? std::to_string(*r.run_position) : "-",
                                 r.method.value_or("-"), r.range_start, r.range_end, r.depth,
                                 r.child_count, r.folder, r.expanded));
-    out.push_back(fmt::format("{} {} {}", fmt::join(t.request_ids, ","), t.has_folders,
-                              t.any_expanded));
+    out.push_back(
+        fmt::format("{} {} {}", fmt::join(t.request_ids, ","), t.has_folders, t.any_expanded));
     return out;
   };
   const RunnerTree *kept = app.services.runner->runner_tree_rows(app).get();

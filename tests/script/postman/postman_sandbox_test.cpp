@@ -325,15 +325,15 @@ pm.test("missing method", () => { const o = {}; o.f(); });
 try { undefined(); } catch (e) { console.log(e.message); }
 )");
   ASSERT_FALSE(run.result.error) << *run.result.error;
-  EXPECT_EQ(run.result.console_lines,
-            std::vector<std::string>{"undefined is not a function"});
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"undefined is not a function"});
   std::vector<std::string> rows;
   for (const auto &t : run.result.test_results)
     rows.push_back(t.name + ": " + t.error.value_or("passed"));
-  EXPECT_EQ(rows, (std::vector<std::string>{"string: undefined: undefined",
-                                            "undefined called: TypeError: undefined is not a function",
-                                            "null called: TypeError: null is not a function",
-                                            "missing method: TypeError: f is not a function"}));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"string: undefined: undefined",
+                                      "undefined called: TypeError: undefined is not a function",
+                                      "null called: TypeError: null is not a function",
+                                      "missing method: TypeError: f is not a function"}));
   const ScriptRun bruno = run_script("try { undefined(); } catch (e) { console.log(e.message); }",
                                      ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
   ASSERT_FALSE(bruno.result.error) << *bruno.result.error;

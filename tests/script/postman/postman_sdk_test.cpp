@@ -105,7 +105,8 @@ TEST(PostmanSdk, AResponseStreamIsWhatItsContentIsReadFrom) {
     const char *shown;
   };
   const Row rows[] = {
-      {R"({code: 200})", R"({"json":"JSONError","uri":"data:text/plain;base64, ","sz":0,"st":"undefined"})"},
+      {R"({code: 200})",
+       R"({"json":"JSONError","uri":"data:text/plain;base64, ","sz":0,"st":"undefined"})"},
       {R"({code: 200, body: '{"a":1}'})",
        R"({"body":"{\"a\":1}","text":"{\"a\":1}","json":"{\"a\":1}","uri":"data:text/plain;base64, eyJhIjoxfQ==","sz":7,"st":"undefined"})"},
       {R"({code: 200, stream: Buffer.from('{"b":2}')})",
@@ -117,7 +118,9 @@ TEST(PostmanSdk, AResponseStreamIsWhatItsContentIsReadFrom) {
       {R"({code: 200, stream: {type: "Buffer", data: []}})",
        R"({"text":"","size":0,"tj":{"type":"Buffer","data":[]},"tjs":0,"json":"JSONError","uri":"data:text/plain;base64, ","sz":0,"st":"object","sl":0})"},
       {R"({stream: Buffer.from([0xff, 0x61])})",
-       R"({"text":")" "\xEF\xBF\xBD" R"(a","size":2,"tj":{"type":"Buffer","data":[255,97]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, /2E=","sz":2,"st":"object","sl":2})"},
+       R"({"text":")"
+       "\xEF\xBF\xBD"
+       R"(a","size":2,"tj":{"type":"Buffer","data":[255,97]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, /2E=","sz":2,"st":"object","sl":2})"},
       {R"({code: 200, stream: {data: [256, 1, "x", 2.5]}})",
        R"({"text":"\u0000\u0001","size":2,"tj":{"type":"Buffer","data":[0,1]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, AAE=","sz":2,"st":"object","sl":2})"},
   };
