@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -58,7 +59,11 @@ public:
   }
   // The active runner tab's request selection: every request of its tree it does not leave out,
   // so an empty set means none is ticked.
-  virtual RunnerTree runner_tree_rows(const SelvorApp &) { return {}; }
+  // The run order's rows, drawn every frame: a frame's list shares them with the runner, which
+  // fills them again in place once no frame holds them.
+  virtual std::shared_ptr<const RunnerTree> runner_tree_rows(const SelvorApp &) {
+    return std::make_shared<const RunnerTree>();
+  }
   virtual std::set<std::string> selected_runner_requests(const SelvorApp &) { return {}; }
   // By value: the runner keeps it. NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void set_selected_runner_requests(SelvorApp &, std::set<std::string> ids) { (void)ids; }

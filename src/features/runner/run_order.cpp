@@ -42,14 +42,43 @@ void walk_requests(const std::vector<CollectionNode> &nodes,
   }
 }
 
+// Fills a kept tree in place: rows and ids already there are written over, so a list that
+// stays the same size reuses its vectors and its texts' storage from frame to frame.
+struct RunnerRowFill {
+  RunnerTree &tree;
+  std::size_t rows = 0;
+  std::size_t ids = 0;
+
+  void add_id(const std::string &id) {
+    if (ids == tree.request_ids.size())
+      tree.request_ids.emplace_back();
+    tree.request_ids[ids++] = id;
+  }
+  RunnerTreeRow &add_row() {
+    if (rows == tree.rows.size())
+      tree.rows.emplace_back();
+    RunnerTreeRow &row = tree.rows[rows++];
+    row.run_position.reset();
+    row.method.reset();
+    row.range_start = row.range_end = row.child_count = 0;
+    row.folder = row.expanded = false;
+    return row;
+  }
+  void finish() {
+    tree.rows.resize(rows);
+    tree.request_ids.resize(ids);
+  }
+};
+
 void walk_rows(const std::vector<CollectionNode> &nodes, std::size_t depth, bool hidden,
-               const IdSet &collapsed, RunnerTree &tree) {
+               const IdSet &collapsed, RunnerRowFill &fill) {
+  RunnerTree &tree = fill.tree;
   for (const auto &node : nodes) {
     if (const auto *request = std::get_if<RequestItem>(&node)) {
-      const std::size_t index = tree.request_ids.size();
-      tree.request_ids.push_back(request->id);
+      const std::size_t index = fill.ids;
+      fill.add_id(request->id);
       if (!hidden) {
-        RunnerTreeRow row;
+        RunnerTreeRow &row = fill.add_row();
         row.run_position = index;
         row.id = request->id;
         row.name = request->name;
@@ -57,7 +86,6 @@ void walk_rows(const std::vector<CollectionNode> &nodes, std::size_t depth, bool
         row.depth = depth;
         row.range_start = index;
         row.range_end = index + 1;
-        tree.rows.push_back(std::move(row));
       }
       continue;
     }
@@ -65,23 +93,22 @@ void walk_rows(const std::vector<CollectionNode> &nodes, std::size_t depth, bool
     const bool expanded = !collapsed.contains(folder.id);
     std::optional<std::size_t> row_at;
     if (!hidden) {
-      row_at = tree.rows.size();
-      RunnerTreeRow row;
+      row_at = fill.rows;
+      RunnerTreeRow &row = fill.add_row();
       row.id = folder.id;
       row.name = folder.name;
       row.depth = depth;
       row.child_count = folder.children.size();
       row.folder = true;
       row.expanded = expanded;
-      tree.rows.push_back(std::move(row));
       tree.has_folders = true;
       tree.any_expanded = tree.any_expanded || expanded;
     }
-    const std::size_t first = tree.request_ids.size();
-    walk_rows(folder.children, depth + 1, hidden || !expanded, collapsed, tree);
+    const std::size_t first = fill.ids;
+    walk_rows(folder.children, depth + 1, hidden || !expanded, collapsed, fill);
     if (row_at) {
       tree.rows[*row_at].range_start = first;
-      tree.rows[*row_at].range_end = tree.request_ids.size();
+      tree.rows[*row_at].range_end = fill.ids;
     }
   }
 }
@@ -127,15 +154,15 @@ std::vector<const RequestItem *> runner_scope_requests(const SelvorApp &app) {
   return out;
 }
 
-RunnerTree runner_order_rows(const SelvorApp &app) {
-  RunnerTree tree;
-  auto target = active_runner_target(app);
-  if (!target)
-    return tree;
-  static const IdSet none;
-  const auto *tab = active_runner_tab(app);
-  walk_rows(target_children(*target), 0, false, tab ? tab->collapsed_folders : none, tree);
-  return tree;
+void runner_order_rows(const SelvorApp &app, RunnerTree &tree) {
+  tree.has_folders = tree.any_expanded = false;
+  RunnerRowFill fill{tree};
+  if (auto target = active_runner_target(app)) {
+    static const IdSet none;
+    const auto *tab = active_runner_tab(app);
+    walk_rows(target_children(*target), 0, false, tab ? tab->collapsed_folders : none, fill);
+  }
+  fill.finish();
 }
 
 void select_all_requests(SelvorApp &app) {

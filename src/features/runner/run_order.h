@@ -41,8 +41,13 @@ std::expected<RunnerPlan, Error> plan_runner_items(const LibraryCollection &coll
 
 // Every request below the active runner tab's target in run order, selected or not.
 std::vector<const RequestItem *> runner_scope_requests(const SelvorApp &app);
-// The run-order rows of the active runner tab.
-RunnerTree runner_order_rows(const SelvorApp &app);
+// The run-order rows of the active runner tab, written over `tree`, whose storage is reused.
+void runner_order_rows(const SelvorApp &app, RunnerTree &tree);
+inline RunnerTree runner_order_rows(const SelvorApp &app) {
+  RunnerTree tree;
+  runner_order_rows(app, tree);
+  return tree;
+}
 
 void select_all_requests(SelvorApp &app);
 void deselect_all_requests(SelvorApp &app);

@@ -199,7 +199,8 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
 
 gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInputs &in,
                                const ShellColors &c, const shell::ViewUpdate &update) {
-  const RunnerTree &tree = in.order;
+  static const RunnerTree no_rows;
+  const RunnerTree &tree = in.order ? *in.order : no_rows;
   const std::size_t total = tree.request_ids.size();
   const std::size_t selected = send::count_requests_outside_set(tree.request_ids, tab.deselected);
   const bool running = tab.run && tab.run->running();
@@ -252,8 +253,8 @@ gui::AnyElement run_order_page(const shell::RunnerTab &tab, const RunnerPageInpu
   area.child(gui::uniform_list("runner-setup-list", tree.rows.size(),
                                [rows = in.order, selected = in.selected, update,
                                 colours](std::size_t start, std::size_t end, gui::Window &) {
-                                 return build_runner_request_rows(rows, selected, start, end,
-                                                                  update, colours);
+                                 return build_runner_request_rows(rows ? *rows : no_rows, selected,
+                                                                  start, end, update, colours);
                                })
                  .item_height(32)
                  .track_scroll(tab.order_list_state)

@@ -8,6 +8,7 @@
 #include "shell/view_update.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,7 +22,8 @@ namespace selvor::ui {
 // What the runner page shows besides its tab, gathered from the app by its caller.
 struct RunnerPageInputs {
   // The run order: the header counts it, the Run button weighs it, the list draws its rows.
-  RunnerTree order;
+  // Shared with the runner, which fills it again in place once no frame holds it.
+  std::shared_ptr<const RunnerTree> order;
   // The requests ticked in the list.
   std::set<std::string> selected;
   // The results page's heading while the tab has no run.

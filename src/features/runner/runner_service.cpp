@@ -6,6 +6,8 @@
 #include "features/runner/runner_open.h"
 #include "features/runner/runner_tabs.h"
 
+#include <algorithm>
+
 namespace selvor::runner {
 
 bool CollectionRunner::runner_tab_shown(const SelvorApp &app) {
@@ -32,8 +34,15 @@ std::string CollectionRunner::runner_tab_label(const SelvorApp &app, const std::
   return tab ? runner_strip_title(app, *tab) : "Missing collection";
 }
 
-RunnerTree CollectionRunner::runner_tree_rows(const SelvorApp &app) {
-  return runner_order_rows(app);
+std::shared_ptr<const RunnerTree> CollectionRunner::runner_tree_rows(const SelvorApp &app) {
+  auto free = std::ranges::find_if(order_rows_, [](const auto &t) { return t.use_count() == 1; });
+  if (free == order_rows_.end()) {
+    // None yet, or both still drawn: a new one, and whoever draws the one it replaces keeps it.
+    free = order_rows_[0] ? order_rows_.begin() + 1 : order_rows_.begin();
+    *free = std::make_shared<RunnerTree>();
+  }
+  runner_order_rows(app, **free);
+  return *free;
 }
 
 std::set<std::string> CollectionRunner::selected_runner_requests(const SelvorApp &app) {

@@ -113,8 +113,8 @@ NativeResult f_call(const CallContext &ctx, CallArgs a) {
     return std::unexpected(
         js_error("TypeError: " + std::string(pm->class_name()) + " is not a function"));
   }
-  return std::unexpected(
-      js_error("TypeError: " + script_value_to_text(callee) + " is not a function"));
+  // As String() shows it: undefined() names "undefined", not an empty callee.
+  return std::unexpected(js_error("TypeError: " + js_string_of(callee) + " is not a function"));
 }
 
 // js_call_with_this(this, callee, arguments): `this` comes first because only the receiver of a

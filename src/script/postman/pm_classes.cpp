@@ -662,6 +662,7 @@ public:
     }
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
+    body_ = data_.body;
   }
   // The same object as over the exchange's res map, read from the exchange itself.
   Response(const ExchangeResponse &r, std::shared_ptr<PmJsonBody> json)
@@ -682,6 +683,7 @@ public:
     }
     if (data_.reason.empty())
       data_.reason = phrase_of(data_.code);
+    body_ = data_.body;
   }
   std::string_view class_name() const override { return "Response"; }
   const PmResponseData &data() const { return data_; }
@@ -696,13 +698,19 @@ public:
       return pm_value(headers_);
     if (name == "responseTime")
       return response_time();
-    // newman's response always holds its bytes as a stream, so it always has a size.
+    // newman's response always holds its bytes as a stream, so it always has a size; one the
+    // SDK builds has it only with a stream.
     if (name == "responseSize")
-      return Dynamic::from_int(data_.size);
+      return stream_         ? Dynamic::from_int(static_cast<std::int64_t>(stream_->size()))
+             : from_options_ ? Dynamic()
+                             : Dynamic::from_int(data_.size);
+    if (name == "stream")
+      return stream_ ? Dynamic::from_blob(scrivel::Blob(stream_->begin(), stream_->end()))
+                     : Dynamic();
     if (name == "id")
       return Dynamic::from_text(id_.get());
     if (name == "body")
-      return body_absent_ ? Dynamic() : Dynamic::from_string(data_.body);
+      return body_absent_ ? Dynamic() : Dynamic::from_string(body_);
     if (name == "cookies")
       return pm_value(cookies_);
     if (name == "to" || name == "be" || name == "have")
@@ -726,7 +734,7 @@ public:
                          two(Dynamic::from_text(json_text_of(text)), read_through(a[0]).clone()));
     }
     if (name == "text")
-      return NativeResult(Dynamic::from_string(data_.body));
+      return NativeResult(body_absent_ && !stream_ ? Dynamic() : Dynamic::from_string(data_.body));
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
     if (name == "details")
@@ -743,12 +751,12 @@ public:
     if (name == "dataURI") {
       const Dynamic info = content_info();
       return NativeResult(Dynamic::from_text("data:" + map_text(info, "contentType") + ";base64, " +
-                                             base64_standard(data_.body.view())));
+                                             base64_standard(body_bytes())));
     }
     if (name == "encoding") {
       ScriptMap m;
       const Dynamic header = headers_->get(Dynamic::from_text("Content-Encoding"));
-      const std::string_view body = data_.body.view();
+      const std::string_view body = body_bytes();
       if (!read_through(header).is_unit()) {
         m.set("format", read_through(header).clone());
         m.set("source", Dynamic::from_text("header"));
@@ -813,10 +821,23 @@ public:
       m.set("code", code());
     m.set("header", headers_->plain_map());
     if (!body_absent_)
-      m.set("body", Dynamic::from_string(data_.body));
+      m.set("body", Dynamic::from_string(body_));
+    if (stream_) {
+      // The JSON form of a Buffer: its bytes as numbers.
+      scrivel::Array bytes;
+      bytes.reserve(stream_->size());
+      for (char c : *stream_)
+        bytes.push_back(Dynamic::from_int(static_cast<unsigned char>(c)));
+      ScriptMap buffer;
+      buffer.set("type", Dynamic::from_text("Buffer"));
+      buffer.set("data", Dynamic::from_array(std::move(bytes)));
+      m.set("stream", Dynamic::from_map(std::move(buffer)));
+    }
     m.set("cookie", cookies_->plain_map());
     if (data_.code)
       m.set("responseTime", response_time());
+    if (stream_)
+      m.set("responseSize", Dynamic::from_int(static_cast<std::int64_t>(stream_->size())));
     return Dynamic::from_map(std::move(m));
   }
 
@@ -834,15 +855,17 @@ public:
       m.set("code", code());
     }
     m.set("headers", Dynamic::from_map(ScriptMap()));
-    m.set("body", Dynamic::from_string(data_.body));
-    const std::string_view bytes = data_.body.view();
-    if (data_.code)
+    if (!body_absent_)
+      m.set("body", Dynamic::from_string(body_));
+    const std::string_view bytes = stream_ ? std::string_view(*stream_) : data_.body.view();
+    const bool has_stream = stream_ || (data_.code && !from_options_);
+    if (has_stream)
       m.set("stream", Dynamic::from_blob(scrivel::Blob(bytes.begin(), bytes.end())));
     m.set("cookies", Dynamic::from_map(ScriptMap()));
-    if (data_.code) {
+    if (data_.code)
       m.set("responseTime", response_time());
+    if (has_stream)
       m.set("responseSize", Dynamic::from_int(static_cast<std::int64_t>(bytes.size())));
-    }
     return Dynamic::from_map(std::move(m));
   }
 
@@ -1068,17 +1091,31 @@ private:
   std::shared_ptr<PmList> cookies_ = std::make_shared<PmList>(PmListKind::cookie);
   LazyUuid id_;
 
+  // The bytes dataURI, encoding and size read: the stream's, else the body's.
+  std::string_view body_bytes() const { return stream_ ? *stream_ : body_.view(); }
+
 public:
-  // The SDK's new Response: a body only when its options name one, and their cookies.
-  void start_from_options(bool has_body, const Dynamic &cookies) {
+  // The SDK's new Response: a body only when its options name one, their cookies, and a
+  // stream that text() and json() then read instead of the body.
+  void start_from_options(bool has_body, const Dynamic &cookies,
+                          std::optional<std::string> stream) {
+    from_options_ = true;
     body_absent_ = !has_body;
     if (const Dynamic &c = read_through(cookies); c.is(Kind::array))
       for (const Dynamic &item : c.as_array())
         cookies_->add(item);
+    stream_ = std::move(stream);
+    if (stream_)
+      data_.body = scrivel::ImmutableString(url::utf8_lossy(*stream_));
+    data_.size = static_cast<std::int64_t>(body_bytes().size());
   }
 
 private:
+  bool from_options_ = false;
   bool body_absent_ = false;
+  // The body member; data_.body is what text() reads, which a stream replaces.
+  scrivel::ImmutableString body_;
+  std::optional<std::string> stream_;
   std::shared_ptr<PmJsonBody> json_;
 };
 
@@ -1699,9 +1736,10 @@ PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec) {
   return request;
 }
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
-PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies) {
+PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies,
+                                      std::optional<std::string> stream) {
   auto response = std::make_shared<Response>(res);
-  response->start_from_options(has_body, cookies);
+  response->start_from_options(has_body, cookies, std::move(stream));
   return response;
 }
 PmHandle new_pm_header_list(const HeaderRows &rows) {

@@ -69,8 +69,10 @@ PmHandle new_pm_request(const Dynamic &req);
 // and auth.
 PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec);
 PmHandle new_pm_response(const Dynamic &res);
-// new Response(options): no body unless the options give one, and the cookies they list.
-PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies);
+// new Response(options): no body unless the options give one, the cookies they list and the
+// raw bytes of their stream, which text() and json() then read.
+PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies,
+                                      std::optional<std::string> stream);
 PmHandle new_pm_header_list(const HeaderRows &rows);
 
 // The request and response a run's `pm` shows, taken from the plain req and res maps.

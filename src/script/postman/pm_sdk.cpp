@@ -6,6 +6,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/postman/pm_buffer.h"
 #include "script/postman/pm_classes.h"
 #include "script/postman/pm_list.h"
 #include "script/postman/pm_request_body.h"
@@ -112,7 +113,26 @@ Dynamic rows_value(const HeaderRows &rows) {
   return Dynamic::from_array(std::move(out));
 }
 
-// A Response from {code, reason or status, header, body, responseTime}.
+// The bytes of a Response's stream option: a Buffer, a blob, the {data: [bytes]} of a Buffer's
+// JSON form (only its integers, each its lowest 8 bits) or a text's UTF-8; none for another value.
+std::optional<std::string> stream_bytes_of(const Dynamic &value) {
+  if (auto bytes = buffer_bytes_of(value))
+    return bytes;
+  if (value.is(Kind::blob))
+    return std::string(value.as_blob().begin(), value.as_blob().end());
+  if (const Dynamic *data = entry(value, "data"); data && data->is(Kind::array)) {
+    std::string bytes;
+    for (const Dynamic &item : data->as_array())
+      if (read_through(item).is_int())
+        bytes.push_back(static_cast<char>(read_through(item).as_int() & 0xff));
+    return bytes;
+  }
+  if (value.is(Kind::string))
+    return script_value_to_text(value);
+  return std::nullopt;
+}
+
+// A Response from {code, reason or status, header, body, stream, responseTime}.
 Dynamic response_from_options(const Dynamic &options) {
   ScriptMap res;
   const Dynamic *code = entry(options, "code");
@@ -134,9 +154,10 @@ Dynamic response_from_options(const Dynamic &options) {
   if (const Dynamic *header = entry(options, "header"))
     res.set("headerRows", rows_value(rows_from(*header)));
   const Dynamic *cookies = entry(options, "cookie");
-  return pm_value(new_pm_response_from_options(Dynamic::from_map(std::move(res)),
-                                               entry(options, "body") != nullptr,
-                                               cookies ? cookies->clone() : Dynamic()));
+  const Dynamic *stream = entry(options, "stream");
+  return pm_value(new_pm_response_from_options(
+      Dynamic::from_map(std::move(res)), entry(options, "body") != nullptr,
+      cookies ? cookies->clone() : Dynamic(), stream ? stream_bytes_of(*stream) : std::nullopt));
 }
 
 // new Header(value, key), new Header("Name: value") or new Header({key, value}): the item a

@@ -205,17 +205,18 @@ std::string test_error_message(const EvalError &error, ScriptSyntax syntax) {
     return js_error_message(error, syntax);
   const EvalError &e = scrivel::innermost_eval_error(error);
   if (syntax != ScriptSyntax::scrivel) {
-    // newman's row is the thrown value's name and message, or its message alone when it has
-    // no name: "undefined" for a value that is no error (throw 5).
+    // The row is the thrown value's name and message, or its message alone when it has no
+    // name. A value that is no error (throw "boom", throw 5) has neither: "undefined:
+    // undefined". A call of what is no function names the callee, as newman's rows do, rather
+    // than a bare "not a function": the peer table compares those texts.
     if (e.kind == ErrorKind::ErrorRuntime) {
       const scrivel::Dynamic &v = read_through(e.value);
       if (v.is(scrivel::Kind::map) && !v.as_map().find("name")) {
         const auto *m = v.as_map().find("message");
-        return m ? script_value_to_text(*m) : std::string("undefined");
+        return m ? script_value_to_text(*m) : std::string("undefined: undefined");
       }
     }
-    std::string text = js_error_message(error, syntax);
-    return text == "undefined: undefined" ? std::string("undefined") : text;
+    return js_error_message(error, syntax);
   }
   if (e.kind == ErrorKind::ErrorRuntime) {
     const scrivel::Dynamic &v = read_through(e.value);

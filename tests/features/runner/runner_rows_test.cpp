@@ -16,7 +16,9 @@ struct RecordingRunner : runner::CollectionRunner {
   RunnerTree tree;
   std::set<std::string> selected, expanded;
   std::vector<std::string> calls;
-  RunnerTree runner_tree_rows(const SelvorApp &) override { return tree; }
+  std::shared_ptr<const RunnerTree> runner_tree_rows(const SelvorApp &) override {
+    return std::make_shared<const RunnerTree>(tree);
+  }
   std::set<std::string> selected_runner_requests(const SelvorApp &) override { return selected; }
   void set_selected_runner_requests(SelvorApp &, std::set<std::string> ids) override {
     calls.push_back("set " + std::to_string(ids.size()));
@@ -115,7 +117,7 @@ struct RowsHost {
     };
     if (auto e = app.upgrade()) {
       const SelvorApp &a = e->read();
-      list.children(ui::build_runner_request_rows(a.services.runner->runner_tree_rows(a),
+      list.children(ui::build_runner_request_rows(*a.services.runner->runner_tree_rows(a),
                                                   a.services.runner->selected_runner_requests(a), 0,
                                                   100, update, ui::default_shell_colors()));
     }

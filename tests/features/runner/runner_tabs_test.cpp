@@ -7,6 +7,8 @@
 #include "tests/features/request/send/send_fixture.h"
 #include "tests/features/runner/runner_collection.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 namespace selvor::runner {
@@ -150,6 +152,41 @@ TEST(RunOrder, RowsCoverTheirRequestsAndCollapseHidesOnlyRows) {
   EXPECT_FALSE(runner_order_rows(app).any_expanded);
   expand_all_folders(app);
   EXPECT_TRUE(f.active().collapsed_folders.empty());
+}
+
+// The rows a frame draws are filled again in place once no frame holds them: a row that was a
+// request and is now a folder, or the other way, keeps nothing of what it was.
+TEST(RunOrder, RowsFilledAgainInPlaceReadAsAFreshBuild) {
+  Runner f;
+  auto &app = f.app();
+  open_runner_tab(app, "c1", std::nullopt);
+  auto text = [](const RunnerTree &t) {
+    std::vector<std::string> out;
+    for (const auto &r : t.rows)
+      out.push_back(fmt::format("{} {} {} {} {}-{} {} {} {} {}", r.id, r.name,
+                                r.run_position ? std::to_string(*r.run_position) : "-",
+                                r.method.value_or("-"), r.range_start, r.range_end, r.depth,
+                                r.child_count, r.folder, r.expanded));
+    out.push_back(
+        fmt::format("{} {} {}", fmt::join(t.request_ids, ","), t.has_folders, t.any_expanded));
+    return out;
+  };
+  const RunnerTree *kept = app.services.runner->runner_tree_rows(app).get();
+  for (const char *folder : {"f2", "f2", "f1", "f1"}) {
+    toggle_folder_collapsed(app, folder);
+    const auto drawn = app.services.runner->runner_tree_rows(app);
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(drawn.get(), kept);
+    EXPECT_EQ(text(*drawn), text(runner_order_rows(app)));
+  }
+  // Held by a frame still drawn, the rows stay as they were while the next ones are built.
+  const auto held = app.services.runner->runner_tree_rows(app);
+  const auto before = text(*held);
+  toggle_folder_collapsed(app, "f1");
+  const auto next = app.services.runner->runner_tree_rows(app);
+  EXPECT_NE(next.get(), held.get());
+  EXPECT_EQ(text(*held), before);
+  EXPECT_EQ(text(*next), text(runner_order_rows(app)));
 }
 
 // With every request unticked the rows read unticked, and ticking one selects only that one.

@@ -314,6 +314,32 @@ console.log("after");
                       "unknown name failed ReferenceError: missingName is not defined"}));
 }
 
+// A thrown value that is no error has neither name nor message; a call of what is no function
+// names the callee as String() shows it, also outside a test and in Bruno's scripts.
+TEST(PmTests, AThrowOfNoErrorAndACallOfNoFunctionReadAsTheirTexts) {
+  const ScriptRun run = postman_run(R"(
+pm.test("string", () => { throw "boom"; });
+pm.test("undefined called", () => { undefined(); });
+pm.test("null called", () => { null(); });
+pm.test("missing method", () => { const o = {}; o.f(); });
+try { undefined(); } catch (e) { console.log(e.message); }
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"undefined is not a function"});
+  std::vector<std::string> rows;
+  for (const auto &t : run.result.test_results)
+    rows.push_back(t.name + ": " + t.error.value_or("passed"));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"string: undefined: undefined",
+                                      "undefined called: TypeError: undefined is not a function",
+                                      "null called: TypeError: null is not a function",
+                                      "missing method: TypeError: f is not a function"}));
+  const ScriptRun bruno = run_script("try { undefined(); } catch (e) { console.log(e.message); }",
+                                     ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  ASSERT_FALSE(bruno.result.error) << *bruno.result.error;
+  EXPECT_EQ(bruno.result.console_lines, std::vector<std::string>{"undefined is not a function"});
+}
+
 TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
   const ScriptRun run = run_script(R"(
 let low = false; let high = false;

@@ -64,7 +64,7 @@ console.log(c.items.count(), sdk.Request.isRequest(c.items.idx(0).request), JSON
   c.id.length, sdk.Collection.isCollection(c), new sdk.Collection({id: 7}).id);
 )"),
       (std::vector<std::string>{"a.test /x true false", "Accept text/plain false 1",
-                                "https://c.test/ POST 1 true false", "299 Unknown  true",
+                                "https://c.test/ POST 1 true false", "299 Unknown undefined true",
                                 "Created OK!", "2 true 1 false false", "2 true {} 36 true 7"}));
 }
 
@@ -94,6 +94,48 @@ console.log(none.body === undefined, "body" in none.toJSON(), some.body, some.co
                 "a&c=x%26y", R"({"key":"K","value":5,"disabled":true})",
                 "false false true function", "PATCH urlencoded a=1 bearer",
                 "http://h/x PATCH changed true", "x GET", "2 2 3", "true false x 1 1"}));
+}
+
+// new Response({stream}): the bytes are the stream member, and text(), json(), dataURI, the
+// sizes and the JSON form read them, not the body. The rows agree with the SDK's own Response
+// but the one with 256, "x" and 2.5, where only whole numbers give bytes here.
+TEST(PostmanSdk, AResponseStreamIsWhatItsContentIsReadFrom) {
+  struct Row {
+    const char *options;
+    const char *shown;
+  };
+  const Row rows[] = {
+      {R"({code: 200})",
+       R"({"json":"JSONError","uri":"data:text/plain;base64, ","sz":0,"st":"undefined"})"},
+      {R"({code: 200, body: '{"a":1}'})",
+       R"({"body":"{\"a\":1}","text":"{\"a\":1}","json":"{\"a\":1}","uri":"data:text/plain;base64, eyJhIjoxfQ==","sz":7,"st":"undefined"})"},
+      {R"({code: 200, stream: Buffer.from('{"b":2}')})",
+       R"({"text":"{\"b\":2}","size":7,"tj":{"type":"Buffer","data":[123,34,98,34,58,50,125]},"tjs":7,"json":"{\"b\":2}","uri":"data:text/plain;base64, eyJiIjoyfQ==","sz":7,"st":"object","sl":7})"},
+      {R"({code: 200, stream: {type: "Buffer", data: [104, 105]}})",
+       R"({"text":"hi","size":2,"tj":{"type":"Buffer","data":[104,105]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, aGk=","sz":2,"st":"object","sl":2})"},
+      {R"({code: 200, body: "x", stream: Buffer.from("yz")})",
+       R"({"body":"x","text":"yz","size":2,"tj":{"type":"Buffer","data":[121,122]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, eXo=","sz":2,"st":"object","sl":2})"},
+      {R"({code: 200, stream: {type: "Buffer", data: []}})",
+       R"({"text":"","size":0,"tj":{"type":"Buffer","data":[]},"tjs":0,"json":"JSONError","uri":"data:text/plain;base64, ","sz":0,"st":"object","sl":0})"},
+      {R"({stream: Buffer.from([0xff, 0x61])})",
+       R"({"text":")"
+       "\xEF\xBF\xBD"
+       R"(a","size":2,"tj":{"type":"Buffer","data":[255,97]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, /2E=","sz":2,"st":"object","sl":2})"},
+      {R"({code: 200, stream: {data: [256, 1, "x", 2.5]}})",
+       R"({"text":"\u0000\u0001","size":2,"tj":{"type":"Buffer","data":[0,1]},"tjs":2,"json":"JSONError","uri":"data:text/plain;base64, AAE=","sz":2,"st":"object","sl":2})"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.options);
+    const auto lines = sdk_console_of(std::string("const r = new sdk.Response(") + row.options +
+                                      R"();
+let j;
+try { j = JSON.stringify(r.json()); } catch (e) { j = e.name; }
+console.log(JSON.stringify({body: r.body, text: r.text(), size: r.responseSize, tj: r.toJSON().stream,
+  tjs: r.toJSON().responseSize, json: j, uri: r.dataURI(), sz: r.size().body, st: typeof r.stream,
+  sl: r.stream && r.stream.length}));
+)");
+    EXPECT_EQ(lines, std::vector<std::string>{row.shown});
+  }
 }
 
 // A scope of its own fills placeholders from its own variables only.

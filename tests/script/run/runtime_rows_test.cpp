@@ -426,14 +426,14 @@ test("t", () => { const v = [alsoNot]; });)",
              {},
              "TypeError: cannot read property 'x' of undefined"},
         Case{"ThrownTextPostman", P, tests, R"(throw "boom";)", {}, "undefined: undefined"},
-        // newman's row for a thrown value: its name and message, its message alone, or
-        // undefined for a value that is no error.
+        // A test's row for a thrown value: its name and message, its message alone, or
+        // neither for a value that is no error.
         Case{"ThrownNumberInATestPostman",
              P,
              tests,
              R"(pm.test("a", () => { throw 5; });)",
              {},
-             "undefined"},
+             "undefined: undefined"},
         Case{"ThrownObjectWithoutNameInATestPostman",
              P,
              tests,
