@@ -27,18 +27,23 @@ void apply_style(gui::TextRun &run, const gui::HighlightStyle &s) {
 std::vector<gui::TextRun> line_runs(const TextInput &input, const InputTextLayout &layout, size_t a,
                                     size_t b) {
   std::vector<size_t> cuts{a, b};
-  std::vector<const StyledRange *> covering;
+  std::vector<StyledRange> covering;
   if (!input.masked)
     for (auto &[layer, ranges] : input.highlights) {
       // Ranges of a layer are in text order; skip those that end before the line.
       auto it = std::lower_bound(ranges.begin(), ranges.end(), a,
                                  [](const StyledRange &r, size_t x) { return r.end <= x; });
       for (; it != ranges.end() && it->start < b; ++it) {
-        if (it->end <= a)
+        // A range computed on an older text may end inside a character: both ends move back
+        // to the start of their character, so no run splits one.
+        StyledRange h = *it;
+        h.start = clamp_floor(input.text, h.start);
+        h.end = std::max(h.start, clamp_floor(input.text, h.end));
+        if (h.end <= a || h.start >= b || h.start == h.end)
           continue;
-        covering.push_back(&*it);
-        cuts.push_back(std::clamp(it->start, a, b));
-        cuts.push_back(std::clamp(it->end, a, b));
+        cuts.push_back(std::clamp(h.start, a, b));
+        cuts.push_back(std::clamp(h.end, a, b));
+        covering.push_back(h);
       }
     }
   std::optional<std::pair<size_t, size_t>> marked;
@@ -59,9 +64,9 @@ std::vector<gui::TextRun> line_runs(const TextInput &input, const InputTextLayou
     size_t s = cuts[i], e = cuts[i + 1];
     gui::TextRun r = base;
     r.len = e - s;
-    for (auto *h : covering)
-      if (h->start <= s && h->end >= e)
-        apply_style(r, h->style);
+    for (auto &h : covering)
+      if (h.start <= s && h.end >= e)
+        apply_style(r, h.style);
     if (marked && marked->first <= s && marked->second >= e)
       r.underline = true;
     runs.push_back(r);

@@ -277,6 +277,32 @@ TEST(TextInputModes, MaskedFieldsShowAnAsteriskPerByte) {
   EXPECT_EQ(fw.get().last_layout->lines[0].shaped->text(), "**");
 }
 
+TEST(TextInputModes, HighlightEndsMoveBackOntoCharacterBoundaries) {
+  // "a", then the three bytes of a euro sign, then "b".
+  FieldWindow fw(mode(InputMode::single_line, "a\u20acb"));
+  struct Case {
+    size_t start, end;
+    std::vector<size_t> lens; // the run lengths of the shaped line
+    std::vector<bool> underlined;
+  };
+  for (const Case &c : {Case{0, 2, {1, 4}, {true, false}},     // ends inside the euro sign
+                        Case{2, 5, {1, 4}, {false, true}},     // starts inside it
+                        Case{2, 3, {5}, {false}},              // empty once moved back
+                        Case{4, 99, {4, 1}, {false, true}}}) { // past the text
+    fw.edit([&](TextInput &t, TextInput::Cx &cx) {
+      gui::HighlightStyle style;
+      style.underline = true;
+      t.set_highlight_layer(1, {{c.start, c.end, style}}, cx);
+    });
+    const auto &runs = fw.get().last_layout->lines[0].shaped->runs();
+    ASSERT_EQ(runs.size(), c.lens.size()) << c.start << ".." << c.end;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].len, c.lens[i]) << c.start << ".." << c.end << " run " << i;
+      EXPECT_EQ(runs[i].underline, c.underlined[i]) << c.start << ".." << c.end << " run " << i;
+    }
+  }
+}
+
 TEST(TextInputModes, OnlyTheLinesInViewAreShaped) {
   std::string body;
   for (int i = 0; i < 5000; ++i)

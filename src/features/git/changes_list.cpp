@@ -169,6 +169,14 @@ void toggle_entries_staging(SelvorApp &app, const std::vector<git::StatusEntry> 
   queue_staging(app, entry_paths(entries), stage);
 }
 
+void toggle_folder_staging(SelvorApp &app, const std::string &section, const std::string &path) {
+  const auto &git = panel(app);
+  if (!git.status)
+    return;
+  toggle_entries_staging(
+      app, git::entries_under_folder(git.status->entries, git.prefs.group_by, section, path));
+}
+
 void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift) {
   auto &git = panel(app);
   auto &view = git.view;

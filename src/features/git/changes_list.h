@@ -70,6 +70,9 @@ void toggle_section_collapse(SelvorApp &app, const std::string &section);
 void toggle_folder_fold(SelvorApp &app, const std::string &section, const std::string &path);
 // Stages every one of the entries unless all are fully staged, then unstages them.
 void toggle_entries_staging(SelvorApp &app, const std::vector<git::StatusEntry> &entries);
+// The same for a folder's files in one section, read from the status as it is at the press:
+// a press that lands before the next frame must not act on the files the last frame drew.
+void toggle_folder_staging(SelvorApp &app, const std::string &section, const std::string &path);
 // A checkbox press on a file; with Shift held after an earlier press, the files between the
 // two in the list are staged together and the earlier press stays the range's anchor. A
 // resolved conflict's box takes no press.

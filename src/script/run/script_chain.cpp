@@ -373,6 +373,10 @@ void push_pm(EngineRun &run, const RequestState &request, ResSource *res_object,
   input.json_body = run.response_json;
   Dynamic pm = postman::build_pm_root(std::move(input));
   run.pm = pm.clone();
+  // The sandbox's globals are plain scope variables here, and the translation sends the other
+  // implicit globals to `pm_global_get`, rather than a resolver the engine would ask on every
+  // name it reads: the lookups come out the same (a script's own `let atob` hides this one, as
+  // any inner declaration does) without a callback on every variable read.
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));

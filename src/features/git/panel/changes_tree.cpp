@@ -223,11 +223,12 @@ gui::AnyElement folder_row(const cg::GitPanelState &git, bool focused, const Row
       .child(
           checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
               .on_mouse_down(gui::MouseButton::left,
-                             [update, entries](const gui::MouseDownEvent &e, gui::Window &w) {
+                             [update, section = row.section,
+                              path = row.path](const gui::MouseDownEvent &e, gui::Window &w) {
                                w.stop_propagation();
                                update([&](SelvorApp &a) {
                                  cg::panel(a).view.shift_held = e.modifiers.shift;
-                                 cg::toggle_entries_staging(a, entries);
+                                 cg::toggle_folder_staging(a, section, path);
                                });
                              }))
       .on_mouse_down(gui::MouseButton::left,

@@ -236,8 +236,9 @@ bool declares_identifier(std::string_view view, std::string_view name) {
       .search(view);
 }
 
-// The patterns are constants or built from escaped names; one that failed to compile would end
-// the program with its own text (Regex) rather than a label.
+// The patterns are constants or built from escaped names, and the constants always compile, so
+// no "cookie alias pattern" failure is raised: it could never be reached. One that failed would
+// end the program with its own text (Regex) rather than a label.
 NativeRewrite rewrite_native_script_parts(std::string_view input) {
   static constexpr std::string_view jar_alias =
       R"((?m)\b(?:const|let|var)\s+([A-Za-z_$][\w$]*)\s*=\s*bru\.cookies\.jar\(\)\s*(?:;|$))";

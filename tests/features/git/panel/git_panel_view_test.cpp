@@ -669,6 +669,16 @@ TEST(GitPanelView, CheckboxesStageFilesFoldersSectionsAndRanges) {
   w.window.click("git-dir-1-checkbox");
   w.finish();
   EXPECT_EQ(cached_names(w.repo), "dir/x.yml\ndir/y.yml\nn.yml\n");
+  // The folder's box decides from its files as they are at the press: one is unstaged after
+  // the frame that drew the box fully checked, so the press stages rather than unstages.
+  w.window.window().draw();
+  auto dir_box = w.window.window().find("git-dir-1-checkbox");
+  ASSERT_TRUE(dir_box);
+  cg::press_entry_checkbox(w.app(), "dir/x.yml", false);
+  w.window.window().mouse_down(dir_box->center(), gui::MouseButton::left);
+  w.window.window().mouse_up(dir_box->center(), gui::MouseButton::left);
+  w.finish();
+  EXPECT_EQ(cached_names(w.repo), "dir/x.yml\ndir/y.yml\nn.yml\n");
 }
 
 TEST(GitPanelView, ACommitFromThePanelReachesGitAndTheFooter) {
