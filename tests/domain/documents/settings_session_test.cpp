@@ -143,7 +143,8 @@ TEST(GitPanelPrefsJson, FromTextAndFromValue) {
   EXPECT_EQ(from_text.error().text(), "trailing characters at line 1 column 128");
   // Pulled settings arrive parsed: their panel record is read as a value, and its error ends
   // the reading of the whole document.
-  auto pulled = settings_from_value(*parse_json(R"({"theme":"Nord","git_panel":)" + long_text + "}"));
+  auto pulled =
+      settings_from_value(*parse_json(R"({"theme":"Nord","git_panel":)" + long_text + "}"));
   ASSERT_FALSE(pulled);
   EXPECT_EQ(pulled.error().text(),
             "invalid length 19, expected struct GitPanelPrefs with 18 elements");
