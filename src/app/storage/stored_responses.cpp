@@ -40,10 +40,11 @@ persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
   s.headers = response.headers;
   s.test_results = response.test_results;
   // The bytes as received: the body is their lossy text when they were not UTF-8.
+  // An empty body has no body file: the document then has no body reference.
   if (!response.error) {
     out.body = (response.raw ? *response.raw : response.body).share();
-    if (!out.body) // a record that never had a body stores an empty one
-      out.body = std::make_shared<const std::string>();
+    if (out.body && out.body->empty())
+      out.body.reset();
   }
   return out;
 }

@@ -512,6 +512,10 @@ void AppTextInput::close_completion(SelvorApp &app, int popup) {
 bool AppTextInput::blur_focused_input(SelvorApp &app) {
   const bool had_focus = !app.shell.focus.focused_field.is_none();
   if (had_focus) {
+    // A press that started a selection in the field would go on extending it with every move
+    // until the button is let go, though the field no longer has the focus.
+    if (auto in = focused_input(app))
+      (void)in->update([](TextInput &t, TextInput::Cx &) { t.mouse_selecting = false; });
     // The shell's own drop: typed edits are saved and the field's unfinished edit buffers go
     // with the focus, or the next dismiss would still see them as open.
     shell::drop_focus(app.shell);

@@ -132,6 +132,14 @@ JsonValue settings_to_value(const SettingsDocument &settings) {
 }
 
 JsonResult<SettingsDocument> settings_from_value(const JsonValue &value) {
+  // The panel's record has a reader for parsed values, which names the length of a too-long
+  // array form instead of pointing at trailing characters of a text nobody wrote.
+  if (value.is_object())
+    for (const JsonMember &member : value.members())
+      if (auto prefs = member.name == "git_panel" ? git_panel_prefs_from_value(member.value)
+                                                  : JsonResult<GitPanelPrefs>{};
+          !prefs)
+        return std::unexpected(std::move(prefs.error()));
   return read_from_value<SettingsDocument>(value);
 }
 

@@ -32,12 +32,12 @@ std::string file_slug(std::string_view text) {
 std::expected<std::string, Error> entity_file_name(std::string_view name, std::string_view id,
                                                    std::string_view extension) {
   if (!is_safe_file_name(id))
-    return std::unexpected(std::string(id));
+    return std::unexpected("invalid path component: " + std::string(id));
   while (extension.starts_with('.'))
     extension.remove_prefix(1);
   if (extension.empty() ||
       extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
-    return std::unexpected(std::string(extension));
+    return std::unexpected("invalid path component: " + std::string(extension));
   std::string out = file_slug(name);
   out += "--";
   out += id;

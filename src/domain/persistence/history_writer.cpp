@@ -78,7 +78,7 @@ void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, cons
       continue;
     // A body without its reference yet gets it here, on the writer's thread.
     StoredResponse response = stored.response;
-    if (stored.body && !response.body) {
+    if (stored.body && !stored.body->empty() && !response.body) {
       if (stored.reference && *stored.reference)
         response.body = **stored.reference;
       else

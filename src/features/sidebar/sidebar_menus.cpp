@@ -150,17 +150,18 @@ gui::AnyElement request_menu_view(const RequestMenuInputs &in, RootFrame &f, gui
     return confirmation("request-delete-confirmation",
                         saved ? "Delete this request?" : "Remove this entry?", name, in.at, window,
                         f.colors, update);
+  // Both rows act on saved requests only; an entry of the history or the favorites has its own
+  // remove button, so its menu would be an empty card. Deleting a saved request goes through
+  // its row's button or the Delete key, which ask in this card.
+  if (!saved)
+    return gui::div();
   std::vector<Item> items;
   std::string id = in.request_id;
-  if (saved) {
-    items.push_back({"request-menu-rename", "Rename",
-                     f.shortcut_label ? f.shortcut_label("selvor::RenameItem") : std::nullopt,
-                     [id](SelvorApp &a) { sidebar::begin_request_rename(a, id); }});
-    items.push_back({"request-menu-clear-name", "Clear Name", std::nullopt,
-                     [id](SelvorApp &a) { sidebar::rename_request(a, id, ""); }});
-  }
-  items.push_back({"request-menu-delete", "Delete", std::string("Ctrl+Delete"),
-                   sidebar::ask_delete_menu_target});
+  items.push_back({"request-menu-rename", "Rename",
+                   f.shortcut_label ? f.shortcut_label("selvor::RenameItem") : std::nullopt,
+                   [id](SelvorApp &a) { sidebar::begin_request_rename(a, id); }});
+  items.push_back({"request-menu-clear-name", "Clear Name", std::nullopt,
+                   [id](SelvorApp &a) { sidebar::rename_request(a, id, ""); }});
   return menu("request-context-menu", std::move(items), in.at, window, f.colors, update,
               request_menu_width);
 }

@@ -11,6 +11,8 @@
 #include "script/run/value_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 
 namespace selvor::script::bruno {
 
@@ -255,12 +257,7 @@ std::optional<std::uint64_t> content_length_of(const ScriptMap &headers) {
   const Dynamic *v = headers.find("content-length");
   if (!v || !string_of(*v))
     return std::nullopt;
-  std::string_view t = trim_ascii(string_of(*v)->view(), " \t");
-  if (t.starts_with('+'))
-    t.remove_prefix(1);
-  if (t.empty() || t.size() > 19 || t.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  return std::stoull(std::string(t));
+  return content_length_number(string_of(*v)->view());
 }
 
 // The body text of a value as JSON.stringify writes it (undefined members left out); with a
@@ -429,15 +426,34 @@ private:
     if (!body)
       body = text_of_data(data, &ctx).size();
     ScriptMap m;
-    m.set("header", Dynamic::from_int(static_cast<std::int64_t>(head.size())));
-    m.set("body", Dynamic::from_int(static_cast<std::int64_t>(*body)));
-    m.set("total", Dynamic::from_int(static_cast<std::int64_t>(head.size() + *body)));
+    // A Content-Length beyond what a script integer holds shows as the largest one, not as a
+    // negative count.
+    constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
+    auto count = [&](std::uint64_t n) {
+      return Dynamic::from_int(static_cast<std::int64_t>(std::min(n, most)));
+    };
+    m.set("header", count(head.size()));
+    m.set("body", count(*body));
+    m.set("total", count(*body > most - head.size() ? most : head.size() + *body));
     return Dynamic::from_map(std::move(m));
   }
   ResponseHandle r_;
 };
 
 } // namespace
+
+std::optional<std::uint64_t> content_length_number(std::string_view text) {
+  std::string_view t = trim_ascii(text, " \t\r\n\f\v");
+  if (t.starts_with('+'))
+    t.remove_prefix(1);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (ec != std::errc() || end != t.data() + t.size())
+    return std::nullopt;
+  return n;
+}
 
 Dynamic request_value(RequestHandle record) {
   return postman::pm_value(std::make_shared<JsRequest>(std::move(record)));

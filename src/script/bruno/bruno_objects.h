@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,10 @@ bool headers_say_json(const ScriptMap &headers);
 Dynamic parse_body_if_json(const Dynamic &v);
 // "Name: value" split at the first colon, both trimmed; none without a colon.
 std::optional<std::pair<std::string, std::string>> split_header_line(std::string_view text);
+
+// The byte count a Content-Length text gives: digits with an optional "+", white space
+// around them; none for anything else or a number beyond 64 bits.
+std::optional<std::uint64_t> content_length_number(std::string_view text);
 
 // Host, path and query of a URL; none for an empty text.
 struct UrlParts {

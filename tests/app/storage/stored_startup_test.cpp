@@ -1065,6 +1065,41 @@ TEST_F(StoredStartup, ResponsesOfTheHistoryComeBackIntoTabs) {
   EXPECT_FALSE(tab->last_response);
 }
 
+// A response with no body is stored as its document alone: no body reference, no body file.
+TEST_F(StoredStartup, AResponseWithNoBodyStoresNoBodyFile) {
+  start();
+  struct Case {
+    const char *what;
+    bool received;
+  } cases[] = {{"never had a body", false}, {"received no bytes", true}};
+  for (const auto &c : cases) {
+    shell::new_request_tab(app().shell);
+    shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/empty";
+    ResponseRecord response;
+    response.status = 204;
+    response.status_text = "No Content";
+    response.ok = true;
+    response.headers = {{"Content-Type", "text/plain"}};
+    if (c.received)
+      take_received_bytes(response, std::string(), false);
+    storage::add_history_request(app(), "Sent");
+    const auto id = app().services.storage->keep_response(response);
+    ASSERT_TRUE(id) << c.what;
+    app().history.front().response_id = id;
+    save_and_flush();
+    const fs::path document = response_document_path(data(), *id);
+    ASSERT_TRUE(fs::exists(document)) << c.what;
+    EXPECT_NE(text_of(document).find("\"body\": null"), std::string::npos) << c.what;
+    std::error_code ec;
+    for (const auto &e : fs::recursive_directory_iterator(data() / "local" / "blobs", ec))
+      EXPECT_FALSE(e.is_regular_file()) << c.what << ": " << e.path();
+    auto stored = storage::load_stored_response(data(), *id);
+    ASSERT_TRUE(stored) << c.what;
+    EXPECT_EQ(stored->status, 204);
+    EXPECT_TRUE(stored->body.empty()) << c.what;
+  }
+}
+
 // A response applied as a send hands it over (prepared off the main thread, its bytes shared
 // with the stored copy, not copied) is written with the bytes received: a large JSON body
 // formatted later, bytes that are not UTF-8, an image.

@@ -127,6 +127,13 @@ TEST(AppTextInput, BlurDropsTheFieldsUnfinishedEditsWithTheFocus) {
     EXPECT_FALSE(buffer.has_value());
   EXPECT_FALSE(f.app.shell.focus.unsaved_edit) << "typed edits are saved as the focus goes";
   EXPECT_FALSE(shell::dismiss_overlays(f.app.shell)) << "nothing was left open to dismiss";
+
+  // A mouse selection under way in the field ends with the focus.
+  auto url = hosted_input(f.app, f.t.app(), field(FieldKind::Url), {});
+  (void)url->update([](input::TextInput &t, input::TextInput::Cx &) { t.mouse_selecting = true; });
+  f.app.shell.focus.focused_field = field(FieldKind::Url);
+  EXPECT_TRUE(f.text->blur_focused_input(f.app));
+  EXPECT_FALSE(url->read().mouse_selecting) << "the next move would extend a blurred selection";
 }
 
 TEST(AppTextInput, TypingTwoBracesOpensThePlaceholderListAndAcceptInserts) {

@@ -141,6 +141,13 @@ TEST(GitPanelPrefsJson, FromTextAndFromValue) {
   auto from_text = read_git_panel_prefs(reader);
   ASSERT_FALSE(from_text);
   EXPECT_EQ(from_text.error().text(), "trailing characters at line 1 column 128");
+  // Pulled settings arrive parsed: their panel record is read as a value, and its error ends
+  // the reading of the whole document.
+  auto pulled =
+      settings_from_value(*parse_json(R"({"theme":"Nord","git_panel":)" + long_text + "}"));
+  ASSERT_FALSE(pulled);
+  EXPECT_EQ(pulled.error().text(),
+            "invalid length 19, expected struct GitPanelPrefs with 18 elements");
   EXPECT_EQ(git_panel_prefs_field_id("word_diff"), 17u);
   EXPECT_EQ(git_panel_prefs_field_id("Word_diff"), 18u);
 }

@@ -35,9 +35,21 @@ TEST(FileSlug, RecordFileNamesAndPortablePaths) {
   EXPECT_EQ(entity_file_name("My Env", "e1", ".yml").value(), "my-env--e1.yml");
   EXPECT_EQ(entity_file_name("My Env", "e1", "yml").value(), "my-env--e1.yml");
   EXPECT_EQ(entity_file_name("x", " e1", "yml").value(), "x-- e1.yml");
-  EXPECT_FALSE(entity_file_name("x", "a:b", "yml"));
-  EXPECT_FALSE(entity_file_name("x", "e1", ".."));
-  EXPECT_FALSE(entity_file_name("x", "e1", "a/b"));
+  struct Refused {
+    const char *id;
+    const char *extension;
+    const char *error;
+  } refused[] = {
+      {"a:b", "yml", "invalid path component: a:b"},
+      {"e1", "..", "invalid path component: "},
+      {"e1", "a/b", "invalid path component: a/b"},
+      {"e1", ".a\\b", "invalid path component: a\\b"},
+  };
+  for (const auto &c : refused) {
+    const auto got = entity_file_name("x", c.id, c.extension);
+    ASSERT_FALSE(got) << c.id << " " << c.extension;
+    EXPECT_EQ(got.error(), c.error);
+  }
 
   const std::pair<const char *, const char *> cases[] = {
       {"blobs/sha256/ab/ab.deflate", nullptr},

@@ -204,6 +204,9 @@ TEST(SidebarMenus, ACollectionRequestIsRenamedAndRemovedOnlyOnceConfirmed) {
   right_click(w, "collection-item-main-" + rid);
   ASSERT_TRUE(shown(w, "request-context-menu"));
   EXPECT_EQ(w.window().find("request-context-menu")->size.width, 160);
+  // Its rows are Rename and Clear Name; deleting is the row's button or the Delete key.
+  EXPECT_TRUE(shown(w, "request-menu-clear-name"));
+  EXPECT_FALSE(w.window().find("request-menu-delete"));
   w.click("request-menu-rename");
   ASSERT_TRUE(app.sidebar.rename);
   EXPECT_EQ(app.sidebar.rename->field, FieldKind::RequestRename);

@@ -202,6 +202,26 @@ test("stringified", function () { res.setBody({ a: 1, u: undefined }); expect(re
                                       "PASS stringified"}));
 }
 
+// Without body bytes the size comes from Content-Length: white space around the digits is
+// trimmed, leading zeros count for nothing, and only a number beyond 64 bits is refused.
+TEST(BrunoResponseBody, ContentLengthGivesTheByteCount) {
+  const std::pair<const char *, std::optional<std::uint64_t>> cases[] = {
+      {"+12", 12},
+      {" 12\t", 12},
+      {"\r12\n", 12},
+      {"00000000000000000012", 12},
+      {"18446744073709551615", 18446744073709551615u},
+      {"18446744073709551616", std::nullopt},
+      {"-12", std::nullopt},
+      {"+", std::nullopt},
+      {"", std::nullopt},
+      {"1 2", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const auto &[text, count] : cases)
+    EXPECT_EQ(selvor::script::bruno::content_length_number(text), count) << "\"" << text << "\"";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bruno, BrunoObjects, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
