@@ -9,8 +9,11 @@
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "gui/keymap/action.h"
+#include "gui/keymap/key_binding.h"
 #include "shell/app_menu_rows.h"
 #include "shell/focus.h"
+#include "shell/tabs.h"
 #include "support/process.h"
 #include "tests/features/git/git_panel_window.h"
 
@@ -1526,6 +1529,27 @@ TEST(GitPanelKeys, TheStageCommitAndMessageKeysOfTheChangesAndTheMessage) {
     w.finish();
     EXPECT_EQ(s.seen(), s.want) << s.keys;
   }
+}
+
+// While the panel shows, the window hands the application's shortcuts on to the root handler,
+// which must find them where the window found them: a binding made for the text fields fires
+// from the URL field.
+TEST(GitPanelKeys, AnApplicationShortcutOfTheTextFieldsFiresWhileThePanelShows) {
+  GitPanelWindow w;
+  w.link_after("true");
+  ASSERT_TRUE(w.window.window().click("url-field"));
+  w.window.settle();
+  const auto *type = gui::action_registry().find("selvor::NewRequest");
+  ASSERT_TRUE(type);
+  auto &gui_app = w.window.test().app();
+  std::vector<gui::KeyBinding> bindings(gui_app.keymap().bindings().begin(),
+                                        gui_app.keymap().bindings().end());
+  bindings.push_back(*gui::KeyBinding::create("ctrl-alt-j", gui::Action(*type),
+                                              *gui::ContextPredicate::parse("TextInput")));
+  gui_app.replace_keymap(std::move(bindings));
+  const auto tabs = shell::tab_strip_order(w.app().shell).size();
+  press(w, "ctrl-alt-j");
+  EXPECT_EQ(shell::tab_strip_order(w.app().shell).size(), tabs + 1);
 }
 
 TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
