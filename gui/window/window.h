@@ -109,6 +109,10 @@ public:
   Subscription on_focus_change(std::function<void(const FocusChange &, Window &)> fn);
   // The handle of the element that hosts the window's keyboard focus, or none.
   std::optional<FocusId> focused_input_owner() const { return input_owner_; }
+  // The key contexts from the root to the focused element, as the key bindings are matched.
+  std::vector<KeyContext> focused_key_contexts() const {
+    return context_path(focused_dispatch_path());
+  }
 
   // Close requests go through this handler, which may refuse.
   void on_should_close(std::function<bool(Window &)> fn) { should_close_ = std::move(fn); }

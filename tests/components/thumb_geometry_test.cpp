@@ -16,6 +16,7 @@ TEST(ThumbGeometry, SizesAndPlacesTheThumb) {
       {"content fits", 100, 0, 0, false, 0, 0},
       {"no viewport", 0, 100, 0, false, 0, 0},
       {"8 px viewport has no track", 8, 100, 0, false, 0, 0},
+      {"a track under 1 px shows no bar", 8.5f, 100, 0, false, 0, 0},
       {"9 px viewport: the minimum is cut to the 1 px track", 9, 100, 0, true, 4, 1},
       {"100 over 10,000 at the end", 100, 9900, 9900, true, 71, 25},
       {"100 over 10,000 at the top", 100, 9900, 0, true, 4, 25},

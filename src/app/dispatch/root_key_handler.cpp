@@ -67,11 +67,14 @@ KeyOutcome record_shortcut(const RootKey &key) {
   return took(1, "set_shortcut_override");
 }
 
-// The first application action bound to this single keystroke at the root.
+// The first application action bound to this single keystroke along the focused element's
+// contexts, as the window itself matched it.
 std::optional<AppActionIndex> bound_app_action(const RootKey &key) {
-  std::vector<gui::KeyContext> path{gui::KeyContext::with_defaults()};
-  if (auto root = gui::KeyContext::parse("Workspace"))
-    path.push_back(*root);
+  std::vector<gui::KeyContext> path;
+  if (key.window)
+    path = key.window->focused_key_contexts();
+  else if (auto root = gui::KeyContext::parse("Workspace"))
+    path = {gui::KeyContext::with_defaults(), *root};
   gui::Keystroke typed = key.event.keystroke;
   auto match = key.cx.keymap().match(std::span(&typed, 1), path);
   for (const auto *binding : match.bindings) {

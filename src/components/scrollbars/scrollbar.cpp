@@ -51,7 +51,8 @@ void paint_column(const ScrollbarProps &p, gui::Bounds b, gui::Window &window) {
       });
   window.on_mouse_event<gui::MouseMoveEvent>(
       [props, b](const gui::MouseMoveEvent &e, gui::DispatchPhase phase, gui::Window &w) {
-        if (phase != gui::DispatchPhase::capture || e.pressed_button != gui::MouseButton::left)
+        // The stored grab alone says a drag runs; the release ends it.
+        if (phase != gui::DispatchPhase::capture)
           return;
         auto grab = props->drag();
         if (!grab)

@@ -9,7 +9,7 @@ std::optional<ThumbGeometry> thumb_geometry(float track_origin, float viewport, 
   if (viewport <= 0 || max_offset <= 0)
     return std::nullopt;
   float track = std::max(viewport - 8, 0.0f);
-  if (track <= 0)
+  if (track < 1)
     return std::nullopt;
   float length = track * viewport / (viewport + max_offset);
   length = std::min(std::max(length, scrollbar_min_thumb), track);

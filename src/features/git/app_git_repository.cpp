@@ -68,7 +68,9 @@ std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
     op = handle_focus_git_panel_key(app, event);
   if (!op)
     op = handle_git_panel_key(app, event);
-  // The restore chord waits for the very next key-down only, whichever handler takes it.
+  // The restore chord waits for the very next key-down only, whichever handler takes it: a
+  // Ctrl+R several keys after Ctrl+K must not ask to throw a hunk away. (The Ctrl+G chord, which
+  // only fetches, pulls or opens views, waits through keys the panel's fields and menus take.)
   if (op != std::optional<std::string_view>("restore_chord_start"))
     panel(app).diff_view.restore_chord_at.reset();
   return op;

@@ -14,6 +14,7 @@
 #include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/menu_nav.h"
+#include "features/git/panel/panel_view_actions.h"
 #include "features/git/panel_actions.h"
 #include "features/sync/sync.h"
 #include "gui/core/app.h"
@@ -399,17 +400,27 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   const auto &m = k.modifiers;
   const bool modal = app.shell.overlays.commit_modal_open || shell::stash_modal_shown(app) ||
                      app.shell.overlays.remote_log_open;
-  if (!modal &&
-      handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform}, any_git_popover_open(git)))
-    return "menu_nav";
-  // The chord belongs to the visible panel and to its own fields: a key typed into any other
-  // field, or under a dialog, is that field's or that dialog's, and leaves an armed chord armed.
+  // The panel's keys belong to the visible panel and to its own fields: a key typed into any
+  // other field, or under a dialog, is that field's or that dialog's.
   const bool panel_seen =
       git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
   const auto focus = app.shell.focus.focused_field;
-  const bool chord_keys = panel_seen && !modal_surface_open(app) && !git.confirmation &&
-                          (focus.is_none() || focused(app, FieldKind::GitChanges) ||
-                           focused(app, FieldKind::GitCommitMessage));
+  const bool in_lists =
+      focused(app, FieldKind::GitChanges) || focused(app, FieldKind::GitCommitMessage);
+  const bool panel_keys = panel_seen && !modal_surface_open(app) && (focus.is_none() || in_lists);
+  // A git question in front takes Enter; the panel's other keys wait behind it.
+  if (panel_keys && shell::git_confirmation_shown(app)) {
+    if (k.key == "enter") {
+      shell::confirm_git_confirmation(app);
+      return "confirm_git_action";
+    }
+    return handle_project_diff_key(app, e);
+  }
+  if (!modal &&
+      handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform}, any_git_popover_open(git)))
+    return "menu_nav";
+  // An armed chord waits through key presses typed elsewhere.
+  const bool chord_keys = panel_keys && !git.confirmation;
   // The second key of a Ctrl+G chord, within 2 s of the first.
   if (chord_keys)
     if (auto at = std::exchange(git.view.chord_at, std::nullopt))
@@ -419,14 +430,36 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
     git.view.chord_at = panel_keys_now_of(app);
     return "git_chord_start";
   }
-  // The digits switch the tabs from the changes list or the History tab; in the commit message
-  // they are typed like every other character.
+  // The plain digits switch the tabs from the changes list or the History tab, as the tabs'
+  // tooltips say; in the commit message they are typed like every other character. Ctrl+1 and
+  // Ctrl+2 stay the tab strip's, like Ctrl+3 to Ctrl+9.
   const bool tab_keys = focused(app, FieldKind::GitChanges) ||
                         (git.history_tab && app.shell.focus.focused_field == FieldId::none());
   if (git.panel_open && tab_keys && (k.key == "1" || k.key == "2") && !m.control && !m.alt &&
       !m.platform) {
     select_panel_tab(app, k.key == "2");
     return "select_panel_tab";
+  }
+  if (panel_keys && in_lists && !m.alt && !m.platform) {
+    if (k.key == "space" && m.control) {
+      stage_all_entries(app, !m.shift);
+      return "stage_all_entries";
+    }
+    if (k.key == "enter" && m.control && (m.shift || focused(app, FieldKind::GitChanges))) {
+      if (m.shift)
+        set_commit_amend(app, true);
+      start_commit(app);
+      return m.shift ? "amend_last_commit" : "start_commit";
+    }
+  }
+  if (panel_keys && in_lists && k.key == "escape" && m.shift && !m.control && !m.platform &&
+      !app.services.git->panel_has_open_state(app)) {
+    if (m.alt) {
+      toggle_commit_editor_size(app);
+      return "toggle_commit_editor_size";
+    }
+    open_commit_modal(app);
+    return "open_commit_modal";
   }
   // Under a git modal the panel's lists and message keys wait: the commit modal edits the same
   // message, and its Escape closes the modal instead of moving to the hidden changes list.

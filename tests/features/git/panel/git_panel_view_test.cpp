@@ -9,8 +9,11 @@
 #include "features/git/panel/remote_button.h"
 #include "features/git/panel_actions.h"
 #include "features/git/panel_keys.h"
+#include "gui/keymap/action.h"
+#include "gui/keymap/key_binding.h"
 #include "shell/app_menu_rows.h"
 #include "shell/focus.h"
+#include "shell/tabs.h"
 #include "support/process.h"
 #include "tests/features/git/git_panel_window.h"
 
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1472,6 +1476,90 @@ TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
   press(w, "ctrl-g");
   press(w, "d");
   EXPECT_TRUE(cg::panel(w.app()).project_diff.has_value());
+}
+
+// The panel's own Ctrl and Shift keys from the changes list and the message, in order on one
+// repository: staging everything and back, answering a git question with Enter (the changes
+// list's own Enter would open the row instead), the two ways to a bigger message box and the
+// two commit keys.
+TEST(GitPanelKeys, TheStageCommitAndMessageKeysOfTheChangesAndTheMessage) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  auto &app = w.app();
+  auto &git = cg::panel(app);
+  const auto staged = [&] { return w.repo.run("git diff --cached --name-only"); };
+  const auto last_commit = [&] {
+    return w.repo.run("git log -1 --format=%s") + w.repo.run("git rev-list --count HEAD");
+  };
+  struct Step {
+    FieldKind focus;
+    std::string before, message;
+    const char *keys;
+    std::function<std::string()> seen;
+    std::string want;
+  };
+  const std::vector<Step> steps = {
+      {FieldKind::GitChanges, "", "", "ctrl-space", staged, "a.yml\n"},
+      {FieldKind::GitCommitMessage, "", "", "ctrl-shift-space", staged, ""},
+      {FieldKind::GitChanges, "", "", "down delete", [&] { return git.confirmation ? "ask" : ""; },
+       "ask"},
+      {FieldKind::GitChanges, "", "", "enter",
+       [&] {
+         return support::read_text_file(w.repo.root / "a.yml") + (git.project_diff ? "diff" : "");
+       },
+       "a\n"},
+      {FieldKind::GitChanges, "", "", "shift-escape",
+       [&] { return app.shell.overlays.commit_modal_open ? "modal" : ""; }, "modal"},
+      {FieldKind::GitChanges, "", "", "alt-shift-escape",
+       [&] {
+         return std::string(git.commit_editor_open ? "expanded" : "") +
+                (app.shell.focus.focused_field.kind == FieldKind::GitCommitMessage ? " message"
+                                                                                   : "");
+       },
+       "expanded message"},
+      {FieldKind::GitChanges, "echo b > a.yml && git add a.yml", "two", "ctrl-enter", last_commit,
+       "two\n2\n"},
+      {FieldKind::GitChanges, "echo c > a.yml && git add a.yml", "three", "ctrl-shift-enter",
+       last_commit, "three\n2\n"},
+  };
+  for (const auto &s : steps) {
+    app.shell.overlays.commit_modal_open = false;
+    git.commit_editor_open = false;
+    if (!s.before.empty())
+      w.repo.run(s.before);
+    if (!s.message.empty())
+      cg::set_commit_message(app, s.message);
+    w.refresh();
+    if (s.focus == FieldKind::GitChanges)
+      cg::focus_changes_list(app);
+    else
+      cg::focus_commit_message(app);
+    w.window.settle();
+    press(w, s.keys);
+    w.finish();
+    EXPECT_EQ(s.seen(), s.want) << s.keys;
+  }
+}
+
+// While the panel shows, the window hands the application's shortcuts on to the root handler,
+// which must find them where the window found them: a binding made for the text fields fires
+// from the URL field.
+TEST(GitPanelKeys, AnApplicationShortcutOfTheTextFieldsFiresWhileThePanelShows) {
+  GitPanelWindow w;
+  w.link_after("true");
+  ASSERT_TRUE(w.window.window().click("url-field"));
+  w.window.settle();
+  const auto *type = gui::action_registry().find("selvor::NewRequest");
+  ASSERT_TRUE(type);
+  auto &gui_app = w.window.test().app();
+  std::vector<gui::KeyBinding> bindings(gui_app.keymap().bindings().begin(),
+                                        gui_app.keymap().bindings().end());
+  bindings.push_back(*gui::KeyBinding::create("ctrl-alt-j", gui::Action(*type),
+                                              *gui::ContextPredicate::parse("TextInput")));
+  gui_app.replace_keymap(std::move(bindings));
+  const auto tabs = shell::tab_strip_order(w.app().shell).size();
+  press(w, "ctrl-alt-j");
+  EXPECT_EQ(shell::tab_strip_order(w.app().shell).size(), tabs + 1);
 }
 
 TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {

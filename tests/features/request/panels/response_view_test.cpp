@@ -353,6 +353,26 @@ TEST_F(ResponseViewTest, ADragHeldBelowTheBodyScrollsFrameByFrame) {
   EXPECT_FALSE(app().panels.response_drag_anchor);
 }
 
+// A thumb grab, once stored, drags with every move until the release, whether or not the move
+// reports the button; after the release a move scrolls nothing.
+TEST_F(ResponseViewTest, AStoredThumbGrabDragsUntilTheRelease) {
+  std::string body = "[";
+  for (int i = 0; i < 200; ++i)
+    body += (i ? "," : "") + std::to_string(i);
+  open_tab_with(json_response(body + "]"));
+  auto &scroll = app().panels.response_rows_scroll;
+  const gui::Bounds view = scroll.viewport();
+  ASSERT_GT(scroll.max_offset().height, 0);
+  app().panels.response_scrollbar_drag = 0.f;
+  win().draw();
+  win().mouse_move({view.right() - 7, view.bottom() + 200});
+  EXPECT_EQ(scroll.offset().y, -scroll.max_offset().height) << "dragged to the end";
+  win().mouse_up({view.right() - 7, view.bottom() + 200});
+  EXPECT_FALSE(app().panels.response_scrollbar_drag);
+  win().mouse_move({view.right() - 7, view.top() - 200});
+  EXPECT_EQ(scroll.offset().y, -scroll.max_offset().height) << "no drag after the release";
+}
+
 TEST_F(ResponseViewTest, TheBodyScrollbarFadeDrawsItsFramesAndFollowsTheAnimationsSetting) {
   open_tab_with(json_response(seven_rows));
   const auto &fade = app().shell.animations.scrollbar_fades[static_cast<std::size_t>(
