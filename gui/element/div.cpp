@@ -317,11 +317,13 @@ void Div::register_listeners(Window &window) {
               fn(ev, w);
         });
   }
-  if (scrolls() && state_) {
+  const bool sx = style_.layout.overflow_x == layout::Overflow::scroll;
+  const bool sy = style_.layout.overflow_y == layout::Overflow::scroll;
+  // Hidden overflow clips without scrolling: such a box takes no wheel, so the boxes around it
+  // still see the turns it cannot use.
+  if (scrolls() && state_ && (sx || sy)) {
     auto st = state_;
     std::optional<ScrollHandle> handle = scroll_handle_;
-    bool sx = style_.layout.overflow_x == layout::Overflow::scroll;
-    bool sy = style_.layout.overflow_y == layout::Overflow::scroll;
     window.on_mouse_event<ScrollWheelEvent>([hb, st, handle, sx, sy](const ScrollWheelEvent &ev,
                                                                      DispatchPhase phase,
                                                                      Window &w) mutable {

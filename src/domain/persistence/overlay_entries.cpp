@@ -91,6 +91,27 @@ FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_
   return out;
 }
 
+std::string globals_owner_key(std::string_view workspace_id) {
+  return std::string(shared_globals_owner_key) + "/" + std::string(workspace_id);
+}
+
+void split_shared_globals(FieldTextMap &overlay, const std::vector<std::string> &workspace_ids) {
+  const std::string shared = std::string(shared_globals_owner_key) + ".";
+  FieldTextMap moved;
+  for (auto it = overlay.lower_bound(shared); it != overlay.end() && it->first.starts_with(shared);)
+    moved.insert(overlay.extract(it++));
+  if (moved.empty())
+    return;
+  for (const auto &id : workspace_ids) {
+    const std::string own = globals_owner_key(id) + ".";
+    const auto at = overlay.lower_bound(own);
+    if (at != overlay.end() && at->first.starts_with(own))
+      continue;
+    for (const auto &[key, value] : moved)
+      overlay.emplace(own + key.substr(shared.size()), value);
+  }
+}
+
 SplitVariables split_variable_secrets(std::string_view prefix, const std::vector<EnvVar> &rows) {
   SplitVariables out{rows, {}};
   for (std::size_t i = 0; i < out.rows.size(); ++i) {

@@ -29,6 +29,15 @@ std::string request_owner_key(std::string_view collection_id, std::string_view r
 // The key older saves gave a linked request: read where the collection's own has nothing.
 std::string legacy_request_owner_key(std::string_view request_id);
 
+// The owner key of a workspace's global tier. Every workspace has its own globals file, so its
+// secrets are keyed by the workspace: one key for all of them let a secret set in one workspace
+// fill the same row of another's. Older saves used `shared_globals_owner_key` for all.
+std::string globals_owner_key(std::string_view workspace_id);
+inline constexpr std::string_view shared_globals_owner_key = "environment/__globals__";
+// Moves the entries under the shared key to each of `workspace_ids` that has none of its own
+// yet, so a workspace read later finds the values it read before; the shared ones go.
+void split_shared_globals(FieldTextMap &overlay, const std::vector<std::string> &workspace_ids);
+
 // The rows with every secret value emptied, and "prefix.variables[i].value" for each secret
 // row whose value was not empty.
 struct SplitVariables {

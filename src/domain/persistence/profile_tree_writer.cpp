@@ -65,13 +65,16 @@ FieldTextMap overlay_values(const fs::path &path, bool paths, bool &unreadable) 
 
 void plan_overlay(TreeWritePlan &plan, const fs::path &path, bool paths,
                   std::string_view workspace_id, const std::vector<LibraryCollection> &collections,
-                  const std::vector<std::string> &environment_ids,
-                  const FieldTextMap &accumulator) {
+                  const std::vector<std::string> &environment_ids, const FieldTextMap &accumulator,
+                  const std::vector<std::string> &other_workspaces = {}) {
   bool unreadable = false;
   FieldTextMap merged = entries_outside_workspace(overlay_values(path, paths, unreadable),
                                                   workspace_id, collections, environment_ids);
   if (unreadable)
     plan.keep_aside.push_back(path);
+  // The active workspace took the shared global entries in when it was read; the others get
+  // their copy under their own key.
+  split_shared_globals(merged, other_workspaces);
   merge_overlay_entries(merged, "", accumulator);
   if (paths) {
     DevicePathOverlay doc;
@@ -217,7 +220,7 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   for (const auto &env : snapshot.environments)
     environments.push_back({env.id, env.name, env.variables, env.order});
   write_environment_folder(plan, ws, environments, "", overlays.variable_secrets);
-  write_managed_environment_file(plan, ws / "globals.yml", "Globals", "environment/__globals__",
+  write_managed_environment_file(plan, ws / "globals.yml", "Globals", globals_owner_key(active),
                                  "__globals__", snapshot.globals, 1000, overlays.variable_secrets);
 
   // The responses open tabs show come back with them after a restart.
@@ -254,10 +257,16 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   environment_ids.reserve(snapshot.environments.size());
   for (const auto &env : snapshot.environments)
     environment_ids.push_back(env.id);
+  // The global tier is written whole from memory, so a cleared secret does not come back.
+  environment_ids.push_back(globals_owner_key(active).substr(std::string("environment/").size()));
+  std::vector<std::string> other_workspaces;
+  for (const auto &w : workspaces)
+    if (w.id != active)
+      other_workspaces.push_back(w.id);
   plan_overlay(plan, request_secrets_overlay_path(root), false, active, snapshot.collections,
                environment_ids, overlays.request_secrets);
   plan_overlay(plan, environment_secrets_overlay_path(root), false, active, snapshot.collections,
-               environment_ids, overlays.variable_secrets);
+               environment_ids, overlays.variable_secrets, other_workspaces);
   plan_overlay(plan, device_paths_overlay_path(root), true, active, snapshot.collections,
                environment_ids, overlays.request_paths);
 

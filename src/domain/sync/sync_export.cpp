@@ -9,6 +9,7 @@
 #include "domain/json/writer.h"
 #include "domain/persistence/collection_folder_writer.h"
 #include "domain/persistence/data_layout.h"
+#include "domain/persistence/overlay_entries.h"
 #include "domain/sync/env_file.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/profile_watch.h"
@@ -446,7 +447,14 @@ Done export_environments(const fs::path &workspace, const fs::path &target,
           !r)
         return r;
   }
-  const std::string secrets = collect_env_secrets(data_root, env.ids, collection_secrets);
+  std::string workspace_id;
+  std::error_code ec;
+  if (auto text = read_text(workspace / "workspace.json", ec))
+    if (auto doc = parse_json(*text); doc && doc->is_object())
+      if (const auto *id = doc->find("id"); id && id->is_string())
+        workspace_id = id->text();
+  const std::string secrets =
+      collect_env_secrets(data_root, env.ids, collection_secrets, workspace_id);
   if (!secrets.empty())
     if (auto r = out.put(target / "environments" / "secrets.json",
                          seal_env_file(key.key, "environments/secrets.json", secrets));
@@ -590,7 +598,7 @@ Done put_back(const std::vector<KeptAside> &kept) {
 } // namespace
 
 std::string collect_env_secrets(const fs::path &data_root, const std::vector<std::string> &ids,
-                                const FieldTextMap &extra) {
+                                const FieldTextMap &extra, std::string_view workspace_id) {
   std::error_code ec;
   auto text = read_text(data_root / "local" / "secrets" / "environments.json", ec);
   std::optional<JsonValue> value;
@@ -615,6 +623,13 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
   std::map<std::string, JsonValue> out;
   for (const auto &[name, v] : kept)
     out.emplace(name, *v);
+  const std::string shared = std::string(persistence::shared_globals_owner_key) + ".";
+  if (!workspace_id.empty() && std::ranges::find(ids, "__globals__") != ids.end()) {
+    const std::string own = persistence::globals_owner_key(workspace_id) + ".";
+    for (const auto &member : values->members())
+      if (member.name.starts_with(own))
+        out.insert_or_assign(shared + member.name.substr(own.size()), member.value);
+  }
   for (const auto &[name, v] : extra)
     out.insert_or_assign(name, JsonValue::string(v));
   if (out.empty())

@@ -73,10 +73,11 @@ commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::
                  std::string record = {}, std::string target_state = {});
 
 // The secret values of the given environments from "local/secrets/environments.json", with
-// `extra` (name to value) beside them; empty when there are none.
+// `extra` (name to value) beside them; empty when there are none. The global tier's values are
+// those of `workspace_id`, under the one key a branch holds (a branch carries one workspace).
 std::string collect_env_secrets(const std::filesystem::path &data_root,
-                                const std::vector<std::string> &ids,
-                                const FieldTextMap &extra = {});
+                                const std::vector<std::string> &ids, const FieldTextMap &extra = {},
+                                std::string_view workspace_id = {});
 
 inline constexpr std::string_view profile_not_saved_message =
     "The local profile has not been saved yet";

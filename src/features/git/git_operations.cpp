@@ -665,7 +665,12 @@ void ask_drop_stash(SelvorApp &app, std::size_t index) {
   c.action = GitConfirmation::Action::drop_stash;
   c.stash_index = index;
   c.title = "Drop this stash?";
-  c.message = "\"" + message + "\" is deleted for good and its changes cannot be brought back.";
+  // Not "deleted for good ... cannot be brought back": a dropped stash's commit stays in the
+  // repository until git prunes it, and the drop's notice gives its id and the command that
+  // applies it again. The question warns without contradicting that notice.
+  c.message = "\"" + message +
+              "\" is deleted from the stash list; only the commit id the drop reports brings its "
+              "changes back.";
   c.confirm_label = "Drop Stash";
   ask_git_confirmation(app, std::move(c));
 }

@@ -123,6 +123,16 @@ void hover_sidebar_row(SelvorApp &app, const std::string &id, bool over, gui::In
   shell::set_sidebar_row_hover(app.shell, id, over, now);
 }
 
+bool dismiss_sidebar_hover_card(SelvorApp &app, gui::Instant now) {
+  auto &anim = app.shell.animations;
+  float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
+  if (anim.sidebar_hover_row.empty() && t <= 0)
+    return false;
+  anim.sidebar_hover_row.clear();
+  anim.sidebar_list_hover = {};
+  return true;
+}
+
 bool show_sidebar_scrollbar(SelvorApp &app, bool inside, gui::Instant now, bool animations) {
   constexpr auto slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::sidebar);
   return layout::set_scrollbar_visible(app.shell.animations.scrollbar_fades[slot], inside, now,

@@ -34,6 +34,9 @@ void toggle_expanded(SelvorApp &app, const std::string &id);
 void select_sidebar_view(SelvorApp &app, int view);
 // The pointer entered or left a request row: its highlight fades from `now`.
 void hover_sidebar_row(SelvorApp &app, const std::string &id, bool over, gui::Instant now);
+// The list scrolled, or the wheel turned over it: the hover card goes at once, as the rows move
+// from under it. True when a card was up or still fading out.
+bool dismiss_sidebar_hover_card(SelvorApp &app, gui::Instant now);
 // The pointer entered or left the list: its scrollbar fades in or out; true when that changed.
 bool show_sidebar_scrollbar(SelvorApp &app, bool inside, gui::Instant now, bool animations);
 // A press on the sidebar's resize handle at pointer x: the drag starts and a hidden sidebar shows.

@@ -39,12 +39,7 @@ void hide_hover_card_on_scroll(SelvorApp &app, gui::Instant now) {
   if (top == state.list_scroll_top)
     return;
   state.list_scroll_top = top;
-  auto &anim = app.shell.animations;
-  float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
-  if (anim.sidebar_hover_row.empty() && t <= 0)
-    return;
-  anim.sidebar_hover_row.clear();
-  anim.sidebar_list_hover = {};
+  sidebar::dismiss_sidebar_hover_card(app, now);
 }
 
 SidebarViewInputs sidebar_row_inputs(const SelvorApp &app) {

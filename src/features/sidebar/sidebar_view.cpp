@@ -249,6 +249,17 @@ gui::AnyElement sidebar_view(sidebar::SidebarState &state, const SidebarInputs &
                  .px(6)
                  .pb(6)
                  .on_hover(std::move(track_hover))
+                 // A list that cannot scroll lets the wheel through to here; one that scrolls
+                 // takes it, and the moved scroll position hides the card at the next frame.
+                 .on_scroll_wheel([update](const gui::ScrollWheelEvent &, gui::Window &w) {
+                   w.stop_propagation();
+                   bool changed = false;
+                   update([&](SelvorApp &a, auto &) {
+                     changed = sidebar::dismiss_sidebar_hover_card(a, w.now());
+                   });
+                   if (changed)
+                     w.refresh();
+                 })
                  .child(std::move(list))
                  .child(components::scrollbar(std::move(bar))))
       .child(gui::div()

@@ -153,7 +153,7 @@ TEST_F(ProfileTreeWriter, SecretsReachOnlyTheOverlays) {
   const auto vars = parse_secret_overlay(read_text_file(environment_secrets_overlay_path(root())));
   for (std::string key :
        {"collection/abc.variables[0].value", "collection/abc/environment/e1.variables[0].value",
-        "environment/we.variables[0].value", "environment/__globals__.variables[0].value"})
+        "environment/we.variables[0].value", "environment/__globals__/w.variables[0].value"})
     EXPECT_EQ(vars->values.at(key), "TOP-SECRET") << key;
   const fs::path collection = ws() / "collections" / "my-api--abc";
   EXPECT_TRUE(fs::exists(collection / "opencollection.yml"));

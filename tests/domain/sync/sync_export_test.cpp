@@ -109,6 +109,23 @@ TEST_F(SyncExport, ABranchHoldsTheWorkspaceWithEnvironmentsSealed) {
   EXPECT_EQ(commit(everything(), &key_a_).value(), CommitOutcome::nothing_to_commit);
 }
 
+// The global tier's secrets are kept per workspace on this machine; a branch carries one
+// workspace, so it holds that workspace's values under the one key every peer reads.
+TEST_F(SyncExport, ABranchHoldsItsOwnWorkspacesGlobalSecrets) {
+  write_text_file(profile() / "workspaces" / "work--w1" / "globals.yml",
+                  "name: Globals\nextensions:\n  selvor:\n    id: __globals__\n");
+  write_text_file(root_ / "local" / "secrets" / "environments.json",
+                  R"({"values": {"environment/__globals__/w1.variables[0].value": "MINE",)"
+                  R"( "environment/__globals__/w2.variables[0].value": "THEIRS"}})");
+  auto done = commit(everything(), &key_a_);
+  ASSERT_TRUE(done) << done.error();
+  auto secrets = open_env_file(key_a_.key, "environments/secrets.json",
+                               head_file("environments/secrets.json"));
+  ASSERT_TRUE(secrets);
+  EXPECT_EQ(*secrets, "{\n  \"values\": {\n    \"environment/__globals__.variables[0].value\": "
+                      "\"MINE\"\n  }\n}");
+}
+
 TEST_F(SyncExport, WhatThisMachineDoesNotExportStaysOnTheBranch) {
   ASSERT_TRUE(commit(everything(), &key_a_));
   const fs::path ws = profile() / "workspaces" / "work--w1";

@@ -96,6 +96,25 @@ TEST(SidebarWindow, AHoveredLongLabelEndsBeforeTheDeleteButton) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// In the real window a wheel over a list too short to scroll takes the hover card away too:
+// the card never stays over rows the wheel was turned on. Three requests, one of them with a
+// label too long for its row, so that its card shows.
+TEST(SidebarWindow, TheWheelOverAListThatCannotScrollHidesTheHoverCard) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  std::ofstream(collection / "ledger.yml")
+      << "info:\n  name: Monthly ledger export for every accountant of the firm\n  type: http\n"
+         "  seq: 3\n\nhttp:\n  method: GET\n"
+         "  url: \"http://127.0.0.1:9/v1/accounts/ledger/exports/monthly/accountants\"\n";
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/sidebar_wheel_hides_card.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A variable's name typed long and shortened again is shown from its first character: the
 // name field's scroll offset goes back to 0 once the name fits.
 TEST(EnvironmentWindow, AShortenedNameIsShownFromItsFirstCharacter) {

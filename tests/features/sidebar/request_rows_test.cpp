@@ -212,6 +212,47 @@ TEST(RequestRows, TheCardFadesWhenThePointerLeavesAndGoesAtOnceOnScroll) {
   EXPECT_FALSE(w.card_shown());
 }
 
+// The wheel over the list takes the card away whether the list scrolls or not: a short list
+// that cannot scroll moves no rows, yet the card must not stay over it. A card still fading
+// out goes at once too.
+TEST(RequestRows, TheWheelOverTheListHidesTheCardWhetherItScrollsOrNot) {
+  struct Case {
+    const char *what;
+    int rows;
+    bool fading;
+  };
+  const Case cases[] = {
+      {"a list that scrolls", 40, false},
+      {"a list too short to scroll", 2, false},
+      {"a short list, the card fading out", 2, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<RequestItem> history;
+    for (int i = 0; i < c.rows; ++i)
+      history.push_back(request("r" + std::to_string(i), long_url));
+    RowsWindow w(std::move(history));
+    ASSERT_TRUE(w.window().hover("history-item-r1"));
+    w.redraw();
+    w.wait(140ms);
+    ASSERT_TRUE(w.card_shown());
+    gui::Point over = w.bounds("history-item-r1").center();
+    if (c.fading) {
+      // Off the rows, still over the list.
+      over.y = w.bounds("history-item-r1").bottom() + 60;
+      w.window().mouse_move(over);
+      w.redraw();
+      w.wait(30ms);
+      ASSERT_TRUE(w.card_shown());
+    }
+    const float top = w.app().sidebar.history_list.scroll_top();
+    w.window().scroll(over, {0, -120});
+    w.redraw();
+    EXPECT_EQ(w.app().sidebar.history_list.scroll_top() != top, c.rows > 2);
+    EXPECT_FALSE(w.card_shown());
+  }
+}
+
 // Opens a copy of the window checks' collection ("Liveness", a GET of /health, and a note).
 void open_window_checks(testing::SidebarWindow &w) {
   auto folder = w.folder("window-checks");

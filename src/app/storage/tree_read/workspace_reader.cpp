@@ -16,8 +16,9 @@ namespace selvor::storage {
 
 namespace {
 
-std::optional<std::vector<EnvVar>>
-read_globals(const fs::path &path, const FieldTextMap &environments, LoadFailures &failures) {
+std::optional<std::vector<EnvVar>> read_globals(const fs::path &path, std::string_view workspace_id,
+                                                const FieldTextMap &environments,
+                                                LoadFailures &failures) {
   auto text = read_stored_text(path, failures);
   if (!text)
     return std::nullopt;
@@ -27,10 +28,13 @@ read_globals(const fs::path &path, const FieldTextMap &environments, LoadFailure
     return std::nullopt;
   }
   // The global tier is rows alone, shown and written as "Globals": a name in the file is not
-  // kept. Its secrets are always written under "__globals__", so they are looked up there and
-  // not under an id the file may carry from elsewhere.
-  return persistence::apply_variable_secrets("environment/__globals__",
-                                             stored_rows(file->variables), environments);
+  // kept. Its secrets are looked up under the workspace's own key and not under an id the file
+  // may carry from elsewhere; entries of the key older saves shared stand in until a save
+  // moves them.
+  auto rows = persistence::apply_variable_secrets(persistence::shared_globals_owner_key,
+                                                  stored_rows(file->variables), environments);
+  return persistence::apply_variable_secrets(persistence::globals_owner_key(workspace_id),
+                                             std::move(rows), environments);
 }
 
 // Linked request files carry their secrets in the overlays too. A request whose entries do
@@ -227,7 +231,8 @@ SecretOverlayMaps load_workspace_tree(const fs::path &root, const std::string &w
         Environment{std::move(env.id), std::move(env.name), std::move(env.variables), env.order});
   tree.globals.clear();
   const std::size_t before = failures.size();
-  if (auto globals = read_globals(ws / "globals.yml", overlays.environments, failures))
+  if (auto globals =
+          read_globals(ws / "globals.yml", workspace_id, overlays.environments, failures))
     tree.globals = std::move(*globals);
   else if (failures.size() != before)
     unread.files.push_back(ws / "globals.yml");

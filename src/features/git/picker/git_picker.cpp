@@ -541,7 +541,7 @@ std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::Key
       if (key == "v")
         view_picker_stash(app, index);
       else
-        ask_drop_stash(app, index); // asks first: a dropped stash is lost work
+        ask_drop_stash(app, index); // asks first: a drop takes the stash off the list
     }
     return key == "v" ? "open_stash_diff" : "ask_drop_stash";
   }

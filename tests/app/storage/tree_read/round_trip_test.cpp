@@ -226,4 +226,61 @@ TEST(StorageRoundTrip, GeneratedProfilesReadBackEqual) {
   }
 }
 
+// Every workspace has its own globals file, so its secret rows are its own: a secret set in one
+// workspace never fills the same row of another, and the values older saves kept under one key
+// for all of them stay readable in each workspace once a save has moved them.
+TEST(StorageRoundTrip, EachWorkspaceKeepsItsOwnGlobalSecrets) {
+  support::TempDir dir;
+  const fs::path root = dir.path() / "data";
+  const std::vector<persistence::WorkspaceName> workspaces = {{"ws-a", "A"}, {"ws-b", "B"}};
+  auto save = [&](const std::string &active, const std::string &secret) {
+    persistence::ProfileTreeSnapshot s;
+    s.active_workspace_id = active;
+    EnvVar row;
+    row.key = "token";
+    row.value = secret;
+    row.secret = true;
+    s.globals = {row};
+    std::set<fs::path> aside;
+    auto applied =
+        storage::apply_tree_write_plan(persistence::write_profile_tree(root, s, workspaces), aside);
+    ASSERT_FALSE(applied.error) << *applied.error;
+  };
+  auto token = [&](const std::string &workspace) -> std::string {
+    persistence::LoadFailures failures;
+    auto loaded = storage::load_profile_tree(root, failures);
+    storage::UnreadPaths unread;
+    storage::load_workspace_tree(root, workspace, true, loaded.tree, failures, unread);
+    EXPECT_TRUE(failures.empty()) << failures.front().path << ": " << failures.front().error;
+    if (loaded.tree.globals.size() != 1)
+      return "<" + std::to_string(loaded.tree.globals.size()) + " rows>";
+    return loaded.tree.globals[0].value;
+  };
+  const fs::path overlay = persistence::environment_secrets_overlay_path(root);
+
+  save("ws-a", "a-secret");
+  save("ws-b", "");
+  EXPECT_EQ(token("ws-b"), "") << "A's secret shows in B";
+  save("ws-b", "b-secret");
+  EXPECT_EQ(token("ws-a"), "a-secret");
+  EXPECT_EQ(token("ws-b"), "b-secret");
+  // Cleared in A, it stays cleared and B keeps its own.
+  save("ws-a", "");
+  EXPECT_EQ(token("ws-a"), "");
+  EXPECT_EQ(token("ws-b"), "b-secret");
+
+  // A value under the key every workspace once shared: read in each, and kept for B when A,
+  // the active one, saves its own.
+  support::write_text_file(
+      overlay, "{\n  \"values\": {\n    \"environment/__globals__.variables[0].value\": "
+               "\"shared\"\n  }\n}\n");
+  EXPECT_EQ(token("ws-a"), "shared");
+  EXPECT_EQ(token("ws-b"), "shared");
+  save("ws-a", "a-new");
+  EXPECT_EQ(token("ws-a"), "a-new");
+  EXPECT_EQ(token("ws-b"), "shared");
+  EXPECT_EQ(support::read_text_file(overlay).find("\"environment/__globals__."), std::string::npos)
+      << support::read_text_file(overlay);
+}
+
 } // namespace

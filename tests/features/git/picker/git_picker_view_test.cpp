@@ -252,7 +252,7 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   for (const char *button : {"git-stash-view-2", "git-stash-pop-2", "git-stash-drop-2"})
     EXPECT_TRUE(w.shown(button)) << button;
 
-  // Drop asks first: a dropped stash is lost work. The question takes the picker's place.
+  // Drop asks first: the stash leaves the list. The question takes the picker's place.
   // Cancel keeps the stash; confirmed with Enter, only that stash goes.
   const std::string all = w.repo.run("git stash list --format=%s");
   w.press("git-stash-drop-2");
@@ -324,7 +324,9 @@ TEST(GitPickerView, TheStashFooterActsOnTheSelectedStashByItsOwnIndex) {
   ASSERT_TRUE(w.git().confirmation);
   EXPECT_EQ(w.git().confirmation->stash_index, index);
   EXPECT_EQ(w.git().confirmation->message,
-            "\"" + message + "\" is deleted for good and its changes cannot be brought back.");
+            "\"" + message +
+                "\" is deleted from the stash list; only the commit id the drop reports brings "
+                "its changes back.");
   EXPECT_NE(w.repo.run("git stash list --format=%s").find(message), std::string::npos)
       << "nothing is dropped before the answer";
   w.window.click("git-confirm-modal-confirm");
@@ -348,6 +350,35 @@ TEST(GitPickerView, TheStashFooterActsOnTheSelectedStashByItsOwnIndex) {
 
 // The rows say how long ago in calendar terms, the history list's compact count aside: ten days
 // are "1 week ago" there, not "10 days ago", and a stash made now is "Just now".
+// The question before a drop and the notice after it tell the same story: the stash leaves the
+// list, and the command the notice names brings its changes back into the work tree.
+TEST(GitPickerView, TheDropQuestionAgreesWithTheNoticeThatBringsTheStashBack) {
+  PickerView w;
+  w.repo.write("a.yml", "kept work\n");
+  w.repo.run("git stash push -q -m 'kept work'");
+  w.link(w.repo.root);
+  w.open_modal(1);
+  w.press("git-stash-drop-0");
+  w.finish();
+  ASSERT_TRUE(w.git().confirmation);
+  const std::string question = w.git().confirmation->message;
+  EXPECT_EQ(question, "\"kept work\" is deleted from the stash list; only the commit id the drop "
+                      "reports brings its changes back.");
+  w.window.click("git-confirm-modal-confirm");
+  w.finish();
+  EXPECT_EQ(w.repo.run("git stash list"), "");
+  ASSERT_TRUE(w.git().notice);
+  const std::string notice = *w.git().notice;
+  const std::string command = "git stash apply ";
+  const auto at = notice.find(command);
+  ASSERT_NE(at, std::string::npos) << notice;
+  const std::string id = notice.substr(at + command.size(), 40);
+  ASSERT_EQ(notice, "Dropped stash #0 (" + id + "); " + command + id + " brings it back");
+  ASSERT_EQ(support::read_text_file(w.repo.root / "a.yml"), "a\n");
+  w.repo.run(command + "-q " + id);
+  EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "kept work\n");
+}
+
 TEST(GitPickerView, RowAgesCountInCalendarTerms) {
   PickerView w;
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
