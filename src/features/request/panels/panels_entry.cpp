@@ -41,7 +41,7 @@ const RequestState &panels_shown_request(const SelvorApp &app) {
 }
 
 // The lines of the request's script of `kind` (the one its editor shows) that have no Scrivel
-// form, as the scope scripts' editor tints them. Kept while the text stays the same.
+// form, as the scope scripts' editor tints them.
 std::vector<std::size_t> script_diagnostic_lines(const RequestState &r, ScriptKind kind,
                                                  ScriptSyntax fallback) {
   // The editor shows the kind's first script, in the syntax of its first one with text.
@@ -53,26 +53,23 @@ std::vector<std::size_t> script_diagnostic_lines(const RequestState &r, ScriptKi
       if (!written && !trim_ascii(s.code).empty())
         written = &s;
     }
-  const std::string code = shown ? shown->code : std::string();
   const ScriptSyntax syntax = written ? written->syntax : fallback;
-  struct Last {
-    std::string code;
-    ScriptSyntax syntax = ScriptSyntax::scrivel;
-    std::vector<std::size_t> lines;
-  };
-  static Last last;
-  if (last.code == code && last.syntax == syntax)
-    return last.lines;
-  last = {code, syntax, {}};
-  if (syntax != ScriptSyntax::scrivel && !trim_ascii(code).empty())
-    for (const auto &d :
-         bruno_script::lower_javascript(code, syntax == ScriptSyntax::postman
-                                                  ? bruno_script::LoweringMode::postman
-                                                  : bruno_script::LoweringMode::bruno)
-             .diagnostics)
-      if (d.line)
-        last.lines.push_back(*d.line);
-  return last.lines;
+  if (!shown || syntax == ScriptSyntax::scrivel || trim_ascii(shown->code).empty())
+    return {};
+  // The prepared scripts' cache holds what the editor's diagnostics list shows; a tint goes
+  // on the line each one starts on, none for those without a place.
+  const std::string &code = shown->code;
+  std::vector<std::size_t> lines;
+  for (const script::ScriptDiagnostic &d :
+       script::compiled_script_cache(syntax, kind, code)->diagnostics)
+    if (d.end > d.start) {
+      const auto start = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(d.start, code.size()));
+      const auto line =
+          static_cast<std::size_t>(std::count(code.begin(), code.begin() + start, '\n'));
+      if (lines.empty() || lines.back() != line)
+        lines.push_back(line);
+    }
+  return lines;
 }
 
 } // namespace
