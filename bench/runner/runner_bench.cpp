@@ -5,7 +5,7 @@
 // newman's path, newman runs the same 1,000 requests and the two times and their ratio are printed.
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
-#include "app/transport/http_client.h"
+#include "core/transport/http_client.h"
 #include "domain/json/writer.h"
 #include "features/request/send/run_summary.h"
 #include "features/request/send/send_road.h"

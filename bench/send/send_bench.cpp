@@ -1,6 +1,6 @@
 // 1,000 sequential GETs to a local nginx through the default client, beside the same 1,000
 // requests made by the curl command line in one process.
-#include "app/transport/http_client.h"
+#include "core/transport/http_client.h"
 
 #include "support/peers.h"
 

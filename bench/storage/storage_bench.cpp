@@ -2,8 +2,8 @@
 // after one edit through the storage writer, as the window saves, which must rewrite only the
 // changed file. Its anchor is one file replaced and flushed to the device. Run:
 // bench/storage/compare.sh
-#include "app/storage/apply_plan.h"
-#include "app/storage/storage_writer.h"
+#include "core/storage/apply_plan.h"
+#include "core/storage/storage_writer.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "platform/atomic_file.h"

@@ -1,8 +1,8 @@
 // The start-up read of a data folder holding 10,000 requests (profile, workspace, and the
 // collection scan the window runs after it opens), beside `cat` over the same files.
 // Run: bench/storage_read/compare.sh
-#include "app/storage/apply_plan.h"
-#include "app/storage/tree_read/profile_reader.h"
+#include "core/storage/apply_plan.h"
+#include "core/storage/tree_read/profile_reader.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "support/generated_collection.h"

@@ -1,8 +1,8 @@
 #include "app/keymap_runtime.h"
 
 #include "app/selvor_app.h"
-#include "app/storage/data_root.h"
 #include "base/read_file.h"
+#include "core/storage/data_root.h"
 #include "domain/persistence/data_layout.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"

@@ -1,8 +1,8 @@
 #include "app/selvor_app.h"
 
 #include "app/keymap_runtime.h"
-#include "app/startup/startup_trace.h"
 #include "app/text_input/derived_inputs.h"
+#include "core/startup_trace.h"
 #include "features/request/send/apply_response.h"
 #include "features/request/send/response_parking.h"
 #include "shell/root_view.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/services/app_services.h"
-#include "app/services/profile_tree.h"
 #include "app/storage/linked_state.h"
-#include "app/unlocked_env_keys.h"
+#include "core/profile_tree.h"
+#include "core/unlocked_env_keys.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/documents/session_document.h"
 #include "domain/records/library_collection.h"

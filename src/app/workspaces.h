@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/load_problems.h"
-#include "app/services/profile_tree.h"
+#include "core/profile_tree.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "crash_capture/crash_capture.h"
 
 #include "app/build_info.h"
-#include "app/storage/data_root.h"
+#include "core/storage/data_root.h"
 #include "crash_reports/crash_upload.h"
 #include "domain/crash/crash_mask.h"
 #include "domain/update/release_feed.h"

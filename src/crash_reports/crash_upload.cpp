@@ -1,11 +1,11 @@
 #include "crash_reports/crash_upload.h"
 
 #include "app/build_info.h"
-#include "app/storage/data_root.h"
-#include "app/transport/http_client.h"
 #include "base/hex.h"
 #include "base/read_file.h"
 #include "base/try.h"
+#include "core/storage/data_root.h"
+#include "core/transport/http_client.h"
 #include "domain/crash/crash_record.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/blank.h"

@@ -1,8 +1,8 @@
 #include "update/release_check.h"
 
 #include "app/build_info.h"
-#include "app/transport/http_client.h"
 #include "base/try.h"
+#include "core/transport/http_client.h"
 #include "platform/environment.h"
 
 #include <cstdlib>

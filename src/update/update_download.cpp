@@ -1,8 +1,8 @@
 #include "update/update_download.h"
 
-#include "app/transport/http_client.h"
 #include "base/read_file.h"
 #include "base/try.h"
+#include "core/transport/http_client.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/update/update_archive.h"
 #include "domain/url/url.h"

@@ -1,9 +1,9 @@
 // The root object's starting values from the loaded profile.
 #include "app/build_selvor_app.h"
-#include "app/cookies/cookie_jar_store.h"
 #include "app/services/empty_script_packages.h"
 #include "app/startup/load_essentials.h"
 #include "app/storage/app_snapshot.h"
+#include "core/cookies/cookie_jar_store.h"
 #include "domain/codegen/sample_requests.h"
 #include "gui/testing/test_app.h"
 #include "shell/tab_edits.h"

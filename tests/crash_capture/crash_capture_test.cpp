@@ -1,5 +1,5 @@
 #include "app/build_info.h"
-#include "app/storage/data_root.h"
+#include "core/storage/data_root.h"
 #include "crash_capture/crash_capture.h"
 #include "domain/crash/crash_mask.h"
 #include "domain/crash/crash_record.h"

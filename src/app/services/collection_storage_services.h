@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/services/load_problems.h"
-#include "app/services/profile_tree.h"
-#include "app/storage/tree_read/secret_overlays.h"
+#include "core/profile_tree.h"
+#include "core/storage/tree_read/secret_overlays.h"
 #include "domain/records/library_collection.h"
 #include "domain/response/response_record.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/profile_tree.h"
+#include "core/profile_tree.h"
 #include "keymap/app_actions.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "app/startup/load_essentials.h"
 
-#include "app/cookies/cookie_jar_store.h"
 #include "app/services/collection_storage_services.h"
-#include "app/startup/startup_trace.h"
+#include "core/cookies/cookie_jar_store.h"
+#include "core/startup_trace.h"
 #include "domain/cookie/cookie_jar.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/keymap_runtime.h"
-#include "app/services/profile_tree.h"
+#include "core/profile_tree.h"
 #include "domain/cookie/cookie_jar.h"
 #include "features/sync/git_sync_services.h"
 #include "features/themes/theme_services.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/collection_storage_services.h"
-#include "app/storage/tree_read/workspace_reader.h"
+#include "core/storage/tree_read/workspace_reader.h"
 #include "domain/persistence/profile_tree_snapshot.h"
 #include "platform/file_watcher.h"
 #include "platform/instance_lock.h"

@@ -1,8 +1,8 @@
 #include "features/feedback/send_feedback.h"
 
 #include "app/build_info.h"
-#include "app/transport/http_client.h"
 #include "base/read_file.h"
+#include "core/transport/http_client.h"
 #include "domain/feedback/feedback_report.h"
 #include "domain/text/base64.h"
 #include "domain/text/blank.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/transport/http_client.h"
+#include "core/transport/http_client.h"
 
 #include <cstdint>
 #include <expected>

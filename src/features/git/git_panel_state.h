@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/unix_socket/askpass_server.h"
+#include "core/unix_socket/askpass_server.h"
 #include "domain/git/co_authors.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"

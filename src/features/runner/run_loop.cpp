@@ -1,8 +1,8 @@
 #include "features/runner/run_loop.h"
 
-#include "app/cookies/cookie_jar_store.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "core/cookies/cookie_jar_store.h"
 #include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/exchange/variable_scopes_from_context.h"

@@ -3,7 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
-#include "app/unlocked_env_keys.h"
+#include "core/unlocked_env_keys.h"
 #include "domain/git/git_tools.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"

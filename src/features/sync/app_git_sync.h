@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/unix_socket/askpass_server.h"
 #include "base/error.h"
 #include "base/try.h"
+#include "core/unix_socket/askpass_server.h"
 #include "features/sync/change_preview.h"
 #include "features/sync/git_sync_services.h"
 #include "features/sync/settings_sync.h"

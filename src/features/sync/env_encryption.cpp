@@ -1,6 +1,6 @@
 #include "app/selvor_app.h"
-#include "app/unlocked_env_keys.h"
 #include "base/try.h"
+#include "core/unlocked_env_keys.h"
 #include "domain/crypto/digest.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/key_file.h"

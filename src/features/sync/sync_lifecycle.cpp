@@ -1,6 +1,6 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/unlocked_env_keys.h"
+#include "core/unlocked_env_keys.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/key_file.h"
 #include "features/sync/app_git_sync.h"

@@ -1,9 +1,9 @@
 #include "features/sync/synced_tree.h"
 
-#include "app/storage/tree_read/collection_scan.h"
-#include "app/storage/tree_read/collection_tree.h"
-#include "app/storage/tree_read/request_snapshots.h"
-#include "app/storage/tree_read/stored_files.h"
+#include "core/storage/tree_read/collection_scan.h"
+#include "core/storage/tree_read/collection_tree.h"
+#include "core/storage/tree_read/request_snapshots.h"
+#include "core/storage/tree_read/stored_files.h"
 #include "domain/documents/profile.h"
 
 #include <fmt/format.h>

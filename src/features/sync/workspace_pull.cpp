@@ -1,9 +1,9 @@
 #include "features/sync/workspace_pull.h"
 
-#include "app/storage/tree_read/collection_scan.h"
-#include "app/storage/tree_read/collection_tree.h"
 #include "base/read_file.h"
 #include "base/try.h"
+#include "core/storage/tree_read/collection_scan.h"
+#include "core/storage/tree_read/collection_tree.h"
 #include "domain/json/reader.h"
 #include "domain/opencollection/data_folder_records.h"
 #include "domain/opencollection/environments.h"

@@ -1,8 +1,8 @@
 #include "features/themes/app_themes.h"
 
 #include "app/selvor_app.h"
-#include "app/storage/data_root.h"
 #include "assets/embedded_files.h"
+#include "core/storage/data_root.h"
 #include "domain/themes/theme_folders.h"
 #include "features/themes/gallery_operations.h"
 #include "platform/environment.h"

@@ -1,8 +1,8 @@
 #include "features/themes/gallery_requests.h"
 
 #include "app/build_info.h"
-#include "app/transport/http_client.h"
 #include "base/try.h"
+#include "core/transport/http_client.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/blank.h"
 #include "domain/themes/extension_archive.h"

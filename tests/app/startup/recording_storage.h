@@ -2,7 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/startup/startup_trace.h"
+#include "core/startup_trace.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 // The commit avatars: the download against a local TLS nginx that the client trusts through a
 // test authority, and the cache's steps from a real repository's remote to a shown image.
 #include "app/selvor_app.h"
-#include "app/transport/http_client.h"
+#include "core/transport/http_client.h"
 #include "features/git/avatar.h"
 #include "features/git/avatar_fetch.h"
 #include "features/git/git_panel_state.h"

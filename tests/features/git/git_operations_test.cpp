@@ -1,7 +1,7 @@
 #include "tests/features/git/git_panel_window.h"
 
 #include "app/services/collection_storage_services.h"
-#include "app/storage/storage_writer.h"
+#include "core/storage/storage_writer.h"
 #include "features/git/git_modals.h"
 #include "features/git/picker/git_picker.h"
 #include "shell/focus.h"

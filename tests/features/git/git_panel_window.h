@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/unix_socket/askpass_server.h"
+#include "core/unix_socket/askpass_server.h"
 #include "domain/git/git_repo.h"
 #include "features/git/git_draft.h"
 #include "features/git/git_modals.h"

@@ -2,7 +2,7 @@
 // written once for newman and for Selvor; Selvor's run reads as newman 6.2.2 reported it
 // (NAME.out, made by generate.sh), or as NAME.selvor.out where the folder's README says why
 // Selvor differs.
-#include "app/storage/tree_read/workspace_reader.h"
+#include "core/storage/tree_read/workspace_reader.h"
 #include "features/runner/data_file.h"
 #include "features/runner/run_start.h"
 #include "features/runner/runner_tabs.h"

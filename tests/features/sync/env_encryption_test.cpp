@@ -1,6 +1,6 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
-#include "app/unlocked_env_keys.h"
+#include "core/unlocked_env_keys.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/recovery_key.h"

@@ -1,6 +1,6 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
-#include "app/unix_socket/askpass_server.h"
+#include "core/unix_socket/askpass_server.h"
 #include "domain/git/git_runner.h"
 #include "features/sync/app_git_sync.h"
 

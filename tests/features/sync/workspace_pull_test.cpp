@@ -1,5 +1,5 @@
 #include "app/selvor_app.h"
-#include "app/storage/storage_writer.h"
+#include "core/storage/storage_writer.h"
 #include "domain/sync/env_file.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"

@@ -1,7 +1,7 @@
 #include "app_session.h"
 #include "probe.h"
 
-#include "app/unix_socket/askpass_server.h"
+#include "core/unix_socket/askpass_server.h"
 #include "domain/git/git_runner.h"
 #include "features/git/git_draft.h"
 #include "features/git/git_modals.h"

@@ -3,7 +3,7 @@
 #include "probe.h"
 
 #include "app/selvor_app.h"
-#include "app/storage/tree_read/workspace_reader.h"
+#include "core/storage/tree_read/workspace_reader.h"
 #include "domain/json/json.h"
 #include "features/request/send/send_road.h"
 #include "features/request/send/transfer_threads.h"

@@ -1,6 +1,6 @@
 #include "probe.h"
 
-#include "app/transport/exchange.h"
+#include "core/transport/exchange.h"
 #include "domain/json/json.h"
 #include "domain/records/request_json.h"
 #include "features/request/send/local_files.h"

@@ -1,6 +1,6 @@
 #include "probe.h"
 
-#include "app/storage/tree_read/profile_reader.h"
+#include "core/storage/tree_read/profile_reader.h"
 #include "domain/json/writer.h"
 
 #include <cstdio>

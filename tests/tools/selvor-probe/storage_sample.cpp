@@ -1,6 +1,6 @@
 #include "probe.h"
 
-#include "app/storage/storage_writer.h"
+#include "core/storage/storage_writer.h"
 #include "domain/documents/stored_response_document.h"
 
 #include <csignal>

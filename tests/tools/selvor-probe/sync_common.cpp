@@ -69,7 +69,7 @@ bool start_on_workspace(AppSession &session, const std::filesystem::path &data,
 
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
-#include "app/unix_socket/askpass_server.h"
+#include "core/unix_socket/askpass_server.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
 

@@ -6,7 +6,7 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/startup/run_startup.h"
-#include "app/storage/data_root.h"
+#include "core/storage/data_root.h"
 #include "domain/git/git_tools.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/oc_read.h"

@@ -6,7 +6,7 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/startup/run_startup.h"
-#include "app/unix_socket/askpass_server.h"
+#include "core/unix_socket/askpass_server.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/keystroke.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/transport/exchange.h"
+#include "core/transport/exchange.h"
 #include "domain/records/request.h"
 #include "features/request/send/run_context.h"
 #include "script/script_host.h"

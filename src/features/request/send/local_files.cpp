@@ -1,7 +1,7 @@
 #include "features/request/send/local_files.h"
 
-#include "app/transport/exchange.h"
 #include "base/read_file.h"
+#include "core/transport/exchange.h"
 #include "domain/body/request_body.h"
 #include "domain/json/json.h"
 #include "domain/persistence/data_layout.h"

@@ -1,7 +1,7 @@
 #include "features/request/send/oauth2_browser_flow.h"
 
 #include "app/selvor_app.h"
-#include "app/transport/oauth2_token.h"
+#include "core/transport/oauth2_token.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/oauth2/oauth2_flow.h"
 #include "domain/text/ascii.h"

@@ -2,8 +2,8 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
-#include "app/transport/oauth2_token.h"
 #include "base/try.h"
+#include "core/transport/oauth2_token.h"
 #include "domain/oauth2/oauth2_flow.h"
 #include "domain/oauth2/token_decision.h"
 #include "domain/template/template.h"

@@ -1,6 +1,6 @@
 #include "features/request/send/script_sender.h"
 
-#include "app/transport/exchange.h"
+#include "core/transport/exchange.h"
 #include "domain/text/ascii.h"
 
 namespace selvor::app {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/transport/http_client.h"
+#include "core/transport/http_client.h"
 #include "domain/records/request.h"
 #include "domain/response/response_record.h"
 #include "script/script_host.h"

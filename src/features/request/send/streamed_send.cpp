@@ -1,7 +1,7 @@
 #include "features/request/send/streamed_send.h"
 
 #include "app/selvor_app.h"
-#include "app/transport/exchange.h"
+#include "core/transport/exchange.h"
 #include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/response/reason_phrase.h"

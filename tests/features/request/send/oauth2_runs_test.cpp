@@ -1,7 +1,7 @@
 #include "tests/features/request/send/oauth_peer.h"
 #include "tests/features/request/send/send_fixture.h"
 
-#include "app/transport/http_client.h"
+#include "core/transport/http_client.h"
 #include "features/request/send/oauth2_browser_flow.h"
 #include "features/request/send/oauth2_runs.h"
 #include "features/request/send/send_road.h"

@@ -1,8 +1,8 @@
 #include "tests/features/request/send/send_fixture.h"
 
-#include "app/cookies/cookie_jar_store.h"
 #include "app/storage/app_collection_storage.h"
-#include "app/storage/storage_writer.h"
+#include "core/cookies/cookie_jar_store.h"
+#include "core/storage/storage_writer.h"
 #include "domain/url/percent_encoding.h"
 #include "features/request/send/send_road.h"
 #include "features/request/send/streamed_send.h"

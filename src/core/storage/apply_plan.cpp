@@ -1,0 +1,159 @@
+#include "core/storage/apply_plan.h"
+
+#include "platform/atomic_file.h"
+#include "platform/trash.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace selvor::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void keep_first(AppliedPlan &out, const fs::path &path, const std::string &message) {
+  if (!out.error)
+    out.error = path.string() + ": " + message;
+}
+
+bool below(const fs::path &path, const fs::path &folder) {
+  return path.native().starts_with((folder / "").native());
+}
+
+// The "--<id>" end of a folder's directory name, which stays when the folder is renamed.
+std::string id_suffix(const fs::path &folder) {
+  const std::string name = folder.filename().string();
+  const auto at = name.rfind("--");
+  return at == std::string::npos ? std::string() : name.substr(at);
+}
+
+// Folders whose folder.yml the plan deletes without writing it anew under the same id
+// elsewhere: folders the user deleted, outermost first, none inside another.
+std::vector<fs::path> deleted_folders(const persistence::TreeWritePlan &plan) {
+  std::set<std::string> moved;
+  for (const auto &[path, bytes] : plan.writes)
+    if (path.filename() == "folder.yml")
+      if (auto suffix = id_suffix(path.parent_path()); !suffix.empty())
+        moved.insert(suffix);
+  std::vector<fs::path> out;
+  for (const auto &path : plan.deletes) {
+    if (path.filename() != "folder.yml")
+      continue;
+    const fs::path folder = path.parent_path();
+    if (auto suffix = id_suffix(folder); suffix.empty() || !moved.contains(suffix))
+      out.push_back(folder);
+  }
+  std::sort(out.begin(), out.end());
+  std::vector<fs::path> outermost;
+  for (const auto &folder : out)
+    if (outermost.empty() || !below(folder, outermost.back()))
+      outermost.push_back(folder);
+  return outermost;
+}
+
+// A deleted folder goes to the trash whole when the plan deletes everything in it, else the
+// files it deletes go there one by one. What reaches the trash leaves the plan's deletions; a
+// trash that cannot take it leaves them to be deleted as before.
+void trash_deleted_folders(persistence::TreeWritePlan &plan, AppliedPlan &out) {
+  const auto folders = deleted_folders(plan);
+  if (folders.empty())
+    return;
+  std::set<fs::path> planned(plan.deletes.begin(), plan.deletes.end());
+  std::set<fs::path> trashed;
+  for (const auto &folder : folders) {
+    std::vector<fs::path> files;
+    bool whole = true;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entry_ec;
+      if (fs::is_directory(it->symlink_status(entry_ec)))
+        continue;
+      if (planned.contains(it->path()))
+        files.push_back(it->path());
+      else
+        whole = false;
+    }
+    if (ec)
+      continue;
+    if (whole && platform::move_to_trash(folder)) {
+      trashed.insert(files.begin(), files.end());
+      continue;
+    }
+    for (const auto &file : files)
+      if (platform::move_to_trash(file))
+        trashed.insert(file);
+  }
+  out.files_deleted += trashed.size();
+  std::erase_if(plan.deletes, [&](const fs::path &path) { return trashed.contains(path); });
+}
+
+bool holds_no_files(const fs::path &folder) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec)))
+    return false;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!fs::is_directory(it->symlink_status(entry_ec)) || entry_ec)
+      return false;
+  }
+  return !ec;
+}
+
+} // namespace
+
+AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done,
+                                  const fs::path &data_root) {
+  AppliedPlan out;
+  bool write_failed = false;
+  for (const auto &path : plan.keep_aside) {
+    std::error_code ec;
+    if (aside_done.contains(path) || !fs::exists(fs::symlink_status(path, ec)))
+      continue;
+    auto moved = platform::move_aside(path);
+    if (!moved) {
+      // Its bytes could not be kept elsewhere: it is not replaced either.
+      plan.writes.erase(path);
+      keep_first(out, path, moved.error().message);
+      write_failed = true;
+      continue;
+    }
+    aside_done.insert(path);
+    out.set_aside.emplace_back(path, *moved);
+  }
+  for (const bool last : {false, true})
+    for (const auto &[path, bytes] : plan.writes) {
+      if (plan.written_last.contains(path) != last)
+        continue;
+      const auto access = data_root.empty() || below(path, data_root)
+                              ? platform::FileAccess::private_to_user
+                              : platform::FileAccess::as_user_default;
+      const auto from = plan.moved_from.find(path);
+      const fs::path *moved = from == plan.moved_from.end() ? nullptr : &from->second;
+      if (auto ok = platform::write_file_atomically(path, bytes, access, moved); !ok) {
+        keep_first(out, path, ok.error().message);
+        write_failed = true;
+      } else if (*ok == platform::WriteOutcome::written) {
+        ++out.files_written;
+      }
+    }
+  if (write_failed)
+    return out;
+  trash_deleted_folders(plan, out);
+  for (const auto &path : plan.deletes) {
+    std::error_code ec;
+    if (fs::remove(path, ec))
+      ++out.files_deleted;
+    else if (ec && ec != std::errc::no_such_file_or_directory)
+      keep_first(out, path, ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  }
+  for (const auto &folder : plan.drop_when_empty)
+    if (holds_no_files(folder)) {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  return out;
+}
+
+} // namespace selvor::storage

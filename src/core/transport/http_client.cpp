@@ -1,0 +1,745 @@
+#include "core/transport/http_client.h"
+
+#include "core/transport/curl_share.h"
+#include "core/transport/http_token.h"
+#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
+#include "platform/environment.h"
+#include "platform/socket_read.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace selvor::transport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The curl calls a send makes, bound once from the library the first send opens.
+struct CurlCalls {
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_perform) easy_perform;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_fdset) multi_fdset;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+  decltype(&::curl_url) url;
+  decltype(&::curl_url_cleanup) url_cleanup;
+  decltype(&::curl_url_get) url_get;
+  decltype(&::curl_url_set) url_set;
+  decltype(&::curl_url_strerror) url_strerror;
+  decltype(&::curl_free) free;
+};
+
+std::expected<CurlCalls, Error> bind_curl_calls() {
+  auto found = curl_library();
+  if (!found)
+    return std::unexpected(std::move(found.error()));
+  const platform::SharedLibrary &l = **found;
+  CurlCalls c{};
+  for (auto bound : {l.bind(c.easy_init, "curl_easy_init"),
+                     l.bind(c.easy_cleanup, "curl_easy_cleanup"),
+                     l.bind(c.easy_setopt, "curl_easy_setopt"),
+                     l.bind(c.easy_perform, "curl_easy_perform"),
+                     l.bind(c.easy_getinfo, "curl_easy_getinfo"),
+                     l.bind(c.easy_strerror, "curl_easy_strerror"),
+                     l.bind(c.multi_init, "curl_multi_init"),
+                     l.bind(c.multi_cleanup, "curl_multi_cleanup"),
+                     l.bind(c.multi_add_handle, "curl_multi_add_handle"),
+                     l.bind(c.multi_remove_handle, "curl_multi_remove_handle"),
+                     l.bind(c.multi_perform, "curl_multi_perform"),
+                     l.bind(c.multi_poll, "curl_multi_poll"),
+                     l.bind(c.multi_info_read, "curl_multi_info_read"),
+                     l.bind(c.multi_fdset, "curl_multi_fdset"),
+                     l.bind(c.slist_append, "curl_slist_append"),
+                     l.bind(c.slist_free_all, "curl_slist_free_all"),
+                     l.bind(c.url, "curl_url"),
+                     l.bind(c.url_cleanup, "curl_url_cleanup"),
+                     l.bind(c.url_get, "curl_url_get"),
+                     l.bind(c.url_set, "curl_url_set"),
+                     l.bind(c.url_strerror, "curl_url_strerror"),
+                     l.bind(c.free, "curl_free")})
+    if (!bound)
+      return std::unexpected(std::move(bound.error()));
+  return c;
+}
+
+const std::expected<CurlCalls, Error> &curl_calls() {
+  static const std::expected<CurlCalls, Error> calls = bind_curl_calls();
+  return calls;
+}
+
+// The bound calls, for the helpers below: reached only through `build` and `send`, which
+// return the library's message before anything here runs without it.
+const CurlCalls &curl() { return *curl_calls(); }
+
+// Header values are trimmed of spaces, tabs and line ends.
+// Blanks around header parts and settings; no vertical tab or form feed.
+constexpr std::string_view http_blanks = " \t\r\n";
+
+struct CurlUrl {
+  CURLU *h = curl().url();
+  ~CurlUrl() { curl().url_cleanup(h); }
+  CurlUrl() = default;
+  CurlUrl(const CurlUrl &) = delete;
+  CurlUrl &operator=(const CurlUrl &) = delete;
+  std::optional<std::string> part(CURLUPart which) const {
+    char *out = nullptr;
+    if (curl().url_get(h, which, &out, 0) != CURLUE_OK)
+      return std::nullopt;
+    std::string s(out);
+    curl().free(out);
+    return s;
+  }
+};
+
+// scheme://host:port of a URL, for telling whether a redirect leaves the origin.
+std::string origin_of(const std::string &url) {
+  CurlUrl u;
+  if (curl().url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return url;
+  char *port = nullptr;
+  std::string p;
+  if (curl().url_get(u.h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    p = port;
+    curl().free(port);
+  }
+  return ascii_lower(u.part(CURLUPART_SCHEME).value_or("")) + "://" +
+         ascii_lower(u.part(CURLUPART_HOST).value_or("")) + ":" + p;
+}
+
+std::optional<std::string> resolve_location(const std::string &base, std::string_view location) {
+  CurlUrl u;
+  if (curl().url_set(u.h, CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
+  std::string loc(location);
+  if (curl().url_set(u.h, CURLUPART_URL, loc.c_str(), CURLU_URLENCODE) != CURLUE_OK)
+    return std::nullopt;
+  return u.part(CURLUPART_URL);
+}
+
+// Other schemes would read local files or speak other protocols.
+std::optional<std::string> refused_scheme(std::string_view url) {
+  std::size_t sep = url.find("://");
+  if (sep == std::string_view::npos)
+    return std::nullopt; // read as http
+  std::string scheme = ascii_lower(trim_ascii(url.substr(0, sep), http_blanks));
+  if (scheme == "http" || scheme == "https")
+    return std::nullopt;
+  return "Unsupported URL scheme \"" + scheme + "\": only http and https can be sent";
+}
+
+std::string host_of(const std::string &url) {
+  CurlUrl u;
+  if (curl().url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK)
+    return url;
+  std::string host = u.part(CURLUPART_HOST).value_or(url);
+  if (auto port = u.part(CURLUPART_PORT))
+    host += ":" + *port;
+  return host;
+}
+
+// Headers that belong to the origin they were written or signed for.
+bool is_origin_bound(std::string_view name) {
+  static constexpr std::string_view names[] = {
+      "authorization",        "proxy-authorization",  "cookie", "x-amz-date",
+      "x-amz-security-token", "x-amz-content-sha256", "x-wsse"};
+  for (auto n : names)
+    if (iequals_ascii(name, n))
+      return true;
+  return false;
+}
+
+struct Transfer {
+  HeaderList headers;
+  std::string status_line_version;
+  std::string body;
+  std::uint64_t max_body = 0;
+  bool too_large = false;
+  const std::atomic<bool> *cancel = nullptr;
+  CURL *handle = nullptr;
+  const std::string *url = nullptr;
+  // Whether a redirect of this hop is followed, so its head is not the final one.
+  bool may_follow = false;
+  std::uint64_t received = 0;
+  ResponseSink *sink = nullptr;
+  bool streaming = false;
+  bool head_request = false;
+  bool proxy_set = false;
+  bool http1 = false;
+  // Once the head is in, the rest of a large plain body is read from the connection straight
+  // into the sink: the library would copy every byte once more on the way.
+  bool reads_into_sink = false;
+  std::uint64_t body_left = 0;
+};
+
+constexpr long streamed_read_bytes = 1L << 20;
+// Smaller bodies keep the library's road, and with it their connection for the next send: the
+// connection a body was read past the library is closed at the end.
+constexpr std::uint64_t read_into_sink_from = std::uint64_t{16} << 20;
+
+bool proxy_in_environment() {
+  for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+    if (!platform::environment_value(name).value_or("").empty())
+      return true;
+  return false;
+}
+
+// The announced length of a body whose bytes on the connection are the body itself: HTTP/1
+// without TLS or a proxy between, no transfer or content coding, a body the method and status
+// allow; on a watched transfer, whose loop can read it.
+std::optional<std::uint64_t> plain_body_length(const Transfer &t, long status) {
+  if (!t.cancel || !t.http1 || t.head_request || status == 204 || status == 304 ||
+      !t.sink->takes_reads() || t.proxy_set || proxy_in_environment())
+    return std::nullopt;
+  char *scheme = nullptr;
+  if (curl().easy_getinfo(t.handle, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme ||
+      !iequals_ascii(scheme, "http"))
+    return std::nullopt;
+  for (const auto &[name, value] : t.headers)
+    if (name == "transfer-encoding" ||
+        (name == "content-encoding" && !iequals_ascii(value, "identity")))
+      return std::nullopt;
+  // The length as the library read it from the head, so both read the same bytes.
+  curl_off_t length = -1;
+  if (curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+      length < 0)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(length);
+}
+
+bool followed_redirect(const Transfer &t, long status) {
+  if (!t.may_follow)
+    return false;
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+    return false;
+  for (const auto &[name, value] : t.headers)
+    if (name == "location")
+      return resolve_location(*t.url, value).has_value();
+  return false;
+}
+
+std::size_t on_header(char *data, std::size_t size, std::size_t count, void *user) {
+  auto *t = static_cast<Transfer *>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    // A new response head (after 1xx, or a new hop): start over.
+    t->headers.clear();
+    t->http1 = line.starts_with("HTTP/1.");
+    return size * count;
+  }
+  if (t->sink && trim_ascii(line, http_blanks).empty()) {
+    long status = 0;
+    curl().easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && !followed_redirect(*t, status)) {
+      t->streaming = true;
+      t->sink->head(static_cast<std::uint16_t>(status), t->headers);
+      const auto length = plain_body_length(*t, status);
+      if (length && *length >= read_into_sink_from && *length <= t->max_body) {
+        t->reads_into_sink = true;
+        t->body_left = *length;
+      }
+    }
+    return size * count;
+  }
+  std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && colon > 0)
+    t->headers.emplace_back(ascii_lower(trim_ascii(line.substr(0, colon), http_blanks)),
+                            std::string(trim_ascii(line.substr(colon + 1), http_blanks)));
+  return size * count;
+}
+
+std::size_t on_body(char *data, std::size_t size, std::size_t count, void *user) {
+  auto *t = static_cast<Transfer *>(user);
+  std::size_t n = size * count;
+  if (t->received + n > t->max_body) {
+    t->too_large = true;
+    return 0;
+  }
+  t->received += n;
+  if (t->streaming) {
+    t->body_left -= std::min<std::uint64_t>(n, t->body_left);
+    return t->sink->chunk(std::string_view(data, n)) ? n : 0;
+  }
+  if (t->body.capacity() == 0)
+    t->body.reserve(65536);
+  t->body.append(data, n);
+  return n;
+}
+
+int on_progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto *t = static_cast<Transfer *>(user);
+  return t->cancel && t->cancel->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+std::string describe_error(CURLcode code, const char *detail, const std::string &url,
+                           std::uint64_t timeout_secs) {
+  std::string host = host_of(url);
+  switch (code) {
+  case CURLE_URL_MALFORMAT:
+  case CURLE_UNSUPPORTED_PROTOCOL:
+    return fmt::format("The URL \"{}\" is not valid: {}", url,
+                       *detail ? detail : curl().easy_strerror(code));
+  case CURLE_COULDNT_RESOLVE_HOST:
+    return fmt::format("Could not find the host \"{}\": check the URL and the network.", host);
+  case CURLE_COULDNT_RESOLVE_PROXY:
+    return "Could not find the proxy host: check the proxy setting.";
+  case CURLE_COULDNT_CONNECT:
+    return fmt::format("Could not connect to {}: the connection was refused or the host is "
+                       "unreachable.",
+                       host);
+  case CURLE_OPERATION_TIMEDOUT:
+    return fmt::format("The request timed out after {} second{}.", timeout_secs,
+                       timeout_secs == 1 ? "" : "s");
+  case CURLE_PEER_FAILED_VERIFICATION:
+    return fmt::format("The certificate of {} could not be verified ({}). Turn off certificate "
+                       "checks in the request's settings to send it anyway.",
+                       host, *detail ? detail : "untrusted certificate");
+  case CURLE_SSL_CONNECT_ERROR:
+    return fmt::format("The secure connection to {} failed: {}", host,
+                       *detail ? detail : curl().easy_strerror(code));
+  case CURLE_PARTIAL_FILE:
+  case CURLE_RECV_ERROR:
+  case CURLE_GOT_NOTHING:
+    return fmt::format("The connection to {} closed before the whole response arrived.", host);
+  case CURLE_ABORTED_BY_CALLBACK:
+    return "The request was cancelled.";
+  default:
+    return *detail ? std::string(detail) : std::string(curl().easy_strerror(code));
+  }
+}
+
+// How long a transfer waits on its sockets before it looks at its cancel flag again: the
+// library's own wait looks at the flag only every few hundred milliseconds.
+constexpr int cancel_poll_ms = 20;
+
+// Making a multi handle opens a socket pair and freeing it closes them: each sending thread
+// keeps one for its watched transfers, one at a time. A transfer that finds it in use (a send
+// made from another's callbacks) makes one of its own.
+class WatchingMulti {
+public:
+  WatchingMulti() {
+    thread_local Kept kept;
+    if (!kept.busy) {
+      if (!kept.multi)
+        kept.multi = curl().multi_init();
+      if (kept.multi) {
+        kept_ = &kept;
+        kept.busy = true;
+        multi_ = kept.multi;
+        return;
+      }
+    }
+    multi_ = curl().multi_init();
+  }
+  WatchingMulti(const WatchingMulti &) = delete;
+  WatchingMulti &operator=(const WatchingMulti &) = delete;
+  ~WatchingMulti() {
+    if (kept_)
+      kept_->busy = false;
+    else if (multi_)
+      curl().multi_cleanup(multi_);
+  }
+  CURLM *get() const { return multi_; }
+
+private:
+  struct Kept {
+    CURLM *multi = nullptr;
+    bool busy = false;
+    Kept() = default;
+    Kept(const Kept &) = delete;
+    Kept &operator=(const Kept &) = delete;
+    ~Kept() {
+      if (multi)
+        curl().multi_cleanup(multi);
+    }
+  };
+  Kept *kept_ = nullptr;
+  CURLM *multi_ = nullptr;
+};
+
+// When a transfer must end though bytes still come.
+struct TransferClock {
+  std::optional<Clock::time_point> deadline;
+  Clock::duration stall{};
+};
+
+// The one socket the library reads from for its only transfer on `multi`, once it has nothing
+// more to send there.
+std::optional<curl_socket_t> reading_socket(CURLM *multi) {
+  // fd_set is the library's own interface for this; a socket past its size is not listed, and
+  // the body then stays on the library's road.
+  fd_set read{}, write{}, error{};
+  FD_ZERO(&read);
+  FD_ZERO(&write);
+  FD_ZERO(&error);
+  int most = -1;
+  if (curl().multi_fdset(multi, &read, &write, &error, &most) != CURLM_OK)
+    return std::nullopt;
+  std::optional<curl_socket_t> found;
+  for (int fd = 0; fd <= most; ++fd) {
+    if (FD_ISSET(fd, &write))
+      return std::nullopt;
+    if (FD_ISSET(fd, &read)) {
+      if (found)
+        return std::nullopt;
+      found = fd;
+    }
+  }
+  return found;
+}
+
+// The rest of a plain body, from the connection into the sink, under the same cancel flag and
+// clocks as the library's reads.
+CURLcode read_rest_into_sink(curl_socket_t socket, Transfer &t, const TransferClock &clock) {
+  auto last_byte = Clock::now();
+  while (t.body_left > 0) {
+    if (t.cancel->load(std::memory_order_relaxed))
+      return CURLE_ABORTED_BY_CALLBACK;
+    const auto now = Clock::now();
+    if ((clock.deadline && now >= *clock.deadline) ||
+        (clock.stall.count() > 0 && now - last_byte >= clock.stall))
+      return CURLE_OPERATION_TIMEDOUT;
+    platform::SocketRead got;
+    const auto most = static_cast<std::size_t>(
+        std::min<std::uint64_t>(t.body_left, static_cast<std::uint64_t>(streamed_read_bytes)));
+    if (!t.sink->fill(most, [&](std::span<char> room) {
+          got = platform::read_socket(socket, room, cancel_poll_ms);
+          return got.kind == platform::SocketRead::Kind::data ? got.bytes : 0;
+        }))
+      return CURLE_ABORTED_BY_CALLBACK;
+    switch (got.kind) {
+    case platform::SocketRead::Kind::data:
+      t.body_left -= std::min<std::uint64_t>(got.bytes, t.body_left);
+      t.received += got.bytes;
+      last_byte = Clock::now();
+      break;
+    case platform::SocketRead::Kind::nothing_yet:
+      break;
+    case platform::SocketRead::Kind::closed:
+      return CURLE_PARTIAL_FILE;
+    case platform::SocketRead::Kind::failed:
+      return CURLE_RECV_ERROR;
+    }
+  }
+  return CURLE_OK;
+}
+
+// The transfer on a multi handle, so that a raised cancel flag ends it (and closes its
+// connection) within one short wait.
+CURLcode perform_watching(CURL *h, Transfer &t, const TransferClock &clock) {
+  const std::atomic<bool> *cancel = t.cancel;
+  if (!cancel)
+    return curl().easy_perform(h);
+  WatchingMulti multi;
+  if (!multi.get() || curl().multi_add_handle(multi.get(), h) != CURLM_OK)
+    return curl().easy_perform(h);
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  while (!cancel->load(std::memory_order_relaxed)) {
+    int running = 0;
+    if (curl().multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) {
+      result = CURLE_OK;
+      int left = 0;
+      while (const CURLMsg *m = curl().multi_info_read(multi.get(), &left))
+        if (m->msg == CURLMSG_DONE)
+          result = m->data.result;
+      break;
+    }
+    // The library has handed over every byte it read: the rest is read past it, and the
+    // handle's removal below closes the connection it then no longer knows the state of.
+    if (t.reads_into_sink && t.body_left > 0) {
+      t.reads_into_sink = false;
+      if (auto socket = reading_socket(multi.get())) {
+        result = read_rest_into_sink(*socket, t, clock);
+        break;
+      }
+    }
+    if (curl().multi_poll(multi.get(), nullptr, 0, cancel_poll_ms, nullptr) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+  }
+  // A transfer removed before its end closes its connection rather than keeping it.
+  curl().multi_remove_handle(multi.get(), h);
+  return result;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0)
+    return fmt::format("{} GB", bytes >> 30);
+  if (bytes >= (1ull << 20))
+    return fmt::format("{} MB", bytes >> 20);
+  if (bytes >= (1ull << 10))
+    return fmt::format("{} KB", bytes >> 10);
+  return fmt::format("{} bytes", bytes);
+}
+
+} // namespace
+
+struct HttpClient::State {
+  bool is_default = false;
+  bool follow_redirects = true;
+  std::uint32_t max_redirects = 10;
+  bool verify_ssl = true;
+  std::string proxy;   // empty: the system's proxy settings
+  std::string ca_file; // empty: the system's authorities
+  std::shared_ptr<CookieStoreHooks> cookie_store;
+  std::shared_ptr<CurlShare> share;
+};
+
+HttpClient HttpClient::default_client() {
+  static const std::shared_ptr<State> state = [] {
+    auto s = std::make_shared<State>();
+    s->is_default = true;
+    s->share = std::make_shared<CurlShare>();
+    return s;
+  }();
+  return HttpClient(state);
+}
+
+std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settings,
+                                                   std::shared_ptr<CookieStoreHooks> cookie_store,
+                                                   std::string ca_file) {
+  std::string_view proxy = trim_ascii(settings.proxy_url, http_blanks);
+  const bool default_settings = settings.verify_ssl && settings.follow_redirects &&
+                                settings.max_redirects == 10 && proxy.empty() && ca_file.empty();
+  if (!cookie_store && default_settings)
+    return default_client();
+  if (const auto &calls = curl_calls(); !calls)
+    return std::unexpected(calls.error());
+  auto state = std::make_shared<State>();
+  // Cookies go through the store's own hooks, never the connection: a client that differs
+  // from the default only by its store keeps the default one's open connections, so a run's
+  // requests to one host do not each connect anew.
+  state->share = default_settings ? default_client().state_->share : std::make_shared<CurlShare>();
+  state->follow_redirects = settings.follow_redirects && settings.max_redirects != 0;
+  state->max_redirects = settings.max_redirects;
+  state->verify_ssl = settings.verify_ssl;
+  state->ca_file = std::move(ca_file);
+  state->cookie_store = std::move(cookie_store);
+  if (!proxy.empty()) {
+    std::string text(proxy);
+    CurlUrl u;
+    CURLUcode rc = curl().url_set(u.h, CURLUPART_URL, text.c_str(), 0);
+    if (rc != CURLUE_OK && text.find("://") == std::string::npos) {
+      text = "http://" + text;
+      rc = curl().url_set(u.h, CURLUPART_URL, text.c_str(), 0);
+    }
+    if (rc != CURLUE_OK)
+      return std::unexpected(std::string("Invalid proxy URL: ") + curl().url_strerror(rc));
+    state->proxy = text;
+  }
+  return HttpClient(state);
+}
+
+bool HttpClient::is_default() const { return state_->is_default; }
+
+std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
+                                                    const SendOptions &options) const {
+  if (const auto &calls = curl_calls(); !calls)
+    return std::unexpected(calls.error());
+  for (const auto &[name, value] : request.headers)
+    if (auto problem = invalid_header(name, value))
+      return std::unexpected(*problem);
+
+  const auto start = Clock::now();
+  std::string url = request.url;
+  std::string method = request.method;
+  std::optional<std::string> body = request.body;
+  HeaderList headers = request.headers;
+  const std::string first_origin = origin_of(url);
+  HttpResponse response;
+
+  for (std::uint32_t hop = 0;; ++hop) {
+    std::unique_ptr<CURL, decltype(CurlCalls::easy_cleanup)> easy(curl().easy_init(),
+                                                                  curl().easy_cleanup);
+    if (!easy)
+      return std::unexpected("The HTTP client could not start a request.");
+    CURL *h = easy.get();
+    char error[CURL_ERROR_SIZE] = {0};
+    Transfer t;
+    t.max_body = options.max_body_bytes;
+    t.cancel = options.cancel;
+    t.handle = h;
+    t.url = &url;
+    t.may_follow = state_->follow_redirects && hop < state_->max_redirects;
+    t.sink = options.sink;
+    t.head_request = method == "HEAD";
+    t.proxy_set = !state_->proxy.empty();
+    if (auto refused = refused_scheme(url))
+      return std::unexpected(*refused);
+
+    curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(h, CURLOPT_SHARE, state_->share->handle());
+    curl().easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl().easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, state_->verify_ssl ? 1L : 0L);
+    curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, state_->verify_ssl ? 2L : 0L);
+    if (!state_->ca_file.empty())
+      curl().easy_setopt(h, CURLOPT_CAINFO, state_->ca_file.c_str());
+    if (!state_->proxy.empty()) {
+      curl().easy_setopt(h, CURLOPT_PROXY, state_->proxy.c_str());
+      // A proxy the user set is used for every host, whatever NO_PROXY says.
+      curl().easy_setopt(h, CURLOPT_NOPROXY, "");
+    }
+    curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl().easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    // A streamed body is read in large pieces: fewer reads and fewer hand-overs to the sink.
+    if (options.sink)
+      curl().easy_setopt(h, CURLOPT_BUFFERSIZE, streamed_read_bytes);
+    curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl().easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    if (request.timeout_secs > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::seconds(request.timeout_secs) - (Clock::now() - start));
+      if (left.count() <= 0)
+        return std::unexpected(
+            describe_error(CURLE_OPERATION_TIMEDOUT, "", url, request.timeout_secs));
+      curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    }
+    if (request.connect_timeout_secs > 0)
+      curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
+                         static_cast<long>(request.connect_timeout_secs));
+    if (request.stall_timeout_secs > 0) {
+      curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout_secs));
+    }
+
+    if (method == "HEAD") {
+      curl().easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (method == "GET" && !body) {
+      curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    if (body && method != "HEAD") {
+      curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      curl().easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+    }
+
+    // The header list as the user wrote it; the library adds only Accept (when absent) and
+    // Host. Its own Content-Type and "Expect: 100-continue" are switched off.
+    std::unique_ptr<curl_slist, decltype(CurlCalls::slist_free_all)> list(nullptr,
+                                                                          curl().slist_free_all);
+    auto add = [&](const std::string &line) {
+      list.reset(curl().slist_append(list.release(), line.c_str()));
+    };
+    bool has_content_type = false, has_cookie = false;
+    std::optional<std::string> jar_cookies;
+    if (state_->cookie_store)
+      jar_cookies = state_->cookie_store->cookie_header_for_url(url);
+    for (const auto &[name, value] : headers) {
+      if (iequals_ascii(name, "content-type"))
+        has_content_type = true;
+      std::string v = value;
+      if (iequals_ascii(name, "cookie") && jar_cookies && !has_cookie) {
+        v = value.empty() ? *jar_cookies : value + "; " + *jar_cookies;
+        has_cookie = true;
+      }
+      add(v.empty() ? name + ";" : std::string(name).append(": ").append(v));
+    }
+    if (jar_cookies && !has_cookie)
+      add("Cookie: " + *jar_cookies);
+    if (!has_content_type)
+      add("Content-Type:");
+    add("Expect:");
+    curl().easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+
+    TransferClock clock;
+    if (request.timeout_secs > 0)
+      clock.deadline = start + std::chrono::seconds(request.timeout_secs);
+    clock.stall = std::chrono::seconds(request.stall_timeout_secs);
+    CURLcode rc = perform_watching(h, t, clock);
+    if (rc != CURLE_OK) {
+      if (t.too_large)
+        return std::unexpected(fmt::format("The response is larger than {}, more than one "
+                                           "response may hold in memory.",
+                                           size_text(options.max_body_bytes)));
+      return std::unexpected(
+          describe_error(rc, error, url,
+                         request.timeout_secs ? request.timeout_secs : request.stall_timeout_secs));
+    }
+
+    long status = 0;
+    curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    long version = 0;
+    curl().easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+    if (state_->cookie_store)
+      for (const auto &[name, value] : t.headers)
+        if (name == "set-cookie")
+          state_->cookie_store->store_set_cookie(url, value);
+
+    std::optional<std::string> location;
+    for (const auto &[name, value] : t.headers)
+      if (name == "location")
+        location = value;
+    bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && location && state_->follow_redirects && hop < state_->max_redirects) {
+      if (auto next = resolve_location(url, *location)) {
+        // 303 turns everything but HEAD into a GET; 301 and 302 turn a POST into a GET,
+        // as browsers do; 307 and 308 keep method and body.
+        bool to_get = (status == 303 && method != "HEAD") ||
+                      ((status == 301 || status == 302) && method == "POST");
+        if (to_get) {
+          method = "GET";
+          body.reset();
+          std::erase_if(headers, [](const auto &kv) {
+            return iequals_ascii(kv.first, "content-type") ||
+                   iequals_ascii(kv.first, "content-length");
+          });
+        }
+        const bool new_origin = origin_of(*next) != origin_of(url);
+        if (new_origin && body && method != "HEAD" && options.body_to_new_origin)
+          if (auto stop = options.body_to_new_origin(url, *next))
+            return std::unexpected(*stop);
+        if (origin_of(*next) != first_origin)
+          std::erase_if(headers, [](const auto &kv) { return is_origin_bound(kv.first); });
+        url = *next;
+        ++response.redirects;
+        continue;
+      }
+    }
+
+    response.redirect_limit_reached =
+        redirect && location && state_->follow_redirects && hop >= state_->max_redirects;
+    response.status = static_cast<std::uint16_t>(status);
+    response.http_version = version == CURL_HTTP_VERSION_2_0   ? "2"
+                            : version == CURL_HTTP_VERSION_1_0 ? "1.0"
+                            : version == CURL_HTTP_VERSION_3   ? "3"
+                                                               : "1.1";
+    response.headers = std::move(t.headers);
+    response.body = std::move(t.body);
+    response.streamed = t.streaming;
+    response.url = url;
+    return response;
+  }
+}
+
+} // namespace selvor::transport
