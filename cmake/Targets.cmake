@@ -1,5 +1,12 @@
 # Sources are found by folder so that adding a file never touches a shared build file.
 
+# Our own code keeps each function in a section of its own in every build, so that
+# scripts/check-unreachable can have the program's link name the functions it never reaches.
+set(SELVOR_OWN_SECTIONS)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(SELVOR_OWN_SECTIONS -ffunction-sections)
+endif()
+
 # selvor_glob(<out-var> <dir>...): every .cpp/.c under the folders, recursively.
 function(selvor_glob out)
   set(files)
@@ -176,7 +183,7 @@ function(selvor_library name)
     unset(split)
   endforeach()
   selvor_include_root(${name} PUBLIC ${entries})
-  target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
+  target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS} ${SELVOR_OWN_SECTIONS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   selvor_precompile(${name} ${ARG_PCH})
   if(ARG_BATCH)

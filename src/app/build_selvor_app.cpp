@@ -3,6 +3,7 @@
 #include "app/keymap_runtime.h"
 #include "app/services/onboarding_services.h"
 #include "domain/codegen/sample_requests.h"
+#include "domain/persistence/data_layout.h"
 #include "features/runner/runner_tabs.h"
 #include "features/sync/git_sync_services.h"
 #include "shell/status_texts.h"
@@ -186,7 +187,8 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
 void start_app_keymap(gui::App &app, const gui::Entity<SelvorApp> &entity,
                       const std::filesystem::path &data_folder,
                       std::optional<PreparedKeymap> prepared) {
-  auto runtime = std::make_shared<KeymapRuntime>(app, data_folder / "keymap.json");
+  auto runtime =
+      std::make_shared<KeymapRuntime>(app, persistence::keymap_document_path(data_folder));
   std::optional<std::string> status;
   (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
     runtime->shortcut_overrides.preset = a.settings.keymap_preset;

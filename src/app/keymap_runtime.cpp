@@ -28,8 +28,6 @@ void report(KeymapRuntime &runtime, std::string message) {
 
 } // namespace
 
-std::filesystem::path keymap_file_path() { return persistence::keymap_document_path(data_root()); }
-
 void refresh_shortcut_labels(KeymapRuntime &runtime) {
   for (AppActionIndex i = 0; i < app_action_count; ++i)
     runtime.shortcut_labels[i] = live_shortcut_label(i, runtime.app->keymap());

@@ -23,14 +23,11 @@ namespace selvor {
 
 struct SelvorApp;
 
-// keymap.json in the data folder.
-std::filesystem::path keymap_file_path();
-
 // The application's keymap state: the framework application whose bindings it sets, the
 // user's overrides, the labels shown for the application actions, and the status line the
 // keymap reports into.
 struct KeymapRuntime {
-  explicit KeymapRuntime(gui::App &app, std::filesystem::path file = keymap_file_path())
+  explicit KeymapRuntime(gui::App &app, std::filesystem::path file)
       : app(&app), file(std::move(file)) {}
 
   gui::App *app;

@@ -50,19 +50,6 @@ float ease_value(const FloatTransition &tr, gui::Instant now, std::chrono::milli
   return tr.from + (tr.to - tr.from) * ease(t);
 }
 
-std::array<float, 3> ease_triple_140ms(const TripleTransition &tr, gui::Instant now) {
-  if (!tr.start)
-    return tr.to;
-  float t = fraction(*tr.start, now, std::chrono::milliseconds(140));
-  if (t >= 1)
-    return tr.to;
-  float y = ease(t);
-  std::array<float, 3> out;
-  for (size_t i = 0; i < 3; ++i)
-    out[i] = tr.from[i] + (tr.to[i] - tr.from[i]) * y;
-  return out;
-}
-
 float kv_row_width(std::string_view key, std::string_view value, std::string_view description,
                    bool show_descriptions) {
   float k = std::clamp((static_cast<float>(chars(key)) * 7.5f + 22) / 0.95f, 96.f, 240.f);

@@ -16,10 +16,6 @@ struct FloatTransition {
   std::optional<gui::Instant> start;
   float from = 0, to = 0;
 };
-struct TripleTransition {
-  std::optional<gui::Instant> start;
-  std::array<float, 3> from{}, to{};
-};
 
 // The curve's progress (0 to 1) at a fraction `t` of the duration.
 float ease(float t);
@@ -30,7 +26,6 @@ inline float ease_value_400ms(const FloatTransition &tr, gui::Instant now) {
 inline float ease_value_140ms(const FloatTransition &tr, gui::Instant now) {
   return ease_value(tr, now, std::chrono::milliseconds(140));
 }
-std::array<float, 3> ease_triple_140ms(const TripleTransition &tr, gui::Instant now);
 
 // The preferred width of a parameter or header row from its texts.
 float kv_row_width(std::string_view key, std::string_view value, std::string_view description,

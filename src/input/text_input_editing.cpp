@@ -143,16 +143,6 @@ size_t line_end_target(const TextInput &input, size_t offset) {
   return le;
 }
 
-void select_offsets(TextInput &input, size_t anchor, size_t head, TextInput::Cx &cx) {
-  anchor = clamp_floor(input.text, anchor);
-  head = clamp_floor(input.text, head);
-  size_t s = std::min(anchor, head), e = std::max(anchor, head);
-  bool rev = head < anchor;
-  if (s == input.sel_start && e == input.sel_end && rev == input.selection_reversed)
-    return;
-  input.set_selection(s, e, rev, cx);
-}
-
 size_t offset_at_window_point(const TextInput &input, gui::Point point) {
   if (!input.last_layout || !input.text_origin)
     return input.text.size();

@@ -19,7 +19,6 @@ void outdent_lines(TextInput &input, TextInput::Cx &cx);
 void move_vertically(TextInput &input, int direction, bool extend, TextInput::Cx &cx);
 size_t line_start_target(const TextInput &input, size_t offset);
 size_t line_end_target(const TextInput &input, size_t offset);
-void select_offsets(TextInput &input, size_t anchor, size_t head, TextInput::Cx &cx);
 
 // `point` in window coordinates.
 void mouse_down(TextInput &input, gui::Point point, int click_count, bool shift, TextInput::Cx &cx);

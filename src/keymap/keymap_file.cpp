@@ -112,14 +112,6 @@ std::string_view keymap_preset_name(KeymapPreset preset) {
   return "Selvor";
 }
 
-std::optional<KeymapPreset> keymap_preset_from_name(std::string_view name) {
-  for (auto p :
-       {KeymapPreset::Selvor, KeymapPreset::Bruno, KeymapPreset::Postman, KeymapPreset::Yaak})
-    if (keymap_preset_name(p) == name)
-      return p;
-  return std::nullopt;
-}
-
 std::string_view default_keymap_path(KeymapPlatform platform) {
   switch (platform) {
   case KeymapPlatform::macos:

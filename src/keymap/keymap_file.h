@@ -14,7 +14,6 @@
 namespace selvor {
 
 std::string_view keymap_preset_name(KeymapPreset preset); // "Selvor", "Bruno", ...
-std::optional<KeymapPreset> keymap_preset_from_name(std::string_view name);
 
 // Which family of embedded documents a build uses.
 enum class KeymapPlatform : std::uint8_t { macos = 0, linux = 1, windows = 2 };

@@ -34,7 +34,4 @@ void install_crash_signal_stack();
 // `code`; true once the server wrote the dump.
 bool request_crash_dump_here(std::uint32_t code);
 
-// Whether handlers are attached (the link to the server is up).
-bool crash_handlers_attached();
-
 } // namespace selvor::platform

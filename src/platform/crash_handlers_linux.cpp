@@ -115,6 +115,4 @@ bool request_crash_dump_here(std::uint32_t code) {
   return exchange_request(fd, code);
 }
 
-bool crash_handlers_attached() { return link_fd.load() >= 0; }
-
 } // namespace selvor::platform

@@ -46,7 +46,4 @@ private:
   int fd_ = -1;
 };
 
-// The file clock's time now, in the unit of a stamp.
-std::int64_t file_clock_now_ns();
-
 } // namespace selvor::platform

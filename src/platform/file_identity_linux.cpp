@@ -54,10 +54,4 @@ std::optional<FileStamp> OpenDirectory::stamp(const char *name, bool follow_link
   return stamp_of(st);
 }
 
-std::int64_t file_clock_now_ns() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return nanoseconds(now);
-}
-
 } // namespace selvor::platform

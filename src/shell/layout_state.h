@@ -8,10 +8,6 @@
 #include <optional>
 #include <string>
 
-namespace selvor {
-struct UiDocument;
-}
-
 namespace selvor::layout {
 
 // Which divider a pointer drag moves.
@@ -107,8 +103,5 @@ struct LayoutState {
   ExtensionsFilter extensions_filter = ExtensionsFilter::all;
   gui::ScrollHandle extension_cards_scroll;
 };
-
-// The window-layout document's values of `s`.
-UiDocument ui_document_from(const LayoutState &s);
 
 } // namespace selvor::layout

@@ -98,9 +98,7 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   const bool field_focused = !app.shell.focus.focused_field.is_none();
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9' && !m.shift) {
     size_t position = static_cast<size_t>(name[0] - '1');
-    auto order = shell::tab_strip_order(app.shell);
-    if (position < order.size())
-      shell::activate_tab(app.shell, order[position]);
+    shell::select_tab_by_index(app.shell, position);
     return took(7, "activate_tab_at " + std::to_string(position));
   }
   if (name == "a") {

@@ -12,6 +12,7 @@
 #include "app/startup/window_options.h"
 #include "assets/embedded_files.h"
 #include "core/startup_trace.h"
+#include "domain/persistence/data_layout.h"
 #include "features/git/app_git_repository.h"
 #include "features/request/send/send_road.h"
 #include "features/themes/theme_services.h"
@@ -70,7 +71,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, std::shared_futu
   // build, so that they register while the platform makes it; the gallery waits here.
   if (platform::environment_is_set("SELVOR_INPUT_GALLERY") && fonts.get() &&
       options->services.text_input->open_input_gallery_if_requested(app)) {
-    KeymapRuntime keymap(app, options->data_folder / "keymap.json");
+    KeymapRuntime keymap(app, persistence::keymap_document_path(options->data_folder));
     keymap.shortcut_overrides.preset = essentials.profile.settings.keymap_preset;
     start_keymap(keymap, std::move(essentials.keymap));
     app.on_window_closed([&app](gui::WindowId) {
@@ -149,8 +150,8 @@ void begin_essential_loads(StartupOptions &options) {
           auto essentials = load_essentials(services, folder);
           // The key bindings are built here too, while the main thread is busy with Qt; the
           // window's build takes them only if keymap.json has not changed since.
-          essentials.keymap =
-              prepare_keymap(folder / "keymap.json", essentials.profile.settings.keymap_preset);
+          essentials.keymap = prepare_keymap(persistence::keymap_document_path(folder),
+                                             essentials.profile.settings.keymap_preset);
           startup_trace_mark("keymap built");
           return essentials;
         });

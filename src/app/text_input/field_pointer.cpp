@@ -251,21 +251,6 @@ void scroll_cursor_into_view(SelvorApp &app) {
   p->scroll[focused] = std::clamp(s, 0.f, widest);
 }
 
-void use_root_model_pointer(input::FieldViewArgs &args, const gui::WeakEntity<SelvorApp> &weak) {
-  args.press_at = [weak](const FieldId &field, int clicks, gui::Point p) {
-    (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-      click_in_field(app, field, clicks, p.x, p.y);
-      scroll_cursor_into_view(app);
-      cx.notify();
-    });
-  };
-  args.drawn_at = [weak](const FieldId &field, gui::Bounds b) {
-    (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) {
-      store_field_bounds(app, field, b.left(), b.size.width);
-    });
-  };
-}
-
 std::optional<UnresolvedVariable> unresolved_placeholder_at(const SelvorApp &app,
                                                             const FieldId &field, size_t pos) {
   std::optional<std::string> text;

@@ -51,10 +51,6 @@ void move_caret_vertically(SelvorApp &app, int direction, bool extend);
 // Keeps the caret of the focused single-line field 12 px inside its box.
 void scroll_cursor_into_view(SelvorApp &app);
 
-// Sends the presses of a field drawn without an input to `click_in_field` and records where
-// its frame was drawn.
-void use_root_model_pointer(input::FieldViewArgs &args, const gui::WeakEntity<SelvorApp> &weak);
-
 // The variable an unresolved placeholder under `pos` names and that could be created.
 std::optional<UnresolvedVariable> unresolved_placeholder_at(const SelvorApp &app,
                                                             const FieldId &field, size_t pos);

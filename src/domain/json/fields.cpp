@@ -203,8 +203,6 @@ JsonResult<void> read_into(JsonReader &reader, TextMap &out) {
   return {};
 }
 
-JsonResult<TextMap> json_read_string_map(JsonReader &reader) { return read_as<TextMap>(reader); }
-
 std::string compact_text(const JsonValue &value) {
   JsonWriter w(JsonLayout::compact);
   w.value(value);

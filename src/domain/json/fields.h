@@ -65,7 +65,6 @@ JsonResult<void> read_into(JsonReader &reader, std::vector<HeaderPair> &out);
 // value wins.
 using TextMap = std::map<std::string, std::string, std::less<>>;
 JsonResult<void> read_into(JsonReader &reader, TextMap &out);
-JsonResult<TextMap> json_read_string_map(JsonReader &reader);
 std::string compact_text(const JsonValue &value);
 
 template <class E>

@@ -141,8 +141,6 @@ private:
 
 std::expected<std::vector<YaakWorkspaceSummary>, Error>
 list_yaak_workspaces(const std::filesystem::path &database);
-std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
-                                                  std::string_view workspace_id);
 // One workspace through the Yaak importer; a key text, when not blank, is checked against the
 // workspace's challenge first.
 selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &database,

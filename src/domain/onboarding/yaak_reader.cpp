@@ -459,11 +459,6 @@ list_yaak_workspaces(const fs::path &database) {
   return opened.list_workspaces();
 }
 
-std::expected<JsonValue, Error> build_yaak_export(const YaakDatabase &database,
-                                                  std::string_view workspace_id) {
-  return database.export_workspace(workspace_id);
-}
-
 selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
                                                       std::string_view workspace_id,
                                                       std::optional<std::string_view> key_text,

@@ -418,11 +418,6 @@ std::expected<OcRequestFile, Error> request_file_from_yaml(const YamlNode &node)
   return read_record(node, ctx, request_file_fields);
 }
 
-std::expected<OcRuntime, Error> oc_runtime_from_node(const YamlNode &node) {
-  ReadContext ctx{Way::node, {}};
-  return read_record(node, ctx, runtime_fields);
-}
-
 std::expected<CollectionRoot, Error> collection_root_from_text(std::string_view text) {
   return from_text<CollectionRoot>(text, record_of<collection_root_fields>);
 }

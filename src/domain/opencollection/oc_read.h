@@ -19,6 +19,5 @@ std::expected<OcEnvironmentFile, Error> environment_file_from_text(std::string_v
 // Reading from an already parsed node ("node reading"): scalars must have the field's YAML
 // kind; errors carry no position.
 std::expected<OcRequestFile, Error> request_file_from_yaml(const YamlNode &node);
-std::expected<OcRuntime, Error> oc_runtime_from_node(const YamlNode &node);
 
 } // namespace selvor::opencollection

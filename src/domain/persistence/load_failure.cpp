@@ -13,11 +13,6 @@ void record_io_failure(LoadFailures &failures, const std::string &path,
   failures.push_back({path, os_error_text(error)});
 }
 
-void record_store_failure(LoadFailures &failures, const std::string &path,
-                          const DocumentFailure &failure) {
-  failures.push_back({path, failure.text()});
-}
-
 std::optional<std::string> load_failures_message(const LoadFailures &failures) {
   if (failures.empty())
     return std::nullopt;

@@ -24,8 +24,6 @@ std::string os_error_text(const std::error_code &error);
 
 void record_io_failure(LoadFailures &failures, const std::string &path,
                        const std::error_code &error);
-void record_store_failure(LoadFailures &failures, const std::string &path,
-                          const DocumentFailure &failure);
 
 // "Selvor could not load " and each "path: error", joined by "; "; none for no failures.
 std::optional<std::string> load_failures_message(const LoadFailures &failures);

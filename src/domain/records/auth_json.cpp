@@ -121,11 +121,6 @@ JsonResult<void> read_into(JsonReader &r, OAuth2Token &t) {
 }
 
 JsonResult<AuthState> read_auth_state(JsonReader &r) { return read_as<AuthState>(r); }
-JsonResult<OAuth2State> read_oauth2_state(JsonReader &r) { return read_as<OAuth2State>(r); }
-JsonResult<std::vector<OAuth2Param>> read_oauth2_params(JsonReader &r) {
-  return read_as<std::vector<OAuth2Param>>(r);
-}
-JsonResult<OAuth2Token> read_oauth2_token(JsonReader &r) { return read_as<OAuth2Token>(r); }
 
 void write_value(JsonWriter &w, const AuthState &a) {
   w.begin_object();

@@ -18,9 +18,6 @@ JsonResult<void> read_into(JsonReader &reader, OAuth2Param &out);
 JsonResult<void> read_into(JsonReader &reader, OAuth2Token &out);
 
 JsonResult<AuthState> read_auth_state(JsonReader &reader);
-JsonResult<OAuth2State> read_oauth2_state(JsonReader &reader);
-JsonResult<std::vector<OAuth2Param>> read_oauth2_params(JsonReader &reader);
-JsonResult<OAuth2Token> read_oauth2_token(JsonReader &reader);
 
 // Keys in declared order; the optional fields are left out when empty or false, which reads
 // back as the same value.

@@ -32,17 +32,6 @@ JsonResult<void> read_into(JsonReader &r, GraphQlBody &out) {
   return read_record(r, graphql_struct, out.query, out.variables);
 }
 
-JsonResult<std::vector<KeyValue>> read_key_values(JsonReader &r) {
-  return read_as<std::vector<KeyValue>>(r);
-}
-JsonResult<std::vector<MultipartParam>> read_multipart_params(JsonReader &r) {
-  return read_as<std::vector<MultipartParam>>(r);
-}
-JsonResult<GraphQlBody> read_graphql_body(JsonReader &r) { return read_as<GraphQlBody>(r); }
-JsonResult<BodyMode> read_body_mode(JsonReader &r) { return read_as<BodyMode>(r); }
-JsonResult<RawFormat> read_raw_format(JsonReader &r) { return read_as<RawFormat>(r); }
-JsonResult<MultipartKind> read_multipart_kind(JsonReader &r) { return read_as<MultipartKind>(r); }
-
 void write_value(JsonWriter &w, const KeyValue &row) {
   write_record(w, key_value_struct, row.key, row.value, row.description, row.enabled);
 }

@@ -16,13 +16,6 @@ JsonResult<void> read_into(JsonReader &reader, KeyValue &out);
 JsonResult<void> read_into(JsonReader &reader, MultipartParam &out);
 JsonResult<void> read_into(JsonReader &reader, GraphQlBody &out);
 
-JsonResult<std::vector<KeyValue>> read_key_values(JsonReader &reader);
-JsonResult<std::vector<MultipartParam>> read_multipart_params(JsonReader &reader);
-JsonResult<GraphQlBody> read_graphql_body(JsonReader &reader);
-JsonResult<BodyMode> read_body_mode(JsonReader &reader);
-JsonResult<RawFormat> read_raw_format(JsonReader &reader);
-JsonResult<MultipartKind> read_multipart_kind(JsonReader &reader);
-
 // Every key always, in declared order.
 void write_value(JsonWriter &writer, const KeyValue &row);
 void write_value(JsonWriter &writer, const MultipartParam &part);

@@ -27,10 +27,6 @@ JsonResult<void> read_into(JsonReader &r, CookieJarFile &jar) {
   return read_record(r, jar_struct, jar.cookies);
 }
 
-JsonResult<std::vector<Cookie>> read_cookie_list(JsonReader &r) {
-  return read_as<std::vector<Cookie>>(r);
-}
-
 JsonResult<CookieJarFile> read_cookie_jar_file(std::string_view text) {
   return read_whole<CookieJarFile>(text, [](JsonReader &r) { return read_as<CookieJarFile>(r); });
 }

@@ -15,7 +15,6 @@ class JsonWriter;
 
 JsonResult<void> read_into(JsonReader &reader, Cookie &out);
 JsonResult<void> read_into(JsonReader &reader, CookieJarFile &out);
-JsonResult<std::vector<Cookie>> read_cookie_list(JsonReader &reader);
 
 // The whole `cookies.json` text, strictly.
 JsonResult<CookieJarFile> read_cookie_jar_file(std::string_view text);

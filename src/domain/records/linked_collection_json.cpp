@@ -15,10 +15,6 @@ JsonResult<void> read_into(JsonReader &r, LinkedCollection &l) {
   return read_record(r, linked_struct, l.id, l.path);
 }
 
-JsonResult<std::vector<LinkedCollection>> read_linked_collections(JsonReader &r) {
-  return read_as<std::vector<LinkedCollection>>(r);
-}
-
 void write_value(JsonWriter &w, const LinkedCollection &l) {
   write_record(w, linked_struct, l.id, l.path);
 }

@@ -11,7 +11,6 @@ class JsonReader;
 class JsonWriter;
 
 JsonResult<void> read_into(JsonReader &reader, LinkedCollection &out);
-JsonResult<std::vector<LinkedCollection>> read_linked_collections(JsonReader &reader);
 void write_value(JsonWriter &writer, const LinkedCollection &linked);
 
 } // namespace selvor

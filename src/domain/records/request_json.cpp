@@ -37,11 +37,6 @@ JsonResult<void> read_into(JsonReader &r, PortableRequest &p) {
 
 JsonResult<RequestState> read_request_state(JsonReader &r) { return read_as<RequestState>(r); }
 
-JsonResult<RequestState> read_portable_request(JsonReader &r) {
-  PortableRequest wrapper = SELVOR_TRY(read_as<PortableRequest>(r));
-  return std::move(wrapper.request);
-}
-
 void write_value(JsonWriter &w, const RequestState &q) {
   w.begin_object();
   write_member(w, "method", q.method);

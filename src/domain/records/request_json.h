@@ -16,8 +16,6 @@ JsonResult<void> read_into(JsonReader &reader, RequestState &out);
 JsonResult<void> read_into(JsonReader &reader, PortableRequest &out);
 
 JsonResult<RequestState> read_request_state(JsonReader &reader);
-// Reads a PortableRequest and yields its request.
-JsonResult<RequestState> read_portable_request(JsonReader &reader);
 
 // The 16 first keys always, `examples` only when there is one.
 void write_value(JsonWriter &writer, const RequestState &request);

@@ -33,16 +33,6 @@ JsonResult<void> read_into(JsonReader &r, ResponseExample &out) {
                      out.status_text, out.headers, out.body);
 }
 
-JsonResult<RequestSettings> read_request_settings(JsonReader &r) {
-  return read_as<RequestSettings>(r);
-}
-JsonResult<std::vector<ResponseExample>> read_response_examples(JsonReader &r) {
-  return read_as<std::vector<ResponseExample>>(r);
-}
-JsonResult<std::vector<HeaderPair>> read_example_headers(JsonReader &r) {
-  return read_as<std::vector<HeaderPair>>(r);
-}
-
 void write_value(JsonWriter &w, const RequestSettings &s) {
   write_record(w, settings_struct, s.follow_redirects, s.max_redirects, s.timeout_secs,
                s.verify_ssl, s.proxy_url, s.encode_url);

@@ -13,10 +13,6 @@ class JsonWriter;
 JsonResult<void> read_into(JsonReader &reader, RequestSettings &out);
 JsonResult<void> read_into(JsonReader &reader, ResponseExample &out);
 
-JsonResult<RequestSettings> read_request_settings(JsonReader &reader);
-JsonResult<std::vector<ResponseExample>> read_response_examples(JsonReader &reader);
-JsonResult<std::vector<HeaderPair>> read_example_headers(JsonReader &reader);
-
 // All six keys.
 void write_value(JsonWriter &writer, const RequestSettings &settings);
 // `name` and `status` always, every other key only when not empty.

@@ -31,16 +31,6 @@ JsonResult<void> read_into(JsonReader &r, RequestRuntime &rt) {
   return read_record(r, runtime_struct, rt.scripts, rt.assertions, rt.skip_inherited);
 }
 
-JsonResult<RequestRuntime> read_request_runtime(JsonReader &r) {
-  return read_as<RequestRuntime>(r);
-}
-JsonResult<std::vector<RuntimeScript>> read_runtime_scripts(JsonReader &r) {
-  return read_as<std::vector<RuntimeScript>>(r);
-}
-JsonResult<std::vector<RuntimeAssertion>> read_runtime_assertions(JsonReader &r) {
-  return read_as<std::vector<RuntimeAssertion>>(r);
-}
-
 void write_value(JsonWriter &w, const RuntimeScript &s) {
   w.begin_object();
   write_member(w, "kind", s.kind);

@@ -14,10 +14,6 @@ JsonResult<void> read_into(JsonReader &reader, RuntimeScript &out);
 JsonResult<void> read_into(JsonReader &reader, RuntimeAssertion &out);
 JsonResult<void> read_into(JsonReader &reader, RequestRuntime &out);
 
-JsonResult<RequestRuntime> read_request_runtime(JsonReader &reader);
-JsonResult<std::vector<RuntimeScript>> read_runtime_scripts(JsonReader &reader);
-JsonResult<std::vector<RuntimeAssertion>> read_runtime_assertions(JsonReader &reader);
-
 // `syntax` only when not scrivel; `skip_inherited` only when not empty.
 void write_value(JsonWriter &writer, const RuntimeScript &script);
 void write_value(JsonWriter &writer, const RuntimeAssertion &assertion);

@@ -37,14 +37,6 @@ JsonResult<void> read_into(JsonReader &r, SessionRunnerTab &t) {
                      t.collapsed_folders, t.strip_index, t.opened_request_tab_ids);
 }
 
-JsonResult<std::vector<SessionTab>> read_session_tabs(JsonReader &r) {
-  return read_as<std::vector<SessionTab>>(r);
-}
-
-JsonResult<std::vector<SessionRunnerTab>> read_session_runner_tabs(JsonReader &r) {
-  return read_as<std::vector<SessionRunnerTab>>(r);
-}
-
 template <class E> JsonResult<void> read_view_selection(JsonReader &r, std::optional<E> &out) {
   std::optional<std::string> text;
   SELVOR_TRY(read_into(r, text));

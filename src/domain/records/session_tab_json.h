@@ -14,9 +14,6 @@ class JsonWriter;
 JsonResult<void> read_into(JsonReader &reader, SessionTab &out);
 JsonResult<void> read_into(JsonReader &reader, SessionRunnerTab &out);
 
-JsonResult<std::vector<SessionTab>> read_session_tabs(JsonReader &reader);
-JsonResult<std::vector<SessionRunnerTab>> read_session_runner_tabs(JsonReader &reader);
-
 // A view selection: null or a text; a text the enumeration does not know is none, any other
 // JSON type an error.
 template <class E> JsonResult<void> read_view_selection(JsonReader &reader, std::optional<E> &out);

@@ -50,19 +50,6 @@ JsonResult<void> read_into(JsonReader &r, ResponseRefs &refs) {
   return read_record(r, refs_struct, refs.kind, refs.schema_version, refs.ids);
 }
 
-JsonResult<std::optional<BlobReference>> read_optional_blob_reference(JsonReader &r) {
-  return read_as<std::optional<BlobReference>>(r);
-}
-JsonResult<std::vector<TestResult>> read_test_results(JsonReader &r) {
-  return read_as<std::vector<TestResult>>(r);
-}
-JsonResult<std::vector<HeaderPair>> read_header_pairs(JsonReader &r) {
-  return read_as<std::vector<HeaderPair>>(r);
-}
-JsonResult<std::optional<std::uint16_t>> read_optional_status(JsonReader &r) {
-  return read_as<std::optional<std::uint16_t>>(r);
-}
-
 void write_value(JsonWriter &w, const BlobReference &b) {
   write_record(w, blob_struct, b.sha256, b.size_bytes, b.media_type, b.encoding, b.path);
 }

@@ -25,11 +25,6 @@ std::size_t stored_response_field_id(std::string_view key);
 std::size_t blob_reference_field_id(std::string_view key);
 std::size_t test_result_field_id(std::string_view key);
 
-JsonResult<std::optional<BlobReference>> read_optional_blob_reference(JsonReader &reader);
-JsonResult<std::vector<TestResult>> read_test_results(JsonReader &reader);
-JsonResult<std::vector<HeaderPair>> read_header_pairs(JsonReader &reader);
-JsonResult<std::optional<std::uint16_t>> read_optional_status(JsonReader &reader);
-
 void write_value(JsonWriter &writer, const BlobReference &blob);
 // `via` only when not empty, `skipped` only when true.
 void write_value(JsonWriter &writer, const TestResult &result);

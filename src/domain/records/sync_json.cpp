@@ -22,8 +22,6 @@ constexpr JsonStruct wrap_struct{"PasswordWrap", wrap_fields};
 
 } // namespace
 
-std::size_t sync_scope_field_id(std::string_view key) { return scope_struct.field_id(key); }
-
 JsonResult<void> read_into(JsonReader &r, SyncScope &s) {
   return read_record(r, scope_struct, s.history, s.favorites, s.collections, s.environments,
                      s.settings);
@@ -36,9 +34,6 @@ JsonResult<void> read_into(JsonReader &r, SyncRemote &remote) {
 JsonResult<void> read_into(JsonReader &r, PasswordWrap &p) {
   return read_record(r, wrap_struct, p.kdf, p.m_cost, p.t_cost, p.p_cost, p.salt, p.wrapped_key);
 }
-
-JsonResult<SyncScope> read_sync_scope(JsonReader &r) { return read_as<SyncScope>(r); }
-JsonResult<PasswordWrap> read_password_wrap(JsonReader &r) { return read_as<PasswordWrap>(r); }
 
 void write_value(JsonWriter &w, const SyncScope &s) {
   write_record(w, scope_struct, s.history, s.favorites, s.collections, s.environments, s.settings);

@@ -18,10 +18,6 @@ JsonResult<void> read_into(JsonReader &reader, SyncRemote &out);
 // Reads the parameters and checks nothing further; the unlock bounds the costs it derives with.
 JsonResult<void> read_into(JsonReader &reader, PasswordWrap &out);
 
-JsonResult<SyncScope> read_sync_scope(JsonReader &reader);
-JsonResult<PasswordWrap> read_password_wrap(JsonReader &reader);
-std::size_t sync_scope_field_id(std::string_view key);
-
 void write_value(JsonWriter &writer, const SyncScope &scope);
 void write_value(JsonWriter &writer, const SyncRemote &remote);
 // The object form, or the bare commit id when the base has no scope.

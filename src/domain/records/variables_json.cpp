@@ -30,14 +30,6 @@ JsonResult<void> read_into(JsonReader &r, RequestVars &v) {
   return read_record(r, vars_struct, v.pre_request, v.post_response);
 }
 
-JsonResult<RequestVars> read_request_vars(JsonReader &r) { return read_as<RequestVars>(r); }
-JsonResult<std::vector<EnvVar>> read_env_vars(JsonReader &r) {
-  return read_as<std::vector<EnvVar>>(r);
-}
-JsonResult<std::vector<PostResponseVar>> read_post_response_vars(JsonReader &r) {
-  return read_as<std::vector<PostResponseVar>>(r);
-}
-
 void write_value(JsonWriter &w, const EnvVar &v) {
   w.begin_object();
   write_member(w, "key", v.key);

@@ -14,10 +14,6 @@ JsonResult<void> read_into(JsonReader &reader, EnvVar &out);
 JsonResult<void> read_into(JsonReader &reader, PostResponseVar &out);
 JsonResult<void> read_into(JsonReader &reader, RequestVars &out);
 
-JsonResult<RequestVars> read_request_vars(JsonReader &reader);
-JsonResult<std::vector<EnvVar>> read_env_vars(JsonReader &reader);
-JsonResult<std::vector<PostResponseVar>> read_post_response_vars(JsonReader &reader);
-
 // `local` only when true, `kind` only when set.
 void write_value(JsonWriter &writer, const EnvVar &row);
 void write_value(JsonWriter &writer, const PostResponseVar &rule);

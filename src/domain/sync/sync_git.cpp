@@ -128,10 +128,6 @@ bool probe_git() {
   static const bool available = run_sync_git({}, {"--version"}).has_value();
   return available;
 }
-bool probe_gh() {
-  static const bool available = run_gh({"--version"}).has_value();
-  return available;
-}
 
 std::expected<std::filesystem::path, Error> ensure_sync_clone(const std::filesystem::path &clone,
                                                               std::string_view url,

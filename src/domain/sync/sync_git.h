@@ -42,7 +42,6 @@ GitResult run_index_git(const std::filesystem::path &repository,
 // made where the URL points.
 GitResult run_gh(const GitArgs &args, std::string_view host = {});
 bool probe_git();
-bool probe_gh();
 
 // What one sync has fetched. Its first step fetches; the steps that follow read the branches
 // that fetch brought, so that one sync asks the remote, and the user's login, once. Read and

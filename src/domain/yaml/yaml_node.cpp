@@ -44,14 +44,6 @@ YamlNode YamlNode::uint_value(std::uint64_t value) {
   return node;
 }
 
-YamlNode YamlNode::float_value(double value) {
-  YamlNode node;
-  node.kind = YamlKind::floating;
-  node.floating = value;
-  node.text = number_text(node);
-  return node;
-}
-
 YamlNode YamlNode::sequence_value() {
   YamlNode node;
   node.kind = YamlKind::sequence;

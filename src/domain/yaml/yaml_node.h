@@ -46,7 +46,6 @@ struct YamlNode {
   static YamlNode bool_value(bool value);
   static YamlNode int_value(std::int64_t value);
   static YamlNode uint_value(std::uint64_t value);
-  static YamlNode float_value(double value);
   // An overload, not an `= {}` default: a default argument builds the vector where YamlEntry is
   // still incomplete, which clang refuses.
   static YamlNode sequence_value();

@@ -150,22 +150,6 @@ std::vector<EnvVar> *editing_variables_mut(SelvorApp &app) {
   return nullptr;
 }
 
-std::optional<std::string> editing_environment_name(const SelvorApp &app) {
-  if (!app.env_editing_id)
-    return std::nullopt;
-  const std::string &id = *app.env_editing_id;
-  if (id == globals_environment_id)
-    return "Globals";
-  for (const auto &e : app.environments)
-    if (e.id == id)
-      return e.name;
-  for (const auto &c : app.collections())
-    for (const auto &e : c.environments)
-      if (e.id == id)
-        return e.name;
-  return std::nullopt;
-}
-
 const LibraryCollection *editing_collection(const SelvorApp &app) {
   if (app.env_editing_id)
     for (const auto &c : app.collections()) {

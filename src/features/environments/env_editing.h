@@ -24,8 +24,6 @@ editing_folder_scope(const SelvorApp &app);
 // The rows being edited, or none.
 const std::vector<EnvVar> *editing_variables(const SelvorApp &app);
 std::vector<EnvVar> *editing_variables_mut(SelvorApp &app);
-// The name of the edited environment ("Globals" for the global one), or none.
-std::optional<std::string> editing_environment_name(const SelvorApp &app);
 const LibraryCollection *editing_collection(const SelvorApp &app);
 bool editing_target_exists(const SelvorApp &app, const std::string &id);
 bool editing_env_scope_is(const SelvorApp &app, EnvPanelTab tab);

@@ -254,10 +254,6 @@ std::string history_row_key(const RequestItem &item, bool label_by_endpoint) {
 // A query pasted with a no-break or ideographic space around it still finds what it names.
 std::string sidebar_query(std::string_view text) { return ascii_lower(trim_unicode(text)); }
 
-bool name_matches_query(std::string_view query, std::string_view name) {
-  return contains_lowered(name, query);
-}
-
 bool request_matches(const RequestItem &item, std::string_view query) {
   if (query.empty())
     return true;

@@ -84,7 +84,6 @@ std::string history_row_key(const RequestItem &item, bool label_by_endpoint);
 std::string sidebar_query(std::string_view text);
 // Whether the lowered query is in the request's texts (label, URL, method, name).
 bool request_matches(const RequestItem &item, std::string_view query);
-bool name_matches_query(std::string_view query, std::string_view name);
 // The (index, node) pairs of `nodes` that match: folders by name or by a request below them.
 std::vector<std::size_t> matching_children(const std::vector<CollectionNode> &nodes,
                                            std::string_view query);

@@ -76,18 +76,6 @@ bool erase_node(std::vector<CollectionNode> &nodes, const std::string &id, bool 
   return false;
 }
 
-RequestItem *find_request_mut(std::vector<CollectionNode> &nodes, const std::string &id) {
-  for (auto &n : nodes) {
-    if (auto *f = std::get_if<FolderNode>(&n)) {
-      if (RequestItem *r = find_request_mut(f->children, id))
-        return r;
-    } else if (auto &r = std::get<RequestItem>(n); r.id == id) {
-      return &r;
-    }
-  }
-  return nullptr;
-}
-
 constexpr std::string_view linked_folder_prefix = "oc-folder-";
 
 // The relative paths that the ids of the nodes name ("oc-folder-a/b", "oc-a/b/get.yml"). A new

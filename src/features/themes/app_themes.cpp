@@ -86,16 +86,7 @@ void AppThemes::uninstall_gallery_extension(SelvorApp &app, const std::string &i
 
 gui::Hsla theme_hsla(ThemeRgba c) { return gui::Hsla::from_rgba(c.red, c.green, c.blue, c.alpha); }
 
-ThemePalette theme_palette_of(const ThemeColors &c) {
-  return ThemePalette{theme_hsla(c.background), theme_hsla(c.panel_background),
-                      theme_hsla(c.border),     theme_hsla(c.text),
-                      theme_hsla(c.text_muted), theme_hsla(c.accent),
-                      theme_hsla(c.error)};
-}
-
 const ThemeColors &theme_colors(const SelvorApp &app) { return theme_colors_in_use(app.themes); }
-
-ThemePalette theme_palette(const SelvorApp &app) { return theme_palette_of(theme_colors(app)); }
 
 bool theme_is_light(const SelvorApp &app) {
   return theme_colors(app).appearance == ThemeAppearance::light;

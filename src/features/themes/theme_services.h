@@ -24,11 +24,9 @@ struct ThemePalette {
 };
 
 gui::Hsla theme_hsla(ThemeRgba c);
-ThemePalette theme_palette_of(const ThemeColors &colors);
 
 // The colours of the selected theme, or the fallback colours when none is selected.
 const ThemeColors &theme_colors(const SelvorApp &app);
-ThemePalette theme_palette(const SelvorApp &app);
 bool theme_is_light(const SelvorApp &app);
 
 // One card of the Extensions page: a gallery entry or an installed theme extension.

@@ -75,8 +75,6 @@ std::vector<scrivel::NativeFnDesc> build_table() {
 
 } // namespace
 
-std::span<const std::string_view> bruno_method_names() { return method_names; }
-
 std::span<const scrivel::NativeFnDesc> bruno_object_functions() {
   static const std::vector<scrivel::NativeFnDesc> table = build_table();
   return table;

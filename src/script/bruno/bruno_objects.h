@@ -104,8 +104,6 @@ ResponseHandle response_of(const Dynamic &v);
 postman::PmHandle request_header_list(RequestHandle record);
 postman::PmHandle response_header_list(std::vector<std::pair<std::string, Dynamic>> snapshot);
 
-// The script function names the Bruno objects add to the method table.
-std::span<const std::string_view> bruno_method_names();
 // The native functions of the Bruno objects (method names, bruno_query).
 std::span<const scrivel::NativeFnDesc> bruno_object_functions();
 

@@ -2,7 +2,6 @@
 #include "base/hex.h"
 #include "base/try.h"
 #include "script/crypto_js/word_array.h"
-#include "script/js/js_buffer.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
@@ -208,9 +207,5 @@ const scrivel::NativeFnDesc buffer_table[] = {
 } // namespace
 
 std::span<const scrivel::NativeFnDesc> js_buffer_functions() { return buffer_table; }
-
-Dynamic buffer_value(std::string bytes) { return postman::new_buffer_value(std::move(bytes)); }
-
-std::string buffer_bytes(const Dynamic &value) { return bytes_of(value); }
 
 } // namespace selvor::script

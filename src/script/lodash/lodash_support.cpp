@@ -65,13 +65,6 @@ double to_finite(const Dynamic &v) {
 
 double to_integer(const Dynamic &v) { return std::trunc(to_finite(v)); }
 
-std::int64_t to_count(const Dynamic &v) {
-  const double x = to_integer(v);
-  if (x <= 0)
-    return 0;
-  return x >= 9e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(x);
-}
-
 Dynamic number(double x) { return js_number_value(x); }
 
 bool is_array(const Dynamic &v) noexcept { return read_through(v).is(Kind::array); }

@@ -57,8 +57,6 @@ std::string key_text(const Dynamic &v);
 double to_number(const Dynamic &v);
 double to_finite(const Dynamic &v);
 double to_integer(const Dynamic &v);
-// A count as lodash reads one: toInteger, clamped to what a result may hold.
-std::int64_t to_count(const Dynamic &v);
 Dynamic number(double x);
 
 bool is_array(const Dynamic &v) noexcept;

@@ -5,7 +5,6 @@
 #include "domain/text/ascii.h"
 #include "domain/text/base64.h"
 #include "script/crypto_js/word_array.h"
-#include "script/js/js_buffer.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"

@@ -1728,25 +1728,16 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
 
 Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
 
-PmHandle new_pm_url(const std::string &raw) { return new_url_from_text(raw); }
-PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
 PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec) {
   auto request = std::make_shared<Request>(Dynamic(), true);
   request->fill_from_spec(ctx, spec);
   return request;
 }
-PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
 PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies,
                                       std::optional<std::string> stream) {
   auto response = std::make_shared<Response>(res);
   response->start_from_options(has_body, cookies, std::move(stream));
   return response;
-}
-PmHandle new_pm_header_list(const HeaderRows &rows) {
-  auto list = std::make_shared<PmList>(PmListKind::header);
-  for (const auto &[k, v] : rows)
-    list->add(make_key_value_item(k, v));
-  return list;
 }
 
 const HeaderRows *pm_request_headers(const Dynamic &v) {

@@ -61,19 +61,13 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v);
 // A Response object over the plain res map of an exchange.
 Dynamic pm_response_value(const Dynamic &res);
 
-// The classes as the SDK's `new` builds them, tied to nothing of the run: a Url over its text,
-// a Request and a Response over maps of the shape of the plain req and res maps, a header list.
-PmHandle new_pm_url(const std::string &raw);
-PmHandle new_pm_request(const Dynamic &req);
 // new Request(spec): from a URL text, another Request or a map of url, method, header, body
 // and auth.
 PmHandle new_pm_request_from_spec(const CallContext &ctx, const Dynamic &spec);
-PmHandle new_pm_response(const Dynamic &res);
 // new Response(options): no body unless the options give one, the cookies they list and the
 // raw bytes of their stream, which text() and json() then read.
 PmHandle new_pm_response_from_options(const Dynamic &res, bool has_body, const Dynamic &cookies,
                                       std::optional<std::string> stream);
-PmHandle new_pm_header_list(const HeaderRows &rows);
 
 // The request and response a run's `pm` shows, taken from the plain req and res maps.
 struct PmRunInput {

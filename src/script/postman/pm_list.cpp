@@ -746,10 +746,6 @@ std::optional<NativeResult> PmList::call_method(const CallContext &ctx, const Pm
   return std::nullopt;
 }
 
-PmHandle new_pm_list(PmListKind kind, Array items) {
-  return std::make_shared<PmList>(kind, std::move(items));
-}
-
 std::shared_ptr<PmList> as_pm_list(const Dynamic &value) {
   return std::dynamic_pointer_cast<PmList>(as_pm_object(value));
 }

@@ -66,7 +66,6 @@ private:
   scrivel::Array items_;
 };
 
-PmHandle new_pm_list(PmListKind kind, scrivel::Array items = {});
 // The list behind a value, or none.
 std::shared_ptr<PmList> as_pm_list(const Dynamic &value);
 

@@ -41,12 +41,6 @@ PreparedScript unprepared(ScriptSyntax syntax, std::string_view text) {
 
 } // namespace
 
-void set_script_preparer(ScriptPreparer preparer) {
-  std::lock_guard lock(cache().mutex);
-  cache().preparer = std::move(preparer);
-  cache().entries.clear();
-}
-
 std::shared_ptr<const PreparedScript> compiled_script_cache(ScriptSyntax syntax, ScriptKind kind,
                                                             std::string_view text) {
   Cache &c = cache();

@@ -33,7 +33,6 @@ struct PreparedScript {
 // runnable.
 using ScriptPreparer =
     std::function<PreparedScript(ScriptSyntax syntax, ScriptKind kind, std::string_view text)>;
-void set_script_preparer(ScriptPreparer preparer);
 
 // The process-wide cache of prepared scripts, keyed by syntax, kind and exact text; it is
 // emptied when an insertion finds it holding 128 entries.

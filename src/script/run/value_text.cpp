@@ -348,8 +348,6 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
 
 } // namespace
 
-void append_script_json(std::string &out, const Dynamic &v) { append_json(out, v, 0); }
-
 std::string script_value_to_json_text(const Dynamic &v) {
   std::string out;
   append_json(out, v, 0);

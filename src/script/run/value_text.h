@@ -21,9 +21,6 @@ std::string js_number_to_string(double x);
 bool js_truthy_value(const scrivel::Dynamic &v) noexcept;
 bool script_values_deep_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
 
-// Compact JSON: unit and JsNull null, non-finite floats null, "__js_" keys and function
-// members left out, other non-JSON values as their display text.
-void append_script_json(std::string &out, const scrivel::Dynamic &v);
 std::string script_value_to_json_text(const scrivel::Dynamic &v);
 
 // Parses one JSON document (only white space may follow), within the JSON reader's nesting

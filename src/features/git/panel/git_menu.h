@@ -73,9 +73,6 @@ std::optional<gui::AnyElement>
 changes_context_menu(const collection_git::GitPanelState &git,
                      const std::optional<collection_git::ChangesMenuState> &panel_menu,
                      const GitColors &c, const GitUpdate &update);
-// The same, read from the app.
-std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
-                                                    const GitUpdate &update);
 // The state the panel menu shows while it is open, else none.
 std::optional<collection_git::ChangesMenuState> panel_menu_state(const SelvorApp &app);
 

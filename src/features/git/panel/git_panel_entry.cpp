@@ -48,12 +48,6 @@ CommitButtonLook commit_button_look(const SelvorApp &app) {
   return commit_button_look(cg::panel(app), cg::commit_blocker(app));
 }
 
-gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColors &c,
-                                            const GitUpdate &update) {
-  return render_remote_status_button(cg::panel(app), app.settings.animations,
-                                     shell_colors_of(theme_colors(app)), c, update);
-}
-
 std::optional<cg::ChangesMenuState> panel_menu_state(const SelvorApp &app) {
   const auto &view = cg::panel(app).view;
   if (!view.panel_menu_open)
@@ -62,11 +56,6 @@ std::optional<cg::ChangesMenuState> panel_menu_state(const SelvorApp &app) {
   if (view.panel_menu_folder)
     scope = cg::ChangesScope{view.panel_menu_folder->first, view.panel_menu_folder->second};
   return cg::changes_menu_state(app, scope);
-}
-
-std::optional<gui::AnyElement> changes_context_menu(const SelvorApp &app, const GitColors &c,
-                                                    const GitUpdate &update) {
-  return changes_context_menu(cg::panel(app), panel_menu_state(app), c, update);
 }
 
 gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {

@@ -38,8 +38,5 @@ RemoteButtonState remote_button_state(const std::optional<::selvor::git::BranchH
 gui::AnyElement render_remote_status_button(const collection_git::GitPanelState &git,
                                             bool animations, const components::ShellColors &sc,
                                             const GitColors &c, const GitUpdate &update);
-// The same, read from the app.
-gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColors &c,
-                                            const GitUpdate &update);
 
 } // namespace selvor::ui::git

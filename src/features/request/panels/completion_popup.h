@@ -56,9 +56,4 @@ std::function<std::optional<gui::AnyElement>()>
 caret_completions(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, FieldId field,
                   const ShellColors &c);
 
-// The box of a field with, while one belongs to the field, its completion popup hanging below.
-gui::Div with_completions(gui::Div box, const SelvorApp &app,
-                          const gui::WeakEntity<SelvorApp> &weak, FieldId field,
-                          const ShellColors &c);
-
 } // namespace selvor::ui

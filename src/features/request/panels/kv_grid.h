@@ -42,9 +42,6 @@ input::FieldViewArgs editor_args(FieldId id, const EditorHost &host, const std::
                                  const input::FieldTheme &theme, const shell::ViewUpdate &update);
 // The window's host of `id`, its input made on first use.
 EditorHost editor_host(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id);
-// `editor_args` with the window's host of `id`.
-input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id,
-                                 const std::string &text, const input::FieldTheme &theme);
 
 // A caption line; with a table, its Bulk Edit toggle at the end. `edited` is the table in
 // bulk edit, if any.

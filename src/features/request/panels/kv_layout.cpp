@@ -76,12 +76,4 @@ bool record_field_width(SelvorApp &app, FieldId field, float width) {
   return true;
 }
 
-bool cell_needs_expand(const SelvorApp &app, FieldId field, std::string_view text) {
-  std::optional<float> width;
-  if (auto it = app.panels.field_widths.find(field); it != app.panels.field_widths.end())
-    width = it->second;
-  return input::kv_cell_needs_expand(field, app.shell.focus.focused_field == field,
-                                     app.settings.always_show_full_kv, text, width);
-}
-
 } // namespace selvor::panels

@@ -24,8 +24,5 @@ bool kv_grids_animating(const PanelsState &panels, gui::Instant now);
 bool note_panel_width(SelvorApp &app, float width);
 // A template field's laid-out width; true when it changed by 0.5 px or more.
 bool record_field_width(SelvorApp &app, FieldId field, float width);
-// Whether a cell shows its whole text over several lines (value-like cells only, while
-// focused or with "Always Show Full Values", when the text is wider than the cell was).
-bool cell_needs_expand(const SelvorApp &app, FieldId field, std::string_view text);
 
 } // namespace selvor::panels

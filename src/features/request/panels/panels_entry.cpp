@@ -79,11 +79,6 @@ EditorHost editor_host(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id) 
           std::make_shared<const VariableContext>(template_variable_context(app))};
 }
 
-input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId id,
-                                 const std::string &text, const input::FieldTheme &theme) {
-  return editor_args(id, editor_host(app, cx, id), text, theme, shell::view_update_of(cx));
-}
-
 CompletionPopupInputs completion_popup_inputs(const SelvorApp &app, FieldId field) {
   CompletionPopupInputs in;
   auto *text = dynamic_cast<AppTextInput *>(app.services.text_input.get());
@@ -112,22 +107,6 @@ std::function<std::optional<gui::AnyElement>()>
 caret_completions(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, FieldId field,
                   const ShellColors &c) {
   return [&app, weak, field, c] { return render_completions_popup(app, weak, field, c); };
-}
-
-gui::Div with_completions(gui::Div box, const SelvorApp &app,
-                          const gui::WeakEntity<SelvorApp> &weak, FieldId field,
-                          const ShellColors &c) {
-  if (auto popup = render_completions_popup(app, weak, field, c))
-    box.relative().child(std::move(*popup));
-  return box;
-}
-
-gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp> &cx,
-                                          const ShellColors &c) {
-  SharedScriptsInputs in;
-  in.scopes = sidebar::shared_script_scopes(app);
-  in.skips = shell::active_request_tab(app.shell).request.runtime.skip_inherited;
-  return shared_scripts_tab(in, c, shell::view_update_of(cx));
 }
 
 gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,

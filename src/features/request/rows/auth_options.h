@@ -36,9 +36,6 @@ using ChoiceHandler = std::function<void(SelvorApp &, std::size_t)>;
 gui::AnyElement segmented_option(const shell::ViewUpdate &update, std::string choice_id,
                                  std::string_view label, bool selected, std::size_t position,
                                  ChoiceHandler on_pick, const ShellColors &c);
-gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::string choice_id,
-                                 std::string_view label, bool selected, std::size_t position,
-                                 ChoiceHandler on_pick, const ShellColors &c);
 // The options of one choice side by side.
 gui::AnyElement choice_chip_row(const shell::ViewUpdate &update, const std::string &choice_id,
                                 const std::vector<std::string> &labels, std::size_t selected,

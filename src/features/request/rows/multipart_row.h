@@ -25,7 +25,5 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
 // Option `k` (0 Text, 1 File) of row `i`'s kind switch, id ("multipart-kind", 2·i + k).
 gui::AnyElement multipart_kind_option(const shell::ViewUpdate &update, std::size_t i, std::size_t k,
                                       MultipartKind current, const ShellColors &c);
-gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, std::size_t i,
-                                      std::size_t k, MultipartKind current, const ShellColors &c);
 
 } // namespace selvor::ui

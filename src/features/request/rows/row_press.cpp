@@ -13,9 +13,4 @@ gui::Div::Listener<gui::MouseDownEvent> row_press(const shell::ViewUpdate &updat
   };
 }
 
-gui::Div::Listener<gui::MouseDownEvent> row_press(const gui::WeakEntity<SelvorApp> &weak,
-                                                  RowAction act) {
-  return row_press(row_update_of(weak), std::move(act));
-}
-
 } // namespace selvor::ui

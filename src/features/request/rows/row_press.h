@@ -16,8 +16,6 @@ namespace selvor::ui {
 // redraws; nothing once the root object is gone.
 using RowAction = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &)>;
 gui::Div::Listener<gui::MouseDownEvent> row_press(const shell::ViewUpdate &update, RowAction act);
-gui::Div::Listener<gui::MouseDownEvent> row_press(const gui::WeakEntity<SelvorApp> &weak,
-                                                  RowAction act);
 
 // The update handle of the rows drawn from a weak root object, for the callers that hold one.
 shell::ViewUpdate row_update_of(const gui::WeakEntity<SelvorApp> &weak);

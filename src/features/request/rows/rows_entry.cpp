@@ -79,22 +79,10 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
   return multipart_row(row_inputs(app), row_update_of(weak), i, row, c, fields);
 }
 
-gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, std::size_t i,
-                                      std::size_t k, MultipartKind current, const ShellColors &c) {
-  return multipart_kind_option(row_update_of(weak), i, k, current, c);
-}
-
 gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      AuthKind kind, std::size_t position, const ShellColors &c) {
   return auth_type_option_row(app.rows, active_request(app).auth.kind, row_update_of(weak), kind,
                               position, c);
-}
-
-gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::string choice_id,
-                                 std::string_view label, bool selected, std::size_t position,
-                                 ChoiceHandler on_pick, const ShellColors &c) {
-  return segmented_option(row_update_of(weak), std::move(choice_id), label, selected, position,
-                          std::move(on_pick), c);
 }
 
 gui::AnyElement choice_chip_row(const gui::WeakEntity<SelvorApp> &weak,
@@ -119,11 +107,6 @@ void cookie_manager_view(const std::vector<CookieGroup> &groups, std::vector<gui
                          std::size_t &counter, std::uint64_t now_ms, const ShellColors &c,
                          const gui::WeakEntity<SelvorApp> &weak) {
   cookie_manager_view(groups, out, counter, now_ms, c, row_update_of(weak));
-}
-
-gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
-                                      const input::ScriptCompletionRow &row, const ShellColors &c) {
-  return script_completion_row(row_update_of(weak), position, row, c);
 }
 
 gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,

@@ -20,7 +20,5 @@ namespace selvor::ui {
 // syntax cannot carry is dimmed but still taken. A press inserts it.
 gui::AnyElement script_completion_row(const shell::ViewUpdate &update, std::size_t position,
                                       const input::ScriptCompletionRow &row, const ShellColors &c);
-gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
-                                      const input::ScriptCompletionRow &row, const ShellColors &c);
 
 } // namespace selvor::ui

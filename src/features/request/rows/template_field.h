@@ -58,10 +58,9 @@ struct TemplateFieldInputs {
 // drawn with resolving placeholders in the accent colour, the others in the error colour, and dates
 // previewed with their value. A press focuses the field and places the caret.
 // A canvas filling its parent that records the parent's width for the cells' fit test
-// (`cell_needs_expand`); a change lays the rows out again.
+// (`input::kv_cell_needs_expand`); a change lays the rows out again.
 gui::Canvas cell_width_probe(const shell::ViewUpdate &update, FieldId field,
                              std::optional<float> recorded);
-gui::Canvas cell_width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field);
 
 gui::Div render_template_field(const TemplateFieldInputs &in, const shell::ViewUpdate &update,
                                FieldId field, std::string_view text, std::string_view placeholder,

@@ -107,23 +107,6 @@ RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   return row_fields(std::move(in), shell::view_update_of(cx));
 }
 
-gui::Canvas cell_width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field) {
-  return gui::canvas(
-             [weak, field](gui::Bounds b, gui::Window &w) {
-               (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                 if (panels::record_field_width(a, field, b.size.width)) {
-                   x.notify();
-                   w.refresh();
-                 }
-               });
-             },
-             {})
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full();
-}
-
 void follow_template_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offset) {
   std::optional<UnresolvedVariable> ask;
   if (offset)

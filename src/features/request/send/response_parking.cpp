@@ -147,31 +147,6 @@ void park_response(SelvorApp &app, const std::string &tab_id, bool spill_now, gu
   finish_park(app.sends.self, tab_id, r.body.size(), r.version, std::move(work)).detach();
 }
 
-void spill_parked_response(SelvorApp &app, const std::string &tab_id, gui::App &cx) {
-  auto it = app.sends.parked.find(tab_id);
-  if (it == app.sends.parked.end())
-    return;
-  app.sends.parking.insert(tab_id);
-  ParkedBody before = it->second;
-  auto work = cx.background().spawn([before] {
-    ParkedBody out = before;
-    out.body = to_file(before.body);
-    out.raw = to_file(before.raw);
-    return out;
-  });
-  [](gui::WeakEntity<SelvorApp> weak, std::string id, StoredBody started,
-     gui::Task<ParkedBody> task) -> gui::Task<void> {
-    auto spilled = co_await task;
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-      a.sends.parking.erase(id);
-      auto entry = a.sends.parked.find(id);
-      if (entry != a.sends.parked.end() && entry->second.body == started)
-        entry->second = std::move(spilled);
-    });
-  }(app.sends.self, tab_id, before.body, std::move(work))
-                                        .detach();
-}
-
 void restore_parked_response(SelvorApp &app, const std::string &tab_id, gui::App &cx) {
   auto it = app.sends.parked.find(tab_id);
   if (it == app.sends.parked.end())

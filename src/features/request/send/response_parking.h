@@ -23,7 +23,6 @@ inline constexpr std::size_t min_parked_bytes = 32768;
 inline constexpr std::size_t spill_now_bytes = 1u << 20;
 
 void park_response(SelvorApp &app, const std::string &tab_id, bool spill_now, gui::App &cx);
-void spill_parked_response(SelvorApp &app, const std::string &tab_id, gui::App &cx);
 void restore_parked_response(SelvorApp &app, const std::string &tab_id, gui::App &cx);
 
 } // namespace selvor::send

@@ -266,18 +266,8 @@ constexpr std::string_view kFunctions[] = {
     "xml_to_json",
 };
 
-constexpr std::string_view kMethods[] = {
-    "calendar",    "each_ctx",      "ends_with",     "js_call_with_this",
-    "js_join",     "js_push",       "js_reverse",    "js_set",
-    "js_sort",     "js_super_call", "js_super_init", "js_trim",
-    "js_trim_end", "js_trim_start", "keys",          "len",
-    "pop",         "push",          "remove",        "split",
-    "starts_with", "to_lower",      "to_string",     "to_upper",
-};
-
 } // namespace
 
 std::span<const std::string_view> emitted_function_names() { return kFunctions; }
-std::span<const std::string_view> emitted_method_names() { return kMethods; }
 
 } // namespace selvor::bruno_script
