@@ -1,4 +1,5 @@
 #include "support/process.h"
+#include "tests/app/window_scenario.h"
 #include "tests/domain/onboarding/yaak_store.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,13 @@ TEST(ImportWindow, APostmanCollectionImportsAndSurvivesARestart) {
   fs::create_directories(dir.path() / "data");
   const fs::path collection = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
                               "gothinkster__realworld__Conduit.postman_collection.json";
-  const auto out = dir.path() / "out.txt";
-  const std::string cmd =
-      "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n $(shuf -i 100-30000 -n 1) -s '-screen 0 "
-      "1920x1080x24' " +
-      std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
-      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_postman.json").string() + " --data " +
-      (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +
-      " --var COLLECTION=" + collection.string() + " --var REQUEST=Conduit > " + out.string() +
-      " 2>&1";
-  const int raw = std::system(cmd.c_str());
-  const std::string log = support::read_text_file(out);
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
-  EXPECT_NE(log.find("passed: "), std::string::npos) << log;
+  // run_scenario reads the probe's own status: xvfb-run can end with another one on a busy
+  // machine.
+  const auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/import_postman.json", dir.path(),
+      " --var COLLECTION=" + collection.string() + " --var REQUEST=Conduit");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
   // The import wrote the collection as a folder of the data folder, scripts kept as written.
   const std::string login = support::read_text_file(dir.path() / "data" / "imported-collections" /
                                                     "Conduit" / "Auth" / "Login.yml");
