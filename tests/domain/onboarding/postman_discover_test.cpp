@@ -203,9 +203,7 @@ TEST_F(PostmanDiscover, FileMessages) {
               c.result)
         << c.file;
   }
-  EXPECT_TRUE(import_file("a/bad.json")
-                  .error()
-                  .message.starts_with("Not a valid JSON file: "));
+  EXPECT_TRUE(import_file("a/bad.json").error().message.starts_with("Not a valid JSON file: "));
   PostmanItem history;
   history.kind = PostmanItemKind::History;
   history.path = home() / "a/history.json";

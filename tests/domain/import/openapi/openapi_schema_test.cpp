@@ -56,8 +56,7 @@ TEST(OpenApiSchema, Examples) {
   };
   const JsonValue document = json(R"({"components":{"schemas":{"A":{"type":"integer"}}}})");
   for (const Case &c : cases)
-    EXPECT_EQ(compact_text(example_of(json(c.schema), document)), c.example)
-        << c.schema;
+    EXPECT_EQ(compact_text(example_of(json(c.schema), document)), c.example) << c.schema;
 }
 
 TEST(OpenApiSchema, References) {
@@ -102,11 +101,11 @@ TEST(OpenApiSchema, References) {
 TEST(OpenApiSchema, ExampleText) {
   EXPECT_EQ(openapi_example_text(JsonValue::string("abc")), "\"abc\"");
   EXPECT_EQ(openapi_example_text(JsonValue::object()), "{}");
-  EXPECT_EQ(openapi_example_text(
-                example_of(json(R"({"type":"object","required":["name"],"properties":{
+  EXPECT_EQ(
+      openapi_example_text(example_of(json(R"({"type":"object","required":["name"],"properties":{
                     "id":{"type":"integer"},"name":{"type":"string"}}})"),
-                           JsonValue())),
-            "{\n  \"name\": \"string\",\n  \"id\": 0\n}");
+                                      JsonValue())),
+      "{\n  \"name\": \"string\",\n  \"id\": 0\n}");
 }
 
 // Twenty properties seven deep would be 1.3e9 values: the budget cuts the example short.
