@@ -45,8 +45,6 @@ std::expected<ChildOutput, Error> run_child(const ChildCall &call);
 std::expected<ChildOutput, Error>
 run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out,
           std::shared_ptr<const std::atomic<bool>> stop = nullptr);
-std::expected<ChildOutput, Error> run_child(const ChildCall &call,
-                                            std::shared_ptr<const std::atomic<bool>> stop);
 
 // "<description> (os error N)" for an errno value.
 std::string os_error_text(int error);

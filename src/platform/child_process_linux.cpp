@@ -99,11 +99,6 @@ std::expected<ChildOutput, Error> run_child(const ChildCall &call) {
 }
 
 std::expected<ChildOutput, Error> run_child(const ChildCall &call,
-                                            std::shared_ptr<const std::atomic<bool>> stop) {
-  return run_child(call, std::function<void(std::string_view)>{}, std::move(stop));
-}
-
-std::expected<ChildOutput, Error> run_child(const ChildCall &call,
                                             const std::function<void(std::string_view)> &on_out,
                                             std::shared_ptr<const std::atomic<bool>> stop) {
   Fd out_r, out_w, err_r, err_w, in_r, in_w;

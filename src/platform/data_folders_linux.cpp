@@ -6,18 +6,6 @@
 
 namespace selvor::platform {
 
-std::optional<std::filesystem::path> user_data_folder() {
-  if (auto v = environment_value("XDG_DATA_HOME"))
-    return std::filesystem::path(*v);
-  if (auto v = environment_value("HOME"))
-    return std::filesystem::path(*v) / ".local" / "share";
-  if (auto v = environment_value("LOCALAPPDATA"))
-    return std::filesystem::path(*v);
-  if (auto v = environment_value("USERPROFILE"))
-    return std::filesystem::path(*v) / "AppData" / "Local";
-  return std::nullopt;
-}
-
 std::optional<std::filesystem::path> home_folder() {
   if (auto v = environment_value("HOME"))
     return std::filesystem::path(*v);

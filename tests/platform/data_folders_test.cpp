@@ -36,22 +36,17 @@ private:
 TEST(DataFolders, FirstVariableThatIsSetAndNotEmptyWins) {
   struct Case {
     std::map<std::string, std::string> env;
-    std::optional<std::string> data;
     std::optional<std::string> home;
   };
   const Case cases[] = {
-      {{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x", "/h"},
-      {{{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, "/h/.local/share", "/h"},
-      {{{"LOCALAPPDATA", "C:/L"}, {"USERPROFILE", "C:/U"}}, "C:/L", "C:/U"},
-      {{{"USERPROFILE", "C:/U"}}, "C:/U/AppData/Local", "C:/U"},
-      {{{"HOME", ""}, {"USERPROFILE", ""}}, std::nullopt, std::nullopt},
-      {{}, std::nullopt, std::nullopt},
+      {{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/h"},
+      {{{"LOCALAPPDATA", "C:/L"}, {"USERPROFILE", "C:/U"}}, "C:/U"},
+      {{{"HOME", ""}, {"USERPROFILE", ""}}, std::nullopt},
+      {{}, std::nullopt},
   };
   for (const auto &c : cases) {
     ScopedEnvironment env(c.env);
-    auto data = selvor::platform::user_data_folder();
     auto home = selvor::platform::home_folder();
-    EXPECT_EQ(data ? std::optional(data->generic_string()) : std::nullopt, c.data);
     EXPECT_EQ(home ? std::optional(home->generic_string()) : std::nullopt, c.home);
   }
 }

@@ -147,10 +147,6 @@ selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &databa
                                                       std::string_view workspace_id,
                                                       std::optional<std::string_view> key_text,
                                                       const importing::ImportOptions &options);
-selvor::importing::ImportAnswer import_yaak_workspace(const std::filesystem::path &database,
-                                                      std::string_view workspace_id,
-                                                      std::optional<std::string_view> key_text,
-                                                      const importing::ImportOptions &options);
 // "workspace_id" as "workspaceId".
 std::string snake_to_camel(std::string_view name);
 
@@ -217,8 +213,6 @@ std::expected<InsomniaStore, Error> read_insomnia_store(const std::filesystem::p
 std::expected<std::vector<InsomniaWorkspace>, Error>
 list_insomnia_workspaces(const std::filesystem::path &folder);
 std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &store);
-std::expected<JsonValue, Error> build_insomnia_export(const std::filesystem::path &folder,
-                                                      std::string_view workspace_id);
 std::expected<JsonValue, Error> build_insomnia_export(const InsomniaStore &store,
                                                       std::string_view workspace_id);
 JsonValue insomnia_export_resource(const JsonValue &document, std::string_view type);
@@ -273,10 +267,6 @@ std::vector<JsonValue> read_local_postman_history(const std::filesystem::path &d
 // The requests of a history document (a "history" array, or an array of entries).
 std::vector<RequestItem> postman_history_requests(const JsonValue &value);
 
-selvor::importing::ImportAnswer import_postman_text(std::string_view text,
-                                                    const importing::ImportOptions &options);
-selvor::importing::ImportAnswer import_postman_file(const std::filesystem::path &path,
-                                                    const importing::ImportOptions &options);
 // A collection, environment or backup item.
 selvor::importing::ImportAnswer import_postman_item(const PostmanItem &item,
                                                     const importing::ImportOptions &options);
@@ -291,9 +281,5 @@ std::vector<JsonValue> read_leveldb_objects(const std::filesystem::path &folder)
 std::vector<std::string> read_leveldb_log_records(std::string_view bytes);
 std::vector<std::string> read_leveldb_table_blocks(std::string_view bytes);
 std::optional<std::string> snappy_decompress(std::string_view bytes);
-// One V8-serialised value at `position`, which moves past it; a budget of work units that
-// every value and every element spends keeps hostile lengths from running long.
-std::optional<JsonValue> read_v8_value(std::string_view bytes, std::size_t &position,
-                                       std::uint64_t &budget);
 
 } // namespace selvor::onboarding

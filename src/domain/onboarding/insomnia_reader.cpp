@@ -238,12 +238,6 @@ JsonValue insomnia_export_resource(const JsonValue &document, std::string_view t
   return JsonValue::object(std::move(members));
 }
 
-std::expected<JsonValue, Error> build_insomnia_export(const fs::path &folder,
-                                                      std::string_view workspace_id) {
-  const auto store = SELVOR_TRY(read_insomnia_store(folder));
-  return build_insomnia_export(store, workspace_id);
-}
-
 std::expected<JsonValue, Error> build_insomnia_export(const InsomniaStore &store,
                                                       std::string_view workspace_id) {
   const auto *workspaces = &store.workspaces;

@@ -482,12 +482,4 @@ selvor::importing::ImportAnswer import_yaak_workspace(const YaakDatabase &databa
   return importing::import_yaak_export_with_key(document, importing::YaakKeyGiven{key, check});
 } // namespace selvor::onboarding
 
-selvor::importing::ImportAnswer import_yaak_workspace(const fs::path &database,
-                                                      std::string_view workspace_id,
-                                                      std::optional<std::string_view> key_text,
-                                                      const importing::ImportOptions &options) {
-  const auto opened = SELVOR_TRY(YaakDatabase::open(database));
-  return import_yaak_workspace(opened, workspace_id, key_text, options);
-}
-
 } // namespace selvor::onboarding

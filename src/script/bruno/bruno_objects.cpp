@@ -93,7 +93,6 @@ class JsRequest final : public PmClass {
 public:
   explicit JsRequest(RequestHandle r) : r_(std::move(r)) {}
   std::string_view class_name() const override { return "BrunoRequest"; }
-  const RequestHandle &record() const { return r_; }
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
@@ -306,7 +305,6 @@ class JsResponse final : public PmClass {
 public:
   explicit JsResponse(ResponseHandle r) : r_(std::move(r)) {}
   std::string_view class_name() const override { return "BrunoResponse"; }
-  const ResponseHandle &record() const { return r_; }
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
@@ -461,18 +459,6 @@ Dynamic request_value(RequestHandle record) {
 
 Dynamic response_value(ResponseHandle record) {
   return postman::pm_value(std::make_shared<JsResponse>(std::move(record)));
-}
-
-RequestHandle request_of(const Dynamic &v) {
-  auto h = postman::as_pm_object(v);
-  auto *r = dynamic_cast<JsRequest *>(h.get());
-  return r ? r->record() : nullptr;
-}
-
-ResponseHandle response_of(const Dynamic &v) {
-  auto h = postman::as_pm_object(v);
-  auto *r = dynamic_cast<JsResponse *>(h.get());
-  return r ? r->record() : nullptr;
 }
 
 } // namespace selvor::script::bruno

@@ -96,9 +96,6 @@ ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url,
 
 Dynamic request_value(RequestHandle record);
 Dynamic response_value(ResponseHandle record);
-// The record of a `req` value, or none.
-RequestHandle request_of(const Dynamic &v);
-ResponseHandle response_of(const Dynamic &v);
 
 // The header list of a request record (live) or a frozen response snapshot.
 postman::PmHandle request_header_list(RequestHandle record);

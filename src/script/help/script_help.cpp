@@ -609,12 +609,4 @@ std::vector<HelpCompletion> script_completions(ScriptSyntax syntax, ScriptKind k
   return out;
 }
 
-const ScriptHelpEntry *find_script_help(ScriptSyntax syntax, ScriptKind kind,
-                                        std::string_view name) {
-  for (const ScriptHelpEntry &e : script_help_table(syntax, kind))
-    if (e.name == name)
-      return &e;
-  return nullptr;
-}
-
 } // namespace selvor::script

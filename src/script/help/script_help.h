@@ -47,8 +47,4 @@ struct HelpCompletion {
 std::vector<HelpCompletion> script_completions(ScriptSyntax syntax, ScriptKind kind,
                                                std::string_view query);
 
-// The row of that name in the table of the syntax and kind, when it is shown.
-const ScriptHelpEntry *find_script_help(ScriptSyntax syntax, ScriptKind kind,
-                                        std::string_view name);
-
 } // namespace selvor::script

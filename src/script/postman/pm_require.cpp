@@ -138,8 +138,6 @@ NativeResult run_package(const CallContext &ctx, const PmHandle &pm, const std::
 
 } // namespace
 
-PmHandle new_module_object(std::string id) { return std::make_shared<ModuleObject>(std::move(id)); }
-
 NativeResult require_package(const CallContext &ctx, const PmHandle &pm,
                              const ScriptPackages &packages, PackageLoads &loads,
                              const Dynamic &name_value) {

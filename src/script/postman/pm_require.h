@@ -21,7 +21,4 @@ NativeResult require_package(const CallContext &ctx, const PmHandle &pm,
                              const ScriptPackages &packages, PackageLoads &loads,
                              const Dynamic &name);
 
-// What a package sees as `module`: its id and its exports, an empty object at first.
-PmHandle new_module_object(std::string id);
-
 } // namespace selvor::script::postman

@@ -99,7 +99,9 @@ TEST_F(InsomniaDiscover, ListsWorkspacesSortedWithTheirSummaries) {
 
 TEST_F(InsomniaDiscover, ExportHoldsWhatDescendsFromTheWorkspace) {
   store(data());
-  auto document = build_insomnia_export(data(), "wrk_c");
+  const auto read = read_insomnia_store(data());
+  ASSERT_TRUE(read) << read.error();
+  auto document = build_insomnia_export(*read, "wrk_c");
   ASSERT_TRUE(document) << document.error();
   EXPECT_EQ(document->find("__export_format")->text(), "4");
   EXPECT_TRUE(document->find("__export_source")->text().ends_with(" (local data)"));
@@ -112,7 +114,7 @@ TEST_F(InsomniaDiscover, ExportHoldsWhatDescendsFromTheWorkspace) {
                      "workspace:wrk_c", "request_group:fld_1", "environment:env_1",
                      "cookie_jar:jar_1", "unit_test_suite:uts_1", "grpc_request:greq_2",
                      "unit_test:ut_1", "request:req_1", "grpc_request:greq_1"}));
-  EXPECT_EQ(build_insomnia_export(data(), "wrk_gone").error(),
+  EXPECT_EQ(build_insomnia_export(*read, "wrk_gone").error(),
             "That Insomnia workspace no longer exists");
 
   auto imported = importing::import_insomnia_export(*document, {});

@@ -15,13 +15,6 @@ using namespace selvor::onboarding;
 using namespace leveldb_test;
 namespace fs = std::filesystem;
 
-std::string value_text(std::string_view bytes) {
-  std::size_t position = 2;
-  std::uint64_t budget = 1'000'000;
-  auto value = read_v8_value(bytes, position, budget);
-  return value ? compact_text(*value) : "<fails>";
-}
-
 std::vector<std::string> harvested(const std::vector<std::string> &blocks) {
   support::TempDir dir;
   support::write_text_file(dir.path() / "000005.ldb", table_file([&] {
@@ -34,6 +27,12 @@ std::vector<std::string> harvested(const std::vector<std::string> &blocks) {
   for (const auto &object : read_leveldb_objects(dir.path()))
     out.push_back(compact_text(object));
   return out;
+}
+
+// One serialised value as the scan of a table file finds it.
+std::string value_text(const std::string &bytes) {
+  const auto found = harvested({bytes});
+  return found.empty() ? "<fails>" : found.size() == 1 ? found.front() : "<more than one>";
 }
 
 TEST(LevelDbValues, WhatNodeSerialises) {

@@ -190,15 +190,20 @@ TEST_F(PostmanDiscover, FileMessages) {
       {"a/missing.json",
        "Failed to read " + (home() / "a/missing.json").string() + ": No such file or directory"},
   };
+  // A file of the listing, as the import of the items chosen takes it.
+  auto import_file = [&](const char *file) {
+    PostmanItem item;
+    item.kind = PostmanItemKind::Collection;
+    item.path = home() / file;
+    return import_postman_item(item, {});
+  };
   for (const auto &c : cases) {
-    auto result = import_postman_file(home() / c.file, {});
+    auto result = import_file(c.file);
     EXPECT_EQ(result ? std::to_string(result->request_count) + " requests" : result.error(),
               c.result)
         << c.file;
   }
-  EXPECT_TRUE(import_postman_file(home() / "a/bad.json", {})
-                  .error()
-                  .message.starts_with("Not a valid JSON file: "));
+  EXPECT_TRUE(import_file("a/bad.json").error().message.starts_with("Not a valid JSON file: "));
   PostmanItem history;
   history.kind = PostmanItemKind::History;
   history.path = home() / "a/history.json";

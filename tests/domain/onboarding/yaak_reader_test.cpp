@@ -22,6 +22,14 @@ namespace fs = std::filesystem;
 class YaakDiscover : public discover_test::DiscoverHome {
 protected:
   fs::path database() const { return home() / ".local/share/app.yaak.desktop/db.sqlite"; }
+  // One workspace as the import of a chosen database takes it: opened, then read.
+  importing::ImportAnswer import_workspace(std::string_view id,
+                                           std::optional<std::string_view> key_text) const {
+    auto opened = YaakDatabase::open(database());
+    if (!opened)
+      return std::unexpected(std::move(opened.error()));
+    return import_yaak_workspace(*opened, id, key_text, {});
+  }
 };
 
 TEST_F(YaakDiscover, ListsWorkspacesFromAPrivateCopyWhileYaakHoldsTheDatabase) {
@@ -53,7 +61,7 @@ TEST_F(YaakDiscover, ReadingAClosedDatabaseLeavesNoSideFiles) {
   ASSERT_FALSE(fs::exists(database().string() + "-wal"));
   const auto before = folder_state(database().parent_path());
   ASSERT_TRUE(list_yaak_workspaces(database()));
-  auto imported = import_yaak_workspace(database(), "wk_3", std::nullopt, {});
+  auto imported = import_workspace("wk_3", std::nullopt);
   ASSERT_TRUE(imported) << imported.error();
   EXPECT_EQ(imported->request_count, 1u);
   EXPECT_EQ(folder_state(database().parent_path()), before) << "no -shm, no -wal, nothing new";
@@ -142,15 +150,15 @@ TEST_F(YaakDiscover, WorkspaceKeysAreCheckedBeforeImporting) {
       {"YK", "Not a Yaak workspace key: decodes to 0 bytes, expected 32"},
   };
   for (const auto &c : cases) {
-    auto result = import_yaak_workspace(
-        database(), "wk_1", c.key ? std::optional<std::string_view>(*c.key) : std::nullopt, {});
+    auto result =
+        import_workspace("wk_1", c.key ? std::optional<std::string_view>(*c.key) : std::nullopt);
     if (c.error)
       EXPECT_EQ(result ? std::string("imported") : result.error(), *c.error);
     else
       EXPECT_TRUE(result) << (result ? "" : result.error());
   }
   // A workspace without a challenge passes any well-formed key.
-  EXPECT_TRUE(import_yaak_workspace(database(), "wk_3", wrong, {}));
+  EXPECT_TRUE(import_workspace("wk_3", wrong));
 }
 
 TEST_F(YaakDiscover, AFileThatIsNoDatabase) {

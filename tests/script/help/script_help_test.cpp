@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -30,7 +31,8 @@ std::vector<std::string> listed(ScriptSyntax syntax, ScriptKind kind, std::strin
 }
 
 bool offers(ScriptSyntax syntax, ScriptKind kind, std::string_view name) {
-  return find_script_help(syntax, kind, name) != nullptr;
+  const auto table = script_help_table(syntax, kind);
+  return std::ranges::any_of(table, [&](const ScriptHelpEntry &e) { return e.name == name; });
 }
 
 TEST(ScriptHelp, TypedWordsListRowsInTableOrder) {

@@ -66,6 +66,7 @@ std::shared_ptr<const ScriptPackages> library() {
   add(":lead", "module.exports = typeof pm;");
   add("sandbox", "module.exports = [typeof postman, typeof tests, typeof responseBody, "
                  "typeof CryptoJS, typeof Buffer].join(' ');");
+  add("keys", "module.exports = Object.keys(module).join(',');");
   add("module", "module.id = 'other'; module.extra = 1;\n"
                 "module.exports = {id: module.id, extra: typeof module.extra};");
   add("throws", "throw new TypeError('bad input');");
@@ -180,8 +181,9 @@ TEST(PostmanRequire, RequireIsAKeyOfPmOnlyWithALibrary) {
       EXPECT_EQ(*(at + 1), "test");
     }
   }
-  EXPECT_EQ(postman::new_module_object("m")->own_keys(),
-            (std::vector<std::string>{"id", "exports"}));
+  // What a package sees as `module`: its id and its exports.
+  EXPECT_EQ(run_postman("console.log(pm.require('keys'));", library()).console,
+            (std::vector<std::string>{"id,exports"}));
 }
 
 TEST(PostmanRequire, EachRunLoadsAgain) {

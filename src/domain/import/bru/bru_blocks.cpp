@@ -417,11 +417,6 @@ JsonValue bru_block_entries_json(const BruBlocks &blocks, std::string_view name)
   return out;
 }
 
-JsonValue bru_block_value(const BruBlock *block, std::string_view key) {
-  const BruEntry *entry = find_bru_entry(block, key);
-  return JsonValue::string(entry ? entry->value : std::string());
-}
-
 std::string bru_block_text(const BruBlocks &blocks, std::string_view name) {
   const BruBlock *block = find_bru_block(blocks, name);
   return block && block->kind == BruBlockKind::Text ? block->text : std::string();

@@ -70,7 +70,6 @@ void json_put(JsonValue &object, std::string_view key, JsonValue value);
 
 JsonValue bru_entry_json(const BruEntry &entry);
 JsonValue bru_block_entries_json(const BruBlocks &blocks, std::string_view name);
-JsonValue bru_block_value(const BruBlock *block, std::string_view key);
 std::string bru_block_text(const BruBlocks &blocks, std::string_view name);
 JsonValue bru_script_json(const BruBlocks &blocks);
 JsonValue bru_vars_json(const BruBlocks &blocks);

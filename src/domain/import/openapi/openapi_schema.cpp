@@ -147,12 +147,6 @@ JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &docum
   return JsonValue();
 }
 
-JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &document,
-                                 std::size_t depth) {
-  OpenApiExampleBudget budget;
-  return openapi_schema_example(schema, document, depth, budget);
-}
-
 JsonValue openapi_object_example(const JsonValue &schema, const JsonValue &document,
                                  std::size_t depth, OpenApiExampleBudget &budget) {
   JsonValue result = JsonValue::object();

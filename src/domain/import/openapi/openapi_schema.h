@@ -30,8 +30,6 @@ std::optional<std::string> openapi_schema_type(const JsonValue &schema);
 
 JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &document,
                                  std::size_t depth, OpenApiExampleBudget &budget);
-JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &document,
-                                 std::size_t depth = 0);
 JsonValue openapi_object_example(const JsonValue &schema, const JsonValue &document,
                                  std::size_t depth, OpenApiExampleBudget &budget);
 JsonValue openapi_string_example(const JsonValue &schema);

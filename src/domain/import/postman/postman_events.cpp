@@ -63,25 +63,4 @@ std::vector<PostmanEventScript> postman_event_scripts(const JsonValue *events) {
   return out;
 }
 
-std::vector<std::string> postman_row_text(const JsonValue *rows) {
-  std::vector<std::string> out;
-  if (!rows || !rows->is_array())
-    return out;
-  for (const JsonValue &row : rows->items()) {
-    if (!row.is_object())
-      continue;
-    const JsonValue *disabled = row.find("disabled");
-    if (disabled && disabled->type() == JsonValue::Type::boolean && disabled->as_bool())
-      continue;
-    const JsonValue *key = row.find("key");
-    const JsonValue *value = row.find("value");
-    std::string text = key ? json_value_text(*key) : std::string();
-    if (const std::string v = value ? json_value_text(*value) : std::string(); !v.empty())
-      text += "=" + v;
-    if (!text.empty())
-      out.push_back(std::move(text));
-  }
-  return out;
-}
-
 } // namespace selvor::importing

@@ -32,8 +32,4 @@ private:
 // an array its strings joined with line feeds.
 std::vector<PostmanEventScript> postman_event_scripts(const JsonValue *events);
 
-// Postman key-value rows as "key=value" lines ("key" alone for an empty value); disabled rows
-// and rows that give no text are left out.
-std::vector<std::string> postman_row_text(const JsonValue *rows);
-
 } // namespace selvor::importing

@@ -153,9 +153,4 @@ YaakKeyCheck check_yaak_key(const YaakWorkspaceKey &key,
   return decrypt_yaak_bytes(key, *bytes) ? YaakKeyCheck::opens : YaakKeyCheck::wrong;
 }
 
-bool yaak_key_opens_challenge(const YaakWorkspaceKey &key,
-                              const std::optional<std::string> &challenge) {
-  return check_yaak_key(key, challenge) != YaakKeyCheck::wrong;
-}
-
 } // namespace selvor::importing

@@ -27,9 +27,6 @@ enum class YaakKeyCheck : std::uint8_t { opens, wrong, unchecked, no_challenge }
 // decode, so nothing can be said of the key; `no_challenge` when the workspace has none.
 YaakKeyCheck check_yaak_key(const YaakWorkspaceKey &key,
                             const std::optional<std::string> &challenge);
-// False only for a challenge that decodes and does not open.
-bool yaak_key_opens_challenge(const YaakWorkspaceKey &key,
-                              const std::optional<std::string> &challenge);
 
 // Crockford's Base32 (I and L as 1, O as 0, either case); none for a character outside it.
 std::optional<std::string> crockford_base32_decode(std::string_view text);

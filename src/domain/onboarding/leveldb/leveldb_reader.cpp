@@ -342,15 +342,6 @@ void harvest(std::string_view data, std::uint64_t &budget, std::vector<JsonValue
 
 } // namespace
 
-std::optional<JsonValue> read_v8_value(std::string_view bytes, std::size_t &position,
-                                       std::uint64_t &budget) {
-  V8Reader reader{bytes, position, budget};
-  auto value = reader.value();
-  if (value)
-    position = reader.position;
-  return value;
-}
-
 std::optional<std::string> snappy_decompress(std::string_view input) {
   std::size_t position = 0;
   auto length = read_varint(input, position);

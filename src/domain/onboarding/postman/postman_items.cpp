@@ -241,20 +241,6 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
   return out;
 }
 
-selvor::importing::ImportAnswer import_postman_text(std::string_view text,
-                                                    const importing::ImportOptions &options) {
-  const auto value = SELVOR_TRY(parse_file_text(text));
-  return import_value(value, options, std::nullopt);
-}
-
-selvor::importing::ImportAnswer import_postman_file(const fs::path &path,
-                                                    const importing::ImportOptions &options) {
-  auto text = read_small_text_file(path, postman_file_limit);
-  if (!text)
-    return std::unexpected(read_failure(path));
-  return import_postman_text(*text, options);
-}
-
 selvor::importing::ImportAnswer import_postman_item(const PostmanItem &item,
                                                     const importing::ImportOptions &options) {
   const auto value = SELVOR_TRY(item_value(item));

@@ -176,8 +176,11 @@ TEST(BruBlocks, JsonBuilders) {
   EXPECT_EQ(compact_text(bru_vars_json(blocks)),
             R"({"res":[{"name":"t","value":"$res.body","enabled":true}]})");
   EXPECT_EQ(bru_block_text(blocks, "docs"), "");
-  EXPECT_EQ(compact_text(bru_block_value(find_bru_block(blocks, "headers"), "b")), R"("2")");
-  EXPECT_EQ(compact_text(bru_block_value(nullptr, "b")), R"("")");
+  // A disabled entry is found too; no block has no entry.
+  const BruEntry *b = find_bru_entry(find_bru_block(blocks, "headers"), "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->value, "2");
+  EXPECT_EQ(find_bru_entry(nullptr, "b"), nullptr);
 }
 
 TEST(BruBlocks, UnsignedNumbers) {

@@ -15,6 +15,12 @@ JsonValue json(std::string_view text) {
   return value ? *value : JsonValue();
 }
 
+// The example of a body schema, with a budget of its own as each import takes.
+JsonValue example_of(const JsonValue &schema, const JsonValue &document) {
+  OpenApiExampleBudget budget;
+  return openapi_schema_example(schema, document, 0, budget);
+}
+
 TEST(OpenApiSchema, Examples) {
   struct Case {
     const char *schema;
@@ -50,8 +56,7 @@ TEST(OpenApiSchema, Examples) {
   };
   const JsonValue document = json(R"({"components":{"schemas":{"A":{"type":"integer"}}}})");
   for (const Case &c : cases)
-    EXPECT_EQ(compact_text(openapi_schema_example(json(c.schema), document)), c.example)
-        << c.schema;
+    EXPECT_EQ(compact_text(example_of(json(c.schema), document)), c.example) << c.schema;
 }
 
 TEST(OpenApiSchema, References) {
@@ -80,7 +85,7 @@ TEST(OpenApiSchema, References) {
   };
   for (const Case &c : cases) {
     const JsonValue schema = json(std::string(R"({"$ref":")") + c.ref + "\"}");
-    EXPECT_EQ(compact_text(openapi_schema_example(schema, document)), c.example) << c.ref;
+    EXPECT_EQ(compact_text(example_of(schema, document)), c.example) << c.ref;
   }
   // A stop leaves the object that still holds its reference.
   const JsonValue unresolved = json(R"({"$ref":"#/components/schemas/list/-1"})");
@@ -96,11 +101,11 @@ TEST(OpenApiSchema, References) {
 TEST(OpenApiSchema, ExampleText) {
   EXPECT_EQ(openapi_example_text(JsonValue::string("abc")), "\"abc\"");
   EXPECT_EQ(openapi_example_text(JsonValue::object()), "{}");
-  EXPECT_EQ(openapi_example_text(
-                openapi_schema_example(json(R"({"type":"object","required":["name"],"properties":{
+  EXPECT_EQ(
+      openapi_example_text(example_of(json(R"({"type":"object","required":["name"],"properties":{
                     "id":{"type":"integer"},"name":{"type":"string"}}})"),
-                                       JsonValue())),
-            "{\n  \"name\": \"string\",\n  \"id\": 0\n}");
+                                      JsonValue())),
+      "{\n  \"name\": \"string\",\n  \"id\": 0\n}");
 }
 
 // Twenty properties seven deep would be 1.3e9 values: the budget cuts the example short.

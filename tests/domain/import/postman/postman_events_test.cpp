@@ -87,14 +87,4 @@ TEST(PostmanEvents, DisplayTextOfJsonValues) {
     EXPECT_EQ(json_value_text(events_json(in)), out) << in;
 }
 
-TEST(PostmanEvents, RowsAsText) {
-  const JsonValue rows =
-      events_json(R"j([{"key":"a","value":"1"},{"key":"b","value":"2","disabled":true},
-      {"key":"c","value":""},{"key":"d","value":"4","disabled":"yes"},{"value":"only"},
-      {"key":"","value":""},"text",{"key":"n","value":5}])j");
-  EXPECT_EQ(selvor::importing::postman_row_text(&rows),
-            (std::vector<std::string>{"a=1", "c", "d=4", "=only", "n=5"}));
-  EXPECT_TRUE(selvor::importing::postman_row_text(nullptr).empty());
-}
-
 } // namespace

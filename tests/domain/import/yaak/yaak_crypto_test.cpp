@@ -111,9 +111,8 @@ TEST(YaakCrypto, ChecksTheKeyAgainstTheChallenge) {
   EXPECT_EQ(check_yaak_key(other, std::nullopt), YaakKeyCheck::no_challenge);
   EXPECT_EQ(check_yaak_key(other, std::string(" ")), YaakKeyCheck::no_challenge);
   EXPECT_EQ(check_yaak_key(other, std::string("not base64!")), YaakKeyCheck::unchecked);
-  EXPECT_TRUE(yaak_key_opens_challenge(other, std::string("not base64!")));
-  EXPECT_FALSE(yaak_key_opens_challenge(other, challenge));
-  EXPECT_FALSE(yaak_key_opens_challenge(key, base64_standard("yA4k3nC")));
+  // Bytes that decode but were never sealed with any key.
+  EXPECT_EQ(check_yaak_key(key, base64_standard("yA4k3nC")), YaakKeyCheck::wrong);
 }
 
 } // namespace
