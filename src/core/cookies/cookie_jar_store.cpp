@@ -22,13 +22,6 @@ std::string cookie_jar_text(const CookieList &cookies) {
   return write_cookie_jar_file(CookieJarFile{cookies});
 }
 
-std::expected<CookieList, Error> parse_cookie_jar(std::string_view text) {
-  auto jar = read_cookie_jar_file(text);
-  if (!jar)
-    return std::unexpected(jar.error().text());
-  return std::move(jar->cookies);
-}
-
 LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uint64_t now) {
   LoadedCookieJar loaded;
   const auto text = whole_file_if_readable(file);

@@ -17,8 +17,6 @@ std::filesystem::path cookies_json_path(const std::filesystem::path &data_folder
 
 // The jar document: {"cookies": [...]} with two-space indentation and a final line feed.
 std::string cookie_jar_text(const CookieList &cookies);
-// Reads a jar document; a missing `cookies` key is an empty jar, other keys are ignored.
-std::expected<CookieList, Error> parse_cookie_jar(std::string_view text);
 
 struct LoadedCookieJar {
   CookieList cookies;

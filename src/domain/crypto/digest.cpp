@@ -82,8 +82,6 @@ std::string hmac(HashAlgorithm algorithm, std::string_view key, std::string_view
 
 std::string hex_lower(std::string_view bytes) { return hex_text(bytes); }
 
-std::string md5_hex(std::string_view data) { return hex_lower(digest(HashAlgorithm::md5, data)); }
-
 std::string sha256_hex(std::string_view data) {
   return hex_lower(digest(HashAlgorithm::sha256, data));
 }

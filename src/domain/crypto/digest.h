@@ -15,7 +15,6 @@ std::string digest(HashAlgorithm algorithm, std::string_view data);
 std::string hmac(HashAlgorithm algorithm, std::string_view key, std::string_view data);
 
 std::string hex_lower(std::string_view bytes);
-std::string md5_hex(std::string_view data);
 std::string sha256_hex(std::string_view data);
 std::string hmac_sha256(std::string_view key, std::string_view data);
 

@@ -218,7 +218,6 @@ void write_value(JsonWriter &w, const TextMap &map) {
   w.end_object();
 }
 
-void write_value(JsonWriter &w, std::string_view text) { w.string(text); }
 void write_value(JsonWriter &w, bool value) { w.boolean(value); }
 
 void write_value(JsonWriter &w, const std::vector<std::string> &texts) {

@@ -145,7 +145,6 @@ template <class T> JsonResult<T> read_from_value(const JsonValue &value) {
 }
 
 // Writers of the same forms.
-void write_value(JsonWriter &w, std::string_view text);
 inline void write_value(JsonWriter &w, const std::string &text) { w.string(text); }
 inline void write_value(JsonWriter &w, const char *text) { w.string(text); }
 void write_value(JsonWriter &w, bool value);

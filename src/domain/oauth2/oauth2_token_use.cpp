@@ -52,13 +52,4 @@ std::optional<std::string> oauth2_authorization_value(const OAuth2State &state) 
   return std::string(prefix.empty() ? "Bearer" : prefix) + " " + std::string(token);
 }
 
-std::optional<TokenPlacement> parse_token_placement(std::string_view word) {
-  const std::string w = ascii_lower(trim_unicode(word));
-  if (w == "header" || w == "headers")
-    return TokenPlacement::header;
-  if (w == "url" || w == "query" || w == "queryparams")
-    return TokenPlacement::query;
-  return std::nullopt;
-}
-
 } // namespace selvor

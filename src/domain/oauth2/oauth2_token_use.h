@@ -18,7 +18,6 @@ oauth2_token_query_pair(const OAuth2State &state);
 std::optional<std::string> oauth2_authorization_value(const OAuth2State &state);
 // The access token under its token type ("Bearer" when none).
 std::optional<std::string> oauth2_typed_authorization_value(const OAuth2State &state);
-std::optional<TokenPlacement> parse_token_placement(std::string_view word);
 
 // `scheme` + " " + `token`, unless the token already begins with the scheme word.
 std::string scheme_prefixed_token(std::string_view scheme, std::string_view token);

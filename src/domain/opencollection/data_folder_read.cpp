@@ -83,26 +83,6 @@ constexpr auto extensions_fields = record_fields<EntityExtensions>(
     "struct EntityExtensions",
     field<&EntityExtensions::selvor, record_of<entity_fields>>(k("selvor"), required));
 
-// A null entry is no entry.
-ReadResult<std::optional<EntityExtension>> read_opt_entity(const YamlNode &v, ReadContext &ctx) {
-  if (is_null(v)) {
-    return std::nullopt;
-  }
-  return SELVOR_TRY(read_record(v, ctx, entity_fields));
-}
-
-constexpr auto linked_extensions_fields = record_fields<LinkedManifestExtensions>(
-    "struct LinkedManifestExtensions",
-    field<&LinkedManifestExtensions::selvor, read_opt_entity>(k("selvor")));
-
-ReadResult<std::optional<LinkedManifestExtensions>> read_linked_extensions(const YamlNode &v,
-                                                                           ReadContext &ctx) {
-  if (is_null(v) && !v.is_empty_plain()) {
-    return std::nullopt;
-  }
-  return SELVOR_TRY(read_record(v, ctx, linked_extensions_fields));
-}
-
 constexpr auto runtime_script_fields = record_fields<RuntimeScript>(
     "struct RuntimeScript",
     field<&RuntimeScript::kind, read_variant<ScriptKind>>(k("kind"), required),
@@ -130,12 +110,6 @@ constexpr auto environment_file_fields = record_fields<EnvironmentFile>(
     field<&EnvironmentFile::variables, read_vars>(k("variables")),
     field<&EnvironmentFile::extensions, record_of<extensions_fields>>(k("extensions"), required));
 
-constexpr auto linked_manifest_fields = record_fields<LinkedCollectionManifest>(
-    "struct LinkedCollectionManifest",
-    field<&LinkedCollectionManifest::info, read_opt_named_info>(k("info")),
-    field<&LinkedCollectionManifest::variables, read_vars>(k("variables")),
-    field<&LinkedCollectionManifest::extensions, read_linked_extensions>(k("extensions")));
-
 constexpr auto snapshot_fields = record_fields<SnapshotExtension>(
     "struct SnapshotExtension", field<&SnapshotExtension::kind, read_text>(k("kind"), required),
     field<&SnapshotExtension::schema_version, read_u32>(k("schema_version"), required),
@@ -159,11 +133,6 @@ std::expected<CollectionFile, Error> collection_file_from_text(std::string_view 
 
 std::expected<EnvironmentFile, Error> stored_environment_file_from_text(std::string_view text) {
   return from_text<EnvironmentFile>(text, record_of<environment_file_fields>);
-}
-
-std::expected<LinkedCollectionManifest, Error>
-linked_collection_manifest_from_text(std::string_view text) {
-  return from_text<LinkedCollectionManifest>(text, record_of<linked_manifest_fields>);
 }
 
 std::expected<EntityExtension, Error> entity_extension_from_node(const YamlNode &node) {

@@ -42,11 +42,6 @@ struct EntityExtensions {
   bool operator==(const EntityExtensions &) const = default;
 };
 
-struct LinkedManifestExtensions {
-  std::optional<EntityExtension> selvor;
-  bool operator==(const LinkedManifestExtensions &) const = default;
-};
-
 struct CollectionFile {
   std::optional<NamedInfo> info;
   std::vector<OpenCollectionVar> variables;
@@ -60,13 +55,6 @@ struct EnvironmentFile {
   std::vector<OpenCollectionVar> variables;
   EntityExtensions extensions;
   bool operator==(const EnvironmentFile &) const = default;
-};
-
-struct LinkedCollectionManifest {
-  std::optional<NamedInfo> info;
-  std::vector<OpenCollectionVar> variables;
-  std::optional<LinkedManifestExtensions> extensions;
-  bool operator==(const LinkedCollectionManifest &) const = default;
 };
 
 // What the data folder keeps about a history entry or a favorite.
@@ -83,8 +71,6 @@ struct SnapshotExtension {
 
 std::expected<CollectionFile, Error> collection_file_from_text(std::string_view text);
 std::expected<EnvironmentFile, Error> stored_environment_file_from_text(std::string_view text);
-std::expected<LinkedCollectionManifest, Error>
-linked_collection_manifest_from_text(std::string_view text);
 
 // From the node at `extensions` → `selvor` of a file's document tree.
 std::expected<EntityExtension, Error> entity_extension_from_node(const YamlNode &node);

@@ -37,8 +37,9 @@ std::vector<std::string> refs_ids(std::string_view text) {
   return refs ? refs->ids : std::vector<std::string>{};
 }
 
+// The envelope is not checked: a response document of another version still holds its blob.
 std::optional<std::string> blob_digest(std::string_view text) {
-  auto response = read_stored_response(text);
+  auto response = read_stored_response_document(text);
   if (!response || !response->body)
     return std::nullopt;
   return response->body->sha256;

@@ -29,8 +29,6 @@ template <class P> auto members(P &p) {
 
 } // namespace
 
-std::size_t git_panel_prefs_field_id(std::string_view key) { return prefs_struct.field_id(key); }
-
 JsonResult<void> read_into(JsonReader &r, GitPanelPrefs &p) {
   return std::apply([&](auto &...m) { return read_record(r, prefs_struct, m...); }, members(p));
 }
@@ -44,8 +42,6 @@ void salvage_git_panel_prefs(const JsonValue &object, GitPanelPrefs &prefs,
       },
       dropped, prefix);
 }
-
-JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &r) { return read_as<GitPanelPrefs>(r); }
 
 JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value) {
   // A parsed array has a length to name; read as text it would only show trailing characters.

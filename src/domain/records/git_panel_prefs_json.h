@@ -16,10 +16,8 @@ class JsonWriter;
 
 // Every key optional, absent ones at their defaults.
 JsonResult<void> read_into(JsonReader &reader, GitPanelPrefs &out);
-JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &reader);
 // The same rules on a value git sync has already parsed.
 JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value);
-std::size_t git_panel_prefs_field_id(std::string_view key);
 // Keeps each member of an object that did not read whole that reads on its own.
 void salvage_git_panel_prefs(const JsonValue &object, GitPanelPrefs &prefs,
                              std::vector<std::string> &dropped, std::string_view prefix);

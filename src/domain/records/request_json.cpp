@@ -60,12 +60,6 @@ void write_value(JsonWriter &w, const RequestState &q) {
   w.end_object();
 }
 
-void write_value(JsonWriter &w, const PortableRequest &p) {
-  w.begin_object();
-  write_member(w, "request", p.request);
-  w.end_object();
-}
-
 std::string request_fingerprint_text(const RequestState &request) {
   JsonWriter w(JsonLayout::compact);
   write_value(w, request);

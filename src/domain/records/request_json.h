@@ -19,7 +19,6 @@ JsonResult<RequestState> read_request_state(JsonReader &reader);
 
 // The 16 first keys always, `examples` only when there is one.
 void write_value(JsonWriter &writer, const RequestState &request);
-void write_value(JsonWriter &writer, const PortableRequest &wrapper);
 
 // The compact rendering that request fingerprints hash.
 std::string request_fingerprint_text(const RequestState &request);

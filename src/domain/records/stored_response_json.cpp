@@ -28,10 +28,6 @@ constexpr JsonStruct refs_struct{"ResponseRefs", refs_fields};
 
 } // namespace
 
-std::size_t stored_response_field_id(std::string_view key) { return response_struct.field_id(key); }
-std::size_t blob_reference_field_id(std::string_view key) { return blob_struct.field_id(key); }
-std::size_t test_result_field_id(std::string_view key) { return result_struct.field_id(key); }
-
 JsonResult<void> read_into(JsonReader &r, BlobReference &b) {
   return read_record(r, blob_struct, b.sha256, b.size_bytes, b.media_type, b.encoding, b.path);
 }

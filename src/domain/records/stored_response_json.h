@@ -19,12 +19,6 @@ JsonResult<void> read_into(JsonReader &reader, TestResult &out);
 JsonResult<void> read_into(JsonReader &reader, StoredResponse &out);
 JsonResult<void> read_into(JsonReader &reader, ResponseRefs &out);
 
-// Key indexes of the response document (12 for an unknown key), of a blob reference (5) and of
-// a test result (5).
-std::size_t stored_response_field_id(std::string_view key);
-std::size_t blob_reference_field_id(std::string_view key);
-std::size_t test_result_field_id(std::string_view key);
-
 void write_value(JsonWriter &writer, const BlobReference &blob);
 // `via` only when not empty, `skipped` only when true.
 void write_value(JsonWriter &writer, const TestResult &result);

@@ -66,10 +66,6 @@ RequestState expand_request_templates(const RequestState &request, const Capture
 // rows included: a request variable "{{host}}/api" takes the folder's host.
 void expand_request_layers(VariableContext &context, const CapturedTime &now);
 
-// Refills the collection layer, folder and request variables of `context` for one request.
-void load_request_variable_scope(VariableContext &context, const CollectionVariableLayer *layer,
-                                 const std::vector<EnvVar> &request_rows, const CapturedTime &now);
-
 struct UnresolvedVariable {
   std::string name;
   bool unqualified = false;

@@ -152,27 +152,6 @@ RequestState expand_request_templates(const RequestState &request, const Capture
   return out;
 }
 
-void load_request_variable_scope(VariableContext &context, const CollectionVariableLayer *layer,
-                                 const std::vector<EnvVar> &request_rows, const CapturedTime &now) {
-  const CollectionVariableLayer empty;
-  const CollectionVariableLayer &l = layer != nullptr ? *layer : empty;
-  context.request_variables.clear();
-  context.folder_variables.clear();
-  // Refilled every frame: replace the collection's copies only when they changed.
-  if (context.collection_variables != l.collection_variables) {
-    context.collection_variables = l.collection_variables;
-  }
-  if (context.collection_environments != l.collection_environments) {
-    context.collection_environments = l.collection_environments;
-  }
-  if (context.selected_collection_environment != l.selected_collection_environment) {
-    context.selected_collection_environment = l.selected_collection_environment;
-  }
-  context.folder_variables = l.folder_variables;
-  context.request_variables = request_rows;
-  expand_request_layers(context, now);
-}
-
 void expand_request_layers(VariableContext &context, const CapturedTime &now) {
   std::vector<EnvVar> folder = std::exchange(context.folder_variables, {});
   std::vector<EnvVar> request = std::exchange(context.request_variables, {});

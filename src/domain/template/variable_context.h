@@ -45,16 +45,3 @@ const Environment *selected_environment(const std::vector<Environment> &environm
                                         const std::optional<std::string> &id);
 
 } // namespace selvor
-
-namespace selvor {
-
-// What a collection contributes to a request's context: its variables and environments with
-// the selection, and the rows of the folders above the request (nearest folder first).
-struct CollectionVariableLayer {
-  std::vector<EnvVar> collection_variables;
-  std::vector<Environment> collection_environments;
-  std::optional<std::string> selected_collection_environment;
-  std::vector<EnvVar> folder_variables;
-};
-
-} // namespace selvor

@@ -13,7 +13,4 @@ std::string uuid_v7_at(std::uint64_t unix_ms);
 // Random identifiers (version 4).
 std::string uuid_v4();
 
-// 36 characters, lower-case hexadecimal in 8-4-4-4-12 groups.
-bool is_uuid_text(std::string_view text);
-
 } // namespace selvor

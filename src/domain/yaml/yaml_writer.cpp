@@ -239,17 +239,6 @@ std::expected<std::string, Error> YamlWriter::finish() {
   return state_->output;
 }
 
-std::unique_ptr<YamlWriter> new_yaml_writer() { return std::make_unique<YamlWriter>(); }
-
-std::expected<void, Error> yaml_begin_mapping(YamlWriter &writer) { return writer.begin_mapping(); }
-
-std::expected<void, Error> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar) {
-  if (!scalar.tag.empty()) {
-    writer.set_tag(scalar.tag);
-  }
-  return writer.scalar(scalar.text, scalar.style);
-}
-
 std::expected<std::string, Error> yaml_document_text(const YamlNode &node) {
   YamlWriter writer;
   SELVOR_TRY(writer.node(node));

@@ -39,18 +39,6 @@ private:
   std::unique_ptr<State> state_;
 };
 
-std::unique_ptr<YamlWriter> new_yaml_writer();
-
-// A scalar to write: an optional tag, the text and the style.
-struct YamlScalar {
-  std::string tag;
-  std::string text;
-  ScalarStyle style = ScalarStyle::any;
-};
-
-std::expected<void, Error> yaml_begin_mapping(YamlWriter &writer);
-std::expected<void, Error> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar);
-
 // The text of one document holding `node`.
 std::expected<std::string, Error> yaml_document_text(const YamlNode &node);
 

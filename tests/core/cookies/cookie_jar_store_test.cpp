@@ -1,6 +1,7 @@
 #include "core/cookies/cookie_jar_store.h"
 
 #include "core/storage/storage_writer.h"
+#include "domain/records/cookie_json.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,12 @@ TEST(CookieJarStore, DocumentForm) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(parse_cookie_jar(text), jar);
-  EXPECT_EQ(parse_cookie_jar("{}"), CookieList{});
-  EXPECT_EQ(parse_cookie_jar(R"({"other": 1, "cookies": []})"), CookieList{});
-  EXPECT_FALSE(parse_cookie_jar(R"({"cookies": [{"name": 1}]})"));
-  EXPECT_FALSE(parse_cookie_jar("{} trailing"));
+  // Read back as a start reads the jar, before the first cookie expires.
+  EXPECT_EQ(load_cookie_jar(text, now_ms), jar);
+  EXPECT_EQ(load_cookie_jar("{}", now_ms), CookieList{});
+  EXPECT_EQ(load_cookie_jar(R"({"other": 1, "cookies": []})", now_ms), CookieList{});
+  EXPECT_FALSE(load_cookie_jar(R"({"cookies": [{"name": 1}]})", now_ms));
+  EXPECT_FALSE(load_cookie_jar("{} trailing", now_ms));
 }
 
 TEST(CookieJarStore, LoadDropsExpiredAndKeepsABrokenFile) {

@@ -194,10 +194,6 @@ TEST(OAuth2Token, SentAsHeaderOrQuery) {
   const auto pair = api_key_query_param(a);
   EXPECT_EQ(pair->key, "access_token");
   EXPECT_EQ(pair->value, "abc");
-  EXPECT_EQ(parse_token_placement("  QueryParams "), TokenPlacement::query);
-  EXPECT_EQ(parse_token_placement("Headers"), TokenPlacement::header);
-  EXPECT_EQ(parse_token_placement("url"), TokenPlacement::query);
-  EXPECT_EQ(parse_token_placement("body"), std::nullopt);
 }
 
 } // namespace

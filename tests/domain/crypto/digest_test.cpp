@@ -6,7 +6,7 @@ namespace selvor::crypto {
 namespace {
 
 TEST(Digest, KnownVectors) {
-  EXPECT_EQ(md5_hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(hex_lower(digest(HashAlgorithm::md5, "")), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(hex_lower(digest(HashAlgorithm::sha1, "abc")),
             "a9993e364706816aba3e25717850c26c9cd0d89d");

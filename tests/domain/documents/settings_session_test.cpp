@@ -137,10 +137,10 @@ TEST(GitPanelPrefsJson, FromTextAndFromValue) {
   const std::string long_text =
       "[false,\"status\",\"path\",\"icon\",false,true,true,true,0,false,false,\"left\","
       "\"file_name_first\",true,\"main\",\"project_diff\",true,true,1]";
-  JsonReader reader(long_text);
-  auto from_text = read_git_panel_prefs(reader);
+  const std::string settings_head = R"({"kind":"selvor-settings","schema_version":1,"git_panel":)";
+  auto from_text = read_settings_document(settings_head + long_text + "}");
   ASSERT_FALSE(from_text);
-  EXPECT_EQ(from_text.error().text(), "trailing characters at line 1 column 128");
+  EXPECT_EQ(from_text.error().text(), "trailing characters at line 1 column 185");
   // Pulled settings arrive parsed: their panel record is read as a value, and its error ends
   // the reading of the whole document.
   auto pulled =
@@ -148,8 +148,10 @@ TEST(GitPanelPrefsJson, FromTextAndFromValue) {
   ASSERT_FALSE(pulled);
   EXPECT_EQ(pulled.error().text(),
             "invalid length 19, expected struct GitPanelPrefs with 18 elements");
-  EXPECT_EQ(git_panel_prefs_field_id("word_diff"), 17u);
-  EXPECT_EQ(git_panel_prefs_field_id("Word_diff"), 18u);
+  // Keys match exactly: another spelling is skipped and leaves the default.
+  auto spelled = read_settings_document(settings_head + R"({"Word_diff":false}})");
+  ASSERT_TRUE(spelled) << spelled.error().text();
+  EXPECT_TRUE(spelled->git_panel.word_diff);
 }
 
 std::string session_text(std::string_view members) {

@@ -50,10 +50,17 @@ TEST(StoredResponsePieces, TestResultsHeadersAndStatus) {
   };
   for (const Case &c : cases)
     EXPECT_TRUE(c.error.starts_with(c.expected)) << c.error;
-  EXPECT_EQ(stored_response_field_id("test_results"), 11u);
-  EXPECT_EQ(stored_response_field_id("Test_results"), 12u);
-  EXPECT_EQ(blob_reference_field_id("path"), 4u);
-  EXPECT_EQ(test_result_field_id("other"), 5u);
+  // Keys match exactly: another spelling is an unknown key, skipped with its value.
+  auto skipped = read_stored_response(
+      R"({"kind":"selvor-response","schema_version":1,"id":"r","ok":true,"duration_ms":1,)"
+      R"("size_bytes":0,"headers":[],"Test_results":[{"name":"x","passed":true}],)"
+      R"("body":{"sha256":"a","size_bytes":1,"media_type":"t","encoding":"deflate",)"
+      R"("path":"p","Path":"q"},"test_results":[{"name":"t","passed":false,"other":1}]})");
+  ASSERT_TRUE(skipped) << skipped.error().text();
+  ASSERT_TRUE(skipped->body);
+  EXPECT_EQ(skipped->body->path, "p");
+  ASSERT_EQ(skipped->test_results.size(), 1u);
+  EXPECT_EQ(skipped->test_results[0].name, "t");
 }
 
 TEST(StoredResponseDocument, RequiredMembersAndDefaults) {

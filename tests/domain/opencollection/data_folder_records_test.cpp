@@ -67,13 +67,7 @@ TEST(DataFolderRecords, Refusals) {
   EXPECT_EQ(order->extensions.selvor.order, 16);
 }
 
-TEST(DataFolderRecords, LinkedManifestAndEnvironment) {
-  for (const char *text : {"info: {name: x}\n", "extensions: ~\n", "extensions: {other: 1}\n",
-                           "extensions:\n  selvor: ~\n"}) {
-    auto manifest = linked_collection_manifest_from_text(text);
-    ASSERT_TRUE(manifest) << text << manifest.error().text();
-    EXPECT_FALSE(manifest->extensions && manifest->extensions->selvor) << text;
-  }
+TEST(DataFolderRecords, Environment) {
   auto env = stored_environment_file_from_text("name: Globals\n" + ext);
   ASSERT_TRUE(env);
   EXPECT_EQ(env->name, "Globals");

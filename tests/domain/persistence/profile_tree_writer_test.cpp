@@ -782,3 +782,27 @@ TEST(StoredMediaType, FirstContentTypeUpToItsParameters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProfileTreeWriter, PruningKeepsTheBlobOfAKeptResponseOfAnotherVersion) {
+  workspaces = {{"w", "Work"}, {"o", "Other"}};
+  snapshot.active_workspace_id = "w";
+  ResponseRefs refs;
+  refs.ids = {"r-newer"};
+  put(response_refs_document_path(root(), "o"), write_stored_document(refs));
+  const fs::path blob = put_stored_response(root(), "r-newer", "newer body");
+  // A later version of the program wrote this document: it is kept, and so is its body.
+  const fs::path document = response_document_path(root(), "r-newer");
+  std::string text = read_text_file(document);
+  const std::string version = "\"schema_version\": 1,";
+  ASSERT_NE(text.find(version), std::string::npos) << text;
+  text.replace(text.find(version), version.size(), "\"schema_version\": 2,");
+  put(document, text);
+
+  save();
+  EXPECT_TRUE(fs::exists(document));
+  EXPECT_TRUE(fs::exists(blob));
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "domain/uuid/uuid.h"
 
 #include "support/json_text.h"
+#include "support/uuid_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using testing::compact;
 using testing::error_text;
+using testing::is_uuid_text;
 using testing::read_text;
 
 TEST(CookieRecordsJson, CookiesAndTheJarFile) {

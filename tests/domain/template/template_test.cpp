@@ -209,25 +209,18 @@ TEST(TemplateClassify, ResolvesFlagAndUnresolvedVariable) {
 TEST(TemplateScope, FolderAndRequestRowsExpandInLayers) {
   VariableContext context;
   context.globals.variables = {var("base", "https://api")};
-  context.request_variables = {var("stale", "x")};
-  CollectionVariableLayer layer;
-  layer.collection_variables = {var("version", "v2")};
-  layer.folder_variables = {var("root", "{{base}}/{{version}}"), var("other", "{{root}}"),
-                            var("off", "{{base}}", false)};
-  const std::vector<EnvVar> request_rows = {var("full", "{{root}}/users")};
-  load_request_variable_scope(context, &layer, request_rows, fixed_now());
+  context.collection_variables = {var("version", "v2")};
+  context.folder_variables = {var("root", "{{base}}/{{version}}"), var("other", "{{root}}"),
+                              var("off", "{{base}}", false)};
+  context.request_variables = {var("full", "{{root}}/users")};
+  expand_request_layers(context, fixed_now());
   ASSERT_EQ(context.folder_variables.size(), 3u);
   EXPECT_EQ(context.folder_variables[0].value, "https://api/v2");
   EXPECT_EQ(context.folder_variables[1].value, "{{root}}"); // folder-to-folder stays
   EXPECT_EQ(context.folder_variables[2].value, "{{base}}"); // disabled rows are copied
   ASSERT_EQ(context.request_variables.size(), 1u);
   EXPECT_EQ(context.request_variables[0].value, "https://api/v2/users");
-  EXPECT_EQ(context.collection_variables, layer.collection_variables);
-
-  load_request_variable_scope(context, nullptr, {}, fixed_now());
-  EXPECT_TRUE(context.folder_variables.empty());
-  EXPECT_TRUE(context.collection_variables.empty());
-  EXPECT_EQ(context.globals.variables.size(), 1u);
+  EXPECT_EQ(context.collection_variables, (std::vector<EnvVar>{var("version", "v2")}));
 }
 
 TEST(TemplateRequest, ExpandsTextFieldsOnly) {

@@ -1,4 +1,3 @@
-#include "domain/text/list_values.h"
 #include "domain/text/path_names.h"
 #include "domain/url/secure_context.h"
 
@@ -70,15 +69,6 @@ TEST(TrustworthyUrl, SecureSchemesAndLoopbackHosts) {
     ASSERT_TRUE(url) << c.url;
     EXPECT_EQ(is_trustworthy_url(*url), c.trustworthy) << c.url;
   }
-}
-
-TEST(SplitListValues, CommasAndWhiteSpaceSeparate) {
-  using V = std::vector<std::string_view>;
-  EXPECT_EQ(split_list_values("200, 201 204"), (V{"200", "201", "204"}));
-  EXPECT_EQ(split_list_values("a,,b"), (V{"a", "b"}));
-  EXPECT_EQ(split_list_values(" , ,\t"), V{});
-  // A no-break space separates; an accented letter does not.
-  EXPECT_EQ(split_list_values("é\u00A0x"), (V{"é", "x"}));
 }
 
 } // namespace

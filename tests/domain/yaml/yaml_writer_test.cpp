@@ -59,12 +59,13 @@ TEST(YamlWriter, SequencesAreFlushWithTheirKey) {
 }
 
 TEST(YamlWriter, EventsWithTags) {
-  auto writer = new_yaml_writer();
-  ASSERT_TRUE(yaml_begin_mapping(*writer));
-  ASSERT_TRUE(yaml_emit_scalar(*writer, {"", "k"}));
-  ASSERT_TRUE(yaml_emit_scalar(*writer, {"custom", "v", ScalarStyle::double_quoted}));
-  ASSERT_TRUE(writer->end_mapping());
-  auto text = writer->finish();
+  YamlWriter writer;
+  ASSERT_TRUE(writer.begin_mapping());
+  ASSERT_TRUE(writer.scalar("k"));
+  writer.set_tag("custom");
+  ASSERT_TRUE(writer.scalar("v", ScalarStyle::double_quoted));
+  ASSERT_TRUE(writer.end_mapping());
+  auto text = writer.finish();
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "k: !custom \"v\"\n");
 }

@@ -8,6 +8,7 @@
 #include "app/startup/recording_storage.h"
 #include "domain/uuid/uuid.h"
 #include "support/process.h"
+#include "support/uuid_text.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(ReassignImportIds, EveryCollectionAndEnvironmentGetsAFreshUuid) {
   importing::ImportResult fresh = reassign_import_ids(two_collections(), {taken, "c-old"});
   IdSet seen{taken};
   auto check = [&](const std::string &id) {
-    EXPECT_TRUE(is_uuid_text(id)) << id;
+    EXPECT_TRUE(testing::is_uuid_text(id)) << id;
     EXPECT_EQ(id[14], '7') << id;
     EXPECT_TRUE(seen.insert(id).second) << id;
   };
