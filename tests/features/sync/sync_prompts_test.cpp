@@ -167,10 +167,12 @@ TEST(SyncPrompts, ACancelStopsTheRunningGit) {
   git::set_git_program(script.string());
   app.shell.field_texts[FieldKind::SyncRemoteUrl] = "git://127.0.0.1:9/none.git";
   sync.submit_sync_remote(app);
-  for (int i = 0; i < 500 && !std::filesystem::exists(pid_file); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The shell makes the file before it writes the number: wait for the number.
   std::string pid;
-  std::ifstream(pid_file) >> pid;
+  for (int i = 0; i < 500 && pid.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream(pid_file) >> pid;
+  }
   ASSERT_FALSE(pid.empty());
   ASSERT_TRUE(std::filesystem::exists("/proc/" + pid));
   sync.cancel_sync_operation(app);
