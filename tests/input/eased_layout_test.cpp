@@ -9,9 +9,7 @@ using namespace std::chrono_literals;
 
 gui::Instant at(std::chrono::milliseconds ms) { return gui::Instant{} + ms; }
 
-TEST(EasedLayout, TheCurveStartsFastAndSettles) {
-  EXPECT_NEAR(ease(0.5f), 0.876f, 0.01f);
-}
+TEST(EasedLayout, TheCurveStartsFastAndSettles) { EXPECT_NEAR(ease(0.5f), 0.876f, 0.01f); }
 
 TEST(EasedLayout, RowWidths) {
   EXPECT_FLOAT_EQ(kv_row_width("", "", "", false), 170 + 74 + 96);
