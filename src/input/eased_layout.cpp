@@ -41,15 +41,6 @@ float ease(float t) {
   return bezier_y(s);
 }
 
-float ease_value(const FloatTransition &tr, gui::Instant now, std::chrono::milliseconds d) {
-  if (!tr.start)
-    return tr.to;
-  float t = fraction(*tr.start, now, d);
-  if (t >= 1)
-    return tr.to;
-  return tr.from + (tr.to - tr.from) * ease(t);
-}
-
 float kv_row_width(std::string_view key, std::string_view value, std::string_view description,
                    bool show_descriptions) {
   float k = std::clamp((static_cast<float>(chars(key)) * 7.5f + 22) / 0.95f, 96.f, 240.f);

@@ -11,21 +11,8 @@
 
 namespace selvor::input {
 
-// A value moving from `from` to `to` along one easing curve, evaluated from the clock.
-struct FloatTransition {
-  std::optional<gui::Instant> start;
-  float from = 0, to = 0;
-};
-
 // The curve's progress (0 to 1) at a fraction `t` of the duration.
 float ease(float t);
-float ease_value(const FloatTransition &tr, gui::Instant now, std::chrono::milliseconds duration);
-inline float ease_value_400ms(const FloatTransition &tr, gui::Instant now) {
-  return ease_value(tr, now, std::chrono::milliseconds(400));
-}
-inline float ease_value_140ms(const FloatTransition &tr, gui::Instant now) {
-  return ease_value(tr, now, std::chrono::milliseconds(140));
-}
 
 // The preferred width of a parameter or header row from its texts.
 float kv_row_width(std::string_view key, std::string_view value, std::string_view description,

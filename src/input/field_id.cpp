@@ -242,8 +242,6 @@ constexpr std::array<std::uint64_t, std::size_t{field_kind_count}> element_numbe
     21000, // YaakWorkspaceKey
 }};
 
-constexpr std::array<std::string_view, 3> phase_names{"BeforeRequest", "AfterResponse", "Tests"};
-
 size_t index_of(FieldKind k) { return static_cast<size_t>(k); }
 
 bool in(FieldKind k, FieldKind first, FieldKind last) {
@@ -309,15 +307,6 @@ std::size_t FieldIdHash::operator()(const FieldId &id) const {
 
 std::string_view field_kind_name(FieldKind k) {
   return index_of(k) < field_kind_count ? kind_names[index_of(k)] : "None";
-}
-
-std::string field_id_text(const FieldId &id) {
-  std::string out(field_kind_name(id.kind));
-  if (field_kind_has_row(id.kind))
-    out += "(" + std::to_string(id.row) + ")";
-  else if (id.kind == FieldKind::ScopeScript)
-    out += "(" + std::string(phase_names[id.row % 3]) + ")";
-  return out;
 }
 
 gui::ElementId field_element_id(const FieldId &id) {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace selvor {
@@ -156,9 +155,6 @@ bool field_id_eq(const FieldId &a, const FieldId &b);
 bool field_kind_has_row(FieldKind kind);
 // The kind's name as declared ("Url", "SidebarSearch"); "None" for the resting value.
 std::string_view field_kind_name(FieldKind kind);
-
-// "Url", "ParamKey(3)", "ScopeScript(Tests)".
-std::string field_id_text(const FieldId &id);
 
 // The element id of the field: "field" and the number of its kind (rows added).
 gui::ElementId field_element_id(const FieldId &id);

@@ -69,10 +69,6 @@ void HostedInputs::for_each(const std::function<void(const HostedKey &, HostedIn
     fn(key, entry);
 }
 
-bool hosted_key_matches_field(const HostedKey &key, const FieldId &field) {
-  return key.field == field;
-}
-
 InputColors text_input_colors(std::span<const ThemeFieldColors> themes, size_t index) {
   ThemeFieldColors t;
   if (index < themes.size()) {

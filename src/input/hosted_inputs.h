@@ -80,8 +80,6 @@ private:
   std::unordered_map<HostedKey, HostedInput, HostedKeyHash> map_;
 };
 
-bool hosted_key_matches_field(const HostedKey &key, const FieldId &field);
-
 // The theme's four colours of a field as red, green, blue and alpha (0 to 1).
 struct Rgba {
   float r = 0, g = 0, b = 0, a = 1;

@@ -198,49 +198,6 @@ void TextInput::scroll_to_start() {
   scroll_to_cursor = false;
 }
 
-void TextInput::sync_text_as_edit(std::string_view new_text, Cx &cx) {
-  if (new_text == text)
-    return;
-  std::string_view old = text;
-  size_t p = 0;
-  size_t limit = std::min(old.size(), new_text.size());
-  while (p < limit && old[p] == new_text[p])
-    ++p;
-  p = std::min(clamp_floor(old, p), clamp_floor(new_text, p));
-  size_t s = 0;
-  while (s < limit - p && old[old.size() - 1 - s] == new_text[new_text.size() - 1 - s])
-    ++s;
-  // The suffix must start on a character boundary of both texts.
-  while (s > 0 && (clamp_floor(old, old.size() - s) != old.size() - s ||
-                   clamp_floor(new_text, new_text.size() - s) != new_text.size() - s))
-    --s;
-  size_t start = p, end = old.size() - s;
-  std::string inserted(new_text.substr(p, new_text.size() - s - p));
-  SelectionState before = selection_state();
-  marked_range.reset();
-  close_undo_group();
-  std::string removed = replace_text_range(start, end, inserted);
-  ++version;
-  map_through_edit(start, end, inserted.size());
-  auto map_end = [&](size_t x) {
-    if (x <= start)
-      return x;
-    if (x >= end)
-      return x + inserted.size() - (end - start);
-    return start + inserted.size();
-  };
-  size_t caret = map_end(head()), anch = map_end(anchor());
-  sel_start = std::min(caret, anch);
-  sel_end = std::max(caret, anch);
-  selection_reversed = caret < anch;
-  preferred_x.reset();
-  record_undo_edit(start, std::move(removed), std::move(inserted), before, selection_state(),
-                   now_of(cx));
-  close_undo_group();
-  scroll_to_cursor = true;
-  cx.notify();
-}
-
 void TextInput::undo(Cx &cx) {
   if (read_only)
     return;

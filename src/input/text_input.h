@@ -189,8 +189,6 @@ public:
   void set_text(std::string_view new_text, Cx &cx);
   // A text newly shown starts at its first line: the caret's reveal is dropped.
   void scroll_to_start();
-  // The owner's value as a minimal edit that can be undone; no event.
-  void sync_text_as_edit(std::string_view new_text, Cx &cx);
   void undo(Cx &cx);
   void redo(Cx &cx);
   void close_undo_group();

@@ -154,8 +154,6 @@ constexpr std::array<KeymapActionGroup, 9> groups{{
 
 } // namespace
 
-std::span<const gui::ActionType> selvor_action_types() { return action_types; }
-
 const gui::ActionType &app_action_type(AppActionIndex index) { return action_types[index]; }
 
 void register_selvor_actions() { gui::action_registry().add(action_types); }

@@ -18,12 +18,10 @@ using AppActionIndex = std::uint8_t;
 inline constexpr AppActionIndex app_action_count = 34;
 inline constexpr AppActionIndex no_app_action = 34;
 
-// The action types of the catalogue: 34 "selvor::", 44 "text_input::" and 7 "menu::" actions.
-// Application actions come first, in index order.
-std::span<const gui::ActionType> selvor_action_types();
 const gui::ActionType &app_action_type(AppActionIndex index);
 
-// Adds every action type of the system to the framework's registry (once, before start).
+// Adds every action type of the system to the framework's registry (once, before start): 34
+// "selvor::", 44 "text_input::" and 7 "menu::" actions, the application's first in index order.
 void register_selvor_actions();
 
 // The index of an application action, by type identity; 34 for any other action.

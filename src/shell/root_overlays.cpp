@@ -4,6 +4,8 @@
 #include "features/git/git.h"
 #include "features/settings/settings.h"
 
+#include <string_view>
+
 namespace selvor::ui {
 
 namespace {
@@ -72,10 +74,6 @@ const std::array<Row, root_overlay_count> rows = {{
 }};
 
 } // namespace
-
-std::string_view root_overlay_name(RootOverlay overlay) {
-  return rows[static_cast<std::size_t>(overlay)].name;
-}
 
 std::vector<RootOverlay> shown_overlays(const shell::ShellState &s) {
   std::optional<GitModalsView> view;

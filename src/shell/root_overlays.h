@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace selvor::ui {
@@ -45,7 +44,6 @@ enum class RootOverlay : std::uint8_t {
 };
 inline constexpr std::size_t root_overlay_count = 31;
 
-std::string_view root_overlay_name(RootOverlay overlay);
 // The overlays the state shows now, in drawing order.
 std::vector<RootOverlay> shown_overlays(const shell::ShellState &s);
 

@@ -305,13 +305,6 @@ void close_tab(ShellState &s, const std::string &id) {
   scroll_to_active_tab(s);
 }
 
-void close_all_tabs(ShellState &s) {
-  s.tabs.git_graph_tab_open = false;
-  s.tabs.git_graph_page_shown = false;
-  while (!s.tabs.request_tabs.empty())
-    close_tab(s, s.tabs.request_tabs.front().id);
-}
-
 void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
                          std::optional<RunnerTab> runner) {
   TabState &t = s.tabs;

@@ -26,8 +26,6 @@ void select_tab_by_index(ShellState &s, std::size_t index);
 void switch_to_last_tab(ShellState &s);
 void move_active_tab(ShellState &s, int delta);
 void close_tab(ShellState &s, const std::string &id);
-// `selvor::CloseAllTabs`: the Git Graph tab, then every request tab from the first.
-void close_all_tabs(ShellState &s);
 void remember_closed_tab(ShellState &s, std::optional<RequestTab> tab,
                          std::optional<RunnerTab> runner);
 bool reopen_last_closed_tab(ShellState &s);

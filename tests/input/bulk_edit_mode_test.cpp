@@ -53,7 +53,7 @@ TEST(BulkEditMode, TogglingTheSameTableTwiceLeavesBulkEditEmpty) {
   const Case cases[] = {
       {field(FieldKind::BulkEdit), true}, {field(FieldKind::Url), false}, {FieldId::none(), false}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(field_id_text(c.focused));
+    SCOPED_TRACE(field_kind_name(c.focused.kind));
     DerivedTexts texts;
     toggle_bulk_edit(texts, BulkTable::headers, request_with_rows(), FieldId::none());
     auto out = toggle_bulk_edit(texts, BulkTable::headers, request_with_rows(), c.focused);
@@ -91,7 +91,7 @@ TEST(BulkEditMode, SyncFollowsTheRequestExceptInTheFieldBeingTyped) {
       {field(FieldKind::SettingsTimeout), "page: 2", "4294967295", "typed"},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(field_id_text(c.focused));
+    SCOPED_TRACE(field_kind_name(c.focused.kind));
     DerivedTexts texts{BulkTable::parameters, "typed", "typed", "typed"};
     sync_derived_inputs(texts, r, c.focused);
     EXPECT_EQ(texts.bulk_text, c.bulk);

@@ -9,17 +9,7 @@ using namespace std::chrono_literals;
 
 gui::Instant at(std::chrono::milliseconds ms) { return gui::Instant{} + ms; }
 
-TEST(EasedLayout, TransitionsStartAtFromAndEndAtTheTarget) {
-  FloatTransition none{std::nullopt, 0, 5};
-  EXPECT_EQ(ease_value_140ms(none, at(0ms)), 5);
-  FloatTransition tr{at(100ms), 1, 3};
-  EXPECT_EQ(ease_value_140ms(tr, at(50ms)), 1);  // starts in the future
-  EXPECT_EQ(ease_value_140ms(tr, at(240ms)), 3); // exactly the duration
-  float mid = ease_value_400ms(tr, at(300ms));
-  EXPECT_GT(mid, 2);
-  EXPECT_LT(mid, 3);
-  EXPECT_NEAR(ease(0.5f), 0.876f, 0.01f); // a fast start that settles
-}
+TEST(EasedLayout, TheCurveStartsFastAndSettles) { EXPECT_NEAR(ease(0.5f), 0.876f, 0.01f); }
 
 TEST(EasedLayout, RowWidths) {
   EXPECT_FLOAT_EQ(kv_row_width("", "", "", false), 170 + 74 + 96);

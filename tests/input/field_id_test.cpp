@@ -8,30 +8,30 @@ namespace {
 
 using namespace selvor;
 
-TEST(FieldId, PrintedFormsAndElementIds) {
+TEST(FieldId, KindNamesAndElementIds) {
   struct Case {
     FieldId id;
-    std::string text;
+    std::string_view name;
     uint64_t number;
   };
   const Case cases[] = {
       {FieldId::of(FieldKind::Url), "Url", 1},
       {FieldId::of(FieldKind::SidebarSearch), "SidebarSearch", 2},
       {FieldId::of(FieldKind::Body), "Body", 3},
-      {FieldId::at_row(FieldKind::ParamKey, 0), "ParamKey(0)", 1000},
-      {FieldId::at_row(FieldKind::ParamKey, 999), "ParamKey(999)", 1999},
-      {FieldId::at_row(FieldKind::EnvVarKey, 12), "EnvVarKey(12)", 5012},
-      {FieldId::scope_script(ScriptPhase::AfterResponse), "ScopeScript(AfterResponse)", 55},
+      {FieldId::at_row(FieldKind::ParamKey, 0), "ParamKey", 1000},
+      {FieldId::at_row(FieldKind::ParamKey, 999), "ParamKey", 1999},
+      {FieldId::at_row(FieldKind::EnvVarKey, 12), "EnvVarKey", 5012},
+      {FieldId::scope_script(ScriptPhase::AfterResponse), "ScopeScript", 55},
       {FieldId::of(FieldKind::ScriptTests), "ScriptTests", 52},
       {FieldId::of(FieldKind::ScriptAfterResponse), "ScriptAfterResponse", 53},
       {FieldId::of(FieldKind::AuthOAuthAccessToken), "AuthOAuthAccessToken", 36},
       {FieldId::of(FieldKind::GitChanges), "GitChanges", 206},
       {FieldId::of(FieldKind::SettingsTimeout), "SettingsTimeout", 27},
-      {FieldId::at_row(FieldKind::YaakWorkspaceKey, 1), "YaakWorkspaceKey(1)", 21001},
+      {FieldId::at_row(FieldKind::YaakWorkspaceKey, 1), "YaakWorkspaceKey", 21001},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(field_id_text(c.id), c.text);
-    EXPECT_EQ(field_element_id(c.id), gui::ElementId("field", c.number)) << c.text;
+    EXPECT_EQ(field_kind_name(c.id.kind), c.name);
+    EXPECT_EQ(field_element_id(c.id), gui::ElementId("field", c.number)) << c.name << c.id.row;
   }
 }
 
@@ -41,7 +41,7 @@ TEST(FieldId, LongRowListsNeverShareElementIds) {
   for (auto k : {FieldKind::ParamKey, FieldKind::ParamValue, FieldKind::HeaderKey})
     for (uint64_t r : {0ull, 999ull, 1000ull, 5000ull, 123456ull})
       EXPECT_TRUE(seen.insert(*field_element_id(FieldId::at_row(k, r)).index).second)
-          << field_id_text(FieldId::at_row(k, r));
+          << field_kind_name(k) << r;
 }
 
 TEST(FieldId, EqualityComparesThePayloadOnlyWhereTheKindHasOne) {

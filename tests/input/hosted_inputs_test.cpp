@@ -38,7 +38,7 @@ TEST(HostedInputs, EachTabKeepsItsOwnRequestFields) {
   auto key = hosted.field_for_focus(b.read().focus_handle.id());
   ASSERT_TRUE(key);
   EXPECT_EQ(key->owner, "request-tab-2");
-  EXPECT_TRUE(hosted_key_matches_field(*key, url));
+  EXPECT_EQ(key->field, url);
   hosted.drop_owner("request-tab-2");
   EXPECT_FALSE(hosted.find(url, tab2));
   EXPECT_TRUE(hosted.find(url, tab1));

@@ -40,8 +40,8 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
   };
   for (const auto &c : cases) {
     auto cat = script_help_catalogue(c.field, c.syntax);
-    ASSERT_TRUE(cat) << field_id_text(c.field);
-    EXPECT_EQ(cat->size(), c.size) << field_id_text(c.field);
+    ASSERT_TRUE(cat) << field_kind_name(c.field.kind) << c.field.row;
+    EXPECT_EQ(cat->size(), c.size) << field_kind_name(c.field.kind) << c.field.row;
     EXPECT_EQ(cat->front().name, c.first);
   }
   EXPECT_FALSE(script_help_catalogue(field(FieldKind::Body), ScriptSyntax::Scrivel));

@@ -92,17 +92,6 @@ TEST(TextInputBuffer, SetTextKeepsOrResetsHistory) {
   EXPECT_EQ(f.get().sel_end, 4u);
 }
 
-TEST(TextInputBuffer, SyncTextAsEditIsOneUndoableMinimalEdit) {
-  InputFixture f(with_text("hello world"));
-  f.edit([](TextInput &t, TextInput::Cx &cx) { t.sync_text_as_edit("hello brave world", cx); });
-  EXPECT_EQ(f.get().sel_end, 17u);
-  ASSERT_EQ(f.get().undo_stack.size(), 1u);
-  EXPECT_EQ(f.get().undo_stack[0].edits[0].inserted, "brave ");
-  EXPECT_TRUE(f.events.empty());
-  undo(f);
-  EXPECT_EQ(f.get().text, "hello world");
-}
-
 TEST(TextInputBuffer, ReadOnlyRefusesEveryEditButSelects) {
   InputFixture f(with_text("fixed"));
   f.edit([](TextInput &t, TextInput::Cx &cx) {

@@ -223,7 +223,7 @@ TEST(TextInputModes, AShortenedOrReplacedTextThatFitsIsShownFromItsStart) {
   fw.keys("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
   ASSERT_GT(fw.get().scroll_x, 0);
   // Another environment's row brings its own text into the same field.
-  fw.edit([](TextInput &x, TextInput::Cx &cx) { x.sync_text_as_edit("token", cx); });
+  fw.edit([](TextInput &x, TextInput::Cx &cx) { x.set_text("token", cx); });
   EXPECT_EQ(fw.text(), "token");
   EXPECT_EQ(fw.get().scroll_x, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -43,20 +44,26 @@ TEST(AppActions, NamesResolveToTheirIndex) {
 
 TEST(AppActions, EveryActionIsRegisteredAndBuildsIgnoringItsArgument) {
   register_selvor_actions();
-  const auto types = selvor_action_types();
-  ASSERT_EQ(types.size(), 85u);
-  for (const gui::ActionType &type : types) {
-    auto plain = gui::action_registry().build(type.name);
-    ASSERT_TRUE(plain) << type.name;
-    auto with_argument = gui::action_registry().build(type.name, R"({"x": [1, "y"]})");
-    ASSERT_TRUE(with_argument) << type.name;
-    EXPECT_EQ(*plain, *with_argument) << type.name;
+  std::map<std::string_view, int> per_namespace;
+  AppActionIndex next_app_action = 0;
+  for (std::string_view name : gui::action_registry().names()) {
+    const std::string_view space = name.substr(0, name.find("::"));
+    if (space != "selvor" && space != "text_input" && space != "menu")
+      continue;
+    ++per_namespace[space];
+    auto plain = gui::action_registry().build(name);
+    ASSERT_TRUE(plain) << name;
+    auto with_argument = gui::action_registry().build(name, R"({"x": [1, "y"]})");
+    ASSERT_TRUE(with_argument) << name;
+    EXPECT_EQ(*plain, *with_argument) << name;
     const AppActionIndex index = app_action_index_of(*plain);
-    if (type.name.starts_with("selvor::"))
-      EXPECT_EQ(app_action_full_name(index), type.name);
+    if (space == "selvor")
+      EXPECT_EQ(index, next_app_action++) << name; // registered in index order
     else
-      EXPECT_EQ(index, no_app_action) << type.name;
+      EXPECT_EQ(index, no_app_action) << name;
   }
+  EXPECT_EQ(per_namespace,
+            (std::map<std::string_view, int>{{"menu", 7}, {"selvor", 34}, {"text_input", 44}}));
   EXPECT_EQ(app_action_index_of(*gui::action_registry().build("text_input::Paste")), no_app_action);
   EXPECT_EQ(app_action_index_of(*gui::action_registry().build("menu::Confirm")), no_app_action);
   EXPECT_EQ(app_action_index_of(gui::Action(gui::NoAction)), no_app_action);

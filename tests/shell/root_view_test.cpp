@@ -183,11 +183,14 @@ TEST(RootView, OverlaysAreLayersOfTheRootInTheirFixedOrder) {
   h.s.menus.app_menu_open = true;
   h.s.overlays.settings_open = true;
   h.s.overlays.about_open = true;
-  for (RootOverlay o : {RootOverlay::app_menu, RootOverlay::about, RootOverlay::settings,
-                        RootOverlay::project_picker})
-    h.overlays[o] = [o](RootFrame &, gui::Window &) {
-      return gui::AnyElement(
-          gui::div().id(std::string(root_overlay_name(o))).absolute().size_full());
+  const std::pair<RootOverlay, const char *> layers[] = {
+      {RootOverlay::app_menu, "app-menu"},
+      {RootOverlay::about, "about-modal"},
+      {RootOverlay::settings, "settings-overlay"},
+      {RootOverlay::project_picker, "project-picker-overlay"}};
+  for (const auto &[o, id] : layers)
+    h.overlays[o] = [id](RootFrame &, gui::Window &) {
+      return gui::AnyElement(gui::div().id(std::string(id)).absolute().size_full());
     };
   f.redraw();
   std::vector<std::string> ids;

@@ -266,7 +266,8 @@ TEST(Tabs, OnlyTheLastTenClosedTabsComeBackNewestFirstUnderNewIds) {
   f.open(12);
   for (int i = 0; i < 12; ++i)
     f.s.tabs.request_tabs[static_cast<size_t>(i)].request.url = "https://x/" + std::to_string(i);
-  close_all_tabs(f.s);
+  while (!f.s.tabs.request_tabs.empty())
+    close_tab(f.s, f.s.tabs.request_tabs.front().id);
   std::vector<std::string> urls;
   while (reopen_last_closed_tab(f.s))
     urls.push_back(f.s.tabs.request_tabs.back().request.url);

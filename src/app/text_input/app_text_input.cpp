@@ -519,8 +519,7 @@ bool AppTextInput::blur_focused_input(SelvorApp &app) {
     // The shell's own drop: typed edits are saved and the field's unfinished edit buffers go
     // with the focus, or the next dismiss would still see them as open.
     shell::drop_focus(app.shell);
-    // A drag or a prompt of the field left behind would act on a field no longer focused.
-    pointer.pressed_field = FieldId::none();
+    // A prompt of the field left behind would act on a field no longer focused.
     app.panels.variable_suggestion.reset();
   }
   // Closed even without a focused field: Escape clears a popup that outlived its field.

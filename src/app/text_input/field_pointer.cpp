@@ -7,7 +7,6 @@
 #include "shell/focus.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace selvor {
 namespace {
@@ -17,22 +16,9 @@ constexpr float char_advance = 7.2f;
 constexpr float field_padding = 10.f;
 constexpr float caret_margin = 12.f;
 
-const FieldPointerState *pointer_of(const SelvorApp &app) {
-  auto *ti = dynamic_cast<const AppTextInput *>(app.services.text_input.get());
-  return ti ? &ti->pointer : nullptr;
-}
-
 FieldPointerState *pointer_of(SelvorApp &app) {
   auto *ti = app_text_input(app);
   return ti ? &ti->pointer : nullptr;
-}
-
-// The offset after `n` characters, the text's end when it has fewer.
-size_t offset_after_chars(std::string_view text, long n) {
-  size_t at = 0;
-  for (long i = 0; i < n && at < text.size(); ++i)
-    at = input::next_char_boundary(text, at);
-  return at;
 }
 
 size_t index_in_line(const FieldPointerState::Line &line, float x) {
@@ -40,142 +26,7 @@ size_t index_in_line(const FieldPointerState::Line &line, float x) {
   return line.start + line.layout->index_for_point({x - line.origin.x, probe_y});
 }
 
-std::optional<size_t> index_in_lines(const std::vector<FieldPointerState::Line> &lines, float x,
-                                     float y) {
-  if (lines.empty())
-    return std::nullopt;
-  std::optional<float> gap_top; // bottom of the drawn line before the undrawn run
-  size_t undrawn_from = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto &line = lines[i];
-    if (!line.layout)
-      continue;
-    const float top = line.origin.y, height = line.layout->line_height();
-    if (y < top) {
-      const size_t undrawn = i - undrawn_from;
-      if (undrawn == 0)
-        return index_in_line(line, x);
-      // The undrawn lines share the gap above this one evenly.
-      const float from = gap_top.value_or(top - height * static_cast<float>(undrawn));
-      const float share = std::max(top - from, 1.f) / static_cast<float>(undrawn);
-      const auto k = static_cast<size_t>(
-          std::clamp(std::floor((y - from) / share), 0.f, static_cast<float>(undrawn - 1)));
-      return lines[undrawn_from + k].start;
-    }
-    if (y < top + height)
-      return index_in_line(line, x);
-    gap_top = top + height;
-    undrawn_from = i + 1;
-  }
-  return lines.back().start;
-}
-
-size_t index_by_bounds(const FieldPointerState::Bounds &b, float scroll, std::string_view text,
-                       float x) {
-  const float lo = b.x + field_padding;
-  const float hi = std::max(lo, b.x + b.width - field_padding);
-  if (scroll == 0) {
-    if (x <= lo)
-      return 0;
-    if (x >= hi)
-      return text.size();
-  }
-  const float clamped = std::clamp(x, lo, hi);
-  const long n = std::lround((scroll + (clamped - lo)) / char_advance);
-  return offset_after_chars(text, n);
-}
-
-bool word_char_at(std::string_view text, size_t pos) {
-  return pos < text.size() &&
-         input::char_class(input::char_at(text, pos).first) == input::CharClass::Word;
-}
-
-void select_word_at(SelvorApp &app, const std::string &text) {
-  auto &focus = app.shell.focus;
-  const size_t caret = focus.focused_input_cursor;
-  const bool after = word_char_at(text, caret);
-  const bool before = caret > 0 && word_char_at(text, input::prev_char_boundary(text, caret));
-  if (!after && !before) {
-    focus.focused_input_selection = {!text.empty(), 0, text.size()};
-    focus.focused_input_cursor = text.size();
-    return;
-  }
-  size_t lo = caret, hi = caret;
-  while (lo > 0 && word_char_at(text, input::prev_char_boundary(text, lo)))
-    lo = input::prev_char_boundary(text, lo);
-  while (word_char_at(text, hi))
-    hi = input::next_char_boundary(text, hi);
-  focus.focused_input_selection = {lo < hi, lo, hi};
-  focus.focused_input_cursor = hi;
-}
-
 } // namespace
-
-void store_field_layout(SelvorApp &app, const FieldId &field,
-                        std::vector<FieldPointerState::Line> lines) {
-  if (auto *p = pointer_of(app))
-    p->layouts[field] = std::move(lines);
-}
-
-void store_field_bounds(SelvorApp &app, const FieldId &field, float x, float width) {
-  if (auto *p = pointer_of(app))
-    p->bounds[field] = {x, width};
-}
-
-size_t index_at_field_point(const SelvorApp &app, const FieldId &field, float x, float y) {
-  const std::string text = shell::field_model_text(app, field).value_or(std::string());
-  const FieldPointerState *p = pointer_of(app);
-  if (!p)
-    return text.size();
-  size_t at = text.size();
-  if (auto lines = p->layouts.find(field); lines != p->layouts.end()) {
-    if (auto found = index_in_lines(lines->second, x, y))
-      at = *found;
-  } else if (auto b = p->bounds.find(field); b != p->bounds.end()) {
-    // Only the focused field keeps a scroll.
-    float scroll = 0;
-    if (auto s = p->scroll.find(field);
-        s != p->scroll.end() && app.shell.focus.focused_field == field)
-      scroll = s->second;
-    at = index_by_bounds(b->second, scroll, text, x);
-  }
-  return input::clamp_floor(text, at);
-}
-
-void focus_field_at(SelvorApp &app, const FieldId &field, bool select_all, float x, float y) {
-  auto &focus = app.shell.focus;
-  const size_t at = select_all ? 0 : index_at_field_point(app, field, x, y);
-  if (focus.focused_field != field)
-    shell::focus_field(app.shell, field);
-  app.shell.code_copied = false;
-  app.panels.response_selection.reset();
-  app.panels.response_drag_anchor.reset();
-  const std::string text = shell::field_model_text(app, field).value_or(std::string());
-  auto *ti = app_text_input(app);
-  if (ti) {
-    ti->pointer.pressed_field = field;
-    ti->pointer.press_anchor = at;
-  }
-  if (select_all) {
-    focus.focused_input_cursor = text.size();
-    focus.focused_input_selection = {!text.empty(), 0, text.size()};
-    if (ti)
-      ti->templates.close();
-    return;
-  }
-  focus.focused_input_cursor = at;
-  focus.focused_input_selection = {};
-  if (ti)
-    ti->refresh_template_completions(app);
-}
-
-void click_in_field(SelvorApp &app, const FieldId &field, int clicks, float x, float y) {
-  if (clicks >= 3)
-    return focus_field_at(app, field, true, x, y);
-  focus_field_at(app, field, false, x, y);
-  if (clicks == 2)
-    select_word_at(app, shell::field_model_text(app, field).value_or(std::string()));
-}
 
 void move_caret_vertically(SelvorApp &app, int direction, bool extend) {
   auto &focus = app.shell.focus;

@@ -79,15 +79,13 @@ TEST(AppTextInput, ArrowsStepFromTheCaretAndDropTheSelection) {
   }
 }
 
-TEST(AppTextInput, BlurDropsThePressAndTheFieldsPromptAndSaysWhetherItDidAnything) {
+TEST(AppTextInput, BlurDropsTheFieldsPromptAndSaysWhetherItDidAnything) {
   Fixture f;
   const FieldId url = field(FieldKind::Url);
   f.app.shell.focus.focused_field = url;
-  f.text->pointer.pressed_field = url;
   f.app.panels.variable_suggestion = panels::VariableSuggestionState{"host", url, true};
   EXPECT_TRUE(f.text->blur_focused_input(f.app));
   EXPECT_TRUE(f.app.shell.focus.focused_field.is_none());
-  EXPECT_TRUE(f.text->pointer.pressed_field.is_none());
   EXPECT_FALSE(f.app.panels.variable_suggestion);
   EXPECT_FALSE(f.text->blur_focused_input(f.app));
 }

@@ -36,89 +36,10 @@ FieldPointerState::Line mono_line(size_t start, std::string_view text, gui::Poin
   return {start, layout, origin};
 }
 
-TEST(FieldPointer, PressesWithoutALayoutCountCharactersFromTheBox) {
-  // The box spans x 100..300, so its text from 110 to 290.
-  struct Case {
-    float scroll, x;
-    size_t expected;
-  };
-  const Case cases[] = {
-      {0, 50, 0},   // left of the box: the start
-      {0, 350, 40}, // right of it: the end
-      {0, 110 + 7.2f * 3, 3},
-      {0, 110 + 7.2f * 3.4f, 3}, // rounds to the nearer character
-      {14.4f, 400, 27},          // scrolled: counts as a press 10 px inside the right edge
-      {14.4f, 0, 2},             // and inside the left edge
-  };
-  for (const Case &c : cases) {
-    Fixture fx(std::string(40, 'x'));
-    fx.app.shell.focus.focused_field = fx.f;
-    store_field_bounds(fx.app, fx.f, 100, 200);
-    if (c.scroll > 0)
-      fx.text->pointer.scroll[fx.f] = c.scroll;
-    EXPECT_EQ(index_at_field_point(fx.app, fx.f, c.x, 5), c.expected) << c.x;
-  }
-  // A box narrower than its padding still gives an offset; a character is never split.
-  Fixture narrow("\xC3\xA9t\xC3\xA9");
-  store_field_bounds(narrow.app, narrow.f, 0, 8);
-  EXPECT_EQ(index_at_field_point(narrow.app, narrow.f, 4, 0), 0u);
-  EXPECT_EQ(index_at_field_point(narrow.app, narrow.f, 20, 0), 5u);
-}
-
-TEST(FieldPointer, ClickCountsPlaceTheCaretSelectAWordOrEverything) {
-  struct Case {
-    std::string text;
-    int clicks;
-    float x;
-    shell::InputSelection selection;
-    size_t caret;
-  };
-  // Characters are 7.2 px wide from x 10 (a box at 0, 200 px wide).
-  const Case cases[] = {
-      {"hello world", 1, 10 + 7.2f * 8, {}, 8},
-      {"hello world", 2, 10 + 7.2f * 8, {true, 6, 11}, 11},
-      {"hello world", 2, 10 + 7.2f * 5, {true, 0, 5}, 5}, // the word before the caret
-      {"a  b", 2, 10 + 7.2f * 2, {true, 0, 4}, 4},        // no word around it: everything
-      {"hello world", 3, 10 + 7.2f * 2, {true, 0, 11}, 11},
-  };
-  for (const Case &c : cases) {
-    Fixture fx(c.text);
-    fx.app.panels.response_selection = panels::ResponseSelection{1, 2, 0};
-    store_field_bounds(fx.app, fx.f, 0, 200);
-    click_in_field(fx.app, fx.f, c.clicks, c.x, 5);
-    EXPECT_EQ(fx.app.shell.focus.focused_field, fx.f);
-    EXPECT_EQ(fx.selection(), c.selection) << c.text << " x" << c.clicks;
-    EXPECT_EQ(fx.caret(), c.caret) << c.text << " x" << c.clicks;
-    EXPECT_FALSE(fx.app.panels.response_selection); // a press in a field ends it
-    EXPECT_EQ(fx.text->pointer.pressed_field, fx.f);
-  }
-}
-
-TEST(FieldPointer, DrawnLinesTakePressesAndVerticalMoves) {
-  // "abc", "defgh", "ij", "klm": lines 0 and 3 drawn, 1 and 2 scrolled out between them.
-  Fixture fx("abc\ndefgh\nij\nklm");
-  store_field_layout(fx.app, fx.f,
-                     {mono_line(0, "abc", {0, 0}),
-                      {4, nullptr, {}},
-                      {10, nullptr, {}},
-                      mono_line(13, "klm", {0, 100})});
-  struct Press {
-    float x, y;
-    size_t expected;
-  };
-  const Press presses[] = {
-      {21, 5, 2},                   // in the first line
-      {12, 105, 14},                // in the last one
-      {0, 30, 4},                   // the gap 20..100 shared by the two lines not drawn
-      {0, 70, 10},   {50, 400, 13}, // below every line: the last start
-  };
-  for (const Press &p : presses)
-    EXPECT_EQ(index_at_field_point(fx.app, fx.f, p.x, p.y), p.expected) << p.y;
-
+TEST(FieldPointer, DrawnLinesTakeVerticalMoves) {
   Fixture lines("abc\ndefgh\nij");
-  store_field_layout(
-      lines.app, lines.f,
-      {mono_line(0, "abc", {0, 0}), mono_line(4, "defgh", {0, 20}), {10, nullptr, {}}});
+  lines.text->pointer.layouts[lines.f] = {
+      mono_line(0, "abc", {0, 0}), mono_line(4, "defgh", {0, 20}), {10, nullptr, {}}};
   lines.app.shell.focus.focused_field = lines.f;
   lines.app.shell.focus.focused_input_cursor = 2;
   lines.text->edit(lines.app, FieldEdit::move_up); // no line above
@@ -136,7 +57,7 @@ TEST(FieldPointer, DrawnLinesTakePressesAndVerticalMoves) {
 TEST(FieldPointer, TheCaretStaysTwelvePixelsInsideAScrolledField) {
   Fixture fx(std::string(40, 'x')); // 288 px of text in an 80 px wide view
   fx.app.shell.focus.focused_field = fx.f;
-  store_field_bounds(fx.app, fx.f, 0, 100);
+  fx.text->pointer.bounds[fx.f] = {0, 100};
   fx.text->pointer.scroll[field(FieldKind::SidebarSearch)] = 30;
   fx.app.shell.focus.focused_input_cursor = 40;
   scroll_cursor_into_view(fx.app);

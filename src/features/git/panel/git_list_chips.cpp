@@ -7,71 +7,14 @@
 #include "gui/window/window.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 
 namespace selvor::ui {
-
-namespace {
-
-std::vector<std::string_view> split_dashes(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find('-', from);
-    parts.push_back(text.substr(from, at == std::string_view::npos ? at : at - from));
-    if (at == std::string_view::npos)
-      return parts;
-    from = at + 1;
-  }
-}
-
-std::string key_label(std::string_view key) {
-  if (key == "pagedown")
-    return "PageDown";
-  if (key == "pageup")
-    return "PageUp";
-  std::string out(key);
-  if (!out.empty() && static_cast<unsigned char>(out[0]) < 0x80)
-    out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-  return out;
-}
-
-} // namespace
-
-std::string keystroke_label_text(std::string_view keystroke) {
-  const auto parts = split_dashes(keystroke);
-  std::string_view key = parts.back();
-  std::size_t modifiers = parts.size() - 1;
-  if (key.empty()) {
-    key = "-";
-    modifiers = parts.size() >= 2 ? parts.size() - 2 : 0;
-  }
-  static constexpr std::array<std::pair<const char *, const char *>, 5> order = {{
-      {"ctrl", "Ctrl-"},
-      {"super", "Super-"},
-      {"cmd", "Super-"},
-      {"alt", "Alt-"},
-      {"shift", "Shift-"},
-  }};
-  std::string out;
-  for (const char *label : {"Ctrl-", "Super-", "Alt-", "Shift-"}) {
-    bool present = false;
-    for (std::size_t i = 0; i < modifiers && !present; ++i)
-      for (const auto &[word, shown] : order)
-        if (parts[i] == word && std::string_view(shown) == label)
-          present = true;
-    if (present)
-      out += label;
-  }
-  return out + key_label(key);
-}
 
 std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &keystrokes,
                                               gui::Hsla color) {
   std::vector<gui::AnyElement> out;
   for (const auto &k : keystrokes) {
-    std::string label = keystroke_label_text(k);
+    std::string label = git::key_hint_text(k);
     auto row = gui::div()
                    .flex_row()
                    .items_center()

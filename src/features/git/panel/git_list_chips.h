@@ -18,10 +18,8 @@
 // the git panel's, handed in by its caller.
 namespace selvor::ui {
 
-// "ctrl-shift-k" reads "Ctrl-Shift-K", "ctrl--" "Ctrl--", "pagedown" "PageDown".
-std::string keystroke_label_text(std::string_view keystroke);
-// One label element per keystroke, in the caller's colour; a one-character label sits in a
-// 14 px square.
+// One label element per keystroke as the git panel's hints read it ("ctrl-shift-k" reads
+// "Ctrl-Shift-K"), in the caller's colour; a one-character label sits in a 14 px square.
 std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &keystrokes,
                                               gui::Hsla color);
 

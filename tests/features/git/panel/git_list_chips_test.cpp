@@ -12,25 +12,7 @@ namespace {
 
 using testing::RowsWindow;
 
-TEST(KeystrokeLabels, ModifiersInTheirOrderAndTheKeyCapitalised) {
-  struct Case {
-    const char *keystroke, *label;
-  };
-  const Case cases[] = {
-      {"ctrl-shift-k", "Ctrl-Shift-K"},
-      {"shift-ctrl-k", "Ctrl-Shift-K"},
-      {"cmd-alt-p", "Super-Alt-P"},
-      {"ctrl--", "Ctrl--"},
-      {"-", "-"},
-      {"", "-"},
-      {"a", "A"},
-      {"Ctrl-k", "K"},
-      {"pagedown", "PageDown"},
-      {"alt-pageup", "Alt-PageUp"},
-      {"hyper-x", "X"},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(keystroke_label_text(c.keystroke), c.label) << c.keystroke;
+TEST(KeystrokeLabels, OneLabelPerKeystrokeAsTheHintsReadIt) {
   RowsWindow w([](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     std::vector<gui::AnyElement> out;
     auto labels = keystroke_labels({"a", "ctrl-s"}, default_shell_colors().text_muted);

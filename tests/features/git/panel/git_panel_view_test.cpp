@@ -1303,6 +1303,8 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"ctrl-shift-enter", "Ctrl-Shift-Enter"},
       {"shift-ctrl-a", "Ctrl-Shift-A"},
       {"cmd-super-k", "Super-K"},
+      {"cmd-alt-p", "Super-Alt-P"},
+      {"alt-pageup", "Alt-PageUp"},
       {"pageup", "PageUp"},
       {"pagedown", "PageDown"},
       {"f5", "F5"},

@@ -1,5 +1,7 @@
 #include "tests/shell/layout_window.h"
 
+#include "shell/tabs.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +11,11 @@ namespace selvor::ui {
 namespace {
 
 using testing::LayoutWindow;
+
+void close_every_tab(SelvorApp &app) {
+  while (!app.shell.tabs.request_tabs.empty())
+    shell::close_tab(app.shell, app.shell.tabs.request_tabs.front().id);
+}
 
 TEST(BodyRow, PanelCombinationsInRowOrder) {
   struct Case {
@@ -170,8 +177,7 @@ TEST(MainArea, PagesInTheirOrder) {
   };
   const Case cases[] = {
       {"request page", [](SelvorApp &, auto &) {}, MainPage::request},
-      {"empty canvas", [](SelvorApp &a, auto &) { shell::close_all_tabs(a.shell); },
-       MainPage::empty_canvas},
+      {"empty canvas", [](SelvorApp &a, auto &) { close_every_tab(a); }, MainPage::empty_canvas},
       {"onboarding even with tabs open",
        [](SelvorApp &a, auto &) { a.settings.onboarding_done = false; }, MainPage::onboarding},
       {"runner tab", [&](SelvorApp &a, auto &) { runner(a); }, MainPage::runner},
@@ -211,7 +217,7 @@ TEST(MainArea, EmptyCanvasOpensANewRequestAndTheBorderFollowsTheSidebar) {
   LayoutWindow f;
   const float row_x = f.at("body-row").origin.x;
   EXPECT_EQ(f.at("right-side-panel").origin.x, row_x + 240);
-  shell::close_all_tabs(f.app().shell);
+  close_every_tab(f.app());
   f.redraw();
   for (auto id : {"empty-canvas-new-request", "empty-canvas-import-collection"}) {
     auto b = f.at(id);

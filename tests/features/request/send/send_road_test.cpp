@@ -251,7 +251,8 @@ TEST(SendAction, ChecksTheUrlAndNamesWhatItSends) {
     EXPECT_EQ(f.app().panels.response_selection.has_value(), c.error) << c.url;
   }
   // No tab open: the blank request has no URL.
-  shell::close_all_tabs(f.app().shell);
+  while (!f.app().shell.tabs.request_tabs.empty())
+    shell::close_tab(f.app().shell, f.app().shell.tabs.request_tabs.front().id);
   f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
   EXPECT_EQ(f.app().status_message, "Enter a URL before sending");
 }
