@@ -2,7 +2,7 @@
 #include "features/themes/app_themes.h"
 #include "features/themes/extension_card.h"
 #include "features/themes/extensions_page.h"
-#include "features/themes/installed_extensions.h"
+#include "features/themes/gallery_operations.h"
 #include "tests/shell/layout_window.h"
 
 #include <gtest/gtest.h>
@@ -284,54 +284,56 @@ TEST(ExtensionsPage, TheSegmentsAreOneBarOfThirtyPxHighTextAtFourteen) {
 }
 
 TEST(InstalledExtensions, MatchNameOrIdAndPairWithTheGalleryById) {
-  const std::vector<ThemeExtensionMeta> installed = {
+  GalleryState g;
+  g.installed = {
       {"nord", "Nord Theme", "1.2.0", {}},
       {"catppuccin-dark", "Catppuccin", "0.9.0", {}},
       {"local-only", "My Ocean Colours", "0.0.1", {}},
       {"Sunset", "Warm", "2.0.0", {}},
   };
-  const std::vector<GalleryExtension> gallery = {
+  g.listing = {
       {"catppuccin-dark", "Catppuccin", "1.0.0", "Soothing pastel", {"Ann", "Bo"}, "https://x", 9},
       {"nord", "Nord", "1.3.0", std::nullopt, {}, std::nullopt, 0},
       {"sunset", "Sunset", "2.0.0", std::nullopt, {}, std::nullopt, 0},
   };
-  const auto from_gallery = [](const GalleryExtension &g) {
-    ExtensionCard card;
-    card.id = g.id;
-    card.name = "gallery " + g.name;
-    card.version = g.version;
-    card.installed = true;
-    return card;
+  SelvorApp app;
+  app.layout.extensions_filter = layout::ExtensionsFilter::installed;
+  const auto rows_for = [&](const std::string &query) {
+    app.shell.field_texts[FieldKind::ThemeGallerySearch] = query;
+    return gallery::extension_rows(app, g);
   };
   struct Case {
     std::string query;
-    std::vector<std::string> names;
+    std::vector<std::string> names; // "*": the gallery's row
   };
   const Case cases[] = {
-      {"", {"gallery Nord", "gallery Catppuccin", "My Ocean Colours", "Warm"}},
+      {"", {"Nord*", "Catppuccin*", "My Ocean Colours", "Warm"}},
       {" \tOcEAN  ", {"My Ocean Colours"}},
-      {"   ", {"gallery Nord", "gallery Catppuccin", "My Ocean Colours", "Warm"}},
-      {"theme", {"gallery Nord"}},
-      {"dark", {"gallery Catppuccin"}},
+      {"   ", {"Nord*", "Catppuccin*", "My Ocean Colours", "Warm"}},
+      {"theme", {"Nord*"}},
+      {"dark", {"Catppuccin*"}},
       {"sunset", {"Warm"}},
       {"nothing", {}},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.query);
     std::vector<std::string> names;
-    for (const auto &card :
-         layout::installed_extensions_matching(installed, k.query, gallery, from_gallery))
-      names.push_back(card.name);
+    for (const auto &row : rows_for(k.query))
+      names.push_back(row.name + (row.listed ? "*" : ""));
     EXPECT_EQ(names, k.names);
   }
+  const auto paired = rows_for("theme");
+  ASSERT_EQ(paired.size(), 1u);
+  EXPECT_EQ(paired[0].version, "1.3.0");
+  EXPECT_EQ(paired[0].installed_version, "1.2.0");
   // One the gallery does not know (ids match exactly: "Sunset" is not "sunset") keeps its own
   // texts and nothing of the gallery's.
-  const auto own = layout::installed_extensions_matching(installed, "warm", gallery, from_gallery);
+  const auto own = rows_for("warm");
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(own[0].id, "Sunset");
-  EXPECT_EQ(own[0].version, "2.0.0");
-  EXPECT_TRUE(own[0].installed);
-  EXPECT_TRUE(own[0].author.empty() && own[0].description.empty() && own[0].repository_url.empty());
+  EXPECT_EQ(own[0].installed_version, "2.0.0");
+  EXPECT_FALSE(own[0].version);
+  EXPECT_TRUE(own[0].authors.empty() && !own[0].description && !own[0].repository);
 }
 
 } // namespace

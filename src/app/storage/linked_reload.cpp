@@ -232,11 +232,6 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) 
   return false;
 }
 
-bool active_tab_has_local_edits(const SelvorApp &app) {
-  const shell::RequestTab *tab = active_tab(app);
-  return tab && tab_has_local_edits(app, *tab);
-}
-
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
   // Every tab showing a saved request of the collection, as it was before the reload.
   struct Shown {

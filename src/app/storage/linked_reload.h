@@ -29,8 +29,6 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id);
 // After an outside change: each tab showing a request that changed follows the disk, or raises
 // a conflict of its own when it holds unsaved edits of it.
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id);
-// Whether the active tab differs from the linked request it shows.
-bool active_tab_has_local_edits(const SelvorApp &app);
 // "Reload from Disk" of a linked collection's menu: reads it back whatever changed; a folder that
 // does not read marks it unreachable and says why.
 void reload_collection_from_disk(SelvorApp &app, const std::string &collection_id);

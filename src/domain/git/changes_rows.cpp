@@ -205,38 +205,6 @@ std::vector<ChangesRow> build_changes_rows(const std::vector<StatusEntry> &entri
   return rows;
 }
 
-std::string changes_row_key(const ChangesRow &row, const std::vector<StatusEntry> &entries) {
-  switch (row.kind) {
-  case ChangesRow::Kind::header:
-    return "h:" + std::string(row.name);
-  case ChangesRow::Kind::folder: {
-    std::string key = "d:" + std::string(row.name);
-    key += '\0';
-    return key + row.path;
-  }
-  case ChangesRow::Kind::entry:
-    return "e:" + (row.entry < entries.size() ? entries[row.entry].path : std::string());
-  case ChangesRow::Kind::placeholder:
-    return "p:" + std::string(row.name);
-  }
-  return {};
-}
-
-std::optional<std::size_t> parent_changes_row(const std::vector<ChangesRow> &rows,
-                                              std::size_t index) {
-  if (index >= rows.size() || rows[index].kind == ChangesRow::Kind::header)
-    return std::nullopt;
-  const auto &row = rows[index];
-  const bool nested = row.kind != ChangesRow::Kind::placeholder && row.depth > 0;
-  for (std::size_t i = index; i-- > 0;) {
-    if (nested && rows[i].kind == ChangesRow::Kind::folder && rows[i].depth + 1 == row.depth)
-      return i;
-    if (!nested && rows[i].kind == ChangesRow::Kind::header)
-      return i;
-  }
-  return std::nullopt;
-}
-
 std::vector<StatusEntry> entries_under_folder(const std::vector<StatusEntry> &entries,
                                               GitGroupBy group_by, std::string_view section,
                                               std::string_view folder) {

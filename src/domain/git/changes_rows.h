@@ -35,9 +35,6 @@ std::vector<ChangesRow> build_changes_rows(const std::vector<StatusEntry> &entri
                                            const GitPanelPrefs &prefs,
                                            const std::set<std::string> &collapsed_sections,
                                            const std::set<std::string> &collapsed_folders);
-std::string changes_row_key(const ChangesRow &row, const std::vector<StatusEntry> &entries);
-std::optional<std::size_t> parent_changes_row(const std::vector<ChangesRow> &rows,
-                                              std::size_t index);
 std::vector<StatusEntry> entries_under_folder(const std::vector<StatusEntry> &entries,
                                               GitGroupBy group_by, std::string_view section,
                                               std::string_view folder);

@@ -45,10 +45,6 @@ std::expected<std::vector<CommitRow>, Error> read_history(const std::string &fol
   return out;
 }
 
-std::vector<CommitRow> load_history(const std::string &folder, std::size_t limit) {
-  return read_history(folder, limit).value_or(std::vector<CommitRow>{});
-}
-
 std::vector<GraphCommit> parse_graph_log(std::string_view text) {
   std::vector<GraphCommit> out;
   for (auto line : output_lines(text))

@@ -20,10 +20,9 @@ namespace selvor::git {
 inline constexpr std::string_view graph_log_format =
     "--pretty=format:%H%x1f%P%x1f%s%x1f%an%x1f%ct%x1f%D";
 
-// The history list, newest first, or git's message; `load_history` gives no rows instead.
+// The history list, newest first, or git's message.
 std::expected<std::vector<CommitRow>, Error> read_history(const std::string &folder,
                                                           std::size_t limit);
-std::vector<CommitRow> load_history(const std::string &folder, std::size_t limit);
 std::vector<GraphCommit> parse_graph_log(std::string_view text);
 // Every ref, in topological order; empty when git fails.
 std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size_t limit);

@@ -835,12 +835,6 @@ std::size_t display_size(const ResponseBodyView &view) {
   return view.display ? view.display->size() : view.body.size();
 }
 
-std::shared_ptr<const std::string> display_block(const ResponseBodyView &view) {
-  if (view.lines)
-    return view.lines->whole(view.body);
-  return view.display ? view.display : view.body.share();
-}
-
 void format_response_body(ResponseBodyView &view) {
   view.display.reset();
   view.lines.reset();
@@ -867,8 +861,6 @@ void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index)
   view.folds = std::move(index.folds);
   view.version = next_version();
 }
-
-void clear_response_body(ResponseBodyView &view) { view = ResponseBodyView{}; }
 
 void take_received_bytes(ResponseBodyView &view, SharedBody bytes, bool image) {
   if (!url::is_valid_utf8(bytes)) {

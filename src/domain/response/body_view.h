@@ -130,8 +130,6 @@ std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view
 std::string shown_text_range(const ResponseBodyView &view, std::size_t from, std::size_t to);
 // The bytes of the display text.
 std::size_t display_size(const ResponseBodyView &view);
-// The display text as a block a worker can hold.
-std::shared_ptr<const std::string> display_block(const ResponseBodyView &view);
 
 // Bodies up to this size are pretty-printed when they are JSON.
 inline constexpr std::size_t max_formatted_body_bytes = 131072;
@@ -139,7 +137,6 @@ inline constexpr std::size_t max_row_bytes = 512;
 
 void format_response_body(ResponseBodyView &view);
 void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index);
-void clear_response_body(ResponseBodyView &view);
 // Takes the bytes received as the body: invalid UTF-8 is replaced in `body`, and `raw` keeps
 // the bytes as they came when that changed them or when `image`. Valid text is moved, not copied.
 void take_received_bytes(ResponseBodyView &view, SharedBody bytes, bool image);

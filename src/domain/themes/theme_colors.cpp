@@ -280,10 +280,6 @@ bool ThemeColors::operator==(const ThemeColors &other) const {
 
 const std::array<ThemeColorField, theme_color_count> &theme_color_fields() { return fields; }
 
-const std::array<ThemeRgba, theme_accent_slots> &default_accent_palette() {
-  return default_accents;
-}
-
 ThemeEntry resolve_theme(const ThemeRecord &theme) {
   const ThemeStyle &style = theme.style;
   const bool dark = theme.appearance == ThemeAppearance::dark;
@@ -407,30 +403,6 @@ const ThemeColors &fallback_theme_colors() {
     return c;
   }();
   return colors;
-}
-
-ThemeHsla theme_rgba_to_hsla(ThemeRgba c) {
-  const float mx = std::max({c.red, c.green, c.blue});
-  const float mn = std::min({c.red, c.green, c.blue});
-  const float l = (mx + mn) / 2;
-  const float d = mx - mn;
-  float s = 0;
-  if (l != 0 && l != 1)
-    s = l < 0.5f ? d / (2 * l) : d / (2 - 2 * l);
-  float h = 0;
-  if (d != 0) {
-    if (mx == c.red) {
-      float r = std::fmod((c.green - c.blue) / d, 6.f);
-      if (r < 0)
-        r += 6;
-      h = r / 6;
-    } else if (mx == c.green) {
-      h = ((c.blue - c.red) / d + 2) / 6;
-    } else {
-      h = ((c.red - c.green) / d + 4) / 6;
-    }
-  }
-  return {h, s, l, c.alpha};
 }
 
 std::string theme_rgba_text(ThemeRgba c) {

@@ -71,16 +71,6 @@ ThemeEntry resolve_theme(const ThemeRecord &theme);
 // The colours used where no theme is selected.
 const ThemeColors &fallback_theme_colors();
 
-// The accents used when a theme gives no valid one.
-const std::array<ThemeRgba, theme_accent_slots> &default_accent_palette();
-
-// Hue, saturation, lightness and alpha, each in 0..1.
-struct ThemeHsla {
-  float h = 0, s = 0, l = 0, a = 1;
-  bool operator==(const ThemeHsla &) const = default;
-};
-ThemeHsla theme_rgba_to_hsla(ThemeRgba c);
-
 // "#rrggbbaa".
 std::string theme_rgba_text(ThemeRgba c);
 

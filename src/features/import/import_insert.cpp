@@ -322,12 +322,6 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
   return summary;
 }
 
-ImportSummary insert_import_result(SelvorApp &app, importing::ImportResult result) {
-  importing::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app));
-  prepare_import_result(fresh, app.settings.script_syntax);
-  return insert_imported_collections(app, std::move(fresh));
-}
-
 std::string import_source_label(const ImportSummary &s) {
   std::vector<std::string> parts{fmt::format("\"{}\"", s.name)};
   if (s.kind != importing::ImportKind::Unrecognized)

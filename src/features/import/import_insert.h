@@ -63,10 +63,6 @@ void prepare_import_result(importing::ImportResult &result, ScriptSyntax target)
 // selected when none was; one save queued. Main thread.
 ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResult result);
 
-// The whole insertion of one result on the calling thread: fresh ids, prepared, inserted. The
-// status line is left to the caller, in the summary.
-ImportSummary insert_import_result(SelvorApp &app, importing::ImportResult result);
-
 // The summary shown: the report (skipped lines first) and, when it has lines, the report
 // dialog opened on the right tab; the status line.
 void apply_import_summary(SelvorApp &app, ImportState &state, ImportSummary summary);

@@ -12,54 +12,12 @@
 #include "features/sync/synced_tree.h"
 #include "platform/atomic_file.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace selvor::sync {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool is_integer_text(const std::string &text) {
-  return text.find_first_of(".eE") == std::string::npos;
-}
-
-bool same_value(const JsonValue &a, const JsonValue &b) {
-  if (a.type() != b.type())
-    return false;
-  switch (a.type()) {
-  case JsonValue::Type::null:
-    return true;
-  case JsonValue::Type::boolean:
-    return a.as_bool() == b.as_bool();
-  case JsonValue::Type::string:
-    return a.text() == b.text();
-  case JsonValue::Type::number:
-    if (is_integer_text(a.text()) != is_integer_text(b.text()))
-      return false;
-    // strtod, not stod: a number past a double's range (1e400) is infinity, not a throw.
-    return is_integer_text(a.text())
-               ? a.text() == b.text()
-               : std::strtod(a.text().c_str(), nullptr) == std::strtod(b.text().c_str(), nullptr);
-  case JsonValue::Type::array:
-    return std::ranges::equal(a.items(), b.items(), same_value);
-  case JsonValue::Type::object:
-    if (a.members().size() != b.members().size())
-      return false;
-    return std::ranges::all_of(a.members(), [&](const JsonMember &m) {
-      const JsonValue *other = b.find(m.name);
-      return other && same_value(m.value, *other);
-    });
-  }
-  return false;
-}
-
 } // namespace
-
-bool same_settings(std::string_view a, std::string_view b) {
-  auto x = parse_json(a), y = parse_json(b);
-  return x && y && same_value(*x, *y);
-}
 
 bool names_missing_repository(std::string_view message) {
   const std::string m = ascii_lower(message);

@@ -42,10 +42,6 @@ std::expected<std::string, Error> connect_form_url(std::string_view text);
 // A failure that says the repository is not there: the user is offered to create it.
 bool names_missing_repository(std::string_view message);
 
-// Whether two settings documents are the same JSON value (members in any order; an integer
-// never equals a floating-point number).
-bool same_settings(std::string_view a, std::string_view b);
-
 inline constexpr std::string_view created_settings_text =
     "and created the settings branch from this machine's settings";
 

@@ -65,9 +65,8 @@ public:
   // Shows the Extensions page (the theme gallery) in the main area.
   virtual void activate_extensions_tab(SelvorApp &app) = 0;
 
-  // The Extensions page: the cards under the page's filter and search text, in order (under
-  // Installed, those of `layout::installed_extensions_matching`); the gallery's fetch; whether
-  // an install, upgrade or removal runs for a card; and its button.
+  // The Extensions page: the cards under the page's filter and search text, in order; the
+  // gallery's fetch; whether an install, upgrade or removal runs for a card; and its button.
   virtual std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) { return {}; }
   virtual GalleryLoad gallery_load(const SelvorApp &) { return GalleryLoad::idle; }
   virtual bool extension_operation_running(const SelvorApp &, const std::string &id) {

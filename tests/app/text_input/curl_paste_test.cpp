@@ -133,9 +133,12 @@ TEST(CountActiveChecks, CountsScriptsWithCodeAndEnabledAssertions) {
   RuntimeAssertion on, off;
   off.disabled = true;
   r.runtime.assertions = {on, off, on};
-  EXPECT_EQ(panels::count_active_checks(f.app), 3u);
+  const auto active = [&] {
+    return panels::count_active_checks(shell::active_request_tab(f.app.shell).request);
+  };
+  EXPECT_EQ(active(), 3u);
   f.app.shell.tabs.request_tabs.clear();
-  EXPECT_EQ(panels::count_active_checks(f.app), 0u);
+  EXPECT_EQ(active(), 0u) << "the blank request without a tab";
 }
 
 } // namespace

@@ -23,7 +23,8 @@ struct RowsFixture {
   RequestState &request() { return shell::active_request_tab_mut(app.shell)->request; }
   float switch_at(bool params, std::size_t row, gui::Instant now) {
     const auto &rows = params ? request().params : request().headers;
-    return panels::kv_enabled_progress(app, params, row, rows[row].enabled, now);
+    return panels::kv_enabled_progress(app.panels, app.shell.tabs.active_request_tab_id, params,
+                                       row, rows[row].enabled, now);
   }
 };
 

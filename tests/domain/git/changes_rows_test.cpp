@@ -77,7 +77,6 @@ TEST(ChangesRows, FlatListsPlaceholdersAndFolding) {
                                        entry(" M", "b/alpha.md")};
   const auto rows = build_changes_rows(names, prefs, {}, {});
   EXPECT_EQ(shown(rows, names), (Lines{"alpha.md 0", "b/alpha.md 0", "z/Zeta.md 0"}));
-  EXPECT_EQ(parent_changes_row(rows, 0), std::nullopt) << "no headers without a grouping";
 }
 
 TEST(ChangesRows, FolderTree) {
@@ -97,13 +96,6 @@ TEST(ChangesRows, FolderTree) {
   EXPECT_EQ(shown(rows, two),
             (Lines{"# Tracked", "> a 0", "> b 1", "> c 2", "a/b/c/file.txt 3", "a/b/other.txt 2"}));
   EXPECT_EQ(rows[3].path, "a/b/c");
-  EXPECT_EQ(parent_changes_row(rows, 4), 3u);
-  EXPECT_EQ(parent_changes_row(rows, 5), 2u);
-  EXPECT_EQ(parent_changes_row(rows, 1), 0u) << "a depth-0 row's parent is its header";
-  EXPECT_EQ(parent_changes_row(rows, 0), std::nullopt);
-  EXPECT_EQ(changes_row_key(rows[3], two), std::string("d:Tracked\0a/b/c", 15));
-  EXPECT_EQ(changes_row_key(rows[4], two), "e:a/b/c/file.txt");
-  EXPECT_EQ(changes_row_key(rows[0], two), "h:Tracked");
 
   const std::vector<StatusEntry> pair{entry(" M", "a/b/x"), entry(" M", "a/b/y")};
   EXPECT_EQ(shown(build_changes_rows(pair, prefs, {}, {}), pair),

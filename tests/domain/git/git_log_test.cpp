@@ -76,8 +76,8 @@ TEST(GitLog, GraphHistoryAndDetailOfARealRepository) {
                                               {"origin/main", RefKind::remote},
                                               {"v1", RefKind::tag}}));
   EXPECT_TRUE(graph[2].parents.empty());
-  EXPECT_EQ(load_history(folder, 2).size(), 2u);
-  EXPECT_EQ(load_history(folder, 5)[0].tags, std::vector<std::string>{"v1"});
+  EXPECT_EQ(read_history(folder, 2).value().size(), 2u);
+  EXPECT_EQ(read_history(folder, 5).value()[0].tags, std::vector<std::string>{"v1"});
 
   // Path History follows the rename and is laid out as one chain.
   const auto path = load_path_history(folder, 10, "b.txt");

@@ -123,9 +123,6 @@ TEST(ResponseBody, SizeLimitOfFormatting) {
   const auto first = over.version;
   format_response_body(over);
   EXPECT_GT(over.version, first);
-  clear_response_body(over);
-  EXPECT_EQ(over.version, 0u);
-  EXPECT_TRUE(over.body.empty() && over.row_starts.empty());
 }
 
 TEST(BodyRows, LinesAndLongLines) {

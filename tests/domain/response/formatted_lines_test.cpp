@@ -53,7 +53,6 @@ void expect_lines_match_whole_text(const std::string &body) {
   }
   // Read whole (a search, a copy), the text is the formatted one; the body is untouched.
   EXPECT_EQ(view.display_text(), *pretty);
-  EXPECT_EQ(*display_block(view), *pretty);
   EXPECT_EQ(view.body, body);
 }
 

@@ -149,7 +149,7 @@ TEST(ThemeColors, WithoutAStyleTheFixedColumnOfTheAppearance) {
   EXPECT_EQ(dark.background_appearance, WindowBackground::opaque);
   EXPECT_EQ(dark.appearance, ThemeAppearance::dark);
   EXPECT_EQ(dark.accent_count, 13u);
-  EXPECT_EQ(dark.accents, default_accent_palette());
+  EXPECT_EQ(dark.accents, fallback_theme_colors().accents) << "the default accents";
 
   // The fallback colours are the light column but for the rows it gives itself.
   const ThemeColors light = resolve("light", "");
@@ -228,7 +228,7 @@ TEST(ThemeColors, ColourTextsAndAccents) {
   const ThemeColors one = resolve("dark", R"("accents":[5,"#123456"])");
   EXPECT_EQ(one.accent_count, 1u);
   EXPECT_EQ(theme_rgba_text(one.accents[0]), "#123456ff");
-  EXPECT_EQ(one.accents[1], default_accent_palette()[1]);
+  EXPECT_EQ(one.accents[1], fallback_theme_colors().accents[1]);
 
   std::string fourteen;
   for (int i = 0; i < 14; ++i)
@@ -247,25 +247,6 @@ TEST(ThemeColors, EqualityIgnoresTheAppearances) {
   EXPECT_TRUE(a == b);
   b.accent_count = 3;
   EXPECT_FALSE(a == b);
-}
-
-TEST(ThemeColors, ShadowToHsla) {
-  struct Case {
-    std::uint32_t rgba;
-    ThemeHsla expected;
-  };
-  const Case cases[] = {
-      {0x00000066, {0, 0, 0, 0.4f}},       {0xff0000ff, {0, 1, 0.5f, 1}},
-      {0x00ff00ff, {1.f / 3, 1, 0.5f, 1}}, {0x0000ffff, {2.f / 3, 1, 0.5f, 1}},
-      {0xff00ffff, {5.f / 6, 1, 0.5f, 1}}, {0xffffffff, {0, 0, 1, 1}},
-  };
-  for (const Case &c : cases) {
-    const ThemeHsla got = theme_rgba_to_hsla(theme_rgba(c.rgba));
-    EXPECT_NEAR(got.h, c.expected.h, 1e-6) << c.rgba;
-    EXPECT_NEAR(got.s, c.expected.s, 1e-6) << c.rgba;
-    EXPECT_NEAR(got.l, c.expected.l, 1e-6) << c.rgba;
-    EXPECT_NEAR(got.a, c.expected.a, 1e-6) << c.rgba;
-  }
 }
 
 } // namespace

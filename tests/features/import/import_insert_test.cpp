@@ -19,6 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The steps of an import's end on one thread: fresh ids, prepared, inserted.
+ImportSummary insert_import_result(SelvorApp &app, importing::ImportResult result) {
+  importing::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app));
+  prepare_import_result(fresh, app.settings.script_syntax);
+  return insert_imported_collections(app, std::move(fresh));
+}
+
 TEST(SanitizeFileName, NamesBecomeSafeFileNames) {
   const std::string letters(300, 'a');
   std::string accents;

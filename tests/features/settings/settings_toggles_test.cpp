@@ -1,4 +1,3 @@
-#include "app/storage/linked_reload.h"
 #include "domain/url/request_url.h"
 #include "features/git/app_git_repository.h"
 #include "features/git/diff/project_diff.h"
@@ -231,13 +230,13 @@ TEST(SettingsToggles, FullParamsInTheUrlRewritesTheTextOnly) {
   EXPECT_EQ(tab->request.url, "https://a.test/users/:id");
   EXPECT_EQ(tab->request.params, params);
   EXPECT_EQ(request_send_url(tab->request), sent);
-  EXPECT_FALSE(storage::active_tab_has_local_edits(f.app()));
+  EXPECT_TRUE(same_request_sent(item.request, tab->request)) << "no local edits";
   f.press("settings-url-params-toggle");
   EXPECT_EQ(tab->request.url, "https://a.test/users/:id?x=1");
-  EXPECT_FALSE(storage::active_tab_has_local_edits(f.app()));
+  EXPECT_TRUE(same_request_sent(item.request, tab->request)) << "no local edits";
   // A real edit still counts.
   tab->request.params[1].enabled = true;
-  EXPECT_TRUE(storage::active_tab_has_local_edits(f.app()));
+  EXPECT_FALSE(same_request_sent(item.request, tab->request));
 
   // The focused URL's cursor stays inside the text and on a character's first byte.
   tab->request.url = "https://a.test/\xc3\xa9?q=1";

@@ -1,3 +1,4 @@
+#include "domain/json/reader.h"
 #include "domain/sync/sync_git.h"
 #include "features/sync/sync_connect.h"
 
@@ -22,18 +23,6 @@ TEST(SyncConnect, TheFormAndTheFailureWords) {
     EXPECT_EQ(names_missing_repository(message), missing) << message;
 }
 
-TEST(SyncConnect, SettingsAreComparedAsJsonValues) {
-  EXPECT_TRUE(same_settings(R"({"a": 1, "b": [true, "x"]})", R"({"b": [true, "x"], "a": 1})"));
-  EXPECT_FALSE(same_settings(R"({"a": 1})", R"({"a": 1.0})"));
-  EXPECT_FALSE(same_settings(R"({"a": 1})", R"({"a": 1, "b": null})"));
-  EXPECT_TRUE(same_settings(R"({"a": 1.5})", R"({"a": 1.50})"));
-  // Past a double's range either way: compared, never thrown out of the comparison.
-  for (const char *far : {R"({"a": 1e400})", R"({"a": 1e-400})"}) {
-    EXPECT_NO_THROW((void)same_settings(far, far)) << far;
-    EXPECT_NO_THROW(EXPECT_FALSE(same_settings(far, R"({"a": 1.5})"))) << far;
-  }
-}
-
 TEST(SyncConnect, AnEmptyRepositoryGetsTheSettingsBranchAndTheNextMachineReadsIt) {
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
@@ -52,7 +41,10 @@ TEST(SyncConnect, AnEmptyRepositoryGetsTheSettingsBranchAndTheNextMachineReadsIt
   auto b = connect_sync_repo_job({remote, "w1", dir.path() / "b", nullptr});
   ASSERT_TRUE(b) << b.error();
   EXPECT_EQ(b->settings.kind, SettingsOutcome::Kind::pulled);
-  EXPECT_TRUE(same_settings(b->settings.pulled_text, R"({"machine": "a"})"));
+  const auto pulled = parse_json(b->settings.pulled_text);
+  ASSERT_TRUE(pulled) << b->settings.pulled_text;
+  ASSERT_TRUE(pulled->find("machine"));
+  EXPECT_EQ(pulled->find("machine")->text(), "a");
   // B's own settings did not go up: the branch still holds A's.
   EXPECT_EQ(
       run_sync_git(sync_clone_dir(dir.path() / "b"), {"rev-list", "--count", "origin/settings"})

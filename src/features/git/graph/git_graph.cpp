@@ -504,28 +504,19 @@ void copy_commit_detail_value(SelvorApp &app, const std::string &what, const std
   if (!git.gui_app)
     return;
   git.gui_app->platform().write_to_clipboard(text);
-  mark_copied(app, what, text);
+  mark_copied(app, what);
 }
 
-void mark_copied(SelvorApp &app, const std::string &what, const std::string &text) {
+void mark_copied(SelvorApp &app, const std::string &what) {
   auto &git = panel(app);
   if (!git.gui_app)
     return;
   const auto now = git.gui_app->foreground().now();
   git.graph.copied = std::pair(what, now);
-  git.graph.copied_text = text;
   // The mark goes by itself: one frame when its time is up, none before.
   git.gui_app->foreground().post_at(now + copied_mark_duration, [weak = git.self] {
     (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
   });
-}
-
-bool detail_value_copied(const SelvorApp &app, std::string_view what, std::string_view text) {
-  const auto &git = panel(app);
-  const auto &copied = git.graph.copied;
-  if (!copied || copied->first != what || git.graph.copied_text != text || !git.gui_app)
-    return false;
-  return git.gui_app->foreground().now() - copied->second < copied_mark_duration;
 }
 
 namespace {

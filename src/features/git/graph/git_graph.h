@@ -78,9 +78,7 @@ void copy_selected_commit_sha(SelvorApp &app);
 // A copy button of the commit detail: the text to the clipboard, marked as copied for 2 s.
 void copy_commit_detail_value(SelvorApp &app, const std::string &what, const std::string &text);
 // Records the copy and asks for a frame when its 2 s are over.
-void mark_copied(SelvorApp &app, const std::string &what, const std::string &text);
-// The copy button of `what` showing `text` shows its copied state.
-bool detail_value_copied(const SelvorApp &app, std::string_view what, std::string_view text);
+void mark_copied(SelvorApp &app, const std::string &what);
 inline constexpr auto copied_mark_duration = std::chrono::seconds(2);
 // The copied look of the detail's "sha" and "email" buttons: 2 whole seconds from the copy.
 bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Instant now);

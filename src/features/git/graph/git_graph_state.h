@@ -68,10 +68,9 @@ struct GitGraphState {
   std::string hosting_link_root;
   GraphDrag drag;
   float drag_x = 0;
-  // Which detail value was copied ("sha" or "email") and when, with the text written: the
-  // mark shows while that text is still the one on view.
+  // Which detail value was copied ("sha" or "email") and when: only the kind is kept, so
+  // another commit selected within the 2 s shows its button copied too.
   std::optional<std::pair<std::string, gui::Instant>> copied;
-  std::string copied_text;
   std::shared_ptr<ListBounds> list_bounds = std::make_shared<ListBounds>();
   std::set<std::string> folded_folders;
   std::array<float, 4> column_widths{0.6192F, 0.1032F, 0.086F, 0.0516F};

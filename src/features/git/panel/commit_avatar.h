@@ -29,7 +29,6 @@ struct AvatarSource {
   gui::WeakEntity<SelvorApp> self;
 };
 AvatarSource avatar_source(const collection_git::GitPanelState &git);
-AvatarSource avatar_source(const SelvorApp &app);
 
 // A person in a circle: (size + 2) px across when sized, else 14 px.
 gui::Div avatar_placeholder(std::string id, bool sized, const GitColors &c, float size);

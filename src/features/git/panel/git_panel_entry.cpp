@@ -42,8 +42,6 @@ namespace cg = collection_git;
 
 GitColors git_colors(const SelvorApp &app) { return git_colors_of(theme_colors(app)); }
 
-AvatarSource avatar_source(const SelvorApp &app) { return avatar_source(cg::panel(app)); }
-
 CommitButtonLook commit_button_look(const SelvorApp &app) {
   return commit_button_look(cg::panel(app), cg::commit_blocker(app));
 }

@@ -46,11 +46,6 @@ GitColors git_colors_of(const ThemeColors &t) {
   return c;
 }
 
-void GitUpdate::operator()(const shell::AppChange &change) const {
-  if (update_)
-    update_(change);
-}
-
 void GitUpdate::operator()(const AppOnly &change) const {
   if (update_)
     update_([&](SelvorApp &a, gui::Context<SelvorApp> &) { change(a); });

@@ -49,7 +49,6 @@ public:
            !std::is_invocable_v<F &, const shell::AppChange &>) GitUpdate(F run)
       : app_only_(std::move(run)) {}
 
-  void operator()(const shell::AppChange &change) const;
   void operator()(const AppOnly &change) const;
   explicit operator bool() const { return update_ || app_only_; }
 

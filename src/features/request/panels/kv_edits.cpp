@@ -304,12 +304,6 @@ void toggle_header_enabled(SelvorApp &app, std::size_t i, gui::Instant now) {
   start_enabled_transition(app, false, i, now);
 }
 
-float kv_enabled_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
-                          gui::Instant now, bool *running) {
-  return kv_enabled_progress(app.panels, app.shell.tabs.active_request_tab_id, params, i, enabled,
-                             now, running);
-}
-
 float kv_enabled_progress(const PanelsState &panels, std::string_view tab_id, bool params,
                           std::size_t i, bool enabled, gui::Instant now, bool *running) {
   const float settled = enabled ? 1.f : 0.f;

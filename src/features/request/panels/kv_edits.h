@@ -27,11 +27,8 @@ void add_header_row(SelvorApp &app);
 // A toggle flips the row's flag; its check box then fades to the new state for 140 ms.
 void toggle_param_enabled(SelvorApp &app, std::size_t i, gui::Instant now);
 void toggle_header_enabled(SelvorApp &app, std::size_t i, gui::Instant now);
-// How far row i's check box has come towards `enabled`: 0 off to 1 on, between while its
-// transition runs. `running` tells whether it still does.
-float kv_enabled_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
-                          gui::Instant now, bool *running = nullptr);
-// The same of the tab `tab_id`'s rows.
+// How far row i of the tab `tab_id` has its check box come towards `enabled`: 0 off to 1 on,
+// between while its transition runs. `running` tells whether it still does.
 float kv_enabled_progress(const PanelsState &panels, std::string_view tab_id, bool params,
                           std::size_t i, bool enabled, gui::Instant now, bool *running = nullptr);
 // Deleting a row moves the focus to the URL field: the focused cell may be the one removed.

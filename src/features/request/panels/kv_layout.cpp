@@ -44,10 +44,6 @@ void layout_kv_grids(SelvorApp &app, gui::Instant now) {
                         available, wrap);
 }
 
-bool kv_grids_animating(const SelvorApp &app, gui::Instant now) {
-  return kv_grids_animating(app.panels, now);
-}
-
 bool kv_grids_animating(const PanelsState &panels, gui::Instant now) {
   return input::kv_grid_animating(panels.param_grid, now) ||
          input::kv_grid_animating(panels.header_grid, now);

@@ -17,7 +17,6 @@ struct PanelsState;
 // per line with "Grid Layout" off); rows whose place changed glide there unless animations
 // are off, a divider is dragged, the tab changed or the panel is being resized.
 void layout_kv_grids(SelvorApp &app, gui::Instant now);
-bool kv_grids_animating(const SelvorApp &app, gui::Instant now);
 bool kv_grids_animating(const PanelsState &panels, gui::Instant now);
 
 // The request panel's measured width; true when it changed by 0.5 px or more.

@@ -1,9 +1,7 @@
 #include "features/request/panels/request_badges.h"
 
-#include "app/selvor_app.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/text/blank.h"
-#include "shell/tabs.h"
 
 namespace selvor::panels {
 
@@ -21,10 +19,6 @@ std::size_t count_active_checks(const RequestState &r) {
   for (const RuntimeAssertion &a : r.runtime.assertions)
     n += !a.disabled;
   return n;
-}
-
-std::size_t count_active_checks(const SelvorApp &app) {
-  return count_active_checks(shell::active_request_tab(app.shell).request);
 }
 
 std::array<std::size_t, request_panel_count> request_panel_counts(const RequestState &r,

@@ -5,10 +5,6 @@
 #include <array>
 #include <cstddef>
 
-namespace selvor {
-struct SelvorApp;
-}
-
 namespace selvor::panels {
 
 inline constexpr std::size_t request_panel_count = 8;
@@ -17,10 +13,8 @@ inline constexpr std::size_t request_panel_count = 8;
 std::array<std::size_t, request_panel_count> request_panel_counts(const RequestState &request,
                                                                   std::size_t cookie_count);
 
-// Scripts that are not blank plus assertion rows that are not disabled, of a request or of the
-// active tab's (the blank request without one).
+// Scripts that are not blank plus assertion rows that are not disabled.
 std::size_t count_active_checks(const RequestState &request);
-std::size_t count_active_checks(const SelvorApp &app);
 
 // How many request settings differ from the defaults (a blank proxy is none).
 std::size_t changed_settings_count(const RequestSettings &settings);

@@ -40,19 +40,6 @@ void select_all_response(SelvorApp &app) {
   shell::drop_focus(app.shell);
 }
 
-bool is_selection_a_match(const SelvorApp &app, const std::vector<TextMatch> &matches) {
-  return current_match_index(matches, panels::active_response_selection(app),
-                             panels::active_shown_text(app))
-      .has_value();
-}
-
-std::optional<std::size_t> response_line_of_offset(const SelvorApp &app, std::size_t offset) {
-  const ResponseRecord *r = panels::active_response(app);
-  if (!r || r->row_starts.empty() || offset > shown_response_size(*r))
-    return std::nullopt;
-  return row_of_offset(r->row_starts, offset);
-}
-
 bool copy_response_selection(SelvorApp &app, gui::App &cx) {
   const ResponseRecord *r = panels::active_response(app);
   if (!r)

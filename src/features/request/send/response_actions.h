@@ -23,9 +23,6 @@ void focus_response_search(SelvorApp &app);
 void close_response_search(SelvorApp &app);
 // Selects the whole shown text of the active response; the focused field loses the focus.
 void select_all_response(SelvorApp &app);
-bool is_selection_a_match(const SelvorApp &app, const std::vector<TextMatch> &matches);
-// The line of the shown text holding the byte offset; none without a response or such a line.
-std::optional<std::size_t> response_line_of_offset(const SelvorApp &app, std::size_t offset);
 // Copies the selection, else the error line, else the shown text; false when there was none.
 bool copy_response_selection(SelvorApp &app, gui::App &cx);
 // What the status says while the browser flow waits for its callback.

@@ -2,6 +2,8 @@
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_operations.h"
 #include "features/git/graph/git_graph.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
 #include "gui/testing/headless_platform.h"
 #include "tests/features/git/git_panel_window.h"
 
@@ -552,7 +554,7 @@ TEST(CommitDiffPage, StashPagesAndTheirActions) {
   EXPECT_FALSE(w.git().project_diff);
 }
 
-TEST(GitGraph, ACopiedValueIsMarkedForTwoSecondsWhileItIsOnView) {
+TEST(GitGraph, ACopiedValueIsMarkedForTwoSeconds) {
   GraphWindow w;
   w.commits(2);
   w.link(w.repo.root);
@@ -567,14 +569,15 @@ TEST(GitGraph, ACopiedValueIsMarkedForTwoSecondsWhileItIsOnView) {
   EXPECT_EQ(clip->texts.front(), sha);
 
   cg::copy_commit_detail_value(w.app(), "sha", sha);
-  EXPECT_TRUE(cg::detail_value_copied(w.app(), "sha", sha));
-  EXPECT_FALSE(cg::detail_value_copied(w.app(), "email", sha));
-  // Another commit on view shows its button plain, whatever the clipboard holds.
-  EXPECT_FALSE(cg::detail_value_copied(w.app(), "sha", w.git().graph_rows[1].hash));
+  const auto copied = [&](std::string_view kind) {
+    return cg::copied_recently(w.git().graph, kind, w.git().gui_app->foreground().now());
+  };
+  EXPECT_TRUE(copied("sha"));
+  EXPECT_FALSE(copied("email"));
   w.window.test().advance_clock(std::chrono::milliseconds(1900));
-  EXPECT_TRUE(cg::detail_value_copied(w.app(), "sha", sha));
+  EXPECT_TRUE(copied("sha"));
   w.window.test().advance_clock(std::chrono::milliseconds(200));
-  EXPECT_FALSE(cg::detail_value_copied(w.app(), "sha", sha));
+  EXPECT_FALSE(copied("sha"));
 }
 
 } // namespace

@@ -522,14 +522,8 @@ TEST(GitPanelView, TheCommitCardFillsInTheWholeMessageWhenItsReadLands) {
   // Building the card runs no git; its read waits for the background.
   auto &git = cg::panel(w.app());
   const auto row = git.history.at(1);
-  const gv::CommitCard card{row.hash,
-                            row.subject,
-                            row.author_name,
-                            row.author_email,
-                            row.time,
-                            row.tags,
-                            gv::avatar_source(w.app()),
-                            git.commit_details};
+  const gv::CommitCard card{row.hash, row.subject, row.author_name,        row.author_email,
+                            row.time, row.tags,    gv::avatar_source(git), git.commit_details};
   (void)gv::commit_card_tooltip(gv::git_colors(w.app()), card)(w.window.window().window());
   EXPECT_EQ(detail_reads(w), 0u);
   EXPECT_FALSE(git.commit_details->find(row.hash));
@@ -1358,9 +1352,9 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   };
   const std::string dir = std::string("d:Tracked") + '\0' + "dir";
   const std::vector<Step> steps = {
-      {"down", dir},         {"down", "e:dir/x.yml"}, {"left", dir},
-      {"left", dir},         {"down", "e:b.yml"},     {"up", dir},
-      {"right", dir},        {"end", "e:n.yml"},      {"down", "e:n.yml"},
+      {"down", dir},         {"down", "e:dir/x.yml"}, {"left", dir},      {"left", dir},
+      {"down", "e:b.yml"},   {"left", "h:Tracked"},   {"down", dir},      {"down", "e:b.yml"},
+      {"up", dir},           {"right", dir},          {"end", "e:n.yml"}, {"down", "e:n.yml"},
       {"home", "h:Tracked"}, {"up", "h:Tracked"},
   };
   for (const auto &s : steps) {

@@ -22,6 +22,13 @@
 namespace selvor {
 namespace {
 
+// A check box's progress in the active tab, as the grid draws it.
+float kv_box_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
+                      gui::Instant now, bool *running = nullptr) {
+  return panels::kv_enabled_progress(app.panels, app.shell.tabs.active_request_tab_id, params, i,
+                                     enabled, now, running);
+}
+
 struct KvGridTest : ::testing::Test {
   testing::ShellApp f;
   void SetUp() override {
@@ -181,20 +188,20 @@ TEST_F(KvGridTest, CheckBoxesFadeToTheirNewState) {
                {1s, 0.f, 0.f, false}};
   for (const Case &c : cases) {
     bool running = true;
-    const float p = panels::kv_enabled_progress(app(), true, 0, false, t0 + c.at, &running);
+    const float p = kv_box_progress(app(), true, 0, false, t0 + c.at, &running);
     EXPECT_GE(p, c.low) << c.at.count();
     EXPECT_LE(p, c.high) << c.at.count();
     EXPECT_EQ(running, c.running) << c.at.count();
   }
   // Pressed again half-way: it turns back from where it stood.
-  const float half = panels::kv_enabled_progress(app(), true, 0, false, t0 + 70ms);
+  const float half = kv_box_progress(app(), true, 0, false, t0 + 70ms);
   panels::toggle_param_enabled(app(), 0, t0 + 70ms);
-  EXPECT_FLOAT_EQ(panels::kv_enabled_progress(app(), true, 0, true, t0 + 70ms), half);
+  EXPECT_FLOAT_EQ(kv_box_progress(app(), true, 0, true, t0 + 70ms), half);
   // Other rows, the headers and another tab settle at once.
-  EXPECT_EQ(panels::kv_enabled_progress(app(), true, 1, false, t0), 0.f);
-  EXPECT_EQ(panels::kv_enabled_progress(app(), false, 0, true, t0), 1.f);
+  EXPECT_EQ(kv_box_progress(app(), true, 1, false, t0), 0.f);
+  EXPECT_EQ(kv_box_progress(app(), false, 0, true, t0), 1.f);
   panels::delete_param_row(app(), 1);
-  EXPECT_EQ(panels::kv_enabled_progress(app(), true, 0, true, t0 + 80ms), 1.f);
+  EXPECT_EQ(kv_box_progress(app(), true, 0, true, t0 + 80ms), 1.f);
 }
 
 // With animations off a check box shows its new state at once and asks for no frames.
@@ -204,7 +211,7 @@ TEST_F(KvGridTest, CheckBoxesDoNotFadeWithAnimationsOff) {
   app().settings.animations = false;
   panels::toggle_param_enabled(app(), 0, t0); // on -> off
   bool running = false;
-  EXPECT_EQ(panels::kv_enabled_progress(app(), true, 0, false, t0 + 50ms, &running), 0.f);
+  EXPECT_EQ(kv_box_progress(app(), true, 0, false, t0 + 50ms, &running), 0.f);
   EXPECT_FALSE(running);
 }
 
@@ -858,10 +865,10 @@ TEST_F(KvGridTest, ShortRowsShareALineAndMovedRowsGlideToTheirPlaces) {
   // A longer value needs its own line: the rows move there over 220 ms.
   click(id_of(FieldKind::ParamValue, 1));
   type(std::string(40, 'v'));
-  EXPECT_TRUE(panels::kv_grids_animating(app(), f.window.window().now()));
+  EXPECT_TRUE(panels::kv_grids_animating(app().panels, f.window.window().now()));
   f.test.advance_clock(std::chrono::milliseconds(300));
   redraw();
-  EXPECT_FALSE(panels::kv_grids_animating(app(), f.window.window().now()));
+  EXPECT_FALSE(panels::kv_grids_animating(app().panels, f.window.window().now()));
   EXPECT_GT(at(1).origin.y, at(0).origin.y);
   EXPECT_GT(at(2).origin.y, at(1).origin.y);
 
@@ -869,7 +876,7 @@ TEST_F(KvGridTest, ShortRowsShareALineAndMovedRowsGlideToTheirPlaces) {
   shell::new_request_tab(app().shell);
   request().params = {{"x", "1", "", true}, {"y", "2", "", true}};
   redraw();
-  EXPECT_FALSE(panels::kv_grids_animating(app(), f.window.window().now()));
+  EXPECT_FALSE(panels::kv_grids_animating(app().panels, f.window.window().now()));
   EXPECT_EQ(at(0).origin.y, at(1).origin.y);
 
   // Without "Grid Layout" every row takes a line of its own.

@@ -74,8 +74,6 @@ TEST_F(ResponseActions, EnterStepsThroughTheMatchesAndEscapeClosesInTwoSteps) {
     EXPECT_EQ(selection(), s.selected) << s.keys << " " << s.status;
     EXPECT_EQ(app().status_message, s.status);
   }
-  EXPECT_TRUE(send::is_selection_a_match(
-      app(), find_text_matches("alpha beta alpha", "alpha", MatchOptions{})));
   query("zeta");
   w.press("enter");
   EXPECT_EQ(app().status_message, "No response matches");
@@ -122,15 +120,6 @@ TEST_F(ResponseActions, AFailedResponseCopiesItsErrorAndNoResponseCopiesNothing)
   EXPECT_TRUE(send::copy_response_selection(app(), w.test().app()));
   EXPECT_EQ(clipboard(), "Request failed: Connection refused");
   EXPECT_EQ(app().status_message, "Copied error message");
-}
-
-TEST_F(ResponseActions, LinesOfOffsets) {
-  EXPECT_EQ(send::response_line_of_offset(app(), 0), std::nullopt);
-  show("one\ntwo\nthree");
-  const std::vector<std::pair<std::size_t, std::optional<std::size_t>>> rows = {
-      {0, 0}, {3, 0}, {4, 1}, {8, 2}, {13, 2}, {14, std::nullopt}};
-  for (const auto &[offset, line] : rows)
-    EXPECT_EQ(send::response_line_of_offset(app(), offset), line) << offset;
 }
 
 } // namespace
