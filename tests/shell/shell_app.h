@@ -56,4 +56,18 @@ struct ShellApp {
   }
 };
 
+// The active environment "Dev" (id "e1"), whose "host" is "api.test": the placeholders of the
+// editor tests resolve through it.
+inline void activate_dev_environment(SelvorApp &app) {
+  EnvVar host;
+  host.key = "host";
+  host.value = "api.test";
+  Environment env;
+  env.id = "e1";
+  env.name = "Dev";
+  env.variables = {host};
+  app.environments = {env};
+  app.active_environment_id = "e1";
+}
+
 } // namespace selvor::testing

@@ -25,15 +25,7 @@ struct TemplateFieldTest : ::testing::Test {
   testing::ShellApp f;
   void SetUp() override {
     f.app().settings.onboarding_done = true;
-    EnvVar host;
-    host.key = "host";
-    host.value = "api.test";
-    Environment env;
-    env.id = "e1";
-    env.name = "Dev";
-    env.variables = {host};
-    f.app().environments = {env};
-    f.app().active_environment_id = "e1";
+    testing::activate_dev_environment(f.app());
     request().url = "https://{{host}}/{{$today}}/{{missing}}";
     // A new tab focuses its URL; the test starts away from it.
     shell::drop_focus(f.app().shell);
