@@ -85,9 +85,8 @@ TEST(EnvironmentWindow, ARowAddedAfterAnotherListHoldsOnlyWhatIsTyped) {
 // window, and the session saved for the tab holds them.
 TEST(EnvironmentWindow, LinesPastedIntoARequestVariableAreSavedAsRows) {
   support::TempDir dir;
-  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
-                                             "scenarios/request_var_paste.json",
-                                         dir.path(), "");
+  auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/request_var_paste.json", dir.path(), "");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
   bool saved = false;

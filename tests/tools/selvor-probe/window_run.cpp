@@ -138,8 +138,8 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
 }
 
 constexpr std::array<std::string_view, 17> actions{
-    "idle",          "click",        "double_click", "right_click", "type",    "keys",
-    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart", "pause",
+    "idle",          "click",        "double_click", "right_click", "type",     "keys",
+    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart",  "pause",
     "scroll",        "check_layout", "hover",        "resize",      "clipboard"};
 
 std::string action_of(const json &step) {
