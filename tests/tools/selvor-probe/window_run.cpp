@@ -137,10 +137,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 16> actions{
-    "idle",          "click",        "double_click", "right_click", "type",    "keys",
-    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart", "pause",
-    "scroll",        "check_layout", "hover",        "resize"};
+constexpr std::array<std::string_view, 17> actions{
+    "idle",          "click",        "double_click", "right_click", "type",     "keys",
+    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart",  "pause",
+    "scroll",        "check_layout", "hover",        "resize",      "clipboard"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -500,6 +500,9 @@ private:
         return fail(label, parsed.error().message);
       for (auto &k : *parsed)
         w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "clipboard") {
+      // What the next paste takes.
+      platform_->write_to_clipboard(v.get<std::string>());
     } else if (action == "answer_dialog") {
       if (v.is_null())
         platform_->answers.push_back(std::nullopt);
