@@ -1,5 +1,6 @@
 #include "app/dispatch/focused_field_keys.h"
 
+#include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
@@ -23,6 +24,8 @@
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/window/window.h"
+#include "keymap/key_shortcut.h"
+#include "keymap/shortcut_table.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
 
@@ -43,6 +46,18 @@ bool field_keys_focused_is(const SelvorApp &app, FieldKind kind) {
 bool focused_in(const SelvorApp &app, std::initializer_list<FieldKind> kinds) {
   return std::any_of(kinds.begin(), kinds.end(),
                      [&](FieldKind k) { return field_keys_focused_is(app, k); });
+}
+
+bool is_send_function_key(const SelvorApp &app, const gui::Keystroke &k) {
+  auto pressed = keystroke_from_event(k);
+  if (!pressed || pressed->key.size() < 2 || pressed->key.size() > 3 || pressed->key[0] != 'f' ||
+      !std::all_of(pressed->key.begin() + 1, pressed->key.end(),
+                   [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  static const auto send = app_action_from_name("selvor::SendRequest");
+  if (!app.keymap || !send)
+    return *pressed == KeyShortcut{"f5"};
+  return shortcut_for_action(app.keymap->shortcut_overrides, *send) == *pressed;
 }
 
 void clear_focus(SelvorApp &app) {
@@ -561,7 +576,9 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
     return took(std::string(field_edit_name(e)));
   };
 
-  if (name == "f5") {
+  // A function key bound to Send Request sends from inside a field too, whose input would
+  // otherwise keep it; the key is the keymap's, so a rebound F5 no longer sends.
+  if (is_send_function_key(app, k)) {
     x.requests->send_request(app);
     return took("send_request");
   }

@@ -94,7 +94,7 @@ gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
         .child(gui::text(std::move(shown)));
   }
   TemplateFieldOptions options;
-  options.layout = look.standalone                 ? TemplateFieldLayout::Standalone
+  options.layout = look.standalone                  ? TemplateFieldLayout::Standalone
                    : cell_expands(fields, id, text) ? TemplateFieldLayout::CellExpanded
                                                     : TemplateFieldLayout::Cell;
   options.secret = look.masked;
