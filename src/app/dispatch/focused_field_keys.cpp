@@ -601,6 +601,19 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
         x.text_input->accept_completion(app, popup);
         return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
       }
+    // The feedback form is a modal: Tab walks its own fields, never the window's behind it.
+    if (!m.control && !m.alt) {
+      using K = FieldKind;
+      static constexpr K form[] = {K::FeedbackTitle, K::FeedbackMessage, K::FeedbackEmail};
+      const auto at = std::find(std::begin(form), std::end(form), focused(app).kind);
+      if (!focused(app).is_none() && at != std::end(form)) {
+        const auto i = static_cast<std::size_t>(at - std::begin(form));
+        shell::focus_field(app.shell, field(form[(i + (m.shift ? 2 : 1)) % 3]));
+        if (key.window)
+          key.window->refresh();
+        return took(m.shift ? "focus_previous_field" : "focus_next_field");
+      }
+    }
     // With no popup, Tab walks the window's fields as in every form; typed into a one-line
     // field a tab character would only be lost.
     if (!m.control && !m.alt && key.window &&
