@@ -292,6 +292,11 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
   set_status(app, "Created new folder");
   begin_folder_rename(app, collection_id, id);
   app.sidebar.new_folder_pending = id;
+  // The placeholder name is there to be replaced: the first key typed names the folder.
+  if (app.shell.focus.focused_field.kind == FieldKind::FolderRename) {
+    app.shell.focus.focused_input_cursor = trimmed.size();
+    app.shell.focus.focused_input_selection = {true, 0, trimmed.size()};
+  }
 }
 
 void add_request_to_collection(SelvorApp &app, const std::string &collection_id,

@@ -1,0 +1,30 @@
+// New Folder from a folder's menu in the real window (`window run` under Xvfb).
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rename that starts at once has "New Folder" selected: what is typed is the folder's name,
+// and its directory follows it.
+TEST(NewFolderWindow, TheTypedNameReplacesThePlaceholder) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
+           fs::copy_options::recursive);
+  fs::create_directories(collection / "group");
+  std::ofstream(collection / "group/folder.yml") << "info:\n  name: group\n";
+  fs::copy_file(collection / "health.yml", collection / "group/inner.yml");
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/new_folder_named.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(collection / "group/new-foldermade-by-walk"));
+}
+
+} // namespace
