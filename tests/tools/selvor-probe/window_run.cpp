@@ -203,6 +203,10 @@ std::string check_condition(gui::Window &w, const json &c) {
     if (c.contains("min_height") && h < c["min_height"].get<float>())
       return "element " + id + " is " + fmt::format("{:g}", h) + " px high, less than " +
              fmt::format("{:g}", c["min_height"].get<float>());
+    const float wd = r->bounds.size.width;
+    if (c.contains("min_width") && wd < c["min_width"].get<float>())
+      return "element " + id + " is " + fmt::format("{:g}", wd) + " px wide, less than " +
+             fmt::format("{:g}", c["min_width"].get<float>());
     // A field inside the element holding exactly this text draws it from its first character:
     // not scrolled along as if the text were longer.
     if (c.contains("shown_from_start")) {
