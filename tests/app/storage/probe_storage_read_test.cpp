@@ -30,8 +30,8 @@ TEST(ProbeStorageRead, ListsEachLoadFailureOnce) {
   // A broken history entry in every workspace, the active one among them.
   std::vector<std::string> broken;
   for (const auto &w : clean["workspaces"]) {
-    const fs::path file = dir / "profile" / "workspaces" /
-                          ("work--" + w["id"].get<std::string>()) / "history" / "broken.yml";
+    const fs::path file = dir / "profile" / "workspaces" / ("work--" + w["id"].get<std::string>()) /
+                          "history" / "broken.yml";
     support::write_text_file(file, "info:\n  name: x\n");
     broken.push_back(file.string());
   }

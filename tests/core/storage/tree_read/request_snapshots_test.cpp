@@ -90,8 +90,8 @@ TEST(RequestSnapshots, EachCheckRefusesWithItsMessage) {
        "history", "invalid type: integer `5`, expected struct SnapshotExtension"},
       {"empty metadata", without_metadata(history) + "extensions:\n  selvor:\n", "history",
        "missing field `kind`"},
-      {"extensions that are no mapping", without_metadata(history) + "extensions: [1]\n",
-       "history", "has no Selvor metadata"},
+      {"extensions that are no mapping", without_metadata(history) + "extensions: [1]\n", "history",
+       "has no Selvor metadata"},
       {"another kind", history, "favorite", "contains history metadata, expected favorite"},
       {"another kind the other way", favorite, "history",
        "contains favorite metadata, expected history"},
@@ -103,18 +103,17 @@ TEST(RequestSnapshots, EachCheckRefusesWithItsMessage) {
        replaced(history, "https://api.test/users/7", "https://api.test/users/8"), "history",
        "has an invalid request fingerprint"},
       {"an edited favorite",
-       replaced(favorite, "https://api.test/users/7", "https://api.test/users/8"), "favorite",
-       ""},
+       replaced(favorite, "https://api.test/users/7", "https://api.test/users/8"), "favorite", ""},
       {"an edited history entry without a fingerprint",
        without_line(replaced(history, "https://api.test/users/7", "https://api.test/users/8"),
                     "request_fingerprint:"),
        "history", ""},
-      {"a history entry with only a saved time",
-       replaced(history, "sent_at_ms:", "saved_at_ms:"), "history", "has no timestamp"},
+      {"a history entry with only a saved time", replaced(history, "sent_at_ms:", "saved_at_ms:"),
+       "history", "has no timestamp"},
       {"a favorite with only a sent time", replaced(favorite, "saved_at_ms:", "sent_at_ms:"),
        "favorite", "has no timestamp"},
-      {"a key given twice", replaced(history, "  selvor:\n", "  selvor:\n    id: x\n"),
-       "history", "duplicate entry with key \"id\""},
+      {"a key given twice", replaced(history, "  selvor:\n", "  selvor:\n    id: x\n"), "history",
+       "duplicate entry with key \"id\""},
       {"text that is no YAML", "info: [\n", "history", "did not find expected"},
   };
   support::TempDir dir;
@@ -171,12 +170,8 @@ TEST(RequestSnapshots, ANameMissingFromTheFileComesFromItsFileName) {
     fs::path path;
     const char *name;
   } names[] = {
-      {"", "Request"},
-      {"dir/", "Request"},
-      {".yml", "Request"},
-      {"..", "Request"},
-      {"a--b.tar.yml", "a"},
-      {std::string("bad\xff--x.yml"), "Request"},
+      {"", "Request"},   {"dir/", "Request"},   {".yml", "Request"},
+      {"..", "Request"}, {"a--b.tar.yml", "a"}, {std::string("bad\xff--x.yml"), "Request"},
   };
   for (const auto &n : names)
     EXPECT_EQ(storage::name_from_snapshot_file(n.path), n.name) << n.path;
