@@ -741,21 +741,34 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
 }
 
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
-                       std::function<void(gui::Window &)> on_press) {
+                       std::function<void(gui::Window &)> on_press, ChevronActs acts) {
   // The right end of a split button: square on the side it shares with the main button.
   auto d =
       components::icon_button(std::move(id),
                               open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg",
                               c.text_muted, c.element_hover, components::bar_icon_button)
-          .rounded(gui::Corners<float>{0, 4, 4, 0})
-          .on_mouse_down(gui::MouseButton::left, [on_press = std::move(on_press)](
-                                                     const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            on_press(w);
-          });
+          .rounded(gui::Corners<float>{0, 4, 4, 0});
+  if (acts == ChevronActs::on_press)
+    d.on_mouse_down(gui::MouseButton::left, [on_press = std::move(on_press)](
+                                                const gui::MouseDownEvent &, gui::Window &w) {
+      w.stop_propagation();
+      on_press(w);
+    });
+  else
+    on_left_click(d, std::move(on_press));
   if (open)
     d.bg(c.element_selected);
   return d;
+}
+
+void on_left_click(gui::Div &d, std::function<void(gui::Window &)> fn) {
+  // The press stops here, so that nothing behind the button takes it; the release acts.
+  d.on_mouse_down(gui::MouseButton::left,
+                  [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+      .on_click([fn = std::move(fn)](const gui::MouseUpEvent &, gui::Window &w) {
+        w.stop_propagation();
+        fn(w);
+      });
 }
 
 } // namespace selvor::ui::git

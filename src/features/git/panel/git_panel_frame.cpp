@@ -103,7 +103,7 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
           .border_color(lines >= 7 ? c.border : gui::Hsla{})
           .child(co_author_button(git, message, c, update))
           .child(commit_button(git, "git-commit", in.commit_look, c, update,
-                               on_press(update, [](SelvorApp &a) { cg::start_commit(a); })));
+                               act(update, [](SelvorApp &a) { cg::start_commit(a); })));
   // The row's buttons take the pressed fill besides the hover one.
   auto pressed_fill = [a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); };
   // A row of its own under the message, so that no line of it runs under the buttons.

@@ -359,9 +359,10 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
   else
     stage_all.cursor(gui::CursorStyle::not_allowed);
   auto chevron =
-      split_chevron("git-stage-all-menu", git.view.stage_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) { cg::toggle_stage_menu(a); });
-      });
+      split_chevron(
+          "git-stage-all-menu", git.view.stage_menu_open, c,
+          [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_stage_menu(a); }); },
+          ChevronActs::on_press);
   auto split = gui::div()
                    .relative()
                    .flex_row()
@@ -422,9 +423,10 @@ gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla 
 gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &id,
                               const CommitButtonLook &look, const GitColors &c,
                               const GitUpdate &update,
-                              gui::Div::Listener<gui::MouseDownEvent> on_commit) {
+                              std::function<void(gui::Window &)> on_commit) {
   auto main = gui::div()
                   .id(id)
+                  .grow()
                   .flex_row()
                   .items_center()
                   .h(18)
@@ -438,14 +440,16 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &i
   if (look.enabled)
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-        .on_mouse_down(gui::MouseButton::left, std::move(on_commit));
+        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
   else
     main.cursor(gui::CursorStyle::not_allowed);
+  if (look.enabled && on_commit)
+    on_left_click(main, std::move(on_commit));
   const bool open = git.view.commit_menu_open && look.holds_menu;
-  auto chevron = split_chevron(id + "-menu", open, c, [update](gui::Window &) {
-    update([](SelvorApp &a) { cg::toggle_commit_menu(a); });
-  });
+  auto chevron = split_chevron(
+      id + "-menu", open, c,
+      [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_commit_menu(a); }); },
+      ChevronActs::on_click);
   std::optional<gui::AnyElement> menu;
   if (open)
     menu = commit_menu(git, c, update);
