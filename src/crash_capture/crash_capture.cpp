@@ -82,8 +82,9 @@ void report(const std::string &line) { std::fprintf(stderr, "crash reports: %s\n
                message.c_str());
   int fd = sidecar_fd.load();
   if (fd >= 0) {
-    (void)platform::send_crash_message(fd, platform::crash_panic_record,
-                                 panic_info_json({sanitize_panic_message(message), location}));
+    (void)platform::send_crash_message(
+        fd, platform::crash_panic_record,
+        panic_info_json({sanitize_panic_message(message), location}));
     (void)platform::request_crash_dump_here(platform::simulated_crash_code);
   }
   end_by_abort();

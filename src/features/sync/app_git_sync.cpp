@@ -78,9 +78,9 @@ std::optional<SyncRemote> AppGitSync::load_sync_remote(const std::filesystem::pa
 }
 
 std::optional<std::string> AppGitSync::sync_workspace_id(const SelvorApp &app) const {
-  if (chosen_sync_workspace_ &&
-      std::ranges::any_of(app.workspaces,
-                          [&](const auto &w) { return w.id == *chosen_sync_workspace_; }))
+  if (chosen_sync_workspace_ && std::ranges::any_of(app.workspaces, [&](const auto &w) {
+        return w.id == *chosen_sync_workspace_;
+      }))
     return chosen_sync_workspace_;
   if (app.active_workspace_id)
     return app.active_workspace_id;
@@ -98,8 +98,8 @@ std::string AppGitSync::sync_workspace_name(const SelvorApp &app) const {
   return "Default";
 }
 
-std::shared_ptr<const OwnCollections> AppGitSync::open_own_collections(const SelvorApp &app,
-                                                                       const std::string &workspace) {
+std::shared_ptr<const OwnCollections>
+AppGitSync::open_own_collections(const SelvorApp &app, const std::string &workspace) {
   return app.active_workspace_id == workspace ? own_linked_collections(app) : nullptr;
 }
 

@@ -287,8 +287,8 @@ std::shared_ptr<const OwnCollections> own_linked_collections(const SelvorApp &ap
   return out;
 }
 
-std::shared_ptr<const OwnCollections> own_collections_on_disk(const std::filesystem::path &data_root,
-                                                              const std::string &workspace_id) {
+std::shared_ptr<const OwnCollections>
+own_collections_on_disk(const std::filesystem::path &data_root, const std::string &workspace_id) {
   ProfileTree tree;
   storage::LoadFailures failures;
   storage::UnreadPaths unread;

@@ -191,8 +191,8 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
   auto storage = app.services.storage;
   run_job(
       app,
-      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key,
-       workspace, own = open_own_collections(app, workspace)]() mutable {
+      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key, workspace,
+       own = open_own_collections(app, workspace)]() mutable {
         if (storage)
           storage->flush_storage_writer();
         if (!own)

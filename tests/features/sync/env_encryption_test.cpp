@@ -312,8 +312,8 @@ TEST(EnvEncryption, ResetAndTurnOffWithoutARemoteWriteTheRecordAsAbsent) {
     std::uint8_t last_step;
   } cases[] = {
       {"reset", [](GitSyncServices &s, SelvorApp &a) { s.open_reset_encryption_dialog(a); }, 10},
-      {"turn off",
-       [](GitSyncServices &s, SelvorApp &a) { s.open_turn_off_encryption_dialog(a); }, 0},
+      {"turn off", [](GitSyncServices &s, SelvorApp &a) { s.open_turn_off_encryption_dialog(a); },
+       0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/click.h"
 #include "domain/records/git_panel_prefs.h"
 #include "features/git/git_menus.h"
 #include "features/git/graph/git_graph_state.h"
@@ -104,11 +105,7 @@ gui::Div co_author_picker(const collection_git::GitPanelState &git, const std::s
 gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                       std::optional<gui::AnyElement> menu_above);
 // The chevron half of a split button; its id is the main part's followed by "-menu".
-enum class ChevronActs { on_press, on_click };
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
-                       std::function<void(gui::Window &)> on_press, ChevronActs acts);
-// A completed left click on `d` runs `fn`: a press dragged off it and released elsewhere does
-// nothing. The press goes no further than `d`.
-void on_left_click(gui::Div &d, std::function<void(gui::Window &)> fn);
+                       std::function<void(gui::Window &)> on_press, components::Acts acts);
 
 } // namespace selvor::ui::git

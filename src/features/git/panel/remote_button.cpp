@@ -1,5 +1,6 @@
 #include "features/git/panel/remote_button.h"
 
+#include "components/click.h"
 #include "components/palette.h"
 #include "components/spinner_icon.h"
 #include "features/git/git_operations.h"
@@ -82,7 +83,7 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
         .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
   if (!busy)
-    on_left_click(main, [update, action = state.action](gui::Window &) {
+    components::on_left_click(main, [update, action = state.action](gui::Window &) {
       update([action](SelvorApp &a) {
         using A = RemoteButtonState::Action;
         if (action == A::pull)
@@ -97,7 +98,7 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
   auto chevron = split_chevron(
       "git-remote-menu", open, c,
       [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_remote_menu(a); }); },
-      ChevronActs::on_click);
+      components::Acts::on_click);
   std::optional<gui::AnyElement> menu;
   if (open)
     menu = render_remote_menu(git, c, update);

@@ -93,8 +93,8 @@ gui::AnyElement filter_menu(const cg::GitPanelState &git, const PickerContext &c
                   [&](gui::Div &d) { d.bg(c.element_selected); })
             .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
             // The menu takes the press; a completed click chooses.
-            .on_mouse_down(gui::MouseButton::left,
-                           [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+            .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &,
+                                                      gui::Window &w) { w.stop_propagation(); })
             .on_click([update = cx.update, value](const gui::MouseUpEvent &, gui::Window &w) {
               w.stop_propagation();
               update([value](SelvorApp &a, gui::Context<SelvorApp> &) {
