@@ -513,7 +513,7 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   const auto chosen = sync_workspace_id(app);
   if (!chosen)
     return false;
-  const std::string workspace = *chosen;
+  const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
   std::vector<PushItem> items{{branch, "work--" + branch, open_own_collections(app, workspace)}};
   if (scope.settings)
@@ -674,7 +674,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
   }
   if (sync_now)
     push_after_pull_ = true;
-  const std::string workspace = *chosen;
+  const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = ++generation_;
   set_step(4, branch);

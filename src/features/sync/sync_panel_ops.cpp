@@ -151,7 +151,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   const auto chosen = sync_workspace_id(app);
   if (!chosen)
     return;
-  const std::string workspace = *chosen;
+  const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = ++generation_;
   set_step(sync_step::connecting);
