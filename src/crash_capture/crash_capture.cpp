@@ -82,8 +82,9 @@ void report(const std::string &line) { std::fprintf(stderr, "crash reports: %s\n
                message.c_str());
   int fd = sidecar_fd.load();
   if (fd >= 0) {
-    platform::send_crash_message(fd, platform::crash_panic_record,
-                                 panic_info_json({sanitize_panic_message(message), location}));
+    (void)platform::send_crash_message(
+        fd, platform::crash_panic_record,
+        panic_info_json({sanitize_panic_message(message), location}));
     (void)platform::request_crash_dump_here(platform::simulated_crash_code);
   }
   end_by_abort();
@@ -107,10 +108,11 @@ void crash_monitor(const SessionInfo &session, const fs::path &program, const fs
     report(link.error().message);
     return;
   }
-  if (!platform::send_crash_message(link->fd, platform::crash_session_record,
-                                    session_info_json(session))) {
+  if (auto sent = platform::send_crash_message(link->fd, platform::crash_session_record,
+                                               session_info_json(session));
+      !sent) {
     platform::close_crash_link(link->fd);
-    report("could not send the session record");
+    report(sent.error().message);
     return;
   }
   if (auto attached = platform::attach_crash_handlers(link->fd); !attached) {
@@ -120,6 +122,8 @@ void crash_monitor(const SessionInfo &session, const fs::path &program, const fs
   }
   int expected = -1;
   if (!sidecar_fd.compare_exchange_strong(expected, link->fd)) {
+    // Not kept: its server must end now rather than wait for a ping that never comes.
+    platform::close_crash_link(link->fd);
     report("crash monitor started twice");
     return;
   }

@@ -28,8 +28,8 @@ enum CrashMessageKind : std::uint32_t {
 std::expected<std::filesystem::path, Error>
 make_private_socket_folder(const std::filesystem::path &fallback);
 
-// Header and body in one write; false when it did not go out whole.
-bool send_crash_message(int fd, std::uint32_t kind, std::string_view body);
+// Header and body in one write; why not, when it did not go out whole.
+std::expected<void, Error> send_crash_message(int fd, std::uint32_t kind, std::string_view body);
 // The kind of the next header (its body is read and dropped); none on failure.
 std::optional<std::uint32_t> read_crash_reply(int fd);
 // Ends a link that is not kept: nothing more is sent, what the server still sends is read and

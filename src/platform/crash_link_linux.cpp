@@ -67,13 +67,20 @@ std::expected<fs::path, Error> make_private_socket_folder(const fs::path &fallba
   return fs::path(templ);
 }
 
-bool send_crash_message(int fd, std::uint32_t kind, std::string_view body) {
+std::expected<void, Error> send_crash_message(int fd, std::uint32_t kind, std::string_view body) {
   std::string frame(8 + body.size(), '\0');
   put32(frame.data(), kind);
   put32(frame.data() + 4, static_cast<std::uint32_t>(body.size()));
-  std::memcpy(frame.data() + 8, body.data(), body.size());
+  // An empty body may have no data pointer at all.
+  if (!body.empty())
+    std::memcpy(frame.data() + 8, body.data(), body.size());
   ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-  return n == static_cast<ssize_t>(frame.size());
+  if (n < 0)
+    return std::unexpected(std::string(std::strerror(errno)));
+  if (n != static_cast<ssize_t>(frame.size()))
+    return std::unexpected(std::to_string(n) + " of " + std::to_string(frame.size()) +
+                           " bytes went out");
+  return {};
 }
 
 std::optional<std::uint32_t> read_crash_reply(int fd) {
@@ -185,11 +192,11 @@ void serve_crash_client(const fs::path &socket, const CrashServerEvents &events,
         break;
       std::string_view body(buffer.data() + 8, len);
       if (kind == crash_ping) {
-        send_crash_message(client, crash_pong, {});
+        (void)send_crash_message(client, crash_pong, {});
       } else if (kind == crash_dump_request) {
         // Without a dump the client hears nothing more and finds the crash not handled.
         if (events.dump(peer.pid, body))
-          send_crash_message(client, crash_dump_written, {});
+          (void)send_crash_message(client, crash_dump_written, {});
         stop = true;
       } else {
         events.message(kind, body);

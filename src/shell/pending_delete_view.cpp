@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "components/button.h"
+#include "components/click.h"
 #include "components/modal_backdrop.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -35,9 +36,11 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
                       "undone.");
   auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
   auto cancel = components::button("pending-delete-cancel", "Cancel", neutral_dialog_look(c))
-                    .on_mouse_down(gui::MouseButton::left, run(shell::cancel_pending_delete));
+                    .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                    .on_click(components::as_click(run(shell::cancel_pending_delete)));
   auto confirm = components::button("pending-delete-confirm", "Delete", danger_dialog_look(c))
-                     .on_mouse_down(gui::MouseButton::left, run(shell::confirm_pending_delete));
+                     .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                     .on_click(components::as_click(run(shell::confirm_pending_delete)));
   auto dialog =
       gui::div()
           .id("pending-delete-dialog")

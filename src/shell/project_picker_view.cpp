@@ -1,6 +1,7 @@
 #include "shell/project_picker_view.h"
 
 #include "app/selvor_app.h"
+#include "components/click.h"
 #include "components/delete_button.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
@@ -44,39 +45,39 @@ gui::AnyElement project_row(RootFrame &f, const LibraryCollection &c, std::size_
   const gui::Hsla hover = colors.element_hover;
   // Keyed by the collection, not the position (as the close button is), so that a row keeps
   // its id when a collection above it closes.
-  auto row =
-      gui::div()
-          .id("project-picker-row-" + c.id)
-          .w_full()
-          .h(34)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .gap(8)
-          .px(8)
-          .rounded(5)
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(gui::MouseButton::left, on_press(f.update,
-                                                          [i](SelvorApp &a) {
-                                                            a.shell.project_picker_selected = i;
-                                                            shell::confirm_collection_picker(a);
-                                                          }))
-          .child(gui::div()
-                     .w(12)
-                     .flex_none()
-                     .text_size(12)
-                     .text_color(colors.text_accent)
-                     .child(gui::text(current ? "\u2713" : "")))
-          .child(gui::div()
-                     .grow()
-                     .min_w(0)
-                     .text_size(12.5f)
-                     .text_color(colors.text)
-                     .whitespace_nowrap()
-                     .overflow_hidden()
-                     .text_ellipsis()
-                     .child(gui::text(c.name)));
+  auto row = gui::div()
+                 .id("project-picker-row-" + c.id)
+                 .w_full()
+                 .h(34)
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .px(8)
+                 .rounded(5)
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                 .on_click(components::as_click(on_press(f.update,
+                                                         [i](SelvorApp &a) {
+                                                           a.shell.project_picker_selected = i;
+                                                           shell::confirm_collection_picker(a);
+                                                         })))
+                 .child(gui::div()
+                            .w(12)
+                            .flex_none()
+                            .text_size(12)
+                            .text_color(colors.text_accent)
+                            .child(gui::text(current ? "\u2713" : "")))
+                 .child(gui::div()
+                            .grow()
+                            .min_w(0)
+                            .text_size(12.5f)
+                            .text_color(colors.text)
+                            .whitespace_nowrap()
+                            .overflow_hidden()
+                            .text_ellipsis()
+                            .child(gui::text(c.name)));
   if (lit)
     row.bg(colors.element_hover);
   if (auto folder = c.linked_path.empty() ? std::nullopt : last_component(c.linked_path))

@@ -1,6 +1,7 @@
 #include "shell/title_bar.h"
 
 #include "components/button.h"
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -33,13 +34,14 @@ gui::AnyElement segment_button(std::string id, std::string label, const ShellCol
       .whitespace_nowrap()
       .text_ellipsis()
       .overflow_hidden()
-      .on_mouse_down(gui::MouseButton::left,
-                     [on_click = std::move(on_click)](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       if (on_click)
-                         on_click(w);
-                       w.refresh();
-                     });
+      .on_mouse_down(gui::MouseButton::left, components::stop_press)
+      .on_click(components::as_click(
+          [on_click = std::move(on_click)](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            if (on_click)
+              on_click(w);
+            w.refresh();
+          }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/workspace_switcher_view.h"
 
 #include "app/selvor_app.h"
+#include "components/click.h"
 #include "components/delete_button.h"
 #include "components/icon_slot.h"
 #include "domain/text/ascii.h"
@@ -97,21 +98,21 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
         const bool current = app->active_workspace_id == ws.id;
         // Keyed by the workspace, not the position, so that a row keeps its id while the
         // query narrows the list.
-        auto row =
-            row_frame("workspace-row-" + ws.id, lit, c)
-                .on_mouse_down(gui::MouseButton::left,
-                               [update, id = ws.id](const gui::MouseDownEvent &, gui::Window &win) {
-                                 win.stop_propagation();
-                                 update([&](shell::ShellState &s) {
-                                   if (!s.app)
-                                     return;
-                                   shell::close_workspace_switcher(*s.app);
-                                   shell::switch_workspace(*s.app, id);
-                                 });
-                                 win.refresh();
-                               })
-                .child(components::icon_slot(current ? "icons/check.svg" : nullptr, c))
-                .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
+        auto row = row_frame("workspace-row-" + ws.id, lit, c)
+                       .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                       .on_click(components::as_click(
+                           [update, id = ws.id](const gui::MouseDownEvent &, gui::Window &win) {
+                             win.stop_propagation();
+                             update([&](shell::ShellState &s) {
+                               if (!s.app)
+                                 return;
+                               shell::close_workspace_switcher(*s.app);
+                               shell::switch_workspace(*s.app, id);
+                             });
+                             win.refresh();
+                           }))
+                       .child(components::icon_slot(current ? "icons/check.svg" : nullptr, c))
+                       .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
         // Only the active workspace's collections and tabs are loaded, so only its row can
         // count them.
         if (current)
@@ -135,18 +136,18 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
             .child(one_line("Create New Workspace", 11, c.text_placeholder));
         row.h(44);
       }
-      return row
-          .on_mouse_down(gui::MouseButton::left,
-                         [update, i](const gui::MouseDownEvent &, gui::Window &win) {
-                           win.stop_propagation();
-                           update([&](shell::ShellState &s) {
-                             if (!s.app)
-                               return;
-                             s.workspace_switcher_selected = i;
-                             shell::confirm_workspace_switcher(*s.app);
-                           });
-                           win.refresh();
-                         })
+      return row.on_mouse_down(gui::MouseButton::left, components::stop_press)
+          .on_click(
+              components::as_click([update, i](const gui::MouseDownEvent &, gui::Window &win) {
+                win.stop_propagation();
+                update([&](shell::ShellState &s) {
+                  if (!s.app)
+                    return;
+                  s.workspace_switcher_selected = i;
+                  shell::confirm_workspace_switcher(*s.app);
+                });
+                win.refresh();
+              }))
           .child(components::icon_slot("icons/plus.svg", c))
           .child(std::move(text));
     };

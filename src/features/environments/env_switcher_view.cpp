@@ -1,5 +1,6 @@
 #include "features/environments/env_switcher_view.h"
 
+#include "components/click.h"
 #include "components/delete_button.h"
 #include "components/icon_slot.h"
 #include "domain/text/ascii.h"
@@ -60,9 +61,10 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
                  .h(second_line ? 44 : env_switcher_row_height)
                  .flex_none()
                  .cursor_pointer()
-                 .on_mouse_down(gui::MouseButton::left, press(update, [entry](SelvorApp &a) {
-                                  sidebar::apply_environment_choice(a, entry);
-                                }));
+                 .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                 .on_click(components::as_click(press(update, [entry](SelvorApp &a) {
+                   sidebar::apply_environment_choice(a, entry);
+                 })));
   if (index == in.highlight)
     row.bg(c.element_hover);
   else
@@ -109,7 +111,8 @@ gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update,
   if (entry.kind == K::name)
     if (const auto &id = r.delete_id)
       row.child(components::delete_button("env-switcher-delete-" + std::to_string(index), c)
-                    .on_mouse_down(gui::MouseButton::left, delete_press(update, *id, entry.name)));
+                    .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                    .on_click(components::as_click(delete_press(update, *id, entry.name))));
   return row;
 }
 

@@ -1,6 +1,7 @@
 #include "features/import/report_rows.h"
 
 #include "components/chip.h"
+#include "components/click.h"
 #include "features/import/import_dialogs.h"
 #include "features/runner/runner.h"
 #include "gui/element/div.h"
@@ -111,11 +112,10 @@ gui::AnyElement render_runner_filter_tab(const shell::ViewUpdate &update,
           .border(gui::layout::Edges{0, 0, 2, 0})
           .border_color(chosen ? c.text_accent : gui::transparent_black())
           .text_color(chosen ? c.text : c.text_muted)
-          .on_mouse_down(
-              gui::MouseButton::left,
+          .on_click(components::as_click(
               [update, kind = item.kind](const gui::MouseDownEvent &, gui::Window &) {
                 update([&](SelvorApp &a, auto &) { runner::show_filtered_results(a, kind); });
-              })
+              }))
           .child(gui::div()
                      .text_size(12.5f)
                      .font_weight(chosen ? gui::FontWeight::semibold : gui::FontWeight::normal)

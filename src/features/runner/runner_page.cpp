@@ -1,6 +1,7 @@
 #include "features/runner/runner_page.h"
 
 #include "components/button.h"
+#include "components/click.h"
 #include "components/scrollbars/scrollbar.h"
 #include "features/import/import_views.h"
 #include "features/runner/run_inputs.h"
@@ -57,8 +58,9 @@ gui::AnyElement toolbar_button(std::string id, std::string label, const ShellCol
                                     .hover_fill = c.element_hover,
                                     .hover_text = c.text};
   return components::button(std::move(id), std::move(label), look)
-      .on_mouse_down(gui::MouseButton::left,
-                     runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
+      .on_mouse_down(gui::MouseButton::left, components::stop_press)
+      .on_click(
+          components::as_click(runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); })));
 }
 
 // Run, Rerun, or Stop while the run is in progress.
@@ -92,8 +94,9 @@ gui::AnyElement primary_button(std::string id, std::string label, bool enabled, 
   auto b = components::button(std::move(id), std::move(label), look, enabled).w(78);
   if (!enabled)
     return b;
-  return b.on_mouse_down(gui::MouseButton::left,
-                         runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); }));
+  return b.on_mouse_down(gui::MouseButton::left, components::stop_press)
+      .on_click(
+          components::as_click(runner::on_press(update, [fn](SelvorApp &a, auto &) { fn(a); })));
 }
 
 gui::AnyElement divider(const ShellColors &c) {
@@ -174,13 +177,13 @@ gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c
     row.child(toolbar_button("runner-iterations-up", "+", c, update,
                              [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
     row.child(divider(c));
-    row.child(components::button(
-                  "runner-data-file", "Data file…",
-                  {.height = 24, .padding_x = 8, .fixed = false, .hover_fill = c.element_hover})
-                  .on_mouse_down(gui::MouseButton::left,
-                                 runner::on_press(update, [](SelvorApp &a, auto &cx) {
-                                   runner::pick_runner_data_file(a, cx);
-                                 })));
+    row.child(
+        components::button(
+            "runner-data-file", "Data file…",
+            {.height = 24, .padding_x = 8, .fixed = false, .hover_fill = c.element_hover})
+            .on_mouse_down(gui::MouseButton::left, components::stop_press)
+            .on_click(components::as_click(runner::on_press(
+                update, [](SelvorApp &a, auto &cx) { runner::pick_runner_data_file(a, cx); }))));
     return row;
   }
   row.child(figure(std::to_string(tab.data_rows.size())));
@@ -449,33 +452,32 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, bool severa
     any = true;
   }
   const gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id("runner-result-" + r.request_id)
-                 .flex_col()
-                 .w_full()
-                 .py(12)
-                 .px(16)
-                 .gap(4)
-                 .flex_none()
-                 .border(gui::layout::Edges{0, 0, 1, 0})
-                 .border_color(c.border_variant)
-                 .cursor_pointer()
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_mouse_down(gui::MouseButton::left,
-                                runner::on_press(update,
-                                                 [index](SelvorApp &a, auto &) {
-                                                   runner::open_runner_result(a, index);
-                                                 }))
-                 .child(std::move(head))
-                 .child(gui::div()
-                            .overflow_hidden()
-                            .whitespace_nowrap()
-                            .text_ellipsis()
-                            .text_size(11.5f)
-                            .text_color(c.text_placeholder)
-                            .child(gui::text(
-                                several ? fmt::format("Iteration {} · {}", r.iteration + 1, r.url)
-                                        : r.url)));
+  auto row =
+      gui::div()
+          .id("runner-result-" + r.request_id)
+          .flex_col()
+          .w_full()
+          .py(12)
+          .px(16)
+          .gap(4)
+          .flex_none()
+          .border(gui::layout::Edges{0, 0, 1, 0})
+          .border_color(c.border_variant)
+          .cursor_pointer()
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .on_mouse_down(gui::MouseButton::left, components::stop_press)
+          .on_click(components::as_click(runner::on_press(
+              update, [index](SelvorApp &a, auto &) { runner::open_runner_result(a, index); })))
+          .child(std::move(head))
+          .child(gui::div()
+                     .overflow_hidden()
+                     .whitespace_nowrap()
+                     .text_ellipsis()
+                     .text_size(11.5f)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(several
+                                          ? fmt::format("Iteration {} · {}", r.iteration + 1, r.url)
+                                          : r.url)));
   if (any)
     row.child(std::move(checks));
   return row;
@@ -536,11 +538,10 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
   new_run.text_size = 12;
   new_run.hover_fill = c.element_hover;
   new_run.hover_text = c.text;
-  head.child(
-      components::button("runner-new-run", "New run", new_run)
-          .on_mouse_down(gui::MouseButton::left, runner::on_press(update, [](SelvorApp &a, auto &) {
-                           runner::show_run_order(a);
-                         })));
+  head.child(components::button("runner-new-run", "New run", new_run)
+                 .on_mouse_down(gui::MouseButton::left, components::stop_press)
+                 .on_click(components::as_click(runner::on_press(
+                     update, [](SelvorApp &a, auto &) { runner::show_run_order(a); }))));
   head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, update,
                             runner::rerun_runner_tab));
   auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));

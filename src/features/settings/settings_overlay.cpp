@@ -1,5 +1,6 @@
 #include "features/settings/settings_overlay.h"
 
+#include "components/click.h"
 #include "features/settings/settings_page_view.h"
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
@@ -58,22 +59,22 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
   const gui::Hsla hover = c.element_hover;
   for (const auto &m : matches) {
     const bool on = lit && *lit == m.section;
-    auto row = gui::div()
-                   .id(gui::ElementId("settings-nav-page", m.section))
-                   .h(28)
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .px(8)
-                   .rounded(5)
-                   .cursor_pointer()
-                   .text_size(13)
-                   .on_mouse_down(gui::MouseButton::left,
-                                  settings_press(update,
-                                                 [section = m.section](SelvorApp &a, auto &) {
-                                                   shell::select_settings_section(a, section);
-                                                 }))
-                   .child(gui::text(std::string(shell::settings_sections()[m.section].name)));
+    auto row =
+        gui::div()
+            .id(gui::ElementId("settings-nav-page", m.section))
+            .h(28)
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .px(8)
+            .rounded(5)
+            .cursor_pointer()
+            .text_size(13)
+            .on_mouse_down(gui::MouseButton::left, components::stop_press)
+            .on_click(components::as_click(settings_press(
+                update, [section = m.section](
+                            SelvorApp &a, auto &) { shell::select_settings_section(a, section); })))
+            .child(gui::text(std::string(shell::settings_sections()[m.section].name)));
     if (on)
       row.bg(c.element_selected).text_color(c.text);
     else

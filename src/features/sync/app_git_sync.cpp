@@ -17,6 +17,7 @@
 #include "gui/exec/foreground_executor.h"
 #include "platform/atomic_file.h"
 #include "shell/focus.h"
+#include "shell/workspace_switcher.h"
 
 #include <algorithm>
 
@@ -76,6 +77,32 @@ std::optional<SyncRemote> AppGitSync::load_sync_remote(const std::filesystem::pa
   return remote_;
 }
 
+std::optional<std::string> AppGitSync::sync_workspace_id(const SelvorApp &app) const {
+  if (chosen_sync_workspace_ && std::ranges::any_of(app.workspaces, [&](const auto &w) {
+        return w.id == *chosen_sync_workspace_;
+      }))
+    return chosen_sync_workspace_;
+  if (app.active_workspace_id)
+    return app.active_workspace_id;
+  if (!app.workspaces.empty())
+    return app.workspaces.front().id;
+  return std::nullopt;
+}
+
+std::string AppGitSync::sync_workspace_name(const SelvorApp &app) const {
+  const auto id = sync_workspace_id(app);
+  for (const auto *wanted : {&id, &app.active_workspace_id})
+    for (const auto &w : app.workspaces)
+      if (*wanted && w.id == **wanted)
+        return w.name;
+  return "Default";
+}
+
+std::shared_ptr<const OwnCollections>
+AppGitSync::open_own_collections(const SelvorApp &app, const std::string &workspace) {
+  return app.active_workspace_id == workspace ? own_linked_collections(app) : nullptr;
+}
+
 void AppGitSync::attach_main_thread(const RunOnApp &run) { run_on_app_ = run; }
 
 bool AppGitSync::git_cli_available() { return git::git_cli_available(); }
@@ -84,9 +111,12 @@ bool AppGitSync::github_cli_available() { return git::github_cli_available(); }
 // Written at once rather than queued on the storage writer: the main thread is its only
 // writer, so call order is queue order, and a connect is on disk before anything reads it
 // back (a probe, the next process).
-void AppGitSync::save_remote(const SelvorApp &app) {
-  (void)platform::write_file_atomically(sync_remote_path(app.data_folder),
-                                        sync_remote_text(remote_));
+bool AppGitSync::save_remote(SelvorApp &app) {
+  if (auto unsaved = write_sync_remote(app.data_folder, remote_)) {
+    set_status(app, *unsaved, true);
+    return false;
+  }
+  return true;
 }
 
 void AppGitSync::start_worker(std::function<void()> body, bool stoppable) {
@@ -170,18 +200,15 @@ SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
   SyncSettingsView v;
   v.state = step_;
   v.step_text = step_text_;
-  v.workspace_name = "Default";
-  for (const auto &w : app.workspaces)
-    if (w.id == app.active_workspace_id)
-      v.workspace_name = w.name;
+  v.workspace_name = sync_workspace_name(app);
+  const auto workspace = sync_workspace_id(app);
   if (remote_) {
     v.remote_url = remote_->url;
     const SyncScope &s = remote_->scope;
     v.scope = {s.history, s.favorites, s.collections, s.environments, s.settings};
   }
   v.message = notice_;
-  v.has_env_key =
-      app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id);
+  v.has_env_key = workspace && app.unlocked_env_keys.holds_now(*workspace);
   if (remote_)
     for (const auto &b : branches_) {
       const bool local = std::ranges::any_of(
@@ -192,14 +219,16 @@ SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
   return v;
 }
 
+// Beside a running operation too: each job took its own copy of the scope when it started.
 void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
-  if (!remote_ || step_ != 0)
+  if (!remote_)
     return;
   SyncScope &s = remote_->scope;
   // Environments go up sealed only: without this machine's key for the workspace, the box
   // leads to where the key is set up instead.
+  const auto workspace = sync_workspace_id(app);
   if (kind == SyncScopeKind::environments && !s.environments &&
-      !(app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id))) {
+      !(workspace && app.unlocked_env_keys.holds_now(*workspace))) {
     shell::open_encryption_settings(app);
     return;
   }
@@ -208,7 +237,7 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
   flag = !flag;
   // The last result spoke of the scope before this change.
   notice_.reset();
-  save_remote(app);
+  (void)save_remote(app);
 }
 
 void AppGitSync::open_sync_connect_form(SelvorApp &app) {
@@ -481,11 +510,12 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
       notice_ = "Nothing selected to sync — tick at least one box";
     return false;
   }
-  if (!app.active_workspace_id)
+  const auto chosen = sync_workspace_id(app);
+  if (!chosen)
     return false;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
-  std::vector<PushItem> items{{branch, "work--" + branch, own_linked_collections(app)}};
+  std::vector<PushItem> items{{branch, "work--" + branch, open_own_collections(app, workspace)}};
   if (scope.settings)
     items.push_back({"settings", std::nullopt});
   auto keys = stored_keys(app);
@@ -503,9 +533,12 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   run_job(app, [this, storage, remote = *remote_, key, items, root = app.data_folder, generation,
                 revision, mode, queue, workspace, fetched = operation_fetch()] {
     storage->flush_storage_writer();
+    auto pushed = items;
+    if (!pushed.front().own_collections)
+      pushed.front().own_collections = own_collections_on_disk(root, workspace);
     auto result = std::make_shared<std::expected<std::string, Error>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
-          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items, bridge,
+          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), pushed, bridge,
                                  fetched.get());
         })));
     return std::function<void(SelvorApp &)>(
@@ -605,7 +638,7 @@ void AppGitSync::disconnect_sync_repo(SelvorApp &app) {
     return;
   remote_.reset();
   ++generation_;
-  save_remote(app);
+  (void)save_remote(app);
   branches_.clear();
   branch_workspace_names_.clear();
   panel_.pending_branch_delete.reset();
@@ -629,11 +662,19 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
     notice_ = "No repo connected yet";
     return;
   }
-  if (!app.active_workspace_id)
+  // The pull goes into the open workspace: the sync workspace is opened first.
+  const auto chosen = sync_workspace_id(app);
+  if (!chosen)
     return;
+  if (app.active_workspace_id != chosen) {
+    // The switch says why when it refuses.
+    (void)shell::switch_workspace_now(app, *chosen);
+    if (app.active_workspace_id != chosen)
+      return;
+  }
   if (sync_now)
     push_after_pull_ = true;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = ++generation_;
   set_step(4, branch);
@@ -701,9 +742,10 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
     notice_ = url.error().message;
     return;
   }
-  if (!app.active_workspace_id)
+  const auto workspace = sync_workspace_id(app);
+  if (!workspace)
     return;
-  const std::string branch = persistence::path_safe_name(*app.active_workspace_id);
+  const std::string branch = persistence::path_safe_name(*workspace);
   const std::uint64_t generation = ++generation_;
   set_step(1);
   notice_.reset();

@@ -119,7 +119,16 @@ private:
   // A job whose result draws a frame only when it says it changed what the window shows.
   void run_quiet_job(SelvorApp &app, std::function<std::function<bool(SelvorApp &)>()> job);
   void start_worker(std::function<void()> body, bool stoppable);
-  void save_remote(const SelvorApp &app);
+  // The workspace every sync operation acts on: the one chosen in the panel while it exists,
+  // else the active one, else the first.
+  std::optional<std::string> sync_workspace_id(const SelvorApp &app) const;
+  std::string sync_workspace_name(const SelvorApp &app) const;
+  // The sync workspace's collections in the program's own folders: copies of the open ones;
+  // none for a workspace that is not open, whose job reads them from its folder.
+  static std::shared_ptr<const OwnCollections> open_own_collections(const SelvorApp &app,
+                                                                    const std::string &workspace);
+  // Writes the connected remote; a failure goes to the status line. Whether it was written.
+  bool save_remote(SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
   // Makes the repository of `remote` and connects it (the create of the form and of the card).
   void start_create(SelvorApp &app, const SyncRemote &remote);
@@ -156,6 +165,7 @@ private:
   void name_remote_workspaces(const SelvorApp &app);
 
   std::optional<SyncRemote> remote_;
+  std::optional<std::string> chosen_sync_workspace_;
   // The repository a connect found missing or a create is making: the card's create uses it.
   std::optional<SyncRemote> pending_remote_;
   // The values of `SyncSettingsView::state`.

@@ -112,10 +112,10 @@ std::uint64_t AppGitSync::start_env_operation(SelvorApp &app, std::string text) 
 
 void AppGitSync::enable_environment_sync(SelvorApp &app) {
   set_step(0);
-  if (remote_) {
+  if (remote_)
     remote_->scope.environments = true;
-    save_remote(app);
-  }
+  // Also without a remote: the file then says so.
+  (void)save_remote(app);
   notice_.reset();
 }
 
@@ -137,9 +137,9 @@ void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
 }
 
 void AppGitSync::check_branch_env_key(SelvorApp &app) {
-  if (step_ != 0 || !remote_ || !app.active_workspace_id)
+  if (step_ != 0 || !remote_ || !sync_workspace_id(app))
     return;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = start_env_operation(app, "Checking the branch…");
   run_job(app, [this, clone = sync_clone_dir(app.data_folder), branch, workspace, generation] {
@@ -168,13 +168,13 @@ void AppGitSync::check_branch_env_key(SelvorApp &app) {
 }
 
 void AppGitSync::turn_on_env_encryption(SelvorApp &app) {
-  if (step_ != 7 || !app.active_workspace_id)
+  if (step_ != 7 || !sync_workspace_id(app))
     return;
   if (auto problem = new_password_problem(app)) {
     notice_ = *problem;
     return;
   }
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   (void)take_sync_field(app, FieldKind::SyncEnvPasswordConfirm);
   std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
   const std::uint64_t generation = start_env_operation(app, "Encrypting…");
@@ -188,12 +188,12 @@ void AppGitSync::turn_on_env_encryption(SelvorApp &app) {
 }
 
 void AppGitSync::unlock_env_encryption(SelvorApp &app) {
-  if (step_ != 8 || !app.active_workspace_id || !pending_key_file_)
+  if (step_ != 8 || !sync_workspace_id(app) || !pending_key_file_)
     return;
   std::string entered = trimmed_secret(field(app, FieldKind::SyncEnvUnlock));
   if (entered.empty())
     return;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   const std::uint64_t generation = start_env_operation(app, "Unlocking…");
   run_job(app, [this, file = *pending_key_file_, entered = std::move(entered), workspace,
                 generation] {
@@ -223,9 +223,9 @@ void AppGitSync::unlock_env_encryption(SelvorApp &app) {
 }
 
 void AppGitSync::change_env_password(SelvorApp &app) {
-  if (step_ != 11 || !app.active_workspace_id)
+  if (step_ != 11 || !sync_workspace_id(app))
     return;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   auto stored = stored_env_key(app, workspace);
   if (!stored)
     return;
@@ -272,13 +272,13 @@ void AppGitSync::change_env_password(SelvorApp &app) {
 }
 
 void AppGitSync::reset_env_encryption(SelvorApp &app) {
-  if (step_ != 12 || !app.active_workspace_id)
+  if (step_ != 12 || !sync_workspace_id(app))
     return;
   if (auto problem = new_password_problem(app)) {
     notice_ = *problem;
     return;
   }
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   const std::string branch = persistence::path_safe_name(workspace);
   std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
   clear_password_fields(app);
@@ -305,11 +305,10 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
   if (step_ != 13)
     return;
   set_step(0);
-  if (remote_) {
+  if (remote_)
     remote_->scope.environments = false;
-    save_remote(app);
-  }
-  if (app.active_workspace_id && app.unlocked_env_keys.all().erase(*app.active_workspace_id))
+  (void)save_remote(app);
+  if (sync_workspace_id(app) && app.unlocked_env_keys.all().erase(*sync_workspace_id(app)))
     save_keys(app);
   notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
             "this machine";
@@ -317,8 +316,8 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
 }
 
 void AppGitSync::open_change_env_password(SelvorApp &app) {
-  if (step_ != 0 || !app.active_workspace_id ||
-      !app.unlocked_env_keys.all().contains(*app.active_workspace_id))
+  if (step_ != 0 || !sync_workspace_id(app) ||
+      !app.unlocked_env_keys.all().contains(*sync_workspace_id(app)))
     return;
   clear_password_fields(app);
   notice_.reset();
@@ -327,7 +326,7 @@ void AppGitSync::open_change_env_password(SelvorApp &app) {
 }
 
 void AppGitSync::open_reset_encryption_dialog(SelvorApp &app) {
-  if (step_ != 0 || !remote_ || !app.active_workspace_id)
+  if (step_ != 0 || !remote_ || !sync_workspace_id(app))
     return;
   notice_.reset();
   clear_password_fields(app);
@@ -344,10 +343,10 @@ void AppGitSync::open_turn_off_encryption_dialog(SelvorApp &app) {
 }
 
 void AppGitSync::show_env_recovery_key(SelvorApp &app) {
-  if (step_ != 0 || !app.active_workspace_id)
+  if (step_ != 0 || !sync_workspace_id(app))
     return;
   auto &keys = app.unlocked_env_keys.all();
-  auto it = keys.find(*app.active_workspace_id);
+  auto it = keys.find(*sync_workspace_id(app));
   if (it == keys.end())
     return;
   notice_.reset();

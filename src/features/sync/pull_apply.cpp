@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
+#include "core/storage/tree_read/workspace_reader.h"
 #include "domain/records/library_tree.h"
 #include "domain/sync/item_merge.h"
 #include "domain/sync/profile_combine.h"
@@ -283,6 +284,19 @@ std::shared_ptr<const OwnCollections> own_linked_collections(const SelvorApp &ap
   for (const auto &c : app.collections())
     if (!c.placeholder && is_own_collection_folder(app.data_folder, c.linked_path))
       out->push_back(c);
+  return out;
+}
+
+std::shared_ptr<const OwnCollections>
+own_collections_on_disk(const std::filesystem::path &data_root, const std::string &workspace_id) {
+  ProfileTree tree;
+  storage::LoadFailures failures;
+  storage::UnreadPaths unread;
+  (void)storage::load_workspace_tree(data_root, workspace_id, true, tree, failures, unread);
+  auto out = std::make_shared<OwnCollections>();
+  for (auto &c : tree.collections)
+    if (!c.placeholder && is_own_collection_folder(data_root, c.linked_path))
+      out->push_back(std::move(c));
   return out;
 }
 

@@ -62,6 +62,9 @@ std::vector<LibraryCollection> reconcile_pulled_collections(
 // Copies of the collections this workspace keeps in the program's own folders, which sync
 // beside the profile's own.
 std::shared_ptr<const OwnCollections> own_linked_collections(const SelvorApp &app);
+// The same for a workspace that is not open, read from its folder (off the main thread).
+std::shared_ptr<const OwnCollections>
+own_collections_on_disk(const std::filesystem::path &data_root, const std::string &workspace_id);
 
 // An incoming secret row without a value keeps this machine's value of the same key.
 void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvVar> &incoming);

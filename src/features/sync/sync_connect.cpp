@@ -12,6 +12,8 @@
 #include "features/sync/synced_tree.h"
 #include "platform/atomic_file.h"
 
+#include <cstdio>
+
 namespace selvor::sync {
 namespace {
 
@@ -82,6 +84,17 @@ std::expected<ConnectResult, Error> connect_sync_repo_job(const ConnectJob &job)
 
 namespace selvor::sync {
 
+std::optional<std::string> write_sync_remote(const std::filesystem::path &data_folder,
+                                             const std::optional<SyncRemote> &remote) {
+  const auto path = sync_remote_path(data_folder);
+  if (auto ok = platform::write_file_atomically(path, sync_remote_text(remote)); !ok) {
+    std::fprintf(stderr, "failed to write Selvor storage file %s: %s\n", path.c_str(),
+                 ok.error().message.c_str());
+    return "Could not save: " + path.string() + ": " + ok.error().message;
+  }
+  return std::nullopt;
+}
+
 ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error> result,
                              const SyncRemote &remote, const std::string &branch) {
   ConnectApplied out;
@@ -96,8 +109,7 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
     }
     return out;
   }
-  (void)platform::write_file_atomically(sync_remote_path(app.data_folder),
-                                        sync_remote_text(remote));
+  const auto unsaved = write_sync_remote(app.data_folder, remote);
   // Counted when the result lands: what the pulled data would replace is what is here now.
   const bool has_local_data =
       !app.history.empty() || !app.favorites.empty() || !app.collections().empty();
@@ -135,6 +147,11 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
   }
   if (out.step == 0 && out.pending_settings)
     out.step = 3;
+  // Connected for this run only: the next start would find no repository.
+  if (unsaved) {
+    out.status = *unsaved;
+    out.is_error = true;
+  }
   return out;
 }
 

@@ -66,6 +66,11 @@ struct ConnectApplied {
   bool no_own_branch = false;
 };
 
+// Writes `sync-remote.json` at once; a failure is reported as a failed save of the storage
+// writer is (standard error, and the status text returned).
+std::optional<std::string> write_sync_remote(const std::filesystem::path &data_folder,
+                                             const std::optional<SyncRemote> &remote);
+
 // The completion on the main thread: a failure is told apart when it names a missing
 // repository; a success connects and saves the remote, applies the branch's data at once when
 // this machine has none, and compares the settings.

@@ -121,9 +121,9 @@ bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
 // going while the sync panel is closed.
 bool AppGitSync::watcher_tick(SelvorApp &app) {
   if (!app.layout.sync_panel_open || pending_.refreshing || step_ != 0 || !remote_ ||
-      saving_suspended(app) || !app.active_workspace_id || app.unlocked_env_keys.reading())
+      saving_suspended(app) || !sync_workspace_id(app) || app.unlocked_env_keys.reading())
     return false;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   const std::string branch = persistence::path_safe_name(workspace);
   auto key = std::tuple(save_counter(app), synced_revision_.value_or(0), branch);
   if (pending_key_ == key)
@@ -136,9 +136,11 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
   // Nothing shown changes until the preview is back, and then only when its rows differ: an
   // idle window draws no frame for the loop.
   run_quiet_job(app, [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key,
-                      own = own_linked_collections(app)] {
+                      workspace, own = open_own_collections(app, workspace)]() mutable {
     if (storage)
       storage->flush_storage_writer();
+    if (!own)
+      own = own_collections_on_disk(root, workspace);
     auto result =
         std::make_shared<std::expected<std::vector<SyncEntry>, Error>>(preview_changes_job(
             root, std::get<2>(key), "work--" + std::get<2>(key), scope, env_key, true, own.get()));
@@ -177,9 +179,9 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
     return true;
   }
   if (step_ != 0 || save_counter(app) == synced_revision_.value_or(0) || saving_suspended(app) ||
-      !app.active_workspace_id || nothing_ticked(remote_->scope))
+      !sync_workspace_id(app) || nothing_ticked(remote_->scope))
     return false;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string workspace = *sync_workspace_id(app);
   const std::string branch = persistence::path_safe_name(workspace);
   close_dialog_.emplace();
   app.shell.overlays.close_sync_prompt = true;
@@ -189,10 +191,12 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
   auto storage = app.services.storage;
   run_job(
       app,
-      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key,
-       own = own_linked_collections(app)] {
+      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key, workspace,
+       own = open_own_collections(app, workspace)]() mutable {
         if (storage)
           storage->flush_storage_writer();
+        if (!own)
+          own = own_collections_on_disk(root, workspace);
         auto result = std::make_shared<std::expected<std::vector<SyncEntry>, Error>>(
             preview_changes_job(root, branch, "work--" + branch, scope, env_key, false, own.get()));
         return std::function<void(SelvorApp &)>([this, result](SelvorApp &a) {

@@ -35,13 +35,6 @@
 namespace selvor::sync {
 namespace {
 
-std::string workspace_name_of(const SelvorApp &app, const std::optional<std::string> &id) {
-  for (const auto &w : app.workspaces)
-    if (id && w.id == *id)
-      return w.name;
-  return "Default";
-}
-
 // The preview's entries as the pending list draws them.
 std::vector<PendingSyncChange> pending_rows(const SelvorApp &app,
                                             const std::vector<SyncEntry> &entries) {
@@ -70,10 +63,9 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   v.step = step_;
   v.step_payload = step_text_.value_or("");
   v.remote = remote_;
-  v.sync_workspace_id = app.active_workspace_id;
-  v.sync_workspace_name = workspace_name_of(app, app.active_workspace_id);
-  v.has_env_key =
-      app.active_workspace_id && app.unlocked_env_keys.holds_now(*app.active_workspace_id);
+  v.sync_workspace_id = sync_workspace_id(app);
+  v.sync_workspace_name = sync_workspace_name(app);
+  v.has_env_key = v.sync_workspace_id && app.unlocked_env_keys.holds_now(*v.sync_workspace_id);
   for (const auto &w : app.workspaces)
     v.workspaces.push_back({w.id, w.name});
   v.branches = branches_;
@@ -84,8 +76,8 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
       v.remote_only_branches.push_back(b);
     v.branch_names[b] = branch_workspace_name(app, branch_workspace_names_, b);
   }
-  if (app.active_workspace_id) {
-    const std::string own = persistence::path_safe_name(*app.active_workspace_id);
+  if (v.sync_workspace_id) {
+    const std::string own = persistence::path_safe_name(*v.sync_workspace_id);
     v.branch_names[own] = branch_workspace_name(app, branch_workspace_names_, own);
   }
   v.folders_stay = std::ranges::any_of(app.collections(), [&](const auto &c) {
@@ -156,9 +148,10 @@ void AppGitSync::create_missing_sync_repo(SelvorApp &app) {
 }
 
 void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
-  if (!app.active_workspace_id)
+  const auto chosen = sync_workspace_id(app);
+  if (!chosen)
     return;
-  const std::string workspace = *app.active_workspace_id;
+  const std::string &workspace = *chosen;
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = ++generation_;
   set_step(sync_step::connecting);
@@ -166,7 +159,7 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
   set_status(app, "Creating the sync repo");
   forget_sync_answers();
   CreateJob job{remote, std::nullopt,      app.data_folder,
-                branch, "work--" + branch, own_linked_collections(app)};
+                branch, "work--" + branch, open_own_collections(app, workspace)};
   if (remote.scope.environments)
     job.key = stored_env_key(app, workspace);
   auto storage = app.services.storage;
@@ -188,12 +181,13 @@ void AppGitSync::start_create(SelvorApp &app, const SyncRemote &remote) {
           }
           pending_remote_.reset();
           remote_ = remote;
-          save_remote(a);
+          const bool saved = save_remote(a);
           (void)take_sync_field(a, FieldKind::SyncRemoteUrl);
           panel_.connect_form_open = false;
           set_step(0);
           notice_ = **result;
-          set_status(a, "Created the sync repo");
+          if (saved)
+            set_status(a, "Created the sync repo");
           go_on([&] { refresh_sync_branches(a); });
         });
   });
@@ -275,11 +269,9 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   });
 }
 
-void AppGitSync::choose_sync_workspace(SelvorApp &app, const std::string &workspace_id) {
-  if (app.active_workspace_id == workspace_id)
-    return;
-  // The panel syncs the active workspace; choosing another one opens it.
-  (void)shell::switch_workspace_now(app, workspace_id);
+// The window stays on its workspace: only what the panel syncs changes.
+void AppGitSync::choose_sync_workspace(SelvorApp &, const std::string &workspace_id) {
+  chosen_sync_workspace_ = workspace_id;
 }
 
 void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
@@ -318,8 +310,10 @@ void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {
       app.workspaces.erase(std::ranges::find(app.workspaces, branch, &WorkspaceEntry::id));
       return;
     }
-  } else if (app.active_workspace_id != own->id && !shell::switch_workspace_now(app, own->id)) {
-    return;
+    chosen_sync_workspace_ = branch;
+  } else {
+    // The pull opens it.
+    chosen_sync_workspace_ = own->id;
   }
   panel_.tab = SyncPanelTab::scope;
   app.shell.menus.sync_workspace_menu_open = false;

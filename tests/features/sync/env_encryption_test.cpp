@@ -301,6 +301,36 @@ TEST(EnvEncryption, AWrongSecretOrAHostileKeyFileUnlocksNothingAndChangesNothing
   EXPECT_EQ(w.app().environments[0].variables.at(0).value, "SAMPLE-SECRET");
 }
 
+// A key step that ends after the remote went (the record read back as absent) still writes
+// the record, so that the file says what this machine holds.
+TEST(EnvEncryption, ResetAndTurnOffWithoutARemoteWriteTheRecordAsAbsent) {
+  support::start_session_keyring();
+  auto peer = support::GitDaemonPeer::start();
+  struct Case {
+    const char *name;
+    std::function<void(GitSyncServices &, SelvorApp &)> open;
+    std::uint8_t last_step;
+  } cases[] = {
+      {"reset", [](GitSyncServices &s, SelvorApp &a) { s.open_reset_encryption_dialog(a); }, 10},
+      {"turn off", [](GitSyncServices &s, SelvorApp &a) { s.open_turn_off_encryption_dialog(a); },
+       0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    StartedWindow w;
+    connect_to(w, peer->url());
+    auto &sync = *w.app().services.git_sync;
+    c.open(sync, w.app());
+    const auto record = sync_remote_path(w.data());
+    fs::remove(record);
+    ASSERT_FALSE(sync.load_sync_remote(w.data()));
+    type_passwords(w.app(), "correct horse", "correct horse");
+    sync.confirm_sync_dialog(w.app());
+    EXPECT_EQ(settle_sync(w).state, c.last_step);
+    EXPECT_EQ(support::read_text_file(record), "null\n");
+  }
+}
+
 TEST(EnvEncryption, ACancelWhileWorkingDropsTheLateResult) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;

@@ -319,6 +319,91 @@ TEST(SyncChain, EnvironmentsWithoutAKeyOpenTheEncryptionSettings) {
   EXPECT_FALSE(sync.sync_settings_view(app).scope.history);
 }
 
+// The panel's workspace menu picks what syncs: the window stays on its own workspace until a
+// pull, which opens the chosen one to take the branch in.
+TEST(SyncChain, TheChosenSyncWorkspaceSyncsWhileTheWindowStays) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string own = *app.active_workspace_id;
+  const std::string other = "0190a000-0000-7000-8000-0000000000e2";
+  app.workspaces.push_back({other, "Other"});
+  connect_to(w, peer->url());
+  app.layout.sync_panel_open = true;
+  w.click("sync-workspace-selector");
+  w.click("sync-workspace-option-1");
+  EXPECT_EQ(app.active_workspace_id, own);
+  const auto v = app.services.sync_panel->sync_panel_view(app);
+  EXPECT_EQ(v.sync_workspace_id, other);
+  EXPECT_EQ(v.sync_workspace_name, "Other");
+  EXPECT_EQ(sync.sync_settings_view(app).workspace_name, "Other");
+
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  EXPECT_EQ(app.status_message, "Pushing " + other);
+  settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  EXPECT_EQ(app.active_workspace_id, own);
+  EXPECT_TRUE(run_sync_git(peer->bare(), {"rev-parse", "--verify", "-q", "refs/heads/" + other}));
+  EXPECT_FALSE(run_sync_git(peer->bare(), {"rev-parse", "--verify", "-q", "refs/heads/" + own}))
+      << "the window's own workspace was pushed";
+
+  sync.pull_sync_workspace(app, false);
+  settle_sync(w);
+  EXPECT_EQ(app.active_workspace_id, other);
+  EXPECT_EQ(app.status_message, "Sync pull complete");
+
+  // A chosen workspace that is gone leaves the active one to sync.
+  ASSERT_TRUE(shell::switch_workspace_now(app, own));
+  std::erase_if(app.workspaces, [&](const WorkspaceEntry &e) { return e.id == other; });
+  EXPECT_EQ(app.services.sync_panel->sync_panel_view(app).sync_workspace_id, own);
+}
+
+// A scope box flips while an operation runs: the job took its own copy when it started.
+TEST(SyncChain, AScopeBoxFlipsWhileAPushRuns) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  ASSERT_EQ(sync.sync_settings_view(app).state, 4);
+  sync.toggle_sync_scope(app, SyncScopeKind::history);
+  EXPECT_FALSE(sync.sync_settings_view(app).scope.history);
+  EXPECT_NE(support::read_text_file(sync_remote_path(w.data())).find("\"history\": false"),
+            std::string::npos);
+  settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+}
+
+// `sync-remote.json` that cannot be written: the connect and the disconnect say so, as a failed
+// save does, instead of reporting what the next start would not find.
+TEST(SyncChain, ARemoteRecordThatCannotBeSavedIsReported) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const fs::path record = sync_remote_path(w.data());
+  // A folder in the file's place: the rename over it fails, whoever runs the test.
+  fs::create_directories(record / "blocked");
+  connect_to(w, peer->url());
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_TRUE(app.status_message.starts_with("Could not save: " + record.string() + ": "))
+      << app.status_message;
+  fs::remove_all(record);
+  sync.toggle_sync_scope(app, SyncScopeKind::history);
+  ASSERT_TRUE(fs::is_regular_file(record));
+  fs::remove(record);
+  fs::create_directories(record / "blocked");
+  set_status(app, "");
+  sync.disconnect_sync_repo(app);
+  auto v = settle_sync(w);
+  EXPECT_FALSE(v.remote_url);
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_TRUE(app.status_message.starts_with("Could not save: " + record.string() + ": "))
+      << app.status_message;
+}
+
 TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;

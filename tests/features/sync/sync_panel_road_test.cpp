@@ -79,6 +79,12 @@ TEST(MainRoad, TheSyncPanelAsksForThePasswordGitWants) {
 // Encryption set up on the settings page, the passwords never shown, then a push.
 TEST(MainRoad, TheSettingsPageSetsUpEncryptionBeforeAPush) { run_sync_scenario("sync_encryption"); }
 
+// Another workspace chosen in the panel's workspace menu is what the panel shows and pushes;
+// the window stays on its own workspace.
+TEST(MainRoad, AChosenSyncWorkspaceLeavesTheWindowOnItsOwn) {
+  run_sync_scenario("sync_workspace_choice");
+}
+
 // Two data folders of one profile, each with a request of its own: the first pushes, the second
 // connects and its first sync asks; Merge Both keeps both sides and pushes them. Then, with the
 // panel open on it and nothing changing, the window draws no frame.

@@ -1,5 +1,6 @@
 #include "features/git/diff/conflict_header.h"
 
+#include "components/click.h"
 #include "features/git/diff/project_diff_ops.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -15,27 +16,29 @@ using ::selvor::git::ConflictChoice;
 gui::Div choice_button(std::string id, std::string label, const DiffColors &c,
                        const shell::ViewUpdate &update, std::size_t file, std::size_t block,
                        ConflictChoice choice) {
-  return gui::div()
-      .id(std::move(id))
-      .flex_row()
-      .flex_none()
-      .items_center()
-      .justify_center()
-      .h(20)
-      .px(6)
-      .rounded(4)
-      .border(1)
-      .border_color(c.git.border)
-      .text_size(11)
-      .text_color(c.git.text)
-      .whitespace_nowrap()
-      .cursor(gui::CursorStyle::pointing_hand)
-      .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .on_mouse_down(gui::MouseButton::left,
-                     left_press(update,
-                                [file, block, choice](SelvorApp &a) {
-                                  collection_git::resolve_conflict(a, file, block, choice);
-                                }))
+  auto button =
+      gui::div()
+          .id(std::move(id))
+          .flex_row()
+          .flex_none()
+          .items_center()
+          .justify_center()
+          .h(20)
+          .px(6)
+          .rounded(4)
+          .border(1)
+          .border_color(c.git.border)
+          .text_size(11)
+          .text_color(c.git.text)
+          .whitespace_nowrap()
+          .cursor(gui::CursorStyle::pointing_hand)
+          .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
+  return components::on_left_click(std::move(button),
+                                   left_click(update,
+                                              [file, block, choice](SelvorApp &a) {
+                                                collection_git::resolve_conflict(a, file, block,
+                                                                                 choice);
+                                              }))
       .child(gui::text(std::move(label)));
 }
 

@@ -23,6 +23,13 @@ left_press_alt(shell::ViewUpdate update, std::function<void(SelvorApp &, bool al
   };
 }
 
+std::function<void(gui::Window &)> left_click(shell::ViewUpdate update,
+                                              std::function<void(SelvorApp &)> fn) {
+  return [update = std::move(update), fn = std::move(fn)](gui::Window &) {
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
+  };
+}
+
 gui::Div diff_text_button(gui::ElementId id, std::string label, bool live, const DiffColors &c) {
   auto b = gui::div()
                .id(std::move(id))

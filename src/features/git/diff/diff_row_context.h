@@ -32,6 +32,9 @@ gui::Div::Listener<gui::MouseDownEvent> left_press(shell::ViewUpdate update,
                                                    std::function<void(SelvorApp &)> fn);
 gui::Div::Listener<gui::MouseDownEvent>
 left_press_alt(shell::ViewUpdate update, std::function<void(SelvorApp &, bool alt)> fn);
+// What a completed click (`components::on_left_click`) runs: `fn` on the application.
+std::function<void(gui::Window &)> left_click(shell::ViewUpdate update,
+                                              std::function<void(SelvorApp &)> fn);
 
 // The page's 22 px text button; one that is not live has the placeholder colour and the
 // not-allowed cursor.

@@ -1,6 +1,7 @@
 #include "features/git/diff/project_diff_page.h"
 
 #include "components/button.h"
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
@@ -90,19 +91,14 @@ gui::AnyElement empty_state(const cg::GitPanelState &git, const ProjectDiffPageI
                      .text_size(14)
                      .text_color(c.git.text)
                      .child(gui::text("No remote is set for this repository.")));
-  column.child(
-      hover_button("git-diff-empty-close", c)
-          .mt(4)
-          .h(22)
-          .px(4)
-          .gap(4)
-          .on_mouse_down(gui::MouseButton::left,
-                         left_press(update, [](SelvorApp &a) { cg::close_project_diff_page(a); }))
-          .child(gui::div().text_size(14).text_color(c.git.text).child(gui::text("Close")))
-          .child(gui::div()
-                     .text_size(12)
-                     .text_color(c.git.text_placeholder)
-                     .child(gui::text("Ctrl+W"))));
+  column.child(components::on_left_click(
+                   hover_button("git-diff-empty-close", c).mt(4).h(22).px(4).gap(4),
+                   left_click(update, [](SelvorApp &a) { cg::close_project_diff_page(a); }))
+                   .child(gui::div().text_size(14).text_color(c.git.text).child(gui::text("Close")))
+                   .child(gui::div()
+                              .text_size(12)
+                              .text_color(c.git.text_placeholder)
+                              .child(gui::text("Ctrl+W"))));
   return column;
 }
 
@@ -132,14 +128,14 @@ gui::AnyElement commit_header(cg::GitPanelState &git, const cg::ProjectDiffPage 
   auto name_row = gui::div().flex_row().items_center().gap(4).child(
       gui::div().text_size(14).text_color(c.git.text).child(gui::text(detail.author_name)));
   if (!body.empty())
-    name_row.child(components::icon_button("git-commit-header-fold",
-                                           expanded ? "icons/stock/fold_vertical.svg"
-                                                    : "icons/stock/expand_vertical.svg",
-                                           c.git.text_placeholder, c.git.element_hover, {22, 14, 4})
-                       .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
-                                                                  : "Expand Commit Description"))
-                       .on_mouse_down(gui::MouseButton::left,
-                                      left_press(update, cg::toggle_commit_description)));
+    name_row.child(components::on_left_click(
+        components::icon_button("git-commit-header-fold",
+                                expanded ? "icons/stock/fold_vertical.svg"
+                                         : "icons/stock/expand_vertical.svg",
+                                c.git.text_placeholder, c.git.element_hover, {22, 14, 4})
+            .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
+                                                       : "Expand Commit Description")),
+        left_click(update, cg::toggle_commit_description)));
   auto meta = gui::div().flex_row().items_center().gap(6).min_w(0).child(
       commit_meta_text(::selvor::git::local_short_date_text(detail.time), c.git.text_placeholder)
           .id("git-commit-header-date")
@@ -167,19 +163,17 @@ gui::AnyElement commit_header(cg::GitPanelState &git, const cg::ProjectDiffPage 
   if (!page.stash) {
     const bool copied = known_clipboard(git, window) == detail.sha;
     top.child(
-        hover_button("git-commit-header-copy-sha", c)
-            .h(22)
-            .px(4)
-            .gap(4)
-            .tooltip(lines_tooltip({"Copy Commit SHA", detail.sha}, shell))
-            .on_mouse_down(gui::MouseButton::left,
-                           [update, sha = detail.sha](const gui::MouseDownEvent &, gui::Window &w) {
-                             w.stop_propagation();
-                             w.app().platform().write_to_clipboard(sha);
-                             update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                               cg::note_copied_text(a, sha);
-                             });
-                           })
+        components::on_left_click(
+            hover_button("git-commit-header-copy-sha", c)
+                .h(22)
+                .px(4)
+                .gap(4)
+                .tooltip(lines_tooltip({"Copy Commit SHA", detail.sha}, shell)),
+            [update, sha = detail.sha](gui::Window &w) {
+              w.app().platform().write_to_clipboard(sha);
+              update(
+                  [&](SelvorApp &a, gui::Context<SelvorApp> &) { cg::note_copied_text(a, sha); });
+            })
             .child(gui::svg(copied ? "icons/stock/check.svg" : "icons/stock/copy.svg")
                        .size(14)
                        .color(copied ? c.created : c.git.text_placeholder))
@@ -235,10 +229,9 @@ gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
                                     .centred = true,
                                     .hover_fill = c.git.element_hover,
                                     .hover_border = c.git.border};
-  return components::button(std::move(id), label, look)
-      .on_mouse_down(gui::MouseButton::left, left_press(update, [action](SelvorApp &a) {
-                       cg::act_on_viewed_stash(a, action);
-                     }));
+  return components::on_left_click(
+      components::button(std::move(id), label, look),
+      left_click(update, [action](SelvorApp &a) { cg::act_on_viewed_stash(a, action); }));
 }
 
 gui::AnyElement stash_bar(const DiffColors &c, const shell::ViewUpdate &update) {

@@ -1,6 +1,7 @@
 #include "features/git/panel/git_menu.h"
 
 #include "app/build_info.h"
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "domain/git/co_authors.h"
 #include "features/git/changes_list.h"
@@ -703,12 +704,8 @@ gui::Div co_author_picker(const cg::GitPanelState &git, const std::string &messa
                        .overflow_hidden()
                        .text_size(11.5f)
                        .text_color(c.text)
-                       .child(gui::text(person.name + " <" + person.email + ">")))
-            .on_mouse_down(gui::MouseButton::left,
-                           [update, choose](const gui::MouseDownEvent &, gui::Window &w) {
-                             w.stop_propagation();
-                             update(choose);
-                           });
+                       .child(gui::text(person.name + " <" + person.email + ">")));
+    components::on_left_click(row, [update, choose](gui::Window &) { update(choose); });
     if (lit)
       row.bg(c.element_hover);
     else if (in_message)
@@ -741,18 +738,20 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
 }
 
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
-                       std::function<void(gui::Window &)> on_press) {
+                       std::function<void(gui::Window &)> on_press, components::Acts acts) {
   // The right end of a split button: square on the side it shares with the main button.
-  auto d =
-      components::icon_button(std::move(id),
-                              open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg",
-                              c.text_muted, c.element_hover, components::bar_icon_button)
-          .rounded(gui::Corners<float>{0, 4, 4, 0})
-          .on_mouse_down(gui::MouseButton::left, [on_press = std::move(on_press)](
-                                                     const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            on_press(w);
-          });
+  auto d = components::icon_button(
+               std::move(id), open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg",
+               c.text_muted, c.element_hover, components::bar_icon_button)
+               .rounded(gui::Corners<float>{0, 4, 4, 0});
+  if (acts == components::Acts::on_press)
+    d.on_mouse_down(gui::MouseButton::left,
+                    [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+                      w.stop_propagation();
+                      on_press(w);
+                    });
+  else
+    components::on_left_click(d, std::move(on_press));
   if (open)
     d.bg(c.element_selected);
   return d;

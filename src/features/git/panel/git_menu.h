@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/click.h"
 #include "domain/records/git_panel_prefs.h"
 #include "features/git/git_menus.h"
 #include "features/git/graph/git_graph_state.h"
@@ -105,6 +106,6 @@ gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
                       std::optional<gui::AnyElement> menu_above);
 // The chevron half of a split button; its id is the main part's followed by "-menu".
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
-                       std::function<void(gui::Window &)> on_press);
+                       std::function<void(gui::Window &)> on_press, components::Acts acts);
 
 } // namespace selvor::ui::git

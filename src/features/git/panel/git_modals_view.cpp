@@ -67,9 +67,15 @@ gui::AnyElement modal_commit_button(const GitModalsInputs &in, RootFrame &f) {
     return gui::div();
   const GitModalsView &v = in.view;
   git::CommitButtonLook look{v.commit_label, v.commit_tooltip, v.commit_enabled};
-  gui::Div::Listener<gui::MouseDownEvent> on_commit;
+  std::function<void(gui::Window &)> on_commit;
   if (look.enabled)
-    on_commit = pressed(f.update, collection_git::commit_from_modal);
+    on_commit = [update = f.update](gui::Window &w) {
+      update([](shell::ShellState &s) {
+        if (s.app)
+          collection_git::commit_from_modal(*s.app);
+      });
+      w.refresh();
+    };
   return git::commit_button(collection_git::panel(*f.shell.app), "git-modal-commit", look,
                             in.colors, git::GitUpdate(f.app_update), std::move(on_commit));
 }

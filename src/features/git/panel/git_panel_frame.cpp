@@ -1,5 +1,6 @@
 // The git panel's frame: the panel around the parts drawn from its state, the commit editor
 // and the header, from what its caller gathered.
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "domain/git/git_tools.h"
 #include "features/git/changes_list.h"
@@ -52,13 +53,10 @@ gui::AnyElement new_branch_row(const GitPanelFrameInputs &in, const GitColors &c
       .border(gui::layout::Edges{1, 0, 0, 0})
       .border_color(c.border)
       .child(gui::div().grow().min_w(0).child(in.branch_name_field()))
-      .child(components::icon_button("git-new-branch-cancel", "icons/stock/close.svg", c.text_muted,
-                                     c.element_hover, components::bar_icon_button)
-                 .on_mouse_down(gui::MouseButton::left,
-                                [update](const gui::MouseDownEvent &, gui::Window &w) {
-                                  w.stop_propagation();
-                                  update([](SelvorApp &a) { cg::cancel_new_branch_row(a); });
-                                }));
+      .child(components::on_left_click(
+          components::icon_button("git-new-branch-cancel", "icons/stock/close.svg", c.text_muted,
+                                  c.element_hover, components::bar_icon_button),
+          act(update, [](SelvorApp &a) { cg::cancel_new_branch_row(a); })));
 }
 
 gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameInputs &in,
@@ -89,21 +87,20 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
                                 ? 0
                                 : static_cast<std::size_t>(std::ranges::count(message, '\n')) + 1 -
                                       (message.ends_with('\n') ? 1 : 0);
-  auto footer =
-      gui::div()
-          .id("commit-footer")
-          .w_full()
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .justify_end()
-          .p(6)
-          .gap(6)
-          .border(gui::layout::Edges{1, 0, 0, 0})
-          .border_color(lines >= 7 ? c.border : gui::Hsla{})
-          .child(co_author_button(git, message, c, update))
-          .child(commit_button(git, "git-commit", in.commit_look, c, update,
-                               on_press(update, [](SelvorApp &a) { cg::start_commit(a); })));
+  auto footer = gui::div()
+                    .id("commit-footer")
+                    .w_full()
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_end()
+                    .p(6)
+                    .gap(6)
+                    .border(gui::layout::Edges{1, 0, 0, 0})
+                    .border_color(lines >= 7 ? c.border : gui::Hsla{})
+                    .child(co_author_button(git, message, c, update))
+                    .child(commit_button(git, "git-commit", in.commit_look, c, update,
+                                         act(update, [](SelvorApp &a) { cg::start_commit(a); })));
   // The row's buttons take the pressed fill besides the hover one.
   auto pressed_fill = [a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); };
   // A row of its own under the message, so that no line of it runs under the buttons.
@@ -120,17 +117,20 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
           .hover([](gui::Style &s) { s.opacity = 1; })
           // Nothing else in the panel turns the new-branch row on: this button does.
           .child(git_icon_button("git-new-branch", "git_branch_plus.svg", c,
-                                 act(update, [](SelvorApp &a) { cg::open_new_branch_row(a); }))
+                                 act(update, [](SelvorApp &a) { cg::open_new_branch_row(a); }),
+                                 components::Acts::on_click)
                      .active(pressed_fill)
                      .tooltip(text_tooltip(c, "New Branch")))
           .child(git_icon_button("git-expand-commit-modal", "maximize_alt.svg", c,
-                                 act(update, [](SelvorApp &a) { cg::open_commit_modal(a); }))
+                                 act(update, [](SelvorApp &a) { cg::open_commit_modal(a); }),
+                                 components::Acts::on_click)
                      .active(pressed_fill)
                      .tooltip(text_tooltip(c, "Open Commit Modal")))
           .child(
               git_icon_button("git-expand-commit-editor",
                               git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
-                              act(update, [](SelvorApp &a) { cg::toggle_commit_editor_size(a); }))
+                              act(update, [](SelvorApp &a) { cg::toggle_commit_editor_size(a); }),
+                              components::Acts::on_click)
                   .active(pressed_fill)
                   .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
                                                                   : "Expand Commit Editor")));

@@ -59,11 +59,11 @@ gui::AnyElement summary_bar(const collection_git::GitPanelState &git,
                             const std::optional<collection_git::ChangesMenuState> &stage_menu_state,
                             const GitColors &c, const GitUpdate &update);
 // The commit split button `id` with its options menu ("<id>-menu"); `on_commit` is the main
-// part's press while it can commit.
+// part's click while it can commit.
 gui::AnyElement commit_button(const collection_git::GitPanelState &git, const std::string &id,
                               const CommitButtonLook &look, const GitColors &c,
                               const GitUpdate &update,
-                              gui::Div::Listener<gui::MouseDownEvent> on_commit);
+                              std::function<void(gui::Window &)> on_commit);
 // The co-author button of the commit editor, with the list of recent authors while open.
 gui::AnyElement co_author_button(const collection_git::GitPanelState &git,
                                  const std::string &message, const GitColors &c,

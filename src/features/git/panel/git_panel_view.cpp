@@ -1,5 +1,6 @@
 #include "features/git/panel/git_panel_view.h"
 #include "components/button.h"
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "features/git/panel/git_panel_parts.h"
 
@@ -358,10 +359,10 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
                        });
   else
     stage_all.cursor(gui::CursorStyle::not_allowed);
-  auto chevron =
-      split_chevron("git-stage-all-menu", git.view.stage_menu_open, c, [update](gui::Window &) {
-        update([](SelvorApp &a) { cg::toggle_stage_menu(a); });
-      });
+  auto chevron = split_chevron(
+      "git-stage-all-menu", git.view.stage_menu_open, c,
+      [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_stage_menu(a); }); },
+      components::Acts::on_press);
   auto split = gui::div()
                    .relative()
                    .flex_row()
@@ -422,9 +423,10 @@ gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla 
 gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &id,
                               const CommitButtonLook &look, const GitColors &c,
                               const GitUpdate &update,
-                              gui::Div::Listener<gui::MouseDownEvent> on_commit) {
+                              std::function<void(gui::Window &)> on_commit) {
   auto main = gui::div()
                   .id(id)
+                  .grow()
                   .flex_row()
                   .items_center()
                   .h(18)
@@ -438,14 +440,16 @@ gui::AnyElement commit_button(const cg::GitPanelState &git, const std::string &i
   if (look.enabled)
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-        .on_mouse_down(gui::MouseButton::left, std::move(on_commit));
+        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
   else
     main.cursor(gui::CursorStyle::not_allowed);
+  if (look.enabled && on_commit)
+    components::on_left_click(main, std::move(on_commit));
   const bool open = git.view.commit_menu_open && look.holds_menu;
-  auto chevron = split_chevron(id + "-menu", open, c, [update](gui::Window &) {
-    update([](SelvorApp &a) { cg::toggle_commit_menu(a); });
-  });
+  auto chevron = split_chevron(
+      id + "-menu", open, c,
+      [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_commit_menu(a); }); },
+      components::Acts::on_click);
   std::optional<gui::AnyElement> menu;
   if (open)
     menu = commit_menu(git, c, update);
@@ -462,9 +466,9 @@ gui::AnyElement co_author_button(const cg::GitPanelState &git, const std::string
   auto button =
       components::icon_button("git-coauthor", std::move(icon),
                               components::IconButtonStates{.hover = c.element_hover}, {20, 16, 4})
-          .on_mouse_down(gui::MouseButton::left,
-                         on_press(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
           .tooltip(text_tooltip(c, has ? "Remove co-authored-by" : "Add co-authored-by"));
+  components::on_left_click(button,
+                            act(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }));
   auto box = gui::div().relative().child(std::move(button));
   // The list opens upward, its right edge on the button's, and stays inside the window when
   // the panel is narrow or docked at the window's left edge.

@@ -1,5 +1,6 @@
 #include "features/git/panel/git_pieces.h"
 
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "components/modal_backdrop.h"
 #include "domain/text/unicode_case.h"
@@ -145,9 +146,12 @@ gui::Div icon_with_count(const std::string &icon, std::uint64_t count, const Git
 }
 
 gui::Div modal_backdrop(std::string id, GitUpdate update) {
-  return components::modal_backdrop(std::move(id), [update = std::move(update)](gui::Window &) {
-    update([](SelvorApp &a) { shell::close_git_modal_on_backdrop(a); });
-  });
+  return components::modal_backdrop(
+      std::move(id),
+      [update = std::move(update)](gui::Window &) {
+        update([](SelvorApp &a) { shell::close_git_modal_on_backdrop(a); });
+      },
+      components::BackdropPress::stops, components::Acts::on_click);
 }
 
 gui::Div modal_card(const GitColors &c, float width) {
@@ -262,7 +266,7 @@ gui::Div git_plain_button(std::string id, std::string label, const GitColors &c,
 }
 
 gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
-                         std::function<void(gui::Window &)> on_press) {
+                         std::function<void(gui::Window &)> on_press, components::Acts acts) {
   const bool live = static_cast<bool>(on_press);
   auto d = components::icon_button(
       std::move(id),
@@ -270,6 +274,8 @@ gui::Div git_icon_button(std::string id, const std::string &icon, const GitColor
       components::IconButtonStates{.hover = c.element_hover, .fades = false}, {22, 14, 4}, live);
   if (!live)
     return std::move(d).cursor(gui::CursorStyle::not_allowed);
+  if (acts == components::Acts::on_click)
+    return components::on_left_click(std::move(d), std::move(on_press));
   return std::move(d).on_mouse_down(gui::MouseButton::left, git_press(std::move(on_press)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/button.h"
+#include "components/click.h"
 #include "components/tri_state_checkbox.h"
 #include "gui/element/div.h"
 #include "gui/element/element.h"
@@ -99,7 +100,8 @@ gui::Div git_plain_button(std::string id, std::string label, const GitColors &c,
                           std::function<void(gui::Window &)> on_press);
 // A 22 px square icon button.
 gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
-                         std::function<void(gui::Window &)> on_press);
+                         std::function<void(gui::Window &)> on_press,
+                         components::Acts acts = components::Acts::on_press);
 
 // The Ctrl-, Super-, Alt-, Shift- prefix of a key hint, in that order, each once.
 std::string modifier_prefix_text(const std::vector<std::string> &modifiers);

@@ -1,6 +1,7 @@
 #include "features/git/panel/history_rows.h"
 
 #include "components/button.h"
+#include "components/click.h"
 #include "components/text_lines.h"
 #include "domain/git/branch_rules.h"
 #include "domain/git/commit_text.h"
@@ -208,34 +209,32 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
         refs.child(git_ref_label(t, std::nullopt, c));
       d.child(std::move(refs));
     }
-    d.child(gui::div()
-                .flex_row()
-                .items_center()
-                .justify_between()
-                .gap(6)
-                .pt(4)
-                .border(gui::layout::Edges{1, 0, 0, 0})
-                .border_color(c.border_variant)
-                .child(gui::div()
-                           .id("git-commit-card-sha")
-                           .font_family("JetBrains Mono")
-                           .text_size(11)
-                           .text_color(c.text_placeholder)
-                           .child(gui::text(short_sha(shown.sha))))
-                .child(components::button("git-commit-card-copy", "Copy SHA",
-                                          {.padding_x = 6,
-                                           .radius = 3,
-                                           .border = 1,
-                                           .border_color = c.border,
-                                           .text_size = 11,
-                                           .hover_fill = c.element_hover})
-                           .py(1)
-                           .on_mouse_down(
-                               gui::MouseButton::left,
-                               [sha = shown.sha](const gui::MouseDownEvent &, gui::Window &w) {
-                                 w.stop_propagation();
-                                 collection_git::copy_commit_sha(w.app(), sha);
-                               })));
+    d.child(
+        gui::div()
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .gap(6)
+            .pt(4)
+            .border(gui::layout::Edges{1, 0, 0, 0})
+            .border_color(c.border_variant)
+            .child(gui::div()
+                       .id("git-commit-card-sha")
+                       .font_family("JetBrains Mono")
+                       .text_size(11)
+                       .text_color(c.text_placeholder)
+                       .child(gui::text(short_sha(shown.sha))))
+            .child(components::on_left_click(components::button("git-commit-card-copy", "Copy SHA",
+                                                                {.padding_x = 6,
+                                                                 .radius = 3,
+                                                                 .border = 1,
+                                                                 .border_color = c.border,
+                                                                 .text_size = 11,
+                                                                 .hover_fill = c.element_hover})
+                                                 .py(1),
+                                             [sha = shown.sha](gui::Window &w) {
+                                               collection_git::copy_commit_sha(w.app(), sha);
+                                             })));
     return d;
   };
 }

@@ -1,5 +1,6 @@
 #include "features/git/panel/remote_button.h"
 
+#include "components/click.h"
 #include "components/palette.h"
 #include "components/spinner_icon.h"
 #include "features/git/git_operations.h"
@@ -80,24 +81,24 @@ gui::AnyElement render_remote_status_button(const cg::GitPanelState &git, bool a
   else
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-        .on_mouse_down(gui::MouseButton::left, [update, action = state.action](
-                                                   const gui::MouseDownEvent &, gui::Window &w) {
-          w.stop_propagation();
-          update([action](SelvorApp &a) {
-            using A = RemoteButtonState::Action;
-            if (action == A::pull)
-              cg::start_pull(a, false);
-            else if (action == A::fetch)
-              cg::start_fetch(a, false);
-            else
-              cg::start_push(a, std::nullopt);
-          });
-        });
+        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
+  if (!busy)
+    components::on_left_click(main, [update, action = state.action](gui::Window &) {
+      update([action](SelvorApp &a) {
+        using A = RemoteButtonState::Action;
+        if (action == A::pull)
+          cg::start_pull(a, false);
+        else if (action == A::fetch)
+          cg::start_fetch(a, false);
+        else
+          cg::start_push(a, std::nullopt);
+      });
+    });
   const bool open = git.view.remote_menu_open;
-  auto chevron = split_chevron("git-remote-menu", open, c, [update](gui::Window &) {
-    update([](SelvorApp &a) { cg::toggle_remote_menu(a); });
-  });
+  auto chevron = split_chevron(
+      "git-remote-menu", open, c,
+      [update](gui::Window &) { update([](SelvorApp &a) { cg::toggle_remote_menu(a); }); },
+      components::Acts::on_click);
   std::optional<gui::AnyElement> menu;
   if (open)
     menu = render_remote_menu(git, c, update);

@@ -1,6 +1,7 @@
 #include "features/git/picker/picker_frame.h"
 
 #include "components/button.h"
+#include "components/click.h"
 #include "components/icon_button.h"
 #include "domain/git/branch_rules.h"
 #include "features/git/git_panel_state.h"
@@ -209,32 +210,36 @@ gui::Div picker_footer_bar(const GitColors &c) {
 
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
-                              const shell::ViewUpdate &update) {
+                              const shell::ViewUpdate &update, components::Acts acts) {
+  auto act = [update, on_press = std::move(on_press)](gui::Window &w) {
+    update([&on_press](SelvorApp &a, gui::Context<SelvorApp> &) { on_press(a); });
+    w.refresh();
+  };
   // The label and its key hint, each in its own size.
-  return components::button(std::move(id),
-                            gui::div()
-                                .text_size(14)
-                                .line_height(gui::LineHeight::factor(1.618f))
-                                .text_color(c.text)
-                                .child(gui::text(std::move(label))),
-                            {.height = 22,
-                             .padding_x = 4,
-                             .gap = 4,
-                             .hover_fill = c.element_hover,
-                             .active_fill = c.element_active})
-      .on_mouse_down(
-          gui::MouseButton::left,
-          [update, on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            update([&on_press](SelvorApp &a, gui::Context<SelvorApp> &) { on_press(a); });
-            w.refresh();
-          })
-      .child(gui::div()
-                 .px(2)
-                 .text_size(12)
-                 .line_height(gui::LineHeight::factor(1.618f))
-                 .text_color(c.text_muted)
-                 .child(gui::text(std::move(hint))));
+  auto button = components::button(std::move(id),
+                                   gui::div()
+                                       .text_size(14)
+                                       .line_height(gui::LineHeight::factor(1.618f))
+                                       .text_color(c.text)
+                                       .child(gui::text(std::move(label))),
+                                   {.height = 22,
+                                    .padding_x = 4,
+                                    .gap = 4,
+                                    .hover_fill = c.element_hover,
+                                    .active_fill = c.element_active})
+                    .child(gui::div()
+                               .px(2)
+                               .text_size(12)
+                               .line_height(gui::LineHeight::factor(1.618f))
+                               .text_color(c.text_muted)
+                               .child(gui::text(std::move(hint))));
+  if (acts == components::Acts::on_click)
+    return components::on_left_click(std::move(button), std::move(act));
+  return std::move(button).on_mouse_down(
+      gui::MouseButton::left, [act = std::move(act)](const gui::MouseDownEvent &, gui::Window &w) {
+        w.stop_propagation();
+        act(w);
+      });
 }
 
 gui::Div picker_row_button(std::string id, gui::AnyElement icon, const GitColors &c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/click.h"
 #include "features/git/panel/git_pieces.h"
 #include "gui/element/div.h"
 #include "gui/element/element.h"
@@ -79,7 +80,8 @@ gui::Div picker_footer_bar(const GitColors &c);
 // A footer button: the label, then its key hint.
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
-                              const shell::ViewUpdate &update);
+                              const shell::ViewUpdate &update,
+                              components::Acts acts = components::Acts::on_press);
 // A 22 px square icon button of a row: a stock icon by name, or an icon the caller made.
 gui::Div picker_row_button(std::string id, const std::string &icon, const GitColors &c);
 gui::Div picker_row_button(std::string id, gui::AnyElement icon, const GitColors &c);

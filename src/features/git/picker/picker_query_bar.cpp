@@ -92,15 +92,16 @@ gui::AnyElement filter_menu(const cg::GitPanelState &git, const PickerContext &c
             .when(git.picker_filter_highlight == value,
                   [&](gui::Div &d) { d.bg(c.element_selected); })
             .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-            .on_mouse_down(
-                gui::MouseButton::left,
-                [update = cx.update, value](const gui::MouseDownEvent &, gui::Window &w) {
-                  w.stop_propagation();
-                  update([value](SelvorApp &a, gui::Context<SelvorApp> &) {
-                    cg::set_picker_branch_filter(a, value);
-                  });
-                  w.refresh();
-                })
+            // The menu takes the press; a completed click chooses.
+            .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &,
+                                                      gui::Window &w) { w.stop_propagation(); })
+            .on_click([update = cx.update, value](const gui::MouseUpEvent &, gui::Window &w) {
+              w.stop_propagation();
+              update([value](SelvorApp &a, gui::Context<SelvorApp> &) {
+                cg::set_picker_branch_filter(a, value);
+              });
+              w.refresh();
+            })
             .child(gui::div()
                        .flex_row()
                        .items_center()

@@ -1,5 +1,6 @@
 #include "features/git/picker/picker_rows.h"
 
+#include "components/click.h"
 #include "components/scrollbars/scrollbar.h"
 #include "features/git/git_operations.h"
 #include "features/git/git_panel_state.h"
@@ -23,6 +24,14 @@ namespace {
 constexpr float list_max_height = 384;
 
 // Presses on a row's own buttons stop there: the row beneath would confirm.
+// The same on a completed click (`components::on_left_click`).
+template <class Fn> auto button_click(const shell::ViewUpdate &update, Fn fn) {
+  return [update, fn = std::move(fn)](const gui::MouseUpEvent &e, gui::Window &w) {
+    update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a, e.modifiers); });
+    w.refresh();
+  };
+}
+
 template <class Fn> auto button_press(const shell::ViewUpdate &update, Fn fn) {
   return [update, fn = std::move(fn)](const gui::MouseDownEvent &e, gui::Window &w) {
     w.stop_propagation();
@@ -51,7 +60,12 @@ gui::AnyElement delete_button(const PickerContext &cx, std::size_t row) {
                                        {"ctrl-alt-shift-backspace"})
                    : git::meta_tooltip(c, "Delete Branch", "Hold alt to force delete",
                                        {"ctrl-shift-backspace"});
-  return picker_row_button("git-branch-delete-" + std::to_string(row), "trash.svg", c)
+  auto button = picker_row_button("git-branch-delete-" + std::to_string(row), "trash.svg", c);
+  components::on_left_click(
+      button, button_click(cx.update, [row](SelvorApp &a, const gui::Modifiers &m) {
+        cg::delete_picker_branch(a, row, m.alt || cg::panel(a).picker_force_held);
+      }));
+  return std::move(button)
       .tooltip(std::move(tip))
       .on_hover([update = cx.update, row](bool inside, gui::Window &w) {
         update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
@@ -62,21 +76,18 @@ gui::AnyElement delete_button(const PickerContext &cx, std::size_t row) {
             hovered.reset();
         });
         w.refresh();
-      })
-      .on_mouse_down(gui::MouseButton::left,
-                     button_press(cx.update, [row](SelvorApp &a, const gui::Modifiers &m) {
-                       cg::delete_picker_branch(a, row, m.alt || cg::panel(a).picker_force_held);
-                     }));
+      });
 }
 
 gui::AnyElement create_default_button(const PickerContext &cx) {
-  return picker_row_button("git-branch-create-default", "git_branch_plus.svg", cx.colors)
-      .tooltip(key_hint_tooltip(cx.colors, "Create New From: " + cx.default_branch->first,
-                                cg::picker_key_hint_text(true, false, false, false, "enter"), {}))
-      .on_mouse_down(gui::MouseButton::left,
-                     button_press(cx.update, [](SelvorApp &a, const gui::Modifiers &) {
-                       cg::confirm_picker_selection(a, true);
-                     }));
+  return components::on_left_click(
+      picker_row_button("git-branch-create-default", "git_branch_plus.svg", cx.colors)
+          .tooltip(key_hint_tooltip(cx.colors, "Create New From: " + cx.default_branch->first,
+                                    cg::picker_key_hint_text(true, false, false, false, "enter"),
+                                    {})),
+      button_click(cx.update, [](SelvorApp &a, const gui::Modifiers &) {
+        cg::confirm_picker_selection(a, true);
+      }));
 }
 
 gui::AnyElement branch_row(const PickerContext &cx, const BranchListData &list,
@@ -290,14 +301,16 @@ render_branch_picker_rows(const cg::GitPanelState &git, const PickerContext &cx,
 gui::AnyElement create_branch_button(const PickerContext &cx) {
   return picker_footer_button(
       "git-picker-create", "Create", cg::picker_key_hint_text(false, false, false, false, "enter"),
-      cx.colors, [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update);
+      cx.colors, [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update,
+      components::Acts::on_click);
 }
 
 gui::AnyElement create_from_default_button(const std::string &name, const PickerContext &cx) {
   return picker_footer_button(
              "git-picker-create-from-default", "Create New From: " + name,
              cg::picker_key_hint_text(true, false, false, false, "enter"), cx.colors,
-             [](SelvorApp &a) { cg::confirm_picker_selection(a, true); }, cx.update)
+             [](SelvorApp &a) { cg::confirm_picker_selection(a, true); }, cx.update,
+             components::Acts::on_click)
       .justify_center();
 }
 

@@ -7,6 +7,7 @@
 #include "features/git/panel/git_menu.h"
 #include "features/git/panel_actions.h"
 #include "gui/testing/headless_platform.h"
+#include "shell/focus.h"
 #include "shell/tabs.h"
 #include "tests/features/git/git_panel_window.h"
 
@@ -244,6 +245,55 @@ TEST(GitMenus, ARowRunsOnAClickNotOnThePress) {
   w.window.click("git-menu-stash");
   EXPECT_EQ(cg::panel(w.app()).stash_dialog, 0);
   EXPECT_FALSE(w.window.shown("git-stage-menu"));
+}
+
+// A press dragged off the button and released elsewhere does nothing; a completed click acts.
+void press_and_drag_off(GitPanelWindow &w, const std::string &id) {
+  auto win = w.window.window();
+  win.draw();
+  const auto box = win.find(id);
+  ASSERT_TRUE(box) << id;
+  win.mouse_down(box->center(), gui::MouseButton::left, 1, {});
+  w.window.settle();
+  const gui::Point away{box->origin.x + box->size.width / 2, box->origin.y - 40};
+  win.mouse_move(away, gui::MouseButton::left);
+  win.mouse_up(away, gui::MouseButton::left, 1, {});
+  w.window.settle();
+}
+
+TEST(GitMenus, TheSplitButtonsActOnAClickNotOnThePress) {
+  GitPanelWindow w;
+  w.link_after("git init -q --bare ../remote.git && git remote add origin ../remote.git && "
+               "echo b > a.yml && git add a.yml");
+  w.window.click("git-commit-message");
+  w.window.type("Tidy");
+  const std::string head = w.repo.run("git rev-parse HEAD");
+  struct Case {
+    const char *id;
+    std::function<bool()> acted;
+  } cases[] = {
+      {"git-commit-menu", [&] { return cg::panel(w.app()).view.commit_menu_open; }},
+      {"git-remote-menu", [&] { return cg::panel(w.app()).view.remote_menu_open; }},
+      // The branch has no upstream yet: the button publishes it.
+      {"git-remote",
+       [&] {
+         auto runs = w.take_runs();
+         return std::ranges::any_of(runs,
+                                    [](const std::string &r) { return r.find("push") != r.npos; });
+       }},
+      {"git-commit", [&] { return w.repo.run("git rev-parse HEAD") != head; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    w.window.settle();
+    press_and_drag_off(w, c.id);
+    w.finish();
+    EXPECT_FALSE(c.acted()) << "released off the button";
+    w.window.click(c.id);
+    w.finish();
+    EXPECT_TRUE(c.acted());
+    shell::dismiss_overlays(w.app().shell);
+  }
 }
 
 TEST(GitMenus, TheHistoryMenuOfACommitAndOfATag) {

@@ -420,6 +420,17 @@ TEST(GitPickerView, TheFilterMenuLimitsTheBranches) {
   w.window.click("git-branch-filter");
   ASSERT_TRUE(w.shown("git-branch-filter-menu"));
   EXPECT_EQ(w.text("git-branch-filter-menu"), "All BranchesLocal BranchesRemote Branches");
+  // A press dragged off an item and released elsewhere chooses nothing.
+  auto win = w.window.window();
+  win.draw();
+  const auto item = win.find("git-branch-filter-local");
+  ASSERT_TRUE(item);
+  win.mouse_down(item->center(), gui::MouseButton::left, 1, {});
+  const gui::Point away{item->origin.x - 40, item->origin.y - 40};
+  win.mouse_move(away, gui::MouseButton::left);
+  win.mouse_up(away, gui::MouseButton::left, 1, {});
+  w.window.settle();
+  EXPECT_TRUE(w.shown("git-picker-section-remote"));
   w.window.click("git-branch-filter-remote");
   EXPECT_FALSE(w.shown("git-branch-filter-menu"));
   EXPECT_EQ(w.text("git-picker-header"), "Remote Branches");

@@ -1,0 +1,54 @@
+// Controls that act on a completed click: a press dragged off them and released elsewhere
+// leaves everything as it was.
+#include "shell/app_menu_rows.h"
+
+#include "tests/features/sidebar/started_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace selvor::testing {
+namespace {
+
+void press_and_release_elsewhere(StartedWindow &w, const std::string &id) {
+  auto win = w.window();
+  win.draw();
+  const auto box = win.find(id);
+  ASSERT_TRUE(box) << id;
+  win.mouse_down(box->center(), gui::MouseButton::left, 1, {});
+  w.settle();
+  const gui::Point away{box->origin.x + box->size.width + 300, box->origin.y + 200};
+  win.mouse_move(away, gui::MouseButton::left);
+  win.mouse_up(away, gui::MouseButton::left, 1, {});
+  w.settle();
+}
+
+TEST(CompletedClicks, APressDraggedOffTheControlDoesNothing) {
+  struct Case {
+    const char *id;
+    std::function<void(SelvorApp &)> setup;
+    std::function<bool(const SelvorApp &)> acted;
+  } cases[] = {
+      {"titlebar-workspace", [](SelvorApp &) {},
+       [](const SelvorApp &a) { return a.shell.overlays.workspace_switcher_open; }},
+      {"settings-close", [](SelvorApp &a) { shell::toggle_settings(a.shell); },
+       [](const SelvorApp &a) { return !a.shell.overlays.settings_open; }},
+      {"settings-nav-page-3", [](SelvorApp &a) { shell::toggle_settings(a.shell); },
+       [](const SelvorApp &a) { return a.shell.settings_section == 3; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    StartedWindow w;
+    c.setup(w.app());
+    w.settle();
+    ASSERT_FALSE(c.acted(w.app()));
+    press_and_release_elsewhere(w, c.id);
+    EXPECT_FALSE(c.acted(w.app())) << "released off the control";
+    w.click(c.id);
+    EXPECT_TRUE(c.acted(w.app()));
+  }
+}
+
+} // namespace
+} // namespace selvor::testing
