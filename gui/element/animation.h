@@ -21,8 +21,13 @@ struct Animation {
   Duration duration{};
   Easing easing = linear;
   bool repeat = false;
-  Animation with_easing(Easing e) const { return {duration, e, repeat}; }
-  Animation repeating() const { return {duration, easing, true}; }
+  // The instants left are looked at ahead, and no frame is asked for once none of them would
+  // draw anything new (an opacity already full, a maximum width past the content's). Only for a
+  // style function that does nothing but set the style: it is called for instants not drawn.
+  bool ends_when_still = false;
+  Animation with_easing(Easing e) const { return {duration, e, repeat, ends_when_still}; }
+  Animation repeating() const { return {duration, easing, true, ends_when_still}; }
+  Animation ending_when_still() const { return {duration, easing, repeat, true}; }
 };
 
 // What an animation may change on its element.
@@ -49,11 +54,18 @@ public:
   void paint(Window &window) override;
 
 private:
+  // The style `elapsed` after the start; `running` while a part is still playing.
+  AnimatedStyle style_at(Duration elapsed, bool &running) const;
+  // Whether every instant left until the end draws what this frame draws, the box being
+  // `width` wide.
+  bool rest_draws_the_same(float width) const;
+
   AnyElement child_;
   ElementId id_;
   std::vector<Animation> parts_;
   StyleFn fn_;
   bool running_ = false;
+  Duration elapsed_{};
   layout::NodeId node_ = layout::no_node;
   Bounds bounds_;
   AnimatedStyle style_;

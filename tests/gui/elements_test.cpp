@@ -243,6 +243,45 @@ TEST(Animation, SequencePlaysOnceThenRepeatsItsLastPart) {
   EXPECT_NEAR(seen.back().second, 0.25f, 1e-4);
 }
 
+// An animation that says so asks for no frame once the instants left would draw what is drawn:
+// an opacity that is full, a maximum width past its content's. One that does not say so, or
+// whose maximum width still holds its content back, asks until its end.
+TEST(Animation, EndsItsFramesWhenTheRestWouldDrawNothingNew) {
+  struct Case {
+    const char *name;
+    bool ends_when_still;
+    float max_width_at_end; // px at the end; the content is 40 px wide
+    bool asks_after_200ms;
+  };
+  const Case cases[] = {
+      {"opacity full, max width past the content", true, 240, false},
+      {"the same, not told it may end", false, 240, true},
+      {"max width still growing into the content", true, 60, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    auto view = make_view(t, [&](Window &) -> AnyElement {
+      Animation a{450ms};
+      if (c.ends_when_still)
+        a = a.ending_when_still();
+      return div().flex_row().child(with_animation(div().id("content").w(40).h(10).flex_none(),
+                                                   "pop", a,
+                                                   [&](AnimatedStyle &s, float p, size_t) {
+                                                     s.opacity = std::min(3 * p, 1.f);
+                                                     s.max_width = p * c.max_width_at_end;
+                                                   }));
+    });
+    auto w = t.open(view, {300, 100});
+    t.advance_clock(100ms);
+    EXPECT_TRUE(w.window().frame_requested()) << "still fading in";
+    t.advance_clock(100ms);
+    EXPECT_EQ(w.window().frame_requested(), c.asks_after_200ms);
+    t.advance_clock(400ms);
+    EXPECT_FALSE(w.window().frame_requested());
+  }
+}
+
 TEST(Tooltip, ShowsOnlyAfterThePointerRests) {
   TestApp t;
   int built = 0;

@@ -3,6 +3,7 @@
 #include "domain/opencollection/environments.h"
 
 #include <set>
+#include <string_view>
 #include <variant>
 
 namespace selvor::persistence {
@@ -37,49 +38,101 @@ std::string legacy_request_owner_key(std::string_view request_id) {
 
 namespace {
 
-void owners_below(const std::vector<CollectionNode> &nodes, const LibraryCollection &c,
-                  std::set<std::string, std::less<>> &owners) {
-  const bool linked = !c.linked_path.empty();
+// Every id below `nodes` of a request into `requests`, of a folder into `folders` (if given).
+void ids_below(const std::vector<CollectionNode> &nodes,
+               std::unordered_set<std::string_view> &requests,
+               std::unordered_set<std::string_view> *folders) {
   for (const auto &node : nodes) {
     if (const auto *folder = std::get_if<FolderNode>(&node)) {
-      // Linked folder ids are paths, equal in other folders: their entries stay.
-      if (!linked)
-        owners.insert("folder/" + folder->id);
-      owners_below(folder->children, c, owners);
+      if (folders)
+        folders->insert(folder->id);
+      ids_below(folder->children, requests, folders);
     } else {
-      owners.insert(request_owner_key(c.id, std::get<RequestItem>(node).id, linked));
+      requests.insert(std::get<RequestItem>(node).id);
     }
   }
 }
 
 } // namespace
 
-FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
-                                       const std::vector<LibraryCollection> &collections,
-                                       const std::vector<std::string> &environment_ids) {
-  // The owners this save writes whole: a collection held in full, each of its environments,
-  // folders and requests, and the workspace's environments. Their entries come from memory
-  // alone, so an old one kept would be a secret the user cleared coming back at the next start.
+WrittenOwners::WrittenOwners(const std::vector<LibraryCollection> &collections,
+                             const std::vector<std::string> &environment_ids) {
   // Owners no longer in memory (a collection not read yet, ids changed by a move that may not
-  // have been written) keep theirs.
-  std::set<std::string, std::less<>> owners;
-  for (const auto &c : collections) {
-    if (c.placeholder || c.header_only)
-      continue;
-    const bool linked = !c.linked_path.empty();
-    owners.insert("collection/" + c.id);
-    for (const auto &env : c.environments)
-      owners.insert("collection/" + c.id + "/environment/" +
-                    (linked ? opencollection::environment_id_for_file(c.id, env.name) : env.id));
-    owners_below(c.items, c, owners);
-  }
+  // have been written) keep their entries.
+  for (const auto &c : collections)
+    if (!c.placeholder && !c.header_only)
+      collections_.emplace(c.id, &c);
   for (const auto &id : environment_ids)
-    owners.insert("environment/" + id);
+    environments_.insert(id);
+}
+
+bool WrittenOwners::holds_environment(const LibraryCollection &c, std::string_view id) const {
+  const bool linked = !c.linked_path.empty();
+  for (const auto &env : c.environments)
+    if (linked ? opencollection::environment_id_for_file(c.id, env.name) == id : env.id == id)
+      return true;
+  return false;
+}
+
+bool WrittenOwners::holds_linked_request(const LibraryCollection &c, std::string_view id) const {
+  auto [at, fresh] = linked_requests_.try_emplace(&c);
+  if (fresh)
+    ids_below(c.items, at->second, nullptr);
+  return at->second.contains(id);
+}
+
+void WrittenOwners::index_managed() const {
+  if (managed_indexed_)
+    return;
+  managed_indexed_ = true;
+  for (const auto &[id, c] : collections_)
+    if (c->linked_path.empty())
+      ids_below(c->items, managed_requests_, &managed_folders_);
+}
+
+bool WrittenOwners::contains(std::string_view owner) const {
+  constexpr std::string_view environment = "environment/", request = "request/", folder = "folder/",
+                             collection = "collection/";
+  if (owner.starts_with(environment))
+    return environments_.contains(owner.substr(environment.size()));
+  if (owner.starts_with(request)) {
+    index_managed();
+    return managed_requests_.contains(owner.substr(request.size()));
+  }
+  // Linked folder ids are paths, equal in other folders: their entries stay.
+  if (owner.starts_with(folder)) {
+    index_managed();
+    return managed_folders_.contains(owner.substr(folder.size()));
+  }
+  if (!owner.starts_with(collection))
+    return false;
+  const std::string_view rest = owner.substr(collection.size());
+  if (collections_.contains(rest))
+    return true;
+  // "<collection>/environment/<id>", or "<collection>/request/<id>" of a linked collection;
+  // both ids may hold slashes, so each place the word could split them is tried.
+  for (auto at = rest.find('/'); at != std::string_view::npos; at = rest.find('/', at + 1)) {
+    const auto c = collections_.find(rest.substr(0, at));
+    if (c == collections_.end())
+      continue;
+    const std::string_view tail = rest.substr(at + 1);
+    if (tail.starts_with(environment) &&
+        holds_environment(*c->second, tail.substr(environment.size())))
+      return true;
+    if (tail.starts_with(request) && !c->second->linked_path.empty() &&
+        holds_linked_request(*c->second, tail.substr(request.size())))
+      return true;
+  }
+  return false;
+}
+
+FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
+                                       const WrittenOwners &owners, const FieldTextMap &replaced) {
   const std::string history = "workspace/" + std::string(workspace_id) + "/";
   const std::string session = "session/" + std::string(workspace_id) + "/";
   FieldTextMap out;
   for (const auto &[key, value] : overlay) {
-    if (key.starts_with(history) || key.starts_with(session))
+    if (key.starts_with(history) || key.starts_with(session) || replaced.contains(key))
       continue;
     // The owner key is the key up to one of its dots (ids of linked requests hold dots too).
     bool owned = false;

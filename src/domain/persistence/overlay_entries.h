@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace selvor::persistence {
@@ -14,13 +16,36 @@ namespace selvor::persistence {
 void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
                            const FieldTextMap &entries);
 
-// The entries that belong to neither the workspace's history, favorites and tabs, nor one of its
-// collections held in full (with their requests and folders), nor one of its environments
-// `environment_ids`: those of the other workspaces and of collections still to be read, which
-// a save keeps.
+// The owners a save writes whole: each collection held in full, with its environments, folders
+// and requests, and the workspace's environments `environment_ids`. Their entries come from
+// memory alone, so an old one kept would be a secret the user cleared coming back at the next
+// start. An owner is looked up from its key; the folders and requests are indexed at the first
+// key that needs them, once for all the overlays of a save.
+class WrittenOwners {
+public:
+  WrittenOwners(const std::vector<LibraryCollection> &collections,
+                const std::vector<std::string> &environment_ids);
+  bool contains(std::string_view owner) const;
+
+private:
+  using Ids = std::unordered_set<std::string_view>;
+  bool holds_environment(const LibraryCollection &c, std::string_view id) const;
+  bool holds_linked_request(const LibraryCollection &c, std::string_view id) const;
+  void index_managed() const;
+
+  std::unordered_map<std::string_view, const LibraryCollection *> collections_;
+  std::unordered_set<std::string_view> environments_;
+  mutable bool managed_indexed_ = false;
+  mutable Ids managed_requests_, managed_folders_;
+  mutable std::unordered_map<const LibraryCollection *, Ids> linked_requests_;
+};
+
+// The entries that belong to neither the workspace's history, favorites and tabs nor one of
+// `owners`: those of the other workspaces and of collections still to be read, which a save
+// keeps. Those `replaced` holds are left out unlooked-at: the save writes its own value there.
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
-                                       const std::vector<LibraryCollection> &collections,
-                                       const std::vector<std::string> &environment_ids);
+                                       const WrittenOwners &owners,
+                                       const FieldTextMap &replaced = {});
 
 // The owner key of a saved request's overlay entries. The ids of a linked collection's requests
 // are paths inside its folder, equal in two folders, so their keys name the collection too.

@@ -64,12 +64,12 @@ FieldTextMap overlay_values(const fs::path &path, bool paths, bool &unreadable) 
 }
 
 void plan_overlay(TreeWritePlan &plan, const fs::path &path, bool paths,
-                  std::string_view workspace_id, const std::vector<LibraryCollection> &collections,
-                  const std::vector<std::string> &environment_ids, const FieldTextMap &accumulator,
+                  std::string_view workspace_id, const WrittenOwners &owners,
+                  const FieldTextMap &accumulator,
                   const std::vector<std::string> &other_workspaces = {}) {
   bool unreadable = false;
   FieldTextMap merged = entries_outside_workspace(overlay_values(path, paths, unreadable),
-                                                  workspace_id, collections, environment_ids);
+                                                  workspace_id, owners, accumulator);
   if (unreadable)
     plan.keep_aside.push_back(path);
   // The active workspace took the shared global entries in when it was read; the others get
@@ -263,12 +263,12 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   for (const auto &w : workspaces)
     if (w.id != active)
       other_workspaces.push_back(w.id);
-  plan_overlay(plan, request_secrets_overlay_path(root), false, active, snapshot.collections,
-               environment_ids, overlays.request_secrets);
-  plan_overlay(plan, environment_secrets_overlay_path(root), false, active, snapshot.collections,
-               environment_ids, overlays.variable_secrets, other_workspaces);
-  plan_overlay(plan, device_paths_overlay_path(root), true, active, snapshot.collections,
-               environment_ids, overlays.request_paths);
+  const WrittenOwners owners(snapshot.collections, environment_ids);
+  plan_overlay(plan, request_secrets_overlay_path(root), false, active, owners,
+               overlays.request_secrets);
+  plan_overlay(plan, environment_secrets_overlay_path(root), false, active, owners,
+               overlays.variable_secrets, other_workspaces);
+  plan_overlay(plan, device_paths_overlay_path(root), true, active, owners, overlays.request_paths);
 
   LocalSessionDocument local;
   local.active_workspace = active;

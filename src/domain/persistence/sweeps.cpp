@@ -103,6 +103,15 @@ bool is_loaded_linked_file(const fs::path &path) {
 
 void linked_walk(TreeWritePlan &plan, const fs::path &folder, const PathSet &keep,
                  const DirSet *skip) {
+  // Its own entries are as the last save swept them: only the folders that changed below. A
+  // file that came from outside since is the folder watch's to read, not this sweep's to remove.
+  if (skip)
+    if (auto at = plan.same_entries.find(folder.native()); at != plan.same_entries.end()) {
+      for (const auto &below : at->second)
+        if (!skip->contains(below))
+          linked_walk(plan, below, keep, skip);
+      return;
+    }
   for (const auto &entry : list(folder)) {
     bool is_file = false;
     const fs::path &path = entry.path();

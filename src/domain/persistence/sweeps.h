@@ -20,7 +20,8 @@ void plan_stale_files(TreeWritePlan &plan, const std::filesystem::path &folder,
 // Every file of a removed workspace's folder that the system wrote.
 void plan_folder_removal(TreeWritePlan &plan, const std::filesystem::path &folder);
 // Request files and folder.yml files of a linked tree that are not in `keep`; environments,
-// node_modules, dot-folders and the directories in `skip` are not entered.
+// node_modules, dot-folders and the directories in `skip` are not entered. With `skip`, a
+// directory whose entries are the last save's (`plan.same_entries`) is not listed.
 void plan_stale_collection_files(TreeWritePlan &plan, const std::filesystem::path &folder,
                                  const PathSet &keep, const DirSet *skip = nullptr);
 

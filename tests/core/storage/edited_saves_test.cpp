@@ -491,6 +491,36 @@ TEST_F(LinkedEditedSaves, AnEditToldAfterTheFolderWasReadIsWritten) {
   }
 }
 
+// A save told its edits lists only the directories whose entries changed: a request deleted
+// there still loses its file, beside one put there from outside, which stays.
+TEST_F(LinkedEditedSaves, AToldSaveStillDeletesWhatWasDeletedBesideAnOutsideFile) {
+  const struct {
+    const char *name;
+    const char *deleted;
+    const char *file;
+  } cases[] = {
+      {"at the root", "ping", "ping.yml"},
+      {"two folders deep", "audit", "users/admin/audit.yml"},
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.name);
+    ++round;
+    write_folder();
+    LibraryCollection c = read();
+    EXPECT_FALSE(save(c, std::set<std::string, std::less<>>{}).error);
+    const fs::path theirs = linked() / fs::path(test.file).parent_path() / "theirs.yml";
+    support::write_text_file(theirs, request_text("theirs", "http://127.0.0.1:9/theirs"));
+    const std::string id = request_named(c, test.deleted).id;
+    take(c, test.deleted);
+    const StorageOutcome edited = save(c, std::set<std::string, std::less<>>{id});
+    ASSERT_FALSE(edited.error) << *edited.error;
+    EXPECT_FALSE(fs::exists(linked() / test.file));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_TRUE(fs::exists(linked() / "orders" / "all.yml"));
+    EXPECT_TRUE(fs::exists(linked() / "users" / "get.yml"));
+  }
+}
+
 // What a save wrote is this program's own, wherever the folder lies: the watcher's report of it
 // reloads nothing, while an outside edit after it still does.
 TEST_F(LinkedEditedSaves, ASavesOwnWritesAreNotOutsideChangesWhereverTheFolderLies) {

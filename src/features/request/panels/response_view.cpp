@@ -110,7 +110,7 @@ gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
   if (!animate)
     return e;
   return gui::with_animation(
-      std::move(e), id, gui::Animation{180ms},
+      std::move(e), id, gui::Animation{180ms}.ending_when_still(),
       [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = 1 - (1 - t) * (1 - t); });
 }
 
@@ -275,13 +275,14 @@ gui::AnyElement status_area(const panels::PanelsState &panels, const ResponseVie
     gui::AnyElement label =
         gui::div().id(pill.id).overflow_hidden().whitespace_nowrap().child(gui::text(pill.text));
     if (animate)
-      label = gui::with_animation(
-          std::move(label), gui::ElementId(pill.id + "-pop"), gui::Animation{450ms},
-          [](gui::AnimatedStyle &s, float t, std::size_t) {
-            const float b = t - 1;
-            s.max_width = std::max(0.f, 1 + 3.2f * b * b * b + 2.2f * b * b) * 240;
-            s.opacity = std::min(3 * t, 1.f);
-          });
+      label = gui::with_animation(std::move(label), gui::ElementId(pill.id + "-pop"),
+                                  gui::Animation{450ms}.ending_when_still(),
+                                  [](gui::AnimatedStyle &s, float t, std::size_t) {
+                                    const float b = t - 1;
+                                    s.max_width =
+                                        std::max(0.f, 1 + 3.2f * b * b * b + 2.2f * b * b) * 240;
+                                    s.opacity = std::min(3 * t, 1.f);
+                                  });
     pill_box.child(std::move(label));
   }
   // The in-flight content leaves the pill for 220 ms after the response arrived.
