@@ -50,6 +50,12 @@ fetch_latest_release(std::string_view channel, std::string_view installed_text) 
   return read_release_answer(response.status, response.body, channel, *installed);
 }
 
+bool release_feed_is_chosen() {
+  ReleaseQuery query{env_text("SELVOR_UPDATE_API_URL"), env_text("SELVOR_UPDATE_REPOSITORY"),
+                     ""};
+  return !release_query_address(query).starts_with(release_service_base);
+}
+
 std::expected<std::optional<AvailableUpdate>, Error> fetch_latest_release() {
   return fetch_latest_release(release_channel_text(), version());
 }
