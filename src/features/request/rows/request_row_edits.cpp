@@ -213,7 +213,7 @@ void pick_binary_file(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   if (!tab)
     return;
   auto asked = cx.app().platform().prompt_for_paths(
-      gui::PathPromptOptions{.files = true, .directories = false, .multiple = false, .prompt = {}});
+      gui::PathPromptOptions{});
   binary_file_pick_task(cx.weak_self(), tab->id, std::move(asked)).detach();
 }
 
@@ -241,7 +241,7 @@ void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_
       tab->request.multipart_params[i].kind != MultipartKind::file)
     return;
   auto asked = cx.app().platform().prompt_for_paths(
-      gui::PathPromptOptions{.files = true, .directories = false, .multiple = false, .prompt = {}});
+      gui::PathPromptOptions{});
   multipart_file_pick_task(cx.weak_self(), tab->id, i, std::move(asked)).detach();
 }
 
