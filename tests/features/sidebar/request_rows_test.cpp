@@ -150,6 +150,7 @@ TEST(RequestRows, AHistoryRowsRightPressOpensItsMenu) {
   ASSERT_TRUE(note);
   EXPECT_EQ(*note, "Only a saved request can be renamed.");
   EXPECT_FALSE(w.window().find("request-menu-rename"));
+  ASSERT_TRUE(w.window().render_to_png(::testing::TempDir() + "history_row_menu.png"));
 }
 
 TEST(RequestRows, TheHoverCardShowsTheFullUrlOfACutLabelOnly) {
