@@ -21,7 +21,4 @@ fetch_latest_release(std::string_view channel, std::string_view installed);
 // True when SELVOR_UPDATE_API_URL or SELVOR_UPDATE_REPOSITORY picks the feed, not our service.
 bool release_feed_is_chosen();
 
-// The same for the running build's version and channel.
-std::expected<std::optional<AvailableUpdate>, Error> fetch_latest_release();
-
 } // namespace selvor::update
