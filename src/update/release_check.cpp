@@ -50,8 +50,7 @@ fetch_latest_release(std::string_view channel, std::string_view installed_text) 
 }
 
 bool release_feed_is_chosen() {
-  ReleaseQuery query{env_text("SELVOR_UPDATE_API_URL"), env_text("SELVOR_UPDATE_REPOSITORY"),
-                     ""};
+  ReleaseQuery query{env_text("SELVOR_UPDATE_API_URL"), env_text("SELVOR_UPDATE_REPOSITORY"), ""};
   return !release_query_address(query).starts_with(release_service_base);
 }
 

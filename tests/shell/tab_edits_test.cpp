@@ -224,7 +224,9 @@ TEST_F(TabEdits, ATreeClickOnAnOpenRequestComesBackToItsTab) {
     EXPECT_EQ(app().shell.tabs.request_tabs.size(), count + opened) << c.name;
   }
   // With nothing to lose, a click loads the request afresh into the tab that holds it.
-  act([&](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.url = urls_["delayed body"]; });
+  act([&](SelvorApp &a) {
+    shell::active_request_tab_mut(a.shell)->request.url = urls_["delayed body"];
+  });
   open("delayed body");
   EXPECT_EQ(active().id, body_tab);
   EXPECT_EQ(app().shell.tabs.request_tabs.size(), count + opened);

@@ -1,8 +1,8 @@
 #include "app/services/updates_crash_services.h"
-#include "update/app_updates.h"
 #include "support/scripted_server.h"
 #include "tests/app/window_scenario.h"
 #include "tests/shell/shell_app.h"
+#include "update/app_updates.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ TEST(UpdateCheckUi, MenuCheckShowsEachOutcome) {
       {503, "down", "Update check failed: release service answered 503 Service Unavailable: down",
        true, UpdateState::idle},
       // A release without this build's archive is a fault of the feed, not "up to date".
-      {200, R"([{"tag_name":"v99.0.0","assets":[{"name":"other.zip","browser_download_url":"x"}]}])",
+      {200,
+       R"([{"tag_name":"v99.0.0","assets":[{"name":"other.zip","browser_download_url":"x"}]}])",
        "Update check failed: release 99.0.0 has no selvor-linux-x86_64.tar.gz asset", true,
        UpdateState::idle},
       // This build may not replace itself, so a found update ends as one to fetch by hand.

@@ -149,9 +149,8 @@ bool is_top_level(std::string_view line) {
   return line.empty() || (line[0] != ' ' && line[0] != '\t');
 }
 
-std::expected<std::vector<std::string>, Error> render_entry(std::string_view key,
-                                                            const YamlNode &value,
-                                                            std::size_t offset) {
+std::expected<std::vector<std::string>, Error>
+render_entry(std::string_view key, const YamlNode &value, std::size_t offset) {
   YamlNode single = YamlNode::mapping_value();
   single.set(key, value);
   auto text = yaml::yaml_document_text(single);

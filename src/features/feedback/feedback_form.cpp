@@ -77,7 +77,8 @@ bool is_image_file(const fs::path &path) {
   if (dot == std::string::npos || dot == 0 || name == "..")
     return false;
   const std::string_view ext = std::string_view(name).substr(dot + 1);
-  return std::ranges::any_of(image_extensions, [&](std::string_view e) { return iequals_ascii(ext, e); });
+  return std::ranges::any_of(image_extensions,
+                             [&](std::string_view e) { return iequals_ascii(ext, e); });
 }
 
 std::uint8_t first_invalid_field(std::string_view title, std::string_view description,

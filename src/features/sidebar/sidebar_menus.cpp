@@ -155,8 +155,8 @@ gui::AnyElement request_menu_view(const RequestMenuInputs &in, RootFrame &f, gui
   // do nothing. Deleting a saved request goes through its row's button or the Delete key, which
   // ask in this card.
   if (!saved) {
-    auto card = components::placed_menu_card(
-        "request-context-menu", menu_width, inside_window(in.at, 60, window), f.colors);
+    auto card = components::placed_menu_card("request-context-menu", menu_width,
+                                             inside_window(in.at, 60, window), f.colors);
     card.child(gui::div()
                    .id("request-menu-unsaved")
                    .px(8)

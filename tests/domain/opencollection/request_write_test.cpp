@@ -82,7 +82,8 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
          r.url = "a?q=1";
          r.params.push_back({"q", "1", "", true});
        },
-       "docs: |\n  Notes:\n  - one\nhttp:\n  url: a?q=1\n  headers:\n    - name: A\n      value: x\n"
+       "docs: |\n  Notes:\n  - one\nhttp:\n  url: a?q=1\n  headers:\n    - name: A\n      value: "
+       "x\n"
        "  params:\n    - name: q\n      value: '1'\n      type: query\n"},
       {"a time-out of 1500 ms stays 1500 when another setting changes",
        "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: true\n",
