@@ -104,11 +104,21 @@ struct ClipboardItem {
   std::string text() const;
 };
 
+// A choice of the open dialog's file type list: "Images" with "*.png" and "*.jpg".
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+
 struct PathPromptOptions {
   bool files = true;
   bool directories = false;
   bool multiple = false;
   std::string prompt;
+  // Offered in order, with every file after them; none: every file.
+  std::vector<FileFilter> filters;
+  // Where the dialog opens; empty: the folder of the last path chosen, else the user's home.
+  std::string directory;
 };
 
 // The OS services under the framework.

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
@@ -131,15 +132,34 @@ Task<std::optional<std::vector<std::string>>>
 QtPlatform::prompt_for_paths(const PathPromptOptions &options) {
   auto state = std::make_shared<TaskState<std::optional<std::vector<std::string>>>>();
   auto completer = std::make_shared<Completer<std::optional<std::vector<std::string>>>>(state);
-  auto *dialog = new QFileDialog(nullptr, QString::fromStdString(options.prompt));
+  // Not the process's working folder, which means nothing to the user.
+  std::string start = options.directory;
+  if (start.empty())
+    start = last_prompt_folder_->empty() ? QDir::homePath().toStdString() : *last_prompt_folder_;
+  auto *dialog = new QFileDialog(nullptr, QString::fromStdString(options.prompt),
+                                 QString::fromStdString(start));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(options.directories ? QFileDialog::Directory
                       : options.multiple  ? QFileDialog::ExistingFiles
                                           : QFileDialog::ExistingFile);
+  if (!options.filters.empty()) {
+    QStringList names;
+    for (const auto &f : options.filters) {
+      QStringList patterns;
+      for (const auto &p : f.patterns)
+        patterns << QString::fromStdString(p);
+      names << QString::fromStdString(f.name) + " (" + patterns.join(' ') + ")";
+    }
+    names << "All Files (*)";
+    dialog->setNameFilters(names);
+  }
   auto answered = std::make_shared<bool>(false);
   QObject::connect(dialog, &QFileDialog::filesSelected,
-                   [completer, answered](const QStringList &files) {
+                   [completer, answered, last = last_prompt_folder_](const QStringList &files) {
                      *answered = true;
+                     // A chosen folder's parent, where its neighbours are.
+                     if (!files.isEmpty())
+                       *last = QFileInfo(files.front()).absolutePath().toStdString();
                      std::vector<std::string> out;
                      for (auto &f : files)
                        out.push_back(f.toStdString());

@@ -50,6 +50,8 @@ private:
   std::unique_ptr<QtTextSystem> text_;
   std::shared_ptr<const AssetSource> assets_;
   std::string restart_path_;
+  // The folder of the last path an open dialog gave, where the next one opens.
+  std::shared_ptr<std::string> last_prompt_folder_ = std::make_shared<std::string>();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

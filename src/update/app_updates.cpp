@@ -20,7 +20,11 @@ namespace selvor::update {
 namespace fs = std::filesystem;
 
 struct AppUpdates::State {
+  std::string channel;
   UpdateFlow flow;
+  // Where "Update Available" sends the user: the address of the build a chosen feed offered;
+  // our own download page has only our builds.
+  std::optional<std::string> manual_download;
   gui::Subscription restart_observer;
   bool quit_hook_active = true;
 };
@@ -40,11 +44,11 @@ void show(SelvorApp &app, const std::optional<StatusLine> &line) {
 }
 
 // Why this program may not replace itself, or none.
-std::optional<std::string> refusal() {
+std::optional<std::string> refusal(std::string_view channel) {
   auto exe = platform::current_executable_path();
   if (!exe)
     return "could not find selvor: " + exe.error().message;
-  return self_update_refusal(release_channel_text(), update_public_key(), *exe);
+  return self_update_refusal(channel, update_public_key(), *exe);
 }
 
 gui::Task<void> install_finished_task(Weak weak, StateHandle state, std::uint64_t generation,
@@ -109,8 +113,11 @@ gui::Task<void> check_for_update_task(Weak weak, StateHandle state, std::uint64_
     std::optional<StatusLine> line;
     auto update = state->flow.check_finished(generation, std::move(result), line);
     if (update) {
+      state->manual_download.reset();
+      if (release_feed_is_chosen() && !update_address_refusal(update->url))
+        state->manual_download = update->url;
       auto progress = std::make_shared<std::atomic<std::uint64_t>>(progress_unknown);
-      auto refused = refusal();
+      auto refused = refusal(state->channel);
       auto root = install_root();
       auto download = gui_app->background().spawn([update = *update, refused, root, progress] {
         if (refused)
@@ -144,12 +151,20 @@ void update_check_ui_task(SelvorApp &app, const StateHandle &state, bool user_in
   gui::App *gui_app = app.shell.gui_app;
   if (!gui_app)
     return;
+  // A development build gets no releases: its check is never started, and the user who asked
+  // is told so rather than shown a download that could not be.
+  if (state->channel == "dev") {
+    if (user_initiated)
+      set_status(app, "Development builds are not updated", false);
+    return;
+  }
   std::optional<StatusLine> line;
   auto generation = state->flow.begin_check(user_initiated, line);
   if (!generation)
     return;
   show(app, line);
-  auto fetch = gui_app->background().spawn([] { return fetch_latest_release(); });
+  auto fetch = gui_app->background().spawn(
+      [channel = state->channel] { return fetch_latest_release(channel, version()); });
   check_for_update_task(app.shell.self, state, *generation, std::move(fetch), gui_app).detach();
   (void)app.shell.self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
 }
@@ -169,7 +184,9 @@ bool apply_staged_update_on_quit(const fs::path &root) {
   return !platform::start_detached(root / helper_relative_path, {"--launch", "false"});
 }
 
-AppUpdates::AppUpdates() : state_(std::make_shared<State>()) {}
+AppUpdates::AppUpdates(std::string_view channel) : state_(std::make_shared<State>()) {
+  state_->channel = std::string(channel);
+}
 
 void AppUpdates::start_auto_update(SelvorApp &app) {
   gui::App *gui_app = app.shell.gui_app;
@@ -188,7 +205,7 @@ void AppUpdates::start_auto_update(SelvorApp &app) {
     if (auto s = weak.lock())
       s->quit_hook_active = false;
   });
-  if (platform::environment_is_set("SELVOR_DISABLE_UPDATE") || release_channel_text() == "dev")
+  if (platform::environment_is_set("SELVOR_DISABLE_UPDATE") || state->channel == "dev")
     return;
   gui_app->background()
       .spawn([] {
@@ -221,6 +238,8 @@ void AppUpdates::submit_feedback(SelvorApp &app) { feedback::submit_feedback(app
 
 void AppUpdates::close_feedback_form(SelvorApp &app) { feedback::close_feedback(app); }
 
-std::string AppUpdates::download_page_url(const SelvorApp &) { return std::string(download_page); }
+std::string AppUpdates::download_page_url(const SelvorApp &) {
+  return state_->manual_download.value_or(std::string(download_page));
+}
 
 } // namespace selvor::update

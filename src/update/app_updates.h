@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/build_info.h"
 #include "app/services/updates_crash_services.h"
 #include "gui/core/subscription.h"
 #include "update/update_flow.h"
@@ -13,7 +14,8 @@ namespace selvor::update {
 // capture and upload of crash reports; the feedback form's calls go to its own module.
 class AppUpdates : public UpdatesCrashServices {
 public:
-  AppUpdates();
+  // `channel`: the release channel the checks ask for; the build's own unless a test says.
+  explicit AppUpdates(std::string_view channel = release_channel_text());
   void start_auto_update(SelvorApp &app) override;
   void check_for_updates_from_menu(SelvorApp &app) override;
   UpdateStatus update_status(const SelvorApp &app) override;

@@ -1,6 +1,5 @@
 #include "update/release_check.h"
 
-#include "app/build_info.h"
 #include "base/try.h"
 #include "core/transport/http_client.h"
 #include "platform/environment.h"
@@ -50,8 +49,9 @@ fetch_latest_release(std::string_view channel, std::string_view installed_text) 
   return read_release_answer(response.status, response.body, channel, *installed);
 }
 
-std::expected<std::optional<AvailableUpdate>, Error> fetch_latest_release() {
-  return fetch_latest_release(release_channel_text(), version());
+bool release_feed_is_chosen() {
+  ReleaseQuery query{env_text("SELVOR_UPDATE_API_URL"), env_text("SELVOR_UPDATE_REPOSITORY"), ""};
+  return !release_query_address(query).starts_with(release_service_base);
 }
 
 } // namespace selvor::update

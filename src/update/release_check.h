@@ -18,7 +18,7 @@ inline constexpr std::string_view update_user_agent = "Selvor Auto Updater";
 std::expected<std::optional<AvailableUpdate>, Error>
 fetch_latest_release(std::string_view channel, std::string_view installed);
 
-// The same for the running build's version and channel.
-std::expected<std::optional<AvailableUpdate>, Error> fetch_latest_release();
+// True when SELVOR_UPDATE_API_URL or SELVOR_UPDATE_REPOSITORY picks the feed, not our service.
+bool release_feed_is_chosen();
 
 } // namespace selvor::update

@@ -22,19 +22,6 @@ namespace {
 
 constexpr std::string_view versions_name = "versions.txt";
 
-// Plain http only to this machine, where tests serve the feed.
-std::optional<std::string> refused_address(const std::string &address) {
-  auto url = url::parse_url(address);
-  if (!url)
-    return fmt::format("the update address is not valid: {}", url.error().message);
-  if (url->scheme == "https")
-    return std::nullopt;
-  std::string host = url->host_text();
-  if (url->scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]"))
-    return std::nullopt;
-  return fmt::format("updates are downloaded over https only, not from {}", address);
-}
-
 transport::HttpRequest get(const std::string &address) {
   transport::HttpRequest r;
   r.method = "GET";
@@ -128,6 +115,19 @@ private:
 
 } // namespace
 
+// Plain http only to this machine, where tests serve the feed.
+std::optional<std::string> update_address_refusal(const std::string &address) {
+  auto url = url::parse_url(address);
+  if (!url)
+    return fmt::format("the update address is not valid: {}", url.error().message);
+  if (url->scheme == "https")
+    return std::nullopt;
+  std::string host = url->host_text();
+  if (url->scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]"))
+    return std::nullopt;
+  return fmt::format("updates are downloaded over https only, not from {}", address);
+}
+
 std::expected<fs::path, Error> install_root() {
   auto exe = platform::current_executable_path();
   if (!exe)
@@ -153,7 +153,7 @@ std::optional<std::string> self_update_refusal(std::string_view channel, std::st
 
 std::expected<fs::path, Error> download_update(const fs::path &root, const AvailableUpdate &update,
                                                const DownloadProgress &progress) {
-  if (auto refused = refused_address(update.url))
+  if (auto refused = update_address_refusal(update.url))
     return std::unexpected(Error(*refused));
   fs::path dir = root / "updates";
   std::error_code ec;

@@ -27,6 +27,10 @@ std::expected<std::filesystem::path, Error> install_root();
 std::optional<std::string> self_update_refusal(std::string_view channel, std::string_view key,
                                                const std::filesystem::path &executable);
 
+// Why an update may not be fetched from `address`, or none: https, or plain http to this
+// machine only.
+std::optional<std::string> update_address_refusal(const std::string &address);
+
 // Fetches the archive and its ".minisig" into `root`/updates, leaving a staged update's
 // versions.txt in place. The path of the archive.
 std::expected<std::filesystem::path, Error> download_update(const std::filesystem::path &root,

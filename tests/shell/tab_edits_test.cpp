@@ -169,6 +169,10 @@ TEST_F(TabEdits, ATreeClickOpensANewTabInsteadOfReplacingEdits) {
   };
   for (const auto &c : cases) {
     act([&](SelvorApp &a) {
+      // No tab holds the request yet: one that did would come to the front instead.
+      std::erase_if(a.shell.tabs.request_tabs, [&](const shell::RequestTab &t) {
+        return t.saved_request_id == ids_["delayed body"];
+      });
       shell::new_request_tab(a.shell);
       c.prepare(a);
     });
@@ -187,6 +191,45 @@ TEST_F(TabEdits, ATreeClickOpensANewTabInsteadOfReplacingEdits) {
       EXPECT_EQ(kept->request, before_request) << c.name;
     }
   }
+}
+
+// One request, one tab: a plain click on a request that a tab holds brings that tab to the
+// front with its edits, instead of a second tab of the same request.
+TEST_F(TabEdits, ATreeClickOnAnOpenRequestComesBackToItsTab) {
+  app().settings.autosave_requests = false;
+  open("delayed body");
+  const std::string body_tab = active().id;
+  act([](SelvorApp &a) { shell::active_request_tab_mut(a.shell)->request.url += "&mine=1"; });
+  const auto count = app().shell.tabs.request_tabs.size();
+  struct Case {
+    const char *name;
+    std::function<void(SelvorApp &)> before_click;
+  } cases[] = {
+      {"the active tab itself", [](SelvorApp &) {}},
+      {"another tab in front",
+       [&](SelvorApp &a) { sidebar::open_request_tab(a, ids_["delayed headers"]); }},
+      {"an edited tab in front",
+       [&](SelvorApp &a) {
+         sidebar::open_request_tab(a, ids_["delayed headers"]);
+         shell::active_request_tab_mut(a.shell)->request.method = "PATCH";
+       }},
+  };
+  std::size_t opened = 0;
+  for (const auto &c : cases) {
+    act(c.before_click);
+    opened = app().shell.tabs.request_tabs.size() - count;
+    open("delayed body");
+    EXPECT_EQ(active().id, body_tab) << c.name;
+    EXPECT_EQ(active().request.url, urls_["delayed body"] + "&mine=1") << c.name;
+    EXPECT_EQ(app().shell.tabs.request_tabs.size(), count + opened) << c.name;
+  }
+  // With nothing to lose, a click loads the request afresh into the tab that holds it.
+  act([&](SelvorApp &a) {
+    shell::active_request_tab_mut(a.shell)->request.url = urls_["delayed body"];
+  });
+  open("delayed body");
+  EXPECT_EQ(active().id, body_tab);
+  EXPECT_EQ(app().shell.tabs.request_tabs.size(), count + opened);
 }
 
 // Ctrl+W on a tab with edits asks first; the second press closes it, and Ctrl+Shift+T brings

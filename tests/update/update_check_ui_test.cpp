@@ -1,6 +1,8 @@
 #include "app/services/updates_crash_services.h"
 #include "support/scripted_server.h"
+#include "tests/app/window_scenario.h"
 #include "tests/shell/shell_app.h"
+#include "update/app_updates.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -14,8 +16,10 @@ using namespace std::chrono_literals;
 struct MenuCheck {
   testing::ShellApp shell;
   support::ScriptedServer feed;
-  MenuCheck(int status, std::string body) : feed(status, "application/json", std::move(body)) {
+  MenuCheck(int status, std::string body, std::string_view channel = "stable")
+      : feed(status, "application/json", std::move(body)) {
     setenv("SELVOR_UPDATE_API_URL", feed.url("/feed").c_str(), 1);
+    shell.app().services.updates_crash = std::make_shared<AppUpdates>(channel);
   }
   ~MenuCheck() { unsetenv("SELVOR_UPDATE_API_URL"); }
   void check() {
@@ -35,6 +39,7 @@ struct MenuCheck {
 };
 
 TEST(UpdateCheckUi, MenuCheckShowsEachOutcome) {
+  const std::string offered = R"({"version":"99.0.0","url":"https://example.com/u.tar.gz"})";
   struct Case {
     int status;
     std::string body;
@@ -45,9 +50,13 @@ TEST(UpdateCheckUi, MenuCheckShowsEachOutcome) {
       {404, "", "Selvor is up to date", false, UpdateState::idle},
       {503, "down", "Update check failed: release service answered 503 Service Unavailable: down",
        true, UpdateState::idle},
+      // A release without this build's archive is a fault of the feed, not "up to date".
+      {200,
+       R"([{"tag_name":"v99.0.0","assets":[{"name":"other.zip","browser_download_url":"x"}]}])",
+       "Update check failed: release 99.0.0 has no selvor-linux-x86_64.tar.gz asset", true,
+       UpdateState::idle},
       // This build may not replace itself, so a found update ends as one to fetch by hand.
-      {200, R"({"version":"99.0.0","url":"https://example.com/u.tar.gz"})",
-       "Update download failed: development builds are not updated", true,
+      {200, offered, "Update download failed: this build carries no update key", true,
        UpdateState::download_manually},
   };
   for (const auto &c : cases) {
@@ -62,9 +71,40 @@ TEST(UpdateCheckUi, MenuCheckShowsEachOutcome) {
     EXPECT_EQ(m.status().state, c.state) << c.body;
     if (c.state == UpdateState::download_manually) {
       EXPECT_EQ(m.status().version, "99.0.0");
-      EXPECT_TRUE(m.shell.window.find("update-available")) << "the status bar offers the page";
+      ASSERT_TRUE(m.shell.window.find("update-available")) << "the status bar offers the build";
+      // The feed the environment chose offered this build; our own page does not have it.
+      ASSERT_TRUE(m.shell.window.click("update-available"));
+      m.shell.test.run_until_parked();
+      EXPECT_EQ(m.shell.test.platform().opened_urls,
+                std::vector<std::string>{"https://example.com/u.tar.gz"});
     }
   }
+}
+
+TEST(UpdateCheckUi, DevelopmentBuildNeverAsksTheFeed) {
+  MenuCheck m(200, R"({"version":"99.0.0","url":"https://example.com/u.tar.gz"})", "dev");
+  m.check();
+  m.settle();
+  EXPECT_EQ(m.shell.app().status_message, "Development builds are not updated");
+  EXPECT_FALSE(m.shell.app().status_is_error);
+  EXPECT_EQ(m.status().state, UpdateState::idle);
+  EXPECT_FALSE(m.shell.window.find("update-available"));
+  EXPECT_TRUE(m.feed.requests().empty());
+}
+
+// The same in the real window: the menu's check says so at once and offers no download.
+TEST(UpdateCheckUi, DevelopmentBuildSaysSoInTheWindow) {
+  support::ScriptedServer feed(200, "application/json",
+                               R"({"version":"0.2.0","url":"https://example.com/u.tar.gz"})");
+  setenv("SELVOR_UPDATE_API_URL", feed.url("/feed").c_str(), 1);
+  support::TempDir dir;
+  auto r = testing::run_scenario(std::filesystem::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                     "update_check_dev.json",
+                                 dir.path(), "");
+  unsetenv("SELVOR_UPDATE_API_URL");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  EXPECT_TRUE(feed.requests().empty());
 }
 
 } // namespace

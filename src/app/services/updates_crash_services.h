@@ -26,7 +26,8 @@ public:
   virtual void check_for_updates_from_menu(SelvorApp &app) = 0;
   virtual void open_feedback_form(SelvorApp &app) = 0;
   virtual UpdateStatus update_status(const SelvorApp &app) = 0;
-  // The product site's download page, for an update that must be fetched by hand.
+  // Where an update that must be fetched by hand is downloaded: the product site's page, or
+  // the build a feed chosen through the environment offered.
   virtual std::string download_page_url(const SelvorApp &app) = 0;
 };
 

@@ -105,22 +105,52 @@ bool opens_block(std::string_view line) {
   return rtrim(line).ends_with(':') && !ltrim(line).starts_with('-');
 }
 
-// Whether the file indents sequence items under their key.
-bool indented_style(const std::vector<std::string> &lines) {
+// Whether the line's value starts a block scalar ("key: |", "- key: >-"), whose deeper lines
+// are text, not YAML structure.
+bool opens_block_scalar(std::string_view line) {
+  std::string_view t = rtrim(line);
+  const auto colon = t.rfind(": ");
+  if (colon == std::string_view::npos)
+    return false;
+  t = ltrim(t.substr(colon + 2));
+  if (const auto hash = t.find(" #"); hash != std::string_view::npos)
+    t = rtrim(t.substr(0, hash));
+  return !t.empty() && (t[0] == '|' || t[0] == '>') &&
+         t.find_first_not_of("|>+-0123456789") == std::string_view::npos;
+}
+
+// How far in from its key the file writes sequence items (0 when flush, or when it has none),
+// taken from its first sequence outside block scalars.
+std::size_t sequence_offset(const std::vector<std::string> &lines) {
+  std::optional<std::size_t> scalar;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (opens_block(lines[i]) && is_item_line(lines[i + 1])) {
-      return leading_spaces(lines[i]) < leading_spaces(lines[i + 1]);
+    const std::string &line = lines[i];
+    if (is_blank(line))
+      continue;
+    const std::size_t indent = leading_spaces(line);
+    if (scalar) {
+      if (indent > *scalar)
+        continue;
+      scalar.reset();
+    }
+    if (opens_block_scalar(line)) {
+      scalar = indent;
+      continue;
+    }
+    if (opens_block(line) && is_item_line(lines[i + 1])) {
+      const std::size_t item = leading_spaces(lines[i + 1]);
+      return item > indent ? item - indent : 0;
     }
   }
-  return false;
+  return 0;
 }
 
 bool is_top_level(std::string_view line) {
   return line.empty() || (line[0] != ' ' && line[0] != '\t');
 }
 
-std::expected<std::vector<std::string>, Error> render_entry(std::string_view key,
-                                                            const YamlNode &value, bool indented) {
+std::expected<std::vector<std::string>, Error>
+render_entry(std::string_view key, const YamlNode &value, std::size_t offset) {
   YamlNode single = YamlNode::mapping_value();
   single.set(key, value);
   auto text = yaml::yaml_document_text(single);
@@ -133,7 +163,7 @@ std::expected<std::vector<std::string>, Error> render_entry(std::string_view key
   }
   auto lines =
       split_lines(rtrim(std::string_view(view).substr(0, view.find_last_not_of(" \t\r\n") + 1)));
-  return indented ? indent_nested_sequences(lines.lines) : lines.lines;
+  return offset > 0 ? indent_nested_sequences(lines.lines, offset) : lines.lines;
 }
 
 std::string join(const std::vector<std::string> &lines, bool crlf) {
@@ -331,7 +361,8 @@ std::optional<LineRange> find_top_level_block(const std::vector<std::string> &li
   return LineRange{start, end};
 }
 
-std::vector<std::string> indent_nested_sequences(const std::vector<std::string> &lines) {
+std::vector<std::string> indent_nested_sequences(const std::vector<std::string> &lines,
+                                                 std::size_t offset) {
   std::vector<std::string> out;
   std::vector<std::size_t> stack;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -341,7 +372,7 @@ std::vector<std::string> indent_nested_sequences(const std::vector<std::string> 
     while (!stack.empty() && (indent < stack.back() || (indent == stack.back() && !item))) {
       stack.pop_back();
     }
-    out.push_back(std::string(2 * stack.size(), ' ') + line);
+    out.push_back(std::string(offset * stack.size(), ' ') + line);
     if (opens_block(line) && i + 1 < lines.size() && leading_spaces(lines[i + 1]) == indent &&
         is_item_line(lines[i + 1])) {
       stack.push_back(indent);
@@ -355,13 +386,13 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
                                                   const std::vector<std::string> &http_touched) {
   Lines text = split_lines(existing);
   auto &lines = text.lines;
-  const bool indented = indented_style(lines);
+  const std::size_t offset = sequence_offset(lines);
 
   auto patch_whole = [&](const std::string &key) -> std::expected<void, Error> {
     const YamlNode *value = root.find(key);
     const auto block = find_top_level_block(lines, key);
     if (value) {
-      auto rendered = SELVOR_TRY(render_entry(key, *value, indented));
+      auto rendered = SELVOR_TRY(render_entry(key, *value, offset));
       if (block) {
         keep_old_quotes({lines.begin() + static_cast<std::ptrdiff_t>(block->first),
                          lines.begin() + static_cast<std::ptrdiff_t>(block->second)},
@@ -426,7 +457,7 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
       }
       const YamlNode *value = http->find(sub);
       if (value) {
-        auto rendered = SELVOR_TRY(render_entry(sub, *value, indented));
+        auto rendered = SELVOR_TRY(render_entry(sub, *value, offset));
         for (auto &line : rendered) {
           line.insert(0, indent, ' ');
         }

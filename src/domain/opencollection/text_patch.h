@@ -38,6 +38,8 @@ std::expected<std::string, Error> render_document_text(const YamlNode &root);
 using LineRange = std::pair<std::size_t, std::size_t>;
 std::optional<LineRange> find_top_level_block(const std::vector<std::string> &lines,
                                               std::string_view key);
-std::vector<std::string> indent_nested_sequences(const std::vector<std::string> &lines);
+// Puts the items of every sequence `offset` spaces in from their key.
+std::vector<std::string> indent_nested_sequences(const std::vector<std::string> &lines,
+                                                 std::size_t offset = 2);
 
 } // namespace selvor::opencollection

@@ -68,15 +68,17 @@ bool email_looks_valid(std::string_view text) {
          domain.front() != '.' && domain.back() != '.';
 }
 
+constexpr std::array<std::string_view, 8> image_extensions = {"png",  "jpg", "jpeg", "gif",
+                                                              "webp", "bmp", "svg",  "avif"};
+
 bool is_image_file(const fs::path &path) {
   const std::string name = path.filename().string();
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name == "..")
     return false;
   const std::string_view ext = std::string_view(name).substr(dot + 1);
-  constexpr std::array<std::string_view, 8> images = {"png",  "jpg", "jpeg", "gif",
-                                                      "webp", "bmp", "svg",  "avif"};
-  return std::ranges::any_of(images, [&](std::string_view e) { return iequals_ascii(ext, e); });
+  return std::ranges::any_of(image_extensions,
+                             [&](std::string_view e) { return iequals_ascii(ext, e); });
 }
 
 std::uint8_t first_invalid_field(std::string_view title, std::string_view description,
@@ -187,6 +189,10 @@ void pick_screenshots(SelvorApp &app) {
   options.directories = false;
   options.multiple = true;
   options.prompt = "Add Screenshots";
+  gui::FileFilter images{"Images", {}};
+  for (std::string_view e : image_extensions)
+    images.patterns.push_back("*." + std::string(e));
+  options.filters = {std::move(images)};
   gui_app->foreground()
       .spawn(picked_task(app.shell.self, gui_app->platform().prompt_for_paths(options)))
       .detach();

@@ -49,8 +49,10 @@ void pick_runner_data_file(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   const auto *tab = active_runner_tab(app);
   if (!tab)
     return;
-  auto asked = cx.app().platform().prompt_for_paths(
-      gui::PathPromptOptions{.files = true, .directories = false, .multiple = false, .prompt = {}});
+  gui::PathPromptOptions options;
+  options.prompt = "Choose a Data File";
+  options.filters = {{"CSV and JSON data", {"*.csv", "*.json"}}};
+  auto asked = cx.app().platform().prompt_for_paths(options);
   data_file_pick_task(cx.weak_self(), tab->id, std::move(asked)).detach();
 }
 

@@ -59,13 +59,24 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
   const RequestItem *item = find_sidebar_request(app, id);
   if (!item)
     return;
+  auto collection = collection_of_request(app, id);
+  const auto &active = shell::active_request_tab(app.shell);
+  const bool active_is_open = active.id == app.shell.tabs.active_request_tab_id;
+  // One request, one tab: a tab that holds it already comes to the front with its own edits,
+  // unless it is the active tab with nothing to lose, which loads the request afresh.
+  for (const auto &t : app.shell.tabs.request_tabs)
+    if (t.saved_request_id == id && t.collection_id == collection &&
+        !(active_is_open && t.id == active.id && !shell::tab_has_unsaved_edits(app, t))) {
+      shell::activate_request_tab(app.shell, t.id);
+      app.sidebar.selected_request = id;
+      app.shell.tabs.active_runner_id.reset();
+      shell::focus_active_tab(app.shell);
+      return;
+    }
   // The active tab is reused only when nothing of it would be lost.
-  if (const auto &active = shell::active_request_tab(app.shell);
-      active.id == app.shell.tabs.active_request_tab_id &&
-      shell::tab_has_unsaved_edits(app, active))
+  if (active_is_open && shell::tab_has_unsaved_edits(app, active))
     return open_request_tab(app, id);
   RequestItem copy = *item;
-  auto collection = collection_of_request(app, id);
   if (app.shell.tabs.request_tabs.empty())
     shell::new_request_tab(app.shell);
   shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);

@@ -150,11 +150,22 @@ gui::AnyElement request_menu_view(const RequestMenuInputs &in, RootFrame &f, gui
     return confirmation("request-delete-confirmation",
                         saved ? "Delete this request?" : "Remove this entry?", name, in.at, window,
                         f.colors, update);
-  // Both rows act on saved requests only; an entry of the history or the favorites has its own
-  // remove button, so its menu would be an empty card. Deleting a saved request goes through
-  // its row's button or the Delete key, which ask in this card.
-  if (!saved)
-    return gui::div();
+  // Both rows act on saved requests only, so an entry of the history or the favorites that no
+  // collection holds gets a card that says so, rather than no answer to the press or rows that
+  // do nothing. Deleting a saved request goes through its row's button or the Delete key, which
+  // ask in this card.
+  if (!saved) {
+    auto card = components::placed_menu_card("request-context-menu", menu_width,
+                                             inside_window(in.at, 60, window), f.colors);
+    card.child(gui::div()
+                   .id("request-menu-unsaved")
+                   .px(8)
+                   .py(6)
+                   .text_size(12)
+                   .text_color(f.colors.text_muted)
+                   .child(gui::text("Only a saved request can be renamed.")));
+    return card;
+  }
   std::vector<Item> items;
   std::string id = in.request_id;
   items.push_back({"request-menu-rename", "Rename",

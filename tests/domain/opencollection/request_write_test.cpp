@@ -72,6 +72,23 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
        "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: x\n",
        [](RequestState &r) { r.headers[0].value = "y"; },
        "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: y\n"},
+      {"an added block indents its items as far as the file's own sequences",
+       "http:\n    method: GET\n    url: a\n    headers:\n        - name: A\n          value: x\n",
+       [](RequestState &r) {
+         r.url = "a?q=1";
+         r.params.push_back({"q", "1", "", true});
+       },
+       "http:\n    method: GET\n    url: a?q=1\n    headers:\n        - name: A\n          value: "
+       "x\n    params:\n        - name: q\n          value: '1'\n          type: query\n"},
+      {"a list inside a block of text says nothing of the file's sequences",
+       "docs: |\n  Notes:\n  - one\nhttp:\n  url: a\n  headers:\n    - name: A\n      value: x\n",
+       [](RequestState &r) {
+         r.url = "a?q=1";
+         r.params.push_back({"q", "1", "", true});
+       },
+       "docs: |\n  Notes:\n  - one\nhttp:\n  url: a?q=1\n  headers:\n    - name: A\n      value: "
+       "x\n"
+       "  params:\n    - name: q\n      value: '1'\n      type: query\n"},
       {"a time-out of 1500 ms stays 1500 when another setting changes",
        "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: true\n",
        [](RequestState &r) { r.settings.verify_ssl = false; },

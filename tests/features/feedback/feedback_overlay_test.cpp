@@ -6,6 +6,7 @@
 #include "support/recording_server.h"
 #include "tests/shell/shell_app.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,11 @@ TEST(FeedbackOverlay, ScreenshotsFromTheDialogAndTheFooterCount) {
   ASSERT_TRUE(f.window.click("feedback-add-screenshots"));
   f.redraw();
   EXPECT_EQ(f.app().status_message, "Attached 1 screenshot, skipped 1 non-image file");
+  ASSERT_EQ(f.test.platform().asked_open.size(), 1u);
+  ASSERT_EQ(f.test.platform().asked_open[0].filters.size(), 1u) << "images are offered first";
+  EXPECT_EQ(f.test.platform().asked_open[0].filters[0].name, "Images");
+  const auto &patterns = f.test.platform().asked_open[0].filters[0].patterns;
+  EXPECT_NE(std::ranges::find(patterns, "*.png"), patterns.end());
   EXPECT_EQ(f.text("feedback-attachment-count"), "1 attachment");
   EXPECT_EQ(f.text("feedback-add-screenshots"), "Add More…");
   EXPECT_TRUE(f.has("feedback-screenshot-0"));

@@ -147,6 +147,13 @@ TEST(RunnerPage, IterationsAndADataFileDecideTheRunsThenTheWindowRests) {
   f.w.click("runner-data-file");
   f.w.settle();
   EXPECT_EQ(f.w.app().status_message, "Data file people.csv: 3 rows");
+  {
+    // The dialog offers the files a data file can be, under a title of its own.
+    const auto &asked = f.w.test().platform().asked_open.back();
+    EXPECT_EQ(asked.prompt, "Choose a Data File");
+    ASSERT_EQ(asked.filters.size(), 1u);
+    EXPECT_EQ(asked.filters[0].patterns, (std::vector<std::string>{"*.csv", "*.json"}));
+  }
   EXPECT_EQ(f.text("runner-iterations"), "3") << "one iteration per row, whatever the count";
   EXPECT_EQ(f.text("runner-data-name"), "one per row of people.csv");
 

@@ -139,6 +139,20 @@ TEST(RequestRows, AHistoryRowKeyFollowsTheEndpointItShows) {
   EXPECT_NE(w.app().sidebar.history_keys[0], before);
 }
 
+// A right press on any request row answers with the row menu; an entry that no collection
+// holds has nothing to rename, and its card says so.
+TEST(RequestRows, AHistoryRowsRightPressOpensItsMenu) {
+  RowsWindow w({request("a", long_url)});
+  ASSERT_TRUE(w.window().click("history-item-a", gui::MouseButton::right));
+  w.redraw();
+  EXPECT_TRUE(w.window().find("request-context-menu"));
+  auto note = w.window().text_of("request-menu-unsaved");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(*note, "Only a saved request can be renamed.");
+  EXPECT_FALSE(w.window().find("request-menu-rename"));
+  ASSERT_TRUE(w.window().render_to_png(::testing::TempDir() + "history_row_menu.png"));
+}
+
 TEST(RequestRows, TheHoverCardShowsTheFullUrlOfACutLabelOnly) {
   struct Case {
     const char *what;

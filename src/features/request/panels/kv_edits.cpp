@@ -249,8 +249,12 @@ std::string body_summary(const RequestState &r) {
   }
   case BodyMode::multipart_form: {
     std::size_t texts = 0, files = 0;
-    for (const MultipartParam *p : enabled_multipart_params(r))
+    for (const MultipartParam *p : enabled_multipart_params(r)) {
+      // Such a part stops the send, so it is not counted as a file that goes.
+      if (p->kind == MultipartKind::file && trim_unicode(p->value).empty())
+        return fmt::format("Multipart part \"{}\" has no file selected", trim_unicode(p->key));
       ++(p->kind == MultipartKind::file ? files : texts);
+    }
     std::vector<std::string> pieces;
     if (texts > 0)
       pieces.push_back(fmt::format("{} field{}", texts, texts == 1 ? "" : "s"));

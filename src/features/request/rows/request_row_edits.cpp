@@ -212,8 +212,7 @@ void pick_binary_file(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   auto *tab = shell::active_request_tab_mut(app.shell);
   if (!tab)
     return;
-  auto asked = cx.app().platform().prompt_for_paths(
-      gui::PathPromptOptions{.files = true, .directories = false, .multiple = false, .prompt = {}});
+  auto asked = cx.app().platform().prompt_for_paths(gui::PathPromptOptions{});
   binary_file_pick_task(cx.weak_self(), tab->id, std::move(asked)).detach();
 }
 
@@ -240,8 +239,7 @@ void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_
   if (!tab || i >= tab->request.multipart_params.size() ||
       tab->request.multipart_params[i].kind != MultipartKind::file)
     return;
-  auto asked = cx.app().platform().prompt_for_paths(
-      gui::PathPromptOptions{.files = true, .directories = false, .multiple = false, .prompt = {}});
+  auto asked = cx.app().platform().prompt_for_paths(gui::PathPromptOptions{});
   multipart_file_pick_task(cx.weak_self(), tab->id, i, std::move(asked)).detach();
 }
 

@@ -753,6 +753,17 @@ TEST(BodySummary, ByMode) {
          r.multipart_params[0].kind = r.multipart_params[1].kind = MultipartKind::text;
        }),
        "2 fields, 1 file"},
+      // A file part with no file chosen sends nothing: the line says what the send will say.
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::multipart_form;
+         MultipartParam part;
+         part.key = "a";
+         r.multipart_params = {part, part};
+         r.multipart_params[1].key = "upload";
+         r.multipart_params[1].value = "  ";
+         r.multipart_params[1].kind = MultipartKind::file;
+       }),
+       "Multipart part \"upload\" has no file selected"},
       {with([](RequestState &r) {
          r.body_mode = BodyMode::multipart_form;
          r.multipart_params = {MultipartParam{}};
