@@ -266,7 +266,7 @@ def nesting(g):
         lit = "1"
         for _ in range(depth * 2):
             lit = f"[{lit}]"
-        return "nesting:" + kind, f"const a = {lit}; " + log("a.flat(Infinity)")
+        return "nesting:" + kind, f"const a = {lit}; " + log("JSON.stringify(a).length")
     if kind == "arrows":
         expr = "x"
         for i in range(depth):
@@ -276,7 +276,7 @@ def nesting(g):
         expr = "[1]"
         for _ in range(depth):
             expr = f"[{expr}].map((v) => v)"
-        return "nesting:" + kind, log(f"{expr}.flat(Infinity)")
+        return "nesting:" + kind, log(f"JSON.stringify({expr})")
     expr = "1"
     for i in range(depth * 2):
         expr = f"({expr} + {i})"
