@@ -399,6 +399,9 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
     return unsupported_expression(ctx, span_of(n));
   const std::string d = n.text == "--" ? "-1" : "1";
   const bool prefix = n.has(flag::prefix);
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier &&
+      binds_constant(ctx, ctx.node(n.a).text))
+    return constant_assignment(ctx, ctx.node(n.a).text, "");
   if (auto accessor = accessor_target(ctx, n.a)) {
     const auto &[o, p] = *accessor;
     const std::string g = "js_get(" + o + ", " + p + ")";
@@ -839,6 +842,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const JsNode *target = n.a == kNoNode ? nullptr : &ctx.node(n.a);
   if (target == nullptr || stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
+  if (target->kind == JsKind::Identifier && binds_constant(ctx, target->text))
+    return constant_assignment(ctx, target->text, lower_expression(ctx, n.b));
   // Scrivel's bit operators take integers only, where JavaScript's take any number.
   if (is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="}))
     return unsupported_expression(ctx, span_of(n));

@@ -101,8 +101,27 @@ std::string lower_function_value(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   std::string name = std::move(ctx.function_name_hint);
   ctx.function_name_hint.clear();
-  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier)
+  const bool own_name = n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier;
+  if (own_name)
     name = ctx.node(n.a).text;
+  if (own_name && n.kind == JsKind::FunctionExpression) {
+    // A named function expression sees its own name (recursion, a timer that re-arms
+    // itself), bound only inside its body. The function is handed an array that holds it,
+    // curried, not captured: the run's collector frees that cycle as it frees objects'.
+    ctx.function_scopes.emplace_back();
+    declare_name(ctx, name);
+    ctx.bindings.push_back({{name, false}});
+    const std::string closure = lower_unnamed_function(ctx, id);
+    ctx.bindings.pop_back();
+    ctx.function_scopes.pop_back();
+    const std::string own = script_identifier(name);
+    const std::size_t bar = closure.find('|', 1);
+    const std::string list = closure.substr(1, bar - 1);
+    return fmt::format("{{ let __self = [()]; __self[0] = js_named_fn({0}, (|__self{1}{2}| {{ "
+                       "let {3} = __self[0];{4} }}).curry(__self)); __self[0] }}",
+                       quote_script_string(name), list.empty() ? "" : ", ", list, own,
+                       closure.substr(bar + 1));
+  }
   std::string value = lower_unnamed_function(ctx, id);
   if (name.empty())
     return value;
@@ -140,6 +159,17 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
   const std::uint32_t saved_indent = ctx.indent;
   ++ctx.indent;
 
+  auto &own = ctx.bindings.emplace_back();
+  for (NodeId p : params)
+    for (const std::string &name : collect_pattern_bindings(ctx, p))
+      own[name] = false;
+  if (!body_is_expression) {
+    std::vector<std::string> vars;
+    for (NodeId s : ctx.list(ctx.node(body)))
+      collect_var_names(ctx, s, vars);
+    for (const std::string &name : vars)
+      own[name] = false;
+  }
   const LoweredParameters lowered = lower_parameters(ctx, params);
   std::string text;
   if (body_is_expression) {
@@ -160,6 +190,7 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
     }
   }
 
+  ctx.bindings.pop_back();
   boundary.reset();
   ctx.indent = saved_indent;
   ctx.generator_stack.pop_back();

@@ -86,6 +86,8 @@ struct LoweringContext {
   std::vector<NameSet> function_scopes;
   std::vector<NameSet> block_scopes;
   std::vector<NameSet> predeclared_names;
+  // The names each enclosing scope binds, innermost last: true for a const.
+  std::vector<std::map<std::string, bool, std::less<>>> bindings;
   std::vector<ThisContext> this_stack;
   // The name JavaScript gives the function expression lowered next (its variable's or key's).
   std::string function_name_hint;

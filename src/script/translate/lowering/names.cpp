@@ -134,6 +134,23 @@ bool scope_declares_name(const LoweringContext &ctx, std::string_view name) {
                      [&](const NameSet &s) { return s.contains(name); });
 }
 
+bool binds_constant(const LoweringContext &ctx, std::string_view name) {
+  for (auto scope = ctx.bindings.rbegin(); scope != ctx.bindings.rend(); ++scope)
+    if (auto found = scope->find(name); found != scope->end())
+      return found->second;
+  return false;
+}
+
+std::string constant_assignment(const LoweringContext &ctx, std::string_view name,
+                                std::string_view value) {
+  std::string out = "({ ";
+  if (!value.empty())
+    out += std::string(value) + "; ";
+  const std::string message = ctx.bruno_mode ? "TypeError: '" + std::string(name) + "' is read-only"
+                                             : "TypeError: Assignment to constant variable.";
+  return out + "throw " + quote_script_string(message) + "; })";
+}
+
 void declare_name(LoweringContext &ctx, std::string_view name) {
   if (!ctx.function_scopes.empty())
     ctx.function_scopes.back().emplace(name);

@@ -12,6 +12,7 @@ void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statemen
     return ctx.node(s).kind == JsKind::FunctionDeclaration;
   });
   NameSet predeclared;
+  auto &bound_here = ctx.bindings.emplace_back();
   for (NodeId s : statements) {
     const JsNode &n = ctx.node(s);
     std::vector<std::string> names;
@@ -19,10 +20,13 @@ void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statemen
       for (NodeId d : ctx.list(n)) {
         const auto bound = collect_pattern_bindings(ctx, ctx.node(d).a);
         names.insert(names.end(), bound.begin(), bound.end());
+        for (const std::string &name : bound)
+          bound_here[name] = n.text == "const";
       }
     } else if ((n.kind == JsKind::FunctionDeclaration || n.kind == JsKind::ClassDeclaration) &&
                n.a != kNoNode) {
       names.push_back(ctx.node(n.a).text);
+      bound_here[ctx.node(n.a).text] = false;
     }
     for (const std::string &name : names) {
       declare_name(ctx, name);
@@ -40,6 +44,7 @@ void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statemen
     if (ctx.node(s).kind != JsKind::FunctionDeclaration)
       lower_statement(ctx, s, out);
   ctx.predeclared_names.pop_back();
+  ctx.bindings.pop_back();
 }
 
 void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
@@ -48,9 +53,16 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   const std::uint32_t level = ctx.indent;
   emit_line(ctx, out, "{");
   ctx.indent = level + 1;
+  auto &head = ctx.bindings.emplace_back();
   if (n.a != kNoNode) {
-    if (ctx.node(n.a).kind == JsKind::VariableDeclaration)
+    if (ctx.node(n.a).kind == JsKind::VariableDeclaration) {
+      const JsNode &declaration = ctx.node(n.a);
+      if (declaration.text != "var")
+        for (NodeId d : ctx.list(declaration))
+          for (const std::string &name : collect_pattern_bindings(ctx, ctx.node(d).a))
+            head[name] = declaration.text == "const";
       lower_variable_declaration(ctx, n.a, out);
+    }
     else
       emit_line(ctx, out, lower_expression(ctx, n.a) + ";");
   }
@@ -78,6 +90,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   emit_line(ctx, out, "}");
   ctx.indent = level;
   emit_line(ctx, out, "}");
+  ctx.bindings.pop_back();
 }
 
 std::pair<std::string, std::string> lower_object_property(LoweringContext &ctx, NodeId id) {

@@ -516,9 +516,25 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     return;
   }
   switch (n.kind) {
-  case JsKind::BlockStatement:
-    lower_statement_list(ctx, ctx.list(n), out);
+  case JsKind::BlockStatement: {
+    // A block of its own keeps its let, const and class names inside it.
+    const auto statements = ctx.list(n);
+    const bool scoped = std::any_of(statements.begin(), statements.end(), [&](NodeId s) {
+      const JsNode &d = ctx.node(s);
+      return (d.kind == JsKind::VariableDeclaration && d.text != "var") ||
+             d.kind == JsKind::ClassDeclaration || d.kind == JsKind::FunctionDeclaration;
+    });
+    if (!scoped) {
+      lower_statement_list(ctx, statements, out);
+      break;
+    }
+    emit_line(ctx, out, "{");
+    ++ctx.indent;
+    lower_statement_list(ctx, statements, out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
     break;
+  }
   case JsKind::EmptyStatement:
     break;
   case JsKind::ExpressionStatement:
