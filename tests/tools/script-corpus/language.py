@@ -190,12 +190,17 @@ def async_order(g):
         "const out = []; const p = new Promise((r) => setTimeout(() => r('late'), 2)); p.then((v) => { out.push(v); console.log(\"@@ID\", JSON.stringify(out)); }); out.push('first');",
         f"(async () => {{ const a = await {v}; const b = await Promise.resolve(2); console.log(\"@@ID\", JSON.stringify([a, b])); }})();",
         "const out = []; async function a() { out.push('a1'); await b(); out.push('a2'); } async function b() { out.push('b'); } a(); out.push('s'); setTimeout(() => console.log(\"@@ID\", JSON.stringify(out)), 0);",
-        "const out = []; queueMicrotask(() => out.push('micro')); out.push('sync'); setTimeout(() => console.log(\"@@ID\", JSON.stringify(out)), 0);",
-        "const out = []; const id = setTimeout(() => out.push('never'), 0); clearTimeout(id); setTimeout(() => console.log(\"@@ID\", JSON.stringify(out)), 1);",
-        "let n = 0; const id = setInterval(() => { n++; if (n === 3) { clearInterval(id); console.log(\"@@ID\", JSON.stringify(n)); } }, 1);",
-        "setTimeout(function poll(k) { if (k < 3) setTimeout(poll, 0, k + 1); else console.log(\"@@ID\", JSON.stringify(k)); }, 0, 0);",
+
+        "let k = 0; setTimeout(function poll() { if (++k < 3) setTimeout(poll, 0); else console.log(\"@@ID\", JSON.stringify(k)); }, 0);",
         "const out = []; Promise.resolve().then(() => out.push('p1')).then(() => out.push('p2')); (async () => { out.push('a0'); await null; out.push('a1'); })(); setTimeout(() => console.log(\"@@ID\", JSON.stringify(out)), 0);",
     ]
+    if g.syntax == "postman":
+        # The Bruno runner's safe sandbox has no queueMicrotask, clearTimeout or setInterval.
+        forms += [
+            "const out = []; queueMicrotask(() => out.push('micro')); out.push('sync'); setTimeout(() => console.log(\"@@ID\", JSON.stringify(out)), 0);",
+            "const out = []; const id = setTimeout(() => out.push('never'), 0); clearTimeout(id); setTimeout(() => console.log(\"@@ID\", JSON.stringify(out)), 1);",
+            "let n = 0; const id = setInterval(() => { n++; if (n === 3) { clearInterval(id); console.log(\"@@ID\", JSON.stringify(n)); } }, 1);",
+        ]
     return "async", p(forms)
 
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <ranges>
 #include <tuple>
+#include <utility>
 
 namespace selvor::bruno_script {
 namespace {
@@ -816,6 +817,13 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   case JsKind::NewExpression:
     return lower_new(ctx, n);
   case JsKind::ParenthesizedExpression:
+    if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::AssignmentExpression) {
+      // (a[k] = v) as a value: Scrivel's assignment is a statement.
+      ctx.assignment_as_value = true;
+      std::string text = lower_expression(ctx, n.a);
+      ctx.assignment_as_value = false;
+      return "(" + text + ")";
+    }
     return "(" + lower_expression(ctx, n.a) + ")";
   case JsKind::SequenceExpression:
     return lower_sequence(ctx, n);
@@ -839,6 +847,7 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
 std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   const std::string &op = n.text;
+  const bool as_value = std::exchange(ctx.assignment_as_value, false);
   const JsNode *target = n.a == kNoNode ? nullptr : &ctx.node(n.a);
   if (target == nullptr || stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
@@ -921,6 +930,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   if (auto hoisted = hoisted_target(ctx, n.a)) {
     const std::string v = lower_expression(ctx, n.b);
     const auto &[bind, t] = *hoisted;
+    if (op == "=" && as_value)
+      return "({ " + bind + "let __v = " + v + "; " + t + " = __v; __v })";
     if (op == "=")
       return "({ " + bind + t + " = " + v + " })";
     if (op == "+=" || op == "-=" || op == "*=")
@@ -940,6 +951,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return "({ let __v = " + v + "; " + o + " = js_integrity_set(" + o + ", " +
            quote_script_string(property_name(ctx.node(target->b).text)) + ", __v); __v })";
   }
+  if (op == "=" && as_value)
+    return "({ let __v = " + v + "; " + t + " = __v; __v })";
   if (op == "=")
     return t + " = " + v;
   // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
@@ -981,8 +994,15 @@ std::string lower_member_target(LoweringContext &ctx, NodeId id) {
     return script_identifier(n.text);
   if (n.kind == JsKind::MemberExpression && n.b != kNoNode) {
     const std::string object = lower_target_path(ctx, n.a);
-    if (n.has(flag::computed))
-      return object + "[" + lower_expression(ctx, n.b) + "]";
+    if (n.has(flag::computed)) {
+      const JsNode &key = ctx.node(n.b);
+      if (key.kind == JsKind::StringLiteral || key.kind == JsKind::TemplateLiteral ||
+          key.kind == JsKind::NumberLiteral)
+        return object + "[" + lower_expression(ctx, n.b) + "]";
+      // An object's keys are texts: o[k] = v with a number k writes the key "1".
+      return object + "[{ let __k = " + lower_expression(ctx, n.b) + "; if type_of(" + object +
+             ") == \"map\" { js_string(__k) } else { __k } }]";
+    }
     const JsNode &property = ctx.node(n.b);
     if (property.kind == JsKind::PrivateIdentifier)
       return object + ".__js_priv_" + property.text;

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace selvor::bruno_script {
 namespace {
 
@@ -20,6 +22,115 @@ std::vector<std::string> split_lines(const std::string &text) {
     at = end + 1;
   }
   return lines;
+}
+
+// The await a statement of an async body consists of, when it is one: `await x;`,
+// `const v = await x;` (one declarator) or `return await x;`.
+struct StatementAwait {
+  NodeId argument = kNoNode;
+  NodeId pattern = kNoNode;
+  bool declares_var = false;
+  bool returns = false;
+};
+
+std::optional<StatementAwait> statement_await(const LoweringContext &ctx, NodeId id) {
+  const JsNode &s = ctx.node(id);
+  auto awaited = [&](NodeId e) -> NodeId {
+    if (e == kNoNode || ctx.node(e).kind != JsKind::AwaitExpression)
+      return kNoNode;
+    return ctx.node(e).a;
+  };
+  StatementAwait out;
+  if (s.kind == JsKind::ExpressionStatement) {
+    out.argument = awaited(s.a);
+  } else if (s.kind == JsKind::ReturnStatement) {
+    out.argument = awaited(s.a);
+    out.returns = true;
+  } else if (s.kind == JsKind::VariableDeclaration && ctx.list(s).size() == 1) {
+    const JsNode &d = ctx.node(ctx.list(s)[0]);
+    out.argument = awaited(d.b);
+    out.pattern = d.a;
+    out.declares_var = s.text == "var";
+  }
+  if (out.argument == kNoNode)
+    return std::nullopt;
+  return out;
+}
+
+bool mentions_await(const LoweringContext &ctx, NodeId id) {
+  const JsNode &s = ctx.node(id);
+  return ctx.source.substr(s.start, s.end - s.start).find("await") != std::string_view::npos;
+}
+
+// The statements of an async body from the first await on: what follows an await runs as
+// the awaited promise's reaction, after the code that called the function has gone on, as in
+// JavaScript. An await this form cannot reach (inside a loop, a condition or an expression)
+// still waits where it stands.
+void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statements,
+                            std::string &out) {
+  std::size_t split = statements.size();
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (statement_await(ctx, statements[i])) {
+      split = i;
+      break;
+    }
+    if (mentions_await(ctx, statements[i]))
+      break;
+  }
+  const bool hoisted_later =
+      split < statements.size() &&
+      std::any_of(statements.begin() + split + 1, statements.end(), [&](NodeId s) {
+        return ctx.node(s).kind == JsKind::FunctionDeclaration ||
+               ctx.node(s).kind == JsKind::ClassDeclaration;
+      });
+  if (split == statements.size() || hoisted_later) {
+    lower_statement_list(ctx, statements, out);
+    return;
+  }
+  lower_statement_list(ctx, statements.first(split), out);
+  const StatementAwait a = *statement_await(ctx, statements[split]);
+  emit_line(ctx, out,
+            "return js_promise_then(js_promise_resolve(" + lower_expression(ctx, a.argument) +
+                "), |__awaited| {");
+  ++ctx.indent;
+  auto &bound = ctx.bindings.emplace_back();
+  if (a.returns) {
+    emit_line(ctx, out, "return __awaited;");
+  } else {
+    if (a.pattern != kNoNode) {
+      const JsNode &declaration = ctx.node(statements[split]);
+      for (const std::string &name : collect_pattern_bindings(ctx, a.pattern)) {
+        declare_name(ctx, name);
+        bound[name] = declaration.text == "const";
+      }
+      const NameSet none;
+      const NameSet &predeclared =
+          a.declares_var && !ctx.block_scopes.empty() ? ctx.block_scopes.back() : none;
+      lower_binding_pattern(ctx, a.pattern, std::string("__awaited"), predeclared, out);
+    }
+    lower_async_statements(ctx, statements.subspan(split + 1), out);
+  }
+  ctx.bindings.pop_back();
+  --ctx.indent;
+  emit_line(ctx, out, "});");
+}
+
+// An async body: a block scope whose statements run up to the first await.
+void lower_async_body(LoweringContext &ctx, std::span<const NodeId> statements,
+                      std::string &out) {
+  std::vector<std::string> names;
+  for (NodeId s : statements)
+    collect_var_names(ctx, s, names);
+  NameSet declared;
+  for (const std::string &name : names) {
+    if (!declared.insert(name).second)
+      continue;
+    declare_name(ctx, name);
+    emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
+  }
+  ctx.block_scopes.push_back(std::move(declared));
+  lower_async_statements(ctx, statements, out);
+  ctx.block_scopes.pop_back();
 }
 
 } // namespace
@@ -185,7 +296,10 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
       text = lower_expression(ctx, only->a);
     } else {
       std::string lines;
-      lower_block_scope(ctx, statements, lines);
+      if (is_async && !is_generator)
+        lower_async_body(ctx, statements, lines);
+      else
+        lower_block_scope(ctx, statements, lines);
       text = "{\n" + lines + indentation(saved_indent) + "}";
     }
   }

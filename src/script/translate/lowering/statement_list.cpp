@@ -6,6 +6,31 @@ namespace selvor::bruno_script {
 
 using js::kNoNode;
 
+namespace {
+
+bool is_function_value(JsKind kind) {
+  return kind == JsKind::FunctionExpression || kind == JsKind::ArrowFunctionExpression ||
+         kind == JsKind::ClassExpression;
+}
+
+bool name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the text names `name` as a word of its own.
+bool mentions(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos;
+       at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !name_char(text[at - 1])) && (end >= text.size() || !name_char(text[end])))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statements,
                           std::string &out) {
   const bool has_function = std::any_of(statements.begin(), statements.end(), [&](NodeId s) {
@@ -16,12 +41,21 @@ void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statemen
   for (NodeId s : statements) {
     const JsNode &n = ctx.node(s);
     std::vector<std::string> names;
+    // const f = (n) => ... f(n - 1): the function's closure must find the name it is bound to.
+    bool holds_function = has_function;
     if (n.kind == JsKind::VariableDeclaration && n.text != "var") {
       for (NodeId d : ctx.list(n)) {
         const auto bound = collect_pattern_bindings(ctx, ctx.node(d).a);
         names.insert(names.end(), bound.begin(), bound.end());
         for (const std::string &name : bound)
           bound_here[name] = n.text == "const";
+        const NodeId init = ctx.node(d).b;
+        if (init != kNoNode && is_function_value(ctx.node(init).kind)) {
+          const JsNode &f = ctx.node(init);
+          const std::string_view body = ctx.source.substr(f.start, f.end - f.start);
+          for (const std::string &name : bound)
+            holds_function = holds_function || mentions(body, name);
+        }
       }
     } else if ((n.kind == JsKind::FunctionDeclaration || n.kind == JsKind::ClassDeclaration) &&
                n.a != kNoNode) {
@@ -32,7 +66,7 @@ void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statemen
       declare_name(ctx, name);
       if (!ctx.block_scopes.empty() && ctx.block_scopes.back().contains(name))
         continue;
-      if (has_function && predeclared.insert(name).second)
+      if (holds_function && predeclared.insert(name).second)
         emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
     }
   }

@@ -3,6 +3,7 @@
 #include "script/translate/lowering/chai.h"
 
 #include <algorithm>
+#include <utility>
 #include <ranges>
 
 namespace selvor::bruno_script {
@@ -507,6 +508,11 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     return;
   const NestingGuard guard(ctx);
   const JsNode &n = ctx.node(id);
+  struct StatementMark {
+    LoweringContext &ctx;
+    std::uint32_t saved;
+    ~StatementMark() { ctx.statement_start = saved; }
+  } const mark{ctx, std::exchange(ctx.statement_start, n.start)};
   const std::size_t jumps_before =
       ctx.finally_frames.empty() ? 0 : ctx.finally_frames.back().jumps.size();
   if (&out == ctx.root_output)
