@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace selvor::bruno_script {
 namespace {
@@ -62,6 +63,38 @@ bool mentions_await(const LoweringContext &ctx, NodeId id) {
   return ctx.source.substr(s.start, s.end - s.start).find("await") != std::string_view::npos;
 }
 
+bool mentions_word(const LoweringContext &ctx, NodeId id, std::string_view word) {
+  const JsNode &s = ctx.node(id);
+  const std::string_view text = ctx.source.substr(s.start, s.end - s.start);
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    auto name_char = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !name_char(text[at - 1])) && (end >= text.size() || !name_char(text[end])))
+      return true;
+  }
+  return false;
+}
+
+// try { ...; await x; ... } catch (e) { ... } with the await a statement of the try block and
+// no jump out of either part: the block runs as an async body, the handler as its rejection's.
+bool is_try_await(const LoweringContext &ctx, NodeId id) {
+  const JsNode &s = ctx.node(id);
+  if (s.kind != JsKind::TryStatement || s.a == kNoNode || s.b == kNoNode || s.c != kNoNode)
+    return false;
+  const JsNode &handler = ctx.node(s.b);
+  if (handler.a != kNoNode && ctx.node(handler.a).kind != JsKind::Identifier)
+    return false;
+  for (const char *jump : {"return", "break", "continue", "yield", "arguments"})
+    if (mentions_word(ctx, id, jump))
+      return false;
+  const auto block = ctx.list(ctx.node(s.a));
+  return std::any_of(block.begin(), block.end(),
+                     [&](NodeId b) { return statement_await(ctx, b).has_value(); });
+}
+
 // The statements of an async body from the first await on: what follows an await runs as
 // the awaited promise's reaction, after the code that called the function has gone on, as in
 // JavaScript. An await this form cannot reach (inside a loop, a condition or an expression)
@@ -70,7 +103,7 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
                             std::string &out) {
   std::size_t split = statements.size();
   for (std::size_t i = 0; i < statements.size(); ++i) {
-    if (statement_await(ctx, statements[i])) {
+    if (statement_await(ctx, statements[i]) || is_try_await(ctx, statements[i])) {
       split = i;
       break;
     }
@@ -88,6 +121,37 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     return;
   }
   lower_statement_list(ctx, statements.first(split), out);
+  if (is_try_await(ctx, statements[split])) {
+    const JsNode &t = ctx.node(statements[split]);
+    const JsNode &handler = ctx.node(t.b);
+    emit_line(ctx, out, "return js_promise_then(js_promise_catch(js_async(|| {");
+    ++ctx.indent;
+    ctx.function_scopes.emplace_back();
+    lower_async_statements(ctx, ctx.list(ctx.node(t.a)), out);
+    ctx.function_scopes.pop_back();
+    --ctx.indent;
+    std::string param = "__caught";
+    auto &caught = ctx.bindings.emplace_back();
+    ctx.function_scopes.emplace_back();
+    if (handler.a != kNoNode) {
+      declare_name(ctx, ctx.node(handler.a).text);
+      caught[ctx.node(handler.a).text] = false;
+      param = script_identifier(ctx.node(handler.a).text);
+    }
+    emit_line(ctx, out, "}), |" + param + "| {");
+    ++ctx.indent;
+    if (handler.b != kNoNode)
+      lower_async_statements(ctx, ctx.list(ctx.node(handler.b)), out);
+    --ctx.indent;
+    ctx.function_scopes.pop_back();
+    ctx.bindings.pop_back();
+    emit_line(ctx, out, "}), |__awaited| {");
+    ++ctx.indent;
+    lower_async_statements(ctx, statements.subspan(split + 1), out);
+    --ctx.indent;
+    emit_line(ctx, out, "});");
+    return;
+  }
   const StatementAwait a = *statement_await(ctx, statements[split]);
   emit_line(ctx, out,
             "return js_promise_then(js_promise_resolve(" + lower_expression(ctx, a.argument) +

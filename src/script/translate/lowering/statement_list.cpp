@@ -50,11 +50,15 @@ void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statemen
         for (const std::string &name : bound)
           bound_here[name] = n.text == "const";
         const NodeId init = ctx.node(d).b;
-        if (init != kNoNode && is_function_value(ctx.node(init).kind)) {
+        if (init != kNoNode) {
+          // const id = setInterval(() => clearInterval(id)) alike.
           const JsNode &f = ctx.node(init);
-          const std::string_view body = ctx.source.substr(f.start, f.end - f.start);
+          const std::string_view value = ctx.source.substr(f.start, f.end - f.start);
+          const bool closure = is_function_value(f.kind) ||
+                               value.find("=>") != std::string_view::npos ||
+                               mentions(value, "function") || mentions(value, "class");
           for (const std::string &name : bound)
-            holds_function = holds_function || mentions(body, name);
+            holds_function = holds_function || (closure && mentions(value, name));
         }
       }
     } else if ((n.kind == JsKind::FunctionDeclaration || n.kind == JsKind::ClassDeclaration) &&
@@ -104,6 +108,68 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   std::optional<std::string> update;
   if (n.c != kNoNode)
     update = lower_expression(ctx, n.c);
+  // A closure in the body of for (let i ...) keeps the i of its own iteration: each iteration
+  // runs with its own copy, carried over to the next before the update.
+  std::vector<std::string> own;
+  if (n.a != kNoNode && n.d != kNoNode && ctx.node(n.a).kind == JsKind::VariableDeclaration &&
+      ctx.node(n.a).text == "let") {
+    const JsNode &body = ctx.node(n.d);
+    const std::string_view text = ctx.source.substr(body.start, body.end - body.start);
+    if (text.find("=>") != std::string_view::npos || mentions(text, "function"))
+      for (NodeId d : ctx.list(ctx.node(n.a))) {
+        const NodeId target = ctx.node(d).a;
+        if (target == kNoNode || ctx.node(target).kind != JsKind::Identifier) {
+          own.clear();
+          break;
+        }
+        own.push_back(script_identifier(ctx.node(target).text));
+      }
+  }
+  if (!own.empty()) {
+    std::vector<std::string> carries;
+    for (const std::string &name : own) {
+      carries.push_back(temp_name(ctx, "carry"));
+      emit_line(ctx, out, "let " + carries.back() + " = ();");
+    }
+    const std::string first = temp_name(ctx, "first");
+    emit_line(ctx, out, "let " + first + " = true;");
+    std::string restore, keep;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      restore += own[i] + " = " + carries[i] + "; ";
+      keep += (i == 0 ? "" : " ") + carries[i] + " = " + own[i] + ";";
+    }
+    emit_line(ctx, out, "loop {");
+    ctx.indent = level + 2;
+    emit_line(ctx, out, "if " + first + " { " + first + " = false; } else { " + restore +
+                            (update ? *update + "; " : std::string()) + "}");
+    emit_line(ctx, out, "if !(" + condition + ") { break; }");
+    emit_line(ctx, out, keep);
+    emit_line(ctx, out, "{");
+    ctx.indent = level + 3;
+    for (std::size_t i = 0; i < own.size(); ++i)
+      emit_line(ctx, out, "let " + own[i] + " = " + carries[i] + ";");
+    ++ctx.loop_depth;
+    ctx.continue_preludes.push_back(keep.substr(0, keep.size() - 1));
+    if (label != nullptr) {
+      declare_loop_label(ctx, *label, ctx.continue_preludes.back(), out);
+      lower_statement(ctx, n.d, out);
+      emit_label_checks(ctx, out);
+      ctx.labels.pop_back();
+    } else {
+      lower_statement(ctx, n.d, out);
+    }
+    ctx.continue_preludes.pop_back();
+    --ctx.loop_depth;
+    emit_line(ctx, out, keep);
+    ctx.indent = level + 2;
+    emit_line(ctx, out, "}");
+    ctx.indent = level + 1;
+    emit_line(ctx, out, "}");
+    ctx.indent = level;
+    emit_line(ctx, out, "}");
+    ctx.bindings.pop_back();
+    return;
+  }
   emit_line(ctx, out, "while " + condition + " {");
   ctx.indent = level + 2;
   ++ctx.loop_depth;
