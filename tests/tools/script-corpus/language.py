@@ -210,7 +210,7 @@ def bindings(g):
         f"const k = {v}; k += 1; " + log("k"),
         f"const k = 0; k++; " + log("k"),
         f"for (const i = 0; i < 2; i++) {{}} " + log("'done'"),
-        f"const arr = [{v}]; arr.x = 1; " + log("[typeof arr, arr.x, arr.length]"),
+        f"const arr = [{v}]; arr.push(2); arr[0] = 3; " + log("[typeof arr, arr]"),
         f"const o = {{ a: {v} }}; o.a = 2; " + log("o.a"),
         f"let x = {v}; x = 2; " + log("x"),
         f"let x = 1; {{ let x = {v}; }} " + log("x"),
