@@ -19,11 +19,11 @@
 #include "script/postman/pm_crypto_library.h"
 #include "script/postman/pm_legacy.h"
 #include "script/postman/pm_sandbox_api.h"
-#include "script/translate/lowering/compile_check.h"
 #include "script/postman/pm_sdk.h"
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
 #include "script/schema/json_schema.h"
+#include "script/translate/lowering/compile_check.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
 

@@ -21,12 +21,14 @@ struct PositionCase {
 
 TEST(ErrorPositions, EngineErrorsNameTheScriptsLine) {
   const PositionCase cases[] = {
-      {"a recursion in a test", "pm.test(\"t\", function () { function f() { return f() + 1; } f(); });",
-       1},
-      {"a method's recursion", "pm.test(\"t\", function () { const o = { f() { return this.f() + 1; } }; o.f(); });",
-       1},
-      {"a recursion at the top level", "var o = { n: 0 }; function up() { o.n++; return up(); } up();", 1},
-      {"after lines that run", "const a = 1;\nconsole.log(a);\nconst xs = [1, 2].map(function g(x) { return g(x); });\n",
+      {"a recursion in a test",
+       "pm.test(\"t\", function () { function f() { return f() + 1; } f(); });", 1},
+      {"a method's recursion",
+       "pm.test(\"t\", function () { const o = { f() { return this.f() + 1; } }; o.f(); });", 1},
+      {"a recursion at the top level",
+       "var o = { n: 0 }; function up() { o.n++; return up(); } up();", 1},
+      {"after lines that run",
+       "const a = 1;\nconsole.log(a);\nconst xs = [1, 2].map(function g(x) { return g(x); });\n",
        3},
   };
   for (const PositionCase &c : cases)
@@ -36,7 +38,8 @@ TEST(ErrorPositions, EngineErrorsNameTheScriptsLine) {
         for (std::size_t at = code.find("pm.test("); at != std::string::npos;
              at = code.find("pm.test(", at))
           code.erase(at, 3);
-      const std::string error = first_error(run_script(code, ScriptKind::tests, nullptr, {}, syntax));
+      const std::string error =
+          first_error(run_script(code, ScriptKind::tests, nullptr, {}, syntax));
       EXPECT_EQ(error.find("(line "), std::string::npos) << c.what << ": " << error;
       EXPECT_NE(error.find("(at " + std::to_string(c.node_line) + ":"), std::string::npos)
           << c.what << " as " << enum_text(syntax) << ": " << error;

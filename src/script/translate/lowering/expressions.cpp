@@ -994,15 +994,8 @@ std::string lower_member_target(LoweringContext &ctx, NodeId id) {
     return script_identifier(n.text);
   if (n.kind == JsKind::MemberExpression && n.b != kNoNode) {
     const std::string object = lower_target_path(ctx, n.a);
-    if (n.has(flag::computed)) {
-      const JsNode &key = ctx.node(n.b);
-      if (key.kind == JsKind::StringLiteral || key.kind == JsKind::TemplateLiteral ||
-          key.kind == JsKind::NumberLiteral)
-        return object + "[" + lower_expression(ctx, n.b) + "]";
-      // An object's keys are texts: o[k] = v with a number k writes the key "1".
-      return object + "[{ let __k = " + lower_expression(ctx, n.b) + "; if type_of(" + object +
-             ") == \"map\" { js_string(__k) } else { __k } }]";
-    }
+    if (n.has(flag::computed))
+      return object + "[" + lower_expression(ctx, n.b) + "]";
     const JsNode &property = ctx.node(n.b);
     if (property.kind == JsKind::PrivateIdentifier)
       return object + ".__js_priv_" + property.text;

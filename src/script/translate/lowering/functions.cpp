@@ -180,8 +180,7 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
 }
 
 // An async body: a block scope whose statements run up to the first await.
-void lower_async_body(LoweringContext &ctx, std::span<const NodeId> statements,
-                      std::string &out) {
+void lower_async_body(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out) {
   std::vector<std::string> names;
   for (NodeId s : statements)
     collect_var_names(ctx, s, names);

@@ -92,8 +92,8 @@ void take_line_marks(LoweredScript &result) {
   result.text = std::move(clean);
   // Lines written outside any statement keep the top-level origins.
   std::vector<std::pair<std::size_t, std::uint32_t>> merged;
-  std::merge(origins.begin(), origins.end(), result.line_origins.begin(),
-             result.line_origins.end(), std::back_inserter(merged),
+  std::merge(origins.begin(), origins.end(), result.line_origins.begin(), result.line_origins.end(),
+             std::back_inserter(merged),
              [](const auto &a, const auto &b) { return a.first < b.first; });
   merged.erase(std::unique(merged.begin(), merged.end(),
                            [](const auto &a, const auto &b) { return a.first == b.first; }),

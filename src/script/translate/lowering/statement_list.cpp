@@ -18,6 +18,34 @@ bool name_char(char c) {
          c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// Whether the text may write `name`: an assignment, ++ or -- beside it (a loose reading; a
+// false yes only costs the carried copy).
+bool writes(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos;
+       at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at > 0 && name_char(text[at - 1])) || (end < text.size() && name_char(text[end])))
+      continue;
+    std::size_t before = at;
+    while (before > 0 && text[before - 1] == ' ')
+      --before;
+    if (before >= 2 && (text.substr(before - 2, 2) == "++" || text.substr(before - 2, 2) == "--"))
+      return true;
+    std::size_t after = end;
+    while (after < text.size() && text[after] == ' ')
+      ++after;
+    const std::string_view rest = text.substr(after, 3);
+    if (rest.starts_with("++") || rest.starts_with("--"))
+      return true;
+    if (rest.starts_with("=") && !rest.starts_with("==") && !rest.starts_with("=>"))
+      return true;
+    if (rest.size() >= 2 && rest[1] == '=' &&
+        std::string_view("+-*/%&|^").find(rest[0]) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 // Whether the text names `name` as a word of its own.
 bool mentions(std::string_view text, std::string_view name) {
   for (std::size_t at = text.find(name); at != std::string_view::npos;
@@ -100,8 +128,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
           for (const std::string &name : collect_pattern_bindings(ctx, ctx.node(d).a))
             head[name] = declaration.text == "const";
       lower_variable_declaration(ctx, n.a, out);
-    }
-    else
+    } else
       emit_line(ctx, out, lower_expression(ctx, n.a) + ";");
   }
   const std::string condition = n.b == kNoNode ? std::string("true") : lower_condition(ctx, n.b);
@@ -110,11 +137,13 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
     update = lower_expression(ctx, n.c);
   // A closure in the body of for (let i ...) keeps the i of its own iteration: each iteration
   // runs with its own copy, carried over to the next before the update.
-  std::vector<std::string> own;
+  std::vector<std::string> own, own_names;
+  std::string_view body_text;
   if (n.a != kNoNode && n.d != kNoNode && ctx.node(n.a).kind == JsKind::VariableDeclaration &&
       ctx.node(n.a).text == "let") {
     const JsNode &body = ctx.node(n.d);
     const std::string_view text = ctx.source.substr(body.start, body.end - body.start);
+    body_text = text;
     if (text.find("=>") != std::string_view::npos || mentions(text, "function"))
       for (NodeId d : ctx.list(ctx.node(n.a))) {
         const NodeId target = ctx.node(d).a;
@@ -123,7 +152,68 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
           break;
         }
         own.push_back(script_identifier(ctx.node(target).text));
+        own_names.push_back(ctx.node(target).text);
       }
+  }
+  // A body that never writes them reads each iteration's copy and leaves the loop's own.
+  // [a, b] = ... may write them too.
+  auto destructures = [&] {
+    for (std::string_view close : {"]", "}"})
+      for (std::size_t at = body_text.find(close); at != std::string_view::npos;
+           at = body_text.find(close, at + 1)) {
+        std::size_t k = at + 1;
+        while (k < body_text.size() && body_text[k] == ' ')
+          ++k;
+        if (k < body_text.size() && body_text[k] == '=' &&
+            (k + 1 >= body_text.size() || (body_text[k + 1] != '=' && body_text[k + 1] != '>')))
+          return true;
+      }
+    return false;
+  };
+  const bool read_only =
+      !own.empty() && !destructures() &&
+      std::none_of(own_names.begin(), own_names.end(),
+                   [&](const std::string &name) { return writes(body_text, name); });
+  if (read_only) {
+    // The update runs at the top of the next round, on the loop's own variables: a continue
+    // (also a labelled one from a loop inside) goes there.
+    const std::string first = temp_name(ctx, "first");
+    emit_line(ctx, out, "let " + first + " = true;");
+    emit_line(ctx, out, "loop {");
+    ctx.indent = level + 2;
+    emit_line(ctx, out,
+              "if " + first + " { " + first + " = false; }" +
+                  (update ? " else { " + *update + "; }" : std::string()));
+    emit_line(ctx, out, "if !(" + condition + ") { break; }");
+    std::vector<std::string> copies;
+    for (const std::string &name : own) {
+      copies.push_back(temp_name(ctx, "iteration"));
+      emit_line(ctx, out, "let " + copies.back() + " = " + name + ";");
+    }
+    emit_line(ctx, out, "{");
+    ctx.indent = level + 3;
+    for (std::size_t i = 0; i < own.size(); ++i)
+      emit_line(ctx, out, "let " + own[i] + " = " + copies[i] + ";");
+    ++ctx.loop_depth;
+    ctx.continue_preludes.push_back(std::nullopt);
+    if (label != nullptr) {
+      declare_loop_label(ctx, *label, std::nullopt, out);
+      lower_statement(ctx, n.d, out);
+      emit_label_checks(ctx, out);
+      ctx.labels.pop_back();
+    } else {
+      lower_statement(ctx, n.d, out);
+    }
+    ctx.continue_preludes.pop_back();
+    --ctx.loop_depth;
+    ctx.indent = level + 2;
+    emit_line(ctx, out, "}");
+    ctx.indent = level + 1;
+    emit_line(ctx, out, "}");
+    ctx.indent = level;
+    emit_line(ctx, out, "}");
+    ctx.bindings.pop_back();
+    return;
   }
   if (!own.empty()) {
     std::vector<std::string> carries;
@@ -140,8 +230,9 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
     }
     emit_line(ctx, out, "loop {");
     ctx.indent = level + 2;
-    emit_line(ctx, out, "if " + first + " { " + first + " = false; } else { " + restore +
-                            (update ? *update + "; " : std::string()) + "}");
+    emit_line(ctx, out,
+              "if " + first + " { " + first + " = false; } else { " + restore +
+                  (update ? *update + "; " : std::string()) + "}");
     emit_line(ctx, out, "if !(" + condition + ") { break; }");
     emit_line(ctx, out, keep);
     emit_line(ctx, out, "{");

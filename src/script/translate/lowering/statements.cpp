@@ -3,8 +3,8 @@
 #include "script/translate/lowering/chai.h"
 
 #include <algorithm>
-#include <utility>
 #include <ranges>
+#include <utility>
 
 namespace selvor::bruno_script {
 namespace {
