@@ -157,7 +157,8 @@ BENCHMARK(BM_MapOf10000KeysSetAndGot)->Unit(benchmark::kMillisecond);
 // keeps its own copy; arg 1), beside the same loop over a var (one variable; arg 0).
 void BM_LoopClosuresOver10000Items(benchmark::State &state) {
   const std::string binding = state.range(0) == 0 ? "var" : "let";
-  const std::string js = "const fs = [];\nfor (" + binding + R"( i = 0; i < 10000; i++) fs.push(() => i);
+  const std::string js =
+      "const fs = [];\nfor (" + binding + R"( i = 0; i < 10000; i++) fs.push(() => i);
 if (fs.length !== 10000) throw new Error("wrong");
 )";
   for (auto _ : state)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
+#include <ranges>
 
 namespace selvor::bruno_script {
 namespace {
@@ -135,8 +136,8 @@ bool scope_declares_name(const LoweringContext &ctx, std::string_view name) {
 }
 
 bool binds_constant(const LoweringContext &ctx, std::string_view name) {
-  for (auto scope = ctx.bindings.rbegin(); scope != ctx.bindings.rend(); ++scope)
-    if (auto found = scope->find(name); found != scope->end())
+  for (const auto &scope : std::views::reverse(ctx.bindings))
+    if (auto found = scope.find(name); found != scope.end())
       return found->second;
   return false;
 }
