@@ -194,6 +194,11 @@ void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   }
   emit_line(ctx, out, "} catch(" + variable + ") {");
   ++ctx.indent;
+  // The caught names are the handler's own, whatever const outside has them.
+  auto &caught = ctx.bindings.emplace_back();
+  if (clause.a != kNoNode)
+    for (const std::string &name : collect_pattern_bindings(ctx, clause.a))
+      caught[name] = false;
   if (clause.a != kNoNode) {
     emit_line(ctx, out, variable + " = js_caught(" + variable + ");");
     if (pattern) {
@@ -203,6 +208,7 @@ void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   }
   if (clause.b != kNoNode)
     lower_statement_list(ctx, ctx.list(ctx.node(clause.b)), out);
+  ctx.bindings.pop_back();
   --ctx.indent;
   emit_line(ctx, out, "}");
 }
