@@ -153,4 +153,18 @@ void BM_MapOf10000KeysSetAndGot(benchmark::State &state) {
 }
 BENCHMARK(BM_MapOf10000KeysSetAndGot)->Unit(benchmark::kMillisecond);
 
+// A loop over 10^4 items whose body makes a closure over its let variable (each iteration
+// keeps its own copy; arg 1), beside the same loop over a var (one variable; arg 0).
+void BM_LoopClosuresOver10000Items(benchmark::State &state) {
+  const std::string binding = state.range(0) == 0 ? "var" : "let";
+  const std::string js =
+      "const fs = [];\nfor (" + binding + R"( i = 0; i < 10000; i++) fs.push(() => i);
+if (fs.length !== 10000) throw new Error("wrong");
+)";
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+}
+BENCHMARK(BM_LoopClosuresOver10000Items)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -126,6 +126,7 @@ PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind, std::s
   auto prepared = bruno_script::prepare_script_text(syntax, text);
   PreparedScript out;
   out.text = std::move(prepared.text);
+  out.line_origins = std::move(prepared.line_origins);
   for (auto &d : prepared.diagnostics)
     if (d.offset && !d.line)
       d.message = placed_in_script(d.message, text, *d.offset);

@@ -23,6 +23,7 @@
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
 #include "script/schema/json_schema.h"
+#include "script/translate/lowering/compile_check.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
 
@@ -138,8 +139,11 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
                                                      std::shared_ptr<RunHandles> handles) {
   auto engine = std::make_unique<scrivel::Engine>();
   engine->limits.call_depth_limit = script_call_depth;
-  engine->limits.expr_depth_limit = script_expr_depth;
-  engine->limits.function_expr_depth_limit = script_expr_depth;
+  // A translation nests deeper than the script it comes from; the reader bounds the script's.
+  const bool translated = handles->setup->syntax != ScriptSyntax::scrivel;
+  engine->limits.expr_depth_limit =
+      translated ? bruno_script::kTranslationExprDepth : script_expr_depth;
+  engine->limits.function_expr_depth_limit = engine->limits.expr_depth_limit;
   engine->limits.operations_limit =
       kind == EngineKind::before_request ? before_request_operations : after_response_operations;
   // The limits bound what one value holds in all (a list of big strings); the ceilings are

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvor::script {
@@ -26,6 +27,9 @@ struct PreparedScript {
   bool runnable = true;
   // What a run of a script that is not runnable fails with; the first diagnostic when empty.
   std::string failure;
+  // (zero-based line of `text`, byte offset in the script) where the lines of each statement of
+  // the script begin, in line order: an engine error in `text` is told at the script's position.
+  std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
 };
 
 // Turns a script of another client's syntax into Scrivel: the JavaScript translation

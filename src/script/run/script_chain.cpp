@@ -17,10 +17,13 @@
 #include "script/run/script_cache.h"
 #include "script/run/script_objects.h"
 #include "script/run/value_text.h"
+#include "script/translate/lowering/compile_check.h"
 #include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 
+#include <optional>
 #include <ranges>
+#include <string_view>
 
 namespace selvor::script {
 
@@ -43,6 +46,60 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
                            : prepared->diagnostics.empty() ? std::string("the script cannot run")
                                                            : prepared->diagnostics.front().message);
   return prepared->text;
+}
+
+// An engine error's "(line L, position P)" points into a translation: each is told again at the
+// script's own "L:C", the start of the statement the line comes from.
+std::string placed_in_script(std::string message, const RuntimeScript &row) {
+  if (row.syntax == ScriptSyntax::scrivel || message.find("(line ") == std::string::npos)
+    return message;
+  const auto prepared = compiled_script_cache(row.syntax, row.kind, row.code);
+  const auto &origins = prepared->line_origins;
+  if (origins.empty())
+    return message;
+  auto number = [&](std::size_t &at) -> std::optional<std::size_t> {
+    std::size_t n = 0, digits = 0;
+    for (; at < message.size() && message[at] >= '0' && message[at] <= '9'; ++at, ++digits)
+      n = n * 10 + static_cast<std::size_t>(message[at] - '0');
+    return digits == 0 ? std::nullopt : std::optional<std::size_t>(n);
+  };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = message.find("(line "); at != std::string::npos;
+       at = message.find("(line ", at + 1)) {
+    std::size_t i = at + 6;
+    const auto line = number(i);
+    constexpr std::string_view position = ", position ";
+    if (!line || std::string_view(message).substr(i, position.size()) != position)
+      continue;
+    i += position.size();
+    if (!number(i) || i >= message.size() || message[i] != ')')
+      continue;
+    std::uint32_t offset = origins.front().second;
+    for (const auto &[first_line, origin] : origins) {
+      if (first_line + 1 > *line)
+        break;
+      offset = origin;
+    }
+    out += message.substr(from, at - from);
+    out += "(at " + bruno_script::source_position(row.code, offset) + ")";
+    from = i + 1;
+  }
+  out += message.substr(from);
+  return out;
+}
+
+// The rows a script added from `first` on, their errors told at the script's positions.
+void place_rows_in_script(TestResultList &results, std::size_t first, const RuntimeScript &row) {
+  results.with([&](std::vector<TestResult> &rows) {
+    for (std::size_t i = first; i < rows.size(); ++i)
+      if (rows[i].error)
+        rows[i].error = placed_in_script(std::move(*rows[i].error), row);
+  });
+}
+
+std::size_t row_count(TestResultList &results) {
+  return results.with([](const std::vector<TestResult> &rows) { return rows.size(); });
 }
 
 // The res map of a chain's response, made when a script first needs it: pm.response reads
@@ -501,9 +558,13 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
       result.error = "before-request script: " + text.error().message;
       break;
     }
-    if (EvalErrorPtr e = drain_script_event_loop(*run, *text)) {
+    const std::size_t rows_before = row_count(*run->handles->results);
+    EvalErrorPtr e = drain_script_event_loop(*run, *text);
+    place_rows_in_script(*run->handles->results, rows_before, row);
+    if (e) {
       if (!is_skip_request_signal(*e))
-        result.error = "before-request script: " + js_error_message(*e, row.syntax);
+        result.error =
+            "before-request script: " + placed_in_script(js_error_message(*e, row.syntax), row);
       break;
     }
   }
@@ -552,6 +613,7 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
   run->response_json = chain.response_json;
   push_native_constants(*run, request, &res_source, row.code);
   EvalErrorPtr e = drain_script_event_loop(*run, *text);
+  place_rows_in_script(*run->handles->results, 0, row);
   record_legacy_tests(*run);
   auto handles = run->handles;
   auto bruno_response = std::move(run->bruno_response);
@@ -561,7 +623,7 @@ ScriptRunResult run_post_response_on(const RuntimeScript &row, ResSource &res_so
   if (row.syntax == ScriptSyntax::bruno)
     strip_bruno_error_names(tests);
   if (e && !is_skip_request_signal(*e))
-    tests.push_back(failed_row(js_error_message(*e, row.syntax)));
+    tests.push_back(failed_row(placed_in_script(js_error_message(*e, row.syntax), row)));
   take_state(result, handles->context->take());
   tests.insert(tests.end(), result.run_request_results.begin(), result.run_request_results.end());
   result.run_request_results.clear();

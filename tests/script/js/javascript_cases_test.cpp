@@ -2,8 +2,7 @@
 // NAME.js in the folder has NAME.out, written by generate.sh with Node; NAME.bruno.out holds
 // the lines where the Bruno dialect words an error its own way or its console shows an
 // undefined argument as bru does (null), NAME.postman.out those where newman's sandbox differs
-// from Node (its JSON.parse throws a JSONError), NAME.kept.out the order of a
-// script that does not suspend where Node would (see generate.sh).
+// from Node (its JSON.parse throws a JSONError).
 #include "script/run_script.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +35,6 @@ TEST_P(JavaScriptCase, PrintsWhatNodePrints) {
   for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
     fs::path expected =
         cases_folder() / (GetParam() + "." + std::string(enum_text(syntax)) + ".out");
-    if (!fs::exists(expected))
-      expected = cases_folder() / (GetParam() + ".kept.out");
     if (!fs::exists(expected))
       expected = cases_folder() / (GetParam() + ".out");
     const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);

@@ -9,7 +9,7 @@ namespace {
 
 using selvor::ScriptKind;
 
-struct Case {
+struct LoopCase {
   const char *name;
   const char *script;
   const char *console; // lines joined by "|"
@@ -23,7 +23,7 @@ std::string joined(const ScriptRun &run) {
 }
 
 TEST(ScriptEventLoop, PromisesAndTimersRunInJavaScriptOrder) {
-  const Case cases[] = {
+  const LoopCase cases[] = {
       {"microtasks before timers",
        R"(js_set_timeout(|| log("timer"), 0, []); js_promise_then(js_promise_resolve(1), |v| log(`then ${v}`)); log("sync");)",
        "sync|then 1|timer"},

@@ -64,11 +64,18 @@ TEST(HostileScripts, LargeAndDeepValidScriptsStillParse) {
       repeat("const a = pm.response.json()\nif (a.ok) {\n  console.log(a)\n}\n", 5000);
   const std::string data = "var d = [" + repeat("{\"k\": 1, \"v\": [1, 2, 3]}, ", 8000) + "];\n";
   const std::string balanced = repeat("[", 3000) + repeat("]", 3000);
-  for (const std::string *text : {&tests, &no_semicolons, &data, &balanced}) {
+  for (const std::string *text : {&tests, &no_semicolons, &data}) {
     const auto parsed = js::parse_javascript(*text);
     EXPECT_FALSE(parsed.gave_up) << text->substr(0, 40);
     EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
   }
+  // Read to the end, but what lies past the reader's depth would be lost: it is refused where
+  // it starts, and only there.
+  const auto deep = js::parse_javascript(balanced);
+  EXPECT_FALSE(deep.gave_up);
+  ASSERT_EQ(deep.errors.size(), 1u);
+  EXPECT_EQ(deep.errors[0].message,
+            "Syntax error at 1:256: the script nests more than 256 levels deep");
 }
 
 TEST(HostileScripts, SizeAndErrorCountAreBounded) {
@@ -139,8 +146,11 @@ TEST_F(HostileScriptsThroughTheProbe, ARunOfAScriptThatDoesNotParseFailsAtTheScr
        "Syntax error at 1:26: unexpected 'syntax error ((('"},
       // A Bruno script is read with a prelude before it: positions are still the script's.
       {"bruno", "\n\nvar x = ;", "Syntax error at 3:7: unexpected '='"},
-      {"postman", "var a = " + repeat("(", 70) + "1" + repeat(")", 70),
-       "The translation does not compile at 1:1: Expression exceeds maximum complexity"},
+      // Nesting past what the reader follows is refused at the script's own line and column.
+      {"postman", "\n\nvar a = " + repeat("(", 300) + "1" + repeat(")", 300),
+       "Syntax error at 3:264: the script nests more than 256 levels deep"},
+      {"bruno", "var a = [" + repeat("{ a: ", 300) + "1" + repeat(" }", 300) + "];",
+       "Syntax error at 1:1277: the script nests more than 256 levels deep"},
   };
   for (const auto &c : cases) {
     support::write_text_file(dir.path() / "s.js", c.text);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 namespace {
@@ -70,18 +69,22 @@ TEST_F(ProbeTranslate, TranslateGivesEachDiagnosticOnceAtItsLineAndColumn) {
   EXPECT_EQ(parse.status, 1);
   EXPECT_TRUE(parse.err.starts_with("1:5: ")) << parse.err;
 
-  // An expression too deep for the engine: the compile failure at the JavaScript position,
-  // reported once with or without --check.
-  std::string deep = "x";
-  for (int i = 0; i < 40; ++i)
-    deep = fmt::format("[{}]", deep);
+  // Nesting a person writes translates; past the reader's depth the script is refused at its
+  // own position, with or without --check.
+  auto nested = [](int levels) {
+    std::string deep = "x";
+    for (int i = 0; i < levels; ++i)
+      deep = fmt::format("[{}]", deep);
+    return "const a = 1;\nconst y = " + deep + ";\n";
+  };
   for (const char *args :
        {"script translate --syntax bruno", "script translate --syntax bruno --check"}) {
-    const Output o = run(args, "const a = 1;\nconst y = " + deep + ";\n");
+    const Output fine = run(args, nested(40));
+    EXPECT_EQ(fine.status, 0) << args << ": " << fine.err;
+    const Output o = run(args, nested(300));
     EXPECT_EQ(o.status, 1) << args;
-    EXPECT_TRUE(
-        std::regex_match(o.err, std::regex("2:1: the translation does not compile: "
-                                           "Expression exceeds maximum complexity[^\n]*\n")))
+    EXPECT_TRUE(o.err.starts_with(
+        "2:266: Syntax error at 2:266: the script nests more than 256 levels deep\n"))
         << args << ": " << o.err;
   }
 }

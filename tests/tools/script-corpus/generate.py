@@ -9,6 +9,13 @@ import hashlib
 import re
 import random
 
+import language
+
+# Cases drawn of each family of language.py, per syntax; few share a script, as one that
+# does not compile fails them all.
+LANGUAGE_COUNT = 30
+LANGUAGE_BATCH = 10
+
 # Values that break naive code. Each is a JavaScript expression valid in both syntaxes.
 NUMBERS = ["0", "-0", "1", "2", "3", "1.5", "-2", "NaN", "Infinity", "-Infinity", "1e21",
            "0.1 + 0.2", "2 ** 53", "255", "-7.25", "10"]
@@ -33,11 +40,13 @@ MESSAGES = ['"custom message"', '"ctx: 😀"']
 
 
 class Case:
-    def __init__(self, syntax, family, body, endpoint="/json"):
+    def __init__(self, syntax, family, body, endpoint="/json", batch=None):
         self.syntax = syntax
         self.family = family
         self.body = body
         self.endpoint = endpoint
+        # At most this many cases share a request's script (None: the run's batch size).
+        self.batch = batch
         self.key = hashlib.sha1(f"{syntax}\n{endpoint}\n{body}".encode()).hexdigest()[:10]
         self.id = ""
 
@@ -610,10 +619,14 @@ def builtin_family(form):
     return "operator"
 
 
-def generate(seed, postman_count, bruno_count):
-    """The cases of one seed: Postman first, then Bruno; ids are p<n> and b<n>."""
+def generate(seed, postman_count, bruno_count, language_count=LANGUAGE_COUNT):
+    """The cases of one seed: Postman first, then Bruno; ids are p<n> and b<n>. Each syntax's
+    library and chai cases come first, then up to `language_count` cases of each family of
+    language.py, drawn from a stream of their own so that the first ones stay as they were."""
     out = []
     for syntax, count, tag in (("postman", postman_count, "p"), ("bruno", bruno_count, "b")):
+        if count == 0:
+            continue
         g = Gen(random.Random(f"{seed}:{syntax}"), syntax)
         seen = set()
         for i in range(count):
@@ -627,6 +640,22 @@ def generate(seed, postman_count, bruno_count):
             c.id = f"{tag}{i}"
             c.body = c.body.replace("@@ID", "@@" + c.id)
             out.append(c)
+        lg = Gen(random.Random(f"{seed}:{syntax}:language"), syntax)
+        n = count
+        for family in language.FAMILIES:
+            for _ in range(language_count):
+                for _ in range(8):
+                    fam, body = family(lg)
+                    c = Case(syntax, fam, body, batch=LANGUAGE_BATCH)
+                    if c.key not in seen:
+                        break
+                else:
+                    continue
+                seen.add(c.key)
+                c.id = f"{tag}{n}"
+                n += 1
+                c.body = c.body.replace("@@ID", "@@" + c.id)
+                out.append(c)
     return out
 
 

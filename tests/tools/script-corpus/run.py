@@ -74,14 +74,15 @@ def start_server():
 
 
 def batches(cases, size):
-    """Requests of at most `size` cases, each for one endpoint; names r0, r1, ..."""
+    """Requests of at most `size` cases (or a case's own smaller batch), each for one
+    endpoint; names r0, r1, ..."""
     by_endpoint = collections.OrderedDict()
     for c in cases:
-        by_endpoint.setdefault(c.endpoint, []).append(c)
+        by_endpoint.setdefault((c.endpoint, c.batch or size), []).append(c)
     out = []
-    for ep, group in by_endpoint.items():
-        for i in range(0, len(group), size):
-            out.append((f"r{len(out)}", ep, group[i:i + size]))
+    for (ep, n), group in by_endpoint.items():
+        for i in range(0, len(group), n):
+            out.append((f"r{len(out)}", ep, group[i:i + n]))
     return out
 
 

@@ -52,6 +52,7 @@ private:
   JsTree &tree_;
   std::vector<JsParseError> &errors_;
   bool jsx_reported_ = false;
+  bool depth_reported_ = false;
   std::size_t scan_offset_ = 0, scan_line_ = 1, scan_column_ = 1;
 
   Ts kind_of(TSNode n) const {
@@ -420,6 +421,14 @@ private:
     if (depth > kMaxTreeDepth) {
       JsNode node = base(JsKind::Unsupported, n);
       node.text = "nested too deeply";
+      // What lies deeper is not read: the script cannot run as written.
+      if (!depth_reported_) {
+        depth_reported_ = true;
+        errors_.push_back({"Syntax error at " + position(node.start) +
+                               ": the script nests more than " + std::to_string(kMaxTreeDepth) +
+                               " levels deep",
+                           node.start});
+      }
       return add(std::move(node));
     }
     ++depth;

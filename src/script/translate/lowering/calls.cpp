@@ -419,8 +419,14 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
       const bool plain_this =
           t != nullptr && ((t->kind == JsKind::Identifier && t->text != "undefined") ||
                            t->kind == JsKind::ThisExpression);
-      if (!plain_this)
+      const bool no_this = t == nullptr || t->kind == JsKind::NullLiteral ||
+                           (t->kind == JsKind::Identifier && t->text == "undefined");
+      if (no_this)
         return "js_call(" + r + ", " + args2 + ")";
+      if (!plain_this)
+        // f.call({ k: 2 }, ...): the object is the receiver of the call, held for it.
+        return "({ let __this_arg = " + c.lowered[0] + "; __this_arg.js_call_with_this(" + r +
+               ", " + args2 + ") })";
       return lower_target_path(ctx, c.args[0]) + ".js_call_with_this(" + r + ", " + args2 + ")";
     }
   }

@@ -1,6 +1,5 @@
 #include "script/translate/lowering/compile_check.h"
 
-#include "scrivel/api/engine_limits.h"
 #include "scrivel/parser/parser.h"
 
 #include <algorithm>
@@ -10,9 +9,8 @@ namespace selvor::bruno_script {
 std::optional<ScriptDiagnostic> compile_check(std::string_view source,
                                               const LoweredScript &lowered) {
   scrivel::ParseOptions options;
-  const scrivel::EngineLimits limits;
-  options.expr_depth_limit = limits.expr_depth_limit;
-  options.function_expr_depth_limit = limits.function_expr_depth_limit;
+  options.expr_depth_limit = kTranslationExprDepth;
+  options.function_expr_depth_limit = kTranslationExprDepth;
   const auto parsed = scrivel::parse_script(lowered.text, options);
   if (parsed)
     return std::nullopt;

@@ -38,6 +38,12 @@ std::string quote_script_string(std::string_view text);
 // rather than reaching some other function of that name or giving a wrong value.
 std::string unsupported_member(std::string_view what);
 std::string script_identifier(std::string_view name);
+// Whether the innermost binding of `name` in scope is a const.
+bool binds_constant(const LoweringContext &ctx, std::string_view name);
+// What an assignment to the const `name` gives: `value` (the right side, or empty) runs, then
+// the TypeError, in the words of the syntax's own runner.
+std::string constant_assignment(const LoweringContext &ctx, std::string_view name,
+                                std::string_view value);
 // "." + name, or the index form for names Scrivel cannot take after a dot.
 std::string member_suffix(std::string_view name);
 std::string property_name(std::string_view name);

@@ -9,6 +9,7 @@
 #include <array>
 #include <ranges>
 #include <tuple>
+#include <utility>
 
 namespace selvor::bruno_script {
 namespace {
@@ -399,6 +400,9 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
     return unsupported_expression(ctx, span_of(n));
   const std::string d = n.text == "--" ? "-1" : "1";
   const bool prefix = n.has(flag::prefix);
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier &&
+      binds_constant(ctx, ctx.node(n.a).text))
+    return constant_assignment(ctx, ctx.node(n.a).text, "");
   if (auto accessor = accessor_target(ctx, n.a)) {
     const auto &[o, p] = *accessor;
     const std::string g = "js_get(" + o + ", " + p + ")";
@@ -813,6 +817,13 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   case JsKind::NewExpression:
     return lower_new(ctx, n);
   case JsKind::ParenthesizedExpression:
+    if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::AssignmentExpression) {
+      // (a[k] = v) as a value: Scrivel's assignment is a statement.
+      ctx.assignment_as_value = true;
+      std::string text = lower_expression(ctx, n.a);
+      ctx.assignment_as_value = false;
+      return "(" + text + ")";
+    }
     return "(" + lower_expression(ctx, n.a) + ")";
   case JsKind::SequenceExpression:
     return lower_sequence(ctx, n);
@@ -836,9 +847,12 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
 std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   const std::string &op = n.text;
+  const bool as_value = std::exchange(ctx.assignment_as_value, false);
   const JsNode *target = n.a == kNoNode ? nullptr : &ctx.node(n.a);
   if (target == nullptr || stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
+  if (target->kind == JsKind::Identifier && binds_constant(ctx, target->text))
+    return constant_assignment(ctx, target->text, lower_expression(ctx, n.b));
   // Scrivel's bit operators take integers only, where JavaScript's take any number.
   if (is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="}))
     return unsupported_expression(ctx, span_of(n));
@@ -916,6 +930,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   if (auto hoisted = hoisted_target(ctx, n.a)) {
     const std::string v = lower_expression(ctx, n.b);
     const auto &[bind, t] = *hoisted;
+    if (op == "=" && as_value)
+      return "({ " + bind + "let __v = " + v + "; " + t + " = __v; __v })";
     if (op == "=")
       return "({ " + bind + t + " = " + v + " })";
     if (op == "+=" || op == "-=" || op == "*=")
@@ -935,6 +951,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return "({ let __v = " + v + "; " + o + " = js_integrity_set(" + o + ", " +
            quote_script_string(property_name(ctx.node(target->b).text)) + ", __v); __v })";
   }
+  if (op == "=" && as_value)
+    return "({ let __v = " + v + "; " + t + " = __v; __v })";
   if (op == "=")
     return t + " = " + v;
   // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace selvor::bruno_script {
 namespace {
 
@@ -20,6 +23,177 @@ std::vector<std::string> split_lines(const std::string &text) {
     at = end + 1;
   }
   return lines;
+}
+
+// The await a statement of an async body consists of, when it is one: `await x;`,
+// `const v = await x;` (one declarator) or `return await x;`.
+struct StatementAwait {
+  NodeId argument = kNoNode;
+  NodeId pattern = kNoNode;
+  bool declares_var = false;
+  bool returns = false;
+};
+
+std::optional<StatementAwait> statement_await(const LoweringContext &ctx, NodeId id) {
+  const JsNode &s = ctx.node(id);
+  auto awaited = [&](NodeId e) -> NodeId {
+    if (e == kNoNode || ctx.node(e).kind != JsKind::AwaitExpression)
+      return kNoNode;
+    return ctx.node(e).a;
+  };
+  StatementAwait out;
+  if (s.kind == JsKind::ExpressionStatement) {
+    out.argument = awaited(s.a);
+  } else if (s.kind == JsKind::ReturnStatement) {
+    out.argument = awaited(s.a);
+    out.returns = true;
+  } else if (s.kind == JsKind::VariableDeclaration && ctx.list(s).size() == 1) {
+    const JsNode &d = ctx.node(ctx.list(s)[0]);
+    out.argument = awaited(d.b);
+    out.pattern = d.a;
+    out.declares_var = s.text == "var";
+  }
+  if (out.argument == kNoNode)
+    return std::nullopt;
+  return out;
+}
+
+bool mentions_await(const LoweringContext &ctx, NodeId id) {
+  const JsNode &s = ctx.node(id);
+  return ctx.source.substr(s.start, s.end - s.start).find("await") != std::string_view::npos;
+}
+
+bool mentions_word(const LoweringContext &ctx, NodeId id, std::string_view word) {
+  const JsNode &s = ctx.node(id);
+  const std::string_view text = ctx.source.substr(s.start, s.end - s.start);
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    auto name_char = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !name_char(text[at - 1])) && (end >= text.size() || !name_char(text[end])))
+      return true;
+  }
+  return false;
+}
+
+// try { ...; await x; ... } catch (e) { ... } with the await a statement of the try block and
+// no jump out of either part: the block runs as an async body, the handler as its rejection's.
+bool is_try_await(const LoweringContext &ctx, NodeId id) {
+  const JsNode &s = ctx.node(id);
+  if (s.kind != JsKind::TryStatement || s.a == kNoNode || s.b == kNoNode || s.c != kNoNode)
+    return false;
+  const JsNode &handler = ctx.node(s.b);
+  if (handler.a != kNoNode && ctx.node(handler.a).kind != JsKind::Identifier)
+    return false;
+  for (const char *jump : {"return", "break", "continue", "yield", "arguments"})
+    if (mentions_word(ctx, id, jump))
+      return false;
+  const auto block = ctx.list(ctx.node(s.a));
+  return std::any_of(block.begin(), block.end(),
+                     [&](NodeId b) { return statement_await(ctx, b).has_value(); });
+}
+
+// The statements of an async body from the first await on: what follows an await runs as
+// the awaited promise's reaction, after the code that called the function has gone on, as in
+// JavaScript. An await this form cannot reach (inside a loop, a condition or an expression)
+// still waits where it stands.
+void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statements,
+                            std::string &out) {
+  std::size_t split = statements.size();
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (statement_await(ctx, statements[i]) || is_try_await(ctx, statements[i])) {
+      split = i;
+      break;
+    }
+    if (mentions_await(ctx, statements[i]))
+      break;
+  }
+  const bool hoisted_later =
+      split < statements.size() &&
+      std::any_of(statements.begin() + split + 1, statements.end(), [&](NodeId s) {
+        return ctx.node(s).kind == JsKind::FunctionDeclaration ||
+               ctx.node(s).kind == JsKind::ClassDeclaration;
+      });
+  if (split == statements.size() || hoisted_later) {
+    lower_statement_list(ctx, statements, out);
+    return;
+  }
+  lower_statement_list(ctx, statements.first(split), out);
+  if (is_try_await(ctx, statements[split])) {
+    const JsNode &t = ctx.node(statements[split]);
+    const JsNode &handler = ctx.node(t.b);
+    emit_line(ctx, out, "return js_promise_then(js_promise_catch(js_async(|| {");
+    ++ctx.indent;
+    ctx.function_scopes.emplace_back();
+    lower_async_statements(ctx, ctx.list(ctx.node(t.a)), out);
+    ctx.function_scopes.pop_back();
+    --ctx.indent;
+    std::string param = "__caught";
+    auto &caught = ctx.bindings.emplace_back();
+    ctx.function_scopes.emplace_back();
+    if (handler.a != kNoNode) {
+      declare_name(ctx, ctx.node(handler.a).text);
+      caught[ctx.node(handler.a).text] = false;
+      param = script_identifier(ctx.node(handler.a).text);
+    }
+    emit_line(ctx, out, "}), |" + param + "| {");
+    ++ctx.indent;
+    if (handler.b != kNoNode)
+      lower_async_statements(ctx, ctx.list(ctx.node(handler.b)), out);
+    --ctx.indent;
+    ctx.function_scopes.pop_back();
+    ctx.bindings.pop_back();
+    emit_line(ctx, out, "}), |__awaited| {");
+    ++ctx.indent;
+    lower_async_statements(ctx, statements.subspan(split + 1), out);
+    --ctx.indent;
+    emit_line(ctx, out, "});");
+    return;
+  }
+  const StatementAwait a = *statement_await(ctx, statements[split]);
+  emit_line(ctx, out,
+            "return js_promise_then(js_promise_resolve(" + lower_expression(ctx, a.argument) +
+                "), |__awaited| {");
+  ++ctx.indent;
+  auto &bound = ctx.bindings.emplace_back();
+  if (a.returns) {
+    emit_line(ctx, out, "return __awaited;");
+  } else {
+    if (a.pattern != kNoNode) {
+      const JsNode &declaration = ctx.node(statements[split]);
+      for (const std::string &name : collect_pattern_bindings(ctx, a.pattern)) {
+        declare_name(ctx, name);
+        bound[name] = declaration.text == "const";
+      }
+      const NameSet none;
+      const NameSet &predeclared =
+          a.declares_var && !ctx.block_scopes.empty() ? ctx.block_scopes.back() : none;
+      lower_binding_pattern(ctx, a.pattern, std::string("__awaited"), predeclared, out);
+    }
+    lower_async_statements(ctx, statements.subspan(split + 1), out);
+  }
+  ctx.bindings.pop_back();
+  --ctx.indent;
+  emit_line(ctx, out, "});");
+}
+
+// An async body: a block scope whose statements run up to the first await.
+void lower_async_body(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out) {
+  std::vector<std::string> names;
+  for (NodeId s : statements)
+    collect_var_names(ctx, s, names);
+  NameSet declared;
+  for (const std::string &name : names) {
+    if (!declared.insert(name).second)
+      continue;
+    declare_name(ctx, name);
+    emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
+  }
+  ctx.block_scopes.push_back(std::move(declared));
+  lower_async_statements(ctx, statements, out);
+  ctx.block_scopes.pop_back();
 }
 
 } // namespace
@@ -101,8 +275,27 @@ std::string lower_function_value(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   std::string name = std::move(ctx.function_name_hint);
   ctx.function_name_hint.clear();
-  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier)
+  const bool own_name = n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier;
+  if (own_name)
     name = ctx.node(n.a).text;
+  if (own_name && n.kind == JsKind::FunctionExpression) {
+    // A named function expression sees its own name (recursion, a timer that re-arms
+    // itself), bound only inside its body. The function is handed an array that holds it,
+    // curried, not captured: the run's collector frees that cycle as it frees objects'.
+    ctx.function_scopes.emplace_back();
+    declare_name(ctx, name);
+    ctx.bindings.push_back({{name, false}});
+    const std::string closure = lower_unnamed_function(ctx, id);
+    ctx.bindings.pop_back();
+    ctx.function_scopes.pop_back();
+    const std::string own = script_identifier(name);
+    const std::size_t bar = closure.find('|', 1);
+    const std::string list = closure.substr(1, bar - 1);
+    return fmt::format("{{ let __self = [()]; __self[0] = js_named_fn({0}, (|__self{1}{2}| {{ "
+                       "let {3} = __self[0];{4} }}).curry(__self)); __self[0] }}",
+                       quote_script_string(name), list.empty() ? "" : ", ", list, own,
+                       closure.substr(bar + 1));
+  }
   std::string value = lower_unnamed_function(ctx, id);
   if (name.empty())
     return value;
@@ -140,6 +333,17 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
   const std::uint32_t saved_indent = ctx.indent;
   ++ctx.indent;
 
+  auto &own = ctx.bindings.emplace_back();
+  for (NodeId p : params)
+    for (const std::string &name : collect_pattern_bindings(ctx, p))
+      own[name] = false;
+  if (!body_is_expression) {
+    std::vector<std::string> vars;
+    for (NodeId s : ctx.list(ctx.node(body)))
+      collect_var_names(ctx, s, vars);
+    for (const std::string &name : vars)
+      own[name] = false;
+  }
   const LoweredParameters lowered = lower_parameters(ctx, params);
   std::string text;
   if (body_is_expression) {
@@ -155,11 +359,15 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
       text = lower_expression(ctx, only->a);
     } else {
       std::string lines;
-      lower_block_scope(ctx, statements, lines);
+      if (is_async && !is_generator)
+        lower_async_body(ctx, statements, lines);
+      else
+        lower_block_scope(ctx, statements, lines);
       text = "{\n" + lines + indentation(saved_indent) + "}";
     }
   }
 
+  ctx.bindings.pop_back();
   boundary.reset();
   ctx.indent = saved_indent;
   ctx.generator_stack.pop_back();

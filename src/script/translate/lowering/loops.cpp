@@ -64,6 +64,12 @@ void lower_do_while(LoweringContext &ctx, NodeId id, std::string &out, const std
 void lower_for_in_of(LoweringContext &ctx, NodeId id, std::string &out, const std::string *label) {
   const JsNode &n = ctx.node(id);
   const std::string object = lower_expression(ctx, n.b);
+  auto &item = ctx.bindings.emplace_back();
+  if (n.a != js::kNoNode && ctx.node(n.a).kind == JsKind::VariableDeclaration &&
+      ctx.node(n.a).text != "var")
+    for (NodeId d : ctx.list(ctx.node(n.a)))
+      for (const std::string &name : collect_pattern_bindings(ctx, ctx.node(d).a))
+        item[name] = ctx.node(n.a).text == "const";
   const auto [variable, prologue] = bind_loop_item(ctx, n.a, n.has(js::flag::await));
   if (n.kind == JsKind::ForInStatement)
     emit_line(ctx, out, "for " + variable + " in js_object_keys(" + object + ") {");
@@ -75,6 +81,7 @@ void lower_for_in_of(LoweringContext &ctx, NodeId id, std::string &out, const st
   loop_frame(ctx, n.d, std::nullopt, out, label);
   --ctx.indent;
   emit_line(ctx, out, "}");
+  ctx.bindings.pop_back();
 }
 
 } // namespace selvor::bruno_script

@@ -4,6 +4,7 @@
 #include "script/translate/lowering/compile_check.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace selvor::bruno_script {
 namespace {
@@ -54,6 +55,54 @@ std::optional<LoweredScript> refused_as_too_large(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// Takes the statement marks out of the text: each marked line's first mark becomes its origin,
+// so a failure anywhere in the text is told at the statement of the script it comes from.
+void take_line_marks(LoweredScript &result) {
+  if (result.text.find(kLineMark) == std::string::npos)
+    return;
+  std::string clean;
+  clean.reserve(result.text.size());
+  std::vector<std::pair<std::size_t, std::uint32_t>> origins;
+  std::size_t line = 0;
+  bool marked = false;
+  for (std::size_t i = 0; i < result.text.size(); ++i) {
+    const char c = result.text[i];
+    if (c == kLineMark) {
+      const std::size_t end = result.text.find(kLineMarkEnd, i);
+      if (end == std::string::npos)
+        break;
+      if (!marked) {
+        std::uint32_t offset = 0;
+        for (std::size_t k = i + 1; k < end; ++k)
+          offset = offset * 10 + static_cast<std::uint32_t>(result.text[k] - '0');
+        origins.emplace_back(line, offset);
+        marked = true;
+      }
+      i = end;
+      continue;
+    }
+    clean += c;
+    if (c == '\n') {
+      ++line;
+      marked = false;
+    }
+  }
+  result.text = std::move(clean);
+  // Lines written outside any statement keep the top-level origins.
+  std::vector<std::pair<std::size_t, std::uint32_t>> merged;
+  std::merge(origins.begin(), origins.end(), result.line_origins.begin(), result.line_origins.end(),
+             std::back_inserter(merged),
+             [](const auto &a, const auto &b) { return a.first < b.first; });
+  merged.erase(std::unique(merged.begin(), merged.end(),
+                           [](const auto &a, const auto &b) { return a.first == b.first; }),
+               merged.end());
+  result.line_origins = std::move(merged);
+}
+
+} // namespace
+
 LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
   if (auto refused = refused_as_too_large(text))
     return std::move(*refused);
@@ -89,6 +138,10 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
   LoweringContext ctx =
       build_lowering_context(text, parsed.tree, mode, result.diagnostics, std::move(known_globals));
   ctx.root_output = &out;
+  // A script holding the marks' own bytes is left unmarked: its lines keep the top-level
+  // statements' positions.
+  ctx.mark_lines = text.find(kLineMark) == std::string_view::npos &&
+                   text.find(kLineMarkEnd) == std::string_view::npos;
   // The script's own top level is a scope: its declarations are local names, as in the
   // function that both sandboxes wrap a script in.
   ctx.function_scopes.emplace_back();
@@ -98,6 +151,7 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
       lower_block_scope(ctx, body.subspan(0, cut->first), out);
       out += "throw " + quote_script_string("Error: Cannot find module " + cut->second) + ";\n";
       result.line_origins = std::move(ctx.line_origins);
+      take_line_marks(result);
       if (auto failure = compile_check(text, result))
         result.diagnostics.push_back(std::move(*failure));
       return result;
@@ -105,6 +159,7 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
   }
   lower_block_scope(ctx, body, out);
   result.line_origins = std::move(ctx.line_origins);
+  take_line_marks(result);
   // Nesting within the reader's depth can still multiply the output (each label or switch
   // level checks the flags of those around it): a translation that large does not run.
   if (out.size() > kMaxTranslationBytes) {

@@ -67,6 +67,9 @@ struct ThisContext {
 };
 
 // The state of one lowering pass; every emitter receives it and owns no other state.
+inline constexpr char kLineMark = '\x02';
+inline constexpr char kLineMarkEnd = '\x03';
+
 struct LoweringContext {
   std::string_view source;
   const JsTree *tree = nullptr;
@@ -86,6 +89,14 @@ struct LoweringContext {
   std::vector<NameSet> function_scopes;
   std::vector<NameSet> block_scopes;
   std::vector<NameSet> predeclared_names;
+  // Each emitted line starts with a mark of the script statement it comes from (kLineMark, the
+  // statement's offset, kLineMarkEnd), taken out again once the text is whole.
+  bool mark_lines = false;
+  std::uint32_t statement_start = UINT32_MAX;
+  // The assignment being lowered is read as a value (it stands in parentheses).
+  bool assignment_as_value = false;
+  // The names each enclosing scope binds, innermost last: true for a const.
+  std::vector<std::map<std::string, bool, std::less<>>> bindings;
   std::vector<ThisContext> this_stack;
   // The name JavaScript gives the function expression lowered next (its variable's or key's).
   std::string function_name_hint;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
+#include <ranges>
 
 namespace selvor::bruno_script {
 namespace {
@@ -132,6 +133,23 @@ std::string js_read_text(std::string_view object, std::string_view keys, std::ui
 bool scope_declares_name(const LoweringContext &ctx, std::string_view name) {
   return std::any_of(ctx.function_scopes.begin(), ctx.function_scopes.end(),
                      [&](const NameSet &s) { return s.contains(name); });
+}
+
+bool binds_constant(const LoweringContext &ctx, std::string_view name) {
+  for (const auto &scope : std::views::reverse(ctx.bindings))
+    if (auto found = scope.find(name); found != scope.end())
+      return found->second;
+  return false;
+}
+
+std::string constant_assignment(const LoweringContext &ctx, std::string_view name,
+                                std::string_view value) {
+  std::string out = "({ ";
+  if (!value.empty())
+    out += std::string(value) + "; ";
+  const std::string message = ctx.bruno_mode ? "TypeError: '" + std::string(name) + "' is read-only"
+                                             : "TypeError: Assignment to constant variable.";
+  return out + "throw " + quote_script_string(message) + "; })";
 }
 
 void declare_name(LoweringContext &ctx, std::string_view name) {

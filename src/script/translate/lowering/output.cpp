@@ -11,6 +11,11 @@ std::string indentation(std::uint32_t level) { return std::string(4 * std::size_
 
 void emit_line(LoweringContext &ctx, std::string &out, std::string_view text) {
   out.append(4 * std::size_t{ctx.indent}, ' ');
+  if (ctx.mark_lines && ctx.statement_start != UINT32_MAX) {
+    out += kLineMark;
+    out += std::to_string(ctx.statement_start);
+    out += kLineMarkEnd;
+  }
   out.append(text);
   out += '\n';
   if (&out == ctx.root_output)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 namespace selvor::bruno_script {
 namespace {
@@ -193,6 +194,11 @@ void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   }
   emit_line(ctx, out, "} catch(" + variable + ") {");
   ++ctx.indent;
+  // The caught names are the handler's own, whatever const outside has them.
+  auto &caught = ctx.bindings.emplace_back();
+  if (clause.a != kNoNode)
+    for (const std::string &name : collect_pattern_bindings(ctx, clause.a))
+      caught[name] = false;
   if (clause.a != kNoNode) {
     emit_line(ctx, out, variable + " = js_caught(" + variable + ");");
     if (pattern) {
@@ -202,6 +208,7 @@ void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   }
   if (clause.b != kNoNode)
     lower_statement_list(ctx, ctx.list(ctx.node(clause.b)), out);
+  ctx.bindings.pop_back();
   --ctx.indent;
   emit_line(ctx, out, "}");
 }
@@ -507,6 +514,11 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     return;
   const NestingGuard guard(ctx);
   const JsNode &n = ctx.node(id);
+  struct StatementMark {
+    LoweringContext &ctx;
+    std::uint32_t saved;
+    ~StatementMark() { ctx.statement_start = saved; }
+  } const mark{ctx, std::exchange(ctx.statement_start, n.start)};
   const std::size_t jumps_before =
       ctx.finally_frames.empty() ? 0 : ctx.finally_frames.back().jumps.size();
   if (&out == ctx.root_output)
@@ -516,9 +528,25 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     return;
   }
   switch (n.kind) {
-  case JsKind::BlockStatement:
-    lower_statement_list(ctx, ctx.list(n), out);
+  case JsKind::BlockStatement: {
+    // A block of its own keeps its let, const and class names inside it.
+    const auto statements = ctx.list(n);
+    const bool scoped = std::any_of(statements.begin(), statements.end(), [&](NodeId s) {
+      const JsNode &d = ctx.node(s);
+      return (d.kind == JsKind::VariableDeclaration && d.text != "var") ||
+             d.kind == JsKind::ClassDeclaration || d.kind == JsKind::FunctionDeclaration;
+    });
+    if (!scoped) {
+      lower_statement_list(ctx, statements, out);
+      break;
+    }
+    emit_line(ctx, out, "{");
+    ++ctx.indent;
+    lower_statement_list(ctx, statements, out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
     break;
+  }
   case JsKind::EmptyStatement:
     break;
   case JsKind::ExpressionStatement:
