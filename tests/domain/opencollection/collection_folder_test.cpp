@@ -633,6 +633,20 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_NE(messages.find("passwd.yml: " + link), std::string::npos) << messages;
   EXPECT_NE(messages.find("sub/out: " + link), std::string::npos) << messages;
   EXPECT_LT(messages.size(), 3000u);
+
+  // So does the copy that `sidebar open` opens: the links stay links, and the sidebar names
+  // them without their target's content.
+  TempFolder named({{root_file, "info:\n  name: Linked\n"}, {"a.yml", ok_request},
+                    {"sub/b.yml", ok_request}});
+  fs::create_symlink(outside.path() / "secret.txt", named.path / "passwd.yml");
+  fs::create_directory_symlink(outside.path(), named.path / "sub" / "out");
+  const auto [open_status, rows] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe sidebar open '" +
+                           named.path.string() + "' 2>&1");
+  EXPECT_EQ(open_status, 0) << rows;
+  EXPECT_EQ(rows.find("secret-content"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("passwd.yml: " + link), std::string::npos) << rows;
+  EXPECT_NE(rows.find("sub/out: " + link), std::string::npos) << rows;
 }
 
 } // namespace
