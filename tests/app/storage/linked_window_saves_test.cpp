@@ -81,7 +81,8 @@ TEST(LinkedWindowSaves, OpeningAndRestartingWriteNothingAndCtrlSWritesTheEditedF
 }
 
 // A folder.yml that does not read stops no other save and is named once; a folder without a
-// request (one with its folder.yml, one made with New Folder) is shown again after a restart.
+// request (one with its folder.yml, one made with New Folder) is shown again after a restart; a
+// file body with no file is not sent.
 TEST(LinkedWindowSaves, ABrokenFolderFileStopsNoSaveAndFoldersWithoutRequestsStay) {
   support::TempDir dir;
   const fs::path collection = dir.path() / "broken";
@@ -93,6 +94,9 @@ TEST(LinkedWindowSaves, ABrokenFolderFileStopsNoSaveAndFoldersWithoutRequestsSta
       {"good/folder.yml", "info:\n  name: Good\n"},
       {"good/edit.yml", "info:\n  name: edit\nhttp:\n  method: GET\n  url: http://127.0.0.1:1/a\n"},
       {"empty/folder.yml", "info:\n  name: Empty\n"},
+      {"good/upload.yml", "info:\n  name: upload\nhttp:\n  method: POST\n  url: "
+                          "http://127.0.0.1:1/up\n  body:\n    type: file\n    data:\n"
+                          "    - filePath: ''\n      selected: true\n"},
   };
   for (const auto &[name, text] : files) {
     fs::create_directories((collection / name).parent_path());
