@@ -700,7 +700,8 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     clock.stall = std::chrono::seconds(request.stall_timeout_secs);
     CURLcode rc = perform_watching(h, t, clock);
     if (rc != CURLE_OK) {
-      if (rc == CURLE_OUT_OF_MEMORY && request_head_bytes(method, url, headers) >= request_head_near)
+      if (rc == CURLE_OUT_OF_MEMORY &&
+          request_head_bytes(method, url, headers) >= request_head_near)
         return std::unexpected(fmt::format(
             "The request was not sent: its URL ({} characters) and headers ({} bytes) with the "
             "lines added to them pass the limit of {} bytes ({}) for the start of a request.",

@@ -828,8 +828,7 @@ TEST(HttpClient, AHeadPastItsLimitNamesTheLimit) {
                            false);
   auto headers = HttpClient::default_client().send({"GET", big_head.url(), {}, std::nullopt, 5});
   ASSERT_FALSE(headers);
-  EXPECT_NE(headers.error().message.find("The response headers from 127.0.0.1:"),
-            std::string::npos)
+  EXPECT_NE(headers.error().message.find("The response headers from 127.0.0.1:"), std::string::npos)
       << headers.error();
   EXPECT_NE(headers.error().message.find("more than the limit of 307200 bytes (300 KB)"),
             std::string::npos)

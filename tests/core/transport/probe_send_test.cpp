@@ -39,12 +39,11 @@ TEST(ProbeSend, SendsARequestFile) {
 TEST(ProbeSend, AFileBodyWithNoFileIsNotSent) {
   support::TempDir dir;
   const std::string url = support::HttpbinPeer::shared().url("/post");
-  support::write_text_file(dir.path() / "request.json",
-                           nlohmann::json{{"method", "POST"},
-                                          {"url", url},
-                                          {"body_mode", "binary-file"},
-                                          {"binary_file", "  "}}
-                               .dump());
+  support::write_text_file(dir.path() / "request.json", nlohmann::json{{"method", "POST"},
+                                                                       {"url", url},
+                                                                       {"body_mode", "binary-file"},
+                                                                       {"binary_file", "  "}}
+                                                            .dump());
   support::write_text_file(dir.path() / "opencollection.yml",
                            "opencollection: 1.0.0\ninfo:\n  name: C\n");
   support::write_text_file(dir.path() / "up.yml", "info:\n  name: up\n  type: http\nhttp:\n"

@@ -53,7 +53,7 @@ TEST(ImportFile, RefusalsAndParsing) {
     std::string text;
     std::string message; // the start of the message
   };
-  const auto lines_then = [](std::string last, int lines) {
+  const auto lines_then = [](const std::string &last, int lines) {
     std::string text;
     for (int i = 0; i < lines; ++i)
       text += "- \"x\"\n";

@@ -567,9 +567,9 @@ TEST(WriteCollectionFolder, AFolderFileThatDoesNotReadIsLeftAsItIs) {
   EXPECT_NE(support::read_text_file(folder.path / "good/edit.yml").find("/edited"),
             std::string::npos);
 
-  const auto [status, out] = support::run_command(std::string(SELVOR_BIN_DIR) +
-                                                  "/selvor-probe collection roundtrip '" +
-                                                  folder.path.string() + "' 2>&1");
+  const auto [status, out] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe collection roundtrip '" +
+                           folder.path.string() + "' 2>&1");
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Left as it is: "), std::string::npos) << out;
   EXPECT_NE(out.find("bad/folder.yml: "), std::string::npos) << out;
@@ -636,8 +636,8 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
 
   // So does the copy that `sidebar open` opens: the links stay links, and the sidebar names
   // them without their target's content.
-  TempFolder named({{root_file, "info:\n  name: Linked\n"}, {"a.yml", ok_request},
-                    {"sub/b.yml", ok_request}});
+  TempFolder named(
+      {{root_file, "info:\n  name: Linked\n"}, {"a.yml", ok_request}, {"sub/b.yml", ok_request}});
   fs::create_symlink(outside.path() / "secret.txt", named.path / "passwd.yml");
   fs::create_directory_symlink(outside.path(), named.path / "sub" / "out");
   const auto [open_status, rows] =
