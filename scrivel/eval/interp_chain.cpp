@@ -477,6 +477,7 @@ private:
   Flow write_back();
   // Where a refused write is reported: the start of the written place.
   Position root_at() const { return c_->base->pos; }
+  [[gnu::cold, gnu::noinline]] Flow refuse_constant();
   // Where a value that its place cannot hold is reported: the assignment, as for the size and
   // arithmetic errors of a store.
   Position assign_at(const ChainLink &l) const { return op_pos_.is_none() ? l.pos : op_pos_; }
@@ -511,6 +512,11 @@ private:
   Dynamic *cur_root_ = nullptr;
   ImmutableString base_name_;
 };
+
+Flow ChainWalk::refuse_constant() {
+  return in_.fail(
+      EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
+}
 
 Flow ChainWalk::evaluate_operands() {
   // One link alone with nothing to work out (a property, a method without arguments, a
@@ -611,8 +617,7 @@ Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
   Dynamic *target = &slot;
   TRY_FLOW(open_cell(target, true));
   if (target->is_read_only() || slot.is_read_only())
-    return in_.fail(
-        EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
+    return refuse_constant();
   if (op_ == BinOp::none) {
     *target = std::move(*assign_value_);
     return Flow::normal;
@@ -658,8 +663,7 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
     ScriptMap &m = cur_->as_map();
     if (assigning) {
       if (cur_->is_read_only())
-        return in_.fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(),
-                                             root_at()));
+        return refuse_constant();
       TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
       return Flow::normal;
     }
@@ -771,8 +775,7 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
       return Flow::normal;
     }
     if (cur_->is_read_only())
-      return in_.fail(
-          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
+      return refuse_constant();
     // Bounded before it grows: a store at a huge index must not take the memory first.
     if (in_.bounds.array_items && static_cast<std::uint64_t>(k) >= in_.bounds.array_items)
       return in_.fail_at(err_data_too_large("Size of array/BLOB"), l.pos);
@@ -785,8 +788,7 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
     Dynamic &elem = cur_->as_array()[static_cast<std::size_t>(at)];
     if (assigning) {
       if (cur_->is_read_only())
-        return in_.fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(),
-                                             root_at()));
+        return refuse_constant();
       TRY_FLOW(assign_into(elem, l.pos));
     } else {
       cur_ = &elem;
@@ -794,6 +796,8 @@ Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dy
   } else {
     std::uint8_t &byte = cur_->as_blob()[static_cast<std::size_t>(at)];
     if (assigning) {
+      if (cur_->is_read_only())
+        return refuse_constant();
       Dynamic v = Dynamic::from_int(byte);
       Dynamic *saved = assign_value_;
       TRY_FLOW(assign_into(v, l.pos));
@@ -820,6 +824,8 @@ Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, 
     if (at < 0 || at >= len)
       return in_.fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), k, l.pos));
     if (assigning) {
+      if (cur_->is_read_only())
+        return refuse_constant();
       Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
       TRY_FLOW(assign_into(v, l.pos));
       if (!v.is(Kind::character))
@@ -851,9 +857,14 @@ Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, 
   std::size_t from = static_cast<std::size_t>(std::min(start, len));
   std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
   if (assigning) {
+    if (cur_->is_read_only())
+      return refuse_constant();
+    // A compound operator works on the characters the range holds, as on any other place.
+    Dynamic v = op_ == BinOp::none ? Dynamic() : Dynamic::from_text(text_of(cs, from, to));
+    TRY_FLOW(assign_into(v, l.pos));
     // A range that ends before it starts is empty: the value goes in at its start and the
     // rest stays as it was (taking the rest from its end instead would repeat characters).
-    std::string replacement = display_text(*assign_value_);
+    std::string replacement = display_text(v);
     *cur_ = Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
   } else {
     temps_[i] = Dynamic::from_text(text_of(cs, from, to));
@@ -872,6 +883,8 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
     unsigned bit = static_cast<unsigned>(k < 0 ? 64 + k : k);
     std::uint64_t bits = static_cast<std::uint64_t>(cur_->as_int());
     if (assigning) {
+      if (cur_->is_read_only())
+        return refuse_constant();
       Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
       TRY_FLOW(assign_into(v, l.pos));
       if (!v.is_bool())
@@ -904,6 +917,8 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
                  : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << start;
   std::uint64_t bits = static_cast<std::uint64_t>(cur_->as_int());
   if (assigning) {
+    if (cur_->is_read_only())
+      return refuse_constant();
     Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
     TRY_FLOW(assign_into(v, l.pos));
     if (!v.is_int())
@@ -927,8 +942,7 @@ Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dyn
   ScriptMap &m = cur_->as_map();
   if (assigning) {
     if (cur_->is_read_only())
-      return in_.fail(
-          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), root_at()));
+      return refuse_constant();
     TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
     return Flow::normal;
   }

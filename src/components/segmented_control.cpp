@@ -101,6 +101,8 @@ gui::Div render_segmented_switch(gui::ElementId id, const SegmentedSwitchSize &s
         option.on_mouse_down(
             gui::MouseButton::left,
             [select = std::move(o.on_select)](const gui::MouseDownEvent &, gui::Window &w) {
+              // Taken here like every button's press: the root's press-elsewhere handling
+              // (closing menus, dropping pending edits) is for presses nothing took.
               w.stop_propagation();
               select(w);
             });

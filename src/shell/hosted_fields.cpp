@@ -125,38 +125,6 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
   cx.notify();
 }
 
-// Several KEY=VALUE lines pasted into a request variable row: the focused row takes the first
-// when it is empty, the others go to the end of the list.
-bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
-  const FieldId focused = app.shell.focus.focused_field;
-  if (focused.kind != FieldKind::RequestVarKey && focused.kind != FieldKind::RequestVarValue)
-    return false;
-  auto parsed = sidebar::parse_env_paste_rows(text);
-  RequestTab *tab = active_request_tab_mut(app.shell);
-  if (parsed.empty() || !tab || focused.row >= tab->request.vars.pre_request.size())
-    return false;
-  auto &rows = tab->request.vars.pre_request;
-  std::size_t at = focused.row;
-  std::size_t next = 0;
-  if (rows[at].key.empty() && rows[at].value.empty()) {
-    rows[at].key = std::move(parsed[0].first);
-    rows[at].value = std::move(parsed[0].second);
-    next = 1;
-  }
-  for (; next < parsed.size(); ++next) {
-    EnvVar v;
-    v.key = std::move(parsed[next].first);
-    v.value = std::move(parsed[next].second);
-    rows.push_back(std::move(v));
-    at = rows.size() - 1;
-  }
-  app.shell.code_copied = false;
-  app.shell.focus.unsaved_edit = true;
-  focus_field(app.shell, field(FieldKind::RequestVarKey, at));
-  set_status(app, "Pasted " + std::to_string(parsed.size()) + " variables");
-  return true;
-}
-
 void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const std::string &text) {
   if (field.kind == FieldKind::Url) {
     if (input::is_curl_command(text)) {
@@ -178,6 +146,41 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
 }
 
 } // namespace
+
+// The focused row takes the first pair when it is an empty request variable row; every other
+// pair goes to the end of the list, wherever the focus was.
+bool paste_request_var_rows(SelvorApp &app, std::string_view text) {
+  auto parsed = sidebar::parse_env_paste_rows(text);
+  if (parsed.empty())
+    return false;
+  const FieldId focused = app.shell.focus.focused_field;
+  RequestTab *tab = active_request_tab_mut(app.shell);
+  if (!tab)
+    return false;
+  auto &rows = tab->request.vars.pre_request;
+  std::size_t next = 0;
+  std::size_t last = 0;
+  if ((focused.kind == FieldKind::RequestVarKey || focused.kind == FieldKind::RequestVarValue) &&
+      focused.row < rows.size() && rows[focused.row].key.empty() &&
+      rows[focused.row].value.empty()) {
+    rows[focused.row].key = std::move(parsed[0].first);
+    rows[focused.row].value = std::move(parsed[0].second);
+    last = focused.row;
+    next = 1;
+  }
+  for (; next < parsed.size(); ++next) {
+    EnvVar v;
+    v.key = std::move(parsed[next].first);
+    v.value = std::move(parsed[next].second);
+    rows.push_back(std::move(v));
+    last = rows.size() - 1;
+  }
+  app.shell.code_copied = false;
+  focus_field(app.shell, field(FieldKind::RequestVarKey, last));
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
+  return true;
+}
 
 void finish_field_edit(SelvorApp &app, FieldId field) {
   app.shell.code_copied = false;

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gui {
 class Window;
@@ -45,6 +46,10 @@ create_text_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field);
 // What follows every change of a field's model text, typed into its input or made by the
 // root's own editing: the request follows it, a few fields are saved at once.
 void finish_field_edit(SelvorApp &app, FieldId field);
+
+// KEY=VALUE lines pasted into a request variable's key or value: rows of the active tab's
+// variables. False when the text holds no such lines; it is then pasted as text.
+bool paste_request_var_rows(SelvorApp &app, std::string_view text);
 
 // The field's input, made on first use.
 std::optional<gui::Entity<input::TextInput>>

@@ -206,6 +206,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A shared operand is named by its cell's type wherever a bool is required, so a condition
 // and a logical operator report the same thing.
+// A place inside a value (a character, a run of characters, a bit, a bit field, a byte) is
+// written as the whole value is: through its operator, and never into a constant; the
+// optimizer's level changes none of it.
+TEST(Chains, PlacesInsideValuesAtEveryOptimizerLevel) {
+  const Case cases[] = {
+      {"let s = \"abc\"; s[0..2] += \"Z\"; s", "\"abZc\""},
+      {"let s = \"abc\"; s[0..2] += 'Z'; s", "\"abZc\""},
+      {"let s = \"abcd\"; s[1..=2] -= \"c\"; s", "\"abd\""},
+      {"let s = \"abcd\"; s[1..=2] -= \"Z\"; s", "\"abcd\""},
+      {"let s = \"abc\"; s[1..] += 1; s", "\"abc1\""},
+      {"let s = \"abc\"; s[0..2] = \"XY\"; s", "\"XYc\""},
+      {"let s = \"abc\"; s[1..1] += \"Z\"; s", "\"aZbc\""},
+      {"let x = 5; x[1] = true; x", "7"},
+      {"let b = blob(2); b[0] += 3; b[0]", "3"},
+      {"const b = blob(2); b[0] = 3; b", "error: Cannot modify constant b (line 1, position 20)"},
+      {"const b = blob(2); b[1] += 3; b", "error: Cannot modify constant b (line 1, position 20)"},
+      {"const x = 5; x[1] = true; x", "error: Cannot modify constant x (line 1, position 14)"},
+      {"const x = 5; x[0..2] = 1; x", "error: Cannot modify constant x (line 1, position 14)"},
+      {"const x = 5; x[4..6] += 1; x", "error: Cannot modify constant x (line 1, position 14)"},
+      {"const s = \"abc\"; s[0] = 'x'; s", "error: Cannot modify constant s (line 1, position 18)"},
+      {"const s = \"abc\"; s[0..2] += \"Z\"; s",
+       "error: Cannot modify constant s (line 1, position 18)"},
+      {"const m = #{a: \"xy\"}; m.a[0] = 'Q'; m",
+       "error: Cannot modify constant m (line 1, position 23)"},
+      {"const a = [5]; a[0][1] = true; a", "error: Cannot modify constant a (line 1, position 16)"},
+      {"const m = #{b: blob(1)}; m.b[0] = 1; m",
+       "error: Cannot modify constant m (line 1, position 26)"},
+      {"fn f(s) { s[0..2] += \"Z\"; s } f(\"abc\")", "\"abZc\""},
+      {"fn f() { const x = 5; x[0] = false; x } f()",
+       "error: Cannot modify constant x (line 1, position 23)\nin call to function 'f' (line 1, "
+       "position 41)"},
+      // Reading through a constant stays allowed.
+      {"const s = \"abc\"; const x = 5; s[1..] + x[0..2]", "\"bc1\""},
+  };
+  for (int level = 0; level <= 2; ++level)
+    for (const Case &c : cases) {
+      Engine engine;
+      engine.optimizer_level = static_cast<std::uint8_t>(level);
+      EXPECT_EQ(run(c.script, engine), c.expected) << c.script << " at level " << level;
+    }
+}
+
 TEST(Conditions, ASharedNonBoolIsNamedByItsCellType) {
   for (const char *script :
        {"if x { 1 }", "let t = true; t && x", "let f = false; f || x", "while x { }"}) {

@@ -293,6 +293,13 @@ bool root_key_handler_owns_keyboard(const SelvorApp &app) {
 DispatchResult dispatch_app_action(SelvorApp &app, AppActionIndex index, gui::Window *window,
                                    gui::App &cx) {
   DispatchResult r;
+  // The settings overlay takes the keys: a shortcut meant for the window behind it (a new tab,
+  // a send) would act where the user cannot see it. Its own toggle and quit still run.
+  if (app.shell.overlays.settings_open && index != 32 && index != 33) {
+    r.handled = true;
+    r.operation = "held_by_settings";
+    return r;
+  }
   r.operation = run_case(app, index, window, cx, r.handled);
   return r;
 }

@@ -1,5 +1,6 @@
 #include "app/dispatch/focused_field_keys.h"
 
+#include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
@@ -23,6 +24,8 @@
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/window/window.h"
+#include "keymap/key_shortcut.h"
+#include "keymap/shortcut_table.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
 
@@ -43,6 +46,18 @@ bool field_keys_focused_is(const SelvorApp &app, FieldKind kind) {
 bool focused_in(const SelvorApp &app, std::initializer_list<FieldKind> kinds) {
   return std::any_of(kinds.begin(), kinds.end(),
                      [&](FieldKind k) { return field_keys_focused_is(app, k); });
+}
+
+bool is_send_function_key(const SelvorApp &app, const gui::Keystroke &k) {
+  auto pressed = keystroke_from_event(k);
+  if (!pressed || pressed->key.size() < 2 || pressed->key.size() > 3 || pressed->key[0] != 'f' ||
+      !std::all_of(pressed->key.begin() + 1, pressed->key.end(),
+                   [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  static const auto send = app_action_from_name("selvor::SendRequest");
+  if (!app.keymap || !send)
+    return *pressed == KeyShortcut{"f5"};
+  return shortcut_for_action(app.keymap->shortcut_overrides, *send) == *pressed;
 }
 
 void clear_focus(SelvorApp &app) {
@@ -561,7 +576,9 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
     return took(std::string(field_edit_name(e)));
   };
 
-  if (name == "f5") {
+  // A function key bound to Send Request sends from inside a field too, whose input would
+  // otherwise keep it; the key is the keymap's, so a rebound F5 no longer sends.
+  if (is_send_function_key(app, k)) {
     x.requests->send_request(app);
     return took("send_request");
   }
@@ -584,6 +601,19 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
         x.text_input->accept_completion(app, popup);
         return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
       }
+    // The feedback form is a modal: Tab walks its own fields, never the window's behind it.
+    if (!m.control && !m.alt) {
+      using K = FieldKind;
+      static constexpr K form[] = {K::FeedbackTitle, K::FeedbackMessage, K::FeedbackEmail};
+      const auto at = std::find(std::begin(form), std::end(form), focused(app).kind);
+      if (!focused(app).is_none() && at != std::end(form)) {
+        const auto i = static_cast<std::size_t>(at - std::begin(form));
+        shell::focus_field(app.shell, field(form[(i + (m.shift ? 2 : 1)) % 3]));
+        if (key.window)
+          key.window->refresh();
+        return took(m.shift ? "focus_previous_field" : "focus_next_field");
+      }
+    }
     // With no popup, Tab walks the window's fields as in every form; typed into a one-line
     // field a tab character would only be lost.
     if (!m.control && !m.alt && key.window &&

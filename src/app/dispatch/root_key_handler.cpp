@@ -96,6 +96,10 @@ KeyOutcome ctrl_shortcuts(const RootKey &key) {
   const auto &m = k.modifiers;
   const std::string &name = k.key;
   const bool field_focused = !app.shell.focus.focused_field.is_none();
+  // Behind the settings overlay only the editing keys of its own fields act.
+  if (app.shell.overlays.settings_open && name != "a" && name != "c" && name != "v" &&
+      name != "x" && name != "z" && name != "y")
+    return took(7, "held_by_settings");
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9' && !m.shift) {
     size_t position = static_cast<size_t>(name[0] - '1');
     shell::select_tab_by_index(app.shell, position);

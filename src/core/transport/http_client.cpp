@@ -290,8 +290,9 @@ int on_progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 std::string size_text(std::uint64_t bytes);
 
+// `proxy` is the proxy the user set, empty without one.
 std::string describe_error(CURLcode code, const char *detail, const std::string &url,
-                           std::uint64_t timeout_secs) {
+                           std::uint64_t timeout_secs, const std::string &proxy = {}) {
   std::string host = host_of(url);
   switch (code) {
   case CURLE_URL_MALFORMAT:
@@ -303,6 +304,11 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
   case CURLE_COULDNT_RESOLVE_PROXY:
     return "Could not find the proxy host: check the proxy setting.";
   case CURLE_COULDNT_CONNECT:
+    // Through a proxy the only connection made is to the proxy: the server was never reached.
+    if (!proxy.empty())
+      return fmt::format("Could not connect to the proxy {}: the connection was refused or the "
+                         "proxy is unreachable. Check the proxy setting.",
+                         host_of(proxy));
     return fmt::format("Could not connect to {}: the connection was refused or the host is "
                        "unreachable.",
                        host);
@@ -711,9 +717,9 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
         return std::unexpected(fmt::format("The response is larger than {}, more than one "
                                            "response may hold in memory.",
                                            size_text(options.max_body_bytes)));
-      return std::unexpected(
-          describe_error(rc, error, url,
-                         request.timeout_secs ? request.timeout_secs : request.stall_timeout_secs));
+      return std::unexpected(describe_error(
+          rc, error, url, request.timeout_secs ? request.timeout_secs : request.stall_timeout_secs,
+          state_->proxy));
     }
 
     long status = 0;

@@ -26,7 +26,9 @@ constexpr JsonStruct path_struct{"DevicePathOverlay", path_fields};
 
 ProfileManifest new_profile_manifest() {
   ProfileManifest manifest;
-  manifest.profile_id = uuid_v4();
+  // Time-ordered (version 7). A manifest read back keeps whatever id it holds, the random
+  // ones of earlier builds included.
+  manifest.profile_id = uuid_v7();
   return manifest;
 }
 

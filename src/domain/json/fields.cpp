@@ -100,6 +100,8 @@ JsonResult<std::size_t> read_variant(JsonReader &reader, std::span<const std::st
     return std::unexpected(reader.error("EOF while parsing a value"));
   if (next != JsonReader::Next::object)
     return std::unexpected(reader.peek_error("expected value"));
+  // The object {"name": null} is the settings document's second spelling of an enumeration;
+  // every record reads its enumerations with this one reader, so all of them take it.
   SELVOR_TRY(reader.begin_object());
   // The member name is the variant's name: text ending here is the end of input, any other
   // value than a string stands where a name was expected. An empty object has nothing to read.

@@ -420,7 +420,8 @@ JsonResult<double> JsonReader::read_double(std::string_view expected) {
 }
 
 JsonResult<void> JsonReader::enter(char bracket) {
-  if (open_.size() >= json_nesting_limit)
+  if (open_.size() >=
+      (syntax_ == JsonSyntax::strict ? json_nesting_limit : relaxed_json_nesting_limit))
     return std::unexpected(peek_error("recursion limit exceeded"));
   (void)bracket;
   ++pos_;

@@ -17,7 +17,9 @@ namespace selvor {
 enum class JsonSyntax : std::uint8_t { strict, relaxed };
 
 // Arrays and objects may nest this deep (the outermost counts); one more level is refused.
-inline constexpr std::size_t json_nesting_limit = 127;
+// Hand-edited relaxed files stop one level sooner, as their readers always have.
+inline constexpr std::size_t json_nesting_limit = 128;
+inline constexpr std::size_t relaxed_json_nesting_limit = 127;
 
 // A pull reader over one JSON text, positioned between values. Record readers take values
 // straight from it, so every error carries the position where it was found.

@@ -88,6 +88,8 @@ std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_v
   }
   CollectionEnvironment env;
   env.name = file->name && !is_blank(*file->name) ? *file->name : std::string(default_name);
+  // From the name, not the file name, as `environment_id_for_file` forms it: a renamed file
+  // keeps the id that the session's selection names.
   env.id = "oc-env-" + id_slug(env.name);
   if (file->variables) {
     env.variables = env_vars_from_rows(*file->variables);

@@ -771,6 +771,8 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
     }
     if (workspace_folder && name != "selvor.json")
       continue;
+    // The settings branch takes settings.json as saved, machine-local members included: a pull
+    // compares and applies only the synced members, so they never reach another machine.
     if (auto r = out.copy_entry(it->path(), target / name); !r)
       return r;
   }

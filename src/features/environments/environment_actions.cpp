@@ -183,11 +183,20 @@ void save_profile(SelvorApp &app) {
 }
 
 const LibraryCollection *active_collection(const SelvorApp &app) {
-  const shell::RequestTab *tab = active_tab(app);
-  if (!tab || !tab->collection_id)
+  // A runner tab in front is the active tab: its collection's environments are the ones it
+  // runs with and the switcher offers.
+  const std::string *id = nullptr;
+  if (const auto &runner = app.shell.tabs.active_runner_id) {
+    for (const auto &t : app.shell.tabs.runner_tabs)
+      if (t.id == *runner)
+        id = &t.collection_id;
+  } else if (const shell::RequestTab *tab = active_tab(app); tab && tab->collection_id) {
+    id = &*tab->collection_id;
+  }
+  if (!id)
     return nullptr;
   for (const auto &c : app.collections())
-    if (c.id == *tab->collection_id)
+    if (c.id == *id)
       return &c;
   return nullptr;
 }

@@ -191,6 +191,14 @@ std::optional<git::GitTarget> current_git_target(const SelvorApp &app) {
     for (auto &t : targets)
       if (t.collection_id == *id)
         return t;
+  // Before the user chooses, the panel shows the repository of the collection being worked
+  // in: the first of the library may be another, whose changes a commit would then take.
+  const auto &tabs = app.shell.tabs;
+  for (const auto &tab : tabs.request_tabs)
+    if (tab.id == tabs.active_request_tab_id && tab.collection_id)
+      for (auto &t : targets)
+        if (t.collection_id == *tab.collection_id)
+          return t;
   return targets.front();
 }
 

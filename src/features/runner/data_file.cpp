@@ -99,9 +99,18 @@ read_data_file(const std::filesystem::path &file) {
   if (!text)
     return std::unexpected(
         Error("Could not read the data file " + file.string() + ": " + text.error().message));
-  if (iequals_ascii(file.extension().string(), ".json"))
-    return data_rows_from_json(*text);
-  return data_rows_from_csv(*text);
+  auto rows = iequals_ascii(file.extension().string(), ".json") ? data_rows_from_json(*text)
+                                                                : data_rows_from_csv(*text);
+  // The status line shows the message alone: it names the file it is about.
+  if (!rows) {
+    const std::string name = file.filename().string();
+    const std::string &why = rows.error().message;
+    constexpr std::string_view lead = "The data file ";
+    if (why.starts_with(lead))
+      return std::unexpected(Error(std::string(lead) + name + " " + why.substr(lead.size())));
+    return std::unexpected(Error("The data file " + name + " could not be read: " + why));
+  }
+  return rows;
 }
 
 } // namespace selvor::runner

@@ -352,8 +352,9 @@ gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
   return line;
 }
 
-gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const ShellColors &c,
-                           const shell::ViewUpdate &update) {
+// `several`: the run has more than one iteration, so each row says which one it came from.
+gui::AnyElement result_row(const RunnerResult &r, std::size_t index, bool several,
+                           const ShellColors &c, const shell::ViewUpdate &update) {
   auto head = gui::div().flex_row().items_center().gap(8).child(method_label(r.method, c));
   if (!r.folder_path.empty()) {
     std::string path = r.folder_path.front();
@@ -472,7 +473,9 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const Shell
                             .text_ellipsis()
                             .text_size(11.5f)
                             .text_color(c.text_placeholder)
-                            .child(gui::text(r.url)));
+                            .child(gui::text(
+                                several ? fmt::format("Iteration {} · {}", r.iteration + 1, r.url)
+                                        : r.url)));
   if (any)
     row.child(std::move(checks));
   return row;
@@ -610,13 +613,15 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
   if (state.item_count() != shown.size())
     state.reset(shown.size());
   const ShellColors colours = c;
+  const bool several = tab.iterations > 1 || tab.data_rows.size() > 1;
   area.child(gui::list("runner-results-list", state,
-                       [live = in.live_run, update, colours,
-                        shown](std::size_t n, gui::Window &) -> gui::AnyElement {
+                       [live = in.live_run, update, colours, shown,
+                        several](std::size_t n, gui::Window &) -> gui::AnyElement {
                          const send::RunnerRun *r = live ? live() : nullptr;
                          if (!r || n >= shown.size() || shown[n] >= r->results.size())
                            return gui::div();
-                         return result_row(r->results[shown[n]], shown[n], colours, update);
+                         return result_row(r->results[shown[n]], shown[n], several, colours,
+                                           update);
                        })
                  .grow()
                  .min_h(0));

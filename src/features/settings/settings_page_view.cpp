@@ -45,7 +45,8 @@ gui::AnyElement script_syntax_block(ScriptSyntax chosen, const ShellColors &c,
           "way \u2014 they are translated to Scrivel each time they run, and anything Scrivel "
           "can't do is flagged under the editor. Imports keep their original syntax when it "
           "matches; otherwise they are converted (Postman \u2192 Bruno, anything else \u2192 "
-          "Scrivel). Existing scripts keep the syntax they have.",
+          "Scrivel). Switching between Postman and Bruno converts existing scripts of the other "
+          "syntax where it can; the rest keep the syntax they have.",
           c))
       .child(std::move(pills));
 }

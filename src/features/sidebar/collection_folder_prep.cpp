@@ -43,7 +43,8 @@ std::optional<std::string> manifest_name_of(const fs::path &manifest) {
   return name->text;
 }
 
-// Folders compare by their resolved components, so "a/", "a//" and a link to "a" are one.
+// Folders compare by their resolved components, so "a/", "a//", "b/../a" and a link to "a" are
+// one: two library entries on one folder would each write its files over the other's.
 fs::path comparable_folder(const std::string &path) {
   if (path.empty())
     return {};

@@ -155,7 +155,20 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
       layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[fade_slot], window.now());
   in.field_input = [self = &app, gui_app = &cx.app()](const FieldId &f,
                                                       input::TextInputOptions options) {
-    return hosted_input(*self, *gui_app, f, std::move(options));
+    auto input = hosted_input(*self, *gui_app, f, std::move(options));
+    // A rename's input is made when its row is first drawn: it takes the selection the rename
+    // asked for (a new folder's placeholder name, selected to be typed over).
+    const auto &focus = self->shell.focus;
+    if (input && focus.focused_field == f && focus.focused_input_selection.has_selection &&
+        !input->read().has_selection()) {
+      const auto wanted = focus.focused_input_selection;
+      (void)input->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+        const std::size_t a = std::min(wanted.anchor, t.text.size());
+        const std::size_t c = std::min(wanted.cursor, t.text.size());
+        t.set_selection(std::min(a, c), std::max(a, c), c < a, icx);
+      });
+    }
+    return input;
   };
   in.section_pill = shell::sidebar_view_pill(app.shell, window.now());
   in.report_section = [weak = cx.weak_self()](std::size_t index, float left, float width,

@@ -38,8 +38,12 @@ using K = sidebar::SidebarRowKind;
 // The hover background's alpha over the border colour at a full highlight.
 constexpr float row_hover_alpha = 0.35f;
 
-float row_indent(std::uint64_t depth) {
-  return depth == 0 ? 0.f : 21.f + 27.f * static_cast<float>(depth - 1);
+// Deep rows stop indenting where a request's label would keep fewer than its first six
+// characters beside its method badge: past that the badges alone would show.
+float row_indent(std::uint64_t depth, float sidebar_width, bool compact) {
+  const float natural = depth == 0 ? 0.f : 21.f + 27.f * static_cast<float>(depth - 1);
+  const float room = sidebar_width - (compact ? 58.f : 88.f) - 6 * (compact ? 7.2f : 7.8f);
+  return std::min(natural, std::max(room, 21.f));
 }
 
 std::size_t char_count(const std::string &s) {
@@ -270,7 +274,7 @@ gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
 
 // Guide lines of the nesting levels over the row's height.
 gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bool first,
-                     const ShellColors &p) {
+                     const SidebarViewInputs &in, const ShellColors &p) {
   float indent = 0;
   std::vector<float> guides;
   bool nested_kind = row.kind == K::Folder || row.kind == K::Request || row.kind == K::Note ||
@@ -279,9 +283,10 @@ gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bo
     indent = 27;
     guides.push_back(20);
   } else if (nested_kind) {
-    indent = row_indent(row.depth);
+    indent = row_indent(row.depth, in.width, in.compact);
     for (std::uint64_t k = 1; k <= row.depth; ++k)
-      guides.push_back(14.f + 27.f * static_cast<float>(k - 1));
+      if (const float x = 14.f + 27.f * static_cast<float>(k - 1); x < indent)
+        guides.push_back(x);
   }
   // By depth only: a folder's flag says that the search holds it open, not that it is nested.
   bool nested = row.kind == K::Favorite || (nested_kind && row.depth >= 1);
@@ -609,7 +614,7 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
                                         &std::get<RequestItem>(*node),
                                         {sidebar::RequestSource::Kind::collection, c.id},
                                         cx.overflow,
-                                        row_indent(row.depth)});
+                                        row_indent(row.depth, cx.in.width, cx.in.compact)});
     break;
   }
   case K::Unreadable:
@@ -625,7 +630,7 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
                   .child(gui::text(std::string(row.note)));
     break;
   }
-  return with_indent(std::move(content), row, index == 0, p);
+  return with_indent(std::move(content), row, index == 0, cx.in, p);
 }
 
 } // namespace selvor::ui

@@ -237,10 +237,13 @@ void end_rename(SelvorApp &app) {
 
 } // namespace
 
+// The keys these menus show (Ctrl+Delete, the rename key) are the window's while they are
+// open: a focused field's input would take them first.
 void open_collection_menu(SelvorApp &app, const std::string &collection_id, gui::Point at) {
   close_other_menus(app);
   app.shell.menus.collection_context_menu = collection_id;
   app.sidebar.menu_position = at;
+  shell::drop_focus(app.shell);
 }
 
 void open_folder_menu(SelvorApp &app, const std::string &collection_id,
@@ -248,6 +251,7 @@ void open_folder_menu(SelvorApp &app, const std::string &collection_id,
   close_other_menus(app);
   app.shell.menus.folder_context_menu = std::pair{collection_id, folder_id};
   app.sidebar.menu_position = at;
+  shell::drop_focus(app.shell);
 }
 
 void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point at) {
@@ -292,6 +296,11 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
   set_status(app, "Created new folder");
   begin_folder_rename(app, collection_id, id);
   app.sidebar.new_folder_pending = id;
+  // The placeholder name is there to be replaced: the first key typed names the folder.
+  if (app.shell.focus.focused_field.kind == FieldKind::FolderRename) {
+    app.shell.focus.focused_input_cursor = trimmed.size();
+    app.shell.focus.focused_input_selection = {true, 0, trimmed.size()};
+  }
 }
 
 void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
@@ -532,13 +541,17 @@ bool cancel_rename(SelvorApp &app) {
 
 void ask_delete_menu_target(SelvorApp &app) {
   const auto &m = app.shell.menus;
-  if (m.folder_context_menu || m.request_context_menu)
+  if (m.folder_context_menu || m.request_context_menu) {
     app.sidebar.menu_confirms_delete = true;
+    shell::drop_focus(app.shell);
+  }
 }
 
 void ask_delete_request(SelvorApp &app, const std::string &request_id, gui::Point at) {
   open_request_menu(app, request_id, at);
   app.sidebar.menu_confirms_delete = true;
+  // The question's keys (Ctrl+Delete, Esc) are the window's: a focused field would keep them.
+  shell::drop_focus(app.shell);
 }
 
 void confirm_menu_delete(SelvorApp &app) {

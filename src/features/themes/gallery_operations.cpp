@@ -250,6 +250,7 @@ void complete_theme_install(SelvorApp &app, GalleryState &g, const GalleryExtens
 
 void uninstall_gallery_extension(SelvorApp &app, GalleryState &g, const std::string &id,
                                  const fs::path &themes_folder) {
+  // The statuses name the extension as the gallery shows it; the id only names its folder.
   auto found = std::ranges::find(g.installed, id, &ThemeExtensionMeta::folder_name);
   const std::string name = found != g.installed.end() ? found->name : id;
   if (auto removed = uninstall_theme_extension(themes_folder, id); !removed) {

@@ -343,9 +343,9 @@ NativeResult f_response_header(const CallContext &, CallArgs a) {
   if (const Dynamic *rows = entry(*a[0], "headerRows"); rows && rows->is(Kind::array)) {
     const Array &list = rows->as_array();
     for (std::size_t i = list.size(); i-- > 0;) {
+      // A row without a key has the empty name, as for the other header functions.
       const ScriptMap *m = map_of(list[i]);
-      const Dynamic *k = m ? m->find("key") : nullptr;
-      if (k && script_value_to_text(*k) == name) {
+      if (m && row_key_text(list[i]) == name) {
         const Dynamic *v = m->find("value");
         return v ? read_through(*v).clone() : Dynamic();
       }

@@ -466,6 +466,40 @@ void write_and_wait(AppWindow &w, const std::string &text) {
   }
 }
 
+// A function key sends from inside a field only while it is Send Request's key: recorded as F6,
+// F6 sends from the URL field and F5 no longer does.
+TEST(RootKeys, TheFieldsSendKeyIsTheKeymaps) {
+  AppWindow w(tabs(1));
+  focus(w, FieldKind::Url);
+  w.app().recording_shortcut = 17;
+  ASSERT_EQ(w.press("f6").stage_operation, "set_shortcut_override");
+  focus(w, FieldKind::Url);
+  w.text->self_handled = true;
+  EXPECT_NE(w.press("f5").stage_operation, "send_request");
+  const auto f6 = w.press("f6");
+  EXPECT_TRUE(f6.action == 17 || f6.stage_operation == "send_request")
+      << f6.operation << " / " << f6.stage_operation;
+}
+
+// While the settings overlay is open, the window's shortcuts do not act behind it; its own
+// toggle and the editing keys of its fields still do.
+TEST(RootKeys, TheSettingsOverlayHoldsTheWindowsShortcuts) {
+  AppWindow w(tabs(2));
+  w.app().shell.overlays.settings_open = true;
+  const auto tabs_before = w.app().shell.tabs.request_tabs.size();
+  const std::string active = w.app().shell.tabs.active_request_tab_id;
+  const auto panel = w.app().shell.menus.request_panel;
+  for (const char *keys : {"ctrl-n", "ctrl-enter", "ctrl-w", "ctrl-2", "ctrl-tab", "ctrl-]"}) {
+    w.press(keys);
+    EXPECT_EQ(w.app().shell.tabs.request_tabs.size(), tabs_before) << keys;
+    EXPECT_EQ(w.app().shell.tabs.active_request_tab_id, active) << keys;
+    EXPECT_EQ(w.app().shell.menus.request_panel, panel) << keys;
+  }
+  focus(w, FieldKind::SettingsSearch);
+  EXPECT_EQ(w.press("ctrl-a").stage_operation, "select_all");
+  EXPECT_EQ(w.press("ctrl-,").operation, "toggle_settings");
+}
+
 TEST(RootKeys, AKeymapProblemShowsInTheStatusOnlyWhileItLasts) {
   AppWindow w;
   write_and_wait(w, R"([{"context": "Workspace", "bindings": )");

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 // The feedback form from the app menu in the real window under its own X server: an empty
 // submit marks the title, a bad e-mail behind an empty description marks the description
-// first, and Escape closes it.
+// first, and Escape closes it. Tab in the title moves to the description.
 TEST(MainRoad, TheFeedbackFormMarksItsFirstInvalidField) {
   support::TempDir dir;
   fs::create_directories(dir.path() / "data");
@@ -29,7 +29,7 @@ TEST(MainRoad, TheFeedbackFormMarksItsFirstInvalidField) {
   const std::string log = support::read_text_file(out);
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
   EXPECT_NE(log.find("passed: "), std::string::npos) << log;
-  EXPECT_TRUE(fs::exists(dir.path() / "shots" / "16-feedback-errors.png"));
+  EXPECT_TRUE(fs::exists(dir.path() / "shots" / "26-feedback-errors.png"));
 }
 
 } // namespace

@@ -11,12 +11,12 @@ namespace {
 using namespace selvor;
 
 // A field the root's model edits: no input of its own, its text in the shell.
-struct Fixture {
+struct PointerFixture {
   gui::TestApp t;
   SelvorApp app;
   std::shared_ptr<AppTextInput> text = std::make_shared<AppTextInput>();
   FieldId f = field(FieldKind::NewCollection);
-  explicit Fixture(std::string value) {
+  explicit PointerFixture(std::string value) {
     app.services.text_input = text;
     app.shell.field_texts[FieldKind::NewCollection] = std::move(value);
   }
@@ -37,7 +37,7 @@ FieldPointerState::Line mono_line(size_t start, std::string_view text, gui::Poin
 }
 
 TEST(FieldPointer, DrawnLinesTakeVerticalMoves) {
-  Fixture lines("abc\ndefgh\nij");
+  PointerFixture lines("abc\ndefgh\nij");
   lines.text->pointer.layouts[lines.f] = {
       mono_line(0, "abc", {0, 0}), mono_line(4, "defgh", {0, 20}), {10, nullptr, {}}};
   lines.app.shell.focus.focused_field = lines.f;
@@ -55,7 +55,7 @@ TEST(FieldPointer, DrawnLinesTakeVerticalMoves) {
 }
 
 TEST(FieldPointer, TheCaretStaysTwelvePixelsInsideAScrolledField) {
-  Fixture fx(std::string(40, 'x')); // 288 px of text in an 80 px wide view
+  PointerFixture fx(std::string(40, 'x')); // 288 px of text in an 80 px wide view
   fx.app.shell.focus.focused_field = fx.f;
   fx.text->pointer.bounds[fx.f] = {0, 100};
   fx.text->pointer.scroll[field(FieldKind::SidebarSearch)] = 30;
@@ -71,7 +71,7 @@ TEST(FieldPointer, TheCaretStaysTwelvePixelsInsideAScrolledField) {
 }
 
 TEST(FieldPointer, TheUnresolvedPlaceholderUnderAPosition) {
-  Fixture fx("{{missing}} {{$guid}} {{env.token}}");
+  PointerFixture fx("{{missing}} {{$guid}} {{env.token}}");
   struct Case {
     size_t pos;
     std::optional<std::string> name;

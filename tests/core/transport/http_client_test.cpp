@@ -586,6 +586,19 @@ TEST(HttpClient, ThroughAProxy) {
       << proxy->log();
 }
 
+// A proxy that refuses the connection is named, not the server behind it.
+TEST(HttpClient, ARefusingProxyIsNamed) {
+  const std::string closed = std::to_string(support::free_port());
+  RequestSettings s;
+  s.proxy_url = "http://user:pw@127.0.0.1:" + closed;
+  auto r = client_with(s).send({"GET", client_httpbin().url("/get"), {}, std::nullopt, 10});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message,
+            "Could not connect to the proxy 127.0.0.1:" + closed +
+                ": the connection was refused or the proxy is unreachable. Check the proxy "
+                "setting.");
+}
+
 } // namespace
 } // namespace selvor::transport
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 namespace selvor {
@@ -87,7 +90,14 @@ TEST(StoredDocuments, ArrayFormIsAccepted) {
 TEST(ProfileDocuments, ManifestWorkspaceAndOverlays) {
   const ProfileManifest manifest = new_profile_manifest();
   EXPECT_EQ(manifest.profile_id.size(), 36u);
-  EXPECT_EQ(manifest.profile_id[14], '4'); // random, not time-ordered
+  // Time-ordered: version 7, its first 48 bits the milliseconds it was made at.
+  EXPECT_EQ(manifest.profile_id[14], '7') << manifest.profile_id;
+  const std::string ms_hex = manifest.profile_id.substr(0, 8) + manifest.profile_id.substr(9, 4);
+  const auto made_ms = static_cast<std::int64_t>(std::stoull(ms_hex, nullptr, 16));
+  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  EXPECT_LE(std::abs(now_ms - made_ms), 60'000) << manifest.profile_id;
   EXPECT_NE(new_profile_manifest().profile_id, manifest.profile_id);
   EXPECT_TRUE(parse_profile_manifest(
       R"({"kind":"selvor-profile","schema_version":1,"profile_id":"x","note":"hi"})"));
@@ -96,6 +106,12 @@ TEST(ProfileDocuments, ManifestWorkspaceAndOverlays) {
       std::string(R"({"kind":"selvor-profile","schema_version":1,"profile_id":"keep"})"));
   EXPECT_EQ(kept.manifest.profile_id, "keep");
   EXPECT_FALSE(kept.preserve_existing);
+  // An id made by an earlier build (random, version 4) stays the profile's id.
+  const char *random_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  EXPECT_EQ(manifest_for_save(std::string(R"({"kind":"selvor-profile","schema_version":1,)") +
+                              R"("profile_id":")" + random_id + "\"}")
+                .manifest.profile_id,
+            random_id);
   const ManifestForSave fresh = manifest_for_save(std::nullopt);
   EXPECT_FALSE(fresh.preserve_existing);
   EXPECT_EQ(fresh.manifest.profile_id.size(), 36u);

@@ -50,16 +50,20 @@ TEST(JsonSyntaxErrors, EachBrokenTextGivesItsMessageAndPosition) {
     EXPECT_EQ(parse_error(c.text), c.error) << c.text;
 }
 
+// Strict texts nest 128 levels of arrays and objects, hand-edited relaxed ones 127.
 TEST(JsonSyntaxErrors, NestingIsLimited) {
-  const std::string ok =
-      std::string(json_nesting_limit, '[') + std::string(json_nesting_limit, ']');
-  EXPECT_EQ(parse_error(ok), "ok");
-  EXPECT_EQ(parse_error(ok, JsonSyntax::relaxed), "ok");
-  const std::string deep = "[" + ok + "]";
-  EXPECT_EQ(parse_error(deep), "recursion limit exceeded at line 1 column 128");
+  auto nested = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_EQ(parse_error(nested(128)), "ok");
+  EXPECT_EQ(parse_error(nested(129)), "recursion limit exceeded at line 1 column 129");
+  EXPECT_EQ(parse_error("{\"a\":" + nested(127) + "}"), "ok");
+  EXPECT_EQ(parse_error("{\"a\":" + nested(128) + "}"),
+            "recursion limit exceeded at line 1 column 133");
+  EXPECT_EQ(parse_error(nested(127), JsonSyntax::relaxed), "ok");
+  EXPECT_EQ(parse_error(nested(128), JsonSyntax::relaxed),
+            "recursion limit exceeded at line 1 column 128");
   // Far past the limit: refused, never a crash.
   EXPECT_EQ(parse_error(std::string(100000, '{')), "key must be a string at line 1 column 2");
-  EXPECT_EQ(parse_error(std::string(100000, '[')), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(parse_error(std::string(100000, '[')), "recursion limit exceeded at line 1 column 129");
 }
 
 TEST(JsonValues, StringsAndNumbersDecode) {

@@ -1,12 +1,16 @@
 #include "domain/opencollection/auth_block.h"
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/request_read.h"
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/opencollection/text_patch.h"
+#include "domain/text/blank.h"
 #include "domain/yaml/yaml_parse.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 namespace selvor::opencollection {
 namespace {
@@ -429,6 +433,95 @@ TEST(AuthBlock, EachSchemeWritesItsKeysInOrder) {
   AuthState none;
   none.unsupported_scheme = "kerberos";
   EXPECT_FALSE(auth_block_from_state(none));
+}
+
+// The extra OAuth 2.0 parameters go under their stage's list in the rows' order; a row
+// without a name is left out; what is written reads back as the same rows.
+TEST(AuthBlock, OAuth2ExtraParametersByStage) {
+  using Stage = OAuth2ParamStage;
+  struct Case {
+    const char *what;
+    std::vector<OAuth2Param> params;
+    const char *written;
+  };
+  const std::string at = "additionalParameters.";
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"each stage under its own key, in the stages' order",
+       {{Stage::refresh, "r", "1", ParamPlacement::body, true},
+        {Stage::authorization, "a", "2", ParamPlacement::query, true},
+        {Stage::token, "t", "3", ParamPlacement::header, true}},
+       "authorizationRequest[0].name=a\nauthorizationRequest[0].value=2\n"
+       "authorizationRequest[0].placement=query\n"
+       "accessTokenRequest[0].name=t\naccessTokenRequest[0].value=3\n"
+       "accessTokenRequest[0].placement=header\n"
+       "refreshTokenRequest[0].name=r\nrefreshTokenRequest[0].value=1\n"
+       "refreshTokenRequest[0].placement=body\n"},
+      {"rows of one stage keep their order; a disabled one says so",
+       {{Stage::token, "b", "", ParamPlacement::body, false},
+        {Stage::token, "a", "x", ParamPlacement::body, true}},
+       "accessTokenRequest[0].name=b\naccessTokenRequest[0].value=\n"
+       "accessTokenRequest[0].placement=body\naccessTokenRequest[0].disabled=#true\n"
+       "accessTokenRequest[1].name=a\naccessTokenRequest[1].value=x\n"
+       "accessTokenRequest[1].placement=body\n"},
+      {"blank names are left out, other names and values untouched",
+       {{Stage::token, "   ", "x", ParamPlacement::body, true},
+        {Stage::token, "", "y", ParamPlacement::body, true},
+        {Stage::token, "\t\u00a0", "z", ParamPlacement::body, true},
+        {Stage::token, " a ", " v ", ParamPlacement::query, true}},
+       "accessTokenRequest[0].name= a \naccessTokenRequest[0].value= v \n"
+       "accessTokenRequest[0].placement=query\n"},
+      {"a stage whose rows are all blank is not written",
+       {{Stage::authorization, " ", "x", ParamPlacement::body, true},
+        {Stage::refresh, "n", "true", ParamPlacement::body, true}},
+       "refreshTokenRequest[0].name=n\nrefreshTokenRequest[0].value=true\n"
+       "refreshTokenRequest[0].placement=body\n"},
+      {"values that YAML would read as something else stay texts",
+       {{Stage::token, "n", "null", ParamPlacement::body, true},
+        {Stage::token, "m", "a: b\n# c", ParamPlacement::body, true},
+        {Stage::token, "o", "007", ParamPlacement::body, true}},
+       "accessTokenRequest[0].name=n\naccessTokenRequest[0].value=null\n"
+       "accessTokenRequest[0].placement=body\naccessTokenRequest[1].name=m\n"
+       "accessTokenRequest[1].value=a: b\n# c\naccessTokenRequest[1].placement=body\n"
+       "accessTokenRequest[2].name=o\naccessTokenRequest[2].value=007\n"
+       "accessTokenRequest[2].placement=body\n"},
+  };
+  for (const Case &c : cases) {
+    AuthState auth;
+    auth.kind = AuthKind::oauth2;
+    auth.oauth2.grant_type = OAuth2GrantType::authorization_code;
+    auth.oauth2.params = c.params;
+    auto block = auth_block_from_state(auth);
+    ASSERT_TRUE(block) << c.what;
+    // The parameters are the block's last key; a value's own line breaks go on as lines.
+    const std::string full = flatten(*block);
+    std::string written;
+    if (const auto from = full.find(at); from != std::string::npos) {
+      std::istringstream rest(full.substr(from));
+      for (std::string line; std::getline(rest, line);)
+        written += (line.starts_with(at) ? line.substr(at.size()) : line) + "\n";
+    }
+    EXPECT_EQ(written, c.written) << c.what;
+
+    RequestFileInput in;
+    in.name = "r";
+    in.fallback_name = "r";
+    in.request.method = "GET";
+    in.request.url = "https://h.test/";
+    in.request.auth = auth;
+    auto text = render_request_file(in);
+    ASSERT_TRUE(text && *text) << c.what;
+    auto file = request_file_from_text(**text);
+    ASSERT_TRUE(file) << c.what << ": " << file.error() << "\n" << **text;
+    auto back = request_state_from_lone_file(*file);
+    ASSERT_TRUE(back) << c.what;
+    std::vector<OAuth2Param> kept;
+    for (const Stage stage : {Stage::authorization, Stage::token, Stage::refresh})
+      for (const OAuth2Param &p : c.params)
+        if (p.stage == stage && !is_blank(p.name))
+          kept.push_back(p);
+    EXPECT_EQ(back->auth.oauth2.params, kept) << c.what << "\n" << **text;
+  }
 }
 
 TEST(TextPatch, BlocksAndIndentation) {

@@ -207,12 +207,17 @@ TEST_F(SyncExport, TheWorkspacesLinksStayOnThisMachine) {
 
 TEST_F(SyncExport, WithoutAWorkspaceTheProfileFilesGoAsTheyAre) {
   const fs::path target = dir_.path() / "settings-tree";
+  // Members this machine keeps for itself go too: only the synced ones are read back.
+  const std::string settings = "{\"theme\": \"dark\", \"onboarding_done\": true, "
+                               "\"git_sync_interval_minutes\": 5}\n";
+  write_text_file(profile() / "settings.json", settings);
   ASSERT_TRUE(export_sync_tree(profile(), target, everything(), std::nullopt, &key_a_));
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(target))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"selvor.json", "settings.json"}));
+  EXPECT_EQ(support::read_text_file(target / "settings.json"), settings);
 }
 
 // Every file of a folder but git's, by its path in it, with its bytes.

@@ -1,8 +1,10 @@
 // KEY=VALUE lines pasted into the environment editor become rows.
+#include "app/services/collection_storage_services.h"
 #include "domain/opencollection/environments.h"
 #include "features/environments/env_editing.h"
 #include "features/environments/env_rows.h"
 #include "input/field_id.h"
+#include "shell/hosted_fields.h"
 #include "shell/tabs.h"
 #include "tests/features/sidebar/started_window.h"
 
@@ -13,6 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::pair<std::string, std::string>>;
+
+// Whether a file under `folder` holds `text`.
+bool saved_under(const fs::path &folder, const std::string &text) {
+  for (const auto &entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() &&
+        support::read_text_file(entry.path()).find(text) != std::string::npos)
+      return true;
+  return false;
+}
 
 TEST(EnvPaste, LinesThatGiveRows) {
   struct Case {
@@ -93,6 +104,8 @@ TEST(EnvPaste, LinesPastedIntoARequestVariableBecomeRows) {
   ASSERT_EQ(rows.size(), 1u);
   ASSERT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 0));
 
+  w.app().status_message = "before";
+  const std::uint64_t revision = w.app().services.storage->data_revision();
   w.test().platform().write_to_clipboard("API_KEY=s3cret\nREGION=eu\n");
   ASSERT_TRUE(w.window().keystrokes("ctrl-v"));
   w.settle();
@@ -102,7 +115,11 @@ TEST(EnvPaste, LinesPastedIntoARequestVariableBecomeRows) {
   EXPECT_EQ(after[0].value, "s3cret");
   EXPECT_EQ(after[1].key, "REGION");
   EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 1));
-  EXPECT_EQ(w.app().status_message, "Pasted 2 variables");
+  // Saved like a typed row, and without a word in the status bar.
+  EXPECT_GT(w.app().services.storage->data_revision(), revision);
+  EXPECT_EQ(w.app().status_message, "before");
+  w.flush();
+  EXPECT_TRUE(saved_under(w.data(), "REGION"));
 
   // From a row that holds text, every line goes to the end of the list.
   w.click(field_element_id(field(FieldKind::RequestVarKey, 0)).to_string());
@@ -116,6 +133,39 @@ TEST(EnvPaste, LinesPastedIntoARequestVariableBecomeRows) {
   EXPECT_EQ(more[2].key, "A");
   EXPECT_EQ(more[3].key, "B");
   EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, 3));
+
+  // One assignment is no list of rows: it goes into the cell as text.
+  w.click("add-request-variable");
+  w.test().platform().write_to_clipboard("SOLO=1");
+  ASSERT_TRUE(w.window().keystrokes("ctrl-v"));
+  w.settle();
+  const auto &solo = shell::active_request_tab(w.app().shell).request.vars.pre_request;
+  ASSERT_EQ(solo.size(), 5u);
+  EXPECT_EQ(solo[4].key, "SOLO=1");
+  EXPECT_EQ(solo[4].value, "");
+}
+
+// Whatever the focus holds, pasted lines find the active tab's list: a focus on a row that is
+// gone, or on no variable at all, appends them all.
+TEST(EnvPaste, RequestVariableLinesAppendWhenTheFocusHasNoRowToFill) {
+  testing::StartedWindow w;
+  shell::new_request_tab(w.app().shell);
+  auto &rows = shell::active_request_tab_mut(w.app().shell)->request.vars.pre_request;
+  rows.push_back(EnvVar{.key = "kept", .value = "1"});
+  for (const FieldId focused : {field(FieldKind::RequestVarValue, 7), FieldId{}}) {
+    w.app().shell.focus.focused_field = focused;
+    ASSERT_TRUE(shell::paste_request_var_rows(w.app(), "A=1\nB=2"));
+    const auto &now = shell::active_request_tab(w.app().shell).request.vars.pre_request;
+    ASSERT_GE(now.size(), 3u);
+    EXPECT_EQ(now[0].key, "kept");
+    EXPECT_EQ(now[now.size() - 2].key, "A");
+    EXPECT_EQ(now.back().key, "B");
+    EXPECT_TRUE(now.back().enabled && !now.back().secret && !now.back().local);
+    EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::RequestVarKey, now.size() - 1));
+  }
+  EXPECT_EQ(shell::active_request_tab(w.app().shell).request.vars.pre_request.size(), 5u);
+  EXPECT_FALSE(shell::paste_request_var_rows(w.app(), "just text"));
+  EXPECT_FALSE(shell::paste_request_var_rows(w.app(), "ONE=1"));
 }
 
 } // namespace

@@ -66,6 +66,29 @@ TEST(EnvSwitcherView, RowsShowTheirTextsBadgesAndDeleteButtons) {
             std::string::npos);
 }
 
+// A runner tab in front is the active tab: the switcher lists its collection's environments,
+// not those of the request tab behind it.
+TEST(EnvSwitcherView, ARunnerTabInFrontOffersItsCollectionsEnvironments) {
+  EnvSwitcher f;
+  LibraryCollection other;
+  other.id = "c2";
+  other.name = "Orders";
+  other.environments = {{"oe-local", "Local", {}, 0}};
+  collections_mut(f.app()).push_back(other);
+  shell::RunnerTab runner;
+  runner.id = "runner-tab-1";
+  runner.collection_id = "c2";
+  f.app().shell.tabs.runner_tabs.push_back(runner);
+  f.app().shell.tabs.active_runner_id = "runner-tab-1";
+  ASSERT_NE(sidebar::active_collection(f.app()), nullptr);
+  EXPECT_EQ(sidebar::active_collection(f.app())->id, "c2");
+  sidebar::open_environment_switcher(f.app());
+  f.redraw();
+  EXPECT_EQ(f.row(1), "LocalCollection×");
+  sidebar::select_environment_by_name(f.app(), "Local");
+  EXPECT_EQ(f.app().collections()[1].selected_environment_id, "oe-local");
+}
+
 TEST(EnvSwitcherView, NoEnvironmentsGiveTwoRowsAndATypedNameOffersCreate) {
   EnvSwitcher f(false);
   EXPECT_EQ(f.row(0), "No Environment");

@@ -4,6 +4,7 @@
 #include "features/git/git_refresh.h"
 #include "features/git/panel_keys.h"
 #include "shell/focus.h"
+#include "shell/tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,31 @@ TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
   w.refresh();
   ASSERT_TRUE(collection_git::panel(w.app()).status);
   EXPECT_EQ(collection_git::panel(w.app()).status->root, other.root.string());
+}
+
+// Until the user chooses a collection, the panel shows the one of the active request tab when
+// it has a repository, not the first of the library.
+TEST(GitRefresh, BeforeAChoiceThePanelShowsTheActiveTabsCollection) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  auto &other = w.another_repo();
+  other.write("b.yml", "b\n");
+  other.commit("b", 1700000000);
+  w.add_linked(w.repo.root, "a");
+  w.add_linked(other.root, "b");
+  auto &tabs = w.app().shell.tabs;
+  shell::new_request_tab(w.app().shell);
+  ASSERT_FALSE(tabs.request_tabs.empty());
+  for (auto &t : tabs.request_tabs)
+    if (t.id == tabs.active_request_tab_id)
+      t.collection_id = "b";
+  auto &service = *w.app().services.git;
+  ASSERT_TRUE(service.current_git_target(w.app()));
+  EXPECT_EQ(service.current_git_target(w.app())->collection_id, "b");
+  // A choice holds, whatever tab is in front.
+  service.switch_git_target(w.app(), "a");
+  EXPECT_EQ(service.current_git_target(w.app())->collection_id, "a");
 }
 
 // The Changes tab's refreshes read no history: coming back to the History tab reads it again,

@@ -126,14 +126,18 @@ TEST(RunnerPage, IterationsAndADataFileDecideTheRunsThenTheWindowRests) {
     const char *name, *text, *message;
   };
   for (const auto &bad :
-       {BadFile{"rows.json", R"({"name": "x"})", "The data file must hold an array of objects"},
+       {BadFile{"rows.json", R"({"name": "x"})",
+                "The data file rows.json must hold an array of objects"},
+        BadFile{"cut.json", R"([{"name": "x")", "The data file cut.json could not be read: "},
+        BadFile{"quote.csv", "name\n\"alice\n", "The data file quote.csv has a quote that is"},
         BadFile{"empty.csv", "name\n", "The data file empty.csv has no rows"}}) {
     support::write_text_file(f.files / bad.name, bad.text);
     f.w.test().platform().answer_next_open_dialog(
         std::vector<std::string>{(f.files / bad.name).string()});
     f.w.click("runner-data-file");
     f.w.settle();
-    EXPECT_EQ(f.w.app().status_message, bad.message) << bad.name;
+    EXPECT_TRUE(f.w.app().status_message.starts_with(bad.message))
+        << bad.name << ": " << f.w.app().status_message;
     EXPECT_TRUE(f.tab().data_rows.empty()) << bad.name;
   }
 
@@ -154,6 +158,11 @@ TEST(RunnerPage, IterationsAndADataFileDecideTheRunsThenTheWindowRests) {
         f.body_of(2 * i).find(std::string("/anything/") + std::array{"alice", "bob", "carol"}[i]),
         std::string::npos)
         << f.body_of(2 * i);
+
+  // Each row says which data row it came from.
+  EXPECT_NE(f.text("runner-results-list").find("Iteration 1 · "), std::string::npos);
+  EXPECT_NE(f.text("runner-results-list").find("Iteration 3 · "), std::string::npos)
+      << f.text("runner-results-list");
 
   // A finished run draws nothing more.
   f.w.settle();

@@ -95,14 +95,28 @@ TEST(SettingsPage, DataFolderShowsItsPathAndOpensItMadeFirst) {
       << f.app().status_message;
 }
 
+// The block says what a pill does to the scripts there are: a Postman script of an open tab
+// becomes Bruno, a Scrivel one stays.
 TEST(SettingsPage, ScriptSyntaxPillsSetTheDefault) {
   SettingsPageApp f;
+  f.app().settings.script_syntax = ScriptSyntax::postman;
+  shell::active_request_tab_mut(f.app().shell)->request.runtime.scripts = {
+      {ScriptKind::before_request, "pm.environment.get('a');", ScriptSyntax::postman},
+      {ScriptKind::tests, "let a = 1;", ScriptSyntax::scrivel}};
   f.section(3);
-  EXPECT_NE(f.text("settings-script-syntax").find("Script Syntax"), std::string::npos);
+  const std::string said = f.text("settings-script-syntax");
+  EXPECT_NE(said.find("Script Syntax"), std::string::npos);
+  EXPECT_NE(said.find("Switching between Postman and Bruno converts existing scripts of the "
+                      "other syntax where it can; the rest keep the syntax they have."),
+            std::string::npos)
+      << said;
   EXPECT_EQ(f.text("settings-script-syntax-0"), "Selvor (Scrivel)");
   f.click("settings-script-syntax-2");
   EXPECT_EQ(f.app().settings.script_syntax, ScriptSyntax::bruno);
-  EXPECT_EQ(f.app().status_message, "Scripts: Bruno");
+  EXPECT_EQ(f.app().status_message, "Scripts: Bruno, converted 1");
+  const auto &scripts = shell::active_request_tab(f.app().shell).request.runtime.scripts;
+  EXPECT_EQ(scripts[0].syntax, ScriptSyntax::bruno);
+  EXPECT_EQ(scripts[1].syntax, ScriptSyntax::scrivel);
 }
 
 TEST(SettingsPage, RowsSwitchOnAPressAndNoMatchSaysSo) {

@@ -135,6 +135,10 @@ TEST(OpenCollectionPaths, CountsAndSavesOnlyWhenSomethingOpened) {
   EXPECT_EQ(storage->saves(), 2);
   EXPECT_EQ(open_collection_paths(app, {dir.path() / "two" / ".." / "two"}),
             "Collection already open");
+  // Reached through a link, the folder is the one already open: a second entry would write
+  // the same files.
+  fs::create_directory_symlink(dir.path() / "one", dir.path() / "link");
+  EXPECT_EQ(open_collection_paths(app, {dir.path() / "link"}), "Collection already open");
   EXPECT_EQ(storage->saves(), 2);
 }
 

@@ -81,6 +81,20 @@ TEST(EnvironmentWindow, ARowAddedAfterAnotherListHoldsOnlyWhatIsTyped) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Lines pasted from the system clipboard into a request variable become rows in the real
+// window, and the session saved for the tab holds them.
+TEST(EnvironmentWindow, LinesPastedIntoARequestVariableAreSavedAsRows) {
+  support::TempDir dir;
+  auto r = selvor::testing::run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/request_var_paste.json", dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  bool saved = false;
+  for (const auto &e : fs::directory_iterator(dir.path() / "data" / "local" / "sessions"))
+    saved = saved || support::read_text_file(e.path()).find("REGION") != std::string::npos;
+  EXPECT_TRUE(saved);
+}
+
 // Under the pointer a long request label ends before the row's delete button: its faded end
 // shows beside the button, not under it.
 TEST(SidebarWindow, AHoveredLongLabelEndsBeforeTheDeleteButton) {

@@ -361,6 +361,40 @@ TEST(SidebarTreeRows, AFolderTheSearchHoldsOpenKeepsItsLevelsGap) {
   EXPECT_FLOAT_EQ(w.bounds("collection-item-rb").top() - w.bounds("folder-header-fb").bottom(), 2);
 }
 
+// Five folders deep in the default sidebar a request keeps the start of its label beside its
+// badge: the indent stops growing before the label would vanish.
+TEST(SidebarTreeRows, ADeepRequestKeepsTheStartOfItsLabel) {
+  RowsWindow w({});
+  w.app().layout.sidebar_width = 240;
+  w.app().layout.sidebar_width_px = 240;
+  LibraryCollection c;
+  c.id = "deep";
+  c.name = "Deep";
+  FolderNode leaf;
+  leaf.id = "f5";
+  leaf.name = "Five";
+  leaf.children.push_back(request("rdeep", "https://x.io/q", "Transactions export"));
+  std::vector<CollectionNode> *into = &c.items;
+  FolderNode chain[4];
+  for (int i = 0; i < 4; ++i) {
+    chain[i].id = "f" + std::to_string(i + 1);
+    chain[i].name = "Level " + std::to_string(i + 1);
+  }
+  chain[3].children.push_back(std::move(leaf));
+  for (int i = 2; i >= 0; --i)
+    chain[i].children.push_back(std::move(chain[i + 1]));
+  into->push_back(std::move(chain[0]));
+  collections_mut(w.app()).push_back(std::move(c));
+  w.app().sidebar_view = SidebarView::collections;
+  for (const char *id : {"deep", "f1", "f2", "f3", "f4", "f5"})
+    w.app().expanded_collections.insert(id);
+  w.redraw();
+  const auto label = w.window().text_of("collection-item-label-rdeep");
+  ASSERT_TRUE(label);
+  EXPECT_NE(label->find("Trans"), std::string::npos) << *label;
+  EXPECT_GE(w.bounds("collection-item-label-rdeep").size.width, 30);
+}
+
 // The section switch's highlight slides to the chosen section, a little past it and back; with
 // animations off it is there at once.
 TEST(SidebarSections, TheHighlightSlidesToTheChosenSection) {

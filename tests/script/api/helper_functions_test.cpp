@@ -138,6 +138,11 @@ TEST(HelperFunctions, HeaderRows) {
       {R"(response_header(#{headerRows: [#{key: "Set-Cookie", value: "a"}, #{key: "Set-Cookie", value: "b"}]}, "Set-Cookie"))",
        R"("b")"},
       {R"(response_header(#{headerRows: [#{key: "Set-Cookie", value: "a"}]}, "set-cookie"))", ""},
+      // A row without a key is named by the empty text; a row that is no map is passed over.
+      {R"(response_header(#{headerRows: [#{value: "k"}, "plain", #{key: "A", value: "a"}]}, ""))",
+       R"("k")"},
+      {R"(response_header(#{headerRows: [#{value: "k"}], headers: #{"": "h"}}, ""))", R"("k")"},
+      {R"(header_has(#{headerRows: [#{value: "k"}]}, ""))", "true"},
       {"header_reduce(#{}, |acc, row, i| acc + 1, 7)", "7"},
       {"header_map(" + from_map + ", |row, i| row.key + i)", R"(["A0","B1"])"},
   });

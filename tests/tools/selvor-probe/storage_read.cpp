@@ -3,6 +3,7 @@
 #include "core/storage/tree_read/profile_reader.h"
 #include "domain/json/writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -37,7 +38,13 @@ int read(probe::Args args) {
   for (const WorkspaceEntry &entry : loaded.tree.workspaces) {
     ProfileTree tree;
     storage::UnreadPaths unread;
-    storage::load_workspace_tree(root, entry.id, true, tree, failures, unread);
+    // The start-up read has read the active workspace and the overlays already: what fails
+    // again is the same failure, listed once.
+    persistence::LoadFailures again;
+    storage::load_workspace_tree(root, entry.id, true, tree, again, unread);
+    for (auto &f : again)
+      if (std::find(failures.begin(), failures.end(), f) == failures.end())
+        failures.push_back(std::move(f));
     w.begin_object();
     w.key("id");
     w.string(entry.id);

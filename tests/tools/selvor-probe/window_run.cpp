@@ -137,10 +137,10 @@ void substitute(json &j, const std::map<std::string, std::string> &vars) {
   }
 }
 
-constexpr std::array<std::string_view, 16> actions{
-    "idle",          "click",        "double_click", "right_click", "type",    "keys",
-    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart", "pause",
-    "scroll",        "check_layout", "hover",        "resize"};
+constexpr std::array<std::string_view, 17> actions{
+    "idle",          "click",        "double_click", "right_click", "type",     "keys",
+    "answer_dialog", "wait_for",     "expect",       "expect_file", "restart",  "pause",
+    "scroll",        "check_layout", "hover",        "resize",      "clipboard"};
 
 std::string action_of(const json &step) {
   for (auto a : actions)
@@ -203,6 +203,10 @@ std::string check_condition(gui::Window &w, const json &c) {
     if (c.contains("min_height") && h < c["min_height"].get<float>())
       return "element " + id + " is " + fmt::format("{:g}", h) + " px high, less than " +
              fmt::format("{:g}", c["min_height"].get<float>());
+    const float wd = r->bounds.size.width;
+    if (c.contains("min_width") && wd < c["min_width"].get<float>())
+      return "element " + id + " is " + fmt::format("{:g}", wd) + " px wide, less than " +
+             fmt::format("{:g}", c["min_width"].get<float>());
     // A field inside the element holding exactly this text draws it from its first character:
     // not scrolled along as if the text were longer.
     if (c.contains("shown_from_start")) {
@@ -500,6 +504,9 @@ private:
         return fail(label, parsed.error().message);
       for (auto &k : *parsed)
         w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "clipboard") {
+      // What the next paste takes.
+      platform_->write_to_clipboard(v.get<std::string>());
     } else if (action == "answer_dialog") {
       if (v.is_null())
         platform_->answers.push_back(std::nullopt);

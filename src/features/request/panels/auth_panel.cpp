@@ -85,9 +85,12 @@ const std::string &auth_value(const AuthState &a, FieldKind k) {
 }
 
 gui::AnyElement field_label(const char *text, const ShellColors &c) {
+  // At least 76 wide and never wrapped: a two-word label beside a one-line field reads as two
+  // rows otherwise.
   return gui::div()
-      .w(76)
+      .min_w(76)
       .flex_none()
+      .whitespace_nowrap()
       .text_size(12)
       .text_color(c.text_placeholder)
       .child(gui::text(text));
@@ -114,7 +117,7 @@ gui::AnyElement field_row(const AuthPanelInputs &in, const shell::ViewUpdate &up
   auto area =
       gui::div().relative().flex_row().items_center().gap(6).grow().min_w(0).max_w(520).child(
           boxed_field(row_field(&fields, field(spec.kind), auth_value(auth, spec.kind),
-                                spec.placeholder, {c.text, spec.secret && !shown}, c)
+                                spec.placeholder, {c.text, spec.secret && !shown, true}, c)
                           .grow(),
                       focused, c));
   if (spec.secret)
@@ -188,7 +191,8 @@ gui::AnyElement scheme_selector(const rows::RowsState &rows, const AuthPanelInpu
 // Two cells sharing the width; they fall onto two lines below 620.
 gui::AnyElement field_pair(gui::AnyElement left, gui::AnyElement right) {
   auto cell = [](gui::AnyElement e) {
-    return gui::div().grow().shrink().basis(0).min_w(300).child(std::move(e));
+    // A column, so the field row inside stretches to the cell instead of its content's width.
+    return gui::div().flex_col().grow().shrink().basis(0).min_w(300).child(std::move(e));
   };
   return gui::div()
       .flex_row()

@@ -94,8 +94,9 @@ gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
         .child(gui::text(std::move(shown)));
   }
   TemplateFieldOptions options;
-  options.layout = cell_expands(fields, id, text) ? TemplateFieldLayout::CellExpanded
-                                                  : TemplateFieldLayout::Cell;
+  options.layout = look.standalone                  ? TemplateFieldLayout::Standalone
+                   : cell_expands(fields, id, text) ? TemplateFieldLayout::CellExpanded
+                                                    : TemplateFieldLayout::Cell;
   options.secret = look.masked;
   options.text_color = look.text;
   auto cell = fields->template_field(id, text, placeholder, options, c);

@@ -72,6 +72,9 @@ struct RowInputs {
 struct CellLook {
   gui::Hsla text;
   bool masked = false; // one "*" per byte while not focused
+  // A form's own field rather than a grid cell: one line, and a secret stays masked while typed
+  // into, since anyone watching the screen would read it otherwise.
+  bool standalone = false;
 };
 // A cell's text field: a template field, or the text read-only without inputs. A press
 // focuses it. The caller sizes and fills it.

@@ -1,0 +1,19 @@
+// The settings overlay in the real window (`window run` under Xvfb).
+#include "tests/app/window_scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// With Settings open, Ctrl+N, a typed URL and Ctrl+Enter act in the overlay, not in a tab
+// behind it; once it closes (Escape, the backdrop, its ×), the next click lands.
+TEST(SettingsWindow, TheOverlayTakesTheKeysAndTheNextClickLands) {
+  support::TempDir dir;
+  auto r = selvor::testing::run_scenario(std::filesystem::path(SELVOR_FIXTURES_DIR) / "scenarios" /
+                                             "settings_takes_keys.json",
+                                         dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+} // namespace
