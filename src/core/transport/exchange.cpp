@@ -290,6 +290,10 @@ send_with_auth(const RequestState &request,
   out.method = SELVOR_TRY(outgoing_method(request.method));
 
   if (out.method != "GET" && out.method != "HEAD") {
+    // A file body with no file would go out empty, as if that were what the user asked for.
+    if (request.body_mode == BodyMode::binary_file && is_blank(request.binary_file) &&
+        method_may_have_body(request.method))
+      return std::unexpected(Error(std::string(no_body_file_text)));
     auto body = SELVOR_TRY(prepare_request_body(request));
     if (body) {
       out.body = std::move(body->bytes);

@@ -11,9 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selvor::transport {
+
+// Why a request whose body is a file that no one chose is not sent.
+inline constexpr std::string_view no_body_file_text = "Not sent: no file is chosen for the body";
 
 // Builds the outgoing request from an expanded RequestState, signs it for its scheme, sends
 // it and answers a Digest or NTLM challenge once. Blocks the calling thread.

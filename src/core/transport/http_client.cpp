@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace selvor::transport {
@@ -287,6 +288,8 @@ int on_progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t->cancel && t->cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+std::string size_text(std::uint64_t bytes);
+
 // `proxy` is the proxy the user set, empty without one.
 std::string describe_error(CURLcode code, const char *detail, const std::string &url,
                            std::uint64_t timeout_secs, const std::string &proxy = {}) {
@@ -321,8 +324,15 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
                        *detail ? detail : curl().easy_strerror(code));
   case CURLE_PARTIAL_FILE:
   case CURLE_RECV_ERROR:
-  case CURLE_GOT_NOTHING:
+  case CURLE_GOT_NOTHING: {
+    // The library ends a response whose head is past its bound as a failed read.
+    unsigned long long got = 0, most = 0;
+    if (std::sscanf(detail, "Too large response headers: %llu > %llu", &got, &most) == 2)
+      return fmt::format("The response headers from {} take {} bytes, more than the limit of {} "
+                         "bytes ({}).",
+                         host, got, most, size_text(most));
     return fmt::format("The connection to {} closed before the whole response arrived.", host);
+  }
   case CURLE_ABORTED_BY_CALLBACK:
     return "The request was cancelled.";
   default:
@@ -497,6 +507,19 @@ std::string size_text(std::uint64_t bytes) {
   if (bytes >= (1ull << 10))
     return fmt::format("{} KB", bytes >> 10);
   return fmt::format("{} bytes", bytes);
+}
+
+// The library builds a request's first line and headers in a buffer of at most 1 MB and says
+// only "Out of memory" past it; the lines it adds itself (Host, Accept) take the rest.
+constexpr std::uint64_t request_head_limit = 1u << 20;
+constexpr std::uint64_t request_head_near = request_head_limit - 4096;
+
+std::uint64_t request_head_bytes(const std::string &method, const std::string &url,
+                                 const HeaderList &headers) {
+  std::uint64_t bytes = method.size() + url.size();
+  for (const auto &[name, value] : headers)
+    bytes += name.size() + value.size() + 4;
+  return bytes;
 }
 
 } // namespace
@@ -683,6 +706,13 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     clock.stall = std::chrono::seconds(request.stall_timeout_secs);
     CURLcode rc = perform_watching(h, t, clock);
     if (rc != CURLE_OK) {
+      if (rc == CURLE_OUT_OF_MEMORY &&
+          request_head_bytes(method, url, headers) >= request_head_near)
+        return std::unexpected(fmt::format(
+            "The request was not sent: its URL ({} characters) and headers ({} bytes) with the "
+            "lines added to them pass the limit of {} bytes ({}) for the start of a request.",
+            url.size(), request_head_bytes(method, url, headers) - method.size() - url.size(),
+            request_head_limit, size_text(request_head_limit)));
       if (t.too_large)
         return std::unexpected(fmt::format("The response is larger than {}, more than one "
                                            "response may hold in memory.",

@@ -42,6 +42,16 @@ struct Walk {
   std::vector<std::string> candidate_keys;
   // Each folder's candidates by index, under the folder's key.
   std::map<std::string, std::vector<std::size_t>> members;
+  // Every folder walked below the root: its key and path, and whether it has a folder.yml
+  // (one that does not read is said as that file).
+  struct Walked {
+    std::string key;
+    fs::path path;
+    bool folder_file = false;
+    auto operator<=>(const Walked &other) const { return key <=> other.key; }
+    bool operator==(const Walked &other) const { return key == other.key; }
+  };
+  std::vector<Walked> folders;
   // Subfolders left for later, each with where its part of the walk goes: the number of
   // candidates and of skipped files met before it.
   struct Deferred {
@@ -86,6 +96,8 @@ constexpr std::string_view empty_collection_file =
 constexpr std::string_view empty_folder_file =
     "the file is empty: the folder is named after itself and has no settings of its own";
 constexpr std::string_view link_left_out = "a link: links are not followed and are left out";
+constexpr std::string_view no_request_in_folder =
+    "the folder holds no request and no folder.yml: it is left out";
 
 void skip(Walk &walk, const fs::path &path, std::string reason) {
   std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
@@ -402,7 +414,8 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
   std::error_code ec;
   if (folder != walk.root) {
     const fs::path file = folder / "folder.yml";
-    if (fs::is_regular_file(file, ec)) {
+    walk.folders.push_back({folder_key(walk.root, folder), folder, fs::is_regular_file(file, ec)});
+    if (walk.folders.back().folder_file) {
       auto text = read_utf8_file(file);
       // An emptied file reads as no settings at all: said, as an empty request file is.
       if (text && is_blank(*text))
@@ -480,6 +493,7 @@ std::expected<void, Error> walk_collection(Walk &walk) {
   Walk joined;
   joined.root = walk.root;
   joined.folder_files = std::move(walk.folder_files);
+  joined.folders = std::move(walk.folders);
   std::size_t candidates_from = 0;
   std::size_t skipped_from = 0;
   const auto take_top = [&](std::size_t candidates_to, std::size_t skipped_to) {
@@ -498,6 +512,7 @@ std::expected<void, Error> walk_collection(Walk &walk) {
     std::ranges::move(part.candidates, std::back_inserter(joined.candidates));
     std::ranges::move(part.candidate_keys, std::back_inserter(joined.candidate_keys));
     std::ranges::move(part.skipped, std::back_inserter(joined.skipped));
+    std::ranges::move(part.folders, std::back_inserter(joined.folders));
     joined.folder_files.merge(part.folder_files);
   }
   take_top(walk.candidates.size(), walk.skipped.size());
@@ -519,6 +534,15 @@ std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,
     return env_vars_from_rows(top);
   }
   return request ? env_vars_from_rows(request->variables) : std::vector<EnvVar>{};
+}
+
+void collect_folder_ids(const std::vector<CollectionNode> &items,
+                        std::set<std::string, std::less<>> &ids) {
+  for (const auto &node : items)
+    if (const auto *folder = std::get_if<FolderNode>(&node)) {
+      ids.insert(folder->id);
+      collect_folder_ids(folder->children, ids);
+    }
 }
 
 std::string last_segment(std::string_view key) {
@@ -660,8 +684,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   // from the group rather than looked up by id, which copied and hashed ten thousand ids on one
   // thread once the reading threads were done.
   std::map<std::string, LevelRequests, std::less<>> level_requests;
-  for (auto &group : groups) {
-    const std::string &key = *group.key;
+  // The children of the folder with this key, made with the folders above it when missing.
+  const auto folder_list = [&](const std::string &key) {
     std::vector<CollectionNode> *target = &collection.items;
     if (key != ".") {
       std::string prefix;
@@ -698,6 +722,11 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
         target = &node.children;
       }
     }
+    return target;
+  };
+  for (auto &group : groups) {
+    const std::string &key = *group.key;
+    std::vector<CollectionNode> *target = folder_list(key);
     contents.request_count += group.items.size();
     if (folders_numbered) {
       level_requests[key] = {target->size(), &group.seqs};
@@ -712,6 +741,20 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   if (contents.request_count == 0 && empty == EmptyFolder::refused) {
     return std::unexpected(std::string(none_found));
   }
+  // A folder with no request below it is still the user's: with its folder.yml (a folder made
+  // in the window has one) it is shown empty; without one it is said to be left out.
+  std::ranges::sort(walk.folders);
+  for (const auto &walked : walk.folders)
+    if (walk.folder_files.contains(walked.key))
+      folder_list(walked.key);
+  std::set<std::string, std::less<>> shown;
+  collect_folder_ids(collection.items, shown);
+  for (const auto &[key, path, folder_file] : walk.folders)
+    if (!folder_file && !shown.contains(std::string(folder_id_prefix) + key)) {
+      std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(),
+                   std::string(no_request_in_folder).c_str());
+      contents.skipped.push_back({path.string(), std::string(no_request_in_folder)});
+    }
   if (folders_numbered) {
     order_by_seq(collection.items, ".", walk, level_requests);
   }

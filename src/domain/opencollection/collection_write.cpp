@@ -58,6 +58,7 @@ struct Writer {
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
   std::vector<std::string> auth_chain; // texts of opencollection.yml and folder.yml files
   std::vector<fs::path> written;
+  std::vector<SkippedFile> *left_as_is = nullptr;
 
   std::expected<void, Error> nodes(const std::vector<CollectionNode> &items) {
     for (const auto &node : items) {
@@ -80,10 +81,13 @@ struct Writer {
         auto text =
             write_scope_file({existing, folder.name, dir.filename().string(), "folder",
                               std::nullopt, folder.variables, folder.runtime, unstated_syntax});
+        // A folder.yml that does not read is kept as the user left it; the rest is written.
         if (!text) {
-          return std::unexpected(file.string() + ": " + text.error().message);
-        }
-        if (*text) {
+          if (!left_as_is) {
+            return std::unexpected(file.string() + ": " + text.error().message);
+          }
+          left_as_is->push_back({file.string(), text.error().message});
+        } else if (*text) {
           if (auto ok = write_text(file, **text); !ok) {
             return ok;
           }
@@ -132,9 +136,11 @@ struct Writer {
 } // namespace
 
 std::expected<std::vector<fs::path>, Error>
-write_collection_folder(const fs::path &folder, const LibraryCollection &collection) {
+write_collection_folder(const fs::path &folder, const LibraryCollection &collection,
+                        std::vector<SkippedFile> *left_as_is) {
   std::error_code ec;
   Writer writer;
+  writer.left_as_is = left_as_is;
   writer.item_root = fs::is_directory(folder / ".selvor", ec) ? folder / ".selvor" : folder;
   const fs::path root_file = folder / "opencollection.yml";
   const auto existing = read_if_present(root_file);

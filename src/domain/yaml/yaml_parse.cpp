@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace selvor::yaml {
 namespace {
@@ -53,7 +54,7 @@ struct Anchored {
 
 class TreeBuilder {
 public:
-  explicit TreeBuilder(std::string_view text) {
+  explicit TreeBuilder(std::string_view text) : text_(text) {
     yaml_parser_initialize(&parser_);
     yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char *>(text.data()),
                                  text.size());
@@ -116,6 +117,15 @@ private:
 
   Error parser_error() const {
     std::string message = parser_.problem ? parser_.problem : "unknown YAML error";
+    // A reader error (a byte that is not UTF-8, a control character) has no mark, only the
+    // byte's offset in the text.
+    if (parser_.error == YAML_READER_ERROR && parser_.problem_offset <= text_.size()) {
+      const auto [line, column] = place_of(parser_.problem_offset);
+      if (parser_.problem_value >= 0)
+        message += fmt::format(" #x{:02X}", parser_.problem_value);
+      message += fmt::format(" at line {} column {}", line, column);
+      return yaml_error_from_message(std::move(message));
+    }
     if (parser_.problem_mark.line != 0 || parser_.problem_mark.column != 0 || parser_.problem) {
       const auto m = mark_of(parser_.problem_mark);
       message += fmt::format(" at line {} column {}", m.line, m.column);
@@ -125,6 +135,21 @@ private:
       message += fmt::format(", {} at line {} column {}", parser_.context, m.line, m.column);
     }
     return yaml_error_from_message(std::move(message));
+  }
+
+  // Line and column (both from 1, columns in characters) of a byte offset of the text.
+  std::pair<std::size_t, std::size_t> place_of(std::size_t offset) const {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+      const auto byte = static_cast<unsigned char>(text_[i]);
+      if (byte == '\n') {
+        ++line;
+        column = 1;
+      } else if ((byte & 0xC0U) != 0x80U) {
+        ++column;
+      }
+    }
+    return {line, column};
   }
 
   // Builds the node whose first event is the current one; leaves its last event current.
@@ -271,6 +296,7 @@ private:
     return node;
   }
 
+  std::string_view text_;
   yaml_parser_t parser_{};
   yaml_event_t event_{};
   bool has_event_ = false;

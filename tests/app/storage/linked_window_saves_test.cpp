@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -77,6 +78,43 @@ TEST(LinkedWindowSaves, OpeningAndRestartingWriteNothingAndCtrlSWritesTheEditedF
             " M \"API-001 Get booking list.yml\"\n");
   EXPECT_EQ(git(collection, "diff --numstat"), "1\t1\tAPI-001 Get booking list.yml\n");
   EXPECT_EQ(mode_of(edited), mode);
+}
+
+// A folder.yml that does not read stops no other save and is named once; a folder without a
+// request (one with its folder.yml, one made with New Folder) is shown again after a restart; a
+// file body with no file is not sent.
+TEST(LinkedWindowSaves, ABrokenFolderFileStopsNoSaveAndFoldersWithoutRequestsStay) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "broken";
+  const std::string broken = "info:\n  name: [Bad\n";
+  const std::map<std::string, std::string> files = {
+      {"opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Broken\n"},
+      {"bad/folder.yml", broken},
+      {"bad/in.yml", "info:\n  name: in\nhttp:\n  method: GET\n  url: http://127.0.0.1:1/in\n"},
+      {"good/folder.yml", "info:\n  name: Good\n"},
+      {"good/edit.yml", "info:\n  name: edit\nhttp:\n  method: GET\n  url: http://127.0.0.1:1/a\n"},
+      {"empty/folder.yml", "info:\n  name: Empty\n"},
+      {"good/upload.yml", "info:\n  name: upload\nhttp:\n  method: POST\n  url: "
+                          "http://127.0.0.1:1/up\n  body:\n    type: file\n    data:\n"
+                          "    - filePath: ''\n      selected: true\n"},
+  };
+  for (const auto &[name, text] : files) {
+    fs::create_directories((collection / name).parent_path());
+    support::write_text_file(collection / name, text);
+  }
+  git(collection, "init -q");
+  git(collection, "add -A");
+  git(collection, "commit -q -m fixture");
+
+  fs::create_directories(dir.path() / "save");
+  auto r = run_scenario("linked_broken_folder_file.json", dir.path() / "save", collection);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(git(collection, "status --porcelain --untracked-files=all"), " M good/edit.yml\n");
+  EXPECT_EQ(support::read_text_file(collection / "bad/folder.yml"), broken);
+
+  fs::create_directories(dir.path() / "made");
+  r = run_scenario("linked_new_folder_restart.json", dir.path() / "made", collection);
+  ASSERT_EQ(r.status, 0) << r.out;
 }
 
 } // namespace

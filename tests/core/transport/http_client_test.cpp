@@ -831,5 +831,36 @@ TEST(HttpClient, ALargePlainBodyIsReadStraightIntoASinkThatTakesReads) {
   }
 }
 
+// A request or response past one of the library's bounds is told by that bound, not as memory
+// running out or the connection closing.
+TEST(HttpClient, AHeadPastItsLimitNamesTheLimit) {
+  std::string many;
+  for (int i = 0; i < 310; ++i)
+    many += fmt::format("X-Header-{}: {}\r\n", i, std::string(1000, 'a'));
+  LargeBodyServer big_head("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n" + many + "\r\n", "ok", 2,
+                           false);
+  auto headers = HttpClient::default_client().send({"GET", big_head.url(), {}, std::nullopt, 5});
+  ASSERT_FALSE(headers);
+  EXPECT_NE(headers.error().message.find("The response headers from 127.0.0.1:"), std::string::npos)
+      << headers.error();
+  EXPECT_NE(headers.error().message.find("more than the limit of 307200 bytes (300 KB)"),
+            std::string::npos)
+      << headers.error();
+
+  LargeBodyServer plain("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n", "ok", 2, false);
+  const std::string base = plain.url() + "?q=";
+  const std::string longest = base + std::string(1048502 - base.size(), 'a');
+  auto sent = HttpClient::default_client().send({"GET", longest, {}, std::nullopt, 5});
+  ASSERT_TRUE(sent) << sent.error();
+  EXPECT_EQ(sent->status, 200);
+  auto refused = HttpClient::default_client().send({"GET", longest + "a", {}, std::nullopt, 5});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message,
+            "The request was not sent: its URL (1048503 characters) and headers (0 bytes) with "
+            "the lines added to them pass the limit of 1048576 bytes (1 MB) for the start of a "
+            "request.");
+  EXPECT_EQ(plain.accepted(), 1);
+}
+
 } // namespace
 } // namespace selvor::transport

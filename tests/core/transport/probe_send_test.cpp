@@ -35,4 +35,42 @@ TEST(ProbeSend, SendsARequestFile) {
   EXPECT_NE(bad_out.find("line 1"), std::string::npos) << bad_out;
 }
 
+// A file body without a file is not sent as an empty body: each road says so and sends nothing.
+TEST(ProbeSend, AFileBodyWithNoFileIsNotSent) {
+  support::TempDir dir;
+  const std::string url = support::HttpbinPeer::shared().url("/post");
+  support::write_text_file(dir.path() / "request.json", nlohmann::json{{"method", "POST"},
+                                                                       {"url", url},
+                                                                       {"body_mode", "binary-file"},
+                                                                       {"binary_file", "  "}}
+                                                            .dump());
+  support::write_text_file(dir.path() / "opencollection.yml",
+                           "opencollection: 1.0.0\ninfo:\n  name: C\n");
+  support::write_text_file(dir.path() / "up.yml", "info:\n  name: up\n  type: http\nhttp:\n"
+                                                  "  method: POST\n  url: " +
+                                                      url +
+                                                      "\n  body:\n    type: file\n    data:\n"
+                                                      "    - filePath: ''\n      selected: true\n");
+  const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe ";
+  const std::string request = (dir.path() / "request.json").string();
+  struct Road {
+    std::string command;
+    std::string error_key;
+  };
+  const Road roads[] = {
+      {"send " + request, "/error"},
+      {"app send " + request + " --plain", "/response/error"},
+      {"app send " + request + " --stream", "/response/error"},
+      {"script send " + dir.path().string() + " up.yml", "/response_error"},
+  };
+  for (const auto &road : roads) {
+    auto [status, out] = support::run_command(probe + road.command + " 2>/dev/null");
+    auto record = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(record.is_discarded()) << road.command << ": " << out;
+    EXPECT_EQ(record.value(nlohmann::json::json_pointer(road.error_key), nlohmann::json()),
+              "Not sent: no file is chosen for the body")
+        << road.command << ": " << out;
+  }
+}
+
 } // namespace

@@ -53,6 +53,12 @@ TEST(ImportFile, RefusalsAndParsing) {
     std::string text;
     std::string message; // the start of the message
   };
+  const auto lines_then = [](const std::string &last, int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+      text += "- \"x\"\n";
+    return text + last;
+  };
   const std::vector<Case> cases = {
       {"swagger 2.0", R"({"swagger":"2.0","info":{}})",
        "Swagger 2.0 — export as OpenAPI 3 and re-import"},
@@ -62,6 +68,9 @@ TEST(ImportFile, RefusalsAndParsing) {
       {"a top-level array", "[1,2]", unrecognized},
       {"YAML that is not an object", "- a\n- b\n", unrecognized},
       {"neither JSON nor YAML", "{\"a\": [1,\n  b: : :", "Not a JSON or YAML file: "},
+      // A byte that is not UTF-8 is placed where it stands, not at the start.
+      {"a bad byte far down", lines_then("- \"x\xff\"\n", 499),
+       "Not a JSON or YAML file: invalid leading UTF-8 octet #xFF at line 500 column 5"},
   };
   for (const Case &c : cases) {
     const ImportAnswer answer = import_file(c.text);

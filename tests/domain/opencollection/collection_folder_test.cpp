@@ -442,6 +442,8 @@ TEST(ReadCollectionFolder, FoldersReadApartJoinInWalkOrder) {
   for (const auto &path : walked)
     if (path.ends_with("bad.yml"))
       expected.push_back(path);
+  // A folder whose only request is not an HTTP one is said to be left out.
+  expected.push_back((fs::canonical(folder.path) / "only-graphql").string());
   std::vector<std::string> skipped;
   for (const auto &s : contents->skipped)
     skipped.push_back(s.path);
@@ -502,6 +504,77 @@ TEST(ScanForCollections, LinksAreNotFollowedAndACancelStopsTheWalk) {
   EXPECT_EQ(cancelled.error().message, "cancelled");
 }
 
+// A folder with no request below it is not lost without a word: with its folder.yml (as the
+// window makes one) it is an empty folder, otherwise it is said to be left out.
+TEST(ReadCollectionFolder, FoldersWithoutRequestsAreShownOrSaid) {
+  TempFolder folder({
+      {root_file, "info:\n  name: Shop\n"},
+      {"a.yml", ok_request},
+      {"made/folder.yml", "info:\n  name: Made here\n"},
+      {"outer/inner/folder.yml", "info:\n  name: Inner\n"},
+      {"notes/readme.txt", "not a request\n"},
+      {"broken/folder.yml", "info: [\n"},
+      {"links/keep.txt", ""},
+  });
+  fs::create_directory(folder.path / "bare");
+  fs::remove(folder.path / "links" / "keep.txt");
+  fs::create_symlink(folder.path / "a.yml", folder.path / "links" / "a.yml");
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  const auto &items = contents->collections[0].items;
+  EXPECT_EQ(names_of(items), (std::vector<std::string>{"a", "[Made here]", "[outer]"}));
+  ASSERT_EQ(items.size(), 3u);
+  const auto &outer = std::get<FolderNode>(items[2]);
+  EXPECT_EQ(names_of(outer.children), (std::vector<std::string>{"[Inner]"}));
+  EXPECT_EQ(std::get<FolderNode>(outer.children[0]).id, "oc-folder-outer/inner");
+  std::map<std::string, std::string> skipped;
+  for (const auto &s : contents->skipped)
+    skipped[fs::path(s.path).lexically_relative(fs::canonical(folder.path)).generic_string()] =
+        s.reason;
+  const std::string left_out = "the folder holds no request and no folder.yml: it is left out";
+  EXPECT_EQ(skipped["bare"], left_out);
+  EXPECT_EQ(skipped["notes"], left_out);
+  EXPECT_EQ(skipped["links"], left_out);
+  EXPECT_EQ(skipped["links/a.yml"], "a link: links are not followed and are left out");
+  EXPECT_TRUE(skipped.contains("broken/folder.yml"));
+  EXPECT_FALSE(skipped.contains("broken"));
+  EXPECT_EQ(skipped.size(), 5u);
+}
+
+// A folder.yml that does not read stops no other file from being saved: it is left as it is
+// and named.
+TEST(WriteCollectionFolder, AFolderFileThatDoesNotReadIsLeftAsItIs) {
+  const std::string broken = "info:\n  name: [x\n";
+  TempFolder folder({
+      {root_file, "info:\n  name: Shop\n"},
+      {"bad/folder.yml", broken},
+      {"bad/in.yml", ok_request},
+      {"good/folder.yml", "info:\n  name: Good\n"},
+      {"good/edit.yml", ok_request},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  auto collection = contents->collections[0];
+  for (auto &node : collection.items)
+    if (auto *f = std::get_if<FolderNode>(&node); f && f->id == "oc-folder-good")
+      std::get<RequestItem>(f->children[0]).request.url = "/edited";
+  std::vector<SkippedFile> left_as_is;
+  auto written = write_collection_folder(fs::canonical(folder.path), collection, &left_as_is);
+  ASSERT_TRUE(written) << written.error();
+  ASSERT_EQ(left_as_is.size(), 1u);
+  EXPECT_TRUE(left_as_is[0].path.ends_with("bad/folder.yml")) << left_as_is[0].path;
+  EXPECT_EQ(support::read_text_file(folder.path / "bad/folder.yml"), broken);
+  EXPECT_NE(support::read_text_file(folder.path / "good/edit.yml").find("/edited"),
+            std::string::npos);
+
+  const auto [status, out] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe collection roundtrip '" +
+                           folder.path.string() + "' 2>&1");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("Left as it is: "), std::string::npos) << out;
+  EXPECT_NE(out.find("bad/folder.yml: "), std::string::npos) << out;
+}
+
 // What the reader cannot use is said and left as it is: an emptied collection or folder file
 // (defaulted, never written over), a link (not followed, its target never read), a huge bad
 // value (quoted only in part, and only that file skipped).
@@ -560,6 +633,20 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_NE(messages.find("passwd.yml: " + link), std::string::npos) << messages;
   EXPECT_NE(messages.find("sub/out: " + link), std::string::npos) << messages;
   EXPECT_LT(messages.size(), 3000u);
+
+  // So does the copy that `sidebar open` opens: the links stay links, and the sidebar names
+  // them without their target's content.
+  TempFolder named(
+      {{root_file, "info:\n  name: Linked\n"}, {"a.yml", ok_request}, {"sub/b.yml", ok_request}});
+  fs::create_symlink(outside.path() / "secret.txt", named.path / "passwd.yml");
+  fs::create_directory_symlink(outside.path(), named.path / "sub" / "out");
+  const auto [open_status, rows] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe sidebar open '" +
+                           named.path.string() + "' 2>&1");
+  EXPECT_EQ(open_status, 0) << rows;
+  EXPECT_EQ(rows.find("secret-content"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("passwd.yml: " + link), std::string::npos) << rows;
+  EXPECT_NE(rows.find("sub/out: " + link), std::string::npos) << rows;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,32 @@ TEST_F(ImportFlowTest, ALateTaskOfACancelledImportLeavesTheNextOneAlone) {
   EXPECT_FALSE(app().status_is_error);
   run(16);
   EXPECT_EQ(app().environments.size(), 1u);
+}
+
+// A Postman file body keeps its path through the import and a restart: an absolute path is
+// this computer's, kept beside the shared file (whose filePath stays empty), a relative one in it.
+TEST(ImportFileBody, ThePathComesBackAfterARestart) {
+  support::TempDir dir;
+  for (const std::string src : {"/srv/upload/data.bin", "files/data.bin"}) {
+    const fs::path data = dir.path() / ("data-" + std::to_string(src.size()));
+    const fs::path file = dir.path() / "file-body.postman_collection.json";
+    support::write_text_file(
+        file, R"({"info":{"name":"C","schema":"https://schema.getpostman.com/json/collection/)"
+              R"(v2.1.0/collection.json"},"item":[{"name":"Up","request":{"method":"POST",)"
+              R"("url":"http://127.0.0.1:1/post","body":{"mode":"file","file":{"src":")" +
+                  src + R"("}}}}]})");
+    const auto [status, out] =
+        support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe app import '" +
+                             file.string() + "' --data '" + data.string() + "' 2>/dev/null");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("after a restart:\n  C: 1 request(s)\n    Up: body file \"" + src + "\""),
+              std::string::npos)
+        << out;
+    const std::string shared = support::read_text_file(data / "imported-collections/C/Up.yml");
+    EXPECT_NE(shared.find(src.starts_with('/') ? "filePath: ''" : "filePath: " + src),
+              std::string::npos)
+        << shared;
+  }
 }
 
 } // namespace

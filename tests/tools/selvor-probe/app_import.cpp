@@ -101,8 +101,16 @@ int run_app_import(probe::Args args) {
   if (!again.start(data))
     return 1;
   std::printf("after a restart:\n");
-  for (const auto &c : again.app().collections())
+  for (const auto &c : again.app().collections()) {
     std::printf("  %s: %zu request(s)\n", c.name.c_str(), request_total(c.items));
+    // The files the requests send, as they come back from the folder and this computer's paths.
+    std::vector<CollectionNode> items = c.items;
+    std::vector<RequestItem *> requests;
+    collect_tree_requests(items, requests);
+    for (const RequestItem *r : requests)
+      if (r->request.body_mode == BodyMode::binary_file)
+        std::printf("    %s: body file \"%s\"\n", r->name.c_str(), r->request.binary_file.c_str());
+  }
   return code;
 }
 

@@ -71,8 +71,11 @@ int run_collection_roundtrip(probe::Args args) {
     status = 1;
   } else {
     const auto before = snapshot(copy);
-    auto written =
-        selvor::opencollection::write_collection_folder(copy, contents->collections.front());
+    std::vector<selvor::opencollection::SkippedFile> left_as_is;
+    auto written = selvor::opencollection::write_collection_folder(
+        copy, contents->collections.front(), &left_as_is);
+    for (const auto &file : left_as_is)
+      std::fprintf(stderr, "Left as it is: %s: %s\n", file.path.c_str(), file.reason.c_str());
     if (!written) {
       std::fprintf(stderr, "%s\n", written.error().message.c_str());
       status = 1;

@@ -24,7 +24,21 @@ std::expected<FolderCopy, selvor::Error> copy_to_temporary_folder(const std::str
   copy.path = copy.temp->path() / fs::path(dir).lexically_normal().filename();
   if (copy.path.filename().empty())
     copy.path = copy.temp->path() / "folder";
-  fs::copy(dir, copy.path, fs::copy_options::recursive, ec);
+  // Links are copied as links: the reader then meets them as it would in the folder itself,
+  // and nothing a link points at outside the folder is copied in.
+  fs::create_directories(copy.path, ec);
+  fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry &entry = *it;
+    const fs::path target = copy.path / entry.path().lexically_relative(dir);
+    std::error_code kind_ec;
+    if (entry.is_symlink(kind_ec))
+      fs::copy_symlink(entry.path(), target, ec);
+    else if (entry.is_directory(kind_ec))
+      fs::create_directory(target, ec);
+    else if (entry.is_regular_file(kind_ec))
+      fs::copy_file(entry.path(), target, ec);
+  }
   if (ec)
     return std::unexpected("Could not copy " + dir + ": " + ec.message());
   return copy;
