@@ -445,11 +445,13 @@ TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
   EXPECT_TRUE(fs::exists(linked / "pong.yml"));
   EXPECT_NE(text_of(linked / "opencollection.yml").find("Linked renamed"), std::string::npos);
   EXPECT_FALSE(app().status_is_error);
-  for (const char *file : {"ping.yml", "pong.yml"})
-    EXPECT_NE(app().status_message.find((linked / file).string() +
-                                        " changed on disk and was not written over"),
-              std::string::npos)
-        << app().status_message;
+  // The edited request is named; the added one was never this window's to write or remove
+  // (the folder watch reads it in), so the save leaves it without a word.
+  EXPECT_NE(app().status_message.find((linked / "ping.yml").string() +
+                                      " changed on disk and was not written over"),
+            std::string::npos)
+      << app().status_message;
+  EXPECT_EQ(app().status_message.find("pong.yml"), std::string::npos) << app().status_message;
 }
 
 // Outside edits of a linked folder come in through the folder watch: the tab follows the disk

@@ -74,9 +74,11 @@ struct GitPanelWindow {
     repo.run(setup);
     link(repo.root);
   }
+  // Also draws again: a test that set the panel's state by hand has asked for no frame.
   void refresh() {
     collection_git::panel(app()).refresh_full_requested = true;
     collection_git::poll_git_status(app());
+    window.window().window().refresh();
     window.settle();
   }
   std::vector<std::string> take_runs() {

@@ -57,6 +57,7 @@ std::string clipboard(GitPanelWindow &w) {
 }
 
 void right_click(GitPanelWindow &w, const std::string &id) {
+  w.window.window().window().refresh();
   w.window.window().draw();
   auto box = w.window.window().find(id);
   ASSERT_TRUE(box) << id;

@@ -1568,6 +1568,7 @@ TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
   };
   // The commit menu: Amend, Signoff, Skip Hooks.
   git.view.commit_menu_open = true;
+  w.window.window().window().refresh();
   w.window.settle();
   const std::vector<Step> steps = {
       {"down", "git-commit-amend"},           {"up", "git-commit-no-verify"},
@@ -1596,10 +1597,12 @@ TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
   EXPECT_FALSE(git.co_author_candidates);
   // Opened again, the menu starts without a highlight; without a menu the keys go on.
   git.view.commit_menu_open = true;
+  w.window.window().window().refresh();
   w.window.settle();
   EXPECT_FALSE(cg::is_menu_nav_highlighted("git-commit-no-verify"));
   EXPECT_FALSE(cg::handle_menu_nav_key(w.app(), {"enter", false, false, false}, true));
   git.view.commit_menu_open = false;
+  w.window.window().window().refresh();
   w.window.settle();
   EXPECT_FALSE(cg::handle_menu_nav_key(w.app(), {"down", false, false, false}, false));
   // The stage menu, from the summary bar's chevron: with everything staged, "Stage All" is
