@@ -373,6 +373,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
       tag = it->second;
   }
   const std::string r = c.receiver.empty() ? lower_receiver(ctx, object_id) : c.receiver;
+  if (tag == "moment_utc" && m == "format" && n == 0 && object_path.size() == 1)
+    return "moment_format(" + r + ", \"YYYY-MM-DDTHH:mm:ss[Z]\")";
   if (tag == "URLSearchParams") {
     if (m == "toString" && n == 0)
       return "form_encode(" + r + ")";
