@@ -129,13 +129,13 @@ namespace {
 using chai_words::check;
 using chai_words::finish;
 
-// Arrays and objects are values here, with no identity to compare: chai's equal never holds
-// for them, as it does not for two JavaScript literals.
+// Arrays, objects and Date objects are values here, with no identity to compare: chai's equal
+// never holds for them, as it does not for two JavaScript literals.
 bool strict_equal(const Dynamic &a, const Dynamic &b) {
   const Dynamic &p = read_through(a);
   const Dynamic &q = read_through(b);
   for (const Dynamic *v : {&p, &q})
-    if (v->is(Kind::array) || v->is(Kind::map) || v->is(Kind::blob))
+    if (v->is(Kind::array) || v->is(Kind::map) || v->is(Kind::blob) || is_js_date(*v))
       return false;
   return js_strict_equal(p, q);
 }
@@ -700,8 +700,7 @@ NativeResult f_assert_equal(const CallContext &, CallArgs a) {
   if (x.has(Assertion::deep))
     return finish(x, chai_deep_equal(x.subject, want), "expected #{this} to deeply equal #{exp}",
                   "expected #{this} to not deeply equal #{exp}", &want);
-  // A Date is an object: like two arrays, two Dates are never the same one here.
-  const bool same = !is_js_date(x.subject) && !is_js_date(want) && strict_equal(x.subject, want);
+  const bool same = strict_equal(x.subject, want);
   return finish(x, same, "expected #{this} to equal #{exp}", "expected #{this} to not equal #{exp}",
                 &want);
 }
@@ -1482,7 +1481,7 @@ NativeResult f_match(const CallContext &ctx, CallArgs a) {
 bool chai_members_match(const Array &subset, const Array &superset, bool contains, bool ordered,
                         bool deep) {
   auto eq = [&](const Dynamic &p, const Dynamic &q) {
-    return deep ? chai_deep_equal(p, q) : js_strict_equal(p, q);
+    return deep ? chai_deep_equal(p, q) : strict_equal(p, q);
   };
   if (!contains && subset.size() != superset.size())
     return false;
