@@ -249,6 +249,23 @@ Array index_texts(std::size_t n) {
   return out;
 }
 
+// key in object, for a script with accessors: a getter or setter is a property too, inherited
+// ones included (an instance holds its class's); with `own` (hasOwnProperty), only those of
+// a plain object. Anything else is the engine's `in`.
+NativeResult f_in(const CallContext &ctx, CallArgs a) {
+  const Dynamic &key = read_through(*a[0]);
+  if (const ScriptMap *m = map_of(*a[1]); m && key.is_string()) {
+    const std::string name(key.as_string().view());
+    if (is_marker_key(name))
+      return Dynamic::from_bool(false);
+    const bool accessors = a[2]->as_bool() ? js_plain_object(*m) : true;
+    return Dynamic::from_bool(m->find(name) || (accessors && (m->find("__js_get_" + name) ||
+                                                              m->find("__js_set_" + name))));
+  }
+  Dynamic *args[] = {a[1], a[0]};
+  return ctx.call_by_name("contains", args);
+}
+
 NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
   if (const ScriptMap *m = map_of(*a[0])) {
     Array out;
@@ -571,6 +588,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
+    {"js_in", f_in, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"js_size_of", f_size_of, 0, 1, {T::any}, T::integer},
     {"js_object_create", f_object_create, 0, 1, {T::any}, T::map},
     {"js_generator", f_generator, V, 2, {T::fn_ptr, T::fn_ptr}, T::map},

@@ -244,12 +244,18 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
   return r;
 }
 
+bool js_plain_object(const ScriptMap &map) noexcept {
+  return !map.find("__js_class") && !map.find("__js_proto");
+}
+
 std::vector<std::string> js_enumerable_entries(const ScriptMap &map) {
-  // JavaScript lists array-index keys first, whatever order they were set in.
+  // JavaScript lists array-index keys first, whatever order they were set in. An instance's
+  // accessors are its class's, not its own.
   const bool instance = map.find("__js_class") != nullptr;
   std::vector<std::string> out;
-  for (auto &key : js_ordered_keys(map)) {
-    if (instance && read_through(*map.find(key)).is(Kind::fn_ptr))
+  for (auto &key : js_ordered_keys(map, js_plain_object(map))) {
+    const Dynamic *found = map.find(key);
+    if (instance && found && read_through(*found).is(Kind::fn_ptr))
       continue;
     out.push_back(std::move(key));
   }

@@ -54,8 +54,11 @@ std::string_view js_function_name(const scrivel::FnPtr &f) noexcept;
 
 JsResult js_get_property(const scrivel::CallContext &ctx, const scrivel::Dynamic &object,
                          std::string_view name);
-// for...in keys: no marker keys, and no methods of an instance.
+// for...in keys: no marker keys, and no methods of an instance; a plain object's accessors
+// by their names (which the map holds no entry of).
 std::vector<std::string> js_enumerable_entries(const scrivel::ScriptMap &map);
+// An object that is neither a class nor an instance: its accessors are own properties.
+bool js_plain_object(const scrivel::ScriptMap &map) noexcept;
 
 scrivel::Dynamic js_generator_step(const scrivel::CallContext &ctx, scrivel::Dynamic &generator,
                                    bool &failed, std::string &failure);

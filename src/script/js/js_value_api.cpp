@@ -636,8 +636,16 @@ std::vector<std::pair<std::string, Dynamic>> own_properties(const CallContext &c
   const Dynamic &v = read_through(value);
   if (v.is(Kind::map)) {
     // An instance's methods are the class's, not its own properties.
-    for (const auto &key : js_enumerable_entries(v.as_map()))
-      out.emplace_back(key, the_object(*v.as_map().find(key)));
+    for (const auto &key : js_enumerable_entries(v.as_map())) {
+      const Dynamic *found = v.as_map().find(key);
+      if (found) {
+        out.emplace_back(key, the_object(*found));
+        continue;
+      }
+      // An accessor: its getter's value (undefined for a setter alone).
+      auto got = js_get_property(ctx, value, key);
+      out.emplace_back(key, got ? std::move(*got) : Dynamic());
+    }
   } else if ((v.is(Kind::array) && !is_js_collection(v)) || v.is_string()) {
     auto items = js_iterate_to_array(ctx, v);
     for (std::size_t i = 0; items && i < items->size(); ++i)

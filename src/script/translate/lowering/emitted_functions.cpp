@@ -123,6 +123,7 @@ constexpr std::string_view kFunctions[] = {
     "js_generator",
     "js_generator_yielded",
     "js_get",
+    "js_in",
     "js_index",
     "js_instanceof",
     "js_integrity_set",

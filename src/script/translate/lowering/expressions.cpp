@@ -209,6 +209,9 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_instanceof(" + a + ", " + b + ")";
   }
   const std::string b = lower_expression(ctx, n.b);
+  // An accessor is a property though its object holds it under a marker key.
+  if (op == "in" && (!ctx.getter_names.empty() || !ctx.setter_names.empty()))
+    return "js_in(" + a + ", " + b + ", false)";
   if (op == "===")
     return "js_strict_eq(" + a + ", " + b + ")";
   if (op == "!==")
