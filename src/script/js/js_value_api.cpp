@@ -307,6 +307,69 @@ std::string sandbox_json_error(std::string_view text, const Error &e) {
                      std::string(column - 1, ' '));
 }
 
+// A bad JSON.parse in the words of Bruno's sandbox, which names the token it met and no
+// position: "expecting property name", "unexpected token: 'tru'".
+std::string sandbox_json_error_bruno(std::string_view text, const Error &e) {
+  const TextPosition at = e.position.value_or(TextPosition{1, 0});
+  std::size_t start = 0;
+  for (std::size_t l = 1; l < at.line; ++l) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos)
+      break;
+    start = feed + 1;
+  }
+  const std::string_view line = text.substr(start, text.find('\n', start) - start);
+  auto word_char = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '$';
+  };
+  // The token at a byte of the line: a word whole, anything else its one character.
+  auto token_at = [&](std::size_t byte) -> std::string {
+    if (byte >= line.size())
+      return {};
+    std::size_t from = byte;
+    while (from > 0 && word_char(line[from - 1]) && word_char(line[byte]))
+      --from;
+    std::size_t to = byte + 1;
+    while (word_char(line[byte]) && to < line.size() && word_char(line[to]))
+      ++to;
+    return std::string(line.substr(from, to - from));
+  };
+  const std::string_view m = e.message;
+  const std::size_t byte = at.column > 0 ? at.column - 1 : 0;
+  if (m.starts_with("EOF while parsing")) {
+    // A word cut short by the end ("tru") is a token of its own; a number's "e" wants digits.
+    const std::string_view trimmed = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+    std::size_t from = trimmed.size();
+    while (from > 0 && (trimmed[from - 1] >= 'a' && trimmed[from - 1] <= 'z'))
+      --from;
+    if (m == "EOF while parsing a value" && from < trimmed.size()) {
+      if (from > 0 && trimmed[from - 1] >= '0' && trimmed[from - 1] <= '9')
+        return "Exponent part is missing a number";
+      return "unexpected token: '" + std::string(trimmed.substr(from)) + "'";
+    }
+    return "Unexpected end of JSON input";
+  }
+  if (m == "key must be a string")
+    return "expecting property name";
+  if (m == "expected `:`")
+    return "expecting ':'";
+  if (m == "expected `,` or `]`")
+    return "expecting ']'";
+  if (m == "expected `,` or `}`")
+    return "expecting '}'";
+  if (m == "trailing comma")
+    return byte < line.size() && line[byte] == '}' ? "expecting property name"
+                                                    : "unexpected token: ']'";
+  if (m == "trailing characters")
+    return "unexpected data at the end";
+  if (m == "invalid number")
+    return "Unexpected number";
+  if ((m == "expected value" || m == "expected ident") && byte < line.size())
+    return "unexpected token: '" + token_at(byte) + "'";
+  return e.text();
+}
+
 NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   const bool postman = syntax == ScriptSyntax::postman;
@@ -322,8 +385,10 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   // SyntaxError holds the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
-    return std::unexpected(js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())
-                                            : "SyntaxError: " + v.error().text()));
+    return std::unexpected(js_error(
+        postman                            ? "JSONError: " + sandbox_json_error(text, v.error())
+        : syntax == ScriptSyntax::bruno ? "SyntaxError: " + sandbox_json_error_bruno(text, v.error())
+                                           : "SyntaxError: " + v.error().text()));
   return std::move(*v);
 }
 
