@@ -102,25 +102,27 @@ NativeResult f_push(const CallContext &, CallArgs a) {
 }
 
 // An array length JavaScript accepts and a run can hold.
-std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const Dynamic &v) {
+std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const CallContext &ctx,
+                                                                const Dynamic &v) {
   const double n = js_number_of(v);
   if (!(n >= 0) || n != std::trunc(n) || n > 4294967295.0 ||
       n > static_cast<double>(script_array_items))
-    return std::unexpected(js_error("RangeError: Invalid array length"));
+    return std::unexpected(js_engine_error(ctx, "RangeError: Invalid array length",
+                                           "RangeError: invalid array length"));
   return static_cast<std::size_t>(n);
 }
 
 // `a.length = n`: fewer items drop the rest, more add holes (undefined).
-NativeResult f_set_length(const CallContext &, CallArgs a) {
-  array_in_place(*a[0]).resize(SELVOR_TRY(array_length(*a[1])));
+NativeResult f_set_length(const CallContext &ctx, CallArgs a) {
+  array_in_place(*a[0]).resize(SELVOR_TRY(array_length(ctx, *a[1])));
   return Dynamic();
 }
 
 // new Array(n) makes n holes (undefined); any other arguments are the items.
-NativeResult f_array_new(const CallContext &, CallArgs a) {
+NativeResult f_array_new(const CallContext &ctx, CallArgs a) {
   const Array &args = read_through(*a[0]).as_array();
   if (args.size() == 1 && is_numeric_value(args[0])) {
-    Array out(SELVOR_TRY(array_length(args[0])));
+    Array out(SELVOR_TRY(array_length(ctx, args[0])));
     return Dynamic::from_array(std::move(out));
   }
   return Dynamic::from_array(copy_of(args));
@@ -556,15 +558,17 @@ NativeResult f_repeat(const CallContext &ctx, CallArgs a) {
   if (std::isnan(n))
     n = 0;
   if (std::isinf(n) || n < 0)
-    return std::unexpected(
-        scrivel::make_runtime_error("String.repeat count must be a finite non-negative number"));
+    return std::unexpected(js_engine_error(ctx, "RangeError: Invalid count value: " +
+                                                    js_number_to_string(n),
+                                           "RangeError: invalid repeat count"));
   const double k = std::trunc(n);
   const std::string s = text_of(*a[0]);
   if (s.empty() || k == 0)
     return text("");
   // Bounded by what the text would hold, as one string value is; JavaScript's words.
   if (k * static_cast<double>(s.size()) > static_cast<double>(script_string_bytes))
-    return std::unexpected(js_error("RangeError: Invalid string length"));
+    return std::unexpected(js_engine_error(ctx, "RangeError: Invalid string length",
+                                           "RangeError: invalid string length"));
   // Doubling: a few long copies instead of one append per count (20 million for "x".repeat(2e7)).
   const std::size_t total = static_cast<std::size_t>(k) * s.size();
   std::string out;
@@ -747,7 +751,7 @@ NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
       if (!length)
         return Dynamic::from_array({});
       const double n = js_number_of(*length);
-      Array out(SELVOR_TRY(array_length(std::isnan(n) || n < 0 ? Dynamic::from_int(0)
+      Array out(SELVOR_TRY(array_length(ctx, std::isnan(n) || n < 0 ? Dynamic::from_int(0)
                                                                : js_number_value(std::trunc(n)))));
       for (std::size_t i = 0; i < out.size(); ++i)
         if (const Dynamic *item = map_of(v)->find(std::to_string(i)))

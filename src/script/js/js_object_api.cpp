@@ -67,6 +67,13 @@ NativeResult f_class(const CallContext &, CallArgs a) {
   return Dynamic::from_map(std::move(cls));
 }
 
+// Bruno's sandbox: an object is no constructor, anything else (undefined, a number) no
+// function.
+std::string_view bruno_not_constructor(const Dynamic &callee) {
+  return map_of(callee) || callee.is(Kind::array) ? "TypeError: not a constructor"
+                                                  : "TypeError: not a function";
+}
+
 NativeResult f_new(const CallContext &ctx, CallArgs a) {
   const Dynamic &callee = read_through(*a[0]);
   const Array &args = args_of(*a[1]);
@@ -79,8 +86,8 @@ NativeResult f_new(const CallContext &ctx, CallArgs a) {
       return r;
     return self;
   }
-  return std::unexpected(
-      js_error("TypeError: " + script_value_to_text(callee) + " is not a constructor"));
+  return std::unexpected(js_engine_error(
+      ctx, "TypeError: " + js_string_of(callee) + " is not a constructor", bruno_not_constructor(callee)));
 }
 
 // new with the callee's source text, which JavaScript's error names ("buf.Blob is not a
@@ -96,7 +103,8 @@ NativeResult f_new_named(const CallContext &ctx, CallArgs a) {
   }
   if (is_js_class_value(callee) || fn_value(callee))
     return f_new(ctx, a.first(2));
-  return std::unexpected(js_error("TypeError: " + js_string_of(*a[2]) + " is not a constructor"));
+  return std::unexpected(js_engine_error(
+      ctx, "TypeError: " + js_string_of(*a[2]) + " is not a constructor", bruno_not_constructor(callee)));
 }
 
 NativeResult f_call(const CallContext &ctx, CallArgs a) {
@@ -115,6 +123,17 @@ NativeResult f_call(const CallContext &ctx, CallArgs a) {
   }
   // As String() shows it: undefined() names "undefined", not an empty callee.
   return std::unexpected(js_error("TypeError: " + js_string_of(callee) + " is not a function"));
+}
+
+// js_call with the callee's name, which JavaScript's error gives ("f is not a function"), not
+// its value; Bruno's sandbox names neither.
+NativeResult f_call_named(const CallContext &ctx, CallArgs a) {
+  const Dynamic &callee = read_through(*a[0]);
+  if (is_js_class_value(callee) || fn_value(callee) || postman::as_pm_object(callee))
+    return f_call(ctx, a.first(2));
+  return std::unexpected(js_engine_error(
+      ctx, "TypeError: " + std::string(a[2]->as_string().view()) + " is not a function",
+      "TypeError: not a function"));
 }
 
 // js_call_with_this(this, callee, arguments): `this` comes first because only the receiver of a
@@ -579,6 +598,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_new", f_new, V, 2, {T::any, T::array}},
     {"js_new", f_new_named, V, 3, {T::any, T::array, T::string}},
     {"js_call", f_call, V, 2, {T::any, T::array}},
+    {"js_call", f_call_named, V, 3, {T::any, T::array, T::string}},
     {"js_call_with_this", f_call_with_this, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_init", f_super_init, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_call", f_super_call, M | V, 4, {T::any, T::any, T::string, T::array}},

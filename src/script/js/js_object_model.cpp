@@ -9,6 +9,8 @@
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/run/error_text.h"
+#include "script/run/run_handles.h"
+#include "script/run/run_setup.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -27,6 +29,11 @@ using scrivel::Kind;
 using scrivel::ScriptMap;
 
 scrivel::EvalErrorPtr js_error(std::string_view text) { return scrivel::make_runtime_error(text); }
+
+scrivel::EvalErrorPtr js_engine_error(const CallContext &ctx, std::string_view node,
+                                      std::string_view bruno) {
+  return js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno ? bruno : node);
+}
 
 const ScriptMap *map_of(const Dynamic &v) noexcept {
   const Dynamic &r = read_through(v);

@@ -19,6 +19,9 @@ using JsDone = std::expected<void, scrivel::EvalErrorPtr>;
 
 // A JavaScript error: a runtime error whose value is the text ("TypeError: ...").
 scrivel::EvalErrorPtr js_error(std::string_view text);
+// A built-in's error as the script's engine words it: Node's text, or the Bruno sandbox's.
+scrivel::EvalErrorPtr js_engine_error(const scrivel::CallContext &ctx, std::string_view node,
+                                      std::string_view bruno);
 // A method called on undefined or null: JavaScript's TypeError naming the method; null for
 // any other receiver.
 scrivel::EvalErrorPtr js_method_on_nothing(const scrivel::CallContext &ctx,

@@ -133,7 +133,8 @@ NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
     const double r = std::trunc(js_number_of(*a[1]));
     if (!(r >= 2 && r <= 36))
       return std::unexpected(
-          js_error("RangeError: toString() radix argument must be between 2 and 36"));
+          js_engine_error(ctx, "RangeError: toString() radix argument must be between 2 and 36",
+                          "RangeError: radix must be between 2 and 36"));
     return text(r == 10 ? js_number_to_string(x) : number_in_radix(x, static_cast<int>(r)));
   }
   if (a.size() == 1 && !is_js_null(v) && (v.is(Kind::array) || v.is(Kind::map))) {
@@ -674,17 +675,18 @@ NativeResult f_object_assign(const CallContext &, CallArgs a) {
   return Dynamic::from_map(std::move(out));
 }
 
-NativeResult fixed(double x, const Dynamic &digits) {
+NativeResult fixed(const CallContext &ctx, double x, const Dynamic &digits) {
   auto r = js_to_fixed(x, digits);
   if (!r)
-    return std::unexpected(js_error(r.error().message));
+    return std::unexpected(
+        js_engine_error(ctx, r.error().message, "RangeError: invalid number of digits"));
   return text(*r);
 }
-NativeResult f_to_fixed(const CallContext &, CallArgs a) {
-  return fixed(numeric_value(*a[0]), *a[1]);
+NativeResult f_to_fixed(const CallContext &ctx, CallArgs a) {
+  return fixed(ctx, numeric_value(*a[0]), *a[1]);
 }
-NativeResult f_to_fixed_0(const CallContext &, CallArgs a) {
-  return fixed(numeric_value(*a[0]), Dynamic());
+NativeResult f_to_fixed_0(const CallContext &ctx, CallArgs a) {
+  return fixed(ctx, numeric_value(*a[0]), Dynamic());
 }
 
 NativeResult f_then(const CallContext &ctx, CallArgs a) {

@@ -466,10 +466,11 @@ NativeResult m_set_time(const CallContext &, CallArgs a) {
 }
 
 // JavaScript throws here; an empty text would pass on as if it were a date.
-NativeResult m_to_iso(const CallContext &, CallArgs a) {
+NativeResult m_to_iso(const CallContext &ctx, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());
   if (!t)
-    return std::unexpected(js_error("RangeError: Invalid time value"));
+    return std::unexpected(
+        js_engine_error(ctx, "RangeError: Invalid time value", "RangeError: Date value is NaN"));
   return text(*t);
 }
 NativeResult m_to_utc_string(const CallContext &, CallArgs a) {

@@ -809,7 +809,8 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     const bool has_alias = ctx.aliases.contains(callee.text);
     if ((scope_declares_name(ctx, callee.text) || is_implicit_global_name(ctx, callee.text)) &&
         !has_alias)
-      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ")";
+      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ", " +
+             quote_script_string(callee.text) + ")";
   }
   if (callee.kind == JsKind::Super ||
       (callee.kind == JsKind::MemberExpression && callee.a != kNoNode &&

@@ -722,6 +722,8 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
   if (callee != nullptr && callee->kind == JsKind::MemberExpression)
     if (auto text = callee_text(ctx, n.a))
       named = ", " + quote_script_string(*text);
+  if (callee != nullptr && callee->kind == JsKind::Identifier)
+    named = ", " + quote_script_string(callee->text);
   return "js_new(" + lower_expression(ctx, n.a) + ", " + lower_argument_array(ctx, ctx.list(n)) +
          named + ")";
 }
