@@ -803,14 +803,23 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
       out.push_back(Dynamic::from_int(static_cast<unsigned char>(byte)));
     return Dynamic::from_array(std::move(out));
   }
-  // Spreading a number, a boolean, null or undefined throws, as in JavaScript, rather than
-  // adding nothing: a translated script fails where its peer fails.
-  if (is_js_nullish(source) || m || source.is(Kind::integer) || source.is(Kind::floating) ||
-      source.is(Kind::boolean))
-    return std::unexpected(
-        js_error("TypeError: " + script_value_to_text(source) + " is not iterable"));
-  out.push_back(source.clone());
-  return Dynamic::from_array(std::move(out));
+  // Anything else is no iterable (a function, an object, a number, pm's lists): it throws as
+  // in JavaScript, rather than adding itself or nothing, so a translated script fails where its
+  // peer fails. Node names the spread's source where it has one; Bruno's sandbox names none.
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::bruno)
+    return std::unexpected(js_error(
+        is_js_nullish(source)
+            ? "TypeError: cannot read property 'Symbol.iterator' of " + js_string_of(source)
+            : std::string("TypeError: value is not iterable")));
+  const bool named = a.size() > 2;
+  const bool primitive = is_js_nullish(source) || source.is(Kind::integer) ||
+                         source.is(Kind::floating) || source.is(Kind::boolean);
+  return std::unexpected(js_error(
+      "TypeError: " +
+      (named       ? std::string(a[2]->as_string().view())
+       : primitive ? js_string_of(source)
+                   : std::string("(intermediate value)")) +
+      " is not iterable"));
 }
 
 NativeResult f_array_slice(const CallContext &, CallArgs a) {
@@ -938,6 +947,7 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_concat", f_concat, P, 2, {T::any, T::array}},
     {"js_array_push", f_array_push, P, 2, {T::array, T::any}, T::array},
     {"js_array_extend", f_array_extend, V, 2, {T::array, T::any}, T::array},
+    {"js_array_extend", f_array_extend, V, 3, {T::array, T::any, T::string}, T::array},
     {"js_array_slice", f_array_slice, P, 3, {T::array, T::any, T::any}, T::array},
     {"js_string_from_char_code", f_from_char_code, P, 1, {T::array}, T::string},
     {"js_array_for_each", f_array_for_each, V, 3, {T::any, T::fn_ptr, T::integer}},

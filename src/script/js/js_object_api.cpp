@@ -558,6 +558,15 @@ NativeResult f_at(const CallContext &ctx, CallArgs a) {
       return Dynamic();
     return Dynamic::from_text(utf8_of(units.substr(static_cast<std::size_t>(i), 1)));
   }
+  // Destructuring a generator or an iterable object reads its values in order.
+  if (const ScriptMap *m = map_of(v); m && k >= 0 &&
+                                      (m->find("__js_generator") || m->find("__js_iterator"))) {
+    auto values = m->find("__js_generator") ? js_generator_peek(v) : std::optional<Array>();
+    if (!values)
+      values = SELVOR_TRY(js_iterate_to_array(ctx, v));
+    const auto i = static_cast<std::size_t>(k);
+    return i < values->size() ? (*values)[i].clone() : Dynamic();
+  }
   return Dynamic();
 }
 

@@ -269,7 +269,7 @@ const std::vector<Case> &cases() {
       {"array spread",
        B,
        "[1, ...xs, 3];",
-       "js_array_push(js_array_extend(js_array_push([], 1), xs), 3);\n",
+       "js_array_push(js_array_extend(js_array_push([], 1), xs, \"xs\"), 3);\n",
        {}},
       {"object spread",
        B,

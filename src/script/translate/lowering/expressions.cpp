@@ -16,6 +16,8 @@ namespace {
 using js::kNoNode;
 namespace flag = js::flag;
 
+std::optional<std::string> callee_text(const LoweringContext &ctx, NodeId id);
+
 bool stores_on_top_level_this(const LoweringContext &ctx, NodeId target);
 
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -106,9 +108,15 @@ std::string lower_array(LoweringContext &ctx, const JsNode &n) {
   std::string acc = "[]";
   for (NodeId id : items) {
     const JsNode &e = ctx.node(id);
-    if (e.kind == JsKind::SpreadElement)
-      acc = fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, e.a));
-    else if (e.kind == JsKind::Elision)
+    if (e.kind == JsKind::SpreadElement) {
+      // A source that is no iterable is named in the error, as JavaScript names it.
+      const auto named = ctx.node(e.a).kind == JsKind::ObjectExpression
+                             ? std::optional<std::string>("{(intermediate value)}")
+                             : callee_text(ctx, e.a);
+      acc = named ? fmt::format("js_array_extend({}, {}, {})", acc, lower_expression(ctx, e.a),
+                                quote_script_string(*named))
+                  : fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, e.a));
+    } else if (e.kind == JsKind::Elision)
       acc = fmt::format("js_array_push({}, ())", acc);
     else
       acc = fmt::format("js_array_push({}, {})", acc, lower_expression(ctx, id));
