@@ -671,6 +671,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
       if (auto fn = base64_module_value(ctx.node(c.args[0]).text))
         return *fn;
+    // A name known only when the script runs is looked up then: it loads or fails aloud.
+    if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral)
+      return "pm_require_module(js_string(" + c.lowered[0] + "))";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
@@ -798,6 +801,15 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       c.args.push_back(a);
   c.spread = c.args.size() != n.list_size;
   const JsNode &callee = ctx.node(n.a);
+  // require('csv-parse/lib/sync')(text) calls the library as a name bound to it would.
+  if (NodeId inner = unparenthesized(ctx, n.a); !c.spread && !c.args.empty())
+    if (auto module = require_call_module(ctx, inner);
+        module && module_global_name(trimmed_module(*module)) == "csv_parse") {
+      std::string args;
+      for (std::size_t i = 0; i < c.args.size() && i < 2; ++i)
+        args += (i ? ", " : "") + lower_expression(ctx, c.args[i]);
+      return "csv_parse(" + args + ")";
+    }
   c.path = member_path(ctx, n.a);
   // Arguments are lowered once, in source order, before any rule looks at them.
   const std::size_t arguments_mark = ctx.diagnostics->size();

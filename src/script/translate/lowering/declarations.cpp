@@ -40,7 +40,9 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
     const auto args = ctx.list(n);
     if (callee.kind == JsKind::Identifier && callee.text == "URLSearchParams")
       return "URLSearchParams";
-    if (callee.kind == JsKind::Identifier && callee.text == "Ajv")
+    const auto module = require_call_module(ctx, unparenthesized(ctx, n.a));
+    if ((callee.kind == JsKind::Identifier && callee.text == "Ajv") ||
+        (module && module_global_name(trimmed_module(*module)) == "ajv"))
       return !args.empty() && is_all_errors_option(ctx, args[0]) ? "ajv_all" : "ajv";
     const std::vector<std::string> path = member_path(ctx, n.a);
     if (callee.kind == JsKind::MemberExpression && path.size() == 2 && path[1] == "Parser" &&

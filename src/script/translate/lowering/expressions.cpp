@@ -2,6 +2,7 @@
 
 #include "script/translate/lowering/bruno_objects.h"
 #include "script/translate/lowering/module_chains.h"
+#include "script/translate/lowering/modules.h"
 
 #include <fmt/format.h>
 
@@ -717,6 +718,10 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     if (alias != ctx.aliases.end() && alias->second == "xml2js")
       return first("#{}");
   }
+  // new (require('ajv'))(...) is new Ajv(...).
+  if (auto module = require_call_module(ctx, unparenthesized(ctx, n.a));
+      module && module_global_name(trimmed_module(*module)) == "ajv")
+    return first("#{}");
   if (callee != nullptr) {
     const std::vector<std::string> path = member_path(ctx, n.a);
     if (path.size() == 2 && path[1] == "Parser" && callee->kind == JsKind::MemberExpression) {
