@@ -1,6 +1,7 @@
 // JavaScript's string, number, Math and array built-ins as the translation calls them.
 #include "base/try.h"
 #include "script/crypto_js/word_array.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -12,6 +13,7 @@
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
 #include "script/run/engine_builder.h"
+#include "script/run/error_text.h"
 #include "script/run/event_loop.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
@@ -908,7 +910,111 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
   });
 }
 
+// Object.prototype.toString.call(value): "[object Date]", "[object Array]" and the rest.
+NativeResult f_object_class_text(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  std::string_view name = "Object";
+  if (v.is_unit())
+    name = "Undefined";
+  else if (is_js_null(v))
+    name = "Null";
+  else if (is_js_date(v))
+    name = "Date";
+  else if (is_js_map(v))
+    name = "Map";
+  else if (is_js_set(v))
+    name = "Set";
+  else if (v.is(Kind::array))
+    name = "Array";
+  else if (v.is_string() || v.is(Kind::character))
+    name = "String";
+  else if (v.is_int() || v.is_float())
+    name = "Number";
+  else if (v.is_bool())
+    name = "Boolean";
+  else if (v.is(Kind::fn_ptr) || js_typeof(v) == "function")
+    name = "Function";
+  else if (const ScriptMap *m = map_of(v)) {
+    const Dynamic *type = m->find("__js_type");
+    if (type && string_of(*type) && string_of(*type)->view() == "RegExp")
+      name = "RegExp";
+    else if (js_string_of(v) != "[object Object]" && m->find("__js_class") &&
+             m->find("message"))
+      name = "Error";
+  } else if (const auto text = js_string_of(v); text.starts_with("[object "))
+    return Dynamic::from_text(text);
+  // An error is its text here ("TypeError: bad").
+  if (const std::string t = name == "String" ? js_string_of(v) : std::string();
+      t.find(": ") != std::string::npos && is_error_class_name(t.substr(0, t.find(": "))))
+    name = "Error";
+  return Dynamic::from_text("[object " + std::string(name) + "]");
+}
+
+// A function that names a built-in's member (Math.max, Date.now) as a value: it answers typeof
+// and chai's respondTo; called, it refuses.
+Dynamic builtin_member(std::string_view owner, std::string_view name) {
+  scrivel::FnPtr f;
+  f.fn_name = scrivel::ImmutableString("js_builtin_member");
+  f.curried.push_back(Dynamic::from_text(std::string(owner) + "." + std::string(name)));
+  f.label = scrivel::ImmutableString(name);
+  return Dynamic::from_fn_ptr(std::move(f));
+}
+
+NativeResult f_builtin_member(const CallContext &, CallArgs a) {
+  return std::unexpected(js_error("TypeError: " + std::string(a[0]->as_string().view()) +
+                                  " as a value is not supported in Selvor's scripts"));
+}
+
+// Date, Math and JSON named as values (pm.expect(Date).itself.to.respondTo("now")): Date a
+// class with its statics and prototype methods, Math and JSON objects of their functions.
+NativeResult f_builtin_value(const CallContext &, CallArgs a) {
+  const std::string_view name = a[0]->as_string().view();
+  auto members = [&](std::initializer_list<std::string_view> names, std::string_view owner) {
+    ScriptMap m;
+    for (std::string_view n : names)
+      m.set(scrivel::ImmutableString(n), builtin_member(owner, n));
+    return m;
+  };
+  if (name == "Date") {
+    ScriptMap cls = members({"now", "parse", "UTC"}, "Date");
+    cls.set(scrivel::ImmutableString("__js_name"), Dynamic::from_text("Date"));
+    cls.set(scrivel::ImmutableString("__js_proto"),
+            Dynamic::from_map(members(
+                {"getTime", "valueOf", "toISOString", "toJSON", "toString", "toDateString",
+                 "toTimeString", "toUTCString", "toLocaleString", "toLocaleDateString",
+                 "toLocaleTimeString", "getFullYear", "getMonth", "getDate", "getDay",
+                 "getHours", "getMinutes", "getSeconds", "getMilliseconds", "getUTCFullYear",
+                 "getUTCMonth", "getUTCDate", "getUTCDay", "getUTCHours", "getUTCMinutes",
+                 "getUTCSeconds", "getUTCMilliseconds", "getTimezoneOffset", "setTime",
+                 "setFullYear", "setMonth", "setDate", "setHours", "setMinutes", "setSeconds",
+                 "setMilliseconds", "setUTCFullYear", "setUTCMonth", "setUTCDate",
+                 "setUTCHours", "setUTCMinutes", "setUTCSeconds", "setUTCMilliseconds"},
+                "Date.prototype")));
+    return Dynamic::from_map(std::move(cls));
+  }
+  if (name == "Math") {
+    ScriptMap m = members({"abs",  "acos",  "acosh", "asin", "asinh", "atan",  "atanh", "atan2",
+                           "ceil", "cbrt",  "expm1", "clz32", "cos",  "cosh",  "exp",   "floor",
+                           "fround", "hypot", "imul", "log",  "log1p", "log2", "log10", "max",
+                           "min",  "pow",   "random", "round", "sign", "sin",  "sinh",  "sqrt",
+                           "tan",  "tanh",  "trunc"},
+                          "Math");
+    for (auto [k, x] : {std::pair<std::string_view, double>{"E", M_E}, {"LN10", M_LN10},
+                        {"LN2", M_LN2}, {"LOG10E", M_LOG10E}, {"LOG2E", M_LOG2E}, {"PI", M_PI},
+                        {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}})
+      m.set(scrivel::ImmutableString(k), Dynamic::from_float(x));
+    return Dynamic::from_map(std::move(m));
+  }
+  return Dynamic::from_map(members({"parse", "stringify"}, "JSON"));
+}
+
 const scrivel::NativeFnDesc builtin_table[] = {
+    {"js_object_class_text", f_object_class_text, P, 1, {T::any}, T::string},
+    {"js_builtin_value", f_builtin_value, P, 1, {T::string}},
+    {"js_builtin_member", f_builtin_member, V, 1, {T::string}},
+    {"js_builtin_member", f_builtin_member, V, 2, {T::string, T::any}},
+    {"js_builtin_member", f_builtin_member, V, 3, {T::string, T::any, T::any}},
+    {"js_builtin_member", f_builtin_member, V, 4, {T::string, T::any, T::any, T::any}},
     {"js_trim", f_trim, P, 1, {T::string}, T::string},
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},

@@ -60,6 +60,8 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         return std::string(value);
     if (name == "Symbol")
       return unsupported_member("Symbol");
+    if (is_one_of(name, {"Date", "Math", "JSON"}))
+      return "js_builtin_value(" + quote_script_string(name) + ")";
   }
   return script_identifier(name);
 }
