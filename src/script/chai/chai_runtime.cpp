@@ -41,6 +41,7 @@ Assertion Assertion::copy() const {
   a.subject = subject.clone();
   a.message = message;
   a.flags = flags;
+  a.error_object = error_object;
   if (change)
     a.change = ChangeRecord{change->description, change->initial.clone(),
                             change->final_value.clone(), change->kind};
@@ -54,6 +55,7 @@ std::unique_ptr<scrivel::HostValue> Assertion::clone_host() const {
 Dynamic new_assertion(Dynamic subject) {
   auto a = std::make_unique<Assertion>();
   a->subject = std::move(subject);
+  a->error_object = true;
   return Dynamic::from_host(std::move(a));
 }
 
@@ -112,7 +114,23 @@ scrivel::EvalErrorPtr check(const Assertion &a, bool outcome, std::string_view p
   replace_all(text, "#{exp}", chai_obj_display(expected ? *expected : none));
   if (a.message)
     text = *a.message + ": " + text;
-  return assertion_error(text);
+  if (!a.error_object)
+    return assertion_error(text);
+  // chai's AssertionError: a diff is shown when the assertion named what it expected.
+  ScriptMap error;
+  Array chain;
+  chain.push_back(Dynamic::from_text("AssertionError"));
+  chain.push_back(Dynamic::from_text("Error"));
+  error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
+  error.set(scrivel::ImmutableString("name"), Dynamic::from_text("AssertionError"));
+  error.set(scrivel::ImmutableString("message"), Dynamic::from_text(text));
+  error.set(scrivel::ImmutableString("showDiff"),
+            Dynamic::from_bool(expected != nullptr || actual != nullptr));
+  error.set(scrivel::ImmutableString("actual"), (actual ? *actual : a.subject).clone());
+  error.set(scrivel::ImmutableString("expected"), expected ? expected->clone() : Dynamic());
+  auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorRuntime);
+  e->value = Dynamic::from_map(std::move(error));
+  return e;
 }
 
 NativeResult finish(const Assertion &a, bool outcome, std::string_view positive,
@@ -511,6 +529,7 @@ NativeResult f_expect(const CallContext &ctx, CallArgs a) {
       return std::unexpected(std::move(read.error()));
   auto out = std::make_unique<Assertion>();
   out->subject = read_through(*a[0]).clone();
+  out->error_object = run_handles(ctx).setup->syntax != ScriptSyntax::scrivel;
   if (a.size() > 1 && truthy(*a[1]))
     out->message = chai_string_of(*a[1]);
   return Dynamic::from_host(std::move(out));
