@@ -910,6 +910,22 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
   });
 }
 
+// new TypeError(message): an instance of the built-in class, as one of a class that extends it
+// is: its message (String() of the argument, "" without one) and its name.
+NativeResult f_error_object(const CallContext &, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  ScriptMap error;
+  Array chain;
+  chain.push_back(Dynamic::from_text(name));
+  if (name != "Error")
+    chain.push_back(Dynamic::from_text("Error"));
+  error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
+  error.set(scrivel::ImmutableString("message"),
+            Dynamic::from_text(read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1])));
+  error.set(scrivel::ImmutableString("name"), Dynamic::from_text(name));
+  return Dynamic::from_map(std::move(error));
+}
+
 // Object.prototype.toString.call(value): "[object Date]", "[object Array]" and the rest.
 NativeResult f_object_class_text(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
@@ -1010,6 +1026,7 @@ NativeResult f_builtin_value(const CallContext &, CallArgs a) {
 
 const scrivel::NativeFnDesc builtin_table[] = {
     {"js_object_class_text", f_object_class_text, P, 1, {T::any}, T::string},
+    {"js_error_object", f_error_object, P, 2, {T::string, T::any}, T::map},
     {"js_builtin_value", f_builtin_value, P, 1, {T::string}},
     {"js_builtin_member", f_builtin_member, V, 1, {T::string}},
     {"js_builtin_member", f_builtin_member, V, 2, {T::string, T::any}},

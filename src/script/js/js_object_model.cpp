@@ -229,6 +229,14 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     // A class's name is the one it was declared with.
     if (!v && name == "name" && m->find("__js_proto"))
       v = m->find("__js_name");
+    // An instance's constructor, by the name of its class, as a caught error's is read.
+    if (const Dynamic *chain = m->find("__js_class");
+        !v && name == "constructor" && chain && read_through(*chain).is(Kind::array) &&
+        !read_through(*chain).as_array().empty()) {
+      ScriptMap ctor;
+      ctor.set("name", read_through(*chain).as_array()[0].clone());
+      return Dynamic::from_map(std::move(ctor));
+    }
     return v ? v->clone() : Dynamic();
   }
   if (auto pm = postman::as_pm_object(object))

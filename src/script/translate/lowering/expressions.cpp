@@ -713,9 +713,8 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     }
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
-      return args.empty()
-                 ? quote_script_string(name)
-                 : "(" + quote_script_string(name + ": ") + " + js_string(" + args[0] + "))";
+      return "js_error_object(" + quote_script_string(name) + ", " +
+             (args.empty() ? std::string("()") : args[0]) + ")";
     const auto alias = ctx.aliases.find(name);
     if (alias != ctx.aliases.end() && alias->second == "xml2js")
       return first("#{}");
