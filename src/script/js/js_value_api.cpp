@@ -349,6 +349,45 @@ std::string sandbox_json_error_bruno(std::string_view text, const Error &e) {
         return "Exponent part is missing a number";
       return "unexpected token: '" + std::string(trimmed.substr(from)) + "'";
     }
+    // The end where a list or an object wants its next part: what that part is. The innermost
+    // open bracket, outside strings, tells which.
+    std::vector<char> open_brackets;
+    bool in_string = false;
+    std::size_t key_quote = std::string_view::npos;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+      const char c = trimmed[i];
+      if (in_string) {
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          in_string = false;
+      } else if (c == '"') {
+        in_string = true;
+        key_quote = i;
+      } else if (c == '{' || c == '[') {
+        open_brackets.push_back(c);
+      } else if ((c == '}' || c == ']') && !open_brackets.empty()) {
+        open_brackets.pop_back();
+      }
+    }
+    const char last = trimmed.empty() ? '\0' : trimmed.back();
+    if (!in_string && !open_brackets.empty() && open_brackets.back() == '[' && last != '[' &&
+        last != ',')
+      return "expecting ']'";
+    if (!in_string && !open_brackets.empty() && open_brackets.back() == '{') {
+      if (last == '{' || last == ',')
+        return "expecting property name";
+      if (last == '"' && key_quote != std::string_view::npos) {
+        // A key when the text before its opening quote is "{" or ",".
+        const std::size_t before =
+            key_quote == 0 ? std::string_view::npos
+                           : trimmed.find_last_not_of(" \t\r\n", key_quote - 1);
+        if (before != std::string_view::npos && (trimmed[before] == '{' || trimmed[before] == ','))
+          return "expecting ':'";
+      }
+      if (last != ':')
+        return "expecting '}'";
+    }
     return "Unexpected end of JSON input";
   }
   if (m == "key must be a string")

@@ -190,6 +190,10 @@ test("exponent", function () { expect(() => JSON.parse("1e")).to.throw("#"); });
 test("after comma", function () { expect(() => JSON.parse("[1,")).to.throw("#"); });
 test("no value", function () { expect(() => JSON.parse('{"a":}')).to.throw("#"); });
 test("quote key", function () { expect(() => JSON.parse("{'a':1}")).to.throw("#"); });
+test("open list", function () { expect(() => JSON.parse("[1, 2")).to.throw("#"); });
+test("open object", function () { expect(() => JSON.parse("{")).to.throw("#"); });
+test("open key", function () { expect(() => JSON.parse('{"a"')).to.throw("#"); });
+test("open value", function () { expect(() => JSON.parse('{"a":"x"')).to.throw("#"); });
 )",
                                    ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
   const std::string thrown = "expected [Function] to throw error including ";
@@ -201,7 +205,11 @@ test("quote key", function () { expect(() => JSON.parse("{'a':1}")).to.throw("#"
                 "FAIL exponent: " + thrown + "'#' but got 'Exponent part is missing a number'",
                 "FAIL after comma: " + thrown + "'#' but got 'Unexpected end of JSON input'",
                 "FAIL no value: " + thrown + R"('#' but got 'unexpected token: \'}\'')",
-                "FAIL quote key: " + thrown + "'#' but got 'expecting property name'"}));
+                "FAIL quote key: " + thrown + "'#' but got 'expecting property name'",
+                "FAIL open list: " + thrown + R"('#' but got 'expecting \']\'')",
+                "FAIL open object: " + thrown + "'#' but got 'expecting property name'",
+                "FAIL open key: " + thrown + R"('#' but got 'expecting \':\'')",
+                "FAIL open value: " + thrown + R"('#' but got 'expecting \'}\'')"}));
 }
 
 // Bruno's words as the Bruno runner 4.3.0 reports them: keys of null fail as its sandbox's
