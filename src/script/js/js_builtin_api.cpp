@@ -105,7 +105,7 @@ NativeResult f_push(const CallContext &, CallArgs a) {
 
 // An array length JavaScript accepts and a run can hold.
 std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const CallContext &ctx,
-                                                                const Dynamic &v) {
+                                                               const Dynamic &v) {
   const double n = js_number_of(v);
   if (!(n >= 0) || n != std::trunc(n) || n > 4294967295.0 ||
       n > static_cast<double>(script_array_items))
@@ -560,9 +560,9 @@ NativeResult f_repeat(const CallContext &ctx, CallArgs a) {
   if (std::isnan(n))
     n = 0;
   if (std::isinf(n) || n < 0)
-    return std::unexpected(js_engine_error(ctx, "RangeError: Invalid count value: " +
-                                                    js_number_to_string(n),
-                                           "RangeError: invalid repeat count"));
+    return std::unexpected(
+        js_engine_error(ctx, "RangeError: Invalid count value: " + js_number_to_string(n),
+                        "RangeError: invalid repeat count"));
   const double k = std::trunc(n);
   const std::string s = text_of(*a[0]);
   if (s.empty() || k == 0)
@@ -753,8 +753,8 @@ NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
       if (!length)
         return Dynamic::from_array({});
       const double n = js_number_of(*length);
-      Array out(SELVOR_TRY(array_length(ctx, std::isnan(n) || n < 0 ? Dynamic::from_int(0)
-                                                               : js_number_value(std::trunc(n)))));
+      Array out(SELVOR_TRY(array_length(
+          ctx, std::isnan(n) || n < 0 ? Dynamic::from_int(0) : js_number_value(std::trunc(n)))));
       for (std::size_t i = 0; i < out.size(); ++i)
         if (const Dynamic *item = map_of(v)->find(std::to_string(i)))
           out[i] = item->clone();
@@ -809,19 +809,18 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
   // in JavaScript, rather than adding itself or nothing, so a translated script fails where its
   // peer fails. Node names the spread's source where it has one; Bruno's sandbox names none.
   if (run_handles(ctx).setup->syntax == ScriptSyntax::bruno)
-    return std::unexpected(js_error(
-        is_js_nullish(source)
-            ? "TypeError: cannot read property 'Symbol.iterator' of " + js_string_of(source)
-            : std::string("TypeError: value is not iterable")));
+    return std::unexpected(js_error(is_js_nullish(source)
+                                        ? "TypeError: cannot read property 'Symbol.iterator' of " +
+                                              js_string_of(source)
+                                        : std::string("TypeError: value is not iterable")));
   const bool named = a.size() > 2;
   const bool primitive = is_js_nullish(source) || source.is(Kind::integer) ||
                          source.is(Kind::floating) || source.is(Kind::boolean);
-  return std::unexpected(js_error(
-      "TypeError: " +
-      (named       ? std::string(a[2]->as_string().view())
-       : primitive ? js_string_of(source)
-                   : std::string("(intermediate value)")) +
-      " is not iterable"));
+  return std::unexpected(js_error("TypeError: " +
+                                  (named       ? std::string(a[2]->as_string().view())
+                                   : primitive ? js_string_of(source)
+                                               : std::string("(intermediate value)")) +
+                                  " is not iterable"));
 }
 
 NativeResult f_array_slice(const CallContext &, CallArgs a) {
@@ -914,14 +913,15 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
 // is: its message (String() of the argument, "" without one) and its name.
 NativeResult f_error_object(const CallContext &, CallArgs a) {
   const std::string name(a[0]->as_string().view());
-  ScriptMap error;
+  scrivel::ScriptMap error;
   Array chain;
   chain.push_back(Dynamic::from_text(name));
   if (name != "Error")
     chain.push_back(Dynamic::from_text("Error"));
   error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
-  error.set(scrivel::ImmutableString("message"),
-            Dynamic::from_text(read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1])));
+  error.set(
+      scrivel::ImmutableString("message"),
+      Dynamic::from_text(read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1])));
   error.set(scrivel::ImmutableString("name"), Dynamic::from_text(name));
   return Dynamic::from_map(std::move(error));
 }
@@ -950,12 +950,11 @@ NativeResult f_object_class_text(const CallContext &, CallArgs a) {
     name = "Boolean";
   else if (v.is(Kind::fn_ptr) || js_typeof(v) == "function")
     name = "Function";
-  else if (const ScriptMap *m = map_of(v)) {
+  else if (const scrivel::ScriptMap *m = map_of(v)) {
     const Dynamic *type = m->find("__js_type");
     if (type && string_of(*type) && string_of(*type)->view() == "RegExp")
       name = "RegExp";
-    else if (js_string_of(v) != "[object Object]" && m->find("__js_class") &&
-             m->find("message"))
+    else if (js_string_of(v) != "[object Object]" && m->find("__js_class") && m->find("message"))
       name = "Error";
   } else if (const auto text = js_string_of(v); text.starts_with("[object "))
     return Dynamic::from_text(text);
@@ -986,38 +985,76 @@ NativeResult f_builtin_member(const CallContext &, CallArgs a) {
 NativeResult f_builtin_value(const CallContext &, CallArgs a) {
   const std::string_view name = a[0]->as_string().view();
   auto members = [&](std::initializer_list<std::string_view> names, std::string_view owner) {
-    ScriptMap m;
+    scrivel::ScriptMap m;
     for (std::string_view n : names)
       m.set(scrivel::ImmutableString(n), builtin_member(owner, n));
     return m;
   };
   if (name == "Date") {
-    ScriptMap cls = members({"now", "parse", "UTC"}, "Date");
+    scrivel::ScriptMap cls = members({"now", "parse", "UTC"}, "Date");
     cls.set(scrivel::ImmutableString("__js_name"), Dynamic::from_text("Date"));
     cls.set(scrivel::ImmutableString("__js_proto"),
-            Dynamic::from_map(members(
-                {"getTime", "valueOf", "toISOString", "toJSON", "toString", "toDateString",
-                 "toTimeString", "toUTCString", "toLocaleString", "toLocaleDateString",
-                 "toLocaleTimeString", "getFullYear", "getMonth", "getDate", "getDay",
-                 "getHours", "getMinutes", "getSeconds", "getMilliseconds", "getUTCFullYear",
-                 "getUTCMonth", "getUTCDate", "getUTCDay", "getUTCHours", "getUTCMinutes",
-                 "getUTCSeconds", "getUTCMilliseconds", "getTimezoneOffset", "setTime",
-                 "setFullYear", "setMonth", "setDate", "setHours", "setMinutes", "setSeconds",
-                 "setMilliseconds", "setUTCFullYear", "setUTCMonth", "setUTCDate",
-                 "setUTCHours", "setUTCMinutes", "setUTCSeconds", "setUTCMilliseconds"},
-                "Date.prototype")));
+            Dynamic::from_map(members({"getTime",
+                                       "valueOf",
+                                       "toISOString",
+                                       "toJSON",
+                                       "toString",
+                                       "toDateString",
+                                       "toTimeString",
+                                       "toUTCString",
+                                       "toLocaleString",
+                                       "toLocaleDateString",
+                                       "toLocaleTimeString",
+                                       "getFullYear",
+                                       "getMonth",
+                                       "getDate",
+                                       "getDay",
+                                       "getHours",
+                                       "getMinutes",
+                                       "getSeconds",
+                                       "getMilliseconds",
+                                       "getUTCFullYear",
+                                       "getUTCMonth",
+                                       "getUTCDate",
+                                       "getUTCDay",
+                                       "getUTCHours",
+                                       "getUTCMinutes",
+                                       "getUTCSeconds",
+                                       "getUTCMilliseconds",
+                                       "getTimezoneOffset",
+                                       "setTime",
+                                       "setFullYear",
+                                       "setMonth",
+                                       "setDate",
+                                       "setHours",
+                                       "setMinutes",
+                                       "setSeconds",
+                                       "setMilliseconds",
+                                       "setUTCFullYear",
+                                       "setUTCMonth",
+                                       "setUTCDate",
+                                       "setUTCHours",
+                                       "setUTCMinutes",
+                                       "setUTCSeconds",
+                                       "setUTCMilliseconds"},
+                                      "Date.prototype")));
     return Dynamic::from_map(std::move(cls));
   }
   if (name == "Math") {
-    ScriptMap m = members({"abs",  "acos",  "acosh", "asin", "asinh", "atan",  "atanh", "atan2",
-                           "ceil", "cbrt",  "expm1", "clz32", "cos",  "cosh",  "exp",   "floor",
-                           "fround", "hypot", "imul", "log",  "log1p", "log2", "log10", "max",
-                           "min",  "pow",   "random", "round", "sign", "sin",  "sinh",  "sqrt",
-                           "tan",  "tanh",  "trunc"},
-                          "Math");
-    for (auto [k, x] : {std::pair<std::string_view, double>{"E", M_E}, {"LN10", M_LN10},
-                        {"LN2", M_LN2}, {"LOG10E", M_LOG10E}, {"LOG2E", M_LOG2E}, {"PI", M_PI},
-                        {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}})
+    scrivel::ScriptMap m =
+        members({"abs",   "acos",  "acosh", "asin", "asinh", "atan", "atanh", "atan2",  "ceil",
+                 "cbrt",  "expm1", "clz32", "cos",  "cosh",  "exp",  "floor", "fround", "hypot",
+                 "imul",  "log",   "log1p", "log2", "log10", "max",  "min",   "pow",    "random",
+                 "round", "sign",  "sin",   "sinh", "sqrt",  "tan",  "tanh",  "trunc"},
+                "Math");
+    for (auto [k, x] : {std::pair<std::string_view, double>{"E", M_E},
+                        {"LN10", M_LN10},
+                        {"LN2", M_LN2},
+                        {"LOG10E", M_LOG10E},
+                        {"LOG2E", M_LOG2E},
+                        {"PI", M_PI},
+                        {"SQRT1_2", M_SQRT1_2},
+                        {"SQRT2", M_SQRT2}})
       m.set(scrivel::ImmutableString(k), Dynamic::from_float(x));
     return Dynamic::from_map(std::move(m));
   }

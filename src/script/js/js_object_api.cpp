@@ -86,8 +86,9 @@ NativeResult f_new(const CallContext &ctx, CallArgs a) {
       return r;
     return self;
   }
-  return std::unexpected(js_engine_error(
-      ctx, "TypeError: " + js_string_of(callee) + " is not a constructor", bruno_not_constructor(callee)));
+  return std::unexpected(
+      js_engine_error(ctx, "TypeError: " + js_string_of(callee) + " is not a constructor",
+                      bruno_not_constructor(callee)));
 }
 
 // new with the callee's source text, which JavaScript's error names ("buf.Blob is not a
@@ -103,8 +104,9 @@ NativeResult f_new_named(const CallContext &ctx, CallArgs a) {
   }
   if (is_js_class_value(callee) || fn_value(callee))
     return f_new(ctx, a.first(2));
-  return std::unexpected(js_engine_error(
-      ctx, "TypeError: " + js_string_of(*a[2]) + " is not a constructor", bruno_not_constructor(callee)));
+  return std::unexpected(
+      js_engine_error(ctx, "TypeError: " + js_string_of(*a[2]) + " is not a constructor",
+                      bruno_not_constructor(callee)));
 }
 
 NativeResult f_call(const CallContext &ctx, CallArgs a) {
@@ -559,8 +561,8 @@ NativeResult f_at(const CallContext &ctx, CallArgs a) {
     return Dynamic::from_text(utf8_of(units.substr(static_cast<std::size_t>(i), 1)));
   }
   // Destructuring a generator or an iterable object reads its values in order.
-  if (const ScriptMap *m = map_of(v); m && k >= 0 &&
-                                      (m->find("__js_generator") || m->find("__js_iterator"))) {
+  if (const ScriptMap *m = map_of(v);
+      m && k >= 0 && (m->find("__js_generator") || m->find("__js_iterator"))) {
     auto values = m->find("__js_generator") ? js_generator_peek(v) : std::optional<Array>();
     if (!values)
       values = SELVOR_TRY(js_iterate_to_array(ctx, v));

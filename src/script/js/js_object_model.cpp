@@ -30,7 +30,7 @@ using scrivel::ScriptMap;
 
 scrivel::EvalErrorPtr js_error(std::string_view text) { return scrivel::make_runtime_error(text); }
 
-scrivel::EvalErrorPtr js_engine_error(const CallContext &ctx, std::string_view node,
+scrivel::EvalErrorPtr js_engine_error(const scrivel::CallContext &ctx, std::string_view node,
                                       std::string_view bruno) {
   return js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno ? bruno : node);
 }
@@ -230,9 +230,9 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     if (!v && name == "name" && m->find("__js_proto"))
       v = m->find("__js_name");
     // An instance's constructor, by the name of its class, as a caught error's is read.
-    if (const Dynamic *chain = m->find("__js_class");
-        !v && name == "constructor" && chain && read_through(*chain).is(Kind::array) &&
-        !read_through(*chain).as_array().empty()) {
+    if (const Dynamic *chain = m->find("__js_class"); !v && name == "constructor" && chain &&
+                                                      read_through(*chain).is(Kind::array) &&
+                                                      !read_through(*chain).as_array().empty()) {
       ScriptMap ctor;
       ctor.set("name", read_through(*chain).as_array()[0].clone());
       return Dynamic::from_map(std::move(ctor));

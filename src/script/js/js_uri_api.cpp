@@ -144,9 +144,10 @@ std::string_view bruno_decode_failure(std::string_view s) {
     i += 2;
     if (lead < 0x80)
       continue;
-    const int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                     : lead >= 0xF0 && lead <= 0xF4                        ? 3
-                                                                           : -1;
+    const int more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                     : lead >= 0xE0 && lead <= 0xEF ? 2
+                     : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                    : -1;
     if (more < 0)
       return "malformed UTF-8";
     for (int k = 0; k < more; ++k) {
@@ -166,8 +167,8 @@ NativeResult decoded(const CallContext &ctx, const Dynamic &v, bool whole_uri) {
   const std::string from = js_string_of(v);
   auto text = decode(from, whole_uri);
   if (!text)
-    return std::unexpected(js_engine_error(
-        ctx, "URIError: URI malformed", "URIError: " + std::string(bruno_decode_failure(from))));
+    return std::unexpected(js_engine_error(ctx, "URIError: URI malformed",
+                                           "URIError: " + std::string(bruno_decode_failure(from))));
   return Dynamic::from_text(*text);
 }
 NativeResult f_decode_component(const CallContext &ctx, CallArgs a) {

@@ -321,8 +321,8 @@ std::string sandbox_json_error_bruno(std::string_view text, const Error &e) {
   }
   const std::string_view line = text.substr(start, text.find('\n', start) - start);
   auto word_char = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$';
   };
   // The token at a byte of the line: a word whole, anything else its one character.
   auto token_at = [&](std::size_t byte) -> std::string {
@@ -379,9 +379,9 @@ std::string sandbox_json_error_bruno(std::string_view text, const Error &e) {
         return "expecting property name";
       if (last == '"' && key_quote != std::string_view::npos) {
         // A key when the text before its opening quote is "{" or ",".
-        const std::size_t before =
-            key_quote == 0 ? std::string_view::npos
-                           : trimmed.find_last_not_of(" \t\r\n", key_quote - 1);
+        const std::size_t before = key_quote == 0
+                                       ? std::string_view::npos
+                                       : trimmed.find_last_not_of(" \t\r\n", key_quote - 1);
         if (before != std::string_view::npos && (trimmed[before] == '{' || trimmed[before] == ','))
           return "expecting ':'";
       }
@@ -400,7 +400,7 @@ std::string sandbox_json_error_bruno(std::string_view text, const Error &e) {
     return "expecting '}'";
   if (m == "trailing comma")
     return byte < line.size() && line[byte] == '}' ? "expecting property name"
-                                                    : "unexpected token: ']'";
+                                                   : "unexpected token: ']'";
   if (m == "trailing characters")
     return "unexpected data at the end";
   if (m == "invalid number")
@@ -425,10 +425,11 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   // SyntaxError holds the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
-    return std::unexpected(js_error(
-        postman                            ? "JSONError: " + sandbox_json_error(text, v.error())
-        : syntax == ScriptSyntax::bruno ? "SyntaxError: " + sandbox_json_error_bruno(text, v.error())
-                                           : "SyntaxError: " + v.error().text()));
+    return std::unexpected(
+        js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())
+                 : syntax == ScriptSyntax::bruno
+                     ? "SyntaxError: " + sandbox_json_error_bruno(text, v.error())
+                     : "SyntaxError: " + v.error().text()));
   return std::move(*v);
 }
 

@@ -802,8 +802,9 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
   c.spread = c.args.size() != n.list_size;
   const JsNode &callee = ctx.node(n.a);
   // Object.prototype.toString.call(v): the class text of the value ("[object Date]").
-  if (!c.spread && member_path(ctx, n.a) ==
-                       std::vector<std::string>{"Object", "prototype", "toString", "call"} &&
+  if (!c.spread &&
+      member_path(ctx, n.a) ==
+          std::vector<std::string>{"Object", "prototype", "toString", "call"} &&
       !scope_declares_name(ctx, "Object"))
     return "js_object_class_text(" +
            (c.args.empty() ? std::string("()") : lower_expression(ctx, c.args[0])) + ")";
