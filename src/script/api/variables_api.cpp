@@ -360,7 +360,7 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
                                        : nullptr)
       line += "[class " + script_value_to_text(*name) + "]";
     else
-      line += js_console_text(v);
+      line += js_console_text(v, &ctx);
   }
   std::string_view level = arg_text(a, 0);
   std::string prefix = level == "warn"    ? "[WARN] "

@@ -41,6 +41,7 @@ Assertion Assertion::copy() const {
   a.subject = subject.clone();
   a.message = message;
   a.flags = flags;
+  a.error_object = error_object;
   if (change)
     a.change = ChangeRecord{change->description, change->initial.clone(),
                             change->final_value.clone(), change->kind};
@@ -54,6 +55,7 @@ std::unique_ptr<scrivel::HostValue> Assertion::clone_host() const {
 Dynamic new_assertion(Dynamic subject) {
   auto a = std::make_unique<Assertion>();
   a->subject = std::move(subject);
+  a->error_object = true;
   return Dynamic::from_host(std::move(a));
 }
 
@@ -112,7 +114,23 @@ scrivel::EvalErrorPtr check(const Assertion &a, bool outcome, std::string_view p
   replace_all(text, "#{exp}", chai_obj_display(expected ? *expected : none));
   if (a.message)
     text = *a.message + ": " + text;
-  return assertion_error(text);
+  if (!a.error_object)
+    return assertion_error(text);
+  // chai's AssertionError: a diff is shown when the assertion named what it expected.
+  ScriptMap error;
+  Array chain;
+  chain.push_back(Dynamic::from_text("AssertionError"));
+  chain.push_back(Dynamic::from_text("Error"));
+  error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
+  error.set(scrivel::ImmutableString("name"), Dynamic::from_text("AssertionError"));
+  error.set(scrivel::ImmutableString("message"), Dynamic::from_text(text));
+  error.set(scrivel::ImmutableString("showDiff"),
+            Dynamic::from_bool(expected != nullptr || actual != nullptr));
+  error.set(scrivel::ImmutableString("actual"), (actual ? *actual : a.subject).clone());
+  error.set(scrivel::ImmutableString("expected"), expected ? expected->clone() : Dynamic());
+  auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorRuntime);
+  e->value = Dynamic::from_map(std::move(error));
+  return e;
 }
 
 NativeResult finish(const Assertion &a, bool outcome, std::string_view positive,
@@ -129,13 +147,13 @@ namespace {
 using chai_words::check;
 using chai_words::finish;
 
-// Arrays and objects are values here, with no identity to compare: chai's equal never holds
-// for them, as it does not for two JavaScript literals.
+// Arrays, objects and Date objects are values here, with no identity to compare: chai's equal
+// never holds for them, as it does not for two JavaScript literals.
 bool strict_equal(const Dynamic &a, const Dynamic &b) {
   const Dynamic &p = read_through(a);
   const Dynamic &q = read_through(b);
   for (const Dynamic *v : {&p, &q})
-    if (v->is(Kind::array) || v->is(Kind::map) || v->is(Kind::blob))
+    if (v->is(Kind::array) || v->is(Kind::map) || v->is(Kind::blob) || is_js_date(*v))
       return false;
   return js_strict_equal(p, q);
 }
@@ -511,6 +529,7 @@ NativeResult f_expect(const CallContext &ctx, CallArgs a) {
       return std::unexpected(std::move(read.error()));
   auto out = std::make_unique<Assertion>();
   out->subject = read_through(*a[0]).clone();
+  out->error_object = run_handles(ctx).setup->syntax != ScriptSyntax::scrivel;
   if (a.size() > 1 && truthy(*a[1]))
     out->message = chai_string_of(*a[1]);
   return Dynamic::from_host(std::move(out));
@@ -700,8 +719,7 @@ NativeResult f_assert_equal(const CallContext &, CallArgs a) {
   if (x.has(Assertion::deep))
     return finish(x, chai_deep_equal(x.subject, want), "expected #{this} to deeply equal #{exp}",
                   "expected #{this} to not deeply equal #{exp}", &want);
-  // A Date is an object: like two arrays, two Dates are never the same one here.
-  const bool same = !is_js_date(x.subject) && !is_js_date(want) && strict_equal(x.subject, want);
+  const bool same = strict_equal(x.subject, want);
   return finish(x, same, "expected #{this} to equal #{exp}", "expected #{this} to not equal #{exp}",
                 &want);
 }
@@ -1482,7 +1500,7 @@ NativeResult f_match(const CallContext &ctx, CallArgs a) {
 bool chai_members_match(const Array &subset, const Array &superset, bool contains, bool ordered,
                         bool deep) {
   auto eq = [&](const Dynamic &p, const Dynamic &q) {
-    return deep ? chai_deep_equal(p, q) : js_strict_equal(p, q);
+    return deep ? chai_deep_equal(p, q) : strict_equal(p, q);
   };
   if (!contains && subset.size() != superset.size())
     return false;

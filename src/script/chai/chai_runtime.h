@@ -39,6 +39,9 @@ public:
   scrivel::Dynamic subject;
   std::optional<std::string> message;
   std::uint16_t flags = 0;
+  // A JavaScript script's failure is an AssertionError object (name, message, showDiff, actual,
+  // expected) that a catch can read; a Scrivel script's is its text.
+  bool error_object = false;
   std::optional<ChangeRecord> change;
 
   bool has(Flag f) const noexcept { return (flags & f) != 0; }

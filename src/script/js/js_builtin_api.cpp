@@ -1,6 +1,7 @@
 // JavaScript's string, number, Math and array built-ins as the translation calls them.
 #include "base/try.h"
 #include "script/crypto_js/word_array.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -12,6 +13,7 @@
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
 #include "script/run/engine_builder.h"
+#include "script/run/error_text.h"
 #include "script/run/event_loop.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_setup.h"
@@ -102,25 +104,27 @@ NativeResult f_push(const CallContext &, CallArgs a) {
 }
 
 // An array length JavaScript accepts and a run can hold.
-std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const Dynamic &v) {
+std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const CallContext &ctx,
+                                                               const Dynamic &v) {
   const double n = js_number_of(v);
   if (!(n >= 0) || n != std::trunc(n) || n > 4294967295.0 ||
       n > static_cast<double>(script_array_items))
-    return std::unexpected(js_error("RangeError: Invalid array length"));
+    return std::unexpected(js_engine_error(ctx, "RangeError: Invalid array length",
+                                           "RangeError: invalid array length"));
   return static_cast<std::size_t>(n);
 }
 
 // `a.length = n`: fewer items drop the rest, more add holes (undefined).
-NativeResult f_set_length(const CallContext &, CallArgs a) {
-  array_in_place(*a[0]).resize(SELVOR_TRY(array_length(*a[1])));
+NativeResult f_set_length(const CallContext &ctx, CallArgs a) {
+  array_in_place(*a[0]).resize(SELVOR_TRY(array_length(ctx, *a[1])));
   return Dynamic();
 }
 
 // new Array(n) makes n holes (undefined); any other arguments are the items.
-NativeResult f_array_new(const CallContext &, CallArgs a) {
+NativeResult f_array_new(const CallContext &ctx, CallArgs a) {
   const Array &args = read_through(*a[0]).as_array();
   if (args.size() == 1 && is_numeric_value(args[0])) {
-    Array out(SELVOR_TRY(array_length(args[0])));
+    Array out(SELVOR_TRY(array_length(ctx, args[0])));
     return Dynamic::from_array(std::move(out));
   }
   return Dynamic::from_array(copy_of(args));
@@ -557,14 +561,16 @@ NativeResult f_repeat(const CallContext &ctx, CallArgs a) {
     n = 0;
   if (std::isinf(n) || n < 0)
     return std::unexpected(
-        scrivel::make_runtime_error("String.repeat count must be a finite non-negative number"));
+        js_engine_error(ctx, "RangeError: Invalid count value: " + js_number_to_string(n),
+                        "RangeError: invalid repeat count"));
   const double k = std::trunc(n);
   const std::string s = text_of(*a[0]);
   if (s.empty() || k == 0)
     return text("");
   // Bounded by what the text would hold, as one string value is; JavaScript's words.
   if (k * static_cast<double>(s.size()) > static_cast<double>(script_string_bytes))
-    return std::unexpected(js_error("RangeError: Invalid string length"));
+    return std::unexpected(js_engine_error(ctx, "RangeError: Invalid string length",
+                                           "RangeError: invalid string length"));
   // Doubling: a few long copies instead of one append per count (20 million for "x".repeat(2e7)).
   const std::size_t total = static_cast<std::size_t>(k) * s.size();
   std::string out;
@@ -747,8 +753,8 @@ NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
       if (!length)
         return Dynamic::from_array({});
       const double n = js_number_of(*length);
-      Array out(SELVOR_TRY(array_length(std::isnan(n) || n < 0 ? Dynamic::from_int(0)
-                                                               : js_number_value(std::trunc(n)))));
+      Array out(SELVOR_TRY(array_length(
+          ctx, std::isnan(n) || n < 0 ? Dynamic::from_int(0) : js_number_value(std::trunc(n)))));
       for (std::size_t i = 0; i < out.size(); ++i)
         if (const Dynamic *item = map_of(v)->find(std::to_string(i)))
           out[i] = item->clone();
@@ -799,14 +805,22 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
       out.push_back(Dynamic::from_int(static_cast<unsigned char>(byte)));
     return Dynamic::from_array(std::move(out));
   }
-  // Spreading a number, a boolean, null or undefined throws, as in JavaScript, rather than
-  // adding nothing: a translated script fails where its peer fails.
-  if (is_js_nullish(source) || m || source.is(Kind::integer) || source.is(Kind::floating) ||
-      source.is(Kind::boolean))
-    return std::unexpected(
-        js_error("TypeError: " + script_value_to_text(source) + " is not iterable"));
-  out.push_back(source.clone());
-  return Dynamic::from_array(std::move(out));
+  // Anything else is no iterable (a function, an object, a number, pm's lists): it throws as
+  // in JavaScript, rather than adding itself or nothing, so a translated script fails where its
+  // peer fails. Node names the spread's source where it has one; Bruno's sandbox names none.
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::bruno)
+    return std::unexpected(js_error(is_js_nullish(source)
+                                        ? "TypeError: cannot read property 'Symbol.iterator' of " +
+                                              js_string_of(source)
+                                        : std::string("TypeError: value is not iterable")));
+  const bool named = a.size() > 2;
+  const bool primitive = is_js_nullish(source) || source.is(Kind::integer) ||
+                         source.is(Kind::floating) || source.is(Kind::boolean);
+  return std::unexpected(js_error("TypeError: " +
+                                  (named       ? std::string(a[2]->as_string().view())
+                                   : primitive ? js_string_of(source)
+                                               : std::string("(intermediate value)")) +
+                                  " is not iterable"));
 }
 
 NativeResult f_array_slice(const CallContext &, CallArgs a) {
@@ -895,7 +909,166 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
   });
 }
 
+// new TypeError(message): an instance of the built-in class, as one of a class that extends it
+// is: its message (String() of the argument, "" without one) and its name.
+NativeResult f_error_object(const CallContext &, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  scrivel::ScriptMap error;
+  Array chain;
+  chain.push_back(Dynamic::from_text(name));
+  if (name != "Error")
+    chain.push_back(Dynamic::from_text("Error"));
+  error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
+  error.set(
+      scrivel::ImmutableString("message"),
+      Dynamic::from_text(read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1])));
+  error.set(scrivel::ImmutableString("name"), Dynamic::from_text(name));
+  return Dynamic::from_map(std::move(error));
+}
+
+// Object.prototype.toString.call(value): "[object Date]", "[object Array]" and the rest.
+NativeResult f_object_class_text(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  std::string_view name = "Object";
+  if (v.is_unit())
+    name = "Undefined";
+  else if (is_js_null(v))
+    name = "Null";
+  else if (is_js_date(v))
+    name = "Date";
+  else if (is_js_map(v))
+    name = "Map";
+  else if (is_js_set(v))
+    name = "Set";
+  else if (v.is(Kind::array))
+    name = "Array";
+  else if (v.is_string() || v.is(Kind::character))
+    name = "String";
+  else if (v.is_int() || v.is_float())
+    name = "Number";
+  else if (v.is_bool())
+    name = "Boolean";
+  else if (v.is(Kind::fn_ptr) || js_typeof(v) == "function")
+    name = "Function";
+  else if (const scrivel::ScriptMap *m = map_of(v)) {
+    const Dynamic *type = m->find("__js_type");
+    if (type && string_of(*type) && string_of(*type)->view() == "RegExp")
+      name = "RegExp";
+    else if (js_string_of(v) != "[object Object]" && m->find("__js_class") && m->find("message"))
+      name = "Error";
+  } else if (const auto text = js_string_of(v); text.starts_with("[object "))
+    return Dynamic::from_text(text);
+  // An error is its text here ("TypeError: bad").
+  if (const std::string t = name == "String" ? js_string_of(v) : std::string();
+      t.find(": ") != std::string::npos && is_error_class_name(t.substr(0, t.find(": "))))
+    name = "Error";
+  return Dynamic::from_text("[object " + std::string(name) + "]");
+}
+
+// A function that names a built-in's member (Math.max, Date.now) as a value: it answers typeof
+// and chai's respondTo; called, it refuses.
+Dynamic builtin_member(std::string_view owner, std::string_view name) {
+  scrivel::FnPtr f;
+  f.fn_name = scrivel::ImmutableString("js_builtin_member");
+  f.curried.push_back(Dynamic::from_text(std::string(owner) + "." + std::string(name)));
+  f.label = scrivel::ImmutableString(name);
+  return Dynamic::from_fn_ptr(std::move(f));
+}
+
+NativeResult f_builtin_member(const CallContext &, CallArgs a) {
+  return std::unexpected(js_error("TypeError: " + std::string(a[0]->as_string().view()) +
+                                  " as a value is not supported in Selvor's scripts"));
+}
+
+// Date, Math and JSON named as values (pm.expect(Date).itself.to.respondTo("now")): Date a
+// class with its statics and prototype methods, Math and JSON objects of their functions.
+NativeResult f_builtin_value(const CallContext &, CallArgs a) {
+  const std::string_view name = a[0]->as_string().view();
+  auto members = [&](std::initializer_list<std::string_view> names, std::string_view owner) {
+    scrivel::ScriptMap m;
+    for (std::string_view n : names)
+      m.set(scrivel::ImmutableString(n), builtin_member(owner, n));
+    return m;
+  };
+  if (name == "Date") {
+    scrivel::ScriptMap cls = members({"now", "parse", "UTC"}, "Date");
+    cls.set(scrivel::ImmutableString("__js_name"), Dynamic::from_text("Date"));
+    cls.set(scrivel::ImmutableString("__js_proto"),
+            Dynamic::from_map(members({"getTime",
+                                       "valueOf",
+                                       "toISOString",
+                                       "toJSON",
+                                       "toString",
+                                       "toDateString",
+                                       "toTimeString",
+                                       "toUTCString",
+                                       "toLocaleString",
+                                       "toLocaleDateString",
+                                       "toLocaleTimeString",
+                                       "getFullYear",
+                                       "getMonth",
+                                       "getDate",
+                                       "getDay",
+                                       "getHours",
+                                       "getMinutes",
+                                       "getSeconds",
+                                       "getMilliseconds",
+                                       "getUTCFullYear",
+                                       "getUTCMonth",
+                                       "getUTCDate",
+                                       "getUTCDay",
+                                       "getUTCHours",
+                                       "getUTCMinutes",
+                                       "getUTCSeconds",
+                                       "getUTCMilliseconds",
+                                       "getTimezoneOffset",
+                                       "setTime",
+                                       "setFullYear",
+                                       "setMonth",
+                                       "setDate",
+                                       "setHours",
+                                       "setMinutes",
+                                       "setSeconds",
+                                       "setMilliseconds",
+                                       "setUTCFullYear",
+                                       "setUTCMonth",
+                                       "setUTCDate",
+                                       "setUTCHours",
+                                       "setUTCMinutes",
+                                       "setUTCSeconds",
+                                       "setUTCMilliseconds"},
+                                      "Date.prototype")));
+    return Dynamic::from_map(std::move(cls));
+  }
+  if (name == "Math") {
+    scrivel::ScriptMap m =
+        members({"abs",   "acos",  "acosh", "asin", "asinh", "atan", "atanh", "atan2",  "ceil",
+                 "cbrt",  "expm1", "clz32", "cos",  "cosh",  "exp",  "floor", "fround", "hypot",
+                 "imul",  "log",   "log1p", "log2", "log10", "max",  "min",   "pow",    "random",
+                 "round", "sign",  "sin",   "sinh", "sqrt",  "tan",  "tanh",  "trunc"},
+                "Math");
+    for (auto [k, x] : {std::pair<std::string_view, double>{"E", M_E},
+                        {"LN10", M_LN10},
+                        {"LN2", M_LN2},
+                        {"LOG10E", M_LOG10E},
+                        {"LOG2E", M_LOG2E},
+                        {"PI", M_PI},
+                        {"SQRT1_2", M_SQRT1_2},
+                        {"SQRT2", M_SQRT2}})
+      m.set(scrivel::ImmutableString(k), Dynamic::from_float(x));
+    return Dynamic::from_map(std::move(m));
+  }
+  return Dynamic::from_map(members({"parse", "stringify"}, "JSON"));
+}
+
 const scrivel::NativeFnDesc builtin_table[] = {
+    {"js_object_class_text", f_object_class_text, P, 1, {T::any}, T::string},
+    {"js_error_object", f_error_object, P, 2, {T::string, T::any}, T::map},
+    {"js_builtin_value", f_builtin_value, P, 1, {T::string}},
+    {"js_builtin_member", f_builtin_member, V, 1, {T::string}},
+    {"js_builtin_member", f_builtin_member, V, 2, {T::string, T::any}},
+    {"js_builtin_member", f_builtin_member, V, 3, {T::string, T::any, T::any}},
+    {"js_builtin_member", f_builtin_member, V, 4, {T::string, T::any, T::any, T::any}},
     {"js_trim", f_trim, P, 1, {T::string}, T::string},
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},
@@ -934,6 +1107,7 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_concat", f_concat, P, 2, {T::any, T::array}},
     {"js_array_push", f_array_push, P, 2, {T::array, T::any}, T::array},
     {"js_array_extend", f_array_extend, V, 2, {T::array, T::any}, T::array},
+    {"js_array_extend", f_array_extend, V, 3, {T::array, T::any, T::string}, T::array},
     {"js_array_slice", f_array_slice, P, 3, {T::array, T::any, T::any}, T::array},
     {"js_string_from_char_code", f_from_char_code, P, 1, {T::array}, T::string},
     {"js_array_for_each", f_array_for_each, V, 3, {T::any, T::fn_ptr, T::integer}},

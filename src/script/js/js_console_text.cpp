@@ -104,6 +104,7 @@ std::string instance_class(const ScriptMap &m, bool &error) {
 }
 
 struct Inspector {
+  const scrivel::CallContext *ctx = nullptr;
   std::size_t indentation = 0;
   std::int64_t current_depth = 0;
   std::vector<const void *> seen;
@@ -263,7 +264,18 @@ struct Inspector {
       const ScriptMap &m = v.as_map();
       for (const std::string &key : keys) {
         indentation += 2;
-        std::string text = value(*m.find(key), depth);
+        const Dynamic *found = m.find(key);
+        const bool getter = !found && m.find("__js_get_" + key);
+        const bool setter = !found && m.find("__js_set_" + key);
+        std::optional<Dynamic> got;
+        if (getter && ctx)
+          if (auto r = js_get_property(*ctx, v, key))
+            got = std::move(*r);
+        std::string text = found    ? value(*found, depth)
+                           : got    ? value(*got, depth)
+                           : getter ? (setter ? "[Getter/Setter]" : "[Getter]")
+                           : ctx    ? std::string("undefined")
+                                    : std::string("[Setter]");
         indentation -= 2;
         output.push_back((is_identifier(key) ? key : node_quoted(key)) + ": " + text);
       }
@@ -381,8 +393,9 @@ struct Inspector {
 
 } // namespace
 
-std::string js_console_text(const Dynamic &v) {
+std::string js_console_text(const Dynamic &v, const scrivel::CallContext *ctx) {
   Inspector inspector;
+  inspector.ctx = ctx;
   return inspector.value(v, 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrivel/func/native_fn.h"
 #include "scrivel/types/dynamic.h"
 
 #include <string>
@@ -10,6 +11,8 @@ namespace selvor::script {
 // `{ a: 'x', 'b-c': [Array] }`, `Set(2) { 1, 2 }`, class instances after their class name,
 // members below the third level as [Object], a value that holds itself as [Circular *1], and
 // a line broken into one member per line (or columns of short array items) past 80 columns.
-std::string js_console_text(const scrivel::Dynamic &v);
+// With a call context a plain object's getter shows the value it gives, as the peers' consoles
+// show it.
+std::string js_console_text(const scrivel::Dynamic &v, const scrivel::CallContext *ctx = nullptr);
 
 } // namespace selvor::script

@@ -237,8 +237,20 @@ struct Writer {
     out += '{';
     bool any = false;
     std::string written;
-    for (const std::string &key : keys ? *keys : js_ordered_keys(map)) {
+    const bool plain = js_plain_object(map);
+    for (const std::string &key : keys ? *keys : js_ordered_keys(map, plain)) {
       const Dynamic *found = is_marker_key(key) ? nullptr : map.find(key);
+      // A plain object's getter is written with the value it gives.
+      Dynamic got;
+      if (!found && plain && ctx && !is_marker_key(key) && map.find("__js_get_" + key)) {
+        auto r = js_get_property(*ctx, v, key);
+        if (!r) {
+          error = std::move(r.error());
+          return JsonWrite::failed;
+        }
+        got = std::move(*r);
+        found = &got;
+      }
       if (!found)
         continue;
       written.clear();

@@ -67,6 +67,13 @@ NativeResult f_class(const CallContext &, CallArgs a) {
   return Dynamic::from_map(std::move(cls));
 }
 
+// Bruno's sandbox: an object is no constructor, anything else (undefined, a number) no
+// function.
+std::string_view bruno_not_constructor(const Dynamic &callee) {
+  return map_of(callee) || callee.is(Kind::array) ? "TypeError: not a constructor"
+                                                  : "TypeError: not a function";
+}
+
 NativeResult f_new(const CallContext &ctx, CallArgs a) {
   const Dynamic &callee = read_through(*a[0]);
   const Array &args = args_of(*a[1]);
@@ -80,7 +87,8 @@ NativeResult f_new(const CallContext &ctx, CallArgs a) {
     return self;
   }
   return std::unexpected(
-      js_error("TypeError: " + script_value_to_text(callee) + " is not a constructor"));
+      js_engine_error(ctx, "TypeError: " + js_string_of(callee) + " is not a constructor",
+                      bruno_not_constructor(callee)));
 }
 
 // new with the callee's source text, which JavaScript's error names ("buf.Blob is not a
@@ -96,7 +104,9 @@ NativeResult f_new_named(const CallContext &ctx, CallArgs a) {
   }
   if (is_js_class_value(callee) || fn_value(callee))
     return f_new(ctx, a.first(2));
-  return std::unexpected(js_error("TypeError: " + js_string_of(*a[2]) + " is not a constructor"));
+  return std::unexpected(
+      js_engine_error(ctx, "TypeError: " + js_string_of(*a[2]) + " is not a constructor",
+                      bruno_not_constructor(callee)));
 }
 
 NativeResult f_call(const CallContext &ctx, CallArgs a) {
@@ -115,6 +125,17 @@ NativeResult f_call(const CallContext &ctx, CallArgs a) {
   }
   // As String() shows it: undefined() names "undefined", not an empty callee.
   return std::unexpected(js_error("TypeError: " + js_string_of(callee) + " is not a function"));
+}
+
+// js_call with the callee's name, which JavaScript's error gives ("f is not a function"), not
+// its value; Bruno's sandbox names neither.
+NativeResult f_call_named(const CallContext &ctx, CallArgs a) {
+  const Dynamic &callee = read_through(*a[0]);
+  if (is_js_class_value(callee) || fn_value(callee) || postman::as_pm_object(callee))
+    return f_call(ctx, a.first(2));
+  return std::unexpected(js_engine_error(
+      ctx, "TypeError: " + std::string(a[2]->as_string().view()) + " is not a function",
+      "TypeError: not a function"));
 }
 
 // js_call_with_this(this, callee, arguments): `this` comes first because only the receiver of a
@@ -247,6 +268,23 @@ Array index_texts(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
     out.push_back(Dynamic::from_text(std::to_string(i)));
   return out;
+}
+
+// key in object, for a script with accessors: a getter or setter is a property too, inherited
+// ones included (an instance holds its class's); with `own` (hasOwnProperty), only those of
+// a plain object. Anything else is the engine's `in`.
+NativeResult f_in(const CallContext &ctx, CallArgs a) {
+  const Dynamic &key = read_through(*a[0]);
+  if (const ScriptMap *m = map_of(*a[1]); m && key.is_string()) {
+    const std::string name(key.as_string().view());
+    if (is_marker_key(name))
+      return Dynamic::from_bool(false);
+    const bool accessors = a[2]->as_bool() ? js_plain_object(*m) : true;
+    return Dynamic::from_bool(m->find(name) || (accessors && (m->find("__js_get_" + name) ||
+                                                              m->find("__js_set_" + name))));
+  }
+  Dynamic *args[] = {a[1], a[0]};
+  return ctx.call_by_name("contains", args);
 }
 
 NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
@@ -522,6 +560,15 @@ NativeResult f_at(const CallContext &ctx, CallArgs a) {
       return Dynamic();
     return Dynamic::from_text(utf8_of(units.substr(static_cast<std::size_t>(i), 1)));
   }
+  // Destructuring a generator or an iterable object reads its values in order.
+  if (const ScriptMap *m = map_of(v);
+      m && k >= 0 && (m->find("__js_generator") || m->find("__js_iterator"))) {
+    auto values = m->find("__js_generator") ? js_generator_peek(v) : std::optional<Array>();
+    if (!values)
+      values = SELVOR_TRY(js_iterate_to_array(ctx, v));
+    const auto i = static_cast<std::size_t>(k);
+    return i < values->size() ? (*values)[i].clone() : Dynamic();
+  }
   return Dynamic();
 }
 
@@ -562,6 +609,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_new", f_new, V, 2, {T::any, T::array}},
     {"js_new", f_new_named, V, 3, {T::any, T::array, T::string}},
     {"js_call", f_call, V, 2, {T::any, T::array}},
+    {"js_call", f_call_named, V, 3, {T::any, T::array, T::string}},
     {"js_call_with_this", f_call_with_this, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_init", f_super_init, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_call", f_super_call, M | V, 4, {T::any, T::any, T::string, T::array}},
@@ -571,6 +619,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
+    {"js_in", f_in, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"js_size_of", f_size_of, 0, 1, {T::any}, T::integer},
     {"js_object_create", f_object_create, 0, 1, {T::any}, T::map},
     {"js_generator", f_generator, V, 2, {T::fn_ptr, T::fn_ptr}, T::map},

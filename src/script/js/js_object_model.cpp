@@ -9,6 +9,8 @@
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/run/error_text.h"
+#include "script/run/run_handles.h"
+#include "script/run/run_setup.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -27,6 +29,11 @@ using scrivel::Kind;
 using scrivel::ScriptMap;
 
 scrivel::EvalErrorPtr js_error(std::string_view text) { return scrivel::make_runtime_error(text); }
+
+scrivel::EvalErrorPtr js_engine_error(const scrivel::CallContext &ctx, std::string_view node,
+                                      std::string_view bruno) {
+  return js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno ? bruno : node);
+}
 
 const ScriptMap *map_of(const Dynamic &v) noexcept {
   const Dynamic &r = read_through(v);
@@ -222,6 +229,14 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     // A class's name is the one it was declared with.
     if (!v && name == "name" && m->find("__js_proto"))
       v = m->find("__js_name");
+    // An instance's constructor, by the name of its class, as a caught error's is read.
+    if (const Dynamic *chain = m->find("__js_class"); !v && name == "constructor" && chain &&
+                                                      read_through(*chain).is(Kind::array) &&
+                                                      !read_through(*chain).as_array().empty()) {
+      ScriptMap ctor;
+      ctor.set("name", read_through(*chain).as_array()[0].clone());
+      return Dynamic::from_map(std::move(ctor));
+    }
     return v ? v->clone() : Dynamic();
   }
   if (auto pm = postman::as_pm_object(object))
@@ -244,12 +259,18 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
   return r;
 }
 
+bool js_plain_object(const ScriptMap &map) noexcept {
+  return !map.find("__js_class") && !map.find("__js_proto");
+}
+
 std::vector<std::string> js_enumerable_entries(const ScriptMap &map) {
-  // JavaScript lists array-index keys first, whatever order they were set in.
+  // JavaScript lists array-index keys first, whatever order they were set in. An instance's
+  // accessors are its class's, not its own.
   const bool instance = map.find("__js_class") != nullptr;
   std::vector<std::string> out;
-  for (auto &key : js_ordered_keys(map)) {
-    if (instance && read_through(*map.find(key)).is(Kind::fn_ptr))
+  for (auto &key : js_ordered_keys(map, js_plain_object(map))) {
+    const Dynamic *found = map.find(key);
+    if (instance && found && read_through(*found).is(Kind::fn_ptr))
       continue;
     out.push_back(std::move(key));
   }

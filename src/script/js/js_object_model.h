@@ -19,6 +19,9 @@ using JsDone = std::expected<void, scrivel::EvalErrorPtr>;
 
 // A JavaScript error: a runtime error whose value is the text ("TypeError: ...").
 scrivel::EvalErrorPtr js_error(std::string_view text);
+// A built-in's error as the script's engine words it: Node's text, or the Bruno sandbox's.
+scrivel::EvalErrorPtr js_engine_error(const scrivel::CallContext &ctx, std::string_view node,
+                                      std::string_view bruno);
 // A method called on undefined or null: JavaScript's TypeError naming the method; null for
 // any other receiver.
 scrivel::EvalErrorPtr js_method_on_nothing(const scrivel::CallContext &ctx,
@@ -54,8 +57,11 @@ std::string_view js_function_name(const scrivel::FnPtr &f) noexcept;
 
 JsResult js_get_property(const scrivel::CallContext &ctx, const scrivel::Dynamic &object,
                          std::string_view name);
-// for...in keys: no marker keys, and no methods of an instance.
+// for...in keys: no marker keys, and no methods of an instance; a plain object's accessors
+// by their names (which the map holds no entry of).
 std::vector<std::string> js_enumerable_entries(const scrivel::ScriptMap &map);
+// An object that is neither a class nor an instance: its accessors are own properties.
+bool js_plain_object(const scrivel::ScriptMap &map) noexcept;
 
 scrivel::Dynamic js_generator_step(const scrivel::CallContext &ctx, scrivel::Dynamic &generator,
                                    bool &failed, std::string &failure);

@@ -7,6 +7,7 @@
 #include "base/hex.h"
 #include "script/native_flags.h"
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,14 +128,53 @@ NativeResult f_encode_component(const CallContext &, CallArgs a) {
 NativeResult f_encode_uri(const CallContext &, CallArgs a) {
   return Dynamic::from_text(encode(js_string_of(*a[0]), true));
 }
-NativeResult decoded(const Dynamic &v, bool whole_uri) {
-  auto text = decode(js_string_of(v), whole_uri);
+// Why a text does not decode, in the words of Bruno's sandbox: a "%" without two hex digits,
+// a UTF-8 sequence cut short before its next "%", or bytes that are no UTF-8.
+std::string_view bruno_decode_failure(std::string_view s) {
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  auto byte_at = [&](std::size_t i) {
+    return static_cast<unsigned char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%')
+      continue;
+    if (i + 2 >= s.size() || !hex(s[i + 1]) || !hex(s[i + 2]))
+      return "expecting hex digit";
+    const unsigned char lead = byte_at(i);
+    i += 2;
+    if (lead < 0x80)
+      continue;
+    const int more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                     : lead >= 0xE0 && lead <= 0xEF ? 2
+                     : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                    : -1;
+    if (more < 0)
+      return "malformed UTF-8";
+    for (int k = 0; k < more; ++k) {
+      if (i + 1 >= s.size() || s[i + 1] != '%')
+        return "expecting %";
+      if (i + 3 >= s.size() || !hex(s[i + 2]) || !hex(s[i + 3]))
+        return "expecting hex digit";
+      if ((byte_at(i + 1) & 0xC0) != 0x80)
+        return "malformed UTF-8";
+      i += 3;
+    }
+  }
+  return "malformed UTF-8";
+}
+
+NativeResult decoded(const CallContext &ctx, const Dynamic &v, bool whole_uri) {
+  const std::string from = js_string_of(v);
+  auto text = decode(from, whole_uri);
   if (!text)
-    return std::unexpected(js_error("URIError: URI malformed"));
+    return std::unexpected(js_engine_error(ctx, "URIError: URI malformed",
+                                           "URIError: " + std::string(bruno_decode_failure(from))));
   return Dynamic::from_text(*text);
 }
-NativeResult f_decode_component(const CallContext &, CallArgs a) { return decoded(*a[0], false); }
-NativeResult f_decode_uri(const CallContext &, CallArgs a) { return decoded(*a[0], true); }
+NativeResult f_decode_component(const CallContext &ctx, CallArgs a) {
+  return decoded(ctx, *a[0], false);
+}
+NativeResult f_decode_uri(const CallContext &ctx, CallArgs a) { return decoded(ctx, *a[0], true); }
 
 const scrivel::NativeFnDesc uri_table[] = {
     {"js_encode_uri_component", f_encode_component, P, 1, {T::any}, T::string},

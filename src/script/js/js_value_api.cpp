@@ -133,7 +133,8 @@ NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
     const double r = std::trunc(js_number_of(*a[1]));
     if (!(r >= 2 && r <= 36))
       return std::unexpected(
-          js_error("RangeError: toString() radix argument must be between 2 and 36"));
+          js_engine_error(ctx, "RangeError: toString() radix argument must be between 2 and 36",
+                          "RangeError: radix must be between 2 and 36"));
     return text(r == 10 ? js_number_to_string(x) : number_in_radix(x, static_cast<int>(r)));
   }
   if (a.size() == 1 && !is_js_null(v) && (v.is(Kind::array) || v.is(Kind::map))) {
@@ -307,6 +308,108 @@ std::string sandbox_json_error(std::string_view text, const Error &e) {
                      std::string(column - 1, ' '));
 }
 
+// A bad JSON.parse in the words of Bruno's sandbox, which names the token it met and no
+// position: "expecting property name", "unexpected token: 'tru'".
+std::string sandbox_json_error_bruno(std::string_view text, const Error &e) {
+  const TextPosition at = e.position.value_or(TextPosition{1, 0});
+  std::size_t start = 0;
+  for (std::size_t l = 1; l < at.line; ++l) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos)
+      break;
+    start = feed + 1;
+  }
+  const std::string_view line = text.substr(start, text.find('\n', start) - start);
+  auto word_char = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$';
+  };
+  // The token at a byte of the line: a word whole, anything else its one character.
+  auto token_at = [&](std::size_t byte) -> std::string {
+    if (byte >= line.size())
+      return {};
+    std::size_t from = byte;
+    while (from > 0 && word_char(line[from - 1]) && word_char(line[byte]))
+      --from;
+    std::size_t to = byte + 1;
+    while (word_char(line[byte]) && to < line.size() && word_char(line[to]))
+      ++to;
+    return std::string(line.substr(from, to - from));
+  };
+  const std::string_view m = e.message;
+  const std::size_t byte = at.column > 0 ? at.column - 1 : 0;
+  if (m.starts_with("EOF while parsing")) {
+    // A word cut short by the end ("tru") is a token of its own; a number's "e" wants digits.
+    const std::string_view trimmed = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+    std::size_t from = trimmed.size();
+    while (from > 0 && (trimmed[from - 1] >= 'a' && trimmed[from - 1] <= 'z'))
+      --from;
+    if (m == "EOF while parsing a value" && from < trimmed.size()) {
+      if (from > 0 && trimmed[from - 1] >= '0' && trimmed[from - 1] <= '9')
+        return "Exponent part is missing a number";
+      return "unexpected token: '" + std::string(trimmed.substr(from)) + "'";
+    }
+    // The end where a list or an object wants its next part: what that part is. The innermost
+    // open bracket, outside strings, tells which.
+    std::vector<char> open_brackets;
+    bool in_string = false;
+    std::size_t key_quote = std::string_view::npos;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+      const char c = trimmed[i];
+      if (in_string) {
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          in_string = false;
+      } else if (c == '"') {
+        in_string = true;
+        key_quote = i;
+      } else if (c == '{' || c == '[') {
+        open_brackets.push_back(c);
+      } else if ((c == '}' || c == ']') && !open_brackets.empty()) {
+        open_brackets.pop_back();
+      }
+    }
+    const char last = trimmed.empty() ? '\0' : trimmed.back();
+    if (!in_string && !open_brackets.empty() && open_brackets.back() == '[' && last != '[' &&
+        last != ',')
+      return "expecting ']'";
+    if (!in_string && !open_brackets.empty() && open_brackets.back() == '{') {
+      if (last == '{' || last == ',')
+        return "expecting property name";
+      if (last == '"' && key_quote != std::string_view::npos) {
+        // A key when the text before its opening quote is "{" or ",".
+        const std::size_t before = key_quote == 0
+                                       ? std::string_view::npos
+                                       : trimmed.find_last_not_of(" \t\r\n", key_quote - 1);
+        if (before != std::string_view::npos && (trimmed[before] == '{' || trimmed[before] == ','))
+          return "expecting ':'";
+      }
+      if (last != ':')
+        return "expecting '}'";
+    }
+    return "Unexpected end of JSON input";
+  }
+  if (m == "key must be a string")
+    return "expecting property name";
+  if (m == "expected `:`")
+    return "expecting ':'";
+  if (m == "expected `,` or `]`")
+    return "expecting ']'";
+  if (m == "expected `,` or `}`")
+    return "expecting '}'";
+  if (m == "trailing comma")
+    return byte < line.size() && line[byte] == '}' ? "expecting property name"
+                                                   : "unexpected token: ']'";
+  if (m == "trailing characters")
+    return "unexpected data at the end";
+  if (m == "invalid number")
+    return "Unexpected number";
+  if ((m == "expected value" || m == "expected ident") && byte < line.size())
+    return "unexpected token: '" + token_at(byte) + "'";
+  return e.text();
+}
+
 NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   const bool postman = syntax == ScriptSyntax::postman;
@@ -322,8 +425,11 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   // SyntaxError holds the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
-    return std::unexpected(js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())
-                                            : "SyntaxError: " + v.error().text()));
+    return std::unexpected(
+        js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())
+                 : syntax == ScriptSyntax::bruno
+                     ? "SyntaxError: " + sandbox_json_error_bruno(text, v.error())
+                     : "SyntaxError: " + v.error().text()));
   return std::move(*v);
 }
 
@@ -609,17 +715,18 @@ NativeResult f_object_assign(const CallContext &, CallArgs a) {
   return Dynamic::from_map(std::move(out));
 }
 
-NativeResult fixed(double x, const Dynamic &digits) {
+NativeResult fixed(const CallContext &ctx, double x, const Dynamic &digits) {
   auto r = js_to_fixed(x, digits);
   if (!r)
-    return std::unexpected(js_error(r.error().message));
+    return std::unexpected(
+        js_engine_error(ctx, r.error().message, "RangeError: invalid number of digits"));
   return text(*r);
 }
-NativeResult f_to_fixed(const CallContext &, CallArgs a) {
-  return fixed(numeric_value(*a[0]), *a[1]);
+NativeResult f_to_fixed(const CallContext &ctx, CallArgs a) {
+  return fixed(ctx, numeric_value(*a[0]), *a[1]);
 }
-NativeResult f_to_fixed_0(const CallContext &, CallArgs a) {
-  return fixed(numeric_value(*a[0]), Dynamic());
+NativeResult f_to_fixed_0(const CallContext &ctx, CallArgs a) {
+  return fixed(ctx, numeric_value(*a[0]), Dynamic());
 }
 
 NativeResult f_then(const CallContext &ctx, CallArgs a) {
@@ -636,8 +743,16 @@ std::vector<std::pair<std::string, Dynamic>> own_properties(const CallContext &c
   const Dynamic &v = read_through(value);
   if (v.is(Kind::map)) {
     // An instance's methods are the class's, not its own properties.
-    for (const auto &key : js_enumerable_entries(v.as_map()))
-      out.emplace_back(key, the_object(*v.as_map().find(key)));
+    for (const auto &key : js_enumerable_entries(v.as_map())) {
+      const Dynamic *found = v.as_map().find(key);
+      if (found) {
+        out.emplace_back(key, the_object(*found));
+        continue;
+      }
+      // An accessor: its getter's value (undefined for a setter alone).
+      auto got = js_get_property(ctx, value, key);
+      out.emplace_back(key, got ? std::move(*got) : Dynamic());
+    }
   } else if ((v.is(Kind::array) && !is_js_collection(v)) || v.is_string()) {
     auto items = js_iterate_to_array(ctx, v);
     for (std::size_t i = 0; items && i < items->size(); ++i)

@@ -464,13 +464,28 @@ Dynamic js_number_value(double x) {
   return Dynamic::from_float(x);
 }
 
-std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map) {
+std::optional<std::string_view> accessor_property(std::string_view key) noexcept {
+  for (std::string_view prefix : {"__js_get_", "__js_set_"})
+    if (key.size() > prefix.size() && key.starts_with(prefix))
+      return key.substr(prefix.size());
+  return std::nullopt;
+}
+
+std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map, bool accessors) {
   std::vector<std::pair<std::uint64_t, std::string>> indexes;
   std::vector<std::string> others;
+  std::vector<std::string_view> accessor_names;
   for (const auto &entry : map.entries()) {
-    const std::string_view key = entry.key.view();
-    if (is_marker_key(key))
-      continue;
+    std::string_view key = entry.key.view();
+    if (is_marker_key(key)) {
+      // A getter and a setter of one name are one property, where the first of them stands.
+      const auto name = accessors ? accessor_property(key) : std::nullopt;
+      if (!name || map.find(*name) ||
+          std::find(accessor_names.begin(), accessor_names.end(), *name) != accessor_names.end())
+        continue;
+      accessor_names.push_back(*name);
+      key = *name;
+    }
     std::uint64_t n = 0;
     const bool digits =
         !key.empty() && key.size() <= 10 &&

@@ -43,8 +43,11 @@ bool js_is_loosely_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
 // A number as a script value: a whole float below 9e15 (not -0) becomes an integer.
 scrivel::Dynamic js_number_value(double x);
 // Own enumerable keys in JavaScript's order: array indexes ascending, then the rest in
-// insertion order; `__js_` keys are never listed.
-std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map);
+// insertion order; `__js_` keys are never listed, but with `accessors` the name of each getter
+// and setter is, as a plain object's accessor is its own property.
+std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map, bool accessors = false);
+// The property an accessor key defines ("__js_get_x" defines x), or none.
+std::optional<std::string_view> accessor_property(std::string_view key) noexcept;
 bool is_marker_key(std::string_view key) noexcept;
 // What the console calls an iterator object of keys(), values() or entries() ("Map
 // Iterator"); empty for any other map.

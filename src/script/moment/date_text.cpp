@@ -83,7 +83,7 @@ std::optional<std::int64_t> read_offset(Cursor &c) {
 }
 
 // moment's ISO 8601 forms: YYYY-MM-DD, YYYY-MM, ±YYYYYY-MM-DD, a time after T or a space.
-std::int64_t parse_iso(std::string_view text) {
+std::int64_t parse_iso(std::string_view text, bool days_roll) {
   Cursor c{text};
   std::int64_t year = 0;
   if (c.peek() == '+' || c.peek() == '-') {
@@ -159,6 +159,11 @@ std::int64_t parse_iso(std::string_view text) {
   if (!c.done())
     return invalid_instant;
   auto base = instant_of(year, month, day, hour, minute, second);
+  // Date reads any day up to 31 and rolls a day past the month's end into the next month
+  // ("2024-02-30" is 1 March); moment calls it invalid.
+  if (!base && days_roll && day >= 29 && day <= 31)
+    if (auto first = instant_of(year, month, 1, hour, minute, second))
+      base = *first + (day - 1) * ms_per_day;
   if (!base)
     return invalid_instant;
   return *base + ms - offset * 60000;
@@ -234,9 +239,9 @@ std::int64_t parse_rfc2822(std::string_view text) {
 
 } // namespace
 
-std::int64_t parse_date_text(std::string_view raw) {
+std::int64_t parse_date_text(std::string_view raw, bool days_roll) {
   const std::string_view text = trim_unicode(raw);
-  if (std::int64_t t = parse_iso(text); t != invalid_instant)
+  if (std::int64_t t = parse_iso(text, days_roll); t != invalid_instant)
     return t;
   if (std::int64_t t = parse_rfc2822(text); t != invalid_instant)
     return t;
@@ -641,6 +646,9 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
   std::optional<bool> pm;
   std::optional<std::int64_t> unix_ms;
   std::size_t at = 0;
+  // A text in which no token finds anything is the invalid date, as moment has it.
+  bool read_any = false;
+  std::size_t digits_read = 0;
   auto find_digits = [&](std::size_t max, bool sign) -> std::optional<std::int64_t> {
     std::size_t i = at;
     while (i < text.size() && !(text[i] >= '0' && text[i] <= '9') && !(sign && text[i] == '-'))
@@ -663,6 +671,7 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
     if (n == 0)
       return std::nullopt;
     at = j;
+    digits_read = n;
     return negative ? -v : v;
   };
   for (std::size_t i = 0; i < format.size();) {
@@ -686,23 +695,29 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
     }
     i += token.size();
     if (token == "MMMM" || token == "MMM") {
-      std::size_t best = std::string_view::npos;
-      for (std::size_t k = 0; k < month_names.size(); ++k) {
-        const std::string_view name = month_names[k];
-        for (std::string_view form : {name, name.substr(0, 3)}) {
-          std::size_t p = at;
-          while (p + form.size() <= text.size()) {
-            if (iequals_ascii(text.substr(p, form.size()), form))
-              break;
-            ++p;
-          }
-          if (p + form.size() <= text.size() && (best == std::string_view::npos || p < best)) {
-            best = p;
+      // moment reads the next word and wants a month name at its start; another word makes
+      // the date invalid, no word leaves the month unread.
+      std::size_t p = at;
+      auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+      while (p < text.size() && !letter(text[p]))
+        ++p;
+      std::size_t end = p;
+      while (end < text.size() && letter(text[end]))
+        ++end;
+      if (p == end)
+        continue;
+      const std::string_view word = text.substr(p, end - p);
+      month.reset();
+      for (std::size_t k = 0; k < month_names.size() && !month; ++k)
+        for (std::string_view form : {month_names[k], month_names[k].substr(0, 3)})
+          if (word.size() >= form.size() && iequals_ascii(word.substr(0, form.size()), form)) {
             month = static_cast<std::int64_t>(k) + 1;
-            at = p + form.size();
+            break;
           }
-        }
-      }
+      if (!month)
+        return invalid_instant;
+      at = end;
+      read_any = true;
       continue;
     }
     if (token == "A" || token == "a") {
@@ -710,6 +725,7 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
         const char c = ascii_lower(text[p]);
         if (c == 'a' || c == 'p') {
           pm = c == 'p';
+          read_any = true;
           at = p + 1;
           if (at < text.size() && ascii_lower(text[at]) == 'm')
             ++at;
@@ -724,6 +740,7 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
           Cursor c{text, p};
           if (auto o = read_offset(c)) {
             offset = *o;
+            read_any = true;
             at = c.i;
           }
           break;
@@ -732,8 +749,10 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
     }
     if (token == "X" || token == "x") {
       // 15 digits of seconds or 18 of milliseconds: longer runs would not fit the time value.
-      if (auto v = find_digits(token == "X" ? 15 : 18, true))
+      if (auto v = find_digits(token == "X" ? 15 : 18, true)) {
         unix_ms = token == "X" ? *v * 1000 : *v;
+        read_any = true;
+      }
       continue;
     }
     const bool four = token == "YYYY" || token == "YYYYY" || token == "YYYYYY" || token == "Y";
@@ -741,7 +760,11 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
     auto v = find_digits(token[0] == 'S' ? 9 : width, four);
     if (!v)
       continue;
-    if (four)
+    read_any = true;
+    // Two digits under a four-digit year token are a two-digit year ("24" is 2024).
+    if (token == "YYYY" && digits_read == 2 && *v >= 0)
+      year = *v + (*v > 68 ? 1900 : 2000);
+    else if (four)
       year = *v;
     else if (token == "YY")
       year = *v + (*v > 68 ? 1900 : 2000);
@@ -759,6 +782,8 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
     else if (token[0] == 'S')
       ms = static_cast<std::int64_t>(std::floor(std::stod("0." + std::to_string(*v)) * 1000));
   }
+  if (!read_any)
+    return invalid_instant;
   if (unix_ms)
     return *unix_ms;
   if (pm) {

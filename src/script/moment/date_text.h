@@ -16,7 +16,8 @@ namespace selvor::script::dates {
 // moment(value): undefined is now, numbers are instants, arrays are [year, month from 0, day,
 // hour, minute, second, ms], anything else is read as an ISO 8601 or RFC 2822 text.
 std::int64_t parse_date_input(const scrivel::Dynamic &value);
-std::int64_t parse_date_text(std::string_view text);
+// days_roll: as Date reads it, where a day up to 31 past the end of its month rolls over.
+std::int64_t parse_date_text(std::string_view text, bool days_roll = false);
 // A number out of a script value, as moment reads amounts (texts parsed, others 0).
 double moment_number(const scrivel::Dynamic &value);
 

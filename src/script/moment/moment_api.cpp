@@ -53,11 +53,12 @@ NativeResult f_moment_from_format(const CallContext &, CallArgs a) {
 }
 
 std::string format_of(std::int64_t t, CallArgs a, std::size_t i) {
-  // A moment is in UTC, so its default text ends in Z as moment.utc's does. Only a format not
-  // given takes the default: native scripts call this too, and to them an empty pattern gives
-  // the empty text, though moment's format("") gives its default text.
+  // The default is a local moment's, whose zone is UTC here: "+00:00"; a moment.utc chain
+  // passes its own "[Z]" form. Only a format not given takes the default: native scripts call
+  // this too, and to them an empty pattern gives the empty text, though moment's format("")
+  // gives its default text.
   return dates::format_moment(t, given(a, i) ? script_value_to_text(arg(a, i))
-                                             : std::string("YYYY-MM-DDTHH:mm:ss[Z]"));
+                                             : std::string("YYYY-MM-DDTHH:mm:ssZ"));
 }
 NativeResult f_moment_format(const CallContext &, CallArgs a) {
   return text(format_of(a[0]->as_int(), a, 1));
@@ -465,10 +466,11 @@ NativeResult m_set_time(const CallContext &, CallArgs a) {
 }
 
 // JavaScript throws here; an empty text would pass on as if it were a date.
-NativeResult m_to_iso(const CallContext &, CallArgs a) {
+NativeResult m_to_iso(const CallContext &ctx, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());
   if (!t)
-    return std::unexpected(js_error("RangeError: Invalid time value"));
+    return std::unexpected(
+        js_engine_error(ctx, "RangeError: Invalid time value", "RangeError: Date value is NaN"));
   return text(*t);
 }
 NativeResult m_to_utc_string(const CallContext &, CallArgs a) {
@@ -527,7 +529,7 @@ NativeResult f_add_duration(const CallContext &, CallArgs a) {
 }
 // Date.parse: NaN for a text it cannot read.
 NativeResult f_parse_date(const CallContext &, CallArgs a) {
-  const std::int64_t t = dates::parse_date_text(a[0]->as_string().view());
+  const std::int64_t t = dates::parse_date_text(a[0]->as_string().view(), true);
   return t == invalid_instant ? Dynamic::from_float(NAN) : integer(t);
 }
 // A text that names no date is the Invalid Date, as new Date(text) gives, not an error.
@@ -543,7 +545,7 @@ NativeResult f_js_date_value(const CallContext &, CallArgs a) {
     return integer(v.as_bool() ? 1 : 0);
   if (v.is_int() || v.is_float())
     return integer(dates::parse_date_input(v));
-  return integer(dates::parse_date_text(script_value_to_text(v)));
+  return integer(dates::parse_date_text(script_value_to_text(v), true));
 }
 // A part of a date: a number as it is, any other value by its text read as a decimal number
 // (0 when it is none).

@@ -223,6 +223,16 @@ NativeResult f_require_module(const CallContext &ctx, CallArgs a) {
   for (std::string_view m : empty_modules)
     if (trimmed == m)
       return Dynamic::from_map({});
+  // The libraries a script reaches through its calls by name: required by a name computed
+  // while the script runs, there are no calls to translate.
+  static constexpr std::string_view by_calls[] = {
+      "lodash", "moment", "crypto-js", "ajv",    "uuid",        "tv4",
+      "url",    "axios",  "assert",    "xml2js", "querystring", "csv-parse/lib/sync"};
+  for (std::string_view m : by_calls)
+    if (trimmed == m)
+      return std::unexpected(js_error("TypeError: require('" + std::string(m) +
+                                      "') with a computed name is not supported in Selvor's "
+                                      "scripts"));
   return std::unexpected(js_error("Error: Cannot find module '" + name + "'"));
 }
 

@@ -413,8 +413,13 @@ Dynamic error_to_script_value(const EvalError &error, ScriptSyntax syntax) {
 std::string error_text_of(const Dynamic &value) {
   const Dynamic &v = read_through(value);
   if (v.is(Kind::map))
-    if (const Dynamic *m = v.as_map().find("message"))
+    if (const Dynamic *m = v.as_map().find("message")) {
+      // An error object (chai's AssertionError, an Error subclass) reads as its name and message.
+      const Dynamic *name = v.as_map().find("name");
+      if (v.as_map().find("__js_class") && name && read_through(*name).is_string())
+        return script_value_to_text(*name) + ": " + script_value_to_text(*m);
       return script_value_to_text(*m);
+    }
   return script_value_to_text(v);
 }
 

@@ -78,7 +78,8 @@ Dynamic listed_form(const Dynamic &value) {
     const ScriptMap &m = v.as_map();
     ScriptMap out;
     for (const std::string &key : js_enumerable_entries(m))
-      out.set(scrivel::ImmutableString(key), listed_form(*m.find(key)));
+      if (const Dynamic *found = m.find(key))
+        out.set(scrivel::ImmutableString(key), listed_form(*found));
     return Dynamic::from_map(std::move(out));
   }
   if (v.is(scrivel::Kind::array)) {

@@ -267,8 +267,9 @@ TEST(HelperFunctions, DatePartsNamesAndConversions) {
       {R"(moment_diff(1709251200000, 1704067200000, "months", ()))", "2"},
       {"moment_is_valid(moment_from([275760, 8, 13, 0, 0, 0, 1e300]))", "false"},
       {"moment_iso(moment_from([2024, 1, 29, 0, 0, 0, 1500]))", R"("2024-02-29T00:00:01.500Z")"},
-      // Only a format not given takes the default text; an empty one formats to nothing.
-      {R"(moment_format(1704450600000, ()))", R"("2024-01-05T10:30:00Z")"},
+      // Only a format not given takes the default text, a local moment's (+00:00); an empty one
+      // formats to nothing.
+      {R"(moment_format(1704450600000, ()))", R"("2024-01-05T10:30:00+00:00")"},
       {R"(moment_format(1704450600000, ""))", R"("")"},
       // A month or day of one digit, and white space of any kind around the text, as moment
       // and Date read them; with a "T" after a short field neither reads the text.

@@ -179,6 +179,39 @@ test("undeclared name", function () { expect(() => undefinedName + 1).to.throw(T
                     R"('TypeError' but 'ReferenceError: \'undefinedName\' is …' was thrown)"}));
 }
 
+// A JSON text Bruno's JSON.parse cannot read fails in its sandbox's words, which a test's
+// to.throw quotes: the token met, no position. The lines are the Bruno runner 4.3.0's.
+TEST(BrunoChai, JsonReaderFailuresReadAsTheBrunoRunnerWordsThem) {
+  const ScriptRun run = run_script(R"(
+test("quoted", function () { expect(() => JSON.parse("{bad")).to.throw("out of range"); });
+test("cut word", function () { expect(() => JSON.parse("tru")).to.throw("#"); });
+test("cut null", function () { expect(() => JSON.parse("nul")).to.throw("#"); });
+test("exponent", function () { expect(() => JSON.parse("1e")).to.throw("#"); });
+test("after comma", function () { expect(() => JSON.parse("[1,")).to.throw("#"); });
+test("no value", function () { expect(() => JSON.parse('{"a":}')).to.throw("#"); });
+test("quote key", function () { expect(() => JSON.parse("{'a':1}")).to.throw("#"); });
+test("open list", function () { expect(() => JSON.parse("[1, 2")).to.throw("#"); });
+test("open object", function () { expect(() => JSON.parse("{")).to.throw("#"); });
+test("open key", function () { expect(() => JSON.parse('{"a"')).to.throw("#"); });
+test("open value", function () { expect(() => JSON.parse('{"a":"x"')).to.throw("#"); });
+)",
+                                   ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  const std::string thrown = "expected [Function] to throw error including ";
+  EXPECT_EQ(row_lines(run),
+            (std::vector<std::string>{
+                "FAIL quoted: " + thrown + "'out of range' but got 'expecting property name'",
+                "FAIL cut word: " + thrown + R"('#' but got 'unexpected token: \'tru\'')",
+                "FAIL cut null: " + thrown + R"('#' but got 'unexpected token: \'nul\'')",
+                "FAIL exponent: " + thrown + "'#' but got 'Exponent part is missing a number'",
+                "FAIL after comma: " + thrown + "'#' but got 'Unexpected end of JSON input'",
+                "FAIL no value: " + thrown + R"('#' but got 'unexpected token: \'}\'')",
+                "FAIL quote key: " + thrown + "'#' but got 'expecting property name'",
+                "FAIL open list: " + thrown + R"('#' but got 'expecting \']\'')",
+                "FAIL open object: " + thrown + "'#' but got 'expecting property name'",
+                "FAIL open key: " + thrown + R"('#' but got 'expecting \':\'')",
+                "FAIL open value: " + thrown + R"('#' but got 'expecting \'}\'')"}));
+}
+
 // Bruno's words as the Bruno runner 4.3.0 reports them: keys of null fail as its sandbox's
 // Object.keys does, and jsonSchema shows the subject as JSON.stringify writes it and validates
 // its JSON form (a subject with no JSON text is shown as the empty text).

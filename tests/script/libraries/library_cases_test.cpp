@@ -1,7 +1,9 @@
 // The emulated libraries against the real ones: each cases/GROUP.js (written by generate.js
 // from the JSON case tables) prints one line per case, and GROUP.out holds what Node prints
 // with lodash 4.17.21, moment 2.30.1 and crypto-js 4.2.0. GROUP.postman.out, where present,
-// holds the lines of the library versions Postman's sandbox bundles (crypto-js 3.3.0).
+// holds the lines of the library versions Postman's sandbox bundles (crypto-js 3.3.0);
+// GROUP.bruno.out, where present, the Bruno runner 4.3.0's, whose sandbox words errors its own
+// way.
 #include "script/run_script.h"
 
 #include <gtest/gtest.h>

@@ -31,4 +31,33 @@ TEST(PmRequireModule, BuiltInModulesHaveTheirMembers) {
   }
 }
 
+// require with a name computed as the script runs, and a require called or constructed at once:
+// the lines are newman 6.2.2's, but for a library whose calls are translated by name, which
+// refuses a computed name aloud (newman loads it).
+TEST(PmRequireModule, ComputedNamesAndDirectCalls) {
+  struct Case {
+    const char *code;
+    const char *line;
+  };
+  const Case cases[] = {
+      {R"(const n = "chai"; console.log(typeof require(n).expect))", "function"},
+      {R"(const n = "left-" + "pad"; try { require(n) } catch (e) { console.log(String(e)) })",
+       "Error: Cannot find module 'left-pad'"},
+      {R"(const n = "lodash"; try { require(n) } catch (e) { console.log(String(e)) })",
+       "TypeError: require('lodash') with a computed name is not supported in Selvor's scripts"},
+      {R"(console.log(JSON.stringify(require('csv-parse/lib/sync')('a,b\nc,d'))))",
+       R"([["a","b"],["c","d"]])"},
+      {R"(const v = new (require('ajv'))();
+console.log(v.validate({ type: "number" }, 5), v.validate({ type: "number" }, "x")))",
+       "true false"},
+  };
+  for (const Case &c : cases) {
+    const auto run =
+        run_script(c.code, selvor::ScriptKind::tests, nullptr, {}, selvor::ScriptSyntax::postman);
+    EXPECT_EQ(first_error(run), "") << c.code;
+    ASSERT_EQ(run.result.console_lines.size(), 1u) << c.code;
+    EXPECT_EQ(run.result.console_lines[0], c.line) << c.code;
+  }
+}
+
 } // namespace

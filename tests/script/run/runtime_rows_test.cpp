@@ -54,7 +54,7 @@ const when = moment(1000);
 console.log(when.format());)",
              {"true true ffffffffffffffff ff",
               "1st 2nd 3rd 4th 11th 12th 13th 21st 111th 112th -1st", "1,234,567.891 -1,000.5 0.5",
-              "1,000 -1,000 1,000 1970-01-01T00:00:00Z", "1970-01-01T00:00:01Z"}},
+              "1,000 -1,000 1,000 1970-01-01T00:00:00+00:00", "1970-01-01T00:00:01+00:00"}},
         Case{"Dates",
              P,
              tests,

@@ -60,12 +60,12 @@ const std::vector<Case> &cases() {
        "function Point(x) { this.x = x; }\nconst p = new Point(1);",
        "let Point = ();\nlet p = ();\nPoint = js_class(#{ \"__js_name\": \"Point\", "
        "\"__js_parent\": (), \"__js_ctor\": js_named_fn(\"Point\", |x| { this.x = x }), "
-       "\"__js_fields\": (), \"__js_proto\": #{} });\np = js_new(Point, [1]);\n",
+       "\"__js_fields\": (), \"__js_proto\": #{} });\np = js_new(Point, [1], \"Point\");\n",
        {}},
       {"a function only used with new elsewhere is not",
        B,
        "const p = new Point(1);",
-       "let p = js_new(Point, [1]);\n",
+       "let p = js_new(Point, [1], \"Point\");\n",
        {}},
 
       // Statements.
@@ -269,7 +269,7 @@ const std::vector<Case> &cases() {
       {"array spread",
        B,
        "[1, ...xs, 3];",
-       "js_array_push(js_array_extend(js_array_push([], 1), xs), 3);\n",
+       "js_array_push(js_array_extend(js_array_push([], 1), xs, \"xs\"), 3);\n",
        {}},
       {"object spread",
        B,
@@ -308,7 +308,7 @@ const std::vector<Case> &cases() {
        B,
        "new Date();\nnew Set();\nnew Foo(1, 2);\nnew URLSearchParams(q);",
        "js_date_object(now());\njs_set_from(());\njs_new(Foo, [1, "
-       "2]);\nurl_search_params(js_string(q));\n",
+       "2], \"Foo\");\nurl_search_params(js_string(q));\n",
        {}},
       {"new Map and new Array are the emulation's values",
        B,
@@ -408,7 +408,7 @@ const std::vector<Case> &cases() {
        B,
        "function setTimeout(f) {}\nsetTimeout(g);",
        "let setTimeout = ();\nsetTimeout = js_named_fn(\"setTimeout\", |f| "
-       "{\n});\njs_call(setTimeout, [g]);\n",
+       "{\n});\njs_call(setTimeout, [g], \"setTimeout\");\n",
        {}},
       {"console",
        B,
@@ -514,7 +514,7 @@ const std::vector<Case> &cases() {
       {"spread arguments build an array",
        B,
        "new Foo(...xs, 1);",
-       "js_new(Foo, js_array_push(js_array_extend([], xs), 1));\n",
+       "js_new(Foo, js_array_push(js_array_extend([], xs), 1), \"Foo\");\n",
        {}},
       {"a prototype member as a target", B, "obj.prototype.m = 1;", "obj.__js_proto.m = 1;\n", {}},
       {"a regular expression argument keeps its flags",

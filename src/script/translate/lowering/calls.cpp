@@ -308,7 +308,9 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     if (m == "assign" && n >= 2)
       return "object_assign(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
     if (m == "hasOwn" && n == 2)
-      return "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
+      return !ctx.getter_names.empty() || !ctx.setter_names.empty()
+                 ? "js_in(" + c.lowered[1] + ", " + c.lowered[0] + ", true)"
+                 : "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
     static constexpr std::pair<std::string_view, std::string_view> integrity[] = {
         {"freeze", "frozen"}, {"seal", "sealed"}, {"preventExtensions", "extensible"}};
     static constexpr std::pair<std::string_view, std::string_view> checks[] = {
@@ -373,6 +375,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
       tag = it->second;
   }
   const std::string r = c.receiver.empty() ? lower_receiver(ctx, object_id) : c.receiver;
+  if (tag == "moment_utc" && m == "format" && n == 0 && object_path.size() == 1)
+    return "moment_format(" + r + ", \"YYYY-MM-DDTHH:mm:ss[Z]\")";
   if (tag == "URLSearchParams") {
     if (m == "toString" && n == 0)
       return "form_encode(" + r + ")";
@@ -521,7 +525,9 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
   if (m == "hasOwnProperty" && n == 1)
-    return c.lowered[0] + " in " + r;
+    return !ctx.getter_names.empty() || !ctx.setter_names.empty()
+               ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
+               : c.lowered[0] + " in " + r;
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
   // two; one that gathers them all is called through js_call with those two.
   std::vector<std::string> passed = c.lowered;
@@ -671,6 +677,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
       if (auto fn = base64_module_value(ctx.node(c.args[0]).text))
         return *fn;
+    // A name known only when the script runs is looked up then: it loads or fails aloud.
+    if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral)
+      return "pm_require_module(js_string(" + c.lowered[0] + "))";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
@@ -798,6 +807,22 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       c.args.push_back(a);
   c.spread = c.args.size() != n.list_size;
   const JsNode &callee = ctx.node(n.a);
+  // Object.prototype.toString.call(v): the class text of the value ("[object Date]").
+  if (!c.spread &&
+      member_path(ctx, n.a) ==
+          std::vector<std::string>{"Object", "prototype", "toString", "call"} &&
+      !scope_declares_name(ctx, "Object"))
+    return "js_object_class_text(" +
+           (c.args.empty() ? std::string("()") : lower_expression(ctx, c.args[0])) + ")";
+  // require('csv-parse/lib/sync')(text) calls the library as a name bound to it would.
+  if (NodeId inner = unparenthesized(ctx, n.a); !c.spread && !c.args.empty())
+    if (auto module = require_call_module(ctx, inner);
+        module && module_global_name(trimmed_module(*module)) == "csv_parse") {
+      std::string args;
+      for (std::size_t i = 0; i < c.args.size() && i < 2; ++i)
+        args += (i ? ", " : "") + lower_expression(ctx, c.args[i]);
+      return "csv_parse(" + args + ")";
+    }
   c.path = member_path(ctx, n.a);
   // Arguments are lowered once, in source order, before any rule looks at them.
   const std::size_t arguments_mark = ctx.diagnostics->size();
@@ -809,7 +834,8 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     const bool has_alias = ctx.aliases.contains(callee.text);
     if ((scope_declares_name(ctx, callee.text) || is_implicit_global_name(ctx, callee.text)) &&
         !has_alias)
-      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ")";
+      return "js_call(" + script_identifier(callee.text) + ", " + array_text(ctx, c) + ", " +
+             quote_script_string(callee.text) + ")";
   }
   if (callee.kind == JsKind::Super ||
       (callee.kind == JsKind::MemberExpression && callee.a != kNoNode &&

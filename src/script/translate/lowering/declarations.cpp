@@ -40,7 +40,9 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
     const auto args = ctx.list(n);
     if (callee.kind == JsKind::Identifier && callee.text == "URLSearchParams")
       return "URLSearchParams";
-    if (callee.kind == JsKind::Identifier && callee.text == "Ajv")
+    const auto module = require_call_module(ctx, unparenthesized(ctx, n.a));
+    if ((callee.kind == JsKind::Identifier && callee.text == "Ajv") ||
+        (module && module_global_name(trimmed_module(*module)) == "ajv"))
       return !args.empty() && is_all_errors_option(ctx, args[0]) ? "ajv_all" : "ajv";
     const std::vector<std::string> path = member_path(ctx, n.a);
     if (callee.kind == JsKind::MemberExpression && path.size() == 2 && path[1] == "Parser" &&
@@ -50,6 +52,14 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
   // alloc, allocUnsafe and concat make a Buffer as from does: its toString(enc) is the
   // Buffer's own.
   const std::vector<std::string> path = member_path(ctx, init);
+  // A moment in UTC mode keeps its default text's "Z" when formatted through a variable.
+  if (n.kind == JsKind::CallExpression && !path.empty() &&
+      (path[0] == "moment" || tag_of(ctx, path[0]) == "moment")) {
+    const auto last = std::find_if(path.rbegin(), path.rend(),
+                                   [](const std::string &p) { return p == "utc" || p == "local"; });
+    if (last != path.rend() && *last == "utc")
+      return "moment_utc";
+  }
   const bool buffer_from =
       path.size() == 2 && path[0] == "Buffer" &&
       (path[1] == "from" || path[1] == "alloc" || path[1] == "allocUnsafe" || path[1] == "concat");

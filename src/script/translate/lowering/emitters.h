@@ -63,6 +63,8 @@ std::optional<std::string> regex_source_literal(std::string_view source);
 std::vector<std::string> collect_pattern_bindings(const LoweringContext &ctx, NodeId id);
 void collect_var_names(const LoweringContext &ctx, NodeId id, std::vector<std::string> &names);
 std::optional<std::string> require_call_module(const LoweringContext &ctx, NodeId id);
+// The expression inside any parentheses around it.
+NodeId unparenthesized(const LoweringContext &ctx, NodeId id);
 // A key with a name known before running: identifier, string or number, or such a literal
 // in brackets.
 std::optional<std::string> static_key_name(const LoweringContext &ctx, const JsNode &property);

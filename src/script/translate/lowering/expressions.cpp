@@ -2,6 +2,7 @@
 
 #include "script/translate/lowering/bruno_objects.h"
 #include "script/translate/lowering/module_chains.h"
+#include "script/translate/lowering/modules.h"
 
 #include <fmt/format.h>
 
@@ -16,6 +17,8 @@ namespace {
 
 using js::kNoNode;
 namespace flag = js::flag;
+
+std::optional<std::string> callee_text(const LoweringContext &ctx, NodeId id);
 
 bool stores_on_top_level_this(const LoweringContext &ctx, NodeId target);
 
@@ -58,6 +61,8 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         return std::string(value);
     if (name == "Symbol")
       return unsupported_member("Symbol");
+    if (is_one_of(name, {"Date", "Math", "JSON"}))
+      return "js_builtin_value(" + quote_script_string(name) + ")";
   }
   return script_identifier(name);
 }
@@ -107,9 +112,15 @@ std::string lower_array(LoweringContext &ctx, const JsNode &n) {
   std::string acc = "[]";
   for (NodeId id : items) {
     const JsNode &e = ctx.node(id);
-    if (e.kind == JsKind::SpreadElement)
-      acc = fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, e.a));
-    else if (e.kind == JsKind::Elision)
+    if (e.kind == JsKind::SpreadElement) {
+      // A source that is no iterable is named in the error, as JavaScript names it.
+      const auto named = ctx.node(e.a).kind == JsKind::ObjectExpression
+                             ? std::optional<std::string>("{(intermediate value)}")
+                             : callee_text(ctx, e.a);
+      acc = named ? fmt::format("js_array_extend({}, {}, {})", acc, lower_expression(ctx, e.a),
+                                quote_script_string(*named))
+                  : fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, e.a));
+    } else if (e.kind == JsKind::Elision)
       acc = fmt::format("js_array_push({}, ())", acc);
     else
       acc = fmt::format("js_array_push({}, {})", acc, lower_expression(ctx, id));
@@ -210,6 +221,9 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_instanceof(" + a + ", " + b + ")";
   }
   const std::string b = lower_expression(ctx, n.b);
+  // An accessor is a property though its object holds it under a marker key.
+  if (op == "in" && (!ctx.getter_names.empty() || !ctx.setter_names.empty()))
+    return "js_in(" + a + ", " + b + ", false)";
   if (op == "===")
     return "js_strict_eq(" + a + ", " + b + ")";
   if (op == "!==")
@@ -703,13 +717,16 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     }
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
-      return args.empty()
-                 ? quote_script_string(name)
-                 : "(" + quote_script_string(name + ": ") + " + js_string(" + args[0] + "))";
+      return "js_error_object(" + quote_script_string(name) + ", " +
+             (args.empty() ? std::string("()") : args[0]) + ")";
     const auto alias = ctx.aliases.find(name);
     if (alias != ctx.aliases.end() && alias->second == "xml2js")
       return first("#{}");
   }
+  // new (require('ajv'))(...) is new Ajv(...).
+  if (auto module = require_call_module(ctx, unparenthesized(ctx, n.a));
+      module && module_global_name(trimmed_module(*module)) == "ajv")
+    return first("#{}");
   if (callee != nullptr) {
     const std::vector<std::string> path = member_path(ctx, n.a);
     if (path.size() == 2 && path[1] == "Parser" && callee->kind == JsKind::MemberExpression) {
@@ -723,6 +740,8 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
   if (callee != nullptr && callee->kind == JsKind::MemberExpression)
     if (auto text = callee_text(ctx, n.a))
       named = ", " + quote_script_string(*text);
+  if (callee != nullptr && callee->kind == JsKind::Identifier)
+    named = ", " + quote_script_string(callee->text);
   return "js_new(" + lower_expression(ctx, n.a) + ", " + lower_argument_array(ctx, ctx.list(n)) +
          named + ")";
 }

@@ -262,6 +262,8 @@ std::optional<std::string> moment(const Segments &chain) {
   auto in = [](std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
+  // moment.utc() and .utc() write their default text with Z, a local moment with +00:00.
+  bool utc_mode = n == "utc";
   for (std::size_t i = 2; i < chain.size(); ++i) {
     const ChainSegment &s = chain[i];
     const std::string &m = s.name;
@@ -278,6 +280,8 @@ std::optional<std::string> moment(const Segments &chain) {
     } else if (in(m, {"utc", "local", "clone", "toDate", "startOfDay"})) {
       if (count != 0)
         return std::nullopt;
+      if (m == "utc" || m == "local")
+        utc_mode = m == "utc";
     } else if (in(m, {"day", "weekday", "isoWeek", "quarter", "dayOfYear", "isoWeekday",
                       "isLeapYear", "daysInMonth"})) {
       if (count != 0)
@@ -317,7 +321,9 @@ std::optional<std::string> moment(const Segments &chain) {
       b = fmt::format("{}{}, {})", m == "startOf" ? "moment_start_of(" : "moment_end_of(", b,
                       s.args[0]);
     } else if (m == "format") {
-      b = fmt::format("moment_format({}, {})", b, arg(s, 0));
+      b = fmt::format("moment_format({}, {})", b,
+                      count == 0 && utc_mode ? std::string("\"YYYY-MM-DDTHH:mm:ss[Z]\"")
+                                             : arg(s, 0));
     } else if (m == "toISOString" || m == "toJSON") {
       b = fmt::format("moment_iso({})", b);
     } else if (m == "isValid" && count == 0) {

@@ -238,6 +238,12 @@ void collect_var_names(const LoweringContext &ctx, NodeId id, std::vector<std::s
   }
 }
 
+NodeId unparenthesized(const LoweringContext &ctx, NodeId id) {
+  while (id != js::kNoNode && ctx.node(id).kind == JsKind::ParenthesizedExpression)
+    id = ctx.node(id).a;
+  return id;
+}
+
 std::optional<std::string> require_call_module(const LoweringContext &ctx, NodeId id) {
   if (id == js::kNoNode)
     return std::nullopt;
