@@ -217,4 +217,13 @@ TEST(EnvironmentWindow, EscapeClosesTheDeleteQuestionBeforeThePanelBehindIt) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Tab past the last cell of a row list (an environment's variables, a request's headers) gives
+// a new row of that list, never the URL field with its text selected for the next keys to
+// replace: the request file keeps its URL.
+TEST(EnvironmentWindow, TabPastTheLastCellOfAListStaysInTheList) {
+  auto r = selvor::testing::run_window_check("tab_stays_in_list.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace
