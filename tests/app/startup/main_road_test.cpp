@@ -225,6 +225,17 @@ TEST(MainRoad, TheGitGraphKeepsItsCommitColumn) {
   }
 }
 
+// A request clicked (or double-clicked) in the sidebar while the Git Graph page is in front
+// comes to the front in its tab: the page does not stay over it.
+TEST(MainRoad, ARequestOpenedOverTheGitGraphIsShown) {
+  support::TempDir dir;
+  const fs::path collection = committed_window_checks(dir.path());
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/request_opens_over_graph.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
 TEST(MainRoad, TheStarterTabComesBackUnedited) {
   support::TempDir dir;
