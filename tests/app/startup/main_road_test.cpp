@@ -283,6 +283,18 @@ TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// With the environment panel open at the window's first size the search row keeps its steps
+// and counter inside the pane; a search belongs to its tab's response: another tab shows none
+// until it searches, and the tab that searched has its query and matches back.
+TEST(MainRoad, TheResponseSearchFitsItsPaneAndStaysWithItsTab) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/response_search_per_tab.json",
+                        dir.path(), " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // A press on the settings page's dark surround over the response body closes the page and goes
 // on to the body, which takes the keys: Ctrl+F then opens the response search.
 TEST(MainRoad, APressAroundTheSettingsPageGoesOnToTheResponseBody) {
