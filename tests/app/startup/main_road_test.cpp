@@ -79,8 +79,10 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 
 // In one window, resized between the checks: each side panel alone and the environment panel
 // beside the git panel (the other right-hand panels take its place), at five sizes, in the
-// default dark theme and in a light one, with a request and its response shown. No text lies
-// over another, none leaves the window, none is cut where it cannot scroll, no word is broken.
+// default dark theme and in a light one, with a request (a parameter, a header with a note), its
+// response and the response search shown. No text lies over another, none leaves the window,
+// none is cut where it cannot scroll, no word is broken, no value cell is left narrower than
+// its key or note, no control of the search row is cut by its pane.
 TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
@@ -88,7 +90,10 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
   std::string note = support::read_text_file(collection / "note.yml");
-  note.replace(note.find("http://127.0.0.1:9/notes"), 24, "{{host}}/anything/notes");
+  // A query parameter and a header with a note: their rows are checked beside every panel.
+  note.replace(note.find("\"http://127.0.0.1:9/notes\""), 26,
+               "\"{{host}}/anything/notes?page=1\"\n  headers:\n    - name: X-Request-Tag\n"
+               "      value: '{{token}}'\n      description: why it is sent");
   support::write_text_file(collection / "note.yml", note);
   fs::create_directories(collection / "environments");
   support::write_text_file(
@@ -123,7 +128,7 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
       R"({"keys": "ctrl-o"})",
       R"({"wait_for": {"status": "Opened linked collection"}})",
       R"({"click": "collection-item-main-oc-note.yml"})",
-      R"({"wait_for": {"element": "url-field", "text": "{{host}}/anything/notes"}})",
+      R"({"wait_for": {"element": "url-field", "text": "{{host}}/anything/notes?page=1"}})",
       R"({"click": "env-manager-button"})",
       R"({"click": "env-switcher-button"})",
       R"({"wait_for": {"element": "env-switcher-row-1", "contains": "Local"}})",
@@ -133,6 +138,12 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
       R"({"wait_for": {"absent": "env-side-panel"}})",
       R"({"click": "send-button"})",
       R"({"wait_for": {"element": "response-pill-status", "contains": "200"}})",
+      // The response search row stays open through the sweep.
+      R"({"keys": "ctrl-shift-f"})",
+      R"({"wait_for": {"element": "response-search-bar"}})",
+      R"({"type": "notes"})",
+      R"({"wait_for": {"element": "response-search-counter", "contains": "/"}})",
+      R"({"click": "response-body-surface"})",
   };
   const auto code = press("code-panel-toggle-button", "code-side-panel", false);
   const auto env = press("env-manager-button", "env-side-panel", false);

@@ -144,7 +144,7 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
                  .h(28)
                  .grow(0)
                  .shrink(1)
-                 .min_w(80)
+                 .min_w(32)
                  .border_color(c.border))
       .child(gui::div().grow().min_w(4))
       .child(option("response-search-case", "Aa", panels.response_search_case_sensitive,
@@ -163,7 +163,7 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
                  .child(step("response-search-next", "icons/arrow-down.svg", false))
                  .child(gui::div()
                             .id("response-search-counter")
-                            .min_w(40)
+                            .min_w(28)
                             .ml(6)
                             .flex_none()
                             .whitespace_nowrap()
