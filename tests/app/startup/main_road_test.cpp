@@ -247,6 +247,24 @@ TEST(MainRoad, ARequestOpenedOverTheGitGraphIsShown) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// The git panel at its narrowest (240 px) names what it counts: the header's "+3 −2" stays
+// whole beside View Diff and the branch name shows whole beside the collection's; a commit
+// message longer than the box wraps instead of showing only its end; the status bar's git
+// button hides the whole left column and brings it back as it was.
+TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
+  support::TempDir dir;
+  const fs::path collection = committed_window_checks(dir.path());
+  std::string note = support::read_text_file(collection / "note.yml");
+  note.replace(note.find("      note line 1\n      note line 2\n"), 36, "      note line one\n");
+  note.replace(note.find("      note line 40\n"), 19,
+               "      note line 40\n      note line 41\n      note line 42\n");
+  support::write_text_file(collection / "note.yml", note);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_panel_narrow.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
 TEST(MainRoad, TheStarterTabComesBackUnedited) {
   support::TempDir dir;
