@@ -349,8 +349,8 @@ bool opens(QChar c) {
   return c == u'(' || c == u'[' || c == u'{' || c == u'"' || c == u'\'' || c == u'`';
 }
 bool closes(QChar c) {
-  return c == u')' || c == u']' || c == u'}' || c == u'"' || c == u'\'' || c == u'`' ||
-         c == u',' || c == u';' || c == u':' || c == u'.';
+  return c == u')' || c == u']' || c == u'}' || c == u'"' || c == u'\'' || c == u'`' || c == u',' ||
+         c == u';' || c == u':' || c == u'.';
 }
 
 // A run with no break opportunity (code such as `be.an("object")`, a long path) is cut
@@ -362,8 +362,7 @@ void break_between_words(const QString &text, QTextLine &line) {
     return;
   const bool inside_word = word_char(text[end - 1]) && word_char(text[end]);
   // A break the layout chose between punctuation (after `an("`, before `).`) moves too.
-  const bool splits_pair =
-      !text[end - 1].isSpace() && (opens(text[end - 1]) || closes(text[end]));
+  const bool splits_pair = !text[end - 1].isSpace() && (opens(text[end - 1]) || closes(text[end]));
   if (!inside_word && !splits_pair)
     return;
   // First a place that keeps brackets and quotes with their words, else (inside a word only)

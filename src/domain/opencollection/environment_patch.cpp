@@ -88,10 +88,10 @@ yaml::ScalarStyle kept_style(yaml::ScalarStyle style, const std::string &was,
 // and style.
 YamlNode edited_item(YamlNode item, const EnvVar &row) {
   const YamlNode *name = item.find("name");
-  item.set("name", YamlNode::string_value(
-                       row.key, name && name->is_string()
-                                    ? kept_style(name->style, name->text, row.key)
-                                    : yaml::ScalarStyle::any));
+  item.set("name",
+           YamlNode::string_value(row.key, name && name->is_string()
+                                               ? kept_style(name->style, name->text, row.key)
+                                               : yaml::ScalarStyle::any));
   YamlNode *value = item.find("value");
   if (row.kind) {
     const YamlNode fresh = new_item(row);

@@ -43,9 +43,9 @@ ThemeRgba readable_toward(const ThemeRgba &wanted, const ThemeRgba &toward,
       const ThemeRgba drawn = composite_over(c, under);
       least = std::min(least, contrast_ratio(drawn, under));
       if (own_tint > 0)
-        least = std::min(least, contrast_ratio(drawn, composite_over({c.red, c.green, c.blue,
-                                                                      own_tint},
-                                                                     under)));
+        least = std::min(
+            least,
+            contrast_ratio(drawn, composite_over({c.red, c.green, c.blue, own_tint}, under)));
     }
     return least;
   };

@@ -109,9 +109,11 @@ TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
        std::string("name: e\nvariables:\n  - name: n\n    value: '300'\n")},
       // Quotes a text needed (a half-typed "http:" saved on the way, a name "2") go once the
       // text reads the same without them; quotes the user chose stay.
-      {"quotes a half-typed value needed go", "name: e\nvariables:\n  - name: u\n    value: 'http:'\n",
+      {"quotes a half-typed value needed go",
+       "name: e\nvariables:\n  - name: u\n    value: 'http:'\n",
        [](auto &rows) { rows[0].value = "http://127.0.0.1:18701/anything"; },
-       std::string("name: e\nvariables:\n  - name: u\n    value: http://127.0.0.1:18701/anything\n")},
+       std::string(
+           "name: e\nvariables:\n  - name: u\n    value: http://127.0.0.1:18701/anything\n")},
       {"quotes a name needed go", "name: e\nvariables:\n  - name: '2'\n    value: a\n",
        [](auto &rows) { rows[0].key = "baseUrl"; },
        std::string("name: e\nvariables:\n  - name: baseUrl\n    value: a\n")},

@@ -207,14 +207,21 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
                              .bg(components::field_fill(c))
                              .font_family("JetBrains Mono")
                              .text_size(12)));
-  frame.child(gui::div().grow().basis(key_w + note_w).shrink(1).min_w(0).relative().mr(4).flex_row().child(
-      row_field(&fields, field(value_kind, i), row.value, "value", {c.text}, c)
-          .grow()
-          .basis(0)
-          .min_h(26)
-          .px(8)
-          .font_family("JetBrains Mono")
-          .text_size(12)));
+  frame.child(gui::div()
+                  .grow()
+                  .basis(key_w + note_w)
+                  .shrink(1)
+                  .min_w(0)
+                  .relative()
+                  .mr(4)
+                  .flex_row()
+                  .child(row_field(&fields, field(value_kind, i), row.value, "value", {c.text}, c)
+                             .grow()
+                             .basis(0)
+                             .min_h(26)
+                             .px(8)
+                             .font_family("JetBrains Mono")
+                             .text_size(12)));
   if (show_notes)
     frame.child(
         row_field(&fields, field(note_kind, i), row.description, "note", {c.text_placeholder}, c)

@@ -139,13 +139,8 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
   };
   return components::search_bar_frame("response-search-bar", c)
       // In a narrow pane the field gives way: the steps and the counter stay in view.
-      .child(input::single_line_field(args)
-                 .w(260)
-                 .h(28)
-                 .grow(0)
-                 .shrink(1)
-                 .min_w(32)
-                 .border_color(c.border))
+      .child(input::single_line_field(args).w(260).h(28).grow(0).shrink(1).min_w(32).border_color(
+          c.border))
       .child(gui::div().grow().min_w(4))
       .child(option("response-search-case", "Aa", panels.response_search_case_sensitive,
                     panels::toggle_response_search_case))
