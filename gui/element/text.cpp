@@ -57,7 +57,7 @@ std::vector<TextRun> Text::runs(const TextStyle &s) const {
 std::shared_ptr<const TextLayout> Text::lay_out(std::optional<float> width, const TextStyle &s) {
   // One line from the left edge looks the same at every width.
   if (s.white_space == WhiteSpace::nowrap && s.text_align == TextAlign::left &&
-      s.text_overflow != TextOverflow::ellipsis)
+      s.text_overflow == TextOverflow::clip)
     width.reset();
   if (last_ && last_width_ == width && last_style_ == s)
     return last_;
@@ -95,6 +95,25 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
     }
     return full;
   }
+  if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis_start &&
+      width) {
+    auto full = text_system_->layout(text_, all, p);
+    if (full->width() <= *width + 0.5f)
+      return full;
+    // The shortest cut of the front, at a character boundary, whose rest fits after "…".
+    TextRun first = all.front();
+    std::shared_ptr<const TextLayout> best;
+    for (std::size_t at = 1; at < text_.size(); ++at) {
+      if ((static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80)
+        continue;
+      std::string cut = "\u2026" + text_.substr(at);
+      first.len = cut.size();
+      best = text_system_->layout(cut, {first}, p);
+      if (best->width() <= *width + 0.5f)
+        break;
+    }
+    return best ? best : full;
+  }
   return text_system_->layout(text_, all, p);
 }
 
@@ -114,7 +133,7 @@ layout::Extent Text::measure(void *self, const layout::MeasureQuery &q) {
     t->laid_width_ = *q.known_width;
   }
   float w = q.known_width ? *q.known_width : std::ceil(l->width());
-  if (!q.known_width && t->style_.text_overflow == TextOverflow::ellipsis &&
+  if (!q.known_width && t->style_.text_overflow != TextOverflow::clip &&
       t->style_.white_space == WhiteSpace::nowrap &&
       q.available_width.kind == layout::AvailableSpace::Kind::min_content)
     w = 0; // a truncating label can shrink to nothing

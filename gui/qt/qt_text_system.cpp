@@ -342,19 +342,42 @@ namespace {
 
 bool word_char(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
 
+// Punctuation that belongs to what follows it (an opening bracket or quote) or to what comes
+// before it (a closing one, a separator): a line does not end after the first or start with
+// the second, so that `an("` and `object");` stay together.
+bool opens(QChar c) {
+  return c == u'(' || c == u'[' || c == u'{' || c == u'"' || c == u'\'' || c == u'`';
+}
+bool closes(QChar c) {
+  return c == u')' || c == u']' || c == u'}' || c == u'"' || c == u'\'' || c == u'`' || c == u',' ||
+         c == u';' || c == u':' || c == u'.';
+}
+
 // A run with no break opportunity (code such as `be.an("object")`, a long path) is cut
 // wherever the width ends, often inside a word. Cut it instead after the last punctuation
 // that fits, as an editor wraps code; a single word longer than the line still breaks.
 void break_between_words(const QString &text, QTextLine &line) {
   const int start = line.textStart(), end = start + line.textLength();
-  if (end >= text.size() || end <= start + 1 || !word_char(text[end - 1]) || !word_char(text[end]))
+  if (end >= text.size() || end <= start + 1)
     return;
-  for (int p = end - 1; p > start; --p) {
-    if (text[p].isLowSurrogate() || text[p].isMark())
-      continue;
-    if (!word_char(text[p - 1]) || !word_char(text[p])) {
-      line.setNumColumns(p - start);
+  const bool inside_word = word_char(text[end - 1]) && word_char(text[end]);
+  // A break the layout chose between punctuation (after `an("`, before `).`) moves too.
+  const bool splits_pair = !text[end - 1].isSpace() && (opens(text[end - 1]) || closes(text[end]));
+  if (!inside_word && !splits_pair)
+    return;
+  // First a place that keeps brackets and quotes with their words, else (inside a word only)
+  // any punctuation.
+  for (const bool keep_pairs : {true, false}) {
+    if (!keep_pairs && !inside_word)
       return;
+    for (int p = end - 1; p > start; --p) {
+      if (text[p].isLowSurrogate() || text[p].isMark())
+        continue;
+      if ((!word_char(text[p - 1]) || !word_char(text[p])) &&
+          (!keep_pairs || (!opens(text[p - 1]) && !closes(text[p])))) {
+        line.setNumColumns(p - start);
+        return;
+      }
     }
   }
 }

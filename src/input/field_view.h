@@ -12,8 +12,8 @@
 namespace selvor::input {
 
 // How a multi-line field is laid out: Plain (framed, no wrap), Code (no frame, line numbers,
-// wraps) and Script (framed, wraps).
-enum class EditorMode : std::uint8_t { Plain = 0, Code = 1, Script = 2 };
+// wraps), Script (framed, wraps) and Prose (framed, wraps: a commit message is read whole).
+enum class EditorMode : std::uint8_t { Plain = 0, Code = 1, Script = 2, Prose = 3 };
 
 struct FieldViewArgs {
   FieldId field;

@@ -1,9 +1,11 @@
 #include "shell/shell_colors.h"
 
+#include "domain/themes/contrast.h"
 #include "features/themes/themes.h"
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace selvor::ui {
 
@@ -42,6 +44,24 @@ ShellColors shell_colors_of(const ThemeColors &t) {
                           t.syntax_punctuation, t.syntax_comment, t.syntax_type,   t.syntax_title};
   for (std::size_t i = 0; i < syntax.size(); ++i)
     c.syntax[i] = theme_hsla(syntax[i]);
+  // Text reads on every surface it is drawn on at 4.5:1; a theme's colour that does not is
+  // moved towards its text colour just far enough. Status colours are read as text on their
+  // own faint tint (a "200 OK" pill, a "2 failed" count) as well.
+  const std::array surfaces{t.background,
+                            t.panel_background,
+                            t.title_bar_background,
+                            t.status_bar_background,
+                            t.elevated_surface_background,
+                            composite_over(t.element_background, t.panel_background)};
+  constexpr float readable = 4.5f;
+  c.text = theme_hsla(readable_toward(t.text, t.text, surfaces, readable));
+  const ThemeRgba text = theme_rgba(c.text.to_rgba());
+  c.text_muted = theme_hsla(readable_toward(t.text_muted, text, surfaces, readable));
+  c.text_accent = theme_hsla(readable_toward(t.accent, text, surfaces, readable));
+  // The pills tint at 10 to 12 %; a little over 4.5, as the colour drawn is rounded to 8 bits.
+  for (auto [out, colour] : {std::pair{&c.success, t.success}, std::pair{&c.warning, t.warning},
+                             std::pair{&c.error, t.error}})
+    *out = theme_hsla(readable_toward(colour, text, surfaces, readable + 0.1f, 0.12f));
   c.dark = t.appearance == ThemeAppearance::dark;
   return c;
 }

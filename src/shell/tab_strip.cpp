@@ -85,7 +85,9 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                      .text_size(12.5f)
                      .whitespace_nowrap()
                      .overflow_hidden()
-                     .text_ellipsis()
+                     // A path is told apart by its end (/anything/alpha, /anything/beta).
+                     .when(t.label.starts_with('/'), [](gui::Div &d) { d.text_ellipsis_start(); })
+                     .when(!t.label.starts_with('/'), [](gui::Div &d) { d.text_ellipsis(); })
                      .child(gui::text(t.label)));
   if (t.unsaved)
     body.child(gui::div()

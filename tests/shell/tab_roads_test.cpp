@@ -88,4 +88,12 @@ TEST(TabRoads, AWorkspaceSwitchLeavesTheReportBehindAndBringsBackResponses) {
   EXPECT_EQ(peer.requests().size(), 1u);
 }
 
+// Five tabs on paths that differ only at their end (/anything/alpha … /anything/epsilon) show
+// those ends: a tab label that is a path is cut at its front, not its end.
+TEST(TabRoads, PathTabsShowTheEndThatDiffers) {
+  auto r = selvor::testing::run_window_check("tab_labels_show_their_ends.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

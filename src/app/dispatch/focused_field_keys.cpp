@@ -9,10 +9,12 @@
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
 #include "app/text_input/app_text_input.h"
+#include "features/environments/env_rows.h"
 #include "features/environments/environment_actions.h"
 #include "features/git/git_modals.h"
 #include "features/git/git_repository_services.h"
 #include "features/import/import_dialogs.h"
+#include "features/request/panels/kv_edits.h"
 #include "features/request/panels/response_body_ops.h"
 #include "features/request/send/local_files_ask.h"
 #include "features/settings/settings_subforms.h"
@@ -26,6 +28,7 @@
 #include "gui/window/window.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
+#include "shell/field_text.h"
 #include "shell/focus.h"
 #include "shell/hosted_fields.h"
 
@@ -493,6 +496,90 @@ KeyOutcome escape_chain(const RootKey &key) {
   return took("blur_focused_input");
 }
 
+// The row list a cell belongs to, and how the list takes a new row (none for lists whose rows
+// follow something else, such as the URL's path segments).
+struct RowList {
+  int id = 0;
+  void (*add)(SelvorApp &) = nullptr;
+};
+
+std::optional<RowList> row_list_of(FieldKind kind) {
+  switch (kind) {
+  case FieldKind::ParamKey:
+  case FieldKind::ParamValue:
+  case FieldKind::ParamDesc:
+    return RowList{1, panels::add_param_row};
+  case FieldKind::HeaderKey:
+  case FieldKind::HeaderValue:
+  case FieldKind::HeaderDesc:
+    return RowList{2, panels::add_header_row};
+  case FieldKind::FormKey:
+  case FieldKind::FormValue:
+  case FieldKind::FormDesc:
+    return RowList{3, panels::add_form_param};
+  case FieldKind::MultipartKey:
+  case FieldKind::MultipartValue:
+  case FieldKind::MultipartDesc:
+    return RowList{4, panels::add_multipart_param};
+  case FieldKind::PathParamValue:
+  case FieldKind::PathParamDesc:
+    return RowList{5, nullptr};
+  case FieldKind::AuthOAuthParamName:
+  case FieldKind::AuthOAuthParamValue:
+    return RowList{6, nullptr};
+  case FieldKind::AssertExpression:
+  case FieldKind::AssertOperator:
+  case FieldKind::AssertValue:
+  case FieldKind::AssertDescription:
+    return RowList{7, panels::add_assertion};
+  case FieldKind::RequestVarKey:
+  case FieldKind::RequestVarValue:
+    return RowList{8, panels::add_request_variable};
+  case FieldKind::EnvCaptureName:
+  case FieldKind::EnvCaptureExpression:
+    return RowList{9, panels::add_capture};
+  case FieldKind::EnvVarKey:
+  case FieldKind::EnvVarValue:
+    return RowList{10, sidebar::add_env_variable_row};
+  default:
+    return std::nullopt;
+  }
+}
+
+// Tab past the last cell of a row list stays in the list: a new row takes the focus (an empty
+// key, nothing to overwrite), never a field elsewhere whose whole text would be selected for
+// the next keys to replace. Nothing when the step stays inside the list or the focused field
+// is in none; shift-Tab walks back out as it came in.
+KeyOutcome tab_past_list_end(SelvorApp &app) {
+  const FieldId here = focused(app);
+  const std::optional<RowList> list = row_list_of(here.kind);
+  AppTextInput *ti = app_text_input(app);
+  if (!list || !ti)
+    return {};
+  const std::vector<FieldId> &order = ti->tab_order;
+  auto at = std::find(order.begin(), order.end(), here);
+  if (at == order.end())
+    return {};
+  const auto in_list = [&](const FieldId &f) {
+    auto l = row_list_of(f.kind);
+    return l && l->id == list->id;
+  };
+  if (std::next(at) != order.end() && in_list(*std::next(at)))
+    return {};
+  if (!list->add)
+    return took("keep_focus_in_list");
+  // A row left blank is the new row already.
+  bool blank = true;
+  for (const FieldId &f : order)
+    if (in_list(f) && f.row == here.row)
+      if (auto text = shell::field_model_text(app, f); text && !text->empty())
+        blank = false;
+  if (blank)
+    return took("keep_focus_in_list");
+  list->add(app);
+  return took("add_row_from_tab");
+}
+
 KeyOutcome up_down(const RootKey &key, int delta) {
   SelvorApp &app = key.app;
   auto &x = app.services;
@@ -616,6 +703,9 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
     }
     // With no popup, Tab walks the window's fields as in every form; typed into a one-line
     // field a tab character would only be lost.
+    if (!m.control && !m.alt && !m.shift && key.window)
+      if (auto r = tab_past_list_end(app); r.handled())
+        return r;
     if (!m.control && !m.alt && key.window &&
         shell::focus_field_from_keyboard(app, key.cx, m.shift, *key.window))
       return took(m.shift ? "focus_previous_field" : "focus_next_field");

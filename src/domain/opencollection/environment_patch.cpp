@@ -81,10 +81,17 @@ YamlNode new_item(EnvVar row) {
   return variable_rows_to_yaml({row}).items.front();
 }
 
+yaml::ScalarStyle kept_style(yaml::ScalarStyle style, const std::string &was,
+                             const std::string &now);
+
 // The row as the file had it, with what changed set in it: its other keys keep their order
 // and style.
 YamlNode edited_item(YamlNode item, const EnvVar &row) {
-  item.set("name", YamlNode::string_value(row.key));
+  const YamlNode *name = item.find("name");
+  item.set("name",
+           YamlNode::string_value(row.key, name && name->is_string()
+                                               ? kept_style(name->style, name->text, row.key)
+                                               : yaml::ScalarStyle::any));
   YamlNode *value = item.find("value");
   if (row.kind) {
     const YamlNode fresh = new_item(row);
@@ -100,8 +107,9 @@ YamlNode edited_item(YamlNode item, const EnvVar &row) {
     }
   } else if (value || !row.value.empty()) {
     // A quoted value stays quoted as it was.
-    const yaml::ScalarStyle style =
-        value && value->is_string() ? value->style : yaml::ScalarStyle::any;
+    const yaml::ScalarStyle style = value && value->is_string()
+                                        ? kept_style(value->style, value->text, row.value)
+                                        : yaml::ScalarStyle::any;
     item.set("value", YamlNode::string_value(row.value, style));
   }
   set_flag(item, "enabled", row.enabled, true);
@@ -163,6 +171,26 @@ std::optional<std::string> scalar_text(const std::string &text, yaml::ScalarStyl
   return std::string(view);
 }
 
+bool is_quoted(yaml::ScalarStyle style) {
+  return style == yaml::ScalarStyle::single_quoted || style == yaml::ScalarStyle::double_quoted;
+}
+
+// Whether `text` written plain would read back as something else, so that it must be quoted.
+bool needs_quotes(const std::string &text) {
+  auto plain = scalar_text(text, yaml::ScalarStyle::plain);
+  return !plain || plain->starts_with('\'') || plain->starts_with('"');
+}
+
+// The quoting a scalar keeps when its text changes from `was` to `now`. Quotes the old text did
+// not need were the user's choice and stay; quotes it needed (a half-typed "http:" saved on the
+// way, a name "2") go once the new text reads the same without them.
+yaml::ScalarStyle kept_style(yaml::ScalarStyle style, const std::string &was,
+                             const std::string &now) {
+  if (!is_quoted(style) || !needs_quotes(was) || needs_quotes(now))
+    return style;
+  return yaml::ScalarStyle::any;
+}
+
 // `node`, a scalar alone at the end of its line, written as `text` in its old quoting: that line
 // as (line index, text), or none.
 std::optional<std::pair<std::size_t, std::string>>
@@ -179,12 +207,12 @@ scalar_line_edit(const YamlNode *node, const std::string &text,
   const std::string_view rest = trim_unicode(std::string_view(line).substr(column));
   const auto style = node->is_string() ? node->style : yaml::ScalarStyle::plain;
   // The old scalar must end the line: no comment after it, no text on the lines below.
-  const bool quoted =
-      style == yaml::ScalarStyle::single_quoted || style == yaml::ScalarStyle::double_quoted;
+  const bool quoted = is_quoted(style);
   if (quoted ? rest.size() < 2 || rest.back() != rest.front()
              : rest.find(" #") != std::string_view::npos || rest.empty())
     return std::nullopt;
-  auto written = scalar_text(text, quoted ? style : yaml::ScalarStyle::plain);
+  const auto keep = quoted ? kept_style(style, node->text, text) : yaml::ScalarStyle::plain;
+  auto written = scalar_text(text, is_quoted(keep) ? keep : yaml::ScalarStyle::plain);
   if (!written)
     return std::nullopt;
   return std::pair(index, line.substr(0, column) + *written);

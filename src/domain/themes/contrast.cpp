@@ -35,4 +35,33 @@ ThemeRgba readable_on(const ThemeRgba &wanted, const ThemeRgba &fallback, const 
   return contrast_ratio(black, under) >= contrast_ratio(white, under) ? black : white;
 }
 
+ThemeRgba readable_toward(const ThemeRgba &wanted, const ThemeRgba &toward,
+                          std::span<const ThemeRgba> unders, float minimum, float own_tint) {
+  const auto worst = [&](const ThemeRgba &c) {
+    float least = 1e9f;
+    for (const ThemeRgba &under : unders) {
+      const ThemeRgba drawn = composite_over(c, under);
+      least = std::min(least, contrast_ratio(drawn, under));
+      if (own_tint > 0)
+        least = std::min(
+            least,
+            contrast_ratio(drawn, composite_over({c.red, c.green, c.blue, own_tint}, under)));
+    }
+    return least;
+  };
+  const ThemeRgba black{0, 0, 0, 1}, white{1, 1, 1, 1};
+  const ThemeRgba extreme = worst(black) >= worst(white) ? black : white;
+  // Towards the text colour first; where even that does not read, on towards black or white.
+  for (const ThemeRgba &end : {toward, extreme})
+    for (int step = 0; step <= 20; ++step) {
+      const float t = static_cast<float>(step) / 20;
+      const ThemeRgba mixed{wanted.red + (end.red - wanted.red) * t,
+                            wanted.green + (end.green - wanted.green) * t,
+                            wanted.blue + (end.blue - wanted.blue) * t, wanted.alpha};
+      if (worst(mixed) >= minimum)
+        return mixed;
+    }
+  return extreme;
+}
+
 } // namespace selvor

@@ -2,6 +2,8 @@
 
 #include "domain/themes/theme_colors.h"
 
+#include <span>
+
 // How well one colour reads on another, by relative luminance of sRGB colours.
 namespace selvor {
 
@@ -13,5 +15,13 @@ float contrast_ratio(const ThemeRgba &a, const ThemeRgba &b);
 // or white, whichever reads better (one of them always reads at 4.5:1 or more).
 ThemeRgba readable_on(const ThemeRgba &wanted, const ThemeRgba &fallback, const ThemeRgba &under,
                       float minimum);
+
+// `wanted` moved towards the text colour `toward` only as far as it must to read at `minimum`
+// on every one of `unders` (opaque): the closest colour that does keeps its hue. Where even
+// `toward` does not read, it goes on towards black or white, whichever reads better.
+// With `own_tint` above 0 it must also read on itself at that alpha over each of them (a
+// status colour's text on its faint pill).
+ThemeRgba readable_toward(const ThemeRgba &wanted, const ThemeRgba &toward,
+                          std::span<const ThemeRgba> unders, float minimum, float own_tint = 0);
 
 } // namespace selvor

@@ -13,6 +13,7 @@ namespace {
 template <class Preselected>
 void apply_import_scan(ImportScanState &scan, ImportScanResult result, Preselected preselected) {
   scan.running = false;
+  scan.scanned = true;
   scan.found = result.found;
   scan.message = std::move(result.message);
   scan.summary = result.summary;

@@ -39,6 +39,8 @@ struct ImportScanResult {
 // One scan as the window shows it; a result replaces everything of the one before.
 struct ImportScanState {
   bool running = false;
+  // A scan has completed: an empty result is then news to show, not a page yet to fill.
+  bool scanned = false;
   bool found = false;
   std::optional<std::string> message;
   ImportScanSummary summary;

@@ -587,6 +587,37 @@ gui::AnyElement message_card(const ShellColors &c, std::string text) {
   return card_box(c).child(line(std::move(text), 12.5f, c.text_placeholder));
 }
 
+// What an empty tab says, so that a scan that found nothing is seen to have run and the user
+// knows where to look next.
+struct EmptyTexts {
+  const char *name;
+  const char *not_found;
+  const char *nothing_yet;
+};
+constexpr EmptyTexts empty_texts[] = {
+    {"Postman",
+     "No Postman data found on this machine. Export a collection from Postman and use Import to "
+     "bring the file in.",
+     "Postman has no collections on this machine yet."},
+    {"Bruno",
+     "No Bruno collections found on this machine. Open a collection's folder with Open "
+     "Collection, or export it from Bruno and use Import to bring the file in.",
+     "Bruno has no collections on this machine yet."},
+    {"Yaak",
+     "No Yaak data found on this machine. Export a workspace from Yaak and use Import to bring "
+     "the file in.",
+     "Yaak has no workspaces on this machine yet."},
+};
+
+gui::AnyElement empty_source(const ShellColors &c, const ImportScanState &scan,
+                             std::uint8_t source) {
+  const EmptyTexts &t = empty_texts[source];
+  if (!scan.scanned)
+    return message_card(c, std::string("Press the scan button to look for ") + t.name +
+                               " data on this machine.");
+  return message_card(c, scan.found ? t.nothing_yet : t.not_found);
+}
+
 std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t source) {
   const ShellColors &c = f.colors;
   const ImportPageState &page = *f.in.page;
@@ -597,19 +628,19 @@ std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t sour
       return status_card(c, "Scanning for Postman data...");
     if (!scan.entries.empty())
       return postman_items(f);
-    return std::nullopt;
+    return empty_source(c, scan, source);
   case 1:
     if (scan.running)
       return status_card(c, "Reading Bruno preferences and workspace...");
     if (!scan.entries.empty())
       return bruno_section(f);
-    return std::nullopt;
+    return empty_source(c, scan, source);
   case 2:
     if (scan.running)
       return status_card(c, "Reading Yaak's database...");
     if (!scan.entries.empty())
       return workspace_card(f, 2);
-    return std::nullopt;
+    return empty_source(c, scan, source);
   default: {
     const auto &scans = page;
     if (scan.running)
@@ -617,7 +648,7 @@ std::optional<gui::AnyElement> source_body(const PageFrame &f, std::uint8_t sour
     if (!scan.entries.empty())
       return workspace_card(f, 3);
     if (!scans.insomnia_scanned)
-      return std::nullopt;
+      return message_card(c, "Press the scan button to look for Insomnia data on this machine.");
     if (scans.insomnia_error)
       return message_card(c, "Could not read Insomnia's data: " + *scans.insomnia_error);
     if (!scans.insomnia_data_found)

@@ -87,7 +87,10 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
   if (tab)
     load_into(app, *tab, copy, collection);
   app.sidebar.selected_request = id;
-  // A runner page in front would hide the tab the click just filled.
+  // A page in front (a runner, the Git Graph, the changes or extensions) would hide the tab
+  // the click just filled: the tab comes to the front.
+  if (tab)
+    shell::activate_request_tab(app.shell, tab->id);
   app.shell.tabs.active_runner_id.reset();
   shell::focus_active_tab(app.shell);
 }

@@ -79,8 +79,10 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 
 // In one window, resized between the checks: each side panel alone and the environment panel
 // beside the git panel (the other right-hand panels take its place), at five sizes, in the
-// default dark theme and in a light one, with a request and its response shown. No text lies
-// over another, none leaves the window, none is cut where it cannot scroll, no word is broken.
+// default dark theme and in a light one, with a request (a parameter, a header with a note), its
+// response and the response search shown. No text lies over another, none leaves the window,
+// none is cut where it cannot scroll, no word is broken, no value cell is left narrower than
+// its key or note, no control of the search row is cut by its pane.
 TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
@@ -88,7 +90,10 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
   std::string note = support::read_text_file(collection / "note.yml");
-  note.replace(note.find("http://127.0.0.1:9/notes"), 24, "{{host}}/anything/notes");
+  // A query parameter and a header with a note: their rows are checked beside every panel.
+  note.replace(note.find("\"http://127.0.0.1:9/notes\""), 26,
+               "\"{{host}}/anything/notes?page=1\"\n  headers:\n    - name: X-Request-Tag\n"
+               "      value: '{{token}}'\n      description: why it is sent");
   support::write_text_file(collection / "note.yml", note);
   fs::create_directories(collection / "environments");
   support::write_text_file(
@@ -123,7 +128,7 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
       R"({"keys": "ctrl-o"})",
       R"({"wait_for": {"status": "Opened linked collection"}})",
       R"({"click": "collection-item-main-oc-note.yml"})",
-      R"({"wait_for": {"element": "url-field", "text": "{{host}}/anything/notes"}})",
+      R"({"wait_for": {"element": "url-field", "text": "{{host}}/anything/notes?page=1"}})",
       R"({"click": "env-manager-button"})",
       R"({"click": "env-switcher-button"})",
       R"({"wait_for": {"element": "env-switcher-row-1", "contains": "Local"}})",
@@ -133,6 +138,12 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
       R"({"wait_for": {"absent": "env-side-panel"}})",
       R"({"click": "send-button"})",
       R"({"wait_for": {"element": "response-pill-status", "contains": "200"}})",
+      // The response search row stays open through the sweep.
+      R"({"keys": "ctrl-shift-f"})",
+      R"({"wait_for": {"element": "response-search-bar"}})",
+      R"({"type": "notes"})",
+      R"({"wait_for": {"element": "response-search-counter", "contains": "/"}})",
+      R"({"click": "response-body-surface"})",
   };
   const auto code = press("code-panel-toggle-button", "code-side-panel", false);
   const auto env = press("env-manager-button", "env-side-panel", false);
@@ -225,6 +236,35 @@ TEST(MainRoad, TheGitGraphKeepsItsCommitColumn) {
   }
 }
 
+// A request clicked (or double-clicked) in the sidebar while the Git Graph page is in front
+// comes to the front in its tab: the page does not stay over it.
+TEST(MainRoad, ARequestOpenedOverTheGitGraphIsShown) {
+  support::TempDir dir;
+  const fs::path collection = committed_window_checks(dir.path());
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/request_opens_over_graph.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// The git panel at its narrowest (240 px) names what it counts: the header's "+3 −2" stays
+// whole beside View Diff and the branch name shows whole beside the collection's; a commit
+// message longer than the box wraps instead of showing only its end; the status bar's git
+// button hides the whole left column and brings it back as it was.
+TEST(MainRoad, TheNarrowGitPanelShowsItsCountsBranchAndWholeMessage) {
+  support::TempDir dir;
+  const fs::path collection = committed_window_checks(dir.path());
+  std::string note = support::read_text_file(collection / "note.yml");
+  note.replace(note.find("      note line 1\n      note line 2\n"), 36, "      note line one\n");
+  note.replace(note.find("      note line 40\n"), 19,
+               "      note line 40\n      note line 41\n      note line 42\n");
+  support::write_text_file(collection / "note.yml", note);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/git_panel_narrow.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // After a restart the starter tab has no unsaved mark and Ctrl+W closes it without a question.
 TEST(MainRoad, TheStarterTabComesBackUnedited) {
   support::TempDir dir;
@@ -267,6 +307,18 @@ TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/response_search.json",
+                        dir.path(), " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// With the environment panel open at the window's first size the search row keeps its steps
+// and counter inside the pane; a search belongs to its tab's response: another tab shows none
+// until it searches, and the tab that searched has its query and matches back.
+TEST(MainRoad, TheResponseSearchFitsItsPaneAndStaysWithItsTab) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/response_search_per_tab.json",
                         dir.path(), " --var HTTPBIN=" + httpbin->url(""));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;

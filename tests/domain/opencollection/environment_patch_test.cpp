@@ -107,6 +107,30 @@ TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
       {"a value that needs quotes gets them", "name: e\nvariables:\n  - name: n\n    value: a\n",
        [](auto &rows) { rows[0].value = "300"; },
        std::string("name: e\nvariables:\n  - name: n\n    value: '300'\n")},
+      // Quotes a text needed (a half-typed "http:" saved on the way, a name "2") go once the
+      // text reads the same without them; quotes the user chose stay.
+      {"quotes a half-typed value needed go",
+       "name: e\nvariables:\n  - name: u\n    value: 'http:'\n",
+       [](auto &rows) { rows[0].value = "http://127.0.0.1:18701/anything"; },
+       std::string(
+           "name: e\nvariables:\n  - name: u\n    value: http://127.0.0.1:18701/anything\n")},
+      {"quotes a name needed go", "name: e\nvariables:\n  - name: '2'\n    value: a\n",
+       [](auto &rows) { rows[0].key = "baseUrl"; },
+       std::string("name: e\nvariables:\n  - name: baseUrl\n    value: a\n")},
+      {"quotes still needed stay as they were",
+       "name: e\nvariables:\n  - name: n\n    value: \"300\"\n",
+       [](auto &rows) { rows[0].value = "301"; },
+       std::string("name: e\nvariables:\n  - name: n\n    value: \"301\"\n")},
+      {"quotes the user chose stay", "name: e\nvariables:\n  - name: h\n    value: 'localhost'\n",
+       [](auto &rows) { rows[0].value = "otherhost"; },
+       std::string("name: e\nvariables:\n  - name: h\n    value: 'otherhost'\n")},
+      {"quotes a value needed go also when its row is rewritten",
+       "name: e\nvariables:\n  - name: u\n    value: 'http:'\n",
+       [](auto &rows) {
+         rows[0].value = "http://h";
+         rows[0].enabled = false;
+       },
+       std::string("name: e\nvariables:\n  - name: u\n    value: http://h\n    enabled: false\n")},
       {"line endings stay", "name: e\r\nvariables:\r\n  - name: a\r\n    value: x\r\n",
        [](auto &rows) { rows[0].value = "y"; },
        std::string("name: e\r\nvariables:\r\n  - name: a\r\n    value: y\r\n")},

@@ -167,4 +167,15 @@ TEST(ImportWindow, ImportSourcesPageBringsEachClientsDataOver) {
   EXPECT_EQ(state(), before) << "nothing is written into another client's folders";
 }
 
+// On a machine without any other client's data, Settings › Import Data says so on each tab:
+// what the scan found (nothing, and where to look next), or that no scan has run yet.
+TEST(ImportWindow, ImportDataSaysWhatItsScanFound) {
+  support::TempDir dir;
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/settings_import_nothing_found.json",
+                                         dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

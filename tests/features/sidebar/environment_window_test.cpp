@@ -231,4 +231,27 @@ TEST(EnvironmentWindow, EscapeClosesTheDeleteQuestionBeforeThePanelBehindIt) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// Tab past the last cell of a row list (an environment's variables, a request's headers) gives
+// a new row of that list, never the URL field with its text selected for the next keys to
+// replace: the request file keeps its URL.
+TEST(EnvironmentWindow, TabPastTheLastCellOfAListStaysInTheList) {
+  auto r = selvor::testing::run_window_check("tab_stays_in_list.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A value typed key by key into a linked environment file is quoted only while its text needs
+// it: the half-typed "http:" saved on the way is quoted, the URL it becomes is written plain.
+TEST(EnvironmentWindow, ATypedValueIsQuotedOnlyWhileItNeedsIt) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno", collection,
+           fs::copy_options::recursive);
+  auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) /
+                                             "scenarios/environment_value_quotes.json",
+                                         dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace

@@ -4,10 +4,12 @@
 #include "gui/qt/qt_renderer.h"
 #include "gui/scene/scene.h"
 #include "gui/window/window.h"
+#include "input/field_id.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,79 @@ std::string whole_px(float v) {
 }
 
 bool no_area(const gui::Bounds &b) { return b.size.width <= 0.5f || b.size.height <= 0.5f; }
+
+// The cells of a row list, by element id: a key cell and the note cell beside it should
+// never leave the value (what the user came to read) narrower than themselves.
+struct RowCells {
+  selvor::FieldKind key, value, note;
+};
+constexpr selvor::FieldKind no_note = selvor::FieldKind::None;
+constexpr RowCells row_lists[] = {
+    {selvor::FieldKind::ParamKey, selvor::FieldKind::ParamValue, selvor::FieldKind::ParamDesc},
+    {selvor::FieldKind::HeaderKey, selvor::FieldKind::HeaderValue, selvor::FieldKind::HeaderDesc},
+    {selvor::FieldKind::FormKey, selvor::FieldKind::FormValue, selvor::FieldKind::FormDesc},
+    {selvor::FieldKind::MultipartKey, selvor::FieldKind::MultipartValue,
+     selvor::FieldKind::MultipartDesc},
+    {selvor::FieldKind::EnvVarKey, selvor::FieldKind::EnvVarValue, no_note},
+    {selvor::FieldKind::RequestVarKey, selvor::FieldKind::RequestVarValue, no_note},
+    {selvor::FieldKind::EnvCaptureName, selvor::FieldKind::EnvCaptureExpression, no_note},
+};
+
+// A row of controls beside a search field or a tool strip: what it holds must be drawn
+// within it, not cut off by the pane it sits in.
+bool is_control_row(std::string_view id) {
+  return id.ends_with("-search-bar") || id.ends_with("-toolbar") || id == "git-graph-search";
+}
+
+std::vector<std::string> cell_and_row_faults(gui::Window &w) {
+  std::vector<std::string> faults;
+  std::map<std::string, const gui::ElementRecord *, std::less<>> by_id;
+  for (const auto &e : w.elements())
+    if (e.visible && !e.id.empty() && !no_area(e.bounds))
+      by_id.try_emplace(e.id, &e);
+  const auto cell = [&](selvor::FieldKind kind, std::uint64_t row) -> const gui::ElementRecord * {
+    if (kind == no_note)
+      return nullptr;
+    auto it = by_id.find(selvor::field_element_id(selvor::field(kind, row)).to_string());
+    return it == by_id.end() ? nullptr : it->second;
+  };
+  for (const RowCells &list : row_lists)
+    for (std::uint64_t row = 0; row < 64; ++row) {
+      const gui::ElementRecord *key = cell(list.key, row), *value = cell(list.value, row);
+      const gui::ElementRecord *note = cell(list.note, row);
+      if (!key || !value)
+        continue;
+      // The room of the row's cells together: with enough of it for each to be read, the
+      // value keeps at least as much as the cells beside it.
+      const float room = key->bounds.size.width + value->bounds.size.width +
+                         (note ? note->bounds.size.width : 0.f);
+      for (const gui::ElementRecord *other : {key, note}) {
+        if (!other)
+          continue;
+        const float kw = other->bounds.size.width, vw = value->bounds.size.width;
+        if (vw + 1 < kw && room >= 240)
+          faults.push_back("a value cell is narrower than the cell beside it: " + value->id +
+                           " is " + whole_px(vw) + " px, " + other->id + " " + whole_px(kw) +
+                           " px");
+      }
+    }
+  for (const auto &r : w.elements()) {
+    if (!r.visible || !is_control_row(r.id) || no_area(r.bounds))
+      continue;
+    const std::string inside = r.id_path + "/";
+    for (const auto &e : w.elements()) {
+      if (e.id.empty() || !e.id_path.starts_with(inside) || no_area(e.bounds))
+        continue;
+      if (e.bounds.left() < r.bounds.left() - 0.5f || e.bounds.right() > r.bounds.right() + 0.5f)
+        faults.push_back("a control of " + r.id + " is cut by its pane: " + e.id + " spans x " +
+                         whole_px(e.bounds.left()) + ".." + whole_px(e.bounds.right()) + " of " +
+                         whole_px(r.bounds.left()) + ".." + whole_px(r.bounds.right()));
+    }
+    if (r.bounds.right() > w.viewport_size().width + 0.5f)
+      faults.push_back(r.id + " runs past the window's edge");
+  }
+  return faults;
+}
 
 } // namespace
 
@@ -264,6 +339,8 @@ std::vector<std::string> layout_faults(gui::Window &w) {
                        whole_px(e.bounds.top()) + ".." + whole_px(e.bounds.bottom()) + " in " +
                        whole_px(view.width) + " × " + whole_px(view.height) + ")");
   }
+  for (auto &f : cell_and_row_faults(w))
+    faults.push_back(std::move(f));
   std::ranges::sort(faults);
   faults.erase(std::ranges::unique(faults).begin(), faults.end());
   return faults;

@@ -29,7 +29,9 @@ std::string json_escape(std::string_view s);
 
 // What a user would see wrong in the window's last frame, one sentence each: a word broken
 // across two lines, a text cut by an edge that does not scroll, a text over another text, a
-// text or panel running past the window's edge. Empty when the frame is sound.
+// text or panel running past the window's edge, a value cell of a row list left narrower than
+// its key or note, a control of a search or tool row cut off by its pane. Empty when the frame
+// is sound.
 std::vector<std::string> layout_faults(gui::Window &w);
 
 } // namespace probe

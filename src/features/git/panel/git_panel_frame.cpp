@@ -73,7 +73,8 @@ gui::AnyElement commit_editor(const cg::GitPanelState &git, const GitPanelFrameI
   // A commit message is prose: its digits and quotes are not coloured as JSON would be.
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Text;
-  auto field_el = input::multiline_field(args, input::EditorMode::Plain, placeholder, deco)
+  // Wrapped: a long subject line would otherwise show only its end.
+  auto field_el = input::multiline_field(args, input::EditorMode::Prose, placeholder, deco)
                       .id("git-commit-message")
                       .w_full()
                       .min_h(0)
@@ -188,6 +189,10 @@ gui::AnyElement render_git_target_header(const cg::GitPanelState &git,
 
   auto target =
       header_button("git-target", current ? current->collection_name : "Select Collection", c)
+          // In a narrow panel the collection's name gives way first: the branch is what the
+          // commit goes to.
+          .shrink(1000)
+          .min_w(32)
           .tooltip(text_tooltip(c, "Switch Collection"))
           .on_mouse_down(gui::MouseButton::left,
                          on_press(update, [](SelvorApp &a) { cg::toggle_target_menu(a); }));

@@ -305,10 +305,13 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
       added += counts.first;
       removed += counts.second;
     }
+  // In a narrow panel the label gives way, never the counts beside it.
   auto view_diff = gui::div()
                        .id("git-view-diff")
                        .flex_row()
-                       .flex_none()
+                       .shrink(1)
+                       .min_w(22)
+                       .overflow_hidden()
                        .whitespace_nowrap()
                        .items_center()
                        .gap(4)
@@ -319,7 +322,8 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
                        .text_color(c.text)
                        .tooltip(text_tooltip(c, "View Diff", "Ctrl+G D"))
                        .child(gui::svg("icons/stock/diff.svg").size(14).color(c.text_muted))
-                       .child(gui::text("View Diff"));
+                       .child(gui::div().min_w(0).overflow_hidden().text_ellipsis().child(
+                           gui::text("View Diff")));
   if (!no_entries)
     view_diff.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
@@ -331,7 +335,7 @@ gui::AnyElement summary_bar(const cg::GitPanelState &git,
   auto left = gui::div().flex_row().items_center().gap(4).min_w(0).overflow_hidden().child(
       std::move(view_diff));
   if (git.prefs.diff_stats && (added || removed))
-    left.child(diff_stat_counts(added, removed, c).id("git-changes-diff-stat-total"));
+    left.child(diff_stat_counts(added, removed, c).id("git-changes-diff-stat-total").flex_none());
 
   const bool live = !git.operation && !no_entries;
   auto stage_all = gui::div()

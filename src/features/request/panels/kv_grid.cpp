@@ -28,6 +28,9 @@ std::size_t char_count(std::string_view s) {
   return n;
 }
 
+// Below this pane width the rows show no note cells.
+constexpr float narrow_notes_width = 300;
+
 float note_width(std::string_view note) {
   return std::clamp((static_cast<float>(char_count(note)) * 7.2f + 22.0f) / 0.95f, 120.0f, 280.0f);
 }
@@ -184,28 +187,47 @@ gui::AnyElement render_kv_row(const RowFields &fields, std::size_t i, const KeyV
                                panels::toggle_header_enabled(a, i, now);
                            });
                          })));
-  frame.child(
-      row_slot(26).child(row_field(&fields, field(key_kind, i), row.key, "key", {c.text_accent}, c)
-                             .w(key_cell_width(row.key))
+  // Key and note keep their widths while the row has room; in a narrow row they give way to
+  // the value, which starts from the width of both and so keeps the most.
+  const float key_w = key_cell_width(row.key);
+  const float note_w = show_notes ? note_width(row.description) : 0.f;
+  frame.child(gui::div()
+                  .h(26)
+                  .w(key_w)
+                  .shrink(1)
+                  .min_w(std::min(key_w, 56.f))
+                  .flex_row()
+                  .items_center()
+                  .child(row_field(&fields, field(key_kind, i), row.key, "key", {c.text_accent}, c)
+                             .w_full()
+                             .min_w(0)
                              .min_h(26)
                              .px(10)
                              .rounded(radius)
                              .bg(components::field_fill(c))
                              .font_family("JetBrains Mono")
                              .text_size(12)));
-  frame.child(gui::div().grow().basis(0).min_w(0).relative().mr(4).flex_row().child(
-      row_field(&fields, field(value_kind, i), row.value, "value", {c.text}, c)
-          .grow()
-          .basis(0)
-          .min_h(26)
-          .px(8)
-          .font_family("JetBrains Mono")
-          .text_size(12)));
+  frame.child(gui::div()
+                  .grow()
+                  .basis(key_w + note_w)
+                  .shrink(1)
+                  .min_w(0)
+                  .relative()
+                  .mr(4)
+                  .flex_row()
+                  .child(row_field(&fields, field(value_kind, i), row.value, "value", {c.text}, c)
+                             .grow()
+                             .basis(0)
+                             .min_h(26)
+                             .px(8)
+                             .font_family("JetBrains Mono")
+                             .text_size(12)));
   if (show_notes)
     frame.child(
         row_field(&fields, field(note_kind, i), row.description, "note", {c.text_placeholder}, c)
-            .w(note_width(row.description))
-            .flex_none()
+            .w(note_w)
+            .shrink(1)
+            .min_w(40)
             .min_h(26)
             .px(8)
             .mr(4)
@@ -231,7 +253,12 @@ gui::AnyElement render_kv_rows(const panels::PanelsState &panels, const KvRowsIn
         panels::kv_enabled_progress(panels, in.tab_id, params, i, rows[i].enabled, now, &running);
     if (running)
       window.request_animation_frame();
-    return render_kv_row(fields, i, rows[i], p, params, in.show_notes, c, update);
+    // A pane too narrow for three readable cells leaves the notes out, so that the value keeps
+    // its room; a note being edited stays.
+    const FieldKind note_kind = params ? FieldKind::ParamDesc : FieldKind::HeaderDesc;
+    const bool narrow = panels.panel_width > 0 && panels.panel_width < narrow_notes_width;
+    const bool notes = in.show_notes && (!narrow || fields.focused == field(note_kind, i));
+    return render_kv_row(fields, i, rows[i], p, params, notes, c, update);
   };
   auto list =
       gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();

@@ -95,6 +95,10 @@ struct PanelsState {
 
   // Response body.
   bool response_search_open = false;
+  // The tab whose response the search above belongs to; each other open tab keeps its own
+  // search (open, query) until it is shown again.
+  std::string response_search_tab;
+  std::map<std::string, std::pair<bool, std::string>> tab_response_searches;
   bool response_search_case_sensitive = false;
   bool response_search_whole_word = false;
   std::optional<ResponseSelection> response_selection;

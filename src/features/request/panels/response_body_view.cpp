@@ -138,7 +138,9 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
     update([&](SelvorApp &a, gui::Context<SelvorApp> &) { panels::focus_response_search(a, f); });
   };
   return components::search_bar_frame("response-search-bar", c)
-      .child(input::single_line_field(args).w(260).h(28).flex_none().border_color(c.border))
+      // In a narrow pane the field gives way: the steps and the counter stay in view.
+      .child(input::single_line_field(args).w(260).h(28).grow(0).shrink(1).min_w(32).border_color(
+          c.border))
       .child(gui::div().grow().min_w(4))
       .child(option("response-search-case", "Aa", panels.response_search_case_sensitive,
                     panels::toggle_response_search_case))
@@ -146,6 +148,7 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
                     panels::toggle_response_search_word))
       .child(gui::div()
                  .flex_row()
+                 .flex_none()
                  .items_center()
                  .gap(2)
                  .pl(8)
@@ -155,7 +158,7 @@ gui::AnyElement search_bar(const panels::PanelsState &panels, const ResponseBody
                  .child(step("response-search-next", "icons/arrow-down.svg", false))
                  .child(gui::div()
                             .id("response-search-counter")
-                            .min_w(40)
+                            .min_w(28)
                             .ml(6)
                             .flex_none()
                             .whitespace_nowrap()

@@ -5,6 +5,7 @@
 #include "features/request/panels/app_request_panels.h"
 #include "features/request/panels/response_body_ops.h"
 #include "features/request/panels/response_view.h"
+#include "features/request/send/response_actions.h"
 #include "features/themes/themes.h"
 #include "gui/text/text_system.h"
 #include "gui/window/window.h"
@@ -61,6 +62,7 @@ ResponseBodyInputs response_body_inputs(SelvorApp &app, gui::Window &window,
                                         gui::Context<SelvorApp> &cx, shell::ViewUpdate quiet) {
   ResponseBodyInputs in;
   in.quiet = std::move(quiet);
+  send::follow_response_search_tab(app);
   in.response = panels::active_response(app);
   const ResponseRecord *r = in.response;
   in.headers = app.response_panel == ResponsePanelTab::headers;

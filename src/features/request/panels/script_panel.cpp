@@ -119,7 +119,9 @@ gui::AnyElement script_editor(const ScriptPanelInputs &in, const shell::ViewUpda
   column.child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
                    .grow()
                    .min_w(0)
-                   .min_h(220));
+                   // At least three lines, but never taller than the pane it sits in: a box
+                   // running under the response would hide the line being typed.
+                   .min_h(96));
   // The editor edits the kind's first script; the others still run, so say so.
   std::size_t more = 0, seen = 0;
   for (const RuntimeScript &s : r.runtime.scripts)

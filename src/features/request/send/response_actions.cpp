@@ -4,12 +4,15 @@
 #include "app/services/text_input_services.h"
 #include "domain/response/visible_rows.h"
 #include "features/request/panels/response_body_ops.h"
+#include "features/sidebar/sidebar.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
 #include "shell/focus.h"
+#include "shell/tab_state.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace selvor::send {
@@ -17,6 +20,7 @@ namespace selvor::send {
 using namespace std::chrono_literals;
 
 void focus_response_search(SelvorApp &app) {
+  follow_response_search_tab(app);
   app.panels.response_search_open = true;
   shell::focus_field(app.shell, field(FieldKind::ResponseSearch));
   if (!panels::response_search_query(app).empty())
@@ -27,6 +31,37 @@ void close_response_search(SelvorApp &app) {
   app.panels.response_search_open = false;
   app.panels.response_selection.reset();
   if (app.shell.focus.focused_field.kind == FieldKind::ResponseSearch)
+    shell::drop_focus(app.shell);
+}
+
+void follow_response_search_tab(SelvorApp &app) {
+  panels::PanelsState &p = app.panels;
+  const std::string &shown = app.shell.tabs.active_request_tab_id;
+  if (p.response_search_tab == shown)
+    return;
+  // The first tab shown takes the search as it is.
+  if (p.response_search_tab.empty()) {
+    p.response_search_tab = shown;
+    return;
+  }
+  p.tab_response_searches[p.response_search_tab] = {p.response_search_open,
+                                                    panels::response_search_query(app)};
+  std::erase_if(p.tab_response_searches, [&](const auto &e) {
+    return std::ranges::none_of(app.shell.tabs.request_tabs,
+                                [&](const shell::RequestTab &t) { return t.id == e.first; });
+  });
+  std::pair<bool, std::string> next;
+  if (auto it = p.tab_response_searches.find(shown); it != p.tab_response_searches.end()) {
+    next = std::move(it->second);
+    p.tab_response_searches.erase(it);
+  }
+  p.response_search_tab = shown;
+  p.response_search_open = next.first;
+  p.response_selection.reset();
+  sidebar::set_field_text(app, FieldKind::ResponseSearch, next.second);
+  // The query comes back as it was left: it does not jump to a first match again.
+  p.response_search_seen = next.second;
+  if (app.shell.focus.focused_field.kind == FieldKind::ResponseSearch && !next.first)
     shell::drop_focus(app.shell);
 }
 

@@ -21,6 +21,9 @@ namespace selvor::send {
 void focus_response_search(SelvorApp &app);
 // Closes the search bar; the matches and the selection it made go with it.
 void close_response_search(SelvorApp &app);
+// A search belongs to its tab's response: when another tab is shown, the search of the tab
+// left is kept for it and the shown tab's own comes back (none for a tab that never searched).
+void follow_response_search_tab(SelvorApp &app);
 // Selects the whole shown text of the active response; the focused field loses the focus.
 void select_all_response(SelvorApp &app);
 // Copies the selection, else the error line, else the shown text; false when there was none.

@@ -91,8 +91,11 @@ TEST(MethodOptions, MethodLabelsReadInEveryBuiltInTheme) {
   auto named = [&](std::string_view name) {
     return shell_colors_of(std::ranges::find(list.entries, name, &ThemeEntry::name)->colors);
   };
+  // Ayu Light's own warning colour does not read: the label is not drawn in it.
   const ShellColors light = named("Ayu Light");
-  EXPECT_NE(method_color("POST", light), light.warning);
+  EXPECT_NE(
+      method_color("POST", light),
+      theme_hsla(std::ranges::find(list.entries, "Ayu Light", &ThemeEntry::name)->colors.warning));
   // Moved, the methods keep their own colours.
   for (const auto &theme : list.entries) {
     const ShellColors c = shell_colors_of(theme.colors);
