@@ -304,10 +304,13 @@ TEST(Tooltip, AHoverableTipStaysWhereItOpenedAndTakesPresses) {
   w.mouse_move({350, 250});
   EXPECT_FALSE(w.find("tip"));
 
-  // A plain tooltip still follows the pointer and goes when it leaves its element.
+  // A plain tooltip still follows the pointer and goes when it leaves its element; it opens
+  // clear of its small element rather than over it.
   w.mouse_move({10, 40});
   t.advance_clock(500ms);
-  ASSERT_TRUE(w.find("tip"));
+  auto plain = w.find("tip");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->origin, (Point{20, 64}));
   w.mouse_move({45, 55});
   EXPECT_FALSE(w.find("tip"));
 }
