@@ -362,6 +362,10 @@ public:
     style_.text.text_overflow = TextOverflow::ellipsis;
     return self();
   }
+  D &&text_ellipsis_start() {
+    style_.text.text_overflow = TextOverflow::ellipsis_start;
+    return self();
+  }
   D &&italic() {
     style_.text.font_style = FontStyle::italic;
     return self();

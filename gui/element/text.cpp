@@ -57,7 +57,7 @@ std::vector<TextRun> Text::runs(const TextStyle &s) const {
 std::shared_ptr<const TextLayout> Text::lay_out(std::optional<float> width, const TextStyle &s) {
   // One line from the left edge looks the same at every width.
   if (s.white_space == WhiteSpace::nowrap && s.text_align == TextAlign::left &&
-      s.text_overflow != TextOverflow::ellipsis)
+      s.text_overflow == TextOverflow::clip)
     width.reset();
   if (last_ && last_width_ == width && last_style_ == s)
     return last_;
@@ -79,7 +79,7 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
   else if (s.text_align != TextAlign::left)
     p.align_width = width;
   auto all = runs(s);
-  if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis && width) {
+  if (s.white_space == WhiteSpace::nowrap && s.text_overflow != TextOverflow::clip && width) {
     auto full = text_system_->layout(text_, all, p);
     if (full->width() > *width + 0.5f) {
       // Cut at a character boundary and end with "…" in the first run's font. A left-aligned
@@ -87,9 +87,11 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
       TextRun first = all.front();
       const bool one_font =
           std::ranges::all_of(all, [&](const TextRun &r) { return r.font == first.font; });
-      std::string cut = one_font && s.text_align == TextAlign::left
-                            ? text_system_->truncate(*full, *width)
-                            : text_system_->truncate(text_, first.font, font_px, *width);
+      std::string cut =
+          s.text_overflow == TextOverflow::ellipsis_start ? text_system_->truncate_start(*full, *width)
+          : one_font && s.text_align == TextAlign::left
+              ? text_system_->truncate(*full, *width)
+              : text_system_->truncate(text_, first.font, font_px, *width);
       first.len = cut.size();
       return text_system_->layout(cut, {first}, p);
     }
@@ -114,7 +116,7 @@ layout::Extent Text::measure(void *self, const layout::MeasureQuery &q) {
     t->laid_width_ = *q.known_width;
   }
   float w = q.known_width ? *q.known_width : std::ceil(l->width());
-  if (!q.known_width && t->style_.text_overflow == TextOverflow::ellipsis &&
+  if (!q.known_width && t->style_.text_overflow != TextOverflow::clip &&
       t->style_.white_space == WhiteSpace::nowrap &&
       q.available_width.kind == layout::AvailableSpace::Kind::min_content)
     w = 0; // a truncating label can shrink to nothing

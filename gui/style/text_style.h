@@ -20,7 +20,8 @@ enum class FontWeight : std::uint16_t {
 enum class FontStyle : std::uint8_t { normal, italic };
 enum class TextAlign : std::uint8_t { left, center, right };
 enum class WhiteSpace : std::uint8_t { normal, nowrap };
-enum class TextOverflow : std::uint8_t { clip, ellipsis };
+// `ellipsis_start` cuts the start instead, for texts whose end tells them apart (paths).
+enum class TextOverflow : std::uint8_t { clip, ellipsis, ellipsis_start };
 
 // A font size in px or in rems of the window.
 struct FontSize {

@@ -79,14 +79,15 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
           .on_mouse_down(gui::MouseButton::left,
                          on_left_press(app, [a = t.activate](SelvorApp &s, auto &cx,
                                                              gui::Window &w) { a(s, cx, w); }))
-          .child(std::move(t.mark))
-          .child(gui::div()
-                     .min_w(0)
-                     .text_size(12.5f)
-                     .whitespace_nowrap()
-                     .overflow_hidden()
-                     .text_ellipsis()
-                     .child(gui::text(t.label)));
+          .child(std::move(t.mark));
+  // Tabs named by their paths share the start ("/anything/alpha", "/anything/beta"): a cut
+  // path keeps its end, which tells them apart.
+  auto label = gui::div().min_w(0).text_size(12.5f).whitespace_nowrap().overflow_hidden();
+  if (t.label.starts_with('/'))
+    label.text_ellipsis_start();
+  else
+    label.text_ellipsis();
+  body.child(std::move(label).child(gui::text(t.label)));
   if (t.unsaved)
     body.child(gui::div()
                    .id(gui::ElementId(t.unsaved_mark_id))

@@ -469,6 +469,7 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
   TestApp t;
   auto slot = std::make_shared<std::shared_ptr<const TextLayout>>();
   auto truncated = std::make_shared<std::shared_ptr<const TextLayout>>();
+  auto cut_start = std::make_shared<std::shared_ptr<const TextLayout>>();
   auto view = make_view(t, [&](Window &) -> AnyElement {
     return div()
         .flex_col()
@@ -478,7 +479,9 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
         .line_height(LineHeight::px(20))
         .child(div().id("wrapped").child(text("alpha beta gamma delta epsilon").layout_slot(slot)))
         .child(div().id("cut").whitespace_nowrap().text_ellipsis().overflow_hidden().child(
-            text("a long label that cannot fit in the box").layout_slot(truncated)));
+            text("a long label that cannot fit in the box").layout_slot(truncated)))
+        .child(div().whitespace_nowrap().text_ellipsis_start().overflow_hidden().child(
+            text("/anything/alpha/and/then/epsilon").layout_slot(cut_start)));
   });
   auto w = t.open(view, {300, 200});
   ASSERT_TRUE(*slot);
@@ -499,6 +502,12 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
   EXPECT_TRUE((*truncated)->text().ends_with("…"));
   EXPECT_LE((*truncated)->width(), 120.5f);
   EXPECT_EQ(w.find("cut")->size.height, 20);
+  // Cut at the start, the text keeps its end and fills the width as closely.
+  ASSERT_TRUE(*cut_start);
+  const std::string kept = (*cut_start)->text();
+  EXPECT_TRUE(kept.starts_with("…") && kept.ends_with("/epsilon")) << kept;
+  EXPECT_LE((*cut_start)->width(), 120.5f);
+  EXPECT_GT((*cut_start)->width(), 100.f) << kept;
 }
 
 } // namespace
