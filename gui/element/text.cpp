@@ -87,11 +87,11 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
       TextRun first = all.front();
       const bool one_font =
           std::ranges::all_of(all, [&](const TextRun &r) { return r.font == first.font; });
-      std::string cut =
-          s.text_overflow == TextOverflow::ellipsis_start ? text_system_->truncate_start(*full, *width)
-          : one_font && s.text_align == TextAlign::left
-              ? text_system_->truncate(*full, *width)
-              : text_system_->truncate(text_, first.font, font_px, *width);
+      std::string cut = s.text_overflow == TextOverflow::ellipsis_start
+                            ? text_system_->truncate_start(*full, *width)
+                        : one_font && s.text_align == TextAlign::left
+                            ? text_system_->truncate(*full, *width)
+                            : text_system_->truncate(text_, first.font, font_px, *width);
       first.len = cut.size();
       return text_system_->layout(cut, {first}, p);
     }

@@ -44,7 +44,8 @@ std::string TextSystem::truncate_start(const TextLayout &laid, float max_width) 
   if (laid.width() <= max_width)
     return std::string(text);
   const Font font = laid.runs().empty() ? Font{} : laid.runs().front().font;
-  const float from = laid.width() - std::max(0.f, max_width - width(ellipsis, font, laid.font_size()));
+  const float from =
+      laid.width() - std::max(0.f, max_width - width(ellipsis, font, laid.font_size()));
   size_t cut = laid.index_for_x(0, from);
   if (cut < text.size() && laid.x_for_index(cut) < from - 0.01f)
     ++cut;

@@ -213,8 +213,8 @@ void Window::draw() {
     if (clear)
       at.y = std::max(at.y, clear->origin.y + clear->size.height + 4);
     if (at.y + box.height > size.height)
-      at.y = std::min(shown.opened_at.y, clear ? clear->origin.y : shown.opened_at.y) -
-             box.height - 4;
+      at.y =
+          std::min(shown.opened_at.y, clear ? clear->origin.y : shown.opened_at.y) - box.height - 4;
     at.y = std::max(at.y, 0.f);
     tip->prepaint({at.x - box.x, at.y - box.y}, *this);
     const float l = std::min(at.x, shown.opened_at.x), t = std::min(at.y, shown.opened_at.y);

@@ -36,7 +36,9 @@ struct YamlWriter::State {
 
   std::string next_block_token() {
     if (block_marker.empty())
-      block_marker = fmt::format("\xEE\x80\x80" "blk{:016x}", std::random_device{}() * 0x100000001ull);
+      block_marker = fmt::format("\xEE\x80\x80"
+                                 "blk{:016x}",
+                                 std::random_device{}() * 0x100000001ull);
     return fmt::format("{}_{}\xEE\x80\x80", block_marker, blocks.size());
   }
 
@@ -139,8 +141,8 @@ bool needs_hand_block(std::string_view text) {
     // Overlong forms, surrogates, C1 controls, the line and paragraph separators, BOM and
     // non-characters stay with libyaml.
     if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10ffff)) || c < 0xa0 ||
-        (c >= 0xd800 && c <= 0xdfff) || c == 0x2028 || c == 0x2029 || c == 0xfeff ||
-        c == 0xfffe || c == 0xffff)
+        (c >= 0xd800 && c <= 0xdfff) || c == 0x2028 || c == 0x2029 || c == 0xfeff || c == 0xfffe ||
+        c == 0xffff)
       return false;
     i += n;
   }
@@ -157,8 +159,8 @@ std::string hand_block(std::string_view text, std::size_t indent) {
     ++breaks;
   const std::string_view body = text.substr(0, text.size() - breaks);
   const std::size_t first = body.find_first_not_of('\n');
-  const bool explicit_indent = first == std::string_view::npos || body[first] == ' ' ||
-                               body[first] == '\t';
+  const bool explicit_indent =
+      first == std::string_view::npos || body[first] == ' ' || body[first] == '\t';
   std::string out = explicit_indent ? "|2" : "|";
   out += breaks == 0 ? "-" : breaks == 1 ? "" : "+";
   const std::string pad(indent, ' ');
@@ -274,7 +276,9 @@ std::expected<void, Error> YamlWriter::scalar(std::string_view text, ScalarStyle
   return state_->after_node();
 }
 
-std::expected<void, Error> YamlWriter::node(const YamlNode &node) { return write_node(node, false); }
+std::expected<void, Error> YamlWriter::node(const YamlNode &node) {
+  return write_node(node, false);
+}
 
 std::expected<void, Error> YamlWriter::write_node(const YamlNode &node, bool as_key) {
   if (node.is_tagged()) {
@@ -341,7 +345,8 @@ std::expected<std::string, Error> YamlWriter::finish() {
       const std::size_t at = out.find(token);
       if (at == std::string::npos || out.compare(at + token.size(), 1, "\n") != 0)
         return std::unexpected(yaml_error_from_message("YAML writer lost a block of text"));
-      const std::size_t line = out.rfind('\n', at) == std::string::npos ? 0 : out.rfind('\n', at) + 1;
+      const std::size_t line =
+          out.rfind('\n', at) == std::string::npos ? 0 : out.rfind('\n', at) + 1;
       out.replace(at, token.size(),
                   hand_block(text, block_indent(std::string_view(out).substr(line, at - line))));
     }

@@ -88,7 +88,8 @@ TEST(YamlWriter, TextsWithTabsAndTrailingSpacesStayBlocks) {
     auto text = yaml_document_text(root);
     ASSERT_TRUE(text) << c.name << ": " << text.error().text();
     EXPECT_TRUE(text->starts_with(std::string("body: ") + c.written + "list:\n- |"))
-        << c.name << ":\n" << *text;
+        << c.name << ":\n"
+        << *text;
     auto back = parse_yaml_document(*text);
     ASSERT_TRUE(back) << c.name << ":\n" << *text;
     EXPECT_EQ(*back, root) << c.name << ":\n" << *text;
