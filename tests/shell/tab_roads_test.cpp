@@ -75,6 +75,15 @@ TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A press on the "›" of the request panel's squeezed tab strip brings the next tabs in, each
+// starting past the "‹" that then shows, never under it.
+TEST(TabRoads, TheStripHintsLeaveTheTabsReadable) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("tab_hints_beside_tabs.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // Default -> Second -> Default -> Second, then a restart: each workspace shows its own tab.
 TEST(TabRoads, AWorkspaceSwitchKeepsEachWorkspacesTabs) {
   support::TempDir dir;
