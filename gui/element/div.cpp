@@ -382,7 +382,7 @@ void Div::paint(Window &window) {
             (*w)->refresh();
         });
       } else if (window.now() - *state_->hover_since >= tooltip_delay) {
-        window.set_tooltip(tooltip_(window), state_.get(), tooltip_hoverable_);
+        window.set_tooltip(tooltip_(window), state_.get(), tooltip_hoverable_, bounds_);
       }
     }
   }

@@ -79,7 +79,7 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
   else if (s.text_align != TextAlign::left)
     p.align_width = width;
   auto all = runs(s);
-  if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis && width) {
+  if (s.white_space == WhiteSpace::nowrap && s.text_overflow != TextOverflow::clip && width) {
     auto full = text_system_->layout(text_, all, p);
     if (full->width() > *width + 0.5f) {
       // Cut at a character boundary and end with "…" in the first run's font. A left-aligned
@@ -87,32 +87,15 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
       TextRun first = all.front();
       const bool one_font =
           std::ranges::all_of(all, [&](const TextRun &r) { return r.font == first.font; });
-      std::string cut = one_font && s.text_align == TextAlign::left
+      std::string cut = s.text_overflow == TextOverflow::ellipsis_start
+                            ? text_system_->truncate_start(*full, *width)
+                        : one_font && s.text_align == TextAlign::left
                             ? text_system_->truncate(*full, *width)
                             : text_system_->truncate(text_, first.font, font_px, *width);
       first.len = cut.size();
       return text_system_->layout(cut, {first}, p);
     }
     return full;
-  }
-  if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis_start &&
-      width) {
-    auto full = text_system_->layout(text_, all, p);
-    if (full->width() <= *width + 0.5f)
-      return full;
-    // The shortest cut of the front, at a character boundary, whose rest fits after "…".
-    TextRun first = all.front();
-    std::shared_ptr<const TextLayout> best;
-    for (std::size_t at = 1; at < text_.size(); ++at) {
-      if ((static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80)
-        continue;
-      std::string cut = "\u2026" + text_.substr(at);
-      first.len = cut.size();
-      best = text_system_->layout(cut, {first}, p);
-      if (best->width() <= *width + 0.5f)
-        break;
-    }
-    return best ? best : full;
   }
   return text_system_->layout(text_, all, p);
 }

@@ -42,6 +42,8 @@ public:
   std::string truncate(std::string_view text, const Font &font, float font_size, float max_width);
   // The same cut read off a left-aligned single-font layout already made, shaping nothing new.
   std::string truncate(const TextLayout &laid, float max_width);
+  // The same cut made at the start: "…" and the end of the text that fits.
+  std::string truncate_start(const TextLayout &laid, float max_width);
   // Drops cached layouts that were not used since the previous call (once per frame).
   virtual void end_frame() {}
 };

@@ -203,8 +203,18 @@ void Window::draw() {
     shown.opened_at = kept ? tooltip_shown_->opened_at : mouse_position_;
     Point at{shown.opened_at.x + 10, shown.opened_at.y + 16};
     at.x = std::clamp(at.x, 0.f, std::max(0.f, size.width - box.width));
+    // A tip over a button (one in the status bar opens above the pointer, one at the window's
+    // right edge is pushed left onto it) would hide what it names: it goes above or below it.
+    // A hoverable tip stays where the pointer can reach it.
+    const std::optional<Bounds> clear =
+        !shown.hoverable && shown.anchor && shown.anchor->size.height <= tooltip_clear_height
+            ? shown.anchor
+            : std::nullopt;
+    if (clear)
+      at.y = std::max(at.y, clear->origin.y + clear->size.height + 4);
     if (at.y + box.height > size.height)
-      at.y = shown.opened_at.y - box.height - 4;
+      at.y =
+          std::min(shown.opened_at.y, clear ? clear->origin.y : shown.opened_at.y) - box.height - 4;
     at.y = std::max(at.y, 0.f);
     tip->prepaint({at.x - box.x, at.y - box.y}, *this);
     const float l = std::min(at.x, shown.opened_at.x), t = std::min(at.y, shown.opened_at.y);
@@ -462,11 +472,13 @@ void Window::handle_input(const FocusHandle &handle, std::shared_ptr<InputHandle
   }
 }
 
-void Window::set_tooltip(AnyElement tooltip, const void *owner, bool hoverable) {
+void Window::set_tooltip(AnyElement tooltip, const void *owner, bool hoverable,
+                         std::optional<Bounds> anchor) {
   tooltip_ = std::move(tooltip);
   tooltip_request_ = {};
   tooltip_request_.owner = owner;
   tooltip_request_.hoverable = hoverable;
+  tooltip_request_.anchor = anchor;
 }
 
 bool Window::tooltip_holds_pointer(const void *owner) const {

@@ -195,7 +195,9 @@ public:
 
   // A tooltip to draw this frame at the pointer. A hoverable one, keyed by its owner's state,
   // stays where it first opened and keeps itself up while the pointer is on it.
-  void set_tooltip(AnyElement tooltip, const void *owner = nullptr, bool hoverable = false);
+  // `anchor` is the box the tip belongs to (in window coordinates): a small one is kept clear.
+  void set_tooltip(AnyElement tooltip, const void *owner = nullptr, bool hoverable = false,
+                   std::optional<Bounds> anchor = std::nullopt);
   // Whether the pointer is on (or on its way to) the hoverable tooltip `owner` showed last frame.
   bool tooltip_holds_pointer(const void *owner) const;
 
@@ -308,10 +310,13 @@ private:
   struct ShownTooltip {
     const void *owner = nullptr;
     bool hoverable = false;
+    std::optional<Bounds> anchor;
     Point opened_at;
     Point origin;
     Bounds reach; // the tip and the point it opened from
   };
+  // Boxes up to this tall (buttons, chips, tabs) are kept clear by their tips.
+  static constexpr float tooltip_clear_height = 40;
   ShownTooltip tooltip_request_;
   std::optional<ShownTooltip> tooltip_shown_;
   std::vector<Deferred> deferred_root_keep_;

@@ -325,8 +325,9 @@ void TextInputElement::paint(gui::Window &window) {
             {bounds_.origin.x + g - 14 - nl->width(), origin.y + l.top - t.scroll_y}, nl});
       }
     }
-    // The selection, row by row.
-    if (t.has_selection() && !t.text.empty())
+    // The selection, row by row, while the field has the keys: a selection left highlighted
+    // in a field the user moved away from reads as text the next keys would replace.
+    if (focused && t.has_selection() && !t.text.empty())
       for (auto &l : layout_->lines) {
         if (!l.shaped)
           continue;

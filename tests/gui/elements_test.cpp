@@ -343,10 +343,13 @@ TEST(Tooltip, AHoverableTipStaysWhereItOpenedAndTakesPresses) {
   w.mouse_move({350, 250});
   EXPECT_FALSE(w.find("tip"));
 
-  // A plain tooltip still follows the pointer and goes when it leaves its element.
+  // A plain tooltip still follows the pointer and goes when it leaves its element; it opens
+  // clear of its small element rather than over it.
   w.mouse_move({10, 40});
   t.advance_clock(500ms);
-  ASSERT_TRUE(w.find("tip"));
+  auto plain = w.find("tip");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->origin, (Point{20, 64}));
   w.mouse_move({45, 55});
   EXPECT_FALSE(w.find("tip"));
 }
@@ -505,6 +508,7 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
   TestApp t;
   auto slot = std::make_shared<std::shared_ptr<const TextLayout>>();
   auto truncated = std::make_shared<std::shared_ptr<const TextLayout>>();
+  auto cut_start = std::make_shared<std::shared_ptr<const TextLayout>>();
   auto view = make_view(t, [&](Window &) -> AnyElement {
     return div()
         .flex_col()
@@ -514,7 +518,9 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
         .line_height(LineHeight::px(20))
         .child(div().id("wrapped").child(text("alpha beta gamma delta epsilon").layout_slot(slot)))
         .child(div().id("cut").whitespace_nowrap().text_ellipsis().overflow_hidden().child(
-            text("a long label that cannot fit in the box").layout_slot(truncated)));
+            text("a long label that cannot fit in the box").layout_slot(truncated)))
+        .child(div().whitespace_nowrap().text_ellipsis_start().overflow_hidden().child(
+            text("/anything/alpha/and/then/epsilon").layout_slot(cut_start)));
   });
   auto w = t.open(view, {300, 200});
   ASSERT_TRUE(*slot);
@@ -535,6 +541,12 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
   EXPECT_TRUE((*truncated)->text().ends_with("…"));
   EXPECT_LE((*truncated)->width(), 120.5f);
   EXPECT_EQ(w.find("cut")->size.height, 20);
+  // Cut at the start, the text keeps its end and fills the width as closely.
+  ASSERT_TRUE(*cut_start);
+  const std::string kept = (*cut_start)->text();
+  EXPECT_TRUE(kept.starts_with("…") && kept.ends_with("/epsilon")) << kept;
+  EXPECT_LE((*cut_start)->width(), 120.5f);
+  EXPECT_GT((*cut_start)->width(), 100.f) << kept;
 }
 
 } // namespace

@@ -196,6 +196,29 @@ TEST(TextInputBlink, LosingFocusClosesTheUndoGroup) {
   EXPECT_EQ(fw.text(), "a");
 }
 
+// The selection is drawn while the field has the keys; a field the user left shows none, as
+// its text is not what the next keys replace.
+TEST(TextInputModes, TheSelectionShowsOnlyWhileTheFieldIsFocused) {
+  FieldWindow fw(mode(InputMode::single_line, "baseUrl"));
+  const auto selection_drawn = [&fw] {
+    const gui::Fill fill = gui::Fill::solid(fw.get().colors.selection);
+    for (const auto *q : fw.w->window().scene().all<gui::QuadPrimitive>())
+      if (q->background == fill)
+        return true;
+    return false;
+  };
+  fw.keys("ctrl-a");
+  ASSERT_TRUE(fw.get().has_selection());
+  EXPECT_TRUE(selection_drawn());
+  fw.w->window().blur();
+  fw.t.run_until_parked();
+  fw.w->draw();
+  EXPECT_TRUE(fw.get().has_selection()); // kept for when the field is focused again
+  EXPECT_FALSE(selection_drawn());
+  fw.focus();
+  EXPECT_TRUE(selection_drawn());
+}
+
 TEST(TextInputModes, HeightsFollowTheMode) {
   FieldWindow single(mode(InputMode::single_line, "a\nb"));
   EXPECT_EQ(single.get().element_size.height, 23);

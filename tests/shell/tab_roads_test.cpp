@@ -66,6 +66,24 @@ TEST(TabRoads, SaveAllWritesTheModifiedTab) {
   walk("modified_tabs.json", "response-time/delayed-body.yml", " --var TAB=request-tab-1");
 }
 
+// Five tabs to /anything/alpha ... /anything/epsilon squeezed into the strip each show the end
+// of their path, which tells them apart.
+TEST(TabRoads, SqueezedPathTabsShowTheirEnds) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("tab_labels_keep_their_end.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
+// A press on the "›" of the request panel's squeezed tab strip brings the next tabs in, each
+// starting past the "‹" that then shows, never under it.
+TEST(TabRoads, TheStripHintsLeaveTheTabsReadable) {
+  support::TempDir dir;
+  auto r = run_scenario(scenario("tab_hints_beside_tabs.json"), dir.path(), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // Default -> Second -> Default -> Second, then a restart: each workspace shows its own tab.
 TEST(TabRoads, AWorkspaceSwitchKeepsEachWorkspacesTabs) {
   support::TempDir dir;

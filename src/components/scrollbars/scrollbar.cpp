@@ -108,8 +108,32 @@ void use_list_state(ScrollbarProps &props, gui::ListState state) {
   props.scroll_to = [state](float offset) mutable { state.scroll_by(offset - state.scroll_top()); };
 }
 
+namespace {
+
+constexpr float edge_hint_width = 28;
+
+// The scroll offset (positive, along x) after a press on a hint: about a page on, then moved so
+// that the first child the hint would cover starts just past the left hint, where the user
+// reads it from its first letter.
+float paged_offset(const gui::ScrollHandle &handle, bool left, float page, std::size_t first) {
+  const float offset = -handle.offset().x;
+  float target = std::max(0.0f, left ? offset - page : offset + page);
+  const auto &children = handle.child_bounds();
+  for (std::size_t i = first; i < children.size(); ++i) {
+    const gui::Bounds &b = children[i];
+    if (b.right() > target + edge_hint_width + 0.5f) {
+      target = i == first ? 0.0f : b.left() - edge_hint_width;
+      break;
+    }
+  }
+  return std::clamp(target, 0.0f, handle.max_offset().width);
+}
+
+} // namespace
+
 std::vector<gui::AnyElement> scroll_edge_hints(const char *id, const gui::ScrollHandle &handle,
-                                               gui::Hsla background, gui::Hsla chevron) {
+                                               gui::Hsla background, gui::Hsla chevron,
+                                               std::size_t first_item) {
   std::vector<gui::AnyElement> out;
   const float offset = -handle.offset().x, most = handle.max_offset().width;
   if (most < 1)
@@ -125,20 +149,21 @@ std::vector<gui::AnyElement> scroll_edge_hints(const char *id, const gui::Scroll
             .absolute()
             .top(0)
             .bottom(0)
-            .w(28)
+            .w(edge_hint_width)
             .flex_row()
             .items_center()
             .cursor_pointer()
             .bg(gui::Fill::linear_gradient(
                 left ? 270.0f : 90.0f,
                 {{0, background.with_alpha(0)}, {0.55f, background}, {1, background}}))
-            .on_mouse_down(gui::MouseButton::left,
-                           [handle, page, left](const gui::MouseDownEvent &, gui::Window &w) {
-                             auto h = handle;
-                             h.scroll_by({left ? page : -page, 0});
-                             w.refresh();
-                             w.stop_propagation();
-                           })
+            .on_mouse_down(
+                gui::MouseButton::left,
+                [handle, page, left, first_item](const gui::MouseDownEvent &, gui::Window &w) {
+                  auto h = handle;
+                  h.set_offset({-paged_offset(handle, left, page, first_item), h.offset().y});
+                  w.refresh();
+                  w.stop_propagation();
+                })
             .child(gui::svg("icons/chevron-right.svg")
                        .size(12)
                        .color(chevron)

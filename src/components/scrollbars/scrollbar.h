@@ -41,9 +41,11 @@ gui::AnyElement scrollbar(ScrollbarProps props);
 
 // The edges of a row that scrolls sideways, laid over it (its parent positioned relative): at
 // each edge with content beyond it, a fade into `background` with a chevron that scrolls the row
-// by most of its width. Nothing where the row shows all it holds.
+// by most of its width, so that a child (from `first_item` on) starts or ends beside the hint
+// rather than under it. Nothing where the row shows all it holds.
 std::vector<gui::AnyElement> scroll_edge_hints(const char *id, const gui::ScrollHandle &handle,
-                                               gui::Hsla background, gui::Hsla chevron);
+                                               gui::Hsla background, gui::Hsla chevron,
+                                               std::size_t first_item = 0);
 
 // The geometry and scroll-to closures of a plain scroll handle.
 void use_scroll_handle(ScrollbarProps &props, const gui::ScrollHandle &handle);

@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 #include <yaml.h>
 
+#include <random>
+#include <vector>
+
 namespace selvor::yaml {
 
 struct YamlWriter::State {
@@ -15,6 +18,9 @@ struct YamlWriter::State {
   std::size_t depth = 0;
   bool failed = false;
   bool finished = false;
+  // Texts written as literal blocks by hand: a placeholder stands for each in the output.
+  std::string block_marker;
+  std::vector<std::pair<std::string, std::string>> blocks;
 
   State() {
     yaml_emitter_initialize(&emitter);
@@ -27,6 +33,14 @@ struct YamlWriter::State {
     yaml_emitter_emit(&emitter, &event);
   }
   ~State() { yaml_emitter_delete(&emitter); }
+
+  std::string next_block_token() {
+    if (block_marker.empty())
+      block_marker = fmt::format("\xEE\x80\x80"
+                                 "blk{:016x}",
+                                 std::random_device{}() * 0x100000001ull);
+    return fmt::format("{}_{}\xEE\x80\x80", block_marker, blocks.size());
+  }
 
   static int write(void *data, unsigned char *buffer, size_t size) {
     static_cast<State *>(data)->output.append(reinterpret_cast<const char *>(buffer), size);
@@ -94,6 +108,88 @@ namespace {
 
 yaml_char_t *tag_ptr(const std::string &tag) {
   return tag.empty() ? nullptr : reinterpret_cast<yaml_char_t *>(const_cast<char *>(tag.c_str()));
+}
+
+// libyaml writes a text with a tab or with a space before a line break in double quotes on one
+// line, so one Tab typed into a body rewrote the whole block. A literal block holds both; it
+// is written by hand when every character may stand in one as it is (no other control or
+// line-break character, valid UTF-8).
+bool needs_hand_block(std::string_view text) {
+  if (text.find('\n') == std::string_view::npos)
+    return false;
+  bool refused = text.back() == ' ' || text.find(" \n") != std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b == '\t')
+        refused = true;
+      else if (b != '\n' && (b < 0x20 || b == 0x7f))
+        return false;
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 ? 2 : 0;
+    if (n == 0 || i + n > text.size())
+      return false;
+    char32_t c = b & (0x7f >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xc0) != 0x80)
+        return false;
+      c = (c << 6) | (t & 0x3f);
+    }
+    // Overlong forms, surrogates, C1 controls, the line and paragraph separators, BOM and
+    // non-characters stay with libyaml.
+    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10ffff)) || c < 0xa0 ||
+        (c >= 0xd800 && c <= 0xdfff) || c == 0x2028 || c == 0x2029 || c == 0xfeff || c == 0xfffe ||
+        c == 0xffff)
+      return false;
+    i += n;
+  }
+  return refused;
+}
+
+// `text` as a literal block whose lines are indented by `indent`: the header (the chomping
+// that keeps the trailing line breaks, and the indentation when the first line that is not
+// empty opens with a space or a tab, which a reader would take for indentation) and the
+// lines, without the last line break.
+std::string hand_block(std::string_view text, std::size_t indent) {
+  std::size_t breaks = 0;
+  while (breaks < text.size() && text[text.size() - 1 - breaks] == '\n')
+    ++breaks;
+  const std::string_view body = text.substr(0, text.size() - breaks);
+  const std::size_t first = body.find_first_not_of('\n');
+  const bool explicit_indent =
+      first == std::string_view::npos || body[first] == ' ' || body[first] == '\t';
+  std::string out = explicit_indent ? "|2" : "|";
+  out += breaks == 0 ? "-" : breaks == 1 ? "" : "+";
+  const std::string pad(indent, ' ');
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(body.find('\n', start), body.size());
+    const std::string_view line = body.substr(start, end - start);
+    out += '\n';
+    if (!line.empty())
+      out += pad;
+    out += line;
+    if (end == body.size())
+      break;
+    start = end + 1;
+  }
+  for (std::size_t i = 1; i < breaks; ++i)
+    out += '\n';
+  return out;
+}
+
+// The indentation of a block scalar's lines: two more than the mapping or sequence that holds
+// the value, whose placeholder ends the line `prefix` starts.
+std::size_t block_indent(std::string_view prefix) {
+  if (prefix.ends_with(": ")) {
+    std::size_t key = 0;
+    while (key < prefix.size() && (prefix[key] == ' ' || prefix.substr(key).starts_with("- ")))
+      key += prefix[key] == ' ' ? 1 : 2;
+    return key + 2;
+  }
+  return std::max<std::size_t>(prefix.size(), 2);
 }
 
 } // namespace
@@ -181,6 +277,10 @@ std::expected<void, Error> YamlWriter::scalar(std::string_view text, ScalarStyle
 }
 
 std::expected<void, Error> YamlWriter::node(const YamlNode &node) {
+  return write_node(node, false);
+}
+
+std::expected<void, Error> YamlWriter::write_node(const YamlNode &node, bool as_key) {
   if (node.is_tagged()) {
     set_tag(node.tag);
   }
@@ -194,6 +294,11 @@ std::expected<void, Error> YamlWriter::node(const YamlNode &node) {
     return scalar(number_text(node), ScalarStyle::plain);
   case YamlKind::string: {
     ScalarStyle style = ScalarStyle::any;
+    if (!as_key && state_->pending_tag.empty() && needs_hand_block(node.text)) {
+      std::string token = state_->next_block_token();
+      state_->blocks.emplace_back(token, node.text);
+      return scalar(token, ScalarStyle::plain);
+    }
     if (node.text.find('\n') != std::string::npos) {
       style = ScalarStyle::literal;
     } else if (reads_as_non_string(node.text)) {
@@ -206,7 +311,7 @@ std::expected<void, Error> YamlWriter::node(const YamlNode &node) {
       return ok;
     }
     for (const auto &item : node.items) {
-      if (auto ok = this->node(item); !ok) {
+      if (auto ok = write_node(item, false); !ok) {
         return ok;
       }
     }
@@ -216,10 +321,10 @@ std::expected<void, Error> YamlWriter::node(const YamlNode &node) {
       return ok;
     }
     for (const auto &entry : node.entries) {
-      if (auto ok = this->node(entry.key); !ok) {
+      if (auto ok = write_node(entry.key, true); !ok) {
         return ok;
       }
-      if (auto ok = this->node(entry.value); !ok) {
+      if (auto ok = write_node(entry.value, false); !ok) {
         return ok;
       }
     }
@@ -235,6 +340,16 @@ std::expected<std::string, Error> YamlWriter::finish() {
     yaml_stream_end_event_initialize(&event);
     SELVOR_TRY(state_->emit(event));
     yaml_emitter_flush(&state_->emitter);
+    std::string &out = state_->output;
+    for (const auto &[token, text] : state_->blocks) {
+      const std::size_t at = out.find(token);
+      if (at == std::string::npos || out.compare(at + token.size(), 1, "\n") != 0)
+        return std::unexpected(yaml_error_from_message("YAML writer lost a block of text"));
+      const std::size_t line =
+          out.rfind('\n', at) == std::string::npos ? 0 : out.rfind('\n', at) + 1;
+      out.replace(at, token.size(),
+                  hand_block(text, block_indent(std::string_view(out).substr(line, at - line))));
+    }
   }
   return state_->output;
 }

@@ -35,6 +35,7 @@ public:
   std::expected<std::string, Error> finish();
 
 private:
+  std::expected<void, Error> write_node(const YamlNode &node, bool as_key);
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -57,8 +57,12 @@ sync_panel::SyncFormInputs sync_form_inputs(SelvorApp &app, gui::Context<SelvorA
   in.url_text = app.shell.field_texts[FieldKind::SyncRemoteUrl];
   in.url_focused = app.shell.focus.focused_field == url;
   in.url_field = [&app, &cx, &c, url](std::string_view placeholder) {
+    // The URL box is the field's frame, and the address reads in the box's fixed-width font.
     return render_template_field(app, cx, url, app.shell.field_texts[FieldKind::SyncRemoteUrl],
-                                 placeholder, {}, c);
+                                 placeholder, {.focus_ring = false}, c)
+        .px(0)
+        .font_family("JetBrains Mono")
+        .text_size(12);
   };
   in.secret_field = [&app, &cx, &c](std::string_view placeholder) {
     return input_field_frame(app, cx, field(FieldKind::SyncSecret),

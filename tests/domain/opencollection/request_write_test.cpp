@@ -147,6 +147,12 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
        [](RequestState &r) { r.examples[0].name = "f"; },
        "http:\n  url: a\n\nexamples:\n- name: f\n  request:\n    url: ''\n    method: GET\n"
        "  response:\n    status: 200\n"},
+      {"a tab typed into a block body changes that line of the block",
+       "http:\n  method: POST\n  url: a\n  body:\n    type: json\n    data: |-\n      {\n"
+       "        \"a\": 1,\n        \"b\": 2\n      }\n",
+       [](RequestState &r) { r.body = "{\n\t\"a\": 1,\n  \"b\": 2\n}"; },
+       "http:\n  method: POST\n  url: a\n  body:\n    type: json\n    data: |-\n      {\n"
+       "      \t\"a\": 1,\n        \"b\": 2\n      }\n"},
       {"removing examples takes the blank lines before them",
        "http:\n  url: a\n\nexamples:\n  - name: e\n", [](RequestState &r) { r.examples.clear(); },
        "http:\n  url: a\n"},

@@ -58,6 +58,57 @@ TEST(YamlWriter, SequencesAreFlushWithTheirKey) {
   EXPECT_EQ(*text, "a:\n- x: 1\n  y:\n  - 2\n");
 }
 
+// Texts with a tab or a space before a line break stay literal blocks, wherever they sit, and
+// read back as they were; one Tab typed into a body then changes one line of the file.
+TEST(YamlWriter, TextsWithTabsAndTrailingSpacesStayBlocks) {
+  struct Case {
+    const char *name;
+    std::string text;
+    const char *written;
+  };
+  const Case cases[] = {
+      {"a tab in a line", "{\n\t\"a\": 1\n}\n", "|\n  {\n  \t\"a\": 1\n  }\n"},
+      {"a space before a break", "one \ntwo", "|-\n  one \n  two\n"},
+      {"a space at the end", "one\ntwo ", "|-\n  one\n  two \n"},
+      {"a first line opening with a tab", "\tx\ny\n", "|2\n  \tx\n  y\n"},
+      {"a first line opening with spaces", "  x \ny", "|2-\n    x \n  y\n"},
+      {"empty and blank lines", "\n \n\tz\n\n\n", "|2+\n\n   \n  \tz\n\n\n"},
+      {"empty lines before the first", "\n\nx \n", "|\n\n\n  x \n"},
+      {"text that is not ASCII", "caf\xc3\xa9\t\n", "|\n  caf\xc3\xa9\t\n"},
+  };
+  for (const auto &c : cases) {
+    YamlNode root = YamlNode::mapping_value();
+    root.set("body", YamlNode::string_value(c.text));
+    YamlNode item = YamlNode::mapping_value();
+    item.set("k", YamlNode::string_value(c.text));
+    YamlNode list = YamlNode::sequence_value();
+    list.items.push_back(YamlNode::string_value(c.text));
+    list.items.push_back(item);
+    root.set("list", list);
+    auto text = yaml_document_text(root);
+    ASSERT_TRUE(text) << c.name << ": " << text.error().text();
+    EXPECT_TRUE(text->starts_with(std::string("body: ") + c.written + "list:\n- |"))
+        << c.name << ":\n"
+        << *text;
+    auto back = parse_yaml_document(*text);
+    ASSERT_TRUE(back) << c.name << ":\n" << *text;
+    EXPECT_EQ(*back, root) << c.name << ":\n" << *text;
+    auto alone = yaml_document_text(YamlNode::string_value(c.text));
+    ASSERT_TRUE(alone) << c.name;
+    auto alone_back = parse_yaml_document(*alone);
+    ASSERT_TRUE(alone_back) << c.name << ":\n" << *alone;
+    EXPECT_EQ(alone_back->text, c.text) << c.name << ":\n" << *alone;
+  }
+  // A carriage return or another control character still needs the double quotes.
+  for (const char *text : {"a\r\nb\t", "a\x01\nb "}) {
+    YamlNode root = YamlNode::mapping_value();
+    root.set("body", YamlNode::string_value(text));
+    auto written = yaml_document_text(root);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->starts_with("body: \"")) << *written;
+  }
+}
+
 TEST(YamlWriter, EventsWithTags) {
   YamlWriter writer;
   ASSERT_TRUE(writer.begin_mapping());

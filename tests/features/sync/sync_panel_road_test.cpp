@@ -55,6 +55,13 @@ TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) { run_sync_scenario(
 // A repository behind a login: git asks for the password, which the panel's secret card takes
 // masked, once an operation: the connect's settings branch and the push reuse the answer that
 // its clone and its fetch were given.
+// The connect form's URL box is the field's one frame, its placeholder in the box's font; the
+// status bar's "Hide Sync" tip opens clear of its button.
+TEST(MainRoad, TheSyncFormFieldHasOneFrameAndTheTipLeavesTheButtonShown) {
+  support::TempDir dir;
+  run_scenario("sync_form_and_tooltip", "unused", dir.path());
+}
+
 TEST(MainRoad, TheSyncPanelAsksForThePasswordGitWants) {
   auto peer = support::GitHttpPeer::start("tester", "s3cret");
   support::TempDir dir;

@@ -237,6 +237,20 @@ std::string check_condition(gui::Window &w, const json &c) {
           return fmt::format("element {} draws \"{}\" cut short", id, drawn);
       }
     }
+    // Some text drawn inside the element holds this, as cut to fit ("…" and all).
+    if (c.contains("draws")) {
+      const std::string want = c["draws"].get<std::string>();
+      std::string seen;
+      for (const gui::TextPrimitive *t : w.scene().all<gui::TextPrimitive>()) {
+        if (!t->layout || !r->bounds.contains(t->origin))
+          continue;
+        if (t->layout->text().find(want) != std::string::npos)
+          return {};
+        seen += (seen.empty() ? "\"" : ", \"") + t->layout->text() + "\"";
+      }
+      return "element " + id + " draws " + (seen.empty() ? "no text" : seen) + ", not \"" + want +
+             "\"";
+    }
     // Drawn beside another element, not under or over it.
     if (c.contains("clear_of")) {
       std::string other = c["clear_of"].get<std::string>();

@@ -270,7 +270,8 @@ gui::AnyElement tab_bar(const panels::PanelsState &panels, const RequestViewInpu
                      .child(std::move(strip));
   // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
   for (auto &hint :
-       components::scroll_edge_hints("request-tabs-more", scroll, c.background, c.text_muted))
+       components::scroll_edge_hints("request-tabs-more", scroll, c.background, c.text_muted,
+                                     shell::request_panel_tabs_first_button))
     row_box.child(std::move(hint));
   auto bar = gui::div()
                  .id("request-tab-bar")

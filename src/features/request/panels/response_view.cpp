@@ -203,8 +203,9 @@ gui::AnyElement tab_strip(const panels::PanelsState &panels, const ResponseViewI
     strip.child(response_tab(in, i, c, update));
   // Tabs cut off by a narrow panel are signalled at the edge they are hidden behind.
   auto box = gui::div().relative().flex_row().min_w(0).child(std::move(strip));
+  // The tabs follow the row probe, the hover pill and the underline.
   for (auto &hint : components::scroll_edge_hints("response-tabs-more", panels.response_tab_scroll,
-                                                  c.background, c.text_muted))
+                                                  c.background, c.text_muted, 3))
     box.child(std::move(hint));
   return box;
 }

@@ -79,7 +79,7 @@ gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
   }
   if (o.layout == TemplateFieldLayout::Standalone)
     box.border(1).rounded(6).border_color(focused ? c.border_focused : c.border).bg(c.background);
-  else if (focused)
+  else if (focused && o.focus_ring)
     // A cell has no border of its own: the ring shows where the keys go, laid over the cell so
     // nothing moves.
     box.child(gui::div()

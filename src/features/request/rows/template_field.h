@@ -34,6 +34,8 @@ struct TemplateFieldOptions {
   bool secret = false;
   // The colour of the text outside placeholders; the theme's text colour without it.
   std::optional<gui::Hsla> text_color;
+  // A cell inside a box that shows the focus with its own border draws no ring of its own.
+  bool focus_ring = true;
 };
 
 // What a template field reads of the window besides its own text, gathered by the caller.
