@@ -30,6 +30,14 @@ bool single_keystroke(std::string_view keys) {
   std::abort();
 }
 
+// Ctrl and a digit 1 to 8 belong to tab switching, which the root key handler does itself.
+bool is_tab_switch(const KeyShortcut &s) {
+  return s.ctrl && !s.alt && !s.shift && !s.platform && s.key.size() == 1 && s.key[0] >= '1' &&
+         s.key[0] <= '8';
+}
+
+} // namespace
+
 bool is_function_key(std::string_view key) {
   if (key.size() < 2 || key.size() > 3 || key[0] != 'f')
     return false;
@@ -43,14 +51,6 @@ bool is_function_key(std::string_view key) {
       return false;
   return true;
 }
-
-// Ctrl and a digit 1 to 8 belong to tab switching, which the root key handler does itself.
-bool is_tab_switch(const KeyShortcut &s) {
-  return s.ctrl && !s.alt && !s.shift && !s.platform && s.key.size() == 1 && s.key[0] >= '1' &&
-         s.key[0] <= '8';
-}
-
-} // namespace
 
 std::expected<ShortcutTable, Error> single_stroke_table(std::span<const KeymapFileSection> sections,
                                                         bool platform) {

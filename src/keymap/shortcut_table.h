@@ -37,6 +37,8 @@ void set_shortcut_override(ShortcutOverrides &overrides, AppActionIndex index,
                            const KeyShortcut &shortcut);
 
 // One of the recording page's messages, or none when the shortcut is acceptable.
+// F1 to F99 ("f5", "f12", also "f+5"): the keys a shortcut may hold without a modifier.
+bool is_function_key(std::string_view key);
 std::optional<std::string> validate_shortcut(const ShortcutOverrides &overrides,
                                              AppActionIndex index, const KeyShortcut &shortcut);
 

@@ -53,9 +53,7 @@ bool focused_in(const SelvorApp &app, std::initializer_list<FieldKind> kinds) {
 
 bool is_send_function_key(const SelvorApp &app, const gui::Keystroke &k) {
   auto pressed = keystroke_from_event(k);
-  if (!pressed || pressed->key.size() < 2 || pressed->key.size() > 3 || pressed->key[0] != 'f' ||
-      !std::all_of(pressed->key.begin() + 1, pressed->key.end(),
-                   [](char c) { return c >= '0' && c <= '9'; }))
+  if (!pressed || !is_function_key(pressed->key))
     return false;
   static const auto send = app_action_from_name("selvor::SendRequest");
   if (!app.keymap || !send)
