@@ -217,7 +217,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   }
   if (!own.empty()) {
     std::vector<std::string> carries;
-    for (const std::string &name : own) {
+    for (std::size_t i = 0; i < own.size(); ++i) {
       carries.push_back(temp_name(ctx, "carry"));
       emit_line(ctx, out, "let " + carries.back() + " = ();");
     }
