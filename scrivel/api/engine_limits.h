@@ -40,6 +40,9 @@ inline constexpr std::uint16_t reference_containers = 1u << 10;
 // Arrays index as a by-reference language's do: a read past the end gives unit, and a store
 // past the end fills the slots before it with unit, so the array never has a gap.
 inline constexpr std::uint16_t open_ended_arrays = 1u << 11;
+// A map indexed by a number or a boolean stores and reads under that value's text, as a
+// by-reference language's objects key by text (memo[5] is memo["5"]).
+inline constexpr std::uint16_t text_map_keys = 1u << 12;
 inline constexpr std::uint16_t defaults = 0x027F;
 } // namespace language_options
 

@@ -15,6 +15,10 @@
 #include "scrivel/types/utf8.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
 
 namespace scrivel {
 
@@ -935,8 +939,39 @@ Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dy
 }
 
 // A property of a map by a string index.
+namespace {
+
+// The text a number or a boolean keys a map by: integers and whole floats without a fraction,
+// other floats by their shortest form, as a by-reference language writes them.
+std::optional<std::string> key_text(const Dynamic &k) {
+  if (k.is_int())
+    return std::to_string(k.as_int());
+  if (k.is(Kind::boolean))
+    return k.as_bool() ? "true" : "false";
+  if (!k.is_float())
+    return std::nullopt;
+  const double d = k.as_float();
+  if (std::isnan(d))
+    return "NaN";
+  if (std::isinf(d))
+    return d < 0 ? "-Infinity" : "Infinity";
+  if (d == std::trunc(d) && std::fabs(d) < 1e21)
+    return std::to_string(static_cast<std::int64_t>(d));
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+} // namespace
+
 Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
                           const Dynamic *idx_inner) {
+  if (idx_inner && !idx_inner->is_string() &&
+      (in_.engine.options & language_options::text_map_keys))
+    if (auto text = key_text(*idx_inner)) {
+      idx = Dynamic::from_text(*text);
+      idx_inner = &idx;
+    }
   if (!idx_inner || !idx_inner->is_string())
     return in_.fail(err_mismatch("string", in_.type_name_of(idx), l.pos));
   ScriptMap &m = cur_->as_map();

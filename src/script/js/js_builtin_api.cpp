@@ -919,10 +919,14 @@ NativeResult f_error_object(const CallContext &, CallArgs a) {
   if (name != "Error")
     chain.push_back(Dynamic::from_text("Error"));
   error.set(scrivel::ImmutableString("__js_class"), Dynamic::from_array(std::move(chain)));
-  error.set(
-      scrivel::ImmutableString("message"),
-      Dynamic::from_text(read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1])));
+  const std::string message = read_through(*a[1]).is_unit() ? std::string() : js_string_of(*a[1]);
+  error.set(scrivel::ImmutableString("message"), Dynamic::from_text(message));
   error.set(scrivel::ImmutableString("name"), Dynamic::from_text(name));
+  error.set(scrivel::ImmutableString("stack"), Dynamic::from_text(js_error_stack(name, message)));
+  // new Error(message, {cause}): the cause as given.
+  if (const scrivel::ScriptMap *options = a.size() > 2 ? map_of(*a[2]) : nullptr)
+    if (const Dynamic *cause = options->find("cause"))
+      error.set(scrivel::ImmutableString("cause"), cause->clone());
   return Dynamic::from_map(std::move(error));
 }
 
@@ -1064,6 +1068,7 @@ NativeResult f_builtin_value(const CallContext &, CallArgs a) {
 const scrivel::NativeFnDesc builtin_table[] = {
     {"js_object_class_text", f_object_class_text, P, 1, {T::any}, T::string},
     {"js_error_object", f_error_object, P, 2, {T::string, T::any}, T::map},
+    {"js_error_object", f_error_object, P, 3, {T::string, T::any, T::any}, T::map},
     {"js_builtin_value", f_builtin_value, P, 1, {T::string}},
     {"js_builtin_member", f_builtin_member, V, 1, {T::string}},
     {"js_builtin_member", f_builtin_member, V, 2, {T::string, T::any}},

@@ -275,6 +275,14 @@ Array index_texts(std::size_t n) {
 // a plain object. Anything else is the engine's `in`.
 NativeResult f_in(const CallContext &ctx, CallArgs a) {
   const Dynamic &key = read_through(*a[0]);
+  // What every object and array inherits.
+  static constexpr std::string_view inherited[] = {
+      "toString",       "valueOf",     "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+      "toLocaleString", "constructor", "__proto__"};
+  if (key.is_string() && (map_of(*a[1]) || read_through(*a[1]).is(Kind::array)) &&
+      std::find(std::begin(inherited), std::end(inherited), key.as_string().view()) !=
+          std::end(inherited))
+    return Dynamic::from_bool(true);
   if (const ScriptMap *m = map_of(*a[1]); m && key.is_string()) {
     const std::string name(key.as_string().view());
     if (is_marker_key(name))

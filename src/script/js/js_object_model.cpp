@@ -19,6 +19,7 @@
 #include <unicode/utf8.h>
 
 #include <ranges>
+#include <span>
 
 namespace selvor::script {
 
@@ -58,6 +59,27 @@ std::optional<FnPtr> map_fn(const ScriptMap &map, std::string_view key) {
   const Dynamic &r = read_through(*v);
   if (r.is(Kind::fn_ptr))
     return r.as_fn_ptr().clone();
+  return std::nullopt;
+}
+
+std::expected<std::optional<Dynamic>, scrivel::EvalErrorPtr>
+js_own_primitive(const scrivel::CallContext &ctx, const Dynamic &value, bool string_first) {
+  const ScriptMap *m = map_of(value);
+  if (!m || is_js_class_value(value))
+    return std::nullopt;
+  // With the text first, the built-in toString stands where the object has none of its own.
+  const std::string_view order[2] = {"valueOf", "toString"};
+  for (std::string_view name : std::span(order).subspan(string_first ? 1 : 0)) {
+    auto f = map_fn(*m, name);
+    if (!f)
+      continue;
+    Dynamic self = value.clone();
+    auto r = call_with_this(ctx, *f, &self, {});
+    if (!r)
+      return std::unexpected(std::move(r.error()));
+    if (!map_of(*r) && !read_through(*r).is(Kind::array))
+      return std::optional<Dynamic>(std::move(*r));
+  }
   return std::nullopt;
 }
 
@@ -117,10 +139,14 @@ JsDone js_construct_parent(const scrivel::CallContext &ctx, const Dynamic &paren
     return js_construct_instance(ctx, *p, self, args);
   if (const auto *name = string_of(parent)) {
     if (ScriptMap *m = writable_map_of(self)) {
-      m->set("message",
-             Dynamic::from_text(args.empty() ? std::string() : script_value_to_text(args[0])));
+      const std::string message = args.empty() ? std::string() : script_value_to_text(args[0]);
+      m->set("message", Dynamic::from_text(message));
       if (!m->find("name"))
         m->set("name", Dynamic::from_string(*name));
+      m->set("stack", Dynamic::from_text(js_error_stack(name->view(), message)));
+      if (const ScriptMap *options = args.size() > 1 ? map_of(args[1]) : nullptr)
+        if (const Dynamic *cause = options->find("cause"))
+          m->set("cause", cause->clone());
     }
   }
   return {};
@@ -263,14 +289,45 @@ bool js_plain_object(const ScriptMap &map) noexcept {
   return !map.find("__js_class") && !map.find("__js_proto");
 }
 
+std::string_view js_builtin_error_of(const ScriptMap &map) {
+  static constexpr std::string_view builtins[] = {"Error",          "TypeError", "RangeError",
+                                                  "SyntaxError",    "URIError",  "EvalError",
+                                                  "ReferenceError", "JSONError"};
+  const Dynamic *chain = map.find("__js_class");
+  if (!chain || !read_through(*chain).is(Kind::array))
+    return {};
+  for (const Dynamic &c : read_through(*chain).as_array())
+    if (c.is_string())
+      for (std::string_view b : builtins)
+        if (c.as_string().view() == b)
+          return b;
+  return {};
+}
+
+bool js_hidden_error_key(const ScriptMap &map, std::string_view builtin, std::string_view key) {
+  if (key == "message" || key == "stack" || key == "cause")
+    return true;
+  const Dynamic *name = map.find("name");
+  return key == "name" && name && read_through(*name).is_string() &&
+         read_through(*name).as_string().view() == builtin;
+}
+
+std::string js_error_stack(std::string_view name, std::string_view message) {
+  return std::string(name) + (message.empty() ? "" : ": ") + std::string(message) +
+         "\n    at <anonymous>";
+}
+
 std::vector<std::string> js_enumerable_entries(const ScriptMap &map) {
   // JavaScript lists array-index keys first, whatever order they were set in. An instance's
   // accessors are its class's, not its own.
   const bool instance = map.find("__js_class") != nullptr;
+  const std::string_view error = instance ? js_builtin_error_of(map) : std::string_view();
   std::vector<std::string> out;
   for (auto &key : js_ordered_keys(map, js_plain_object(map))) {
     const Dynamic *found = map.find(key);
     if (instance && found && read_through(*found).is(Kind::fn_ptr))
+      continue;
+    if (!error.empty() && js_hidden_error_key(map, error, key))
       continue;
     out.push_back(std::move(key));
   }

@@ -50,6 +50,12 @@ JsDone js_construct_parent(const scrivel::CallContext &ctx, const scrivel::Dynam
 JsResult js_new_instance(const scrivel::CallContext &ctx, const scrivel::Dynamic &cls,
                          const scrivel::Array &args);
 
+// JavaScript's ToPrimitive of an object with its own (or its class's) valueOf or toString:
+// the first that gives no object, valueOf first; with `string_first` only toString; nullopt
+// where the object has none, so its built-in form stands.
+std::expected<std::optional<scrivel::Dynamic>, scrivel::EvalErrorPtr>
+js_own_primitive(const scrivel::CallContext &ctx, const scrivel::Dynamic &value, bool string_first);
+
 // A property read: getters under `__js_get_<name>`, "length", the engine's own getters;
 // unit for what does not exist.
 // A function's `name`: the one it was defined with, "" for an anonymous one.
@@ -57,8 +63,17 @@ std::string_view js_function_name(const scrivel::FnPtr &f) noexcept;
 
 JsResult js_get_property(const scrivel::CallContext &ctx, const scrivel::Dynamic &object,
                          std::string_view name);
-// for...in keys: no marker keys, and no methods of an instance; a plain object's accessors
-// by their names (which the map holds no entry of).
+// The built-in error an instance is of ("TypeError" for a class extending it), or "".
+std::string_view js_builtin_error_of(const scrivel::ScriptMap &map);
+// An error's message, stack and cause are its own but not enumerable; its name is its
+// prototype's (`builtin`) unless the script set another.
+bool js_hidden_error_key(const scrivel::ScriptMap &map, std::string_view builtin,
+                         std::string_view key);
+// An error's stack as scripts read it: its first line, then one frame.
+std::string js_error_stack(std::string_view name, std::string_view message);
+// for...in keys (an error's message, stack and cause are not among them): no marker keys, and no
+// methods of an instance; a plain object's accessors by their names (which the map holds no entry
+// of).
 std::vector<std::string> js_enumerable_entries(const scrivel::ScriptMap &map);
 // An object that is neither a class nor an instance: its accessors are own properties.
 bool js_plain_object(const scrivel::ScriptMap &map) noexcept;

@@ -50,9 +50,28 @@ NativeResult boolean(bool b) { return Dynamic::from_bool(b); }
 
 NativeResult f_truthy(const CallContext &, CallArgs a) { return boolean(js_truthy_value(*a[0])); }
 NativeResult f_nullish(const CallContext &, CallArgs a) { return boolean(is_js_nullish(*a[0])); }
-NativeResult f_str(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
-NativeResult f_to_number(const CallContext &, CallArgs a) {
-  return js_number_value(js_number_of(*a[0]));
+// A side of an operator as JavaScript reads it: an object by its own valueOf or toString
+// (kept in `store`), anything else as it is.
+std::expected<const Dynamic *, scrivel::EvalErrorPtr>
+operand(const CallContext &ctx, const Dynamic &v, Dynamic &store, bool string_first = false) {
+  if (!v.is(Kind::map))
+    return &v;
+  auto converted = SELVOR_TRY(js_own_primitive(ctx, v, string_first));
+  if (!converted)
+    return &v;
+  store = std::move(*converted);
+  return &store;
+}
+
+NativeResult f_str(const CallContext &ctx, CallArgs a) {
+  Dynamic store;
+  const Dynamic *v = SELVOR_TRY(operand(ctx, read_through(*a[0]), store, true));
+  return text(js_string_of(*v));
+}
+NativeResult f_to_number(const CallContext &ctx, CallArgs a) {
+  Dynamic store;
+  const Dynamic *v = SELVOR_TRY(operand(ctx, read_through(*a[0]), store));
+  return js_number_value(js_number_of(*v));
 }
 NativeResult f_type_of(const CallContext &, CallArgs a) {
   return text(std::string(js_type_of_value(*a[0])));
@@ -61,7 +80,7 @@ NativeResult f_typeof(const CallContext &, CallArgs a) {
   return text(std::string(js_typeof(*a[0])));
 }
 // String(x) as the translation emits it: undefined is "undefined", as JavaScript writes it.
-NativeResult f_string(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
+NativeResult f_string(const CallContext &ctx, CallArgs a) { return f_str(ctx, a); }
 
 // Number.prototype.toString(radix), as V8 writes it: the fraction's digits only as far as
 // the double's precision, rounded to even.
@@ -528,6 +547,16 @@ NativeResult f_value_add(const CallContext &ctx, CallArgs a) {
         return std::unexpected(std::move(read.error()));
   if (host(x) || host(y))
     return ctx.call_by_name("+", a);
+  if (x.is(Kind::map) || y.is(Kind::map)) {
+    Dynamic xs, ys;
+    const Dynamic *px = SELVOR_TRY(operand(ctx, x, xs));
+    const Dynamic *py = SELVOR_TRY(operand(ctx, y, ys));
+    if (px != &x || py != &y) {
+      Dynamic l = px->clone(), r = py->clone();
+      Dynamic *both[] = {&l, &r};
+      return f_value_add(ctx, both);
+    }
+  }
   if (x.is_int() && y.is_int()) {
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(x.as_int(), y.as_int(), &sum))
@@ -553,6 +582,16 @@ NativeResult f_compare(const CallContext &ctx, CallArgs a) {
   auto host = [](const Dynamic &v) { return v.is(Kind::host) && !is_js_null(v); };
   if (host(x) || host(y))
     return ctx.call_by_name(op, a.first(2));
+  if (x.is(Kind::map) || y.is(Kind::map)) {
+    Dynamic xs, ys;
+    const Dynamic *px = SELVOR_TRY(operand(ctx, x, xs));
+    const Dynamic *py = SELVOR_TRY(operand(ctx, y, ys));
+    if (px != &x || py != &y) {
+      Dynamic l = px->clone(), r = py->clone(), o = a[2]->clone();
+      Dynamic *all[] = {&l, &r, &o};
+      return f_compare(ctx, all);
+    }
+  }
   auto texty = [](const Dynamic &v) {
     return !is_js_date(v) && (v.is_string() || v.is(Kind::character) || v.is(Kind::array) ||
                               v.is(Kind::blob) || v.is(Kind::map));
@@ -579,9 +618,63 @@ NativeResult f_compare(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_bool(order >= 0);
 }
 
-NativeResult f_div(const CallContext &, CallArgs a) {
-  const Dynamic &x = read_through(*a[0]);
-  const Dynamic &y = read_through(*a[1]);
+// The sides of -, *, / and % as JavaScript takes them: a host value keeps its module's
+// operator, an object gives its valueOf.
+struct NumericSides {
+  Dynamic xs, ys;
+  const Dynamic *x = nullptr, *y = nullptr;
+};
+std::expected<void, scrivel::EvalErrorPtr> numeric_sides(const CallContext &ctx, CallArgs a,
+                                                         NumericSides &s) {
+  s.x = SELVOR_TRY(operand(ctx, read_through(*a[0]), s.xs));
+  s.y = SELVOR_TRY(operand(ctx, read_through(*a[1]), s.ys));
+  return {};
+}
+
+// * and - where a side is no number literal: a text from a variable, true, null or an object
+// is taken to its number as JavaScript does (Scrivel's own operators refuse them).
+NativeResult f_mul(const CallContext &ctx, CallArgs a) {
+  const Dynamic &x0 = read_through(*a[0]), &y0 = read_through(*a[1]);
+  if (x0.is_int() && y0.is_int()) {
+    std::int64_t r = 0;
+    if (!__builtin_mul_overflow(x0.as_int(), y0.as_int(), &r))
+      return Dynamic::from_int(r);
+  }
+  if (x0.is(Kind::host) && !is_js_null(x0))
+    return ctx.call_by_name("*", a);
+  NumericSides s;
+  SELVOR_TRY(numeric_sides(ctx, a, s));
+  return js_number_value(js_number_of(*s.x) * js_number_of(*s.y));
+}
+
+NativeResult f_sub(const CallContext &ctx, CallArgs a) {
+  const Dynamic &x0 = read_through(*a[0]), &y0 = read_through(*a[1]);
+  if (x0.is_int() && y0.is_int()) {
+    std::int64_t r = 0;
+    if (!__builtin_sub_overflow(x0.as_int(), y0.as_int(), &r))
+      return Dynamic::from_int(r);
+  }
+  if (x0.is(Kind::host) && !is_js_null(x0))
+    return ctx.call_by_name("-", a);
+  NumericSides s;
+  SELVOR_TRY(numeric_sides(ctx, a, s));
+  return js_number_value(js_number_of(*s.x) - js_number_of(*s.y));
+}
+
+NativeResult f_neg(const CallContext &ctx, CallArgs a) {
+  const Dynamic &x0 = read_through(*a[0]);
+  if (x0.is_int() && x0.as_int() != 0 && x0.as_int() != std::numeric_limits<std::int64_t>::min())
+    return Dynamic::from_int(-x0.as_int());
+  Dynamic store;
+  const Dynamic *x = SELVOR_TRY(operand(ctx, x0, store));
+  return Dynamic::from_float(-js_number_of(*x));
+}
+
+NativeResult f_div(const CallContext &ctx, CallArgs a) {
+  NumericSides s;
+  SELVOR_TRY(numeric_sides(ctx, a, s));
+  const Dynamic &x = *s.x;
+  const Dynamic &y = *s.y;
   if (x.is_int() && y.is_int() && y.as_int() != 0 &&
       !(x.as_int() == std::numeric_limits<std::int64_t>::min() && y.as_int() == -1) &&
       x.as_int() % y.as_int() == 0)
@@ -589,9 +682,11 @@ NativeResult f_div(const CallContext &, CallArgs a) {
   return Dynamic::from_float(js_number_of(x) / js_number_of(y));
 }
 
-NativeResult f_mod(const CallContext &, CallArgs a) {
-  const Dynamic &x = read_through(*a[0]);
-  const Dynamic &y = read_through(*a[1]);
+NativeResult f_mod(const CallContext &ctx, CallArgs a) {
+  NumericSides s;
+  SELVOR_TRY(numeric_sides(ctx, a, s));
+  const Dynamic &x = *s.x;
+  const Dynamic &y = *s.y;
   if (x.is_int() && y.is_int() && y.as_int() != 0)
     return Dynamic::from_int(y.as_int() == -1 ? 0 : x.as_int() % y.as_int());
   return Dynamic::from_float(std::fmod(js_number_of(x), js_number_of(y)));
@@ -800,6 +895,13 @@ NativeResult f_error_name(const CallContext &, CallArgs a) {
   auto name = split_error_text(a[0]->as_string().view()).first;
   return text(name.empty() ? "Error" : name);
 }
+// A caught error's stack; a text that names no error has none.
+NativeResult f_error_stack(const CallContext &, CallArgs a) {
+  auto [name, message] = split_error_text(a[0]->as_string().view());
+  if (name.empty())
+    return Dynamic();
+  return text(js_error_stack(name, message));
+}
 // A caught error's constructor, as far as scripts read it: its name (e.constructor.name);
 // any other text's is String.
 NativeResult f_text_constructor(const CallContext &, CallArgs a) {
@@ -845,6 +947,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"object_entries", f_object_entries, P, 1, {T::any}, T::array},
     {"get$message", f_error_message, P, 1, {T::string}, T::string},
     {"get$name", f_error_name, P, 1, {T::string}, T::string},
+    {"get$stack", f_error_stack, P, 1, {T::string}},
     {"get$constructor", f_text_constructor, P, 1, {T::string}, T::map},
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
     {"parse_json", f_parse_json, 0, 1, {T::string}},
@@ -859,6 +962,9 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_to_string", f_js_to_string, V, 2, {T::any, T::any}},
     {"js_length", f_length, M | P, 1, {T::any}},
     {"js_div", f_div, P, 2, {T::any, T::any}},
+    {"js_mul", f_mul, P, 2, {T::any, T::any}},
+    {"js_sub", f_sub, P, 2, {T::any, T::any}},
+    {"js_neg", f_neg, P, 1, {T::any}},
     {"js_mod", f_mod, P, 2, {T::any, T::any}},
     {"js_number", f_number, P, 1, {T::any}, T::floating},
     {"js_number_constant", f_number_constant, P, 1, {T::string}, T::floating},

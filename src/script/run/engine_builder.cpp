@@ -156,10 +156,12 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   engine->ceilings.map_entries = script_map_entries;
   // JavaScript's objects and arrays are shared, not copied, by assignment, arguments and
   // containers.
-  // Their arrays read undefined past the end and grow on a store there.
+  // Their arrays read undefined past the end and grow on a store there; an object keyed by a
+  // number keys by its text.
   if (handles->setup->syntax != ScriptSyntax::scrivel)
     engine->options |= scrivel::language_options::reference_containers |
-                       scrivel::language_options::open_ended_arrays;
+                       scrivel::language_options::open_ended_arrays |
+                       scrivel::language_options::text_map_keys;
   // Before a request http is always there; after it only with a sender.
   bool with_http = kind == EngineKind::before_request || handles->sender != nullptr;
   engine->base_modules.insert(engine->base_modules.begin() + 1,

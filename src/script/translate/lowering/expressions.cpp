@@ -224,6 +224,12 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   // An accessor is a property though its object holds it under a marker key.
   if (op == "in" && (!ctx.getter_names.empty() || !ctx.setter_names.empty()))
     return "js_in(" + a + ", " + b + ", false)";
+  // What every object inherits ("toString" in o) is in it too.
+  if (op == "in" && ctx.node(n.a).kind == JsKind::StringLiteral &&
+      is_one_of(ctx.node(n.a).text,
+                {"toString", "valueOf", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+                 "toLocaleString", "constructor", "__proto__"}))
+    return "js_in(" + a + ", " + b + ", true)";
   if (op == "===")
     return "js_strict_eq(" + a + ", " + b + ")";
   if (op == "!==")
@@ -240,13 +246,10 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
   // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
   // only literals of known kinds keep the plain operator.
-  // Scrivel has no * or - of texts ("5" * "2"): a text literal is taken to its number first.
-  if (op == "*" || op == "-") {
-    auto numeric = [&](NodeId side, const std::string &text) {
-      return static_kind(ctx, side) == StaticKind::text ? "js_to_number(" + text + ")" : text;
-    };
-    return numeric(n.a, a) + " " + op + " " + numeric(n.b, b);
-  }
+  // Scrivel has no * or - of texts, booleans, null or objects ("5" * 2, true - 1, an object's
+  // valueOf), and fails where two integers overflow; JavaScript goes on in floating point.
+  if (op == "*" || op == "-")
+    return (op == "*" ? "js_mul(" : "js_sub(") + a + ", " + b + ")";
   // Scrivel's comparisons differ too ([2] > 1, a tiny float against 0): only literals of
   // known kinds keep the plain operator.
   if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
@@ -369,6 +372,8 @@ std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
   // -0 is a float of its own in JavaScript; the integer 0 has no sign.
   if (op == "-" && x == "0")
     return "-0.0";
+  if (op == "-" && static_kind(ctx, n.a) != StaticKind::number)
+    return "js_neg(" + x + ")";
   if (op == "-")
     return x.starts_with('-') ? "-(" + x + ")" : "-" + x;
   if (op == "!")
@@ -718,7 +723,8 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
       return "js_error_object(" + quote_script_string(name) + ", " +
-             (args.empty() ? std::string("()") : args[0]) + ")";
+             (args.empty() ? std::string("()") : args[0]) +
+             (args.size() > 1 ? ", " + args[1] : std::string()) + ")";
     const auto alias = ctx.aliases.find(name);
     if (alias != ctx.aliases.end() && alias->second == "xml2js")
       return first("#{}");
@@ -987,7 +993,8 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
       const std::string combined = op == "+="   ? "js_add(" + read + ", " + v + ")"
                                    : op == "/=" ? "js_div(" + read + ", " + v + ")"
                                    : op == "%=" ? "js_mod(" + read + ", " + v + ")"
-                                                : read + " " + op.substr(0, 1) + " " + v;
+                                   : op == "*=" ? "js_mul(" + read + ", " + v + ")"
+                                                : "js_sub(" + read + ", " + v + ")";
       return t + " = " + combined;
     }
   }
@@ -995,6 +1002,10 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return t + " = js_div(" + t + ", " + v + ")";
   if (op == "%=")
     return t + " = js_mod(" + t + ", " + v + ")";
+  if (op == "*=")
+    return t + " = js_mul(" + t + ", " + v + ")";
+  if (op == "-=")
+    return t + " = js_sub(" + t + ", " + v + ")";
   if (op == "||=")
     return "({ let __t = " + t + "; if truthy(__t) { __t } else { " + t + " = " + v + "; " + t +
            " } })";
