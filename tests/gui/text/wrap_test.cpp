@@ -40,10 +40,11 @@ TEST(TextWrap, CodeIsCutBetweenWordsAndALongWordStillBreaks) {
           << "row " << i << " starts inside a word: \"" << code.substr(rows[i - 1].start) << "\"";
       // With room for a few words, a quote or bracket stays with the word it opens and the
       // one it closes: no row ends with `an("` nor starts with `");`.
-      if (width >= 100)
+      if (width >= 100) {
         EXPECT_FALSE(std::string("([{\"").find(code[at - 1]) != std::string::npos ||
                      std::string(")]}\",.").find(code[at]) != std::string::npos)
             << "row " << i << " splits \"" << code.substr(at - 1, 2) << "\"";
+      }
     }
   }
   const std::string word = "abcdefghijklmnopqrstuvwxyz";
