@@ -429,7 +429,8 @@ const std::vector<Case> &cases() {
       {"call, apply and bind",
        B,
        "f.call(undefined, 1, 2);\nf.call(obj, 1);\nf.apply(obj);\nf.bind(obj);",
-       "js_call(f, [1, 2]);\nobj.js_call_with_this(f, [1]);\nobj.js_call_with_this(f, []);\nf;\n",
+       "({ let __this_arg = (); __this_arg.js_call_with_this(f, [1, 2]) });\n"
+       "obj.js_call_with_this(f, [1]);\nobj.js_call_with_this(f, []);\nf;\n",
        {}},
       {"string methods",
        B,

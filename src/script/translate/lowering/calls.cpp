@@ -425,8 +425,11 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                            t->kind == JsKind::ThisExpression);
       const bool no_this = t == nullptr || t->kind == JsKind::NullLiteral ||
                            (t->kind == JsKind::Identifier && t->text == "undefined");
+      // f.call(null): `this` is null (undefined without an argument), as a strict function has it.
       if (no_this)
-        return "js_call(" + r + ", " + args2 + ")";
+        return std::string("({ let __this_arg = ") +
+               (t != nullptr && t->kind == JsKind::NullLiteral ? "js_null()" : "()") +
+               "; __this_arg.js_call_with_this(" + r + ", " + args2 + ") })";
       if (!plain_this)
         // f.call({ k: 2 }, ...): the object is the receiver of the call, held for it.
         return "({ let __this_arg = " + c.lowered[0] + "; __this_arg.js_call_with_this(" + r +

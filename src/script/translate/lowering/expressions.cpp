@@ -613,10 +613,50 @@ std::string lower_read_chain(LoweringContext &ctx, NodeId id) {
   return js_read_text(base, keys, bracketed);
 }
 
+namespace {
+
+// A built-in's method named as a value (Object.prototype.hasOwnProperty.call(o, k),
+// Array.prototype.slice.call(arguments, 1), const keys = Object.keys): a function of `this`
+// and its arguments, as the method's call is lowered.
+std::optional<std::string> builtin_method_value(const LoweringContext &ctx, NodeId id) {
+  static constexpr std::pair<std::string_view, std::string_view> values[] = {
+      {"Object.prototype.hasOwnProperty",
+       "js_named_fn(\"hasOwnProperty\", |k| js_str(k) in this)"},
+      {"Object.prototype.toString", "js_named_fn(\"toString\", || js_object_class_text(this))"},
+      {"Object.keys", "js_named_fn(\"keys\", |o| js_object_keys(o))"},
+      {"Object.values", "js_named_fn(\"values\", |o| object_values(o))"},
+      {"Object.entries", "js_named_fn(\"entries\", |o| object_entries(o))"},
+      {"Array.prototype.slice",
+       "js_named_fn(\"slice\", |start, end| js_slice(this, \"slice\", start, end))"}};
+  // Plain names only: Object(x).keys is no built-in's member.
+  std::string joined;
+  NodeId at = id;
+  while (ctx.node(at).kind == JsKind::MemberExpression && !ctx.node(at).has(flag::computed) &&
+         ctx.node(at).b != kNoNode && ctx.node(ctx.node(at).b).kind == JsKind::Identifier) {
+    joined = "." + ctx.node(ctx.node(at).b).text + joined;
+    at = ctx.node(at).a;
+    if (at == kNoNode)
+      return std::nullopt;
+  }
+  const JsNode &root = ctx.node(at);
+  if (root.kind != JsKind::Identifier || !is_one_of(root.text, {"Object", "Array"}) ||
+      scope_declares_name(ctx, root.text))
+    return std::nullopt;
+  joined = root.text + joined;
+  for (const auto &[name, value] : values)
+    if (joined == name)
+      return std::string(value);
+  return std::nullopt;
+}
+
+} // namespace
+
 std::string lower_member(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   if (n.b == kNoNode)
     return unsupported_expression(ctx, span_of(n));
+  if (auto value = builtin_method_value(ctx, id))
+    return *value;
   if (is_read_link(ctx, id))
     return lower_read_chain(ctx, id);
   if (n.has(flag::computed))
@@ -769,6 +809,8 @@ std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
 } // namespace
 
 std::string lower_receiver(LoweringContext &ctx, NodeId id) {
+  if (auto value = builtin_method_value(ctx, id))
+    return *value;
   std::vector<NodeId> links;
   NodeId at = id;
   while (is_read_link(ctx, at)) {
