@@ -620,8 +620,7 @@ namespace {
 // and its arguments, as the method's call is lowered.
 std::optional<std::string> builtin_method_value(const LoweringContext &ctx, NodeId id) {
   static constexpr std::pair<std::string_view, std::string_view> values[] = {
-      {"Object.prototype.hasOwnProperty",
-       "js_named_fn(\"hasOwnProperty\", |k| js_str(k) in this)"},
+      {"Object.prototype.hasOwnProperty", "js_named_fn(\"hasOwnProperty\", |k| js_str(k) in this)"},
       {"Object.prototype.toString", "js_named_fn(\"toString\", || js_object_class_text(this))"},
       {"Object.keys", "js_named_fn(\"keys\", |o| js_object_keys(o))"},
       {"Object.values", "js_named_fn(\"values\", |o| object_values(o))"},
@@ -629,20 +628,24 @@ std::optional<std::string> builtin_method_value(const LoweringContext &ctx, Node
       {"Array.prototype.slice",
        "js_named_fn(\"slice\", |start, end| js_slice(this, \"slice\", start, end))"}};
   // Plain names only: Object(x).keys is no built-in's member.
-  std::string joined;
+  std::vector<std::string_view> names;
   NodeId at = id;
   while (ctx.node(at).kind == JsKind::MemberExpression && !ctx.node(at).has(flag::computed) &&
          ctx.node(at).b != kNoNode && ctx.node(ctx.node(at).b).kind == JsKind::Identifier) {
-    joined = "." + ctx.node(ctx.node(at).b).text + joined;
+    names.push_back(ctx.node(ctx.node(at).b).text);
     at = ctx.node(at).a;
     if (at == kNoNode)
       return std::nullopt;
   }
   const JsNode &root = ctx.node(at);
-  if (root.kind != JsKind::Identifier || !is_one_of(root.text, {"Object", "Array"}) ||
-      scope_declares_name(ctx, root.text))
+  if (names.empty() || root.kind != JsKind::Identifier ||
+      !is_one_of(root.text, {"Object", "Array"}) || scope_declares_name(ctx, root.text))
     return std::nullopt;
-  joined = root.text + joined;
+  std::string joined = root.text;
+  for (std::string_view name : std::views::reverse(names)) {
+    joined += '.';
+    joined += name;
+  }
   for (const auto &[name, value] : values)
     if (joined == name)
       return std::string(value);
