@@ -58,9 +58,30 @@ std::optional<StatementAwait> statement_await(const LoweringContext &ctx, NodeId
   return out;
 }
 
-bool mentions_await(const LoweringContext &ctx, NodeId id) {
-  const JsNode &s = ctx.node(id);
-  return ctx.source.substr(s.start, s.end - s.start).find("await") != std::string_view::npos;
+// An await of this function's own in the statement (not one of a function inside it), or a
+// for await: the word in a text or a name does not count.
+bool has_own_await(const LoweringContext &ctx, NodeId id) {
+  std::vector<NodeId> todo{id};
+  while (!todo.empty()) {
+    const NodeId at = todo.back();
+    todo.pop_back();
+    if (at == kNoNode)
+      continue;
+    const JsNode &n = ctx.node(at);
+    if (n.kind == JsKind::AwaitExpression ||
+        (n.kind == JsKind::ForOfStatement && n.has(js::flag::await)))
+      return true;
+    if (at != id &&
+        (n.kind == JsKind::FunctionDeclaration || n.kind == JsKind::FunctionExpression ||
+         n.kind == JsKind::ArrowFunctionExpression || n.kind == JsKind::ClassDeclaration ||
+         n.kind == JsKind::ClassExpression))
+      continue;
+    for (NodeId child : {n.a, n.b, n.c, n.d})
+      todo.push_back(child);
+    for (NodeId child : ctx.list(n))
+      todo.push_back(child);
+  }
+  return false;
 }
 
 bool mentions_word(const LoweringContext &ctx, NodeId id, std::string_view word) {
@@ -97,18 +118,23 @@ bool is_try_await(const LoweringContext &ctx, NodeId id) {
 
 // The statements of an async body from the first await on: what follows an await runs as
 // the awaited promise's reaction, after the code that called the function has gone on, as in
-// JavaScript. An await this form cannot reach (inside a loop, a condition or an expression)
-// still waits where it stands.
+// JavaScript. A statement with an await this form cannot reach (inside a loop, a condition or
+// an expression) starts a reaction of its own, in which that await waits where it stands: the
+// caller still goes on first, though the statement's part before its await runs late.
 void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statements,
                             std::string &out) {
   std::size_t split = statements.size();
+  bool nested = false;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (statement_await(ctx, statements[i]) || is_try_await(ctx, statements[i])) {
       split = i;
       break;
     }
-    if (mentions_await(ctx, statements[i]))
+    if (has_own_await(ctx, statements[i])) {
+      split = i;
+      nested = true;
       break;
+    }
   }
   const bool hoisted_later =
       split < statements.size() &&
@@ -121,6 +147,17 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     return;
   }
   lower_statement_list(ctx, statements.first(split), out);
+  if (nested) {
+    emit_line(ctx, out, "return js_promise_then(js_promise_resolve(()), |__awaited| {");
+    ++ctx.indent;
+    ctx.bindings.emplace_back();
+    lower_statement_list(ctx, statements.subspan(split, 1), out);
+    lower_async_statements(ctx, statements.subspan(split + 1), out);
+    ctx.bindings.pop_back();
+    --ctx.indent;
+    emit_line(ctx, out, "});");
+    return;
+  }
   if (is_try_await(ctx, statements[split])) {
     const JsNode &t = ctx.node(statements[split]);
     const JsNode &handler = ctx.node(t.b);
