@@ -20,6 +20,8 @@ EnvVar collection_variable(std::string key, std::string value) {
 
 } // namespace
 
+// The entry keeps no derived texts (fingerprints, path label, curl text, search text): each
+// reader derives what it needs from the request, so no copy can go stale after an edit.
 RequestItem library_request_entry(std::string id, std::string name, RequestState request,
                                   std::uint64_t time_ms) {
   RequestItem item;

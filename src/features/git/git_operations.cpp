@@ -123,6 +123,8 @@ bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_fini
     return false;
   git.operation = spec.status_text;
   git.notice.reset();
+  // Menus and popovers close; the picker does not: its delete and drop start here and keep it
+  // open, and its other operations dismiss it themselves.
   close_git_popovers(git);
   std::shared_ptr<PromptQueue> queue;
   if (spec.prompts) {

@@ -289,8 +289,8 @@ void apply_default_branch_base(SelvorApp &app, const std::string &root,
 
 PollDecision decide_refresh(const PollInputs &in) {
   PollDecision d;
-  d.activity = older_than(in.saved_at, in.now, 300ms) ||
-               (!in.saved_at && older_than(in.fs_changed_at, in.now, 250ms));
+  d.activity =
+      older_than(in.saved_at, in.now, 300ms) || older_than(in.fs_changed_at, in.now, 250ms);
   const bool full_due =
       !in.last_full_refresh_at || whole_seconds_old(in.last_full_refresh_at, in.now, 5);
   if (in.refresh_full_requested)
@@ -452,6 +452,8 @@ bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     changed |= store(git.remote_icons, std::move(result.remote_icons));
     changed |= store(git.pushed_upstream_remote, std::move(result.pushed_upstream_remote));
     changed |= store(git.head_short_sha, std::move(result.head_short_sha));
+    // Raised only when a list changed: the picker's row caches keyed on them stay valid for
+    // equal lists, which most 5 s refreshes read.
     if (branches)
       ++git.branches_generation;
     if (stashes)
@@ -549,8 +551,6 @@ void poll_git_status(SelvorApp &app) {
   std::optional<std::string> known_root;
   if (!in.target_changed && git.status)
     known_root = known_repo_root(target->folder, git.status);
-  if (git.staging_running || !git.staging_queue.empty())
-    return;
   auto storage = app.services.storage;
   if (storage) {
     if (const auto revision = storage->data_revision(); revision != git.seen_revision) {
@@ -558,6 +558,8 @@ void poll_git_status(SelvorApp &app) {
       git.saved_at = now;
     }
   }
+  if (git.staging_running || !git.staging_queue.empty())
+    return;
   in.saved_at = git.saved_at;
   in.fs_changed_at = git.fs_changed_at;
   in.last_refresh_at = git.last_refresh_at;

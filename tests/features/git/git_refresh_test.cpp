@@ -54,6 +54,9 @@ TEST(GitPollDecision, WeighsRequestsActivityAndThePeriod) {
       {"file change 249 ms ago",
        {t0, false, false, false, {}, at(249ms), at(100ms), at(100ms), true},
        {}},
+      {"file change 250 ms ago while a save is 100 ms old",
+       {t0, false, false, false, at(100ms), at(250ms), at(100ms), at(100ms), true},
+       {true, false, true}},
       {"periodic 1 s without watcher",
        {t0, false, false, false, {}, {}, at(1s), at(2s), false},
        {true, false, false}},
@@ -360,6 +363,16 @@ TEST(GitRefresh, FollowsSavesAndOutsideChangesAndOtherwiseWaits) {
   w.window.test().advance_clock(1400ms);
   EXPECT_GE(status_reads(w.take_runs()), 1u);
   EXPECT_EQ(git.seen_revision, revision + 1);
+
+  // A save made while staging runs is noted by that poll: its 300 ms do not wait for the end.
+  w.window.settle();
+  git.saved_at.reset();
+  git.staging_running = true;
+  storage->save_profile_tree(w.app());
+  cg::poll_git_status(w.app());
+  EXPECT_EQ(git.seen_revision, revision + 2);
+  EXPECT_TRUE(git.saved_at);
+  git.staging_running = false;
 }
 
 TEST(GitRefresh, ComparesTheBranchWithTheDefaultBranch) {

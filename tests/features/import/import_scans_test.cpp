@@ -128,6 +128,17 @@ TEST_F(ImportScansTest, TheLibraryHoldsAFolderWrittenAnotherWay) {
   };
   for (const auto &[path, held] : verbatim)
     EXPECT_EQ(plain.library_has_collection_path(app, path), held) << path;
+
+  // Windows takes a name of at most 255 characters without the prefix; a longer one keeps it.
+  for (const std::size_t length : {255u, 256u}) {
+    const std::string name(length, 'n');
+    LibraryCollection c;
+    c.id = "long" + std::to_string(length);
+    c.linked_path = R"(\\?\E:\)" + name;
+    collections_mut(app).push_back(c);
+    EXPECT_EQ(plain.library_has_collection_path(app, R"(E:\)" + name), length == 255) << length;
+    EXPECT_EQ(plain.library_has_collection_path(app, c.linked_path), length == 256) << length;
+  }
 }
 
 } // namespace

@@ -170,6 +170,7 @@ std::optional<JsonValue> history_entry_to_item(const JsonValue &entry) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
+  // Time-ordered, as the other ids the program makes for new records.
   return history_entry_to_item(entry, now, uuid_v7());
 }
 

@@ -217,6 +217,8 @@ std::optional<std::string> read_postman_zip_entry(const fs::path &archive,
   return out;
 }
 
+// An entry's item names the archive and the entry, which the import reads again: no copy of
+// another client's data is left in the temporary folder.
 void read_postman_zip_export(const fs::path &archive, std::vector<PostmanItem> &items) {
   const std::string label = stem_of(discover_display(archive)) == "Postman Item"
                                 ? std::string("export")
@@ -340,6 +342,7 @@ PostmanScan discover_postman_items() {
             scan.items.push_back(std::move(*item));
       }
     }
+  // The import reads the store again rather than a history file extracted here.
   if (data) {
     const auto history = read_local_postman_history(*data);
     if (!history.empty())
