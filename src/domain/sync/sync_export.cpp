@@ -753,8 +753,14 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
       if (!workspace_folder)
         continue;
       const fs::path workspace = it->path() / *workspace_folder;
-      if (!fs::exists(workspace, ec))
+      // Only a workspace this profile lacks is left out: one that cannot be looked at would
+      // commit the removal of all its data from the branch.
+      std::error_code look;
+      if (!fs::exists(workspace, look)) {
+        if (look)
+          return failed(look);
         continue;
+      }
       if (auto r = export_workspace(workspace, target, scope, out); !r)
         return r;
       const StoredEnvKey *env_key = scope.environments ? key : nullptr;

@@ -178,6 +178,25 @@ TEST_F(SyncExport, AnotherKeysBranchOrAnUnsavedProfileIsRefused) {
   EXPECT_EQ(commit(everything(), &key_a_).error(), profile_not_saved_message);
 }
 
+// A workspace folder that is there but cannot be read fails the commit: taken for a missing
+// one, its data would leave the branch, and so every other machine, with one push.
+TEST_F(SyncExport, AWorkspaceFolderThatCannotBeReadFailsTheCommit) {
+  ASSERT_TRUE(commit(everything(), &key_a_));
+  const fs::path ws = profile() / "workspaces" / "work--w1";
+  fs::rename(ws, profile() / "workspaces" / "kept");
+  // A link to itself: looking at it fails with "too many levels of symbolic links".
+  fs::create_symlink("work--w1", ws);
+  EXPECT_FALSE(commit(everything(), &key_a_));
+  EXPECT_FALSE(export_sync_tree(profile(), dir_.path() / "snapshot", everything(), "work--w1",
+                                nullptr));
+  EXPECT_EQ(head_file("workspace.json"), "{\"id\": \"w1\"}");
+  EXPECT_NE(head_file("history/h--1.json"), "<missing>");
+  // A workspace this profile does not have is no failure: nothing of it is written.
+  fs::remove(ws);
+  EXPECT_TRUE(export_sync_tree(profile(), dir_.path() / "none", everything(), "work--w1", nullptr));
+  EXPECT_FALSE(fs::exists(dir_.path() / "none" / "workspace.json"));
+}
+
 // Two machines list their own folders for one workspace: the branch gets neither, so that
 // neither undoes the other's at each sync.
 TEST_F(SyncExport, TheWorkspacesLinksStayOnThisMachine) {
