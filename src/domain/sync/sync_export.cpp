@@ -60,9 +60,10 @@ std::vector<std::string> names_in(const fs::path &folder, bool folders) {
 
 std::optional<std::string> read_text(const fs::path &file, std::error_code &ec) {
   auto text = whole_file_if_readable(file);
-  if (!text)
-    ec = fs::exists(file, ec) ? std::make_error_code(std::errc::permission_denied)
-                              : std::error_code{};
+  // A file that is not there leaves `ec` clear; one that cannot be looked at keeps the look's
+  // error, so that no caller takes it for a missing one.
+  if (!text && fs::exists(file, ec))
+    ec = std::make_error_code(std::errc::permission_denied);
   return text;
 }
 
