@@ -60,9 +60,10 @@ std::vector<std::string> names_in(const fs::path &folder, bool folders) {
 
 std::optional<std::string> read_text(const fs::path &file, std::error_code &ec) {
   auto text = whole_file_if_readable(file);
-  if (!text)
-    ec = fs::exists(file, ec) ? std::make_error_code(std::errc::permission_denied)
-                              : std::error_code{};
+  // A file that is not there leaves `ec` clear; one that cannot be looked at keeps the look's
+  // error, so that no caller takes it for a missing one.
+  if (!text && fs::exists(file, ec))
+    ec = std::make_error_code(std::errc::permission_denied);
   return text;
 }
 
@@ -753,8 +754,14 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
       if (!workspace_folder)
         continue;
       const fs::path workspace = it->path() / *workspace_folder;
-      if (!fs::exists(workspace, ec))
+      // Only a workspace this profile lacks is left out: one that cannot be looked at would
+      // commit the removal of all its data from the branch.
+      std::error_code look;
+      if (!fs::exists(workspace, look)) {
+        if (look)
+          return failed(look);
         continue;
+      }
       if (auto r = export_workspace(workspace, target, scope, out); !r)
         return r;
       const StoredEnvKey *env_key = scope.environments ? key : nullptr;

@@ -579,6 +579,8 @@ void AppGitSync::finish_workspace_push(SelvorApp &app,
       quit_application();
       return;
     }
+    // A first push makes the workspace's branch: without a refresh the list would go on
+    // saying the repository lacks it.
     go_on([&] { refresh_sync_branches(app); });
   } else {
     const std::string &e = result.error().message;

@@ -178,6 +178,41 @@ TEST_F(SyncExport, AnotherKeysBranchOrAnUnsavedProfileIsRefused) {
   EXPECT_EQ(commit(everything(), &key_a_).error(), profile_not_saved_message);
 }
 
+// A workspace folder or an environment file that is there but cannot be read fails the
+// commit: taken for a missing one, its data would leave the branch, and so every other machine,
+// with one push.
+TEST_F(SyncExport, WhatCannotBeReadFailsTheCommit) {
+  ASSERT_TRUE(commit(everything(), &key_a_));
+  const fs::path ws = profile() / "workspaces" / "work--w1";
+  struct Case {
+    fs::path path;
+    std::string kept; // a file of the branch that must stay
+  } cases[] = {
+      {ws, "history/h--1.json"},
+      {ws / "environments" / "staging--e1.yml", "environments/staging--e1.yml"},
+      {ws / "globals.yml", "globals.yml"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    const std::string before = head_file(c.kept);
+    ASSERT_NE(before, "<missing>");
+    const fs::path aside = dir_.path() / "aside";
+    fs::rename(c.path, aside);
+    // A link to itself: looking at it fails with "too many levels of symbolic links".
+    fs::create_symlink(c.path.filename(), c.path);
+    EXPECT_FALSE(commit(everything(), &key_a_));
+    EXPECT_FALSE(
+        export_sync_tree(profile(), dir_.path() / "snapshot", everything(), "work--w1", &key_a_));
+    EXPECT_EQ(head_file(c.kept), before);
+    fs::remove(c.path);
+    fs::rename(aside, c.path);
+  }
+  // A workspace this profile does not have is no failure: nothing of it is written.
+  fs::rename(ws, dir_.path() / "aside");
+  EXPECT_TRUE(export_sync_tree(profile(), dir_.path() / "none", everything(), "work--w1", nullptr));
+  EXPECT_FALSE(fs::exists(dir_.path() / "none" / "workspace.json"));
+}
+
 // Two machines list their own folders for one workspace: the branch gets neither, so that
 // neither undoes the other's at each sync.
 TEST_F(SyncExport, TheWorkspacesLinksStayOnThisMachine) {
