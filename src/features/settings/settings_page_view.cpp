@@ -150,8 +150,14 @@ gui::AnyElement settings_block_header(std::string_view title, std::string descri
 
 gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob, bool last,
                                     const ShellColors &c, const shell::ViewUpdate &update) {
-  // The track is the row's id numbered 1; the whole row takes the press.
-  auto track = components::switch_track(std::string(row.id) + "-1", knob, c);
+  // The track is the row's id numbered 1, and the switch alone takes the press: the title and
+  // the description are text to read.
+  auto track = components::switch_track(std::string(row.id) + "-1", knob, c)
+                   .cursor_pointer()
+                   .on_mouse_down(gui::MouseButton::left,
+                                  settings_press(update, [&row](SelvorApp &a, gui::Window &w) {
+                                    shell::press_settings_toggle(a, row, w.now());
+                                  }));
   auto out = gui::div()
                  .id(std::string(row.id))
                  .flex_row()
@@ -162,12 +168,6 @@ gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob
                  .mr(32)
                  .pt(16)
                  .pb(last ? 32 : 16)
-                 .cursor_pointer()
-                 .on_mouse_down(gui::MouseButton::left,
-                                settings_press(update,
-                                               [&row](SelvorApp &a, gui::Window &w) {
-                                                 shell::press_settings_toggle(a, row, w.now());
-                                               }))
                  .child(gui::div()
                             .flex_col()
                             .max_w(gui::layout::Length::percent(66))
