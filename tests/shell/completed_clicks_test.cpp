@@ -1,5 +1,6 @@
 // Controls that act on a completed click: a press dragged off them and released elsewhere
-// leaves everything as it was.
+// leaves everything as it was. The settings page's controls act on the press instead.
+#include "features/settings/settings_sections.h"
 #include "shell/app_menu_rows.h"
 
 #include "tests/features/sidebar/started_window.h"
@@ -32,10 +33,6 @@ TEST(CompletedClicks, APressDraggedOffTheControlDoesNothing) {
   } cases[] = {
       {"titlebar-workspace", [](SelvorApp &) {},
        [](const SelvorApp &a) { return a.shell.overlays.workspace_switcher_open; }},
-      {"settings-close", [](SelvorApp &a) { shell::toggle_settings(a.shell); },
-       [](const SelvorApp &a) { return !a.shell.overlays.settings_open; }},
-      {"settings-nav-page-3", [](SelvorApp &a) { shell::toggle_settings(a.shell); },
-       [](const SelvorApp &a) { return a.shell.settings_section == 3; }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.id);
@@ -47,6 +44,37 @@ TEST(CompletedClicks, APressDraggedOffTheControlDoesNothing) {
     EXPECT_FALSE(c.acted(w.app())) << "released off the control";
     w.click(c.id);
     EXPECT_TRUE(c.acted(w.app()));
+  }
+}
+
+// The settings page's controls act when the button goes down, before any release.
+TEST(CompletedClicks, TheSettingsPageActsOnThePress) {
+  struct Case {
+    const char *id;
+    std::function<void(SelvorApp &)> setup;
+    std::function<bool(const SelvorApp &)> acted;
+  } cases[] = {
+      {"settings-close", [](SelvorApp &) {},
+       [](const SelvorApp &a) { return !a.shell.overlays.settings_open; }},
+      {"settings-nav-page-3", [](SelvorApp &) {},
+       [](const SelvorApp &a) { return a.shell.settings_section == 3; }},
+      {"settings-script-syntax-1", [](SelvorApp &a) { shell::select_settings_section(a, 3); },
+       [](const SelvorApp &a) { return a.settings.script_syntax == ScriptSyntax::postman; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    StartedWindow w;
+    shell::toggle_settings(w.app().shell);
+    c.setup(w.app());
+    w.settle();
+    ASSERT_FALSE(c.acted(w.app()));
+    auto win = w.window();
+    win.draw();
+    const auto box = win.find(c.id);
+    ASSERT_TRUE(box);
+    win.mouse_down(box->center(), gui::MouseButton::left, 1, {});
+    w.settle();
+    EXPECT_TRUE(c.acted(w.app())) << "before the release";
   }
 }
 

@@ -1,6 +1,5 @@
 #include "features/settings/settings_overlay.h"
 
-#include "components/click.h"
 #include "features/settings/settings_page_view.h"
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
@@ -70,10 +69,12 @@ gui::AnyElement render_settings_overlay_view(const SettingsOverlayInputs &in, gu
             .rounded(5)
             .cursor_pointer()
             .text_size(13)
-            .on_mouse_down(gui::MouseButton::left, components::stop_press)
-            .on_click(components::as_click(settings_press(
-                update, [section = m.section](
-                            SelvorApp &a, auto &) { shell::select_settings_section(a, section); })))
+            // The settings views act when the button goes down, the entries as every control.
+            .on_mouse_down(gui::MouseButton::left,
+                           settings_press(update,
+                                          [section = m.section](SelvorApp &a, auto &) {
+                                            shell::select_settings_section(a, section);
+                                          }))
             .child(gui::text(std::string(shell::settings_sections()[m.section].name)));
     if (on)
       row.bg(c.element_selected).text_color(c.text);

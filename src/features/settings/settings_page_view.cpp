@@ -2,7 +2,6 @@
 
 #include "components/button.h"
 #include "components/chip.h"
-#include "components/click.h"
 #include "components/icon_button.h"
 #include "components/switch_track.h"
 #include "features/settings/keymap_page_view.h"
@@ -26,14 +25,14 @@ gui::AnyElement script_syntax_block(ScriptSyntax chosen, const ShellColors &c,
   constexpr ScriptSyntax order[] = {ScriptSyntax::scrivel, ScriptSyntax::postman,
                                     ScriptSyntax::bruno};
   for (std::size_t i = 0; i < std::size(order); ++i)
-    pills.child(
-        settings_choice(gui::ElementId("settings-script-syntax", i),
-                        std::string(shell::script_syntax_label(order[i])), chosen == order[i], c)
-            .on_mouse_down(gui::MouseButton::left, components::stop_press)
-            .on_click(
-                components::as_click(settings_press(update, [s = order[i]](SelvorApp &a, auto &) {
-                  shell::set_script_syntax(a, s);
-                }))));
+    // Like every control of the settings page, a pill acts when the button goes down.
+    pills.child(settings_choice(gui::ElementId("settings-script-syntax", i),
+                                std::string(shell::script_syntax_label(order[i])),
+                                chosen == order[i], c)
+                    .on_mouse_down(gui::MouseButton::left,
+                                   settings_press(update, [s = order[i]](SelvorApp &a, auto &) {
+                                     shell::set_script_syntax(a, s);
+                                   })));
   return gui::div()
       .id("settings-script-syntax")
       .flex_col()
@@ -67,14 +66,13 @@ gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &
                                     .icon_size = 14,
                                     .icon_color = c.text_muted,
                                     .hover_fill = c.element_hover};
-  auto open =
-      components::button("settings-data-open-folder", "Open Folder", look)
-          .self_start()
-          .on_mouse_down(gui::MouseButton::left, components::stop_press)
-          .on_click(components::as_click(settings_press(update, [](SelvorApp &a, gui::Window &w) {
-            if (auto address = shell::prepare_data_folder(a))
-              w.app().platform().open_url(*address);
-          })));
+  auto open = components::button("settings-data-open-folder", "Open Folder", look)
+                  .self_start()
+                  .on_mouse_down(gui::MouseButton::left,
+                                 settings_press(update, [](SelvorApp &a, gui::Window &w) {
+                                   if (auto address = shell::prepare_data_folder(a))
+                                     w.app().platform().open_url(*address);
+                                 }));
   return gui::div()
       .id("settings-data-folder")
       .flex_col()
@@ -109,9 +107,9 @@ gui::AnyElement close_button(const ShellColors &c, const shell::ViewUpdate &upda
       .absolute()
       .top(12)
       .right(12)
-      .on_mouse_down(gui::MouseButton::left, components::stop_press)
-      .on_click(components::as_click(
-          settings_press(update, [](SelvorApp &a, auto &) { shell::close_settings_overlay(a); })));
+      .on_mouse_down(gui::MouseButton::left, settings_press(update, [](SelvorApp &a, auto &) {
+                       shell::close_settings_overlay(a);
+                     }));
 }
 
 } // namespace
@@ -152,8 +150,14 @@ gui::AnyElement settings_block_header(std::string_view title, std::string descri
 
 gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob, bool last,
                                     const ShellColors &c, const shell::ViewUpdate &update) {
-  // The track is the row's id numbered 1; the whole row takes the press.
-  auto track = components::switch_track(std::string(row.id) + "-1", knob, c);
+  // The track is the row's id numbered 1, and the switch alone takes the press: the title and
+  // the description are text to read.
+  auto track = components::switch_track(std::string(row.id) + "-1", knob, c)
+                   .cursor_pointer()
+                   .on_mouse_down(gui::MouseButton::left,
+                                  settings_press(update, [&row](SelvorApp &a, gui::Window &w) {
+                                    shell::press_settings_toggle(a, row, w.now());
+                                  }));
   auto out = gui::div()
                  .id(std::string(row.id))
                  .flex_row()
@@ -164,12 +168,6 @@ gui::AnyElement settings_toggle_row(const shell::SettingsToggle &row, float knob
                  .mr(32)
                  .pt(16)
                  .pb(last ? 32 : 16)
-                 .cursor_pointer()
-                 .on_mouse_down(gui::MouseButton::left,
-                                settings_press(update,
-                                               [&row](SelvorApp &a, gui::Window &w) {
-                                                 shell::press_settings_toggle(a, row, w.now());
-                                               }))
                  .child(gui::div()
                             .flex_col()
                             .max_w(gui::layout::Length::percent(66))

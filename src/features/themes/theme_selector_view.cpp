@@ -70,12 +70,13 @@ gui::AnyElement theme_row(const ShellColors &c, const shell::ViewUpdate &update,
         if (!lit)
           hover_row(w);
       })
-      .on_mouse_down(gui::MouseButton::left, components::stop_press)
-      .on_click(
-          components::as_click([click = run(true)](const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            click(w);
-          }))
+      // The press keeps the theme the pointer already previews, without waiting for the
+      // release; it never reaches the backdrop behind.
+      .on_mouse_down(gui::MouseButton::left,
+                     [click = run(true)](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       click(w);
+                     })
       .child(std::move(box));
 }
 

@@ -119,7 +119,7 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
       R"({"wait_for": {"element": "settings-page"}})",
       R"({"scroll": {"element": "settings-page", "dy": -3000}})",
       R"({"wait_for": {"element": "settings-sync-advanced-panel-toggle"}})",
-      R"({"click": "settings-sync-advanced-panel-toggle"})",
+      R"({"click": "settings-sync-advanced-panel-toggle-1"})",
       R"({"wait_for": {"status": "Sync panel shown in the status bar"}})",
       R"({"keys": "ctrl-a backspace"})",
       R"({"keys": "escape"})",
@@ -161,7 +161,7 @@ TEST(MainRoad, EverySidePanelFitsEverySizeInADarkAndALightTheme) {
       R"({"wait_for": {"element": "settings-overlay"}})",
       R"({"type": "dock the git"})",
       R"({"wait_for": {"element": "settings-git-dock-right-toggle"}})",
-      R"({"click": "settings-git-dock-right-toggle"})",
+      R"({"click": "settings-git-dock-right-toggle-1"})",
       R"({"keys": "ctrl-a backspace"})",
       R"({"keys": "escape"})",
       R"({"wait_for": {"absent": "settings-overlay"}})"};

@@ -39,7 +39,7 @@ TEST(SettingsOverlayView, NavigationShowsTheSectionsAndTheChosenPage) {
   EXPECT_FALSE(f.has("settings-animations-toggle"));
   // Crash reports stay on the machine until the user turns them on.
   EXPECT_FALSE(f.app().settings.telemetry_diagnostics);
-  ASSERT_TRUE(f.window.click("settings-telemetry-diagnostics-toggle"));
+  ASSERT_TRUE(f.window.click("settings-telemetry-diagnostics-toggle-1"));
   f.redraw();
   EXPECT_TRUE(f.app().settings.telemetry_diagnostics);
   EXPECT_EQ(f.app().status_message, "Crash reports on");

@@ -119,15 +119,17 @@ TEST(SettingsPage, ScriptSyntaxPillsSetTheDefault) {
   EXPECT_EQ(scripts[1].syntax, ScriptSyntax::scrivel);
 }
 
-TEST(SettingsPage, RowsSwitchOnAPressAndNoMatchSaysSo) {
+TEST(SettingsPage, TheSwitchOfARowTakesThePressAndNoMatchSaysSo) {
   SettingsPageApp f;
   f.section(1);
   EXPECT_NE(f.text("settings-url-params-toggle").find("Show Full Params in URL"),
             std::string::npos);
+  // A press on the row's text switches nothing; the switch is the row's id numbered 1.
   f.click("settings-kv-notes-toggle");
+  EXPECT_TRUE(f.app().settings.show_kv_notes);
+  f.click("settings-kv-notes-toggle-1");
   EXPECT_FALSE(f.app().settings.show_kv_notes);
   EXPECT_EQ(f.app().status_message, "Param and header notes off");
-  // The switch itself is the row's id numbered 1.
   f.click("settings-kv-notes-toggle-1");
   EXPECT_TRUE(f.app().settings.show_kv_notes);
 

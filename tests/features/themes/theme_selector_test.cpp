@@ -151,6 +151,22 @@ TEST(ThemeSelector, PointerPreviewsAClickKeepsAndSavesAndThePanelHoldsPresses) {
   EXPECT_FALSE(f.has("theme-selector-overlay"));
 }
 
+// The row chooses on the press: the theme is kept before the button comes up, and a release
+// elsewhere changes nothing more.
+TEST(ThemeSelector, APressOnARowKeepsItsThemeBeforeTheRelease) {
+  Selector f;
+  const auto row = *f.window.find("theme-row-2");
+  f.window.mouse_down(row.center());
+  f.redraw();
+  EXPECT_FALSE(f.app().shell.overlays.theme_selector_open);
+  EXPECT_EQ(f.active(), "Ayu Light");
+  EXPECT_EQ(f.app().settings.theme, "Ayu Light");
+  EXPECT_EQ(f.app().status_message, "Theme: Ayu Light");
+  f.window.mouse_up({row.origin.x + 400, row.origin.y + 300});
+  f.redraw();
+  EXPECT_EQ(f.active(), "Ayu Light");
+}
+
 struct NotifyCounter {
   int notified = 0;
 };

@@ -184,6 +184,8 @@ gui::AnyElement render_git_target_header(const cg::GitPanelState &git,
   const auto &targets = in.targets;
   const auto &current = in.header_target;
   std::optional<std::string> branch;
+  // A status header without a branch name reads "(no branch)": nothing in the panel's state
+  // holds another name for that branch.
   if (git.status)
     branch = git.status->header.branch.value_or("(no branch)");
 
