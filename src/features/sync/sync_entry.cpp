@@ -59,7 +59,7 @@ sync_panel::SyncFormInputs sync_form_inputs(SelvorApp &app, gui::Context<SelvorA
   in.url_field = [&app, &cx, &c, url](std::string_view placeholder) {
     // The URL box is the field's frame, and the address reads in the box's fixed-width font.
     return render_template_field(app, cx, url, app.shell.field_texts[FieldKind::SyncRemoteUrl],
-                                 placeholder, {.focus_ring = false}, c)
+                                 placeholder, {.text_color = std::nullopt, .focus_ring = false}, c)
         .px(0)
         .font_family("JetBrains Mono")
         .text_size(12);
