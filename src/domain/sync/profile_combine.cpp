@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace selvor {
@@ -65,20 +67,35 @@ std::string shared_kv_fingerprint(const RequestItem &item) {
 std::vector<RequestItem> combine_item_lists(std::vector<RequestItem> current,
                                             std::vector<RequestItem> incoming,
                                             const ItemFingerprint &fingerprint, bool sort) {
-  std::unordered_map<std::string, std::size_t> at;
-  for (std::size_t i = 0; i < current.size(); ++i)
+  // An id names one request: edited on one side it has another fingerprint but is still the
+  // same request, and two entries with one id would be one file written twice.
+  std::unordered_map<std::string, std::size_t> at, by_id;
+  for (std::size_t i = 0; i < current.size(); ++i) {
     at[fingerprint(current[i])] = i;
+    by_id[current[i].id] = i;
+  }
   for (auto &theirs : incoming) {
     std::string print = fingerprint(theirs);
-    auto it = at.find(print);
-    if (it == at.end()) {
+    std::optional<std::size_t> match;
+    if (auto it = by_id.find(theirs.id); it != by_id.end())
+      match = it->second;
+    else if (auto same = at.find(print); same != at.end())
+      match = same->second;
+    if (!match) {
       at.emplace(std::move(print), current.size());
+      by_id.emplace(theirs.id, current.size());
       current.push_back(std::move(theirs));
       continue;
     }
-    RequestItem &mine = current[it->second];
-    if (theirs.saved_at_ms > mine.saved_at_ms)
-      mine = fill_from_local_item(std::move(theirs), mine);
+    const std::size_t k = *match;
+    RequestItem &mine = current[k];
+    if (theirs.saved_at_ms <= mine.saved_at_ms)
+      continue;
+    if (auto old = by_id.find(mine.id); old != by_id.end() && old->second == k)
+      by_id.erase(old);
+    by_id[theirs.id] = k;
+    at.try_emplace(std::move(print), k);
+    mine = fill_from_local_item(std::move(theirs), mine);
   }
   if (sort)
     std::stable_sort(
@@ -87,8 +104,10 @@ std::vector<RequestItem> combine_item_lists(std::vector<RequestItem> current,
   return current;
 }
 
-std::vector<CollectionNode> combine_request_trees(std::vector<CollectionNode> current,
-                                                  std::vector<CollectionNode> incoming) {
+namespace {
+
+std::vector<CollectionNode> combine_levels(std::vector<CollectionNode> current,
+                                           std::vector<CollectionNode> incoming) {
   auto split = [](std::vector<CollectionNode> &nodes, std::vector<RequestItem> &requests,
                   std::vector<FolderNode> &folders) {
     for (auto &node : nodes) {
@@ -112,11 +131,89 @@ std::vector<CollectionNode> combine_request_trees(std::vector<CollectionNode> cu
     if (found == folders.end())
       folders.push_back(std::move(theirs));
     else
-      found->children =
-          combine_request_trees(std::move(found->children), std::move(theirs.children));
+      found->children = combine_levels(std::move(found->children), std::move(theirs.children));
   }
   for (auto &f : folders)
     out.emplace_back(std::move(f));
+  return out;
+}
+
+using Parent = std::optional<std::string>;
+
+struct TreeIds {
+  std::unordered_map<std::string, Parent> requests, folders;
+};
+
+void collect_ids(const std::vector<CollectionNode> &nodes, const Parent &parent, TreeIds &ids) {
+  for (const auto &node : nodes) {
+    if (const auto *r = std::get_if<RequestItem>(&node)) {
+      ids.requests.try_emplace(r->id, parent);
+    } else {
+      const auto &f = std::get<FolderNode>(node);
+      ids.folders.try_emplace(f.id, parent);
+      collect_ids(f.children, f.id, ids);
+    }
+  }
+}
+
+struct MovedThere {
+  std::map<std::string, RequestItem> requests;
+  std::map<std::string, std::vector<CollectionNode>> folder_children;
+};
+
+// Takes out of the incoming tree what this machine holds under the same id in another place:
+// this machine's place stays, and the incoming copy only updates it.
+void take_moved(std::vector<CollectionNode> &nodes, const Parent &parent, const TreeIds &here,
+                MovedThere &moved) {
+  std::vector<CollectionNode> kept;
+  for (auto &node : nodes) {
+    if (auto *r = std::get_if<RequestItem>(&node)) {
+      auto it = here.requests.find(r->id);
+      if (it != here.requests.end() && it->second != parent) {
+        moved.requests.try_emplace(r->id, std::move(*r));
+        continue;
+      }
+    } else {
+      auto &f = std::get<FolderNode>(node);
+      take_moved(f.children, f.id, here, moved);
+      auto it = here.folders.find(f.id);
+      if (it != here.folders.end() && it->second != parent) {
+        auto &children = moved.folder_children[f.id];
+        for (auto &child : f.children)
+          children.push_back(std::move(child));
+        continue;
+      }
+    }
+    kept.push_back(std::move(node));
+  }
+  nodes = std::move(kept);
+}
+
+void apply_moved(std::vector<CollectionNode> &nodes, MovedThere &moved) {
+  for (auto &node : nodes) {
+    if (auto *r = std::get_if<RequestItem>(&node)) {
+      auto it = moved.requests.find(r->id);
+      if (it != moved.requests.end() && it->second.saved_at_ms > r->saved_at_ms)
+        *r = fill_from_local_item(std::move(it->second), *r);
+    } else {
+      auto &f = std::get<FolderNode>(node);
+      if (auto it = moved.folder_children.find(f.id); it != moved.folder_children.end())
+        f.children = combine_levels(std::move(f.children), std::move(it->second));
+      apply_moved(f.children, moved);
+    }
+  }
+}
+
+} // namespace
+
+std::vector<CollectionNode> combine_request_trees(std::vector<CollectionNode> current,
+                                                  std::vector<CollectionNode> incoming) {
+  TreeIds here;
+  collect_ids(current, std::nullopt, here);
+  MovedThere moved;
+  take_moved(incoming, std::nullopt, here, moved);
+  auto out = combine_levels(std::move(current), std::move(incoming));
+  apply_moved(out, moved);
   return out;
 }
 

@@ -145,6 +145,8 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, Error>
   case SettingsOutcome::Kind::no_settings_file:
     break;
   }
+  // Only the settings this connect read raise the choice: settings held from before speak of
+  // the repository as it was then.
   if (out.step == 0 && out.pending_settings)
     out.step = 3;
   // Connected for this run only: the next start would find no repository.

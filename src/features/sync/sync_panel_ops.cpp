@@ -294,6 +294,8 @@ void AppGitSync::name_remote_workspaces(const SelvorApp &app) {
 void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {
   if (step_ != 0)
     return;
+  // A branch in hash form is the branch of the workspace whose id hashes to it: taking the
+  // hash as a new workspace's id would sync that workspace twice.
   auto own = std::ranges::find_if(app.workspaces, [&](const WorkspaceEntry &w) {
     return w.id == branch || persistence::path_safe_name(w.id) == branch;
   });

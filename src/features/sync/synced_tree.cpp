@@ -42,6 +42,9 @@ std::optional<LibraryCollection> read_collection(const fs::path &folder,
     return std::nullopt;
   LibraryCollection c = storage::collection_header(*file, {});
   std::error_code ec;
+  // A collection without requests has no ".selvor" on the branch (git keeps no empty folder);
+  // the collection folder is read then: its own file and its environments folder, which has no
+  // folder.yml, give no node.
   const fs::path tree =
       fs::is_directory(fs::symlink_status(folder / ".selvor", ec)) ? folder / ".selvor" : folder;
   std::vector<storage::TreeFile> files;

@@ -102,5 +102,63 @@ TEST(ProfileCombine, TreesPutRequestsFirstAndKeepThisMachinesFolders) {
   ASSERT_EQ(f.children.size(), 2u);
 }
 
+TEST(ProfileCombine, ARequestEditedOnOneSideStaysOneNodeByItsId) {
+  // Both machines hold the request that synced once; the other one then edited its URL.
+  const RequestItem mine = combined_item("r", "https://h/old", 10);
+  const RequestItem edited = combined_item("r", "https://h/new", 20);
+  FolderNode folder;
+  folder.id = "F";
+  folder.children = {edited};
+  struct Case {
+    std::string name;
+    std::vector<CollectionNode> current, incoming;
+    std::vector<std::string> top_ids; // requests of the top level, then folders
+    std::string url;                  // of the one request "r"
+  } cases[] = {
+      {"same place, newer there", {mine}, {edited}, {"r"}, "https://h/new"},
+      {"same place, newer here", {edited}, {mine}, {"r"}, "https://h/new"},
+      {"moved into a folder there", {mine}, {folder}, {"r", "F"}, "https://h/new"},
+  };
+  for (const auto &c : cases) {
+    const auto tree = combine_request_trees(c.current, c.incoming);
+    std::vector<std::string> top;
+    std::vector<const RequestItem *> found;
+    for (const auto &node : tree) {
+      if (const auto *r = std::get_if<RequestItem>(&node)) {
+        top.push_back(r->id);
+        found.push_back(r);
+      } else {
+        const auto &f = std::get<FolderNode>(node);
+        top.push_back(f.id);
+        for (const auto &child : f.children)
+          if (const auto *r = std::get_if<RequestItem>(&child); r && r->id == "r")
+            found.push_back(r);
+      }
+    }
+    EXPECT_EQ(top, c.top_ids) << c.name;
+    ASSERT_EQ(found.size(), 1u) << c.name;
+    EXPECT_EQ(found[0]->request.url, c.url) << c.name;
+  }
+  // A folder the other machine moved into a new one stays where it is here, with both children.
+  FolderNode here_f;
+  here_f.id = "F";
+  here_f.children = {combined_item("x", "https://h/x", 1)};
+  FolderNode there_f = here_f;
+  there_f.children = {combined_item("y", "https://h/y", 1)};
+  FolderNode outer;
+  outer.id = "G";
+  outer.children = {there_f};
+  const auto tree = combine_request_trees({here_f}, {outer});
+  ASSERT_EQ(tree.size(), 2u);
+  const auto &f = std::get<FolderNode>(tree[0]);
+  EXPECT_EQ(f.id, "F");
+  EXPECT_EQ(f.children.size(), 2u);
+  EXPECT_EQ(std::get<FolderNode>(tree[1]).id, "G");
+  EXPECT_TRUE(std::get<FolderNode>(tree[1]).children.empty());
+  // History and favorites the same: one entry per id.
+  EXPECT_EQ(ids(combine_item_lists({mine}, {edited}, shared_kv_fingerprint, false)),
+            std::vector<std::string>{"r"});
+}
+
 } // namespace
 } // namespace selvor

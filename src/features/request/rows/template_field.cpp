@@ -210,6 +210,8 @@ gui::Div display_mode(const TemplateFieldInputs &in, const shell::ViewUpdate &up
       caret = 0;
   } else {
     const VariableContext &scope = scope_of(in);
+    // At rest one "*" per character, as the settings page draws its password fields; the
+    // focused field's own input shows one per byte, so that its offsets are the text's.
     if (masked)
       shown = masked_text(text);
     else if (focused)
