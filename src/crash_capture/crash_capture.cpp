@@ -136,6 +136,12 @@ void crash_monitor(const SessionInfo &session, const fs::path &program, const fs
   *zero = 1;
 }
 
+// The self-test's answer is its line on standard error: one that cannot be written is a fault.
+void self_test_says(const std::string &line) {
+  if (std::fprintf(stderr, "crash reports: %s\n", line.c_str()) < 0)
+    panic("crash reports: the self-test could not write to standard error");
+}
+
 void self_test() {
   const char *value = std::getenv("SELVOR_CRASH_TEST");
   if (!value)
@@ -143,7 +149,7 @@ void self_test() {
   const auto start = std::chrono::steady_clock::now();
   while (sidecar_fd.load() < 0) {
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-      report("capture never armed; not crashing");
+      self_test_says("capture never armed; not crashing");
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -167,7 +173,7 @@ void self_test() {
       else
         quoted += c;
     }
-    report("unknown SELVOR_CRASH_TEST value " + quoted + "\"");
+    self_test_says("unknown SELVOR_CRASH_TEST value " + quoted + "\"");
   }
 }
 

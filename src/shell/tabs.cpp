@@ -182,10 +182,16 @@ void activate_tab(ShellState &s, const TabKey &key) {
     activate_runner(s, key.id);
     break;
   case TabKind::extensions:
+    if (!s.tabs.extensions_tab_open)
+      break;
     clear_pages(s);
     s.tabs.extensions_page_shown = true;
-    if (s.app && s.app->services.themes)
-      s.app->services.themes->activate_extensions_tab(*s.app);
+    // Choosing the open tab only shows it: the gallery search takes the cursor when the tab is
+    // opened (Install Themes…), not each time the tab is chosen.
+    drop_focus(s);
+    (void)dismiss_overlays(s);
+    s.tabs.tab_strip_scrolled_by_user = false;
+    scroll_to_active_tab(s);
     break;
   case TabKind::uncommitted_changes:
     clear_pages(s);

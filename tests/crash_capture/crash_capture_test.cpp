@@ -113,6 +113,22 @@ TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
   }
 }
 
+TEST(CrashCapture, ASelfTestLineThatCannotBeWrittenPanics) {
+  CrashHome home("Panic");
+  auto log = home.dir.path() / "selvor.log";
+  // Standard error on a full device; no display, so that nothing after the line can wait.
+  auto app = support::ChildProcess::spawn(
+      {"sh", "-c", "exec env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>/dev/full", selvor}, log);
+  EXPECT_EQ(app.wait(), -1) << support::read_text_file(log);
+  auto files = home.files();
+  ASSERT_EQ(files.size(), 2u) << support::read_text_file(log);
+  auto record = read_crash_record(support::read_text_file(files[1]));
+  ASSERT_TRUE(record && record->panic) << support::read_text_file(files[1]);
+  EXPECT_EQ(record->panic->message,
+            "crash reports: the self-test could not write to standard error");
+  EXPECT_TRUE(record->panic->location.starts_with("src/crash_capture/crash_capture.cpp:"));
+}
+
 TEST(CrashCapture, BackgroundThreadAndTwoAtOnce) {
   for (const char *kind : {"thread", "two"}) {
     CrashHome home(nullptr);

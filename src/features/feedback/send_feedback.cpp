@@ -6,6 +6,7 @@
 #include "domain/feedback/feedback_report.h"
 #include "domain/text/base64.h"
 #include "domain/text/blank.h"
+#include "domain/url/percent_encoding.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -32,7 +33,7 @@ std::string local_time(const char *format) {
 } // namespace
 
 std::string feedback_base_url() {
-  if (const char *v = std::getenv("SELVOR_FEEDBACK_URL")) {
+  if (const char *v = std::getenv("SELVOR_FEEDBACK_URL"); v && url::is_valid_utf8(v)) {
     std::string t(trim_unicode(v));
     if (!t.empty())
       return t;

@@ -372,13 +372,13 @@ std::optional<gui::Div> encryption_footer(const Page &p) {
 }
 
 std::string breadcrumb(std::uint8_t subform, std::uint8_t state) {
-  std::string out = "Sync / Environment Encryption";
+  std::string out = "Sync/Environment Encryption";
   if (subform == 1)
-    out += state == 8 ? " / Unlock Environments" : " / Encrypt Environments";
+    out += state == 8 ? "/Unlock Environments" : "/Encrypt Environments";
   else if (subform == 2)
-    out += " / Change Password";
+    out += "/Change Password";
   else if (subform == 3)
-    out += " / Reset Encryption";
+    out += "/Reset Encryption";
   return out;
 }
 

@@ -270,6 +270,8 @@ void uninstall_gallery_extension(SelvorApp &app, GalleryState &g, const std::str
 }
 
 void complete_theme_list_refresh(SelvorApp &app, ThemeList list) {
+  // Replacing alone would select One Dark: removing one family must not change the theme in
+  // use unless it was one of that family's.
   const std::string before = selected_name(app.themes);
   replace_theme_entries(app.themes, std::move(list.entries));
   if (auto same = find_theme(app.themes, before))

@@ -52,6 +52,9 @@ TEST(SendFeedback, MessagesForWhatCannotBeSent) {
   EXPECT_EQ(feedback_base_url(), "https://feedback.selvor.app/feedback");
   setenv("SELVOR_FEEDBACK_URL", "  http://x/y  ", 1);
   EXPECT_EQ(feedback_base_url(), "http://x/y");
+  // A value that is not text counts as unset.
+  setenv("SELVOR_FEEDBACK_URL", "http://x/\xff", 1);
+  EXPECT_EQ(feedback_base_url(), "https://feedback.selvor.app/feedback");
   unsetenv("SELVOR_FEEDBACK_URL");
 }
 

@@ -237,7 +237,7 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   f.sync->view.has_env_key = true;
   f.section(shell::sync_settings_section);
   f.click("settings-sync-encryption-configure");
-  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"), "Sync / Environment Encryption");
+  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"), "Sync/Environment Encryption");
   EXPECT_FALSE(f.has("settings-sync-scope"));
 
   // Changing the password runs step 11 inside its sub-form: no dialog over the window.
@@ -245,7 +245,7 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   shell::open_settings_subform(f.app(), 2);
   f.redraw();
   EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"),
-            "Sync / Environment Encryption / Change Password");
+            "Sync/Environment Encryption/Change Password");
   EXPECT_FALSE(shell::env_encryption_dialog_shown(f.app()));
 
   auto escape = [&] {
@@ -255,7 +255,7 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   escape();
   EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
   EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"cancel", "clear message"}));
-  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"), "Sync / Environment Encryption");
+  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"), "Sync/Environment Encryption");
   // Still running, the step is not the encryption page's: it shows as the dialog.
   EXPECT_TRUE(shell::env_encryption_dialog_shown(f.app()));
 
@@ -331,7 +331,7 @@ TEST(SettingsEncryptionPage, ASearchThatHidesSyncHandsTheRunningStepToTheDialog)
 TEST(SettingsEncryptionPage, TheCardFollowsTheKeyAndItsButtonsWaitForIdle) {
   EncryptionPage f;
   auto &v = f.sync->view;
-  EXPECT_TRUE(f.text("settings-page").starts_with("Sync / Environment Encryption"))
+  EXPECT_TRUE(f.text("settings-page").starts_with("Sync/Environment Encryption"))
       << f.text("settings-page");
   // No key here: only Set Up, which checks the branch and opens the set-up form.
   EXPECT_FALSE(f.has("settings-sync-encryption-card"));
@@ -394,42 +394,42 @@ TEST(SettingsEncryptionPage, EachFormShowsItsStepWithItsButtons) {
   } cases[] = {
       {1,
        7,
-       " / Encrypt Environments",
+       "/Encrypt Environments",
        {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
        "sync-env-encrypt",
        {"settings-sync-encryption-cancel"},
        "confirm"},
       {1,
        8,
-       " / Unlock Environments",
+       "/Unlock Environments",
        {K::SyncEnvUnlock},
        "sync-env-unlock",
        {"sync-env-unlock-reset", "settings-sync-encryption-cancel"},
        "confirm"},
       {1,
        9,
-       " / Encrypt Environments",
+       "/Encrypt Environments",
        {},
        nullptr,
        {"sync-env-working", "settings-sync-encryption-cancel"},
        nullptr},
       {1,
        10,
-       " / Encrypt Environments",
+       "/Encrypt Environments",
        {},
        "sync-env-key-done",
        {"sync-env-copy-key", "sync-env-recovery-key"},
        "dismiss recovery key"},
       {2,
        11,
-       " / Change Password",
+       "/Change Password",
        {K::SyncEnvUnlock, K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
        "sync-env-change-password",
        {"settings-sync-encryption-cancel"},
        "confirm"},
       {3,
        12,
-       " / Reset Encryption",
+       "/Reset Encryption",
        {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
        "sync-env-reset",
        {"settings-sync-encryption-cancel"},
@@ -442,9 +442,9 @@ TEST(SettingsEncryptionPage, EachFormShowsItsStepWithItsButtons) {
     f.sync->view.step_text = c.state == 9 ? "Encrypting\u2026" : "ABCDEF-GHIJKL";
     f.at(c.form, c.state);
     EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"),
-              std::string("Sync / Environment Encryption") + c.crumb);
+              std::string("Sync/Environment Encryption") + c.crumb);
     // The sub-page takes the section header's place: its breadcrumb comes first.
-    EXPECT_TRUE(f.text("settings-page").starts_with("Sync / Environment Encryption"))
+    EXPECT_TRUE(f.text("settings-page").starts_with("Sync/Environment Encryption"))
         << f.text("settings-page");
     for (K k : all)
       EXPECT_EQ(

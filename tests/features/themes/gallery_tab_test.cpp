@@ -165,5 +165,23 @@ TEST(ThemeGalleryTab, ClosingTheActiveTabLeavesTheRequestTabActive) {
   EXPECT_EQ(g.themes->gallery().listing.size(), 2u);
 }
 
+TEST(ThemeGalleryTab, ChoosingTheOpenTabInTheStripShowsItWithoutTheSearchCursor) {
+  GalleryTab g;
+  g.update([](SelvorApp &a) { a.services.themes->activate_extensions_tab(a); });
+  g.update([](SelvorApp &a) {
+    shell::activate_tab(a.shell, shell::TabKey::request(a.shell.tabs.active_request_tab_id));
+    a.shell.menus.app_menu_open = true;
+  });
+  ASSERT_EQ(g.app().shell.focus.focused_field.kind, FieldKind::Url);
+  g.f.window.draw();
+  ASSERT_TRUE(g.f.window.click("extensions-strip-tab"));
+  g.f.test.run_until_parked();
+  const auto &s = g.app().shell;
+  EXPECT_TRUE(s.tabs.extensions_page_shown);
+  EXPECT_EQ(shell::active_tab_key(s).kind, shell::TabKind::extensions);
+  EXPECT_TRUE(s.focus.focused_field.is_none()) << "the search field is not given the cursor";
+  EXPECT_FALSE(s.menus.app_menu_open);
+}
+
 } // namespace
 } // namespace selvor

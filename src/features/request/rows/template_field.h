@@ -33,7 +33,7 @@ struct TemplateFieldOptions {
   // Shown as one "*" per byte: always when standalone, in a cell only while not focused.
   bool secret = false;
   // The colour of the text outside placeholders; the theme's text colour without it.
-  std::optional<gui::Hsla> text_color;
+  std::optional<gui::Hsla> text_color = std::nullopt;
   // A cell inside a box that shows the focus with its own border draws no ring of its own.
   bool focus_ring = true;
 };
