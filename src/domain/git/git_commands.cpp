@@ -74,6 +74,8 @@ std::expected<bool, Error> append_ignore_line(const fs::path &file, const std::s
   return true;
 }
 
+// An ignore file has one pattern a line and no escape for a line break: a file name holding one
+// would write a second, unrelated pattern that could hide other files.
 GitDone refuse_line_breaks(std::string_view path) {
   if (path.find_first_of("\r\n") != std::string_view::npos)
     return std::unexpected("A path with a line break cannot be ignored");

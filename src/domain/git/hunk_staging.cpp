@@ -68,6 +68,8 @@ GitArgs diff_read_args(std::initializer_list<std::string_view> command) {
   GitArgs args{"-c", "core.quotePath=false"};
   for (auto c : command)
     args.emplace_back(c);
+  // A textconv filter shows the file converted: hunks read that way are not the file's bytes,
+  // so their patches would not apply to the index and their staged states would be wrong.
   args.insert(args.end(), {"--no-color", "--no-ext-diff", "--no-textconv"});
   return args;
 }

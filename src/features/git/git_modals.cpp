@@ -27,6 +27,8 @@ bool commit_title_too_long(std::string_view message, std::size_t limit) {
   if (limit == 0)
     return false;
   std::string_view title = message.substr(0, message.find('\n'));
+  // Every CR at the title's end goes, not only the one of a CR LF: git's clean-up strips white
+  // space at the end of each line, so these never reach the commit's title.
   while (!title.empty() && (title.back() == '\r' || title.back() == '\n'))
     title.remove_suffix(1);
   std::size_t chars = 0;

@@ -42,6 +42,7 @@ TEST(GitCommitModal, TitleLimitCountsCharactersOfTheFirstLine) {
            Case{"abcd", 3, true},
            Case{"abc", 3, false},
            Case{"abc\r\n", 3, false},                       // the line end is no character
+           Case{"abc\r\r\nbody", 3, false},                 // git drops every CR at the end
            Case{"abc\nbody that is much longer", 3, false}, // only the first line counts
            Case{"\xC3\xA9\xC3\xA9\xC3\xA9", 3, false},      // "ééé": three characters, six bytes
            Case{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, true},

@@ -114,8 +114,10 @@ void restore_selected_hunk(SelvorApp &app) {
 
 void commit_from_project_diff(SelvorApp &app) {
   if (!app.services.git->panel_visible(app)) {
-    // A panel docked on the left shows only with the side area.
-    app.layout.sidebar_collapsed = false;
+    // A panel docked on the left shows only with the side area; one docked right leaves the
+    // side area as the user set it.
+    if (panel(app).prefs.dock != GitPanelDock::right)
+      app.layout.sidebar_collapsed = false;
     app.services.git->set_git_panel_open(app, true);
     app.layout.panel_drag.reset();
   }
@@ -130,6 +132,8 @@ std::optional<std::string_view> handle_project_diff_key(SelvorApp &app,
                                                         const gui::KeyDownEvent &e) {
   auto &git = panel(app);
   const auto chord = std::exchange(git.diff_view.restore_chord_at, std::nullopt);
+  // Besides the page's own conditions: the branch picker, a waiting git question and a focused
+  // git text field keep their keys, so a key meant for them stages or restores no hunk.
   if (!app.shell.tabs.project_diff_page_shown || !git.project_diff || !git.project_diff->files ||
       git.project_diff->commit || git.project_diff->target.base || git.picker_open ||
       git.confirmation || text_field_focused(app))

@@ -320,6 +320,18 @@ TEST(ProjectDiffPage, TheToolbarsCommitShowsThePanelOrCommits) {
   EXPECT_TRUE(services.panel_visible(w.app()));
   EXPECT_FALSE(w.app().layout.panel_drag) << "the resize ends with the panel shown";
 
+  // Docked right, the panel opens beside the side area, which stays folded as the user left it.
+  for (auto *prefs : {&cg::panel(w.app()).prefs, &w.app().settings.git_panel})
+    prefs->dock = GitPanelDock::right;
+  services.set_git_panel_open(w.app(), false);
+  w.app().layout.sidebar_collapsed = true;
+  w.redraw();
+  ASSERT_FALSE(services.panel_visible(w.app()));
+  w.window.click("git-diff-commit");
+  EXPECT_TRUE(services.panel_visible(w.app()));
+  EXPECT_TRUE(w.app().layout.sidebar_collapsed) << "the collections stay folded away";
+  EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitCommitMessage));
+
   cg::set_commit_message(w.app(), "Six lines");
   w.redraw();
   w.window.click("git-diff-commit");
