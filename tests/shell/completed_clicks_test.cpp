@@ -1,6 +1,8 @@
 // Controls that act on a completed click: a press dragged off them and released elsewhere
-// leaves everything as it was. The settings page's controls act on the press instead.
+// leaves everything as it was. The settings views' controls act on the press instead.
+#include "features/settings/settings_pages.h"
 #include "features/settings/settings_sections.h"
+#include "features/themes/theme_selector.h"
 #include "shell/app_menu_rows.h"
 
 #include "tests/features/sidebar/started_window.h"
@@ -60,6 +62,18 @@ TEST(CompletedClicks, TheSettingsPageActsOnThePress) {
        [](const SelvorApp &a) { return a.shell.settings_section == 3; }},
       {"settings-script-syntax-1", [](SelvorApp &a) { shell::select_settings_section(a, 3); },
        [](const SelvorApp &a) { return a.settings.script_syntax == ScriptSyntax::postman; }},
+      {"settings-sync-change-url",
+       [](SelvorApp &a) { shell::select_settings_section(a, shell::sync_settings_section); },
+       [](const SelvorApp &a) {
+         return a.shell.focus.focused_field == FieldId::of(FieldKind::SyncRemoteUrl);
+       }},
+      // The theme selector is one of the settings views too.
+      {"theme-selector-install",
+       [](SelvorApp &a) {
+         shell::toggle_settings(a.shell);
+         shell::open_theme_selector(a);
+       },
+       [](const SelvorApp &a) { return !a.shell.overlays.theme_selector_open; }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.id);

@@ -1,6 +1,5 @@
 // The settings page's Environment Encryption sub-page: the key's card, and the forms of the
 // key steps drawn inline; every press goes to the sync's operations.
-#include "components/click.h"
 #include "components/icon_button.h"
 #include "components/spinner_icon.h"
 #include "features/settings/settings.h"
@@ -97,8 +96,8 @@ gui::Div card_button(const Page &p, const char *id, std::string label, bool enab
   auto b = secondary_button(id, std::move(label), p.c).h(22).flex_none();
   if (!enabled)
     return b.text_color(p.c.text_placeholder).cursor(gui::CursorStyle::arrow);
-  return b.on_mouse_down(gui::MouseButton::left, components::stop_press)
-      .on_click(components::as_click(press(p, std::move(fn))));
+  // The settings views act when the button goes down, these buttons as every control there.
+  return b.on_mouse_down(gui::MouseButton::left, press(p, std::move(fn)));
 }
 
 gui::Div icon_heading(const char *icon, const char *label, const ShellColors &c) {
@@ -252,10 +251,9 @@ gui::AnyElement encryption_card(const Page &p) {
     off.child(cancel_button(p));
     off.child(primary_button("sync-env-disable", "Turn Off", c)
                   .h(22)
-                  .on_mouse_down(gui::MouseButton::left, components::stop_press)
-                  .on_click(components::as_click(press(p, [](SelvorApp &a, auto &) {
-                    sync_panel::sync(a).confirm_sync_dialog(a);
-                  }))));
+                  .on_mouse_down(gui::MouseButton::left, press(p, [](SelvorApp &a, auto &) {
+                                   sync_panel::sync(a).confirm_sync_dialog(a);
+                                 })));
   } else {
     off.child(card_button(
         p, "settings-sync-disable-encryption", "Turn Off", idle,
@@ -318,13 +316,12 @@ std::optional<gui::Div> encryption_footer(const Page &p) {
   auto primary = [&](const char *id, const char *label) {
     return primary_button(id, label, c)
         .h(22)
-        .on_mouse_down(gui::MouseButton::left, components::stop_press)
-        .on_click(components::as_click(press(p, [state = v.state](SelvorApp &a, auto &) {
-          if (state == 10)
-            sync_panel::sync(a).dismiss_recovery_key(a);
-          else
-            sync_panel::sync(a).confirm_sync_dialog(a);
-        })));
+        .on_mouse_down(gui::MouseButton::left, press(p, [state = v.state](SelvorApp &a, auto &) {
+                         if (state == 10)
+                           sync_panel::sync(a).dismiss_recovery_key(a);
+                         else
+                           sync_panel::sync(a).confirm_sync_dialog(a);
+                       }));
   };
   switch (v.state) {
   case 7:
@@ -388,11 +385,11 @@ gui::AnyElement env_encryption_form_view(const EnvEncryptionInputs &in, std::uin
   const ShellColors &c = in.c;
   const SyncSettingsView &v = in.v;
   const Page p{in, c, v};
-  auto back = components::icon_button("settings-sync-encryption-back", "icons/stock/arrow_left.svg",
-                                      c.text_muted, c.element_hover, {24, 14, 5})
-                  .on_mouse_down(gui::MouseButton::left, components::stop_press)
-                  .on_click(components::as_click(
-                      press(p, [](SelvorApp &a, auto &) { shell::settings_navigate_back(a); })));
+  auto back =
+      components::icon_button("settings-sync-encryption-back", "icons/stock/arrow_left.svg",
+                              c.text_muted, c.element_hover, {24, 14, 5})
+          .on_mouse_down(gui::MouseButton::left,
+                         press(p, [](SelvorApp &a, auto &) { shell::settings_navigate_back(a); }));
   auto page = gui::div().id("settings-sync-encryption-page").flex_col().ml(32).mr(32).mb(64);
   if (subform == 0)
     page.child(encryption_card(p));

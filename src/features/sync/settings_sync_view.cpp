@@ -5,7 +5,6 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "components/button.h"
-#include "components/click.h"
 #include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "features/settings/settings.h"
@@ -118,19 +117,20 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
   if (connected) {
     auto now = components::button("settings-sync-now", v.state == 4 ? "Syncing\u2026" : "Sync Now",
                                   small_look(idle, c), idle);
+    // The settings views act when the button goes down, as every control there.
     if (idle)
-      now.on_mouse_down(gui::MouseButton::left, components::stop_press)
-          .on_click(components::as_click(
-              settings_press(f.update, [](SelvorApp &a, auto &) { shell::start_sync_now(a); })));
+      now.on_mouse_down(gui::MouseButton::left, settings_press(f.update, [](SelvorApp &a, auto &) {
+                          shell::start_sync_now(a);
+                        }));
     status.child(std::move(now));
   }
   auto change =
       components::button("settings-sync-change-url", connected ? "Change URL" : "Connect\u2026",
                          small_look(idle, c), idle);
   if (idle)
-    change.on_mouse_down(gui::MouseButton::left, components::stop_press)
-        .on_click(components::as_click(settings_press(
-            f.update, [](SelvorApp &a, auto &) { shell::open_sync_connect_form(a); })));
+    change.on_mouse_down(gui::MouseButton::left, settings_press(f.update, [](SelvorApp &a, auto &) {
+                           shell::open_sync_connect_form(a);
+                         }));
   status.child(std::move(change));
   col.child(std::move(status));
   // The form and the card, so that a connect can be started and answered here while the sync
@@ -162,12 +162,11 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
       auto open = components::button(gui::ElementId("settings-sync-open-workspace", i), "Open",
                                      small_look(idle, c), idle);
       if (idle)
-        open.on_mouse_down(gui::MouseButton::left, components::stop_press)
-            .on_click(components::as_click(
-                settings_press(f.update, [branch = w.branch](SelvorApp &a, auto &) {
-                  if (a.services.sync_panel)
-                    a.services.sync_panel->pull_remote_branch(a, branch);
-                })));
+        open.on_mouse_down(gui::MouseButton::left,
+                           settings_press(f.update, [branch = w.branch](SelvorApp &a, auto &) {
+                             if (a.services.sync_panel)
+                               a.services.sync_panel->pull_remote_branch(a, branch);
+                           }));
       others.child(
           gui::div()
               .id(gui::ElementId("settings-sync-remote-workspace", i))
@@ -206,22 +205,21 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                     .py(6)
                     .child(checkbox(id, ticked, enabled, c)
                                .cursor_pointer()
-                               .on_mouse_down(gui::MouseButton::left, components::stop_press)
-                               .on_click(components::as_click(
-                                   [update = f.update, enabled,
-                                    kind = row.kind](const gui::MouseDownEvent &, gui::Window &w) {
-                                     w.stop_propagation();
-                                     // Shift is not kept: a range press happens only
-                                     // in the git changes list, whose press hands its
-                                     // own Shift straight to the staging.
-                                     update([&](shell::ShellState &s) {
-                                       if (!s.app)
-                                         return;
-                                       if (enabled)
-                                         sync::toggle_scope(*s.app, kind);
-                                     });
-                                     w.refresh();
-                                   })))
+                               .on_mouse_down(gui::MouseButton::left,
+                                              [update = f.update, enabled, kind = row.kind](
+                                                  const gui::MouseDownEvent &, gui::Window &w) {
+                                                w.stop_propagation();
+                                                // Shift is not kept: a range press happens only
+                                                // in the git changes list, whose press hands its
+                                                // own Shift straight to the staging.
+                                                update([&](shell::ShellState &s) {
+                                                  if (!s.app)
+                                                    return;
+                                                  if (enabled)
+                                                    sync::toggle_scope(*s.app, kind);
+                                                });
+                                                w.refresh();
+                                              }))
                     .child(gui::div()
                                .flex_col()
                                .gap(1)
@@ -237,10 +235,10 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                                           .text_color(c.text_placeholder)
                                           .child(gui::text(description))));
     if (enabled)
-      line.cursor_pointer()
-          .on_mouse_down(gui::MouseButton::left, components::stop_press)
-          .on_click(components::as_click(settings_press(
-              f.update, [kind = row.kind](SelvorApp &a, auto &) { sync::toggle_scope(a, kind); })));
+      line.cursor_pointer().on_mouse_down(
+          gui::MouseButton::left, settings_press(f.update, [kind = row.kind](SelvorApp &a, auto &) {
+            sync::toggle_scope(a, kind);
+          }));
     scope.child(std::move(line));
   }
   col.child(std::move(scope));
@@ -254,9 +252,9 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
                       .size(12)
                       .color(configurable ? c.text : c.text_placeholder));
   if (configurable)
-    configure.on_mouse_down(gui::MouseButton::left, components::stop_press)
-        .on_click(components::as_click(settings_press(
-            f.update, [](SelvorApp &a, auto &) { shell::open_encryption_settings(a); })));
+    configure.on_mouse_down(
+        gui::MouseButton::left,
+        settings_press(f.update, [](SelvorApp &a, auto &) { shell::open_encryption_settings(a); }));
   col.child(block("settings-sync-encryption")
                 .flex_row()
                 .items_center()
@@ -281,11 +279,10 @@ gui::AnyElement render_sync_settings(RootFrame &f, gui::Window &window,
         settings_choice(gui::ElementId("settings-git-sync-interval", i),
                         minutes == 60 ? std::string("1 hour") : std::to_string(minutes) + " min",
                         scheduled && in.interval_minutes == minutes, c, !scheduled)
-            .on_mouse_down(gui::MouseButton::left, components::stop_press)
-            .on_click(
-                components::as_click(settings_press(f.update, [minutes](SelvorApp &a, auto &) {
-                  shell::choose_sync_interval(a, minutes);
-                }))));
+            .on_mouse_down(gui::MouseButton::left,
+                           settings_press(f.update, [minutes](SelvorApp &a, auto &) {
+                             shell::choose_sync_interval(a, minutes);
+                           })));
   }
   col.child(block("settings-git-sync-interval")
                 .child(gui::div()

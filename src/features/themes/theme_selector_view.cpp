@@ -1,7 +1,6 @@
 #include "features/themes/theme_selector_view.h"
 
 #include "components/button.h"
-#include "components/click.h"
 #include "features/themes/theme_selector.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -119,17 +118,16 @@ gui::AnyElement render_theme_selector_view(const shell::ThemeSelectorState &stat
                     .flex_none()
                     .py(4));
   }
-  auto install =
-      components::button("theme-selector-install", "Install Themes",
-                         components::footer_look(c.text, c.element_hover))
-          .on_mouse_down(gui::MouseButton::left, components::stop_press)
-          .on_click(components::as_click([update](const gui::MouseDownEvent &, gui::Window &w) {
-            w.stop_propagation();
-            update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-              shell::leave_selector_for_gallery(a);
-            });
-            w.refresh();
-          }));
+  auto install = components::button("theme-selector-install", "Install Themes",
+                                    components::footer_look(c.text, c.element_hover))
+                     .on_mouse_down(gui::MouseButton::left,
+                                    [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                      w.stop_propagation();
+                                      update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                        shell::leave_selector_for_gallery(a);
+                                      });
+                                      w.refresh();
+                                    });
   panel.child(gui::div()
                   .w_full()
                   .flex_none()
