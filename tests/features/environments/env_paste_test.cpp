@@ -151,7 +151,10 @@ TEST(EnvPaste, RequestVariableLinesAppendWhenTheFocusHasNoRowToFill) {
   testing::StartedWindow w;
   shell::new_request_tab(w.app().shell);
   auto &rows = shell::active_request_tab_mut(w.app().shell)->request.vars.pre_request;
-  rows.push_back(EnvVar{.key = "kept", .value = "1"});
+  EnvVar kept;
+  kept.key = "kept";
+  kept.value = "1";
+  rows.push_back(kept);
   for (const FieldId focused : {field(FieldKind::RequestVarValue, 7), FieldId{}}) {
     w.app().shell.focus.focused_field = focused;
     ASSERT_TRUE(shell::paste_request_var_rows(w.app(), "A=1\nB=2"));
