@@ -37,6 +37,8 @@ namespace selvor::ui::git {
 
 namespace cg = collection_git;
 
+// Without a repository this notice stands in for both tabs' bodies, so the History tab never
+// says so itself.
 std::optional<PanelNotice> panel_notice(const PanelNoticeInputs &in) {
   PanelNotice n;
   if (!in.has_target)
