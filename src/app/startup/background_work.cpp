@@ -259,6 +259,8 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
 }
 
 void seed_playground_collection(SelvorApp &app) {
+  // Once per profile, not once per run: a playground the user deleted does not come back at
+  // the next start.
   if (app.settings.starter_collection_seeded)
     return;
   const auto &lib = app.collections();

@@ -217,6 +217,8 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) 
       name.resize(name.size() - unreachable_suffix.size());
     c->name = name + std::string(unreachable_suffix);
     c->placeholder = true;
+    // The load-failure message of a start, not a fixed "unreachable" text: it names the folder
+    // and what is wrong with it.
     const std::string why =
         problems.empty() ? std::string("missing opencollection.yml") : problems.front().error;
     set_status(app, "Selvor could not load " + folder + ": " + why, true);

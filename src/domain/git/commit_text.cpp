@@ -48,6 +48,8 @@ std::string year_text(int year) {
 
 } // namespace
 
+// A subject with a body after it keeps its leading white space: an indented first line shows as
+// written. Only a message of one line is trimmed at both ends.
 std::pair<std::string, std::string> split_commit_message(std::string_view message) {
   const auto lf = message.find('\n');
   if (lf == std::string_view::npos)

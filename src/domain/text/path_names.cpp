@@ -1,5 +1,7 @@
 #include "domain/text/path_names.h"
 
+#include "domain/url/percent_encoding.h"
+
 #include <ranges>
 #include <string_view>
 #include <vector>
@@ -45,12 +47,13 @@ std::optional<std::string> path_file_name(const std::filesystem::path &path) {
 }
 
 std::string path_display_name(const std::filesystem::path &path) {
+  // A name is shown, never used as a path again: bytes that are no UTF-8 become U+FFFD.
   std::string text = path.string();
   const auto parts = components(text);
   for (const auto &part : std::views::reverse(parts))
     if (plain(part))
-      return std::string(part);
-  return text;
+      return url::utf8_lossy(part);
+  return url::utf8_lossy(text);
 }
 
 std::filesystem::path strip_verbatim_prefix(const std::filesystem::path &path) {

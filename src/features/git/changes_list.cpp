@@ -101,6 +101,8 @@ std::shared_ptr<const ChangesRowList> cached_changes_rows(SelvorApp &app) {
   return list;
 }
 
+// A folder's key holds its section, since one folder can show under two sections; a file row
+// is "e:" and its path, and "p:" is a placeholder's.
 std::string changes_row_key(const ChangesRow &row) {
   switch (row.kind) {
   case ChangesRow::Kind::section:

@@ -26,6 +26,8 @@ TEST(PathNames, FileAndDisplayNames) {
       {".", std::nullopt, "."},
       {"", std::nullopt, ""},
       {"/srv/Ünïcode", "Ünïcode", "Ünïcode"},
+      // A folder name that is no UTF-8 reads with U+FFFD where the bad byte was.
+      {"/srv/a\377b", "a\377b", "a\357\277\275b"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(path_file_name(c.path), c.file) << c.path;

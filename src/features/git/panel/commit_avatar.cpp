@@ -41,6 +41,8 @@ AvatarSource avatar_source(const cg::GitPanelState &git) {
   return s;
 }
 
+// Ringed at either size: the unsized one is the commit card's, which draws its picture in the
+// same ring.
 gui::Div avatar_placeholder(std::string id, bool sized, const GitColors &c, float size) {
   return gui::div()
       .id(std::move(id))

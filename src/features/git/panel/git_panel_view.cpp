@@ -37,6 +37,8 @@ namespace selvor::ui::git {
 
 namespace cg = collection_git;
 
+// Without a repository this notice stands in for both tabs' bodies, so the History tab never
+// says so itself.
 std::optional<PanelNotice> panel_notice(const PanelNoticeInputs &in) {
   PanelNotice n;
   if (!in.has_target)
@@ -412,9 +414,12 @@ gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla 
                   .id(std::move(id))
                   .w_full()
                   .flex_none()
-                  .px(10)
-                  .py(4)
-                  .text_size(12)
+                  .pt(4)
+                  .pr(8)
+                  .pb(4)
+                  .pl(10)
+                  .text_size(11)
+                  .line_height(gui::LineHeight::px(15))
                   .text_color(color)
                   .overflow_hidden();
   if (!wrap)

@@ -1157,6 +1157,32 @@ TEST(GitPanelFooter, ACommitWithoutAnIdentitySaysWhatToDoAndKeepsGitsWholeMessag
   EXPECT_FALSE(cg::panel(w.app()).notice_is_error);
 }
 
+// The status line and a notice of one line are caption rows: 11 px text on a 15 px line with
+// 4 px above and below, 10 px in from the left and 8 px from the right.
+TEST(GitPanelFooter, TheStatusLineAndAShortNoticeAreCaptionRows) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.write("a.yml", "b\n");
+  w.link(w.repo.root);
+  w.window.click("git-commit-message");
+  w.window.type("Fix");
+  w.window.click("git-commit");
+  w.finish();
+  ASSERT_FALSE(cg::panel(w.app()).notice_is_error);
+  const auto notice = w.window.window().find("git-notice-text");
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->size.height, 23);
+  cg::panel(w.app()).operation = "Committing";
+  cg::notify_git_panel(w.app());
+  w.window.settle();
+  const auto line = w.window.window().find("git-status-line");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->size.height, 23);
+  EXPECT_EQ(text_of(w, "git-status-line"), "Committing\u2026");
+  cg::panel(w.app()).operation.reset();
+}
+
 TEST(GitPanelFooter, TheCoAuthorListStaysInsideTheWindow) {
   GitPanelWindow w;
   w.link_after("git -c user.name=Bo -c user.email=bo@example.com commit -q --allow-empty -m b && "
