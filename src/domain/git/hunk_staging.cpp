@@ -68,6 +68,8 @@ GitArgs diff_read_args(std::initializer_list<std::string_view> command) {
   GitArgs args{"-c", "core.quotePath=false"};
   for (auto c : command)
     args.emplace_back(c);
+  // No textconv: the hunks are staged and restored as patches of this very text, and a
+  // converted diff would not apply to the file git holds.
   args.insert(args.end(), {"--no-color", "--no-ext-diff", "--no-textconv"});
   return args;
 }
