@@ -545,10 +545,14 @@ TEST(GitPanelRemotes, PushPullFetchAndForcePushAgainstTheDaemon) {
   // Rewrite and force push with a lease.
   w.repo.run("git commit -q --amend --allow-empty -m rewritten");
   w.refresh();
+  w.take_runs();
   cg::ask_force_push(w.app());
   cg::run_git_confirmation(w.app());
   w.finish();
   EXPECT_EQ(collection_git::panel(w.app()).notice, "Force pushed");
+  // The plain runner, with its settings: the output is not shown.
+  EXPECT_TRUE(ran(w.take_runs(), "-c core.longpaths=true -c core.fsmonitor=false push "
+                                 "--force-with-lease"));
   EXPECT_EQ(w.repo.run("git --git-dir='" + daemon->bare().string() + "' log -1 --format=%s main"),
             "rewritten\n");
   cg::start_pull(w.app(), false);
