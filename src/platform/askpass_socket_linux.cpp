@@ -109,6 +109,8 @@ std::expected<void, Error> make_fresh_private_folder(const std::filesystem::path
 }
 
 std::filesystem::path runtime_folder() {
+  // The user's own runtime folder (mode 0700, on tmpfs) before the shared /tmp: no other user
+  // can see that a socket that answers git's questions is there.
   if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
     std::error_code ec;
     if (std::filesystem::is_directory(xdg, ec))

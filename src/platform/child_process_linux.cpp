@@ -106,6 +106,8 @@ std::expected<ChildOutput, Error> run_child(const ChildCall &call,
       (call.input && !make_pipe(in_r, in_w)))
     return std::unexpected(os_error_text(errno));
 
+  // A child never gets a console window here (there is no such thing to suppress, as a
+  // Windows child's would be); its streams are these pipes and /dev/null.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (call.input)

@@ -320,13 +320,13 @@ GitDone push_with_upstream(const std::string &folder, const BranchHeader &header
 GitDone force_push_branch(const std::string &folder, const BranchHeader &header,
                           const GitBridge *bridge) {
   if (header.upstream)
-    return done_of(run_git_with_prompt(folder, {"push", "--force-with-lease"}, bridge));
+    return done_of(run_git(folder, {"push", "--force-with-lease"}, bridge));
   auto remotes = SELVOR_TRY(list_remotes(folder));
   if (remotes.empty())
     return std::unexpected("No remote to push to");
   if (!header.branch)
     return std::unexpected("Check out a branch before pushing");
-  return done_of(run_git_with_prompt(
+  return done_of(run_git(
       folder,
       {"push", "--force-with-lease", "-u", "--end-of-options", remotes.front(), *header.branch},
       bridge));

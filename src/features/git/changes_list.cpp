@@ -65,6 +65,8 @@ std::vector<ChangesRow> changes_rows(const ChangesListInputs &in) {
 std::shared_ptr<const ChangesRowList> cached_changes_rows(SelvorApp &app) {
   auto &git = panel(app);
   auto &view = git.view;
+  // Only what shapes the rows goes into the key: a preference the rows do not read (avatars,
+  // diff layout) changes nothing here, so it rebuilds nothing.
   std::string key;
   if (git.status)
     for (const auto &e : git.status->entries) {

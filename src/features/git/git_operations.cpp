@@ -209,6 +209,22 @@ void finish_git_operation(SelvorApp &app, const std::string &status_text, const 
   }
 }
 
+namespace {
+
+struct CommitText {
+  std::string typed;
+  bool head_whole = false; // HEAD's whole message instead, when it can be read
+};
+
+std::string message_or_head(const std::string &folder, const CommitText &message) {
+  if (!message.head_whole)
+    return message.typed;
+  auto head = git::run_git_trimmed(folder, {"show", "-s", "--format=%B", "HEAD"});
+  return head && !head->empty() ? *head : message.typed;
+}
+
+} // namespace
+
 void start_commit(SelvorApp &app) {
   auto &git = panel(app);
   git.commit_editor_open = false;
@@ -221,7 +237,7 @@ void start_commit(SelvorApp &app) {
     git.notice_is_error = true;
     return;
   }
-  const std::string message = git::trim_git_text(commit_message(app));
+  CommitText message{git::trim_git_text(commit_message(app))};
   // Nothing staged: the tracked changes go in whole (`commit -a`).
   bool all = false;
   if (git.status) {
@@ -235,13 +251,18 @@ void start_commit(SelvorApp &app) {
   }
   const std::string typed = commit_message(app);
   const bool amend = git.commit_amend;
+  // An amend started while the box holds only the subject put in for it (Ctrl+Shift+Enter on
+  // an empty box) takes HEAD's whole message: the subject alone would drop its body.
+  message.head_whole = amend && git.amend_prefill && typed == *git.amend_prefill;
+  git.amend_prefill.reset();
   set_commit_message(app, "");
   git.commit_amend = false;
   const git::CommitOptions options{all, amend, git.commit_signoff, git.commit_no_verify};
   start_operation(app,
                   {"Committing", RefreshMode::full, false,
                    [message, options](const std::string &folder, const GitBridge *) -> GitResult {
-                     auto line = SELVOR_TRY(git::commit_changes(folder, message, options));
+                     auto line = SELVOR_TRY(
+                         git::commit_changes(folder, message_or_head(folder, message), options));
                      return GitResult("Committed " + line);
                    },
                    // A failing hook must not cost the message: it goes back while the box
@@ -264,6 +285,10 @@ gui::Task<void> apply_amend_message(gui::WeakEntity<SelvorApp> weak, std::string
   auto body = co_await read;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     auto &git = panel(app);
+    // A commit started meanwhile took the prefill, and reads the whole message itself.
+    if (!git.amend_prefill || *git.amend_prefill != subject)
+      return;
+    git.amend_prefill.reset();
     if (!body || body->empty() || !git.commit_amend || !git.status || git.status->root != root ||
         commit_message(app) != subject)
       return;
@@ -286,6 +311,7 @@ void set_commit_amend(SelvorApp &app, bool amend) {
   if (!git.status || !git.gui_app)
     return;
   const std::string root = git.status->root;
+  git.amend_prefill = subject;
   auto read = git.gui_app->background().spawn([root] {
     return git::run_git_trimmed(root, {"show", "-s", "--format=%B", "HEAD"});
   });

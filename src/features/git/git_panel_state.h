@@ -142,6 +142,8 @@ struct GitPanelState {
   // Commit editor and draft.
   std::string commit_message;
   bool commit_amend = false, commit_signoff = false, commit_no_verify = false;
+  // The subject that turning amend on put in while HEAD's whole message is still being read.
+  std::optional<std::string> amend_prefill;
   bool commit_editor_open = false;
   // Present while the co-author list is open.
   std::optional<std::vector<git::CoAuthor>> co_author_candidates;

@@ -240,6 +240,39 @@ TEST(GitPanelOperations, EveryOperationRunsThroughTheTaskWithItsArgvAndNotice) {
   }
 }
 
+// Amend on an empty box puts the subject in at once and HEAD's body after its read: a commit
+// started before that read answers must still keep the body.
+TEST(GitPanelOperations, AnAmendStartedAtOnceKeepsTheWholeMessage) {
+  const std::pair<const char *, std::function<void(SelvorApp &)>> roads[] = {
+      {"ctrl-shift-enter", [](SelvorApp &a) { a.services.git->start_amend_commit(a); }},
+      {"amend, then commit",
+       [](SelvorApp &a) {
+         cg::set_commit_amend(a, true);
+         cg::start_commit(a);
+       }},
+  };
+  std::deque<GitRepo> repos;
+  GitPanelWindow w;
+  int n = 0;
+  for (const auto &[name, start] : roads) {
+    SCOPED_TRACE(name);
+    GitRepo &repo = repos.emplace_back();
+    repo.write("a.yml", "a\n");
+    repo.run("git add -A && git commit -q -m Subject -m 'Body line'");
+    w.link(repo.root, "road" + std::to_string(n++));
+    ASSERT_TRUE(cg::panel(w.app()).status);
+    start(w.app());
+    w.finish();
+    ASSERT_TRUE(cg::panel(w.app()).notice);
+    EXPECT_TRUE(cg::panel(w.app()).notice->starts_with("Committed ")) << *cg::panel(w.app()).notice;
+    EXPECT_EQ(repo.run("git log -1 --format=%B"), "Subject\n\nBody line\n\n");
+    EXPECT_EQ(repo.run("git rev-list --count HEAD"), "1\n");
+    // The read that the amend started does not fill the box after the commit took it.
+    w.window.test().run_until_parked();
+    EXPECT_EQ(cg::commit_message(w.app()), "");
+  }
+}
+
 TEST(GitPanelOperations, CancellingWithNoQuestionChangesNothing) {
   GitPanelWindow w;
   shell::focus_field(w.app().shell, FieldId::of(FieldKind::Url));
@@ -512,10 +545,14 @@ TEST(GitPanelRemotes, PushPullFetchAndForcePushAgainstTheDaemon) {
   // Rewrite and force push with a lease.
   w.repo.run("git commit -q --amend --allow-empty -m rewritten");
   w.refresh();
+  w.take_runs();
   cg::ask_force_push(w.app());
   cg::run_git_confirmation(w.app());
   w.finish();
   EXPECT_EQ(collection_git::panel(w.app()).notice, "Force pushed");
+  // The plain runner, with its settings: the output is not shown.
+  EXPECT_TRUE(ran(w.take_runs(), "-c core.longpaths=true -c core.fsmonitor=false push "
+                                 "--force-with-lease"));
   EXPECT_EQ(w.repo.run("git --git-dir='" + daemon->bare().string() + "' log -1 --format=%s main"),
             "rewritten\n");
   cg::start_pull(w.app(), false);

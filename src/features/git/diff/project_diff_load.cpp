@@ -60,6 +60,7 @@ struct Remembered {
   std::uint64_t index = 0;
   std::uint64_t scope_print = 0;
   git::DiffScope scope = git::DiffScope::head;
+  DiffTarget target;
   std::vector<std::string> untracked;
   std::optional<std::string> reveal;
 };
@@ -73,7 +74,9 @@ void post_staged_error(SelvorApp &app, const std::string &error) {
 
 void install_answer(SelvorApp &app, const Remembered &m, LoadAnswer answer) {
   auto &git = panel(app);
-  if (!git.project_diff || git.project_diff->target.scope != m.scope)
+  // A page opened meanwhile for a commit or another target replaced the one this load was for:
+  // the answer is not its.
+  if (!git.project_diff || git.project_diff->commit || git.project_diff->target != m.target)
     return;
   auto &page = *git.project_diff;
   page.diff_loading = false;
@@ -126,7 +129,18 @@ struct StagedRead {
   std::uint64_t index = 0;
   std::uint64_t worktree = 0;
   std::string root;
+  // The files and the target's path the states were read for: they are keyed by position.
+  std::vector<std::string> paths;
+  std::optional<std::string> path;
 };
+
+std::vector<std::string> file_paths(const ProjectDiffPage &page) {
+  std::vector<std::string> out;
+  if (page.files)
+    for (const auto &f : *page.files)
+      out.push_back(f.path);
+  return out;
+}
 
 gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, StagedRead read,
                                   gui::Task<std::expected<git::HunkStates, Error>> job) {
@@ -151,7 +165,9 @@ gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, StagedRead re
     }
     if (page->diff_loading)
       return;
-    if (read.index != git.index_fingerprint) {
+    // A page opened since (its counter starts again at 0) or another index: read again.
+    if (read.index != git.index_fingerprint || read.path != page->target.path ||
+        read.paths != file_paths(*page)) {
       load_hunk_staged_state(app);
       return;
     }
@@ -245,6 +261,7 @@ void load_working_tree_diff(SelvorApp &app, const std::optional<std::string> &re
   Remembered m;
   m.index = git.index_fingerprint;
   m.scope = page.target.scope;
+  m.target = page.target;
   m.scope_print = scope_fingerprint(git, m.scope);
   m.reveal = reveal;
   LoadRequest request;
@@ -273,7 +290,7 @@ void load_hunk_staged_state(SelvorApp &app) {
     return;
   page.staged_read_running = true;
   const StagedRead read{++page.staged_generation, git.index_fingerprint, git.worktree_fingerprint,
-                        git.status->root};
+                        git.status->root,         file_paths(page),      page.target.path};
   auto job = git.gui_app->background().spawn(
       [root = git.status->root, files = *page.files, entries = git.status->entries] {
         return git::hunk_stage_states(root, files, entries);

@@ -1,3 +1,4 @@
+#include "features/git/diff/commit_diff_load.h"
 #include "features/git/diff/project_diff.h"
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/diff/project_diff_ops.h"
@@ -266,6 +267,64 @@ TEST(ProjectDiffLoad, LoadsFollowTheWorkingTree) {
 
   cg::close_project_diff_page(w.app());
   EXPECT_FALSE(w.app().services.git->project_diff_is_set(w.app()));
+}
+
+// The states are keyed by a file's place in the page: a read made for other files (a page that
+// replaced the one it was made for) is read again, not installed.
+TEST(ProjectDiffLoad, StagedStatesOfOtherFilesAreReadAgain) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.write("b.yml", "b\n");
+  w.repo.commit("one", 1'700'000'000);
+  w.repo.write("a.yml", "a2\n");
+  w.repo.write("b.yml", "b2\n");
+  w.repo.run("git add a.yml");
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_TRUE(git.project_diff && git.project_diff->files);
+  ASSERT_EQ(git.project_diff->files->size(), 2u);
+  EXPECT_EQ(git.project_diff->hunk_staged.at({0, 0}), git::HunkState::staged);
+  EXPECT_EQ(git.project_diff->hunk_staged.at({1, 0}), git::HunkState::unstaged);
+  cg::load_hunk_staged_state(w.app());
+  ASSERT_TRUE(git.project_diff->staged_read_running);
+  // What a page for b.yml alone holds, under the same read counter.
+  auto &page = *git.project_diff;
+  page.files->erase(page.files->begin());
+  page.target.path = "b.yml";
+  w.window.settle();
+  EXPECT_EQ(git.project_diff->hunk_staged.at({0, 0}), git::HunkState::unstaged);
+  EXPECT_FALSE(git.project_diff->hunk_staged.contains({1, 0}));
+}
+
+// A commit opened from the history while the Uncommitted Changes still load replaces that page:
+// the working tree's answer, whenever it comes, is not the commit's.
+TEST(ProjectDiffLoad, AReplacedPageTakesNoneOfTheOldLoadsAnswer) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1'700'000'000);
+  // 401 new files: the working tree's load counts one beyond the 400 it reads.
+  std::filesystem::create_directories(w.repo.root / "new");
+  for (int i = 0; i <= 400; ++i)
+    w.repo.write("new/" + std::to_string(i) + ".yml", "n\n");
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  git.collapse_untracked = true;
+  const std::string sha = w.repo.run("git rev-parse HEAD").substr(0, 40);
+  cg::open_diff_target(w.app(), {});
+  ASSERT_TRUE(git.project_diff && git.project_diff->diff_loading);
+  cg::open_project_diff(w.app(), sha, "one");
+  w.window.settle();
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(git.project_diff->commit, sha);
+  ASSERT_TRUE(git.project_diff->files);
+  ASSERT_EQ(git.project_diff->files->size(), 1u);
+  EXPECT_EQ((*git.project_diff->files)[0].path, "a.yml");
+  EXPECT_EQ(git.project_diff->omitted_files, 0u);
+  EXPECT_TRUE(git.project_diff->folded_files.empty());
+  ASSERT_FALSE(git.project_diff->rows.empty());
+  EXPECT_NE(git.project_diff->rows.back().kind, Kind::more_files);
 }
 
 } // namespace
