@@ -29,6 +29,9 @@ OrderedStringMap build_layer_map(const std::vector<EnvVar> &rows, VarTier tier,
 
 VariableScopes variable_scopes_from_context(const VariableContext &context) {
   VariableScopes scopes;
+  // Two selections, not one: the collection's environment and the global one both fill the
+  // environment tier, the collection's names first; only when neither resolves do reads aimed
+  // at the environment go to the globals.
   const Environment *selected[] = {
       selected_environment(context.collection_environments,
                            context.selected_collection_environment),

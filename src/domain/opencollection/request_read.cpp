@@ -195,6 +195,8 @@ void read_body(const OcBody &body, RequestState &out) {
     return;
   }
   const YamlNode *data = body.data ? &*body.data : nullptr;
+  // A body without `type` (or `mode`) is JSON, Content-Type row included; only a kind the reader
+  // does not know falls back to plain text.
   const std::string type = ascii_lower(body.type.value_or("json"));
   if (type == "json" || type == "xml" || type == "sparql") {
     out.raw_format = type == "json"  ? RawFormat::json

@@ -24,6 +24,8 @@ constexpr std::uint32_t max_m_cost = 1024 * 1024;
 constexpr std::uint32_t max_t_cost = 16;
 constexpr std::uint32_t max_p_cost = 16;
 
+// The writer leaves out `updated_at` when it is 0 and `replaces` when there is none, so both may
+// be missing (read as 0 and none); the other four are required.
 constexpr JsonField key_file_fields[] = {{"version", true},  {"cipher", true}, {"challenge", true},
                                          {"password", true}, {"updated_at"},   {"replaces"}};
 constexpr JsonStruct key_file_struct{"KeyFile", key_file_fields};
