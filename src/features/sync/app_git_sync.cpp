@@ -225,10 +225,11 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
     return;
   SyncScope &s = remote_->scope;
   // Environments go up sealed only: without this machine's key for the workspace, the box
-  // leads to where the key is set up instead.
+  // leads to where the key is set up instead. A press is a use of the keys, so it waits for
+  // the start-up read: a key still being read is a stored key.
   const auto workspace = sync_workspace_id(app);
   if (kind == SyncScopeKind::environments && !s.environments &&
-      !(workspace && app.unlocked_env_keys.holds_now(*workspace))) {
+      !(workspace && app.unlocked_env_keys.all().contains(*workspace))) {
     shell::open_encryption_settings(app);
     return;
   }

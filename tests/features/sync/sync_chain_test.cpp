@@ -1,5 +1,8 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
+#include "core/unlocked_env_keys.h"
+#include "domain/sync/key_file.h"
+#include "domain/sync/recovery_key.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
@@ -18,7 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -317,6 +322,44 @@ TEST(SyncChain, EnvironmentsWithoutAKeyOpenTheEncryptionSettings) {
   // Any other box still flips at once.
   sync.toggle_sync_scope(app, SyncScopeKind::history);
   EXPECT_FALSE(sync.sync_settings_view(app).scope.history);
+}
+
+// A key on disk whose read is still under way (a keyring slow to answer at start-up) is a
+// key: the tick waits for the read and ticks, rather than sending the user to set one up.
+TEST(SyncChain, EnvironmentsTickWithAStoredKeyStillBeingRead) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const auto workspace = app.active_workspace_id;
+  ASSERT_TRUE(workspace);
+  const std::string key(32, 'k');
+  auto keyfile = new_key_file(key, "correct horse");
+  ASSERT_TRUE(keyfile);
+  const std::string keys = "{\"" + *workspace + "\": {\"recovery_key\": \"" +
+                           recovery_key_text(key) +
+                           "\", \"keyfile\": " + serialize_key_file(*keyfile) + "}}";
+  const fs::path file = sync_env_keys_path(w.data());
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "sealed";
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  app.unlocked_env_keys.read_in_background(file, [answered, keys](const std::string &) {
+    answered.wait();
+    return std::optional<std::string>(keys);
+  });
+  std::thread keyring([&answer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    answer.set_value();
+  });
+  sync.toggle_sync_scope(app, SyncScopeKind::environments);
+  keyring.join();
+  EXPECT_FALSE(app.shell.overlays.settings_open);
+  EXPECT_TRUE(sync.sync_settings_view(app).scope.environments);
+  const auto saved = load_sync_remote(sync_remote_path(w.data()));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->scope.environments);
 }
 
 // The panel's workspace menu picks what syncs: the window stays on its own workspace until a
