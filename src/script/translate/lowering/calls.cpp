@@ -139,12 +139,15 @@ bool local(const LoweringContext &ctx, std::string_view name) {
 std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
   const std::string &name = c.path[0];
   const std::size_t n = c.args.size();
+  // No global function takes a pattern: a regular expression is the RegExp it is, so that
+  // String(/a+/g) is "/a+/g" and Number(/1/) NaN, not those of its pattern text.
+  auto arg = [&](std::size_t i) { return materialize_regexp_marker(c.lowered[i]); };
   // atob and btoa keep their own reading (a byte per unit, their errors thrown); the script
   // API's base64_decode and base64_encode are standard base64 of UTF-8 text.
   if (name == "atob" && n == 1)
-    return "atob(js_string(" + c.lowered[0] + "))";
+    return "atob(js_string(" + arg(0) + "))";
   if (name == "btoa" && n == 1)
-    return "btoa(js_string(" + c.lowered[0] + "))";
+    return "btoa(js_string(" + arg(0) + "))";
   if (n == 0) {
     if (name == "Date")
       // JavaScript's Date() is the text of now, as Date's toString writes it.
@@ -159,7 +162,7 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
       return std::string("js_number_constant(\"NaN\")");
   }
   if (n == 1) {
-    const std::string &a = c.lowered[0];
+    const std::string a = arg(0);
     if (name == "String")
       return "js_string(" + a + ")";
     if (name == "Number")
@@ -198,7 +201,7 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
   if (name == "Array" && !local(ctx, name))
     return "js_array_new(" + array_text(ctx, c) + ")";
   if (n == 2 && name == "parseInt")
-    return "js_parse_int(" + c.lowered[0] + ", " + c.lowered[1] + ")";
+    return "js_parse_int(" + arg(0) + ", " + arg(1) + ")";
   return std::nullopt;
 }
 
