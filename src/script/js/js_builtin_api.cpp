@@ -26,7 +26,9 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -277,11 +279,19 @@ double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
     i += 2;
     radix = 16;
   }
-  // The digits in an unsigned 128-bit integer, rounded to a float once; beyond its range
-  // the value is an infinity.
+  // The digits in an unsigned 128-bit integer, rounded to a float once. Past its range the
+  // number is still finite up to the float's: decimal digits are read as a decimal text and a
+  // radix that is a power of two keeps its top bits, both rounded to the nearest float as
+  // JavaScript's parseInt must; any other radix goes on in floats, which it allows.
   unsigned __int128 value = 0;
+  double wide = 0;
   bool beyond = false;
+  const int bits = std::has_single_bit(static_cast<unsigned>(radix))
+                       ? std::countr_zero(static_cast<unsigned>(radix))
+                       : 0;
+  int dropped_bits = 0;
   constexpr auto most = ~static_cast<unsigned __int128>(0);
+  const std::size_t first_digit = i;
   std::size_t digits = 0;
   for (; i < s.size(); ++i) {
     const char16_t c = s[i];
@@ -291,16 +301,35 @@ double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
                                      : 99;
     if (d >= radix)
       break;
-    const auto r128 = static_cast<unsigned __int128>(radix);
-    if (value > (most - static_cast<unsigned __int128>(d)) / r128)
-      beyond = true;
-    else
-      value = value * r128 + static_cast<unsigned __int128>(d);
     ++digits;
+    const auto r128 = static_cast<unsigned __int128>(radix);
+    if (!beyond && value > (most - static_cast<unsigned __int128>(d)) / r128) {
+      beyond = true;
+      wide = static_cast<double>(value);
+    }
+    if (!beyond) {
+      value = value * r128 + static_cast<unsigned __int128>(d);
+    } else if (bits != 0) {
+      // The lowest bit stands for every dropped one, so that a half rounds as it should.
+      dropped_bits += bits;
+      value |= static_cast<unsigned __int128>(d != 0);
+    } else {
+      wide = wide * radix + d;
+    }
   }
   if (digits == 0)
     return NAN;
-  const double magnitude = beyond ? INFINITY : static_cast<double>(value);
+  double magnitude = static_cast<double>(value);
+  if (beyond && radix == 10) {
+    std::string decimal;
+    for (std::size_t k = first_digit; k < i; ++k)
+      decimal += static_cast<char>(s[k]);
+    magnitude = std::strtod(decimal.c_str(), nullptr);
+  } else if (beyond && bits != 0) {
+    magnitude = std::ldexp(magnitude, dropped_bits);
+  } else if (beyond) {
+    magnitude = wide;
+  }
   return negative ? -magnitude : magnitude;
 }
 

@@ -508,7 +508,8 @@ NativeResult f_loose_eq(const CallContext &, CallArgs a) {
   return boolean(js_is_loosely_equal(*a[0], *a[1]));
 }
 // The lenient equality of the script library: equal values, numbers within the float
-// epsilon, then the same display text (the text "1" and the integer 1).
+// epsilon, then the same display text (the text "1" and the integer 1). Not JavaScript's ==:
+// null and undefined differ here, as their texts do; translated == is js_loose_eq.
 NativeResult f_eq(const CallContext &, CallArgs a) {
   const Dynamic &x = read_through(*a[0]);
   const Dynamic &y = read_through(*a[1]);

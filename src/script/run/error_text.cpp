@@ -153,6 +153,7 @@ std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
       }
     if (auto method = uncarried_method(name, args))
       return "TypeError: " + *method + " is not supported in Selvor's scripts";
+    // Bruno's runtime names no function in this message; only Postman's does.
     return pm ? "TypeError: " + name + " is not a function" : "TypeError: not a function";
   }
   case ErrorKind::ErrorIndexingType:

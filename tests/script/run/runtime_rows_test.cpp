@@ -192,12 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
 console.log(isFinite("12"), Number.isFinite("12"), Math.max(), Math.min());)",
              {"true false true false", "true false -Infinity Infinity"}},
         Case{
-            "ParseIntReadsAHundredAndTwentyEightBits",
+            "ParseIntReadsLongDigitRunsToTheNearestFloat",
             P,
             tests,
             R"(console.log(parseInt("42px"), parseInt("  -0x1A"), parseInt("0x"), parseInt("z", 36));
 console.log(parseInt("9".repeat(38)), parseInt("9".repeat(40)));)",
-            {"42 -26 NaN 35", "1e+38 Infinity"}},
+            {"42 -26 NaN 35", "1e+38 1e+40"}},
         Case{
             "InverseHyperbolics",
             P,

@@ -136,15 +136,33 @@ bool local(const LoweringContext &ctx, std::string_view name) {
   return scope_declares_name(ctx, name);
 }
 
+// The library a chain of members and calls starts from when its root is require("module").
+std::optional<std::string> inline_required_library(const LoweringContext &ctx, NodeId callee) {
+  NodeId at = unparenthesized(ctx, callee);
+  if (at == kNoNode || ctx.node(at).kind != JsKind::MemberExpression)
+    return std::nullopt;
+  while (at != kNoNode && !require_call_module(ctx, at) &&
+         (ctx.node(at).kind == JsKind::MemberExpression ||
+          ctx.node(at).kind == JsKind::CallExpression))
+    at = unparenthesized(ctx, ctx.node(at).a);
+  if (local(ctx, "require"))
+    return std::nullopt;
+  const auto module = require_call_module(ctx, at);
+  return module ? module_global_name(trimmed_module(*module)) : std::nullopt;
+}
+
 std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
   const std::string &name = c.path[0];
   const std::size_t n = c.args.size();
+  // No global function takes a pattern: a regular expression is the RegExp it is, so that
+  // String(/a+/g) is "/a+/g" and Number(/1/) NaN, not those of its pattern text.
+  auto arg = [&](std::size_t i) { return materialize_regexp_marker(c.lowered[i]); };
   // atob and btoa keep their own reading (a byte per unit, their errors thrown); the script
   // API's base64_decode and base64_encode are standard base64 of UTF-8 text.
   if (name == "atob" && n == 1)
-    return "atob(js_string(" + c.lowered[0] + "))";
+    return "atob(js_string(" + arg(0) + "))";
   if (name == "btoa" && n == 1)
-    return "btoa(js_string(" + c.lowered[0] + "))";
+    return "btoa(js_string(" + arg(0) + "))";
   if (n == 0) {
     if (name == "Date")
       // JavaScript's Date() is the text of now, as Date's toString writes it.
@@ -159,7 +177,7 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
       return std::string("js_number_constant(\"NaN\")");
   }
   if (n == 1) {
-    const std::string &a = c.lowered[0];
+    const std::string a = arg(0);
     if (name == "String")
       return "js_string(" + a + ")";
     if (name == "Number")
@@ -198,7 +216,7 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
   if (name == "Array" && !local(ctx, name))
     return "js_array_new(" + array_text(ctx, c) + ")";
   if (n == 2 && name == "parseInt")
-    return "js_parse_int(" + c.lowered[0] + ", " + c.lowered[1] + ")";
+    return "js_parse_int(" + arg(0) + ", " + arg(1) + ")";
   return std::nullopt;
 }
 
@@ -636,7 +654,9 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!chain_renders_as(segments, count, ctx.bruno_mode, *mapped))
       return *mapped;
   }
-  if (!c.path.empty() && may_name_library(ctx, c.path[0])) {
+  // require("url").parse(u) calls the library as a name bound to it would.
+  const std::optional<std::string> required = inline_required_library(ctx, n.a);
+  if (!c.path.empty() && (required || may_name_library(ctx, c.path[0]))) {
     const auto alias = ctx.aliases.find(c.path[0]);
     // assert's match, doesNotMatch and throws tell a regular expression literal by its
     // marker, which only the pattern form of the chain keeps.
@@ -646,6 +666,8 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
         patterns ? flatten_call_chain_patterns(ctx, id) : call_segments(ctx, id);
     if (!segments.empty() && alias != ctx.aliases.end())
       segments[0].name = alias->second;
+    if (required && !segments.empty() && segments[0].call && segments[0].name == "require")
+      segments[0] = {false, *required, {}};
     const bool local_root = ctx.postman_mode && local(ctx, c.path[0]) && alias == ctx.aliases.end();
     const auto text = lower_module_chain(segments);
     // The chain lowered the arguments again: the first lowering's findings are the ones kept.

@@ -485,10 +485,16 @@ std::optional<std::string> node_assert(const Segments &chain) {
   if (count < 2)
     return std::nullopt;
   const std::string &a1 = c.args[1];
-  if (n == "equal" || n == "notEqual")
-    return that(std::string(n == "equal" ? "" : "!") + "js_eq(" + a0 + ", " + a1 + ")", m2,
+  // Node's assert.equal is JavaScript's == (null equals undefined, 0.1 + 0.2 is not 0.3),
+  // with NaN equal to NaN.
+  if (n == "equal" || n == "notEqual") {
+    const std::string equal = "({ let __a = " + a0 + "; let __b = " + a1 +
+                              "; js_loose_eq(__a, __b) || (!js_strict_eq(__a, __a) && "
+                              "!js_strict_eq(__b, __b)) })";
+    return that(std::string(n == "equal" ? "" : "!") + equal, m2,
                 "to_json(" + a0 + ") + " + chain_quoted(n == "equal" ? " == " : " != ") +
                     " + to_json(" + a1 + ")");
+  }
   if (n == "deepEqual")
     return that("chai_equal(" + a0 + ", " + a1 + ", true)", m2,
                 chain_quoted("Expected values to be loosely deep-equal"));
