@@ -52,6 +52,7 @@ void set_request_method(ShellState &s, std::string_view method) {
   if (std::find(accepted.begin(), accepted.end(), method) == accepted.end())
     return;
   RequestTab *tab = active_request_tab_mut(s);
+  // No tab to open here: without one the main area is the empty canvas and no method menu shows.
   if (!tab)
     return;
   tab->request.method = std::string(method);

@@ -226,6 +226,8 @@ std::string suggested_commit_message(const std::vector<StatusEntry> &entries) {
   for (const auto &e : entries)
     if (staged_candidate(e))
       candidates.push_back(&e);
+  // Nothing staged: the one tracked change is what the commit would take, so it names the
+  // message too.
   if (candidates.empty())
     for (const auto &e : entries)
       if (!entry_untracked(e) && !entry_in_conflict(e))

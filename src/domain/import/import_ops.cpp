@@ -29,6 +29,7 @@ std::string json_number_text(const std::string &text) {
 
 std::string json_value_text(const JsonValue &value) {
   const JsonValue *v = &value;
+  // Exports wrap some values as {"content": ...}; the text is the wrapped value's.
   while (v->is_object())
     if (const JsonValue *content = v->find("content"))
       v = content;

@@ -142,6 +142,8 @@ std::vector<std::pair<std::string, std::string>> parse_env_paste_rows(std::strin
     if (auto row = paste_row(line))
       out.push_back(std::move(*row));
   }
+  // One line stays text: a single value pasted into a cell ("abc==", "a=b") is not cut into a
+  // row; a .env text has several lines.
   if (out.size() < 2)
     out.clear();
   return out;

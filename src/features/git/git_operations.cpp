@@ -406,6 +406,7 @@ void start_stash(SelvorApp &app, int mode) {
   if (app.shell.focus.focused_field == FieldId::of(FieldKind::GitStashMessage))
     app.shell.focus.focused_field = FieldId::none();
   dismiss_git_picker(app);
+  // The status says which changes went into the stash.
   static constexpr const char *texts[] = {"Stashed changes", "Stashed tracked changes",
                                           "Stashed staged changes"};
   const std::string text = texts[std::clamp(mode, 0, 2)];

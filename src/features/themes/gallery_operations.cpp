@@ -80,6 +80,8 @@ ExtensionRow gallery_extension_row(const std::vector<ThemeExtensionMeta> &instal
 
 std::vector<ExtensionRow> extension_rows(const SelvorApp &app, const GalleryState &g) {
   std::vector<ExtensionRow> rows;
+  // The gallery's answer is already the search's (the text goes to the server with "filter="):
+  // only the installed list, read from disk, is matched here.
   switch (app.layout.extensions_filter) {
   case layout::ExtensionsFilter::all:
     for (const GalleryExtension &record : g.listing)
