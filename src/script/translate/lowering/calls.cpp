@@ -136,6 +136,26 @@ bool local(const LoweringContext &ctx, std::string_view name) {
   return scope_declares_name(ctx, name);
 }
 
+// The library a chain starts from when it calls on require("<module>") itself, as in
+// require("querystring").parse(text): the chain is lowered as on a name bound to it.
+std::optional<std::string> required_library(const LoweringContext &ctx, NodeId call,
+                                            const std::vector<std::string> &path) {
+  const NodeId callee = ctx.node(call).a;
+  if (path.empty() || path[0] != "require" || local(ctx, "require") || callee == kNoNode ||
+      ctx.node(callee).kind == JsKind::Identifier)
+    return std::nullopt;
+  for (NodeId id = callee; id != kNoNode;) {
+    const JsNode &n = ctx.node(id);
+    if (auto module = require_call_module(ctx, id))
+      return module_global_name(trimmed_module(*module));
+    if (n.kind != JsKind::CallExpression && n.kind != JsKind::MemberExpression &&
+        n.kind != JsKind::ParenthesizedExpression && n.kind != JsKind::ChainExpression)
+      return std::nullopt;
+    id = n.a;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
   const std::string &name = c.path[0];
   const std::size_t n = c.args.size();
@@ -636,15 +656,19 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!chain_renders_as(segments, count, ctx.bruno_mode, *mapped))
       return *mapped;
   }
-  if (!c.path.empty() && may_name_library(ctx, c.path[0])) {
+  const std::optional<std::string> required = required_library(ctx, id, c.path);
+  if (!c.path.empty() && (required || may_name_library(ctx, c.path[0]))) {
     const auto alias = ctx.aliases.find(c.path[0]);
     // assert's match, doesNotMatch and throws tell a regular expression literal by its
     // marker, which only the pattern form of the chain keeps.
-    const bool patterns = alias != ctx.aliases.end() && alias->second == "assert" &&
+    const bool patterns = (required ? *required == "assert"
+                                    : alias != ctx.aliases.end() && alias->second == "assert") &&
                           callee.kind == JsKind::MemberExpression;
     std::vector<ChainSegment> segments =
         patterns ? flatten_call_chain_patterns(ctx, id) : call_segments(ctx, id);
-    if (!segments.empty() && alias != ctx.aliases.end())
+    if (required && !segments.empty() && segments[0].call && segments[0].name == "require")
+      segments[0] = {false, *required, {}};
+    else if (!segments.empty() && alias != ctx.aliases.end())
       segments[0].name = alias->second;
     const bool local_root = ctx.postman_mode && local(ctx, c.path[0]) && alias == ctx.aliases.end();
     const auto text = lower_module_chain(segments);
