@@ -207,6 +207,8 @@ std::vector<const Cookie *> cookies_for_url(const std::vector<Cookie> &jar, std:
     if (cookie_matches_url(cookie, *parsed, now))
       out.push_back(&cookie);
   }
+  // The Cookie header's order, not the jar's: longer paths first, then older cookies, so a
+  // server that reads the first of two same-named cookies gets the more specific one.
   std::stable_sort(out.begin(), out.end(), [](const Cookie *a, const Cookie *b) {
     if (a->path.size() != b->path.size())
       return a->path.size() > b->path.size();

@@ -604,6 +604,8 @@ constexpr std::array<std::string_view, 305> lodash_function_names = {
 JsResult lodash_call_by_name(const CallContext &ctx, std::string_view name, scrivel::Array args) {
   const auto &lodash_api_table = dispatch_table();
   const auto it = lodash_api_table.find(name);
+  // Worded as the script would fail on lodash itself: a name lodash lacks is "not a
+  // function"; a lodash function the emulation lacks is named as not supported here.
   if (it == lodash_api_table.end())
     return std::unexpected(js_error(
         "TypeError: _." + std::string(name) +

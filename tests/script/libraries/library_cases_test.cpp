@@ -284,6 +284,35 @@ TEST(LibraryMembers, CryptoJs) {
   });
 }
 
+// A member called on require(...) itself, not on a name bound to it; the values are Node's
+// with the same libraries.
+TEST(LibraryMembers, CalledOnTheRequireItself) {
+  check({
+      {R"(out(require("querystring").parse("a=1&a=2&b=x+y")); out(require("querystring").stringify({ a: [1, 2], b: "x y" }));)",
+       R"(pass | log: {"a":["1","2"],"b":"x y"} / "a=1&a=2&b=x%20y")", nullptr},
+      {R"(out(require("url").parse("http://u@h:81/p?q=1", true).query); out(require("url").parse("http://h:81/p").port);)",
+       R"(pass | log: {"q":"1"} / "81")", nullptr},
+      {R"(out(require("lodash").isEmpty({})); out(require("lodash").pick({ a: 1, b: 2 }, ["a"]));)",
+       R"(pass | log: true / {"a":1})", nullptr},
+      {R"(out(require("moment").utc(0).year()); out(require("moment")(0).valueOf());)",
+       "pass | log: 1970 / 0", nullptr},
+      {R"(try { require("assert").strictEqual(1, 2); } catch (e) { out(e.message.split("\n")[0]); })",
+       R"(pass | log: "Expected values to be strictly equal:")", nullptr},
+  });
+}
+
+// A string method on a digest's text is the string's own method.
+TEST(LibraryMembers, StringMethodsOnADigestText) {
+  check({
+      {R"(out(require("crypto-js").SHA256("a").toString().toUpperCase().slice(0, 8));)",
+       R"(pass | log: "CA978112")", nullptr},
+      {R"(const C = require("crypto-js"); out(C.MD5("a").toString().startsWith("0cc1")); out(C.HmacSHA256("a", "k").toString(C.enc.Base64).replace(/=+$/, "").length);)",
+       "pass | log: true / 43", nullptr},
+      {R"(const C = require("crypto-js"); out(C.SHA1("a").toString().toUpperCase().substring(0, 4).toLowerCase());)",
+       R"(pass | log: "86f7")", nullptr},
+  });
+}
+
 TEST(LibraryMembers, Buffer) {
   check({
       {R"(out(Buffer.from([1, 2, 3, 4]).readInt32LE(0));)",

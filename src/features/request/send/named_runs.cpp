@@ -97,6 +97,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
       text += id + " → ";
     return std::unexpected("runRequest cycle: " + text + item.id);
   }
+  // Named by the target alone: eight names of a chain would bury the one that went too deep.
   if (chain.size() >= max_nesting)
     return std::unexpected("runRequest nested more than 8 deep at " + item.name);
 

@@ -136,19 +136,24 @@ bool local(const LoweringContext &ctx, std::string_view name) {
   return scope_declares_name(ctx, name);
 }
 
-// The library a chain of members and calls starts from when its root is require("module").
-std::optional<std::string> inline_required_library(const LoweringContext &ctx, NodeId callee) {
-  NodeId at = unparenthesized(ctx, callee);
-  if (at == kNoNode || ctx.node(at).kind != JsKind::MemberExpression)
+// The library a chain starts from when it calls on require("<module>") itself, as in
+// require("querystring").parse(text): the chain is lowered as on a name bound to it.
+std::optional<std::string> required_library(const LoweringContext &ctx, NodeId call,
+                                            const std::vector<std::string> &path) {
+  const NodeId callee = ctx.node(call).a;
+  if (path.empty() || path[0] != "require" || local(ctx, "require") || callee == kNoNode ||
+      ctx.node(callee).kind == JsKind::Identifier)
     return std::nullopt;
-  while (at != kNoNode && !require_call_module(ctx, at) &&
-         (ctx.node(at).kind == JsKind::MemberExpression ||
-          ctx.node(at).kind == JsKind::CallExpression))
-    at = unparenthesized(ctx, ctx.node(at).a);
-  if (local(ctx, "require"))
-    return std::nullopt;
-  const auto module = require_call_module(ctx, at);
-  return module ? module_global_name(trimmed_module(*module)) : std::nullopt;
+  for (NodeId id = callee; id != kNoNode;) {
+    const JsNode &n = ctx.node(id);
+    if (auto module = require_call_module(ctx, id))
+      return module_global_name(trimmed_module(*module));
+    if (n.kind != JsKind::CallExpression && n.kind != JsKind::MemberExpression &&
+        n.kind != JsKind::ParenthesizedExpression && n.kind != JsKind::ChainExpression)
+      return std::nullopt;
+    id = n.a;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> global_function(LoweringContext &ctx, const CallParts &c) {
@@ -654,20 +659,20 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!chain_renders_as(segments, count, ctx.bruno_mode, *mapped))
       return *mapped;
   }
-  // require("url").parse(u) calls the library as a name bound to it would.
-  const std::optional<std::string> required = inline_required_library(ctx, n.a);
+  const std::optional<std::string> required = required_library(ctx, id, c.path);
   if (!c.path.empty() && (required || may_name_library(ctx, c.path[0]))) {
     const auto alias = ctx.aliases.find(c.path[0]);
     // assert's match, doesNotMatch and throws tell a regular expression literal by its
     // marker, which only the pattern form of the chain keeps.
-    const bool patterns = alias != ctx.aliases.end() && alias->second == "assert" &&
+    const bool patterns = (required ? *required == "assert"
+                                    : alias != ctx.aliases.end() && alias->second == "assert") &&
                           callee.kind == JsKind::MemberExpression;
     std::vector<ChainSegment> segments =
         patterns ? flatten_call_chain_patterns(ctx, id) : call_segments(ctx, id);
-    if (!segments.empty() && alias != ctx.aliases.end())
-      segments[0].name = alias->second;
     if (required && !segments.empty() && segments[0].call && segments[0].name == "require")
       segments[0] = {false, *required, {}};
+    else if (!segments.empty() && alias != ctx.aliases.end())
+      segments[0].name = alias->second;
     const bool local_root = ctx.postman_mode && local(ctx, c.path[0]) && alias == ctx.aliases.end();
     const auto text = lower_module_chain(segments);
     // The chain lowered the arguments again: the first lowering's findings are the ones kept.

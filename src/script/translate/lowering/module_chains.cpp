@@ -396,6 +396,7 @@ std::optional<std::string> crypto(const Segments &chain) {
   } else {
     return std::nullopt;
   }
+  bool is_text = false;
   for (std::size_t i = next; i < chain.size(); ++i) {
     const ChainSegment &s = chain[i];
     // What follows a text or an array: JavaScript's own methods.
@@ -404,6 +405,10 @@ std::optional<std::string> crypto(const Segments &chain) {
     else if (s.call && (s.name == "slice" || s.name == "substring" || s.name == "substr"))
       text =
           fmt::format("js_slice({}, {}, {}, {})", text, chain_quoted(s.name), arg(s, 0), arg(s, 1));
+    else if (s.call && is_text)
+      // A string method on the digest's text (toUpperCase, replace): the call is lowered as
+      // one on any other text, with this chain as its receiver.
+      return std::nullopt;
     else if (s.call)
       text += fmt::format(".{}({})", s.name == "toString" ? std::string("to_string") : s.name,
                           chain_join(s.args));
@@ -414,6 +419,8 @@ std::optional<std::string> crypto(const Segments &chain) {
       text += s.name;
     else
       text += "." + s.name;
+    is_text = s.call && (s.name == "toString" || s.name == "join" || s.name == "slice" ||
+                         s.name == "substring" || s.name == "substr");
   }
   return text;
 }
