@@ -49,6 +49,8 @@ std::optional<ScriptDiagnostics> script_input_diagnostics(const SelvorApp &app, 
       field.kind == FieldKind::ScopeScript
           ? scope_scripts(app)
           : &shell::active_request_tab(app.shell).request.runtime.scripts;
+  // The first script of the kind that holds text, past any blank one: a blank script runs
+  // nothing, so its syntax says nothing about the script that runs.
   if (scripts)
     for (const RuntimeScript &s : *scripts)
       if (s.kind == *phase && !trim_unicode(s.code).empty())

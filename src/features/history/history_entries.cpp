@@ -85,6 +85,7 @@ void toggle_favorite(SelvorApp &app) {
   auto found = std::find_if(app.favorites.begin(), app.favorites.end(), [&](const RequestItem &f) {
     return same_request_key(f.request) == key;
   });
+  // Both statuses name the entry by its path, not its name: every favorite is named "Favorite".
   if (found != app.favorites.end()) {
     const std::string label = request_path_label(found->request);
     const std::string id = found->id;

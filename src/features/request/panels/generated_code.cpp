@@ -141,6 +141,8 @@ void select_code_language(SelvorApp &app, std::size_t language) {
   app.shell.code_copied = false;
   app.shell.code_copied_at.reset();
   app.layout.code_edit_session.reset();
+  // The request's URL takes the keys back rather than no field: the code is rebuilt for the
+  // new language, so the edit in the code editor is over.
   if (code_editor_focused(app))
     shell::focus_active_tab(app.shell);
 }

@@ -15,7 +15,8 @@ namespace selvor::panels {
 
 namespace {
 
-// The number typed (digits after an optional "+") when it fits `max`; none otherwise.
+// The number typed (digits after an optional "+", which the settings form's number fields all
+// take) when it fits `max`; none otherwise.
 std::optional<std::uint64_t> typed_number(std::string_view text, std::uint64_t max) {
   auto parsed = input::parse_setting_number(text, max);
   return parsed ? *parsed : std::nullopt;

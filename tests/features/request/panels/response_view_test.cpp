@@ -432,6 +432,22 @@ TEST_F(ResponseViewTest, SearchBarCountsStepsAndWraps) {
   EXPECT_TRUE(app().panels.response_search_case_sensitive);
 }
 
+// A step taken while another place has the keys (a press in the body took them) gives the search
+// field the focus back and keeps the match it just selected.
+TEST_F(ResponseViewTest, AStepFromOutsideTheSearchFieldKeepsItsMatch) {
+  open_tab_with(json_response("[\"ab\",\"ab\",\"ab\"]"));
+  app().panels.response_search_open = true;
+  app().shell.field_texts[FieldKind::ResponseSearch] = "ab";
+  redraw();
+  shell::focus_field(app().shell, field(FieldKind::Url));
+  redraw();
+  ASSERT_TRUE(win().click("response-search-prev"));
+  redraw();
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::ResponseSearch));
+  EXPECT_EQ(panels::response_selection_text(app()), "ab");
+  EXPECT_EQ(text("response-search-counter"), "3/3");
+}
+
 // A placeholder typed into the search takes the template colours, as in every template field:
 // one that resolves and one that does not get different colours, the error colour for the
 // second. Drawn with the window's real text input.

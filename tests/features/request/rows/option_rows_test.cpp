@@ -175,11 +175,13 @@ TEST(CodeLanguageOptions, CurrentAndHoveredAreLitAndAPressChoosesAndCloses) {
   EXPECT_EQ(w.app().layout.code_language, 0u);
   EXPECT_FALSE(w.app().shell.menus.code_language_menu_open);
   EXPECT_FALSE(w.app().shell.code_copied);
+  shell::new_request_tab(w.app().shell);
   shell::focus_field(w.app().shell, field(FieldKind::CodeEditor));
   w.app().shell.menus.code_language_menu_open = true;
   w.press("lang-option-3");
   EXPECT_EQ(w.app().layout.code_language, 3u);
-  EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::CodeEditor);
+  // The code is rebuilt for the new language: the keys go back to the request's URL.
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::Url));
   rows::set_code_language(w.app(), 9); // past the list: kept as it was
   EXPECT_EQ(w.app().layout.code_language, 3u);
 }
