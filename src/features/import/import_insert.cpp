@@ -8,6 +8,7 @@
 #include "domain/opencollection/environments.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "domain/text/unicode_case.h"
 #include "domain/uuid/uuid.h"
 #include "features/import/import_state.h"
 #include "script/script_host.h"
@@ -61,14 +62,15 @@ bool reserved_request_name(std::string_view name) {
 
 // The first of `name`, "name 1", "name 2", ... that is free in `taken` (by lower-case form)
 // and not reserved; it joins `taken`. Names here become file and folder names, so two that
-// differ only in case would be one file on a case-insensitive disk.
+// differ only in case would be one file on a case-insensitive disk: full Unicode case, since
+// such a disk folds "Ü" and "ü" as it folds "A" and "a".
 template <class Reserved>
 std::string unique_name(const std::string &name, std::unordered_set<std::string> &taken,
                         Reserved reserved) {
   std::string candidate = name;
-  for (int n = 1; taken.contains(ascii_lower(candidate)) || reserved(candidate); ++n)
+  for (int n = 1; taken.contains(unicode_lower(candidate)) || reserved(candidate); ++n)
     candidate = fmt::format("{} {}", name, n);
-  taken.insert(ascii_lower(candidate));
+  taken.insert(unicode_lower(candidate));
   return candidate;
 }
 

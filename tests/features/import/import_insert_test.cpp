@@ -85,6 +85,8 @@ TEST(AssignTreeStorageIds, SiblingsGetUniqueFileNamesClearOfTheReadersOwn) {
   std::vector<CollectionNode> tree = {
       request("Get user"),
       request("get user"),
+      request("\u00dcber"),
+      request("\u00fcber"),
       folder("Users", {folder("admin", {request("get-user")})}),
       request("Users"),
       request("a/b: c?"),
@@ -102,6 +104,9 @@ TEST(AssignTreeStorageIds, SiblingsGetUniqueFileNamesClearOfTheReadersOwn) {
   EXPECT_EQ(ids_of(tree), (std::vector<std::string>{
                               "oc-Get user.yml",
                               "oc-get user 1.yml",
+                              "oc-\u00dcber.yml",
+                              // Case beyond ASCII too: one file on a case-insensitive disk.
+                              "oc-\u00fcber 1.yml",
                               "oc-folder-Users",
                               "oc-folder-Users/admin",
                               "oc-Users/admin/get-user.yml",
@@ -120,7 +125,7 @@ TEST(AssignTreeStorageIds, SiblingsGetUniqueFileNamesClearOfTheReadersOwn) {
                           }));
   // Siblings keep the order they came in.
   EXPECT_EQ(std::get<RequestItem>(tree[1]).order, 2);
-  EXPECT_EQ(std::get<FolderNode>(tree[2]).order, 3);
+  EXPECT_EQ(std::get<FolderNode>(tree[4]).order, 5);
 }
 
 importing::ImportResult two_collections() {
