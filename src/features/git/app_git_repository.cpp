@@ -272,7 +272,8 @@ void AppGitRepository::update_git_graph_drag(SelvorApp &app, float x) {
 
 void AppGitRepository::end_git_graph_drag(SelvorApp &app) { panel(app).graph.drag = {}; }
 
-// A chip or file row of a commit list: that commit becomes the project diff's scope.
+// A chip or file row of a commit list: that commit becomes the project diff's scope. The
+// scope's ref and file names change nothing: the page lists the commit's own files.
 void AppGitRepository::set_diff_commit(SelvorApp &app, const DiffCommitScope &scope, gui::Point) {
   if (scope.first.empty())
     return;

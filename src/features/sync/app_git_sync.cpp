@@ -640,6 +640,7 @@ void AppGitSync::disconnect_sync_repo(SelvorApp &app) {
   if (step_ != 0 || !remote_)
     return;
   remote_.reset();
+  // A late answer of anything started against the old remote finds another generation.
   ++generation_;
   (void)save_remote(app);
   branches_.clear();

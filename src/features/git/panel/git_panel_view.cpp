@@ -645,6 +645,7 @@ void add_last_commit_row(gui::Div &col, const cg::GitPanelState &git, const Avat
                   .border_color(top_border)
                   .child(cut_text(subject, c)
                              .id("git-previous-commit")
+                             // The hover fill keeps off the text's first and last letters.
                              .rounded(4)
                              .px(2)
                              .cursor(gui::CursorStyle::pointing_hand)
