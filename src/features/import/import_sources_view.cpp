@@ -248,6 +248,7 @@ gui::AnyElement group_header(const PageFrame &f, GroupHeader g) {
       .border_color(c.border_variant)
       .cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      // Stopped as every settings press is; nothing around the header takes a press.
       .on_mouse_down(gui::MouseButton::left,
                      settings_press(f.update, [t = g.toggle_fold](SelvorApp &a, auto &) { t(a); }))
       .child(gui::div()
