@@ -94,6 +94,7 @@ std::string request_url_with_auth_query(const RequestState &request) {
   if (request.settings.encode_url) {
     text = url::form_urlencode(pair->key) + "=" + url::form_urlencode(pair->value);
   } else {
+    // Unencoded, an empty value sends the name alone ("?debug"), as such a flag is typed.
     text = pair->value.empty() ? pair->key : pair->key + "=" + pair->value;
   }
   std::string_view separator = "?";

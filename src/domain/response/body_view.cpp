@@ -841,6 +841,8 @@ void format_response_body(ResponseBodyView &view) {
   if (view.body.empty()) {
     view.display = std::make_shared<const std::string>("(empty body)");
   } else if (view.body.size() <= max_formatted_body_bytes) {
+    // A body that is not JSON is shown without its leading byte-order marks too: they are no
+    // part of the text, whatever the text is.
     const std::string_view text = without_boms(view.body);
     auto pretty = pretty_print_json(text);
     std::string shown = pretty ? std::move(*pretty) : std::string(text);

@@ -117,7 +117,8 @@ StoredBody spill_body_to_file(std::string compressed,
   auto path = *folder / (random_uuid() + ".bin");
   if (!platform::write_private_file(path, compressed))
     return in_memory(std::move(compressed));
-  // The file goes with the last handle to it.
+  // The file goes with the last handle to it: parked and runner bodies are many and large,
+  // and a long session would otherwise fill the temporary folder with files nothing reads.
   return StoredBody(new StoredBodyData{std::move(path)}, [](const StoredBodyData *data) {
     std::error_code ignored;
     std::filesystem::remove(std::get<std::filesystem::path>(data->content), ignored);

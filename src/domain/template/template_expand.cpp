@@ -194,13 +194,14 @@ std::optional<UnresolvedVariable> unresolved_placeholder_variable(std::string_vi
     return std::nullopt;
   if (p.kind == PlaceholderKind::Variable)
     return UnresolvedVariable{p.name, true};
+  // The environments `lookup_dotted_variable` answers from, in its order: a name added
+  // anywhere else would never make this placeholder resolve.
   if (const auto dot = p.name.find('.'); dot != std::string::npos) {
     const std::string_view prefix = std::string_view(p.name).substr(0, dot);
-    for (const auto &environment : context.global_environments) {
-      if (iequals_ascii(environment.name, prefix)) {
-        return UnresolvedVariable{p.name.substr(dot + 1), false};
-      }
-    }
+    for (const auto *list : {&context.collection_environments, &context.global_environments})
+      for (const auto &environment : *list)
+        if (iequals_ascii(environment.name, prefix))
+          return UnresolvedVariable{p.name.substr(dot + 1), false};
   }
   return UnresolvedVariable{p.name, true};
 }

@@ -56,6 +56,15 @@ TEST(StoredBody, DeflateRoundTripsInMemoryAndInFiles) {
   EXPECT_TRUE(std::holds_alternative<std::string>(unwritable->content));
   std::filesystem::remove(path);
   EXPECT_EQ(read_stored_body(spilled), "");
+
+  // A spilled file lasts as long as a handle to it, and no longer.
+  auto parked = spill_body_to_file(compressed, folder);
+  const auto parked_path = std::get<std::filesystem::path>(parked->content);
+  auto copy = parked;
+  parked.reset();
+  EXPECT_TRUE(std::filesystem::exists(parked_path));
+  copy.reset();
+  EXPECT_FALSE(std::filesystem::exists(parked_path));
   std::filesystem::remove_all(folder);
 }
 

@@ -30,6 +30,7 @@ VariableContext sample_context() {
   c.global_environments = {{"g1", "Production", {var("url", "https://prod"), var("token", "g")}, 0},
                            {"g2", "Staging", {var("only_staging", "s")}, 0}};
   c.selected_global_environment = "g1";
+  c.collection_environments = {{"c1", "Local", {var("port", "8080")}, 0}};
   c.globals.variables = {var("global_only", "G"), var("env", "plain env")};
   c.collection_variables = {var("token", "collection"), var("nested", "{{token}}")};
   c.request_variables = {var("token", "request-disabled", false)};
@@ -193,6 +194,9 @@ TEST(TemplateClassify, ResolvesFlagAndUnresolvedVariable) {
       {"$guid", true, std::nullopt},
       {"$nope", false, std::nullopt},
       {"env.Staging.absent", false, UnresolvedVariable{"absent", false}},
+      // A collection environment answers a qualified name alone, as it does for the lookup.
+      {"env.Local.port", true, std::nullopt},
+      {"env.local.absent", false, UnresolvedVariable{"absent", false}},
       {"env.Unknown.absent", false, UnresolvedVariable{"Unknown.absent", true}},
       {"env.absent", false, UnresolvedVariable{"absent", true}},
   };
