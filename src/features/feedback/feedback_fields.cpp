@@ -23,6 +23,7 @@ gui::Hsla feedback_frame_border(FieldId field, FieldId focused, bool error, cons
     return c.error;
   if (!focused.is_none() && focused == field)
     return c.border_focused;
+  // At rest the muted border, so that only a focused or refused field stands out.
   return c.border_variant;
 }
 

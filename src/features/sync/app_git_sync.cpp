@@ -330,7 +330,8 @@ void AppGitSync::submit_sync_secret(SelvorApp &app) {
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   // Idle too: what a cancel drops (typed secrets, queued follow-ups) may be there without a
   // running step. A late completion finds another generation and changes nothing; its git is
-  // stopped.
+  // stopped. Menus and the connect form are left to their own controls: a cancel ends the
+  // operation, not the views around it.
   ++generation_;
   if (operation_stop_)
     operation_stop_->store(true);
@@ -682,6 +683,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
   const std::string branch = persistence::path_safe_name(workspace);
   const std::uint64_t generation = ++generation_;
   set_step(4, branch);
+  // The branch, not the workspace's name: every pull message names what is fetched.
   set_status(app, "Pulling " + branch);
   PullJob job{*remote_,
               std::nullopt,

@@ -148,6 +148,8 @@ void AppGitSync::check_branch_env_key(SelvorApp &app) {
       if (generation != generation_)
         return;
       auto stored = stored_env_key(a, workspace);
+      // A key this machine already holds for the branch turns sync on without a form: asking
+      // for a new password, or to unlock what is open, would only make a second key.
       if (*found && stored && key_opens_challenge(**found, stored->key)) {
         enable_environment_sync(a);
       } else if (*found) {

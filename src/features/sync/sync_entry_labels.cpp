@@ -8,6 +8,8 @@
 namespace selvor::sync {
 
 SyncEntryTitle sync_entry_title(const SelvorApp &app, const SyncEntry &entry) {
+  // History, favorites, then collections; the URL comes before the name: the row says what the
+  // change sends, and a history item's name is often only its method and path.
   if (const RequestItem *r = entry.id ? sidebar::find_sidebar_request(app, *entry.id) : nullptr) {
     SyncEntryTitle t;
     t.title = std::string(trim_unicode(r->request.url));
