@@ -65,7 +65,7 @@ gui::Div separator_bullet(gui::Hsla color) {
       .child(gui::text("\u2022"));
 }
 
-gui::Div caption_row(std::string text, gui::Hsla color) {
+gui::Div caption_frame(gui::Hsla color) {
   return gui::div()
       .w_full()
       .pt(4)
@@ -74,8 +74,11 @@ gui::Div caption_row(std::string text, gui::Hsla color) {
       .pl(10)
       .text_size(11)
       .line_height(gui::LineHeight::px(15))
-      .text_color(color)
-      .child(gui::text(std::move(text)));
+      .text_color(color);
+}
+
+gui::Div caption_row(std::string text, gui::Hsla color) {
+  return caption_frame(color).child(gui::text(std::move(text)));
 }
 
 gui::Div hint_text(std::string text, gui::Hsla color) {

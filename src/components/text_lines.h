@@ -23,6 +23,8 @@ gui::Div text_lines(std::string_view text);
 gui::Div message_lines(std::string_view text);
 // A full-width caption line at 11 px, inset 10 px left and 4 px above.
 gui::Div caption_row(std::string text, gui::Hsla color);
+// The caption row's frame and type, for a caller that adds its own text.
+gui::Div caption_frame(gui::Hsla color);
 // A hint line at 11 px with no place of its own: the caller indents it.
 gui::Div hint_text(std::string text, gui::Hsla color);
 // The "•" between the parts of a line, at 12 px in `color` at half its alpha.

@@ -634,32 +634,27 @@ std::expected<void, scrivel::EvalErrorPtr> numeric_sides(const CallContext &ctx,
 
 // * and - where a side is no number literal: a text from a variable, true, null or an object
 // is taken to its number as JavaScript does (Scrivel's own operators refuse them).
-NativeResult f_mul(const CallContext &ctx, CallArgs a) {
+NativeResult multiply_or_subtract(const CallContext &ctx, CallArgs a, bool multiply) {
   const Dynamic &x0 = read_through(*a[0]), &y0 = read_through(*a[1]);
   if (x0.is_int() && y0.is_int()) {
     std::int64_t r = 0;
-    if (!__builtin_mul_overflow(x0.as_int(), y0.as_int(), &r))
+    if (!(multiply ? __builtin_mul_overflow(x0.as_int(), y0.as_int(), &r)
+                   : __builtin_sub_overflow(x0.as_int(), y0.as_int(), &r)))
       return Dynamic::from_int(r);
   }
   if (x0.is(Kind::host) && !is_js_null(x0))
-    return ctx.call_by_name("*", a);
+    return ctx.call_by_name(multiply ? "*" : "-", a);
   NumericSides s;
   SELVOR_TRY(numeric_sides(ctx, a, s));
-  return js_number_value(js_number_of(*s.x) * js_number_of(*s.y));
+  const double l = js_number_of(*s.x), r = js_number_of(*s.y);
+  return js_number_value(multiply ? l * r : l - r);
 }
 
+NativeResult f_mul(const CallContext &ctx, CallArgs a) {
+  return multiply_or_subtract(ctx, a, true);
+}
 NativeResult f_sub(const CallContext &ctx, CallArgs a) {
-  const Dynamic &x0 = read_through(*a[0]), &y0 = read_through(*a[1]);
-  if (x0.is_int() && y0.is_int()) {
-    std::int64_t r = 0;
-    if (!__builtin_sub_overflow(x0.as_int(), y0.as_int(), &r))
-      return Dynamic::from_int(r);
-  }
-  if (x0.is(Kind::host) && !is_js_null(x0))
-    return ctx.call_by_name("-", a);
-  NumericSides s;
-  SELVOR_TRY(numeric_sides(ctx, a, s));
-  return js_number_value(js_number_of(*s.x) - js_number_of(*s.y));
+  return multiply_or_subtract(ctx, a, false);
 }
 
 NativeResult f_neg(const CallContext &ctx, CallArgs a) {

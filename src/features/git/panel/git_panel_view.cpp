@@ -410,18 +410,7 @@ namespace {
 // A notice wraps so that the whole message shows; the status line stays on one line.
 gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla color,
                                     bool wrap = false) {
-  auto line = gui::div()
-                  .id(std::move(id))
-                  .w_full()
-                  .flex_none()
-                  .pt(4)
-                  .pr(8)
-                  .pb(4)
-                  .pl(10)
-                  .text_size(11)
-                  .line_height(gui::LineHeight::px(15))
-                  .text_color(color)
-                  .overflow_hidden();
+  auto line = components::caption_frame(color).id(std::move(id)).flex_none().overflow_hidden();
   if (!wrap)
     line.whitespace_nowrap().text_ellipsis();
   return line.child(gui::text(std::move(text)));
