@@ -74,6 +74,10 @@ bool is_expect_chain(const LoweringContext &ctx, NodeId id);
 // Statements.
 void lower_statement(LoweringContext &ctx, NodeId id, std::string &out);
 void lower_block_scope(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out);
+// The var names the statements declare, each declared once as unit at the top of the block;
+// the set is the block scope to push.
+NameSet declare_block_vars(LoweringContext &ctx, std::span<const NodeId> statements,
+                           std::string &out);
 void lower_statement_list(LoweringContext &ctx, std::span<const NodeId> statements,
                           std::string &out);
 void emit_label_checks(LoweringContext &ctx, std::string &out);
@@ -90,6 +94,10 @@ void lower_do_while(LoweringContext &ctx, NodeId id, std::string &out, const std
 void lower_for_in_of(LoweringContext &ctx, NodeId id, std::string &out, const std::string *label);
 void declare_loop_label(LoweringContext &ctx, const std::string &label,
                         std::optional<std::string> prelude, std::string &out);
+// The bookkeeping every loop shares around its body: its depth, what a continue runs first,
+// and its label when it has one.
+void loop_frame(LoweringContext &ctx, NodeId body, const std::optional<std::string> &prelude,
+                std::string &out, const std::string *label);
 
 // Expressions.
 std::string lower_expression(LoweringContext &ctx, NodeId id);

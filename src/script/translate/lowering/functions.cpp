@@ -218,17 +218,7 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
 
 // An async body: a block scope whose statements run up to the first await.
 void lower_async_body(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out) {
-  std::vector<std::string> names;
-  for (NodeId s : statements)
-    collect_var_names(ctx, s, names);
-  NameSet declared;
-  for (const std::string &name : names) {
-    if (!declared.insert(name).second)
-      continue;
-    declare_name(ctx, name);
-    emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
-  }
-  ctx.block_scopes.push_back(std::move(declared));
+  ctx.block_scopes.push_back(declare_block_vars(ctx, statements, out));
   lower_async_statements(ctx, statements, out);
   ctx.block_scopes.pop_back();
 }

@@ -1,9 +1,7 @@
 #include "script/translate/lowering/emitters.h"
 
 namespace selvor::bruno_script {
-namespace {
 
-// The bookkeeping every loop shares around its body.
 void loop_frame(LoweringContext &ctx, NodeId body, const std::optional<std::string> &prelude,
                 std::string &out, const std::string *label) {
   ++ctx.loop_depth;
@@ -19,8 +17,6 @@ void loop_frame(LoweringContext &ctx, NodeId body, const std::optional<std::stri
   ctx.continue_preludes.pop_back();
   --ctx.loop_depth;
 }
-
-} // namespace
 
 void declare_loop_label(LoweringContext &ctx, const std::string &label,
                         std::optional<std::string> prelude, std::string &out) {

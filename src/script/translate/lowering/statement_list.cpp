@@ -194,18 +194,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
     ctx.indent = level + 3;
     for (std::size_t i = 0; i < own.size(); ++i)
       emit_line(ctx, out, "let " + own[i] + " = " + copies[i] + ";");
-    ++ctx.loop_depth;
-    ctx.continue_preludes.push_back(std::nullopt);
-    if (label != nullptr) {
-      declare_loop_label(ctx, *label, std::nullopt, out);
-      lower_statement(ctx, n.d, out);
-      emit_label_checks(ctx, out);
-      ctx.labels.pop_back();
-    } else {
-      lower_statement(ctx, n.d, out);
-    }
-    ctx.continue_preludes.pop_back();
-    --ctx.loop_depth;
+    loop_frame(ctx, n.d, std::nullopt, out, label);
     ctx.indent = level + 2;
     emit_line(ctx, out, "}");
     ctx.indent = level + 1;
@@ -239,18 +228,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
     ctx.indent = level + 3;
     for (std::size_t i = 0; i < own.size(); ++i)
       emit_line(ctx, out, "let " + own[i] + " = " + carries[i] + ";");
-    ++ctx.loop_depth;
-    ctx.continue_preludes.push_back(keep.substr(0, keep.size() - 1));
-    if (label != nullptr) {
-      declare_loop_label(ctx, *label, ctx.continue_preludes.back(), out);
-      lower_statement(ctx, n.d, out);
-      emit_label_checks(ctx, out);
-      ctx.labels.pop_back();
-    } else {
-      lower_statement(ctx, n.d, out);
-    }
-    ctx.continue_preludes.pop_back();
-    --ctx.loop_depth;
+    loop_frame(ctx, n.d, keep.substr(0, keep.size() - 1), out, label);
     emit_line(ctx, out, keep);
     ctx.indent = level + 2;
     emit_line(ctx, out, "}");
@@ -263,18 +241,7 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
   }
   emit_line(ctx, out, "while " + condition + " {");
   ctx.indent = level + 2;
-  ++ctx.loop_depth;
-  ctx.continue_preludes.push_back(update);
-  if (label != nullptr) {
-    declare_loop_label(ctx, *label, update, out);
-    lower_statement(ctx, n.d, out);
-    emit_label_checks(ctx, out);
-    ctx.labels.pop_back();
-  } else {
-    lower_statement(ctx, n.d, out);
-  }
-  ctx.continue_preludes.pop_back();
-  --ctx.loop_depth;
+  loop_frame(ctx, n.d, update, out, label);
   if (update)
     emit_line(ctx, out, *update + ";");
   ctx.indent = level + 1;

@@ -602,7 +602,8 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
   emit_label_checks(ctx, out);
 }
 
-void lower_block_scope(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out) {
+NameSet declare_block_vars(LoweringContext &ctx, std::span<const NodeId> statements,
+                           std::string &out) {
   std::vector<std::string> names;
   for (NodeId s : statements)
     collect_var_names(ctx, s, names);
@@ -613,7 +614,11 @@ void lower_block_scope(LoweringContext &ctx, std::span<const NodeId> statements,
     declare_name(ctx, name);
     emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
   }
-  ctx.block_scopes.push_back(std::move(declared));
+  return declared;
+}
+
+void lower_block_scope(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out) {
+  ctx.block_scopes.push_back(declare_block_vars(ctx, statements, out));
   lower_statement_list(ctx, statements, out);
   ctx.block_scopes.pop_back();
 }
