@@ -240,7 +240,8 @@ struct Writer {
     const bool plain = js_plain_object(map);
     const std::string_view error_class = plain ? std::string_view() : js_builtin_error_of(map);
     for (const std::string &key : keys ? *keys : js_ordered_keys(map, plain)) {
-      if (!error_class.empty() && js_hidden_error_key(map, error_class, key))
+      if ((!error_class.empty() && js_hidden_error_key(map, error_class, key)) ||
+          (!keys && js_inherited_only(map, key)))
         continue;
       const Dynamic *found = is_marker_key(key) ? nullptr : map.find(key);
       // A plain object's getter is written with the value it gives.

@@ -287,6 +287,8 @@ NativeResult f_in(const CallContext &ctx, CallArgs a) {
     const std::string name(key.as_string().view());
     if (is_marker_key(name))
       return Dynamic::from_bool(false);
+    if (a[2]->as_bool() && js_inherited_only(*m, name))
+      return Dynamic::from_bool(false);
     const bool accessors = a[2]->as_bool() ? js_plain_object(*m) : true;
     return Dynamic::from_bool(m->find(name) || (accessors && (m->find("__js_get_" + name) ||
                                                               m->find("__js_set_" + name))));
@@ -326,9 +328,36 @@ NativeResult f_size_of(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(keys.as_array().size()));
 }
 
+// The scripts' objects have no prototype chain, so the prototype's members are copied in; the
+// copy remembers them, so that what is only inherited is not listed as the object's own.
 NativeResult f_object_create(const CallContext &, CallArgs a) {
   const ScriptMap *m = map_of(*a[0]);
-  return Dynamic::from_map(m ? m->clone() : ScriptMap{});
+  if (!m)
+    return Dynamic::from_map(ScriptMap{});
+  ScriptMap out = m->clone();
+  ScriptMap inherited;
+  for (const auto &entry : m->entries())
+    if (!is_marker_key(entry.key.view()))
+      inherited.set(entry.key, entry.value.clone());
+  out.set(scrivel::ImmutableString("__js_inherited"), Dynamic::from_map(std::move(inherited)));
+  return Dynamic::from_map(std::move(out));
+}
+
+// for...in: the object's own keys, then those it inherits.
+NativeResult f_for_in_keys(const CallContext &ctx, CallArgs a) {
+  const ScriptMap *m = map_of(*a[0]);
+  const Dynamic *marked = m ? m->find("__js_inherited") : nullptr;
+  const ScriptMap *inherited = marked ? map_of(*marked) : nullptr;
+  if (!inherited)
+    return f_object_keys(ctx, a);
+  Array out;
+  std::vector<std::string> own = js_enumerable_entries(*m);
+  for (auto &key : own)
+    out.push_back(Dynamic::from_text(key));
+  for (auto &key : js_ordered_keys(*inherited, false))
+    if (m->find(key) && std::find(own.begin(), own.end(), key) == own.end())
+      out.push_back(Dynamic::from_text(key));
+  return Dynamic::from_array(std::move(out));
 }
 
 bool is_generator_limit(const scrivel::EvalError &error) {
@@ -627,6 +656,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_integrity_set", f_integrity_set, 0, 3, {T::any, T::string, T::any}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
     {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
+    {"js_for_in_keys", f_for_in_keys, 0, 1, {T::any}, T::array},
     {"js_in", f_in, V, 3, {T::any, T::any, T::boolean}, T::boolean},
     {"js_size_of", f_size_of, 0, 1, {T::any}, T::integer},
     {"js_object_create", f_object_create, 0, 1, {T::any}, T::map},

@@ -317,6 +317,14 @@ std::string js_error_stack(std::string_view name, std::string_view message) {
          "\n    at <anonymous>";
 }
 
+bool js_inherited_only(const ScriptMap &map, std::string_view key) {
+  const Dynamic *marked = map.find("__js_inherited");
+  const ScriptMap *inherited = marked ? map_of(*marked) : nullptr;
+  const Dynamic *was = inherited ? inherited->find(key) : nullptr;
+  const Dynamic *now = was ? map.find(key) : nullptr;
+  return now && js_strict_equal(*was, *now);
+}
+
 std::vector<std::string> js_enumerable_entries(const ScriptMap &map) {
   // JavaScript lists array-index keys first, whatever order they were set in. An instance's
   // accessors are its class's, not its own.
@@ -328,6 +336,8 @@ std::vector<std::string> js_enumerable_entries(const ScriptMap &map) {
     if (instance && found && read_through(*found).is(Kind::fn_ptr))
       continue;
     if (!error.empty() && js_hidden_error_key(map, error, key))
+      continue;
+    if (js_inherited_only(map, key))
       continue;
     out.push_back(std::move(key));
   }

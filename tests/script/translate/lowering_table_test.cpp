@@ -511,7 +511,7 @@ const std::vector<Case> &cases() {
        "pm.response.json().data[0];",
        "js_read(pm.response.json(), [\"data\", 0], 2);\n",
        {}},
-      {"Object statics", B, "Object.create();\nObject.hasOwn(o, k);", "#{};\n(k in o);\n", {}},
+      {"Object statics", B, "Object.create();\nObject.hasOwn(o, k);", "#{};\njs_in(k, o, true);\n", {}},
       {"spread arguments build an array",
        B,
        "new Foo(...xs, 1);",
@@ -586,7 +586,7 @@ const std::vector<Case> &cases() {
       {"for-in visits keys",
        B,
        "for (const i in xs) f(i);",
-       "for i in js_object_keys(xs) {\n    f(i);\n}\n",
+       "for i in js_for_in_keys(xs) {\n    f(i);\n}\n",
        {}},
 
       // Declarations and libraries.

@@ -36,6 +36,13 @@ std::string renamed_method(std::string_view m) {
   return std::string(m);
 }
 
+// hasOwnProperty is the engine's `in` unless an object may hold what is not its own: an
+// accessor, or a prototype's members copied in by Object.create.
+bool own_check_at_runtime(const LoweringContext &ctx) {
+  return !ctx.getter_names.empty() || !ctx.setter_names.empty() ||
+         ctx.source.find("create(") != std::string_view::npos;
+}
+
 struct CallParts {
   const JsNode *node = nullptr;
   const NodeId *node_id = nullptr;
@@ -48,6 +55,7 @@ struct CallParts {
   std::string spread_array;
   mutable bool general = false; // lowered by a form that takes the arguments as they come
   std::string receiver;         // the method's object, where it is bound already
+  bool this_bound = false;      // the callback binds the call's thisArg: it takes two arguments
 };
 
 // A function literal whose lowered parameter list gathers the call's arguments into one list
@@ -331,7 +339,7 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     if (m == "assign" && n >= 2)
       return "object_assign(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
     if (m == "hasOwn" && n == 2)
-      return !ctx.getter_names.empty() || !ctx.setter_names.empty()
+      return own_check_at_runtime(ctx)
                  ? "js_in(" + c.lowered[1] + ", " + c.lowered[0] + ", true)"
                  : "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
     static constexpr std::pair<std::string_view, std::string_view> integrity[] = {
@@ -398,6 +406,17 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
       tag = it->second;
   }
   const std::string r = c.receiver.empty() ? lower_receiver(ctx, object_id) : c.receiver;
+  // xs.map(f, thisArg): f is called with thisArg as its `this`.
+  if (n == 2 && !c.spread && c.spread_array.empty() &&
+      one_of(m, {"map", "filter", "find", "some", "every", "findIndex", "forEach", "flatMap"})) {
+    CallParts bound = c;
+    bound.receiver = r;
+    bound.this_bound = true;
+    bound.args.pop_back();
+    bound.lowered = {"(|__a0, __a1| { let __this_arg = " + c.lowered[1] +
+                     "; __this_arg.js_call_with_this(" + c.lowered[0] + ", [__a0, __a1]) })"};
+    return method_call(ctx, bound);
+  }
   if (tag == "moment_utc" && m == "format" && n == 0 && object_path.size() == 1)
     return "moment_format(" + r + ", \"YYYY-MM-DDTHH:mm:ss[Z]\")";
   if (tag == "URLSearchParams") {
@@ -539,7 +558,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     const JsNode &cb = ctx.node(c.args[0]);
     // A callback that gathers the rest of its arguments (or reads `arguments`) takes all three.
     const std::size_t count =
-        (cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression) &&
+        c.this_bound ? 2
+        : (cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression) &&
                 !gathering_closure(ctx, c, 0)
             ? cb.list_size
             : 3;
@@ -551,14 +571,14 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
   if (m == "hasOwnProperty" && n == 1)
-    return !ctx.getter_names.empty() || !ctx.setter_names.empty()
+    return own_check_at_runtime(ctx)
                ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
                : c.lowered[0] + " in " + r;
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
   // two; one that gathers them all is called through js_call with those two.
   std::vector<std::string> passed = c.lowered;
   for (std::size_t i = 0; i < passed.size() && !c.spread && c.spread_array.empty(); ++i)
-    if (gathering_closure(ctx, c, i))
+    if (!c.this_bound && gathering_closure(ctx, c, i))
       passed[i] = "(|__a0, __a1| js_call(" + passed[i] + ", [__a0, __a1]))";
   const std::string passed_args = joined(passed);
   const std::string name = renamed_method(m);

@@ -122,6 +122,7 @@ constexpr std::string_view kFunctions[] = {
     "js_encode_uri_component",
     "js_eq",
     "js_error_object",
+    "js_for_in_keys",
     "js_generator",
     "js_generator_yielded",
     "js_get",

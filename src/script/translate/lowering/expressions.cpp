@@ -618,15 +618,25 @@ namespace {
 // A built-in's method named as a value (Object.prototype.hasOwnProperty.call(o, k),
 // Array.prototype.slice.call(arguments, 1), const keys = Object.keys): a function of `this`
 // and its arguments, as the method's call is lowered.
-std::optional<std::string> builtin_method_value(const LoweringContext &ctx, NodeId id) {
+std::optional<std::string> builtin_method_value(const LoweringContext &ctx, NodeId id,
+                                                bool as_value) {
   static constexpr std::pair<std::string_view, std::string_view> values[] = {
-      {"Object.prototype.hasOwnProperty", "js_named_fn(\"hasOwnProperty\", |k| js_str(k) in this)"},
+      {"Object.prototype.hasOwnProperty",
+       "js_named_fn(\"hasOwnProperty\", |k| js_in(js_str(k), this, true))"},
       {"Object.prototype.toString", "js_named_fn(\"toString\", || js_object_class_text(this))"},
       {"Object.keys", "js_named_fn(\"keys\", |o| js_object_keys(o))"},
       {"Object.values", "js_named_fn(\"values\", |o| object_values(o))"},
       {"Object.entries", "js_named_fn(\"entries\", |o| object_entries(o))"},
       {"Array.prototype.slice",
-       "js_named_fn(\"slice\", |start, end| js_slice(this, \"slice\", start, end))"}};
+       "js_named_fn(\"slice\", |start, end| js_slice(this, \"slice\", start, end))"},
+      {"String.prototype.toUpperCase", "js_named_fn(\"toUpperCase\", || js_str(this).to_upper())"},
+      {"String.prototype.toLowerCase", "js_named_fn(\"toLowerCase\", || js_str(this).to_lower())"},
+      {"String.prototype.trim", "js_named_fn(\"trim\", || js_str(this).js_trim())"}};
+  // Function.prototype.call as a value (xs.map(String.prototype.trim.call, String.prototype.trim)):
+  // its `this` is the function it calls, its first argument that call's `this`.
+  static constexpr std::string_view call_value =
+      "js_named_fn(\"call\", |__t, __a0, __a1| { let __this_arg = __t; "
+      "__this_arg.js_call_with_this(this, [__a0, __a1]) })";
   // Plain names only: Object(x).keys is no built-in's member.
   std::vector<std::string_view> names;
   NodeId at = id;
@@ -639,7 +649,7 @@ std::optional<std::string> builtin_method_value(const LoweringContext &ctx, Node
   }
   const JsNode &root = ctx.node(at);
   if (names.empty() || root.kind != JsKind::Identifier ||
-      !is_one_of(root.text, {"Object", "Array"}) || scope_declares_name(ctx, root.text))
+      !is_one_of(root.text, {"Object", "Array", "String", "Function"}) || scope_declares_name(ctx, root.text))
     return std::nullopt;
   std::string joined = root.text;
   for (std::string_view name : std::views::reverse(names)) {
@@ -649,6 +659,12 @@ std::optional<std::string> builtin_method_value(const LoweringContext &ctx, Node
   for (const auto &[name, value] : values)
     if (joined == name)
       return std::string(value);
+  if (as_value && joined == "Function.prototype.call")
+    return std::string(call_value);
+  if (as_value && joined.ends_with(".call"))
+    for (const auto &[name, value] : values)
+      if (joined.size() == name.size() + 5 && joined.starts_with(name))
+        return std::string(call_value);
   return std::nullopt;
 }
 
@@ -658,7 +674,7 @@ std::string lower_member(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   if (n.b == kNoNode)
     return unsupported_expression(ctx, span_of(n));
-  if (auto value = builtin_method_value(ctx, id))
+  if (auto value = builtin_method_value(ctx, id, true))
     return *value;
   if (is_read_link(ctx, id))
     return lower_read_chain(ctx, id);
@@ -812,7 +828,7 @@ std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
 } // namespace
 
 std::string lower_receiver(LoweringContext &ctx, NodeId id) {
-  if (auto value = builtin_method_value(ctx, id))
+  if (auto value = builtin_method_value(ctx, id, false))
     return *value;
   std::vector<NodeId> links;
   NodeId at = id;

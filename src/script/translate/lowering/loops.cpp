@@ -68,7 +68,7 @@ void lower_for_in_of(LoweringContext &ctx, NodeId id, std::string &out, const st
         item[name] = ctx.node(n.a).text == "const";
   const auto [variable, prologue] = bind_loop_item(ctx, n.a, n.has(js::flag::await));
   if (n.kind == JsKind::ForInStatement)
-    emit_line(ctx, out, "for " + variable + " in js_object_keys(" + object + ") {");
+    emit_line(ctx, out, "for " + variable + " in js_for_in_keys(" + object + ") {");
   else
     emit_line(ctx, out, "for " + variable + " in js_iter(" + object + ") {");
   ++ctx.indent;
