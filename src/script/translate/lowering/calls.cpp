@@ -575,7 +575,18 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
                : c.lowered[0] + " in " + r;
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
-  // two; one that gathers them all is called through js_call with those two.
+  // two; one that gathers them all is called through js_call with those two. One that takes
+  // the array too (xs.map((x, i, all) => ...)) is handed it, read once.
+  if (n == 1 && !c.spread && c.spread_array.empty() && !c.this_bound &&
+      one_of(m, {"map", "filter", "find", "some", "flatMap", "findLast", "findLastIndex"})) {
+    const JsNode &cb = ctx.node(c.args[0]);
+    if ((cb.kind == JsKind::ArrowFunctionExpression || cb.kind == JsKind::FunctionExpression) &&
+        (cb.list_size >= 3 || gathering_closure(ctx, c, 0))) {
+      const std::string self = temp_name(ctx, "__array");
+      return "({ let " + self + " = " + r + "; " + self + member_suffix(renamed_method(m)) +
+             "(|__a0, __a1| js_call(" + c.lowered[0] + ", [__a0, __a1, " + self + "])) })";
+    }
+  }
   std::vector<std::string> passed = c.lowered;
   for (std::size_t i = 0; i < passed.size() && !c.spread && c.spread_array.empty(); ++i)
     if (!c.this_bound && gathering_closure(ctx, c, i))
