@@ -343,7 +343,8 @@ NativeResult f_parse_int(const CallContext &, CallArgs a) {
 NativeResult f_number_static(const CallContext &, CallArgs a) {
   const std::string_view name = a[0]->as_string().view();
   const Array &args = read_through(*a[1]).as_array();
-  const bool numeric = !args.empty() && is_numeric_value(args[0]);
+  // A Date is an object, though it is kept as a marked number: Number.isNaN(date) is false.
+  const bool numeric = !args.empty() && is_numeric_value(args[0]) && !is_js_date(args[0]);
   const double x = args.empty() ? NAN : js_number_of(args[0]);
   if (name == "isInteger")
     return Dynamic::from_bool(numeric && std::isfinite(x) && x == std::trunc(x));

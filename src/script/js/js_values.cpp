@@ -199,6 +199,9 @@ double js_number_of(const Dynamic &value) {
   case Kind::unit:
     return NAN;
   case Kind::integer:
+    // The Invalid Date is NaN as a number.
+    if (v.as_int() == std::numeric_limits<std::int64_t>::min() && is_js_date(v))
+      return NAN;
     return static_cast<double>(v.as_int());
   case Kind::floating:
     return v.as_float();

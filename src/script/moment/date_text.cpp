@@ -237,6 +237,132 @@ std::int64_t parse_rfc2822(std::string_view text) {
   return *base - offset * 60000;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A date's optional time (H:MM or HH:MM, seconds optional) and zone, in the forms Date reads
+// beside ISO and RFC 2822. No zone is UTC, as every zoneless form here; a day past the month's
+// end rolls into the next, as Date does in these forms.
+std::int64_t with_time(Cursor &c, std::int64_t year, std::int64_t month, std::int64_t day) {
+  auto skip_spaces = [&] {
+    while (c.peek() == ' ')
+      ++c.i;
+  };
+  skip_spaces();
+  std::int64_t hour = 0, minute = 0, second = 0;
+  if (is_digit(c.peek())) {
+    bool short_field = false;
+    auto h = c.one_or_two_digits(short_field);
+    if (!h || !c.eat(':'))
+      return invalid_instant;
+    auto mi = c.digits(2);
+    if (!mi)
+      return invalid_instant;
+    hour = *h;
+    minute = *mi;
+    if (c.eat(':')) {
+      auto sec = c.digits(2);
+      if (!sec)
+        return invalid_instant;
+      second = *sec;
+    }
+    skip_spaces();
+  }
+  const std::string_view zone = c.s.substr(c.i);
+  std::int64_t offset = 0;
+  if (!(zone.empty() || zone == "GMT" || zone == "UT" || zone == "UTC" || zone == "Z")) {
+    auto o = read_offset(c);
+    if (!o || !c.done())
+      return invalid_instant;
+    offset = *o;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31)
+    return invalid_instant;
+  auto base = instant_of(year, month, 1, hour, minute, second);
+  if (!base)
+    return invalid_instant;
+  return *base + (day - 1) * 86400000 - offset * 60000;
+}
+
+// "March 7, 2024", "Mar 7 2024 10:00" and "7 March 2024", after an optional weekday ("Thu, ",
+// "Thursday ").
+std::int64_t parse_month_first(std::string_view text) {
+  Cursor c{text};
+  auto lower = [](char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); };
+  auto word_at = [&](std::string_view name) {
+    if (c.i + 3 > c.s.size())
+      return false;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (lower(c.s[c.i + k]) != lower(name[k]))
+        return false;
+    return true;
+  };
+  auto skip_word = [&] {
+    while (c.peek() >= 'A' && lower(c.peek()) >= 'a' && lower(c.peek()) <= 'z')
+      ++c.i;
+  };
+  auto skip_spaces = [&] {
+    while (c.peek() == ' ' || c.peek() == ',')
+      ++c.i;
+  };
+  for (auto w : weekday_names)
+    if (word_at(w)) {
+      skip_word();
+      skip_spaces();
+      break;
+    }
+  // "7 March 2024": the day before the month.
+  bool short_field = false;
+  std::optional<std::int64_t> day;
+  if (is_digit(c.peek())) {
+    day = c.one_or_two_digits(short_field);
+    skip_spaces();
+  }
+  std::int64_t month = 0;
+  for (std::size_t k = 0; k < month_names.size() && month == 0; ++k)
+    if (word_at(month_names[k]))
+      month = static_cast<std::int64_t>(k) + 1;
+  if (month == 0)
+    return invalid_instant;
+  skip_word();
+  skip_spaces();
+  if (!day)
+    day = c.one_or_two_digits(short_field);
+  if (!day)
+    return invalid_instant;
+  skip_spaces();
+  auto year = c.digits(4);
+  if (!year || is_digit(c.peek()))
+    return invalid_instant;
+  return with_time(c, *year, month, *day);
+}
+
+// "2024/03/07" and "03/07/2024" (month first).
+std::int64_t parse_slashed(std::string_view text) {
+  Cursor c{text};
+  bool short_field = false;
+  if (text.size() > 4 && text[4] == '/') {
+    auto year = c.digits(4);
+    c.eat('/');
+    auto month = c.one_or_two_digits(short_field);
+    if (!year || !month || !c.eat('/'))
+      return invalid_instant;
+    auto day = c.one_or_two_digits(short_field);
+    if (!day)
+      return invalid_instant;
+    return with_time(c, *year, *month, *day);
+  }
+  auto month = c.one_or_two_digits(short_field);
+  if (!month || !c.eat('/'))
+    return invalid_instant;
+  auto day = c.one_or_two_digits(short_field);
+  if (!day || !c.eat('/'))
+    return invalid_instant;
+  auto year = c.digits(4);
+  if (!year || is_digit(c.peek()))
+    return invalid_instant;
+  return with_time(c, *year, *month, *day);
+}
+
 } // namespace
 
 std::int64_t parse_date_text(std::string_view raw, bool days_roll) {
@@ -244,6 +370,10 @@ std::int64_t parse_date_text(std::string_view raw, bool days_roll) {
   if (std::int64_t t = parse_iso(text, days_roll); t != invalid_instant)
     return t;
   if (std::int64_t t = parse_rfc2822(text); t != invalid_instant)
+    return t;
+  if (std::int64_t t = parse_month_first(text); t != invalid_instant)
+    return t;
+  if (std::int64_t t = parse_slashed(text); t != invalid_instant)
     return t;
   // A year alone, as Date reads it.
   if (text.size() == 4 &&

@@ -430,7 +430,10 @@ const std::vector<Case> &cases() {
        B,
        "f.call(undefined, 1, 2);\nf.call(obj, 1);\nf.apply(obj);\nf.bind(obj);",
        "({ let __this_arg = (); __this_arg.js_call_with_this(f, [1, 2]) });\n"
-       "obj.js_call_with_this(f, [1]);\nobj.js_call_with_this(f, []);\nf;\n",
+       "obj.js_call_with_this(f, [1]);\nobj.js_call_with_this(f, []);\n"
+       "({ let __bruno_bound_f_0 = f; let __bruno_bound_this_1 = obj; js_named_fn(\"bound\", "
+       "|__rest_bound| { let __this_arg = __bruno_bound_this_1; "
+       "__this_arg.js_call_with_this(__bruno_bound_f_0, __rest_bound) }) });\n",
        {}},
       {"string methods",
        B,

@@ -453,8 +453,17 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
            array_text(ctx, c) + "); " + o + " = object_assign(" + o + ", [__s[1]]); __s[0] })";
   }
   if ((tag.empty() || !is_runtime_global(tag)) && one_of(m, {"call", "apply", "bind"})) {
-    if (m == "bind")
+    if (m == "bind" && n == 0)
       return r;
+    if (m == "bind") {
+      // f.bind(t, ...a): called with t as `this`, a before the call's own arguments.
+      const std::string f = temp_name(ctx, "bound_f"), t = temp_name(ctx, "bound_this");
+      const std::string args2 = n > 1 ? "js_concat(" + rest_list(ctx, c, 1) + ", [__rest_bound])"
+                                      : std::string("__rest_bound");
+      return "({ let " + f + " = " + r + "; let " + t + " = " + c.lowered[0] +
+             "; js_named_fn(\"bound\", |__rest_bound| { let __this_arg = " + t +
+             "; __this_arg.js_call_with_this(" + f + ", " + args2 + ") }) })";
+    }
     if ((m == "call" && n >= 1) || m == "apply") {
       std::string args2 = "[]";
       if (m == "call")

@@ -116,17 +116,40 @@ bool is_try_await(const LoweringContext &ctx, NodeId id) {
                      [&](NodeId b) { return statement_await(ctx, b).has_value(); });
 }
 
+// An if with an await of its own in a branch, none in its conditions, and nothing in it or
+// after it that a continuation closure would change: no jump out, no `this`, no `arguments`.
+bool is_if_await(const LoweringContext &ctx, std::span<const NodeId> from) {
+  const NodeId id = from.front();
+  const JsNode &s = ctx.node(id);
+  if (s.kind != JsKind::IfStatement || !has_own_await(ctx, id))
+    return false;
+  for (NodeId at = id; at != kNoNode && ctx.node(at).kind == JsKind::IfStatement;
+       at = ctx.node(at).c)
+    if (has_own_await(ctx, ctx.node(at).a))
+      return false;
+  for (NodeId statement : from)
+    for (const char *word : {"break", "continue", "yield", "arguments", "this", "super"})
+      if (mentions_word(ctx, statement, word))
+        return false;
+  return true;
+}
+
+void lower_async_if(LoweringContext &ctx, NodeId id, std::string &out, const std::string &after);
+
 // The statements of an async body from the first await on: what follows an await runs as
 // the awaited promise's reaction, after the code that called the function has gone on, as in
 // JavaScript. A statement with an await this form cannot reach (inside a loop, a condition or
 // an expression) starts a reaction of its own, in which that await waits where it stands: the
 // caller still goes on first, though the statement's part before its await runs late.
+// `tail` ends each way through the statements that reaches their end: the continuation of an
+// if whose branch awaits.
 void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statements,
-                            std::string &out) {
+                            std::string &out, const std::string &tail = {}) {
   std::size_t split = statements.size();
   bool nested = false;
   for (std::size_t i = 0; i < statements.size(); ++i) {
-    if (statement_await(ctx, statements[i]) || is_try_await(ctx, statements[i])) {
+    if (statement_await(ctx, statements[i]) || is_try_await(ctx, statements[i]) ||
+        is_if_await(ctx, statements.subspan(i))) {
       split = i;
       break;
     }
@@ -144,6 +167,8 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
       });
   if (split == statements.size() || hoisted_later) {
     lower_statement_list(ctx, statements, out);
+    if (!tail.empty())
+      emit_line(ctx, out, tail);
     return;
   }
   lower_statement_list(ctx, statements.first(split), out);
@@ -152,10 +177,28 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     ++ctx.indent;
     ctx.bindings.emplace_back();
     lower_statement_list(ctx, statements.subspan(split, 1), out);
-    lower_async_statements(ctx, statements.subspan(split + 1), out);
+    lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
     ctx.bindings.pop_back();
     --ctx.indent;
     emit_line(ctx, out, "});");
+    return;
+  }
+  if (ctx.node(statements[split]).kind == JsKind::IfStatement) {
+    // The branch runs now, up to its own await; what follows the if is a continuation the
+    // branch calls at its end, at once or in the reaction to its await.
+    std::string after = tail;
+    if (split + 1 < statements.size()) {
+      const std::string rest = temp_name(ctx, "rest");
+      emit_line(ctx, out, "let " + rest + " = || {");
+      ++ctx.indent;
+      ctx.bindings.emplace_back();
+      lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
+      ctx.bindings.pop_back();
+      --ctx.indent;
+      emit_line(ctx, out, "};");
+      after = "return " + rest + ".call();";
+    }
+    lower_async_if(ctx, statements[split], out, after);
     return;
   }
   if (is_try_await(ctx, statements[split])) {
@@ -184,7 +227,7 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
     ctx.bindings.pop_back();
     emit_line(ctx, out, "}), |__awaited| {");
     ++ctx.indent;
-    lower_async_statements(ctx, statements.subspan(split + 1), out);
+    lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
     --ctx.indent;
     emit_line(ctx, out, "});");
     return;
@@ -209,11 +252,41 @@ void lower_async_statements(LoweringContext &ctx, std::span<const NodeId> statem
           a.declares_var && !ctx.block_scopes.empty() ? ctx.block_scopes.back() : none;
       lower_binding_pattern(ctx, a.pattern, std::string("__awaited"), predeclared, out);
     }
-    lower_async_statements(ctx, statements.subspan(split + 1), out);
+    lower_async_statements(ctx, statements.subspan(split + 1), out, tail);
   }
   ctx.bindings.pop_back();
   --ctx.indent;
   emit_line(ctx, out, "});");
+}
+
+// if ... else if ... else with a branch that awaits: each branch as async statements of its
+// own, ending with `after`.
+void lower_async_if(LoweringContext &ctx, NodeId id, std::string &out, const std::string &after) {
+  auto branch = [&](NodeId body) {
+    ++ctx.indent;
+    ctx.bindings.emplace_back();
+    if (body == kNoNode)
+      lower_async_statements(ctx, {}, out, after);
+    else if (ctx.node(body).kind == JsKind::BlockStatement)
+      lower_async_statements(ctx, ctx.list(ctx.node(body)), out, after);
+    else
+      lower_async_statements(ctx, std::span<const NodeId>(&body, 1), out, after);
+    ctx.bindings.pop_back();
+    --ctx.indent;
+  };
+  const JsNode &first = ctx.node(id);
+  emit_line(ctx, out, "if " + lower_condition(ctx, first.a) + " {");
+  branch(first.b);
+  NodeId alternate = first.c;
+  while (alternate != kNoNode && ctx.node(alternate).kind == JsKind::IfStatement) {
+    const JsNode &n = ctx.node(alternate);
+    emit_line(ctx, out, "} else if " + lower_condition(ctx, n.a) + " {");
+    branch(n.b);
+    alternate = n.c;
+  }
+  emit_line(ctx, out, "} else {");
+  branch(alternate);
+  emit_line(ctx, out, "}");
 }
 
 // An async body: a block scope whose statements run up to the first await.
