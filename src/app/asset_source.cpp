@@ -7,6 +7,8 @@
 namespace selvor {
 namespace {
 
+// A view that names an icon of the common set ("icons/common/close.svg") draws the stock set's
+// file of that name: the two are one set, served under "icons/stock/" only.
 // Icons first (stock set, then the app's own, then the rest of the stock set, then icons added
 // since), then keymaps. The added icons go last among the icons so that the 119 before them keep
 // their places: the environment panel's local-variable button draws "icons/hard-drive.svg".

@@ -5,6 +5,7 @@
 #include "crash_reports/crash_upload.h"
 #include "domain/crash/crash_mask.h"
 #include "domain/update/release_feed.h"
+#include "domain/url/percent_encoding.h"
 #include "platform/crash_handlers.h"
 #include "platform/crash_link.h"
 #include "platform/executable_path.h"
@@ -144,7 +145,7 @@ void self_test_says(const std::string &line) {
 
 void self_test() {
   const char *value = std::getenv("SELVOR_CRASH_TEST");
-  if (!value)
+  if (!self_test_asked(value))
     return;
   const auto start = std::chrono::steady_clock::now();
   while (sidecar_fd.load() < 0) {
@@ -198,6 +199,8 @@ std::uint64_t le(std::string_view b, std::size_t at, int bytes) {
 }
 
 } // namespace
+
+bool self_test_asked(const char *value) { return value && url::is_valid_utf8(value); }
 
 bool capture_wanted(const char *switch_value, std::string_view endpoint) {
   // Only "1" and "true" are read: any other value, "0" and "false" too, leaves the build's

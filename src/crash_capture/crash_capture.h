@@ -14,6 +14,8 @@ namespace selvor::crash {
 bool should_capture_crashes();
 // The rule itself: the variable's value (null when unset) and the build's endpoint.
 bool capture_wanted(const char *switch_value, std::string_view endpoint);
+// Whether SELVOR_CRASH_TEST's value (null when unset) asks for a self-test: set and UTF-8.
+bool self_test_asked(const char *value);
 
 // This process's record: a random version 4 id and the build's identity.
 SessionInfo new_session_info();

@@ -25,18 +25,14 @@
 namespace selvor::ui {
 namespace {
 
-gui::Hsla accent_tint(const ShellColors &c) {
-  gui::Hsla t = c.text_accent;
-  t.a *= 0.32f;
-  return t;
-}
-
 } // namespace
+
+gui::Hsla resize_grip_colour(const ShellColors &c) { return c.text_accent.with_alpha(0.32f); }
 
 gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const SelvorApp &app,
                               const AppHandle &weak, const ShellColors &c) {
   const bool dragging = app.layout.panel_drag && app.layout.panel_drag->kind == kind;
-  gui::Hsla tint = accent_tint(c);
+  gui::Hsla tint = resize_grip_colour(c);
   auto line = gui::div().absolute().top(10).bottom(10).right(3).w(2).rounded(2);
   if (dragging)
     line.bg(tint);
@@ -71,7 +67,7 @@ gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
                                     .gap = 5,
                                     .radius = 6,
                                     .border = 1,
-                                    .border_color = copied ? accent_tint(c) : c.border,
+                                    .border_color = copied ? resize_grip_colour(c) : c.border,
                                     .text = copied ? c.text_accent : c.text_muted,
                                     .text_size = 12,
                                     .centred = true,

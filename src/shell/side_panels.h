@@ -25,6 +25,10 @@ gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &window,
 gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &window,
                                           gui::Context<SelvorApp> &cx, const ShellColors &c);
 
+// The accent at alpha 0.32, whatever alpha the theme gives the accent: a handle's grip, and the
+// copy button's border once copied.
+gui::Hsla resize_grip_colour(const ShellColors &c);
+
 // The 8 px handle across a panel's left border; a press starts the resize of `kind`.
 gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const SelvorApp &app,
                               const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c);

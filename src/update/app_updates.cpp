@@ -194,7 +194,8 @@ void AppUpdates::start_auto_update(SelvorApp &app) {
     return;
   auto state = state_;
   // The helper replaces a running program only once it has ended: it asks it to end, so
-  // the hook does not wait for it.
+  // the hook does not wait for it. The hook stands even where checks are turned off: an
+  // update staged before still lands at quit.
   gui_app->on_quit([state]() -> gui::Task<void> {
     if (state->quit_hook_active)
       if (auto root = install_root())

@@ -227,6 +227,11 @@ TEST(CrashCapture, SwitchesAndMessages) {
     EXPECT_EQ(should_capture_crashes(), capture_wanted(v, crash_upload_endpoint())) << v;
   }
   unsetenv("SELVOR_GENERATE_MINIDUMPS");
+  // A self-test value that is not UTF-8 asks for none: the program says nothing of it.
+  EXPECT_TRUE(self_test_asked("segfault"));
+  EXPECT_TRUE(self_test_asked("Panic"));
+  EXPECT_FALSE(self_test_asked("\xff"));
+  EXPECT_FALSE(self_test_asked(nullptr));
   EXPECT_EQ(sanitize_panic_message("byte index 5 is out of bounds of `secret text`"),
             "byte index 5 is out of bounds of `<redacted>`");
   EXPECT_EQ(sanitize_panic_message("begin <= end (4 <= 2) when slicing `abc`"),

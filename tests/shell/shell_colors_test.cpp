@@ -3,6 +3,7 @@
 #include "features/themes/app_themes.h"
 #include "features/themes/themes.h"
 #include "shell/shell_colors.h"
+#include "shell/side_panels.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,14 @@ TEST(ShellColors, TextReadsOnItsSurfacesInEveryBuiltInTheme) {
 }
 
 } // namespace
+// A given alpha replaces the accent's own: a theme's translucent accent gives the same grip.
+TEST(ShellColors, TheResizeGripTakesItsAlphaWhateverTheAccents) {
+  for (const std::uint32_t accent : {0x74ade8ffu, 0x74ade880u}) {
+    ui::ShellColors c;
+    c.text_accent = gui::Hsla::from_rgba(accent);
+    EXPECT_EQ(ui::resize_grip_colour(c), gui::Hsla::from_rgba(0x74ade8ffu).with_alpha(0.32f))
+        << std::hex << accent;
+  }
+}
+
 } // namespace selvor::testing

@@ -18,7 +18,8 @@ public:
   virtual void run_crash_sidecar(const std::optional<std::string> &name) = 0;
   virtual void arm_crash_capture() = 0;
   virtual void spawn_crash_report_upload() = 0;
-  // Unless SELVOR_DISABLE_UPDATE is set: the quit hook of the hand-over and the check task.
+  // The quit hook of the hand-over always (an update already staged was the user's to take),
+  // and, unless SELVOR_DISABLE_UPDATE is set or the channel is dev, the check task.
   virtual void start_auto_update(SelvorApp &app) = 0;
   virtual void close_feedback_form(SelvorApp &app) = 0;
   virtual void submit_feedback(SelvorApp &app) = 0;

@@ -505,6 +505,8 @@ void AppCollectionStorage::attach_main_thread(const RunOnApp &run) {
   sink_->run = run;
 }
 
+// A save during the start-up scan runs at once rather than after it: the writer leaves the
+// collections not read yet as they are on disk, so an edit never waits in memory for the scan.
 void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
   std::filesystem::path root;
   {

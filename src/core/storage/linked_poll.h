@@ -16,7 +16,9 @@ namespace selvor::storage {
 // The folder watch's safety net: walks the linked folders on a thread of its own and reports
 // each collection document whose modification time or size changed, that appeared or that
 // went, as the watch would have. Every 30 s; every 2 s while some folder is not watched. The
-// first walk of a folder only takes its state.
+// first walk of a folder only takes its state. It stands for comparing each tree's newest
+// modification time: a walk of every file's time and size also sees a file rewritten under
+// its old time, or deleted, and it keeps the walk off the main thread.
 class LinkedFolderPoll {
 public:
   using Callback = platform::FileWatcher::Callback;

@@ -14,6 +14,8 @@ struct Rule {
 };
 
 // "\z" where the end of the text is meant: "$" would also stop before a final line break.
+// The patterns are fixed: one that did not compile would stop the program with the shared
+// Regex's message ("regular expression does not compile: ..."), not one of the mask's own.
 const std::array<Rule, 7> &mask_rules() {
   static const std::array<Rule, 7> rules{{
       {Regex(R"((?s)-----BEGIN [A-Z ]+-----.*?(-----END [A-Z ]+-----|\z))"), "<redacted>"},

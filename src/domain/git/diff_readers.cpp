@@ -328,7 +328,10 @@ DiffFiles load_stash_diff(const std::string &folder, std::size_t index) {
   if (run_git(folder, {"rev-parse", "--verify", "-q", stash + "^3"})) {
     GitArgs untracked = with_context(diff_read_args({"show", "--format="}));
     untracked.push_back(stash + "^3");
-    (void)stream_diff(folder, untracked, stream);
+    // A failed untracked part is left out whole, not with the files read before git stopped.
+    DiffStream tracked_only = stream;
+    if (!stream_diff(folder, untracked, stream))
+      stream = std::move(tracked_only);
   }
   return std::move(stream).finish();
 }

@@ -144,13 +144,12 @@ std::expected<std::vector<BranchRef>, Error> read_branches(const std::string &fo
   return refs;
 }
 
-std::vector<std::pair<std::string, bool>> read_branch_names(const std::string &folder) {
+std::expected<std::vector<std::pair<std::string, bool>>, Error>
+read_branch_names(const std::string &folder) {
   auto current = run_git_trimmed(folder, {"symbolic-ref", "--short", "-q", "HEAD"});
-  auto out = run_git(folder, {"for-each-ref", "--format=%(refname:short)", "refs/heads"});
+  auto out = SELVOR_TRY(run_git(folder, {"for-each-ref", "--format=%(refname:short)", "refs/heads"}));
   std::vector<std::pair<std::string, bool>> names;
-  if (!out)
-    return names;
-  for (auto line : output_lines(*out))
+  for (auto line : output_lines(out))
     if (!line.empty())
       names.emplace_back(std::string(line), current && line == *current);
   return names;

@@ -31,7 +31,10 @@ GitDone require_remote(const std::string &folder);
 
 std::vector<StashEntry> read_stashes(const std::string &folder);
 std::expected<std::vector<BranchRef>, Error> read_branches(const std::string &folder);
-std::vector<std::pair<std::string, bool>> read_branch_names(const std::string &folder);
+// The local branches' names, each with whether it is checked out; the names command's failure
+// is the result.
+std::expected<std::vector<std::pair<std::string, bool>>, Error>
+read_branch_names(const std::string &folder);
 std::optional<std::pair<std::string, bool>> read_last_commit(const std::string &folder);
 std::optional<std::string> read_pushed_upstream_remote(const std::string &folder);
 struct DefaultBranchHints {

@@ -156,6 +156,8 @@ const std::array<Row, theme_color_count> &rows() {
       rule(Derive::accent_alpha, 0.18f),
       rule(Derive::accent_tint),
       key({"created", "success", "terminal.ansi.green"}, 0xa6e4a2ff, 0x42a228ff),
+      // The version-control key before the terminal's, here and for error: one resolved set
+      // serves every view, and the loader's order is the one themes were written against.
       key({"warning", "modified", "terminal.ansi.yellow"}, 0xf9e2b0ff, 0xde8d18ff),
       key({"info", "hint", "terminal.ansi.blue"}, 0x8bb5faff, 0x1b66f8ff),
       {{"terminal.ansi.magenta"}, false, Derive::accent, 0, 0, 0, 0},

@@ -748,7 +748,6 @@ void run_git_confirmation(SelvorApp &app) {
               RefreshMode::full,
               true,
               [header](const std::string &folder, const GitBridge *bridge) -> GitResult {
-                SELVOR_TRY(git::require_remote(folder));
                 return with_text(git::force_push_branch(folder, header, bridge), "Force pushed");
               },
               {}});

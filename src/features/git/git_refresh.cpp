@@ -379,7 +379,9 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
         out.head_short_sha = *sha;
     out.hints = git::read_default_branch_hints(root);
     out.remote_icons = git::list_remote_icons(root, out.remotes);
-    out.branch_names = git::read_branch_names(root);
+    // The names only complete the branch picker: without them it shows the branch list alone.
+    if (auto names = git::read_branch_names(root))
+      out.branch_names = std::move(*names);
     out.last_commit = git::read_last_commit(root);
     if (request.want_history) {
       auto rows = git::read_history(root, request.history_limit);

@@ -62,7 +62,7 @@ gui::AnyElement data_folder_block(const std::string &folder, const ShellColors &
                                     .border_color = c.border,
                                     .text = c.text,
                                     .text_size = 12.5f,
-                                    .icon = "icons/folder_open.svg",
+                                    .icon = "icons/stock/folder_open.svg",
                                     .icon_size = 14,
                                     .icon_color = c.text_muted,
                                     .hover_fill = c.element_hover};

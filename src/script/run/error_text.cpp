@@ -101,6 +101,8 @@ std::optional<std::string> uncarried_member(const scrivel::Dynamic &receiver,
   return uncarried_method(name, args);
 }
 
+// A capital first letter too, as every built-in error and chai's own readers have it: in
+// "myError: boom" the whole text is the message.
 bool is_error_class_name(std::string_view s) noexcept {
   if (s.size() < 5 || !(s[0] >= 'A' && s[0] <= 'Z') || !s.ends_with("Error"))
     return false;

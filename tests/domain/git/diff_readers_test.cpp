@@ -194,6 +194,17 @@ TEST(DiffReaders, StashesWithAndWithoutUntrackedFiles) {
   ASSERT_EQ(plain->size(), 1u);
   EXPECT_EQ((*plain)[0].hunks[0].lines.back().text, "b");
   EXPECT_FALSE(load_stash_diff(folder, 5));
+  // An untracked part git cannot read (a blob gone) is left out whole: the tracked files stay.
+  r.write("a.txt", "d\n");
+  r.write("z_new.txt", "lost\n");
+  r.write("m_new.txt", "kept?\n");
+  r.run("git stash -q -u");
+  const std::string blob = r.run("git rev-parse stash@{0}^3:z_new.txt");
+  r.run("rm -f .git/objects/" + blob.substr(0, 2) + "/" + blob.substr(2, 38));
+  const auto broken = load_stash_diff(folder, 0);
+  ASSERT_TRUE(broken) << broken.error();
+  ASSERT_EQ(broken->size(), 1u);
+  EXPECT_EQ((*broken)[0].path, "a.txt");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "domain/git/git_commands.h"
 #include "git_repo.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,21 @@ TEST(GitCommands, StagesManyPathsInRuns) {
 }
 
 } // namespace
+
+// The branch names come with the checked-out one marked; where git cannot list them (no
+// repository) the result is git's failure, not an empty list.
+TEST(GitCommands, BranchNamesOrTheFailure) {
+  GitRepo repo;
+  repo.write("a.yml", "one\n");
+  repo.commit("one", 1700000000);
+  repo.run("git branch feature");
+  const auto names = read_branch_names(repo.root.string());
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::pair<std::string, bool>>{{"feature", false}, {"main", true}}));
+  const support::TempDir outside;
+  const auto failed = read_branch_names(outside.path().string());
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().message.starts_with("git for-each-ref failed")) << failed.error().message;
+}
+
 } // namespace selvor::git

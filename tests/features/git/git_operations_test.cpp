@@ -311,6 +311,12 @@ TEST(GitPanelOperations, EndsInItsStateBeyondTheNotice) {
   EXPECT_FALSE(collection_git::panel(w.app()).no_remote);
   EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitRemoteUrl], "");
   EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::none());
+  // A force push with no remote says so; it asks for no address (a plain push would publish it).
+  cg::ask_force_push(w.app());
+  cg::run_git_confirmation(w.app());
+  w.finish();
+  EXPECT_FALSE(collection_git::panel(w.app()).no_remote);
+  EXPECT_EQ(collection_git::panel(w.app()).notice, "No remote to push to");
   // The undone commit's message fills the empty box.
   cg::start_uncommit(w.app());
   w.finish();

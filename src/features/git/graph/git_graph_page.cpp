@@ -330,7 +330,7 @@ std::string search_count_text(const std::vector<std::size_t> &matches,
 bool search_found_nothing(const cg::GitGraphState &g) {
   return g.search_query && !g.search_running &&
          *g.search_query == std::string(trim_ascii(g.search_text)) &&
-         g.search_match_case == g.match_case && g.search_match_rows.empty();
+         g.search_match_case == g.match_case && g.search_match_set.empty();
 }
 
 LaneAccents lane_accents_of(const ThemeColors &t) {

@@ -12,6 +12,7 @@ bool response_body_hit(bool body_tab_selected, bool has_response, const gui::Scr
   float l = v.origin.x, t = v.origin.y, w = v.size.width, h = v.size.height;
   if (p.x < l || p.x >= l + w || p.y < t || p.y >= t + h)
     return false;
+  // The scrollbar strip is the last 20 px; the column where it begins still belongs to the text.
   return body.max_offset().height <= 0 || p.x <= l + w - 20;
 }
 

@@ -146,6 +146,8 @@ TEST(GitGraphPage, SearchHighlightsAndTheNoMatchColour) {
   g.search_text = "nothing more";
   EXPECT_FALSE(gg::search_found_nothing(g)) << "made for another text";
   g.search_text = "nothing";
+  g.search_match_set = {"c0ffee"};
+  EXPECT_FALSE(gg::search_found_nothing(g)) << "matched a commit past the loaded rows";
   g.search_match_rows = {1};
   EXPECT_FALSE(gg::search_found_nothing(g));
 }
