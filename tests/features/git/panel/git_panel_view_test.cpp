@@ -1336,9 +1336,12 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"f5", "F5"},
       {",", ","},
       {"ctrl--", "Ctrl--"},
-      {"ctrl-", "Ctrl--"},
-      {"alt-shift-", "Alt-Shift--"},
+      {"alt-shift--", "Alt-Shift--"},
+      // A text ending in one "-" after a modifier is no keystroke: its last two parts are the key.
+      {"ctrl-", "-"},
+      {"alt-shift-", "Alt--"},
       {"-", "-"},
+      {"", "-"},
       {"win-a", "A"},
       {"\xC3\x9F", "SS"},
       // Any first letter takes its upper case; the rest stays as written.
