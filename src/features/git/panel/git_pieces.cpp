@@ -86,6 +86,7 @@ std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, s
   return [c, title = std::move(title), meta = std::move(meta),
           hints = std::move(key_hints)](gui::Window &) -> gui::AnyElement {
     auto top = gui::div()
+                   .id("git-meta-tooltip-title")
                    .flex_row()
                    .items_center()
                    .justify_between()
@@ -113,7 +114,11 @@ std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, s
                     .shadow({{0, 4}, 12, 0, c.shadow})
                     .child(std::move(top));
     if (meta)
-      card.child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(*meta)));
+      card.child(gui::div()
+                     .id("git-meta-tooltip-meta")
+                     .text_size(12)
+                     .text_color(c.text_muted)
+                     .child(gui::text(*meta)));
     return card;
   };
 }
