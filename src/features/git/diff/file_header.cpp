@@ -148,8 +148,8 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
           .cursor(gui::CursorStyle::pointing_hand)
           .hover(
               [h = c.git.element_selected](gui::Style &s) { s.background = gui::Fill::solid(h); })
-          .tooltip(git::text_tooltip(c.git, folded ? "Unfold Excerpt" : "Fold Excerpt",
-                                     "Alt+click to toggle all"))
+          .tooltip(git::meta_tooltip(c.git, folded ? "Unfold Excerpt" : "Fold Excerpt",
+                                     "Alt+click to toggle all", {}))
           .on_mouse_down(gui::MouseButton::left, left_press_alt(update,
                                                                 [path](SelvorApp &a, bool alt) {
                                                                   fold_from_press(a, path, alt);

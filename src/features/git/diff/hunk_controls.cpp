@@ -71,21 +71,21 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                     (*git.operation == "Staging hunk" || *git.operation == "Unstaging hunk") &&
                     page.selected_hunk == key;
   const bool restorable = cg::can_restore_hunks(*cx.git, file);
-  auto stage =
-      diff_text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
-                       staged ? "Unstage" : "Stage", true, c)
-          .tooltip(git::text_tooltip(c.git, staged ? "Unstage Hunk" : "Stage Hunk", "Ctrl+Alt+Y"))
-          .on_mouse_down(gui::MouseButton::left,
-                         left_press(update, [file, hunk, staged](SelvorApp &a) {
-                           if (staged)
-                             cg::start_unstage_hunk(a, file, hunk, false);
-                           else
-                             cg::start_stage_hunk(a, file, hunk, false);
-                         }));
+  auto stage = diff_text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
+                                staged ? "Unstage" : "Stage", true, c)
+                   .tooltip(git::meta_tooltip(c.git, staged ? "Unstage Hunk" : "Stage Hunk",
+                                              "Ctrl+Alt+Y", {}))
+                   .on_mouse_down(gui::MouseButton::left,
+                                  left_press(update, [file, hunk, staged](SelvorApp &a) {
+                                    if (staged)
+                                      cg::start_unstage_hunk(a, file, hunk, false);
+                                    else
+                                      cg::start_stage_hunk(a, file, hunk, false);
+                                  }));
   if (busy)
     stage.opacity(0.66f);
   auto restore = diff_text_button(gui::ElementId("restore", *number), "Restore", restorable, c)
-                     .tooltip(git::text_tooltip(c.git, "Restore Hunk", "Ctrl+K Ctrl+R"));
+                     .tooltip(git::meta_tooltip(c.git, "Restore Hunk", "Ctrl+K Ctrl+R", {}));
   if (restorable)
     restore.on_mouse_down(gui::MouseButton::left, left_press(update, [file, hunk](SelvorApp &a) {
                             cg::ask_restore_hunk(a, file, hunk, false);

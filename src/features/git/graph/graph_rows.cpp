@@ -1,10 +1,12 @@
 #include "features/git/graph/graph_rows.h"
 
+#include "app/selvor_app.h"
 #include "components/icon_button.h"
 #include "domain/git/commit_text.h"
 #include "domain/text/ascii.h"
 #include "features/git/diff/commit_diff_load.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/graph/ref_chip.h"
 #include "features/git/panel/history_rows.h"
@@ -132,9 +134,24 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
       auto chips = gui::div().flex_row().items_center().gap(4).shrink().min_w(0);
       for (std::size_t k = 0; k < row.refs.size(); ++k) {
         const auto &ref = row.refs[k];
+        // A press shows the commit's changes at once, its row selected; a right press its menu.
         chips.child(
             render_ref_chip(index, k, ref.name, ref.kind == ::selvor::git::RefKind::head,
                             lane_colour, c, ink)
+                .on_mouse_down(gui::MouseButton::left,
+                               [update = cx.update, index, sha = row.hash, subject = row.subject,
+                                ref](const gui::MouseDownEvent &e, gui::Window &w) {
+                                 w.stop_propagation();
+                                 update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                   press_row(a, index);
+                                   DiffCommitScope scope{sha, subject, {}, std::nullopt};
+                                   if (ref.kind == ::selvor::git::RefKind::tag)
+                                     scope.names = {ref.name};
+                                   else
+                                     scope.single = ref.name;
+                                   a.services.git->set_diff_commit(a, scope, e.position);
+                                 });
+                               })
                 .on_mouse_down(gui::MouseButton::right,
                                [update = cx.update, index, sha = row.hash, subject = row.subject,
                                 ref](const gui::MouseDownEvent &e, gui::Window &w) {

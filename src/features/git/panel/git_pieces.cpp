@@ -86,6 +86,7 @@ std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, s
   return [c, title = std::move(title), meta = std::move(meta),
           hints = std::move(key_hints)](gui::Window &) -> gui::AnyElement {
     auto top = gui::div()
+                   .id("git-meta-tooltip-title")
                    .flex_row()
                    .items_center()
                    .justify_between()
@@ -113,7 +114,11 @@ std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, s
                     .shadow({{0, 4}, 12, 0, c.shadow})
                     .child(std::move(top));
     if (meta)
-      card.child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(*meta)));
+      card.child(gui::div()
+                     .id("git-meta-tooltip-meta")
+                     .text_size(12)
+                     .text_color(c.text_muted)
+                     .child(gui::text(*meta)));
     return card;
   };
 }
@@ -314,27 +319,24 @@ std::string key_display_name(std::string_view key) {
 
 std::string key_hint_text(std::string_view keystroke) {
   std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= keystroke.size()) {
-    auto dash = keystroke.find('-', start);
-    // A "-" that starts a part is the key itself.
-    if (dash == std::string_view::npos || dash == start) {
+  for (std::size_t start = 0;;) {
+    const auto dash = keystroke.find('-', start);
+    if (dash == std::string_view::npos) {
       parts.emplace_back(keystroke.substr(start));
-      break;
-    }
-    // A keystroke ending in one "-" has an empty last part: its key is "-".
-    if (dash + 1 == keystroke.size()) {
-      parts.emplace_back(keystroke.substr(start, dash - start));
-      parts.emplace_back("-");
       break;
     }
     parts.emplace_back(keystroke.substr(start, dash - start));
     start = dash + 1;
   }
-  if (parts.empty())
-    return {};
-  const std::string key = parts.back();
+  std::string key = std::move(parts.back());
   parts.pop_back();
+  // A text ending in "-" names the minus key ("ctrl--"): the empty last part and the one before
+  // it stand for it. "ctrl-" is no keystroke the keymap takes, so it is left a lone "-".
+  if (key.empty()) {
+    key = "-";
+    if (!parts.empty())
+      parts.pop_back();
+  }
   return modifier_prefix_text(parts) + key_display_name(key);
 }
 

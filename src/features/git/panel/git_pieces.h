@@ -107,7 +107,7 @@ gui::Div git_icon_button(std::string id, const std::string &icon, const GitColor
 std::string modifier_prefix_text(const std::vector<std::string> &modifiers);
 // "pageup" gives "PageUp"; any other key its first letter upper-cased.
 std::string key_display_name(std::string_view key);
-// "ctrl-shift-enter" as "Ctrl-Shift-Enter".
+// "ctrl-shift-enter" as "Ctrl-Shift-Enter", "ctrl--" as "Ctrl--"; an empty text as "-".
 std::string key_hint_text(std::string_view keystroke);
 
 } // namespace selvor::ui::git

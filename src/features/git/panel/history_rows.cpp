@@ -1,5 +1,6 @@
 #include "features/git/panel/history_rows.h"
 
+#include "app/selvor_app.h"
 #include "components/button.h"
 #include "components/click.h"
 #include "components/text_lines.h"
@@ -11,6 +12,7 @@
 #include "features/git/diff/project_diff_load.h"
 #include "features/git/git_menus.h"
 #include "features/git/git_panel_state.h"
+#include "features/git/git_repository_services.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/panel/panel_view_actions.h"
 #include "gui/core/app.h"
@@ -290,13 +292,25 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
           .child(gui::text(row.subject)));
   if (!row.tags.empty()) {
     auto tags = gui::div().flex_row().min_w(0).items_center().gap(4);
+    // A press on a tag shows its commit's changes and leaves the row's selection as it was.
     for (std::size_t k = 0; k < row.tags.size() && k < 3; ++k)
-      tags.child(gui::div()
-                     .id(id + "-tag-" + std::to_string(k))
-                     .min_w(0)
-                     .child(git_ref_label(row.tags[k], std::nullopt, c))
-                     .on_mouse_down(gui::MouseButton::right,
-                                    open_history_menu(cx.update, index, row, row.tags[k])));
+      tags.child(
+          gui::div()
+              .id(id + "-tag-" + std::to_string(k))
+              .min_w(0)
+              .child(git_ref_label(row.tags[k], std::nullopt, c))
+              .on_mouse_down(gui::MouseButton::left,
+                             [update = cx.update, scope = DiffCommitScope{row.hash, row.subject,
+                                                                          row.tags, row.tags[k]}](
+                                 const gui::MouseDownEvent &e, gui::Window &w) {
+                               w.stop_propagation();
+                               update([&](SelvorApp &a) {
+                                 a.services.git->set_diff_commit(a, scope, e.position);
+                               });
+                             })
+              .on_mouse_down(gui::MouseButton::right,
+                             open_history_menu(cx.update, index, row, row.tags[k])));
+    // A count of the tags left out, not a tag: it takes no press.
     if (row.tags.size() > 3)
       tags.child(git_ref_label("+" + std::to_string(row.tags.size() - 3),
                                c.element_active.with_alpha(c.element_active.a * 0.8f), c));

@@ -188,6 +188,62 @@ TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {
   }
 }
 
+// The fold chevron and the hunk buttons name their action with its key or click under it.
+TEST(ProjectDiffPage, FoldAndHunkButtonsShowTheirHintOnASecondLine) {
+  DiffPageWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.write("b.yml", "b\n");
+  w.repo.commit("base", 1'700'000'000);
+  w.repo.run("echo a2 > a.yml && echo b2 > b.yml && git add b.yml");
+  w.link(w.repo.root);
+  cg::open_diff_target(w.app(), {});
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff && w.page().files);
+  const auto a = w.file_index("a.yml"), b = w.file_index("b.yml");
+  auto win = w.window.window();
+  // The title and the line under it, once the pointer has rested on `id`.
+  const auto tooltip_on = [&](const std::string &id) -> std::pair<std::string, std::string> {
+    win.draw();
+    win.mouse_move({1, 700});
+    w.window.test().advance_clock(std::chrono::milliseconds(600));
+    win.draw();
+    if (!win.hover(id))
+      return {"<no element " + id + ">", ""};
+    w.window.test().advance_clock(std::chrono::milliseconds(600));
+    win.draw();
+    const auto title = win.find("git-meta-tooltip-title");
+    const auto meta = win.find("git-meta-tooltip-meta");
+    if (!title || !meta)
+      return {"<no two-line tooltip on " + id + ">", ""};
+    EXPECT_GE(meta->origin.y, title->origin.y + title->size.height) << id;
+    return {win.text_of("git-meta-tooltip-title").value_or(""),
+            win.text_of("git-meta-tooltip-meta").value_or("")};
+  };
+  struct Case {
+    std::string id;
+    std::pair<std::string, std::string> tooltip;
+  };
+  const auto number = [](std::size_t file) { return std::to_string(file * 10'000); };
+  const auto cases = [&](const char *chevron) {
+    return std::vector<Case>{
+        {"git-diff-fold-" + std::to_string(a), {chevron, "Alt+click to toggle all"}},
+        {"stage-" + number(a), {"Stage Hunk", "Ctrl+Alt+Y"}},
+        {"restore-" + number(a), {"Restore Hunk", "Ctrl+K Ctrl+R"}},
+        {"unstage-" + number(b), {"Unstage Hunk", "Ctrl+Alt+Y"}},
+    };
+  };
+  for (const auto &k : cases("Fold Excerpt")) {
+    // The controls stand on the selected hunk, whatever the pointer does.
+    w.page().selected_hunk = git::LineKey{k.id.starts_with("unstage") ? b : a, 0};
+    w.redraw();
+    EXPECT_EQ(tooltip_on(k.id), k.tooltip) << k.id;
+  }
+  w.window.click("git-diff-fold-" + std::to_string(a));
+  w.redraw();
+  const auto folded = cases("Unfold Excerpt").front();
+  EXPECT_EQ(tooltip_on(folded.id), folded.tooltip);
+}
+
 TEST(ProjectDiffPage, StageRestoreAndResolveFromThePage) {
   DiffPageWindow w;
   w.open_merge_in_progress();

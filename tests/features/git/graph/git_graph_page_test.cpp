@@ -1,3 +1,4 @@
+#include "features/git/diff/project_diff_load.h"
 #include "features/git/graph/commit_detail.h"
 #include "features/git/graph/git_graph.h"
 #include "features/git/graph/git_graph_page.h"
@@ -217,6 +218,48 @@ TEST(GitGraphPage, PlaceholdersComeInTheirOrder) {
   w.refresh();
   EXPECT_FALSE(w.shown("git-graph-empty"));
   EXPECT_TRUE(w.shown("git-graph-row-0"));
+}
+
+// A press on a ref chip shows its commit's changes, its row selected on the way; a right press
+// still opens the commit's menu.
+TEST(GitGraphPage, APressOnARefChipOpensItsCommit) {
+  PageWindow w;
+  w.commits({"first", "second"});
+  w.repo.run("git tag v1 HEAD~1 && git branch topic HEAD~1");
+  w.link(w.repo.root);
+  w.open_page();
+  ASSERT_EQ(w.git().graph_rows.size(), 2u);
+  const std::string head = w.git().graph_rows[0].hash, older = w.git().graph_rows[1].hash;
+  const auto &tabs = w.app().shell.tabs;
+  struct Case {
+    std::string chip, sha;
+    std::size_t row;
+  };
+  const std::vector<Case> cases = {{"git-graph-chip-0-0", head, 0},
+                                   {"git-graph-chip-1-0", older, 1},
+                                   {"git-graph-chip-1-1", older, 1}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.chip);
+    cg::close_project_diff_page(w.app());
+    w.open_page();
+    w.git().graph_selected.reset();
+    ASSERT_TRUE(w.shown(k.chip));
+    ASSERT_TRUE(w.win().click(k.chip));
+    w.window.settle();
+    EXPECT_EQ(w.git().graph_selected, k.row);
+    ASSERT_TRUE(w.git().project_diff);
+    EXPECT_EQ(w.git().project_diff->commit, k.sha);
+    EXPECT_TRUE(tabs.project_diff_page_shown);
+    EXPECT_FALSE(tabs.git_graph_page_shown);
+  }
+
+  cg::close_project_diff_page(w.app());
+  w.open_page();
+  ASSERT_TRUE(w.win().click("git-graph-chip-0-0", gui::MouseButton::right));
+  w.window.settle();
+  ASSERT_TRUE(w.git().commit_menu);
+  EXPECT_EQ(w.git().commit_menu->ref_name, std::optional<std::string>("main"));
+  EXPECT_FALSE(w.git().project_diff);
 }
 
 // The rows are read on their own: a status git cannot read (a broken index) leaves the page its

@@ -15,14 +15,22 @@ using testing::RowsWindow;
 TEST(KeystrokeLabels, OneLabelPerKeystrokeAsTheHintsReadIt) {
   RowsWindow w([](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     std::vector<gui::AnyElement> out;
-    auto labels = keystroke_labels({"a", "ctrl-s"}, default_shell_colors().text_muted);
+    auto labels = keystroke_labels({"a", "ctrl-s", ""}, default_shell_colors().text_muted);
     for (std::size_t i = 0; i < labels.size(); ++i)
-      out.push_back(
-          gui::div().id(gui::ElementId("label", i)).flex_row().child(std::move(labels[i])));
+      out.push_back(gui::div().flex_row().child(
+          gui::div().id(gui::ElementId("label", i)).child(std::move(labels[i]))));
     return out;
   });
   EXPECT_EQ(w.text("label-0"), "A");
   EXPECT_EQ(w.text("label-1"), "Ctrl-S");
+  EXPECT_EQ(w.text("label-2"), "-") << "an empty keystroke shows the minus key";
+  // One character sits in a 14 px square; a longer label takes its own width.
+  for (const char *one : {"label-0", "label-2"}) {
+    const auto box = w.window().find(one);
+    ASSERT_TRUE(box) << one;
+    EXPECT_EQ(box->size.width, 14.0F) << one;
+  }
+  EXPECT_GT(w.window().find("label-1")->size.width, 14.0F);
 }
 
 TEST(FeedbackScreenshots, RemoveHandsOverTheChipsOwnIndex) {

@@ -425,6 +425,12 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_EQ(cg::panel(w.app()).view.history_selection, 1u);
   ASSERT_TRUE(cg::panel(w.app()).project_diff);
   EXPECT_EQ(cg::panel(w.app()).project_diff->commit_subject, "Second");
+  // A press on a tag shows its commit's changes and leaves the selection where it was.
+  ASSERT_TRUE(w.window.window().click("git-commit-2-tag-1"));
+  w.window.settle();
+  ASSERT_TRUE(cg::panel(w.app()).project_diff);
+  EXPECT_EQ(cg::panel(w.app()).project_diff->commit_subject, "First");
+  EXPECT_EQ(cg::panel(w.app()).view.history_selection, 1u);
   // A right press on a tag opens the commit menu for that tag and leaves the selection; one on
   // the row selects the row.
   cg::close_project_diff_page(w.app());
@@ -1330,9 +1336,12 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
       {"f5", "F5"},
       {",", ","},
       {"ctrl--", "Ctrl--"},
-      {"ctrl-", "Ctrl--"},
-      {"alt-shift-", "Alt-Shift--"},
+      {"alt-shift--", "Alt-Shift--"},
+      // A text ending in one "-" after a modifier is no keystroke: its last two parts are the key.
+      {"ctrl-", "-"},
+      {"alt-shift-", "Alt--"},
       {"-", "-"},
+      {"", "-"},
       {"win-a", "A"},
       {"\xC3\x9F", "SS"},
       // Any first letter takes its upper case; the rest stays as written.
