@@ -170,73 +170,6 @@ std::int64_t parse_iso(std::string_view text, bool days_roll) {
 }
 
 // RFC 2822: "Fri, 05 Jan 2024 10:30:00 GMT", "5 Jan 2024 10:30 +0200".
-std::int64_t parse_rfc2822(std::string_view text) {
-  Cursor c{text};
-  auto skip_spaces = [&] {
-    while (c.peek() == ' ')
-      ++c.i;
-  };
-  if (text.size() > 4 && text[3] == ',') {
-    bool known = false;
-    for (auto w : weekday_names)
-      known = known || text.substr(0, 3) == w.substr(0, 3);
-    if (!known)
-      return invalid_instant;
-    c.i = 4;
-  }
-  skip_spaces();
-  std::int64_t day = 0;
-  std::size_t n = 0;
-  while (n < 2 && c.peek() >= '0' && c.peek() <= '9') {
-    day = day * 10 + (c.peek() - '0');
-    ++c.i;
-    ++n;
-  }
-  if (n == 0)
-    return invalid_instant;
-  skip_spaces();
-  std::int64_t month = 0;
-  for (std::size_t k = 0; k < month_names.size(); ++k)
-    if (c.s.substr(c.i, 3) == month_names[k].substr(0, 3))
-      month = static_cast<std::int64_t>(k) + 1;
-  if (month == 0)
-    return invalid_instant;
-  c.i += 3;
-  skip_spaces();
-  auto year = c.digits(4);
-  if (!year)
-    return invalid_instant;
-  skip_spaces();
-  auto h = c.digits(2);
-  if (!h || !c.eat(':'))
-    return invalid_instant;
-  auto mi = c.digits(2);
-  if (!mi)
-    return invalid_instant;
-  std::int64_t second = 0;
-  if (c.eat(':')) {
-    auto s = c.digits(2);
-    if (!s)
-      return invalid_instant;
-    second = *s;
-  }
-  skip_spaces();
-  const std::string_view zone = c.s.substr(c.i);
-  std::int64_t offset = 0;
-  if (zone == "GMT" || zone == "UT" || zone == "UTC" || zone == "Z" || zone.empty()) {
-    offset = 0;
-  } else {
-    auto o = read_offset(c);
-    if (!o || !c.done())
-      return invalid_instant;
-    offset = *o;
-  }
-  auto base = instant_of(*year, month, day, *h, *mi, second);
-  if (!base)
-    return invalid_instant;
-  return *base - offset * 60000;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A date's optional time (H:MM or HH:MM, seconds optional) and zone, in the forms Date reads
@@ -281,6 +214,45 @@ std::int64_t with_time(Cursor &c, std::int64_t year, std::int64_t month, std::in
   if (!base)
     return invalid_instant;
   return *base + (day - 1) * 86400000 - offset * 60000;
+}
+
+std::int64_t parse_rfc2822(std::string_view text) {
+  Cursor c{text};
+  auto skip_spaces = [&] {
+    while (c.peek() == ' ')
+      ++c.i;
+  };
+  if (text.size() > 4 && text[3] == ',') {
+    bool known = false;
+    for (auto w : weekday_names)
+      known = known || text.substr(0, 3) == w.substr(0, 3);
+    if (!known)
+      return invalid_instant;
+    c.i = 4;
+  }
+  skip_spaces();
+  std::int64_t day = 0;
+  std::size_t n = 0;
+  while (n < 2 && c.peek() >= '0' && c.peek() <= '9') {
+    day = day * 10 + (c.peek() - '0');
+    ++c.i;
+    ++n;
+  }
+  if (n == 0)
+    return invalid_instant;
+  skip_spaces();
+  std::int64_t month = 0;
+  for (std::size_t k = 0; k < month_names.size(); ++k)
+    if (c.s.substr(c.i, 3) == month_names[k].substr(0, 3))
+      month = static_cast<std::int64_t>(k) + 1;
+  if (month == 0)
+    return invalid_instant;
+  c.i += 3;
+  skip_spaces();
+  auto year = c.digits(4);
+  if (!year)
+    return invalid_instant;
+  return with_time(c, *year, month, day);
 }
 
 // "March 7, 2024", "Mar 7 2024 10:00" and "7 March 2024", after an optional weekday ("Thu, ",
