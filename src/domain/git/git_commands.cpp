@@ -147,7 +147,8 @@ std::expected<std::vector<BranchRef>, Error> read_branches(const std::string &fo
 std::expected<std::vector<std::pair<std::string, bool>>, Error>
 read_branch_names(const std::string &folder) {
   auto current = run_git_trimmed(folder, {"symbolic-ref", "--short", "-q", "HEAD"});
-  auto out = SELVOR_TRY(run_git(folder, {"for-each-ref", "--format=%(refname:short)", "refs/heads"}));
+  auto out =
+      SELVOR_TRY(run_git(folder, {"for-each-ref", "--format=%(refname:short)", "refs/heads"}));
   std::vector<std::pair<std::string, bool>> names;
   for (auto line : output_lines(out))
     if (!line.empty())

@@ -75,8 +75,8 @@ std::string js_error_stack(std::string_view name, std::string_view message);
 // until the script sets it to another value.
 bool js_inherited_only(const scrivel::ScriptMap &map, std::string_view key);
 // Own enumerable keys (an error's message, stack and cause are not among them): no marker keys,
-// nothing only inherited, and no methods of an instance; a plain object's accessors by their names (which the map holds no entry
-// of).
+// nothing only inherited, and no methods of an instance; a plain object's accessors by their names
+// (which the map holds no entry of).
 std::vector<std::string> js_enumerable_entries(const scrivel::ScriptMap &map);
 // An object that is neither a class nor an instance: its accessors are own properties.
 bool js_plain_object(const scrivel::ScriptMap &map) noexcept;

@@ -227,11 +227,13 @@ TEST(GitCommands, BranchNamesOrTheFailure) {
   repo.run("git branch feature");
   const auto names = read_branch_names(repo.root.string());
   ASSERT_TRUE(names);
-  EXPECT_EQ(*names, (std::vector<std::pair<std::string, bool>>{{"feature", false}, {"main", true}}));
+  EXPECT_EQ(*names,
+            (std::vector<std::pair<std::string, bool>>{{"feature", false}, {"main", true}}));
   const support::TempDir outside;
   const auto failed = read_branch_names(outside.path().string());
   ASSERT_FALSE(failed);
-  EXPECT_TRUE(failed.error().message.starts_with("git for-each-ref failed")) << failed.error().message;
+  EXPECT_TRUE(failed.error().message.starts_with("git for-each-ref failed"))
+      << failed.error().message;
 }
 
 } // namespace selvor::git

@@ -339,9 +339,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     if (m == "assign" && n >= 2)
       return "object_assign(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
     if (m == "hasOwn" && n == 2)
-      return own_check_at_runtime(ctx)
-                 ? "js_in(" + c.lowered[1] + ", " + c.lowered[0] + ", true)"
-                 : "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
+      return own_check_at_runtime(ctx) ? "js_in(" + c.lowered[1] + ", " + c.lowered[0] + ", true)"
+                                       : "(" + c.lowered[1] + " in " + c.lowered[0] + ")";
     static constexpr std::pair<std::string_view, std::string_view> integrity[] = {
         {"freeze", "frozen"}, {"seal", "sealed"}, {"preventExtensions", "extensible"}};
     static constexpr std::pair<std::string_view, std::string_view> checks[] = {
@@ -580,9 +579,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
   if (m == "hasOwnProperty" && n == 1)
-    return own_check_at_runtime(ctx)
-               ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
-               : c.lowered[0] + " in " + r;
+    return own_check_at_runtime(ctx) ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
+                                     : c.lowered[0] + " in " + r;
   // Scrivel's own array methods give a callback as many arguments as it declares, at most
   // two; one that gathers them all is called through js_call with those two. One that takes
   // the array too (xs.map((x, i, all) => ...)) is handed it, read once.

@@ -649,7 +649,8 @@ std::optional<std::string> builtin_method_value(const LoweringContext &ctx, Node
   }
   const JsNode &root = ctx.node(at);
   if (names.empty() || root.kind != JsKind::Identifier ||
-      !is_one_of(root.text, {"Object", "Array", "String", "Function"}) || scope_declares_name(ctx, root.text))
+      !is_one_of(root.text, {"Object", "Array", "String", "Function"}) ||
+      scope_declares_name(ctx, root.text))
     return std::nullopt;
   std::string joined = root.text;
   for (std::string_view name : std::views::reverse(names)) {
