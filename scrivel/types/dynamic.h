@@ -45,7 +45,8 @@ enum class Kind : std::uint8_t {
 
 enum class ValueAccess : std::uint8_t { read_write = 0, read_only = 1 };
 
-// Type identifiers: the word that call hashing feeds for a value's or a parameter's type.
+// Type identifiers: the word that call hashing feeds for a value's or a parameter's type. One
+// 64-bit word, not two: it only has to tell the kinds apart and mix into a call's hash.
 using TypeId = std::uint64_t;
 namespace type_ids {
 inline constexpr TypeId unit = 0x9e3779b97f4a7c15ull;

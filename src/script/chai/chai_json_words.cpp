@@ -135,7 +135,7 @@ NativeResult postman_json_body(const CallContext &ctx, const Assertion &x,
   const auto *path = string_of(path_arg);
   if (!path)
     return Dynamic::from_host(std::make_unique<Assertion>(x.copy()));
-  const auto parsed = parse_json_to_script(r.body.view(), true);
+  const auto parsed = parse_json_to_script(postman::response_json_text(r.body.view()), true);
   const Dynamic body = parsed ? parsed->clone() : Dynamic();
   const auto found =
       parsed ? chai_path_value(ctx, *parsed, path->view(), true) : std::optional<Dynamic>();

@@ -240,7 +240,7 @@ NativeResult f_json_word(const CallContext &ctx, CallArgs a) {
                   "expected #{this} not to be json");
   const postman::PmResponseData *r = nullptr;
   SELVOR_TRY(require_response(x, r));
-  const auto error = json_error(r->body);
+  const auto error = json_error(postman::response_json_text(r->body.view()));
   return finish(x, !error,
                 "expected response body to be a valid json but got error " + error.value_or(""),
                 "expected response body not to be a valid json");
@@ -287,7 +287,8 @@ NativeResult f_body(const CallContext &ctx, CallArgs a) {
                   "expected response body text #{act} to not match #{exp}", &want, &text);
   }
   if (want.is(Kind::map) && !want.as_map().find("__js_type") && !want.as_map().find("__js_proto")) {
-    Dynamic parsed = parse_json_to_script(r->body, true).value_or(Dynamic());
+    Dynamic parsed =
+        parse_json_to_script(postman::response_json_text(r->body.view()), true).value_or(Dynamic());
     return finish(x, chai_deep_equal(parsed, want),
                   "expected response body json to equal #{exp} but got #{act}",
                   "expected response body json to not equal #{exp} but got #{act}", &want, &parsed);

@@ -1020,12 +1020,7 @@ private:
     return {"unknown", "raw"};
   }
 
-  // The body json() reads: without the byte-order marks before it, however many.
-  static std::string_view json_text_of(std::string_view body) {
-    while (body.starts_with("\xEF\xBB\xBF"))
-      body.remove_prefix(3);
-    return body;
-  }
+  static std::string_view json_text_of(std::string_view body) { return response_json_text(body); }
   std::string json_error_text() const { return json_error_text(json_text_of(data_.body.view())); }
   // The character where the reader stopped, with its line and column (in characters, from 1).
   // A blank body keeps newman's own words for it.
@@ -1709,6 +1704,12 @@ private:
 };
 
 } // namespace
+
+std::string_view response_json_text(std::string_view body) {
+  while (body.starts_with("\xEF\xBB\xBF"))
+    body.remove_prefix(3);
+  return body;
+}
 
 const PmResponseData *pm_response_data(const Dynamic &v) {
   PmHandle h = as_pm_object(v);

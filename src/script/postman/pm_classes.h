@@ -45,6 +45,9 @@ struct PmJsonBody {
   bool failed = false;
 };
 
+// The body as its JSON is read: without the byte-order marks before it, however many.
+std::string_view response_json_text(std::string_view body);
+
 // The response object's data when the value is pm.response, else none.
 const PmResponseData *pm_response_data(const Dynamic &v);
 // How a response object is shown: a map of class PostmanResponse with newman's members;

@@ -206,6 +206,11 @@ TEST(ResponseBody, PostmanJsonSkipsMarksRevivesAndSaysWhereItStopped) {
   const Case cases[] = {
       {"\xEF\xBB\xBF{\"a\":1}", "JSON.stringify(pm.response.json())", R"({"a":1})"},
       {"\xEF\xBB\xBF\xEF\xBB\xBF[2]", "JSON.stringify(pm.response.json())", "[2]"},
+      // The response words of chai read the body as json() reads it.
+      {"\xEF\xBB\xBF{\"a\":1}",
+       "(() => { pm.response.to.be.json; pm.response.to.have.jsonBody('a'); "
+       "pm.response.to.have.body({ a: 1 }); return 'ok'; })()",
+       "ok"},
       {R"({"a":[1,2]})",
        R"(JSON.stringify(pm.response.json((k, v) => typeof v === "number" ? v * 10 : v)))",
        R"({"a":[10,20]})"},
