@@ -30,6 +30,11 @@ size_t chars(std::string_view s) {
 } // namespace
 
 float ease(float t) {
+  // Past either end the bisection would settle off the curve's span.
+  if (t <= 0)
+    return 0;
+  if (t >= 1)
+    return 1;
   float s = t, lo = 0, hi = 1;
   for (int i = 0; i < 20; ++i) {
     if (bezier_x(s) >= t)

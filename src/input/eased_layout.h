@@ -11,7 +11,8 @@
 
 namespace selvor::input {
 
-// The curve's progress (0 to 1) at a fraction `t` of the duration.
+// The cubic Bezier easing (0.2, 0, 0, 1) that every eased transition follows: its progress
+// (0 to 1) at a fraction `t` of the duration, 0 before the start and 1 from the end on.
 float ease(float t);
 
 // The preferred width of a parameter or header row from its texts.

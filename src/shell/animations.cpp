@@ -1,5 +1,7 @@
 #include "shell/animations.h"
 
+#include "input/eased_layout.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -89,28 +91,6 @@ float ease_out_back_progress(float t) {
   return 1 + 2.4f * u * u * u + 1.4f * u * u;
 }
 
-float ease_standard(float t) {
-  if (t <= 0)
-    return 0;
-  if (t >= 1)
-    return 1;
-  // Solve x(s) = t for the curve's parameter, then read y(s).
-  const float x1 = 0.2f, y1 = 0, x2 = 0, y2 = 1;
-  auto bez = [](float a, float b, float s) {
-    float m = 1 - s;
-    return 3 * m * m * s * a + 3 * m * s * s * b + s * s * s;
-  };
-  float lo = 0, hi = 1, s = t;
-  for (int i = 0; i < 40; ++i) {
-    s = (lo + hi) / 2;
-    if (bez(x1, x2, s) < t)
-      lo = s;
-    else
-      hi = s;
-  }
-  return bez(y1, y2, s);
-}
-
 std::array<float, 3> switch_record_value(const AnimationRecord &r, gui::Instant now) {
   if (!r.start)
     return r.target;
@@ -127,7 +107,7 @@ std::array<float, 3> eased_record_value(const AnimationRecord &r, gui::Instant n
   float t = elapsed_fraction(r, now, duration);
   if (t >= 1)
     return r.target;
-  return mix(r, ease_standard(t));
+  return mix(r, input::ease(t));
 }
 
 float animated_value(const ShellState &s, const std::string &id, bool state, gui::Instant now) {

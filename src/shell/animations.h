@@ -14,8 +14,6 @@ inline constexpr gui::Duration scrollbar_fade_duration = std::chrono::millisecon
 
 // 0.28 s ease-out-back: overshoots the target before settling on it.
 float ease_out_back_progress(float t);
-// The cubic Bezier easing (0.2, 0, 0, 1).
-float ease_standard(float t);
 
 // A record's value at `now` with its duration and curve.
 std::array<float, 3> switch_record_value(const AnimationRecord &r, gui::Instant now);

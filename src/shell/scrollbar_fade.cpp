@@ -1,5 +1,6 @@
 #include "shell/scrollbar_fade.h"
 
+#include "input/eased_layout.h"
 #include "shell/animations.h"
 
 #include <chrono>
@@ -16,7 +17,7 @@ float scrollbar_fade_value(const shell::AnimationRecord &fade, gui::Instant now)
   if (t >= 1)
     return fade.target[0];
   float from = fade.start_value[0], to = fade.target[0];
-  return from + (to - from) * shell::ease_standard(t);
+  return from + (to - from) * input::ease(t);
 }
 
 bool set_scrollbar_visible(shell::AnimationRecord &fade, bool shown, gui::Instant now,

@@ -11,6 +11,29 @@ gui::Instant at(std::chrono::milliseconds ms) { return gui::Instant{} + ms; }
 
 TEST(EasedLayout, TheCurveStartsFastAndSettles) { EXPECT_NEAR(ease(0.5f), 0.876f, 0.01f); }
 
+// The curve (0.2, 0, 0, 1) solved for x = t in double precision, far past the solver's steps.
+double curve_y_at(double t) {
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 100; ++i) {
+    const double s = (lo + hi) / 2;
+    if (3 * (1 - s) * (1 - s) * s * 0.2 + s * s * s < t)
+      lo = s;
+    else
+      hi = s;
+  }
+  const double s = (lo + hi) / 2;
+  return 3 * (1 - s) * s * s + s * s * s;
+}
+
+TEST(EasedLayout, TheSolverHoldsTheCurveAndItsEnds) {
+  for (const float t : {0.05f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f})
+    EXPECT_NEAR(ease(t), curve_y_at(t), 1e-6) << t;
+  EXPECT_EQ(ease(0), 0.f);
+  EXPECT_EQ(ease(1), 1.f);
+  EXPECT_EQ(ease(-0.5f), 0.f) << "before the start";
+  EXPECT_EQ(ease(1.5f), 1.f) << "after the end";
+}
+
 TEST(EasedLayout, RowWidths) {
   EXPECT_FLOAT_EQ(kv_row_width("", "", "", false), 170 + 74 + 96);
   EXPECT_FLOAT_EQ(kv_row_width(std::string(100, 'k'), "", "", false), 170 + 74 + 240);

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
+#include "domain/text/path_names.h"
 #include "features/feedback/feedback_overlay.h"
 #include "features/feedback/send_feedback.h"
 #include "gui/exec/background_executor.h"
@@ -229,7 +230,8 @@ void remove_screenshot(SelvorApp &app, std::size_t index) {
   auto &shots = app.feedback.screenshots;
   if (index >= shots.size())
     return;
-  const std::string name = shots[index].filename().string();
+  // The name the chip showed, so a file name that is no UTF-8 reads the same in the status.
+  const std::string name = path_display_name(shots[index]);
   shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(index));
   app.feedback.error.reset();
   app.shell.code_copied = false;

@@ -104,6 +104,9 @@ TEST(FeedbackForm, AttachingReportsWhatItTookAndSkipped) {
   EXPECT_FALSE(app.feedback.error);
   EXPECT_FALSE(app.shell.code_copied);
   EXPECT_EQ(app.feedback.screenshots.front(), fs::path("/s/b.jpg")) << "the later ones move up";
+  attach_screenshots(app, {"/s/shot-\xff.png"});
+  remove_screenshot(app, app.feedback.screenshots.size() - 1);
+  EXPECT_EQ(app.status_message, "Removed shot-\uFFFD.png") << "named as its chip shows it";
   EXPECT_EQ(attachment_count_text(0), "");
   EXPECT_EQ(attachment_count_text(1), "1 attachment");
   EXPECT_EQ(attachment_count_text(4), "4 attachments");

@@ -176,7 +176,9 @@ AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &
   if (is_blank(in.signature_method))
     in.signature_method = "HMAC-SHA1";
   in.realm = t("realm");
-  return convert_imported_auth(in, inherited, OAuth2ClientAuth::body);
+  // Insomnia sends client credentials in a Basic header unless `credentialsInBody` is set, so
+  // an export that leaves it out means the header, not our own default of the body.
+  return convert_imported_auth(in, inherited, OAuth2ClientAuth::basic_header);
 }
 
 std::string pretty_json(const JsonValue &v) {

@@ -291,6 +291,31 @@ TEST(InsomniaImport, MemberTextsKeepArraysAndObjects) {
   EXPECT_EQ(c.multipart_params[0].value, "[true]");
 }
 
+TEST(InsomniaImport, ClientCredentialsGoWhereInsomniaSendsThem) {
+  struct Case {
+    const char *member;
+    OAuth2ClientAuth client_auth;
+  } cases[] = {
+      {"", OAuth2ClientAuth::basic_header},
+      {R"(,"credentialsInBody":false)", OAuth2ClientAuth::basic_header},
+      {R"(,"credentialsInBody":true)", OAuth2ClientAuth::body},
+  };
+  for (const Case &c : cases) {
+    const ImportResult r = imported(json(std::string(R"({"_type":"export","__export_format":4,
+      "resources":[{"_id":"wrk_1","_type":"workspace","name":"W"},
+      {"_id":"req_1","_type":"request","parentId":"wrk_1","name":"T","method":"GET",
+       "url":"https://example.com/x","authentication":{"type":"oauth2",
+       "grantType":"client_credentials","clientId":"a","clientSecret":"b")") +
+                                         c.member + "}}]}"));
+    ASSERT_EQ(r.collections.size(), 1u) << c.member;
+    const AuthState &auth = request_at(r.collections[0].items, 0).request.auth;
+    EXPECT_EQ(auth.kind, AuthKind::oauth2) << c.member;
+    EXPECT_EQ(auth.oauth2.grant_type, OAuth2GrantType::client_credentials) << c.member;
+    EXPECT_EQ(auth.oauth2.client_secret, "b") << c.member;
+    EXPECT_EQ(auth.oauth2.client_auth, c.client_auth) << c.member;
+  }
+}
+
 TEST(InsomniaImport, EachWorkspaceKeepsItsOwnEnvironments) {
   const ImportResult r = imported(json(R"({"_type":"export","__export_format":4,"resources":[
     {"_id":"w1","_type":"workspace","name":"One"},
