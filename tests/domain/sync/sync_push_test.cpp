@@ -322,32 +322,54 @@ TEST_F(SyncPush, APushAfterAPullCarriesTheProfileAsItIs) {
 }
 
 // A push that goes without a fetch first, the clone as its last push left it, while another
-// machine moved the branch since: the refused branch is fetched and goes again, so the
-// workspace asks for a pull and the settings go on top of the other machine's.
+// machine moved the branch since: the refused branch, or one with nothing to commit (nothing
+// pushed, nothing to refuse), is fetched and goes again, so the workspace asks for a pull and
+// the settings go on top of the other machine's.
 TEST_F(SyncPush, APushWithoutAFetchFindsTheBranchAnotherMachineMoved) {
   const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
-  const PushItem workspace{"w1", "work--w1"}, settings{"settings", std::nullopt};
+  for (const char *name : {"a", "b"})
+    write_file(dir_.path() / name / "profile" / "workspaces" / "work--w2" / "workspace.json",
+               "{}\n");
+  const PushItem settings{"settings", std::nullopt};
   struct Case {
     const char *name;
     PushItem item;
     fs::path file;
+    // A's edit before its second push; none: A pushes with nothing changed.
+    const char *edit;
     std::expected<std::string, Error> result;
     const char *on_remote;
   } cases[] = {
-      {"the workspace", workspace, fs::path("workspaces") / "work--w1" / "history" / "h--1.json",
-       std::unexpected(std::string(unpulled_changes_message)), "b"},
-      {"the settings", settings, "settings.json", "Pushed settings", "a2"},
+      // Each workspace row on a branch of its own: A's refused push leaves w1 to be pulled.
+      {"the workspace",
+       {"w1", "work--w1"},
+       fs::path("workspaces") / "work--w1" / "history" / "h--1.json",
+       "a2",
+       std::unexpected(std::string(unpulled_changes_message)),
+       "b"},
+      {"the workspace unedited",
+       {"w2", "work--w2"},
+       fs::path("workspaces") / "work--w2" / "history" / "h--1.json",
+       nullptr,
+       std::unexpected(std::string(unpulled_changes_message)),
+       "b"},
+      {"the settings unedited", settings, "settings.json", nullptr, "Pushed settings",
+       "{\"machine\": \"a\"}"},
+      {"the settings", settings, "settings.json", "a2", "Pushed settings", "a2"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    const PushItem workspace = c.item.workspace_folder ? c.item : PushItem{"w1", "work--w1"};
     ASSERT_TRUE(push_sync_items(remote_, nullptr, a, {c.item}));
     // B's clone made: its push is refused until it has A's as its base.
     (void)push_sync_items(remote_, nullptr, b, {workspace});
-    record_sync_base(b.bases, peer_->url(), "w1",
-                     run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+    record_sync_base(b.bases, peer_->url(), workspace.branch,
+                     run_sync_git(b.clone, {"rev-parse", "origin/" + workspace.branch}).value(),
+                     {});
     write_file(dir_.path() / "b" / "profile" / c.file, "b\n");
     ASSERT_EQ(push_sync_items(remote_, nullptr, b, {c.item}).value(), "Pushed " + c.item.branch);
-    write_file(dir_.path() / "a" / "profile" / c.file, "a2\n");
+    if (c.edit)
+      write_file(dir_.path() / "a" / "profile" / c.file, std::string(c.edit) + "\n");
     GitTrace trace;
     EXPECT_EQ(push_sync_items(remote_, nullptr, a, {c.item}), c.result);
     EXPECT_EQ(trace.runs("fetch"), 1);
