@@ -75,9 +75,13 @@ push_item(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &pa
   // Checked out or left clean at the commit the last export here was noted at, the work tree
   // holds what that export wrote.
   std::string state = head.empty() ? std::string() : clone_state(item.branch, head);
-  const auto committed = SELVOR_TRY(commit_sync_tree(
-      paths.clone, paths.profile, remote.scope, item.workspace_folder, key,
-      item.own_collections.get(), item.branch, work_tree_clean(paths.clone) ? state : ""));
+  const bool removes_environments =
+      item.workspace_folder && !remote.scope.environments &&
+      env_removal_pending(paths.env_removals, remote.url, item.branch);
+  const auto committed =
+      SELVOR_TRY(commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
+                                  key, item.own_collections.get(), item.branch,
+                                  work_tree_clean(paths.clone) ? state : "", removes_environments));
   if (committed == CommitOutcome::nothing_to_commit && !fetched)
     return std::nullopt;
   std::string message = item.branch + " is already up to date";
@@ -85,6 +89,10 @@ push_item(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &pa
     SELVOR_TRY(push_sync_branch(paths.clone, item.branch, bridge));
     message = "Pushed " + item.branch;
   }
+  // Done once the branch holds no environments: a later push keeps aside what another machine
+  // seals there again.
+  if (removes_environments)
+    (void)set_env_removal(paths.env_removals, remote.url, item.branch, false);
   if (auto now = run_sync_git(paths.clone, {"rev-parse", "HEAD"})) {
     // The work tree is what was committed: the next push finds it as this export left it.
     note_export_state(paths.clone, item.branch, clone_state(item.branch, *now));
@@ -98,7 +106,8 @@ push_item(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &pa
 } // namespace
 
 SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
-  return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root)};
+  return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root),
+          sync_env_removals_path(data_root)};
 }
 
 std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, const StoredEnvKey *key,

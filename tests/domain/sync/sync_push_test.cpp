@@ -1,5 +1,6 @@
 #include "domain/documents/profile.h"
 #include "domain/json/writer.h"
+#include "domain/sync/key_file.h"
 #include "domain/sync/remote_branches.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
@@ -378,6 +379,76 @@ TEST_F(SyncPush, APushWithoutAFetchFindsTheBranchAnotherMachineMoved) {
         fmt::format("origin/{}:{}", c.item.branch,
                     c.item.workspace_folder ? "history/h--1.json" : "settings.json");
     EXPECT_EQ(run_sync_git(b.clone, {"show", spec}).value(), c.on_remote);
+  }
+}
+
+// The environment files of a branch on the shared repository.
+std::vector<std::string> environment_files(const fs::path &bare, const std::string &branch) {
+  std::vector<std::string> out;
+  const std::string names =
+      run_sync_git(bare, {"ls-tree", "-r", "--name-only", branch}).value_or("");
+  std::string_view rest = names;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string name(rest.substr(0, end));
+    if (name.starts_with("environments/") || name == "globals.yml" || name == "encryption.json" ||
+        name.find("/environments/") != std::string::npos)
+      out.push_back(name);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return out;
+}
+
+// Sealed environments stay on the branch through every push that does not seal them, but the
+// first one after their syncing was turned off on the machine pushing.
+TEST_F(SyncPush, TurningEnvironmentsOffHereRemovesThemWithTheNextPushOnly) {
+  for (const char *name : {"a", "b"}) {
+    const fs::path root = dir_.path() / name;
+    const fs::path ws = root / "profile" / "workspaces" / "work--w1";
+    write_file(ws / "collections" / "api--c1" / "opencollection.yml", "name: api\n");
+    write_file(ws / "collections" / "api--c1" / "environments" / "dev--e2.yml", "name: dev\n");
+    write_file(ws / "environments" / "local--e1.yml",
+               "name: local\nextensions:\n  selvor:\n    id: e1\n");
+    write_file(ws / "globals.yml", "variables: {}\n");
+    write_file(root / "local" / "secrets" / "environments.json",
+               R"({"values": {"environment/e1.token": "SAMPLE-SECRET"}})");
+  }
+  const std::vector<std::string> sealed{"collections/api--c1/environments/dev--e2.yml",
+                                        "encryption.json", "environments/local--e1.yml",
+                                        "environments/secrets.json", "globals.yml"};
+  const StoredEnvKey key{new_key_file(std::string(32, 'k'), "pw").value(), std::string(32, 'k')};
+  struct Step {
+    const char *name;
+    const char *machine;
+    bool seals;
+    bool turned_off;
+    bool sealed_after;
+  } steps[] = {
+      {"A seals them", "a", true, false, true},
+      {"B never sealed them", "b", false, false, true},
+      {"A turned their syncing off", "a", false, true, false},
+      {"B seals them again", "b", true, false, true},
+      {"A pushes after the push that removed them", "a", false, false, true},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.name);
+    const auto m = SyncPaths::of(dir_.path() / s.machine);
+    // The pull a sync makes first: the other machine's push becomes the base.
+    ASSERT_TRUE(ensure_sync_clone(m.clone, peer_->url()));
+    ASSERT_TRUE(run_sync_git(m.clone, {"fetch", "origin"}));
+    if (remote_branch_exists(m.clone, "w1"))
+      record_sync_base(m.bases, peer_->url(), "w1",
+                       run_sync_git(m.clone, {"rev-parse", "origin/w1"}).value(), {});
+    if (s.turned_off) {
+      ASSERT_TRUE(set_env_removal(m.env_removals, peer_->url(), "w1", true));
+    }
+    SyncRemote remote = remote_;
+    remote.scope.environments = s.seals;
+    auto pushed = push_sync_items(remote, s.seals ? &key : nullptr, m, {{"w1", "work--w1"}});
+    ASSERT_TRUE(pushed) << pushed.error();
+    EXPECT_EQ(environment_files(peer_->bare(), "w1"),
+              s.sealed_after ? sealed : std::vector<std::string>{});
+    EXPECT_FALSE(env_removal_pending(m.env_removals, peer_->url(), "w1"));
   }
 }
 
