@@ -536,8 +536,28 @@ struct KeptAside {
   fs::path aside;
 };
 
+// The environments of the work tree: the workspace's, the global tier, the key file and each
+// collection's.
+std::vector<std::string> environment_paths(const fs::path &work_tree) {
+  std::vector<std::string> paths{"environments", "globals.yml", "encryption.json"};
+  for (const auto &collection : names_in(work_tree / "collections", true))
+    paths.push_back("collections/" + collection + "/environments");
+  return paths;
+}
+
 std::vector<KeptAside> keep_aside(const fs::path &work_tree, const SyncScope &scope,
-                                  bool exports_environments, std::expected<void, Error> &r) {
+                                  bool exports_environments, bool remove_environments,
+                                  std::expected<void, Error> &r) {
+  // Removed before the collections go aside, so that none keeps its environments.
+  if (!exports_environments && remove_environments)
+    for (const auto &path : environment_paths(work_tree)) {
+      std::error_code ec;
+      fs::remove_all(work_tree / path, ec);
+      if (ec) {
+        r = failed(ec);
+        return {};
+      }
+    }
   std::vector<std::string> paths;
   for (auto [name, ticked] :
        {std::pair{"history", scope.history}, std::pair{"favorites", scope.favorites},
@@ -546,13 +566,11 @@ std::vector<KeptAside> keep_aside(const fs::path &work_tree, const SyncScope &sc
       paths.emplace_back(name);
   // Environments this machine does not seal (unticked, or locked here) stay on the branch as
   // they are: removing them would delete every other machine's environments with one push.
-  if (!exports_environments) {
-    for (const char *name : {"environments", "globals.yml", "encryption.json"})
-      paths.emplace_back(name);
-    if (scope.collections)
-      for (const auto &collection : names_in(work_tree / "collections", true))
-        paths.push_back("collections/" + collection + "/environments");
-  }
+  // Only turning their syncing off here removes them.
+  if (!exports_environments && !remove_environments)
+    for (auto &path : environment_paths(work_tree))
+      if (scope.collections || !path.starts_with("collections/"))
+        paths.push_back(std::move(path));
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
@@ -791,7 +809,8 @@ std::expected<void, Error> export_sync_tree(const fs::path &profile, const fs::p
 std::expected<CommitOutcome, Error>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
                  const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
-                 const OwnCollections *own, std::string record, std::string target_state) {
+                 const OwnCollections *own, std::string record, std::string target_state,
+                 bool remove_environments) {
   std::error_code ec;
   if (fs::symlink_status(profile / "selvor.json", ec).type() != fs::file_type::regular)
     return std::unexpected(std::string(profile_not_saved_message));
@@ -808,7 +827,7 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
           chosen->keyfile = *theirs;
       }
     }
-    kept = keep_aside(work_tree, scope, chosen.has_value(), step);
+    kept = keep_aside(work_tree, scope, chosen.has_value(), remove_environments, step);
   }
   if (step)
     step = export_sync_tree(

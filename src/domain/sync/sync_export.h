@@ -64,13 +64,15 @@ enum class CommitOutcome { committed, nothing_to_commit };
 
 // Exports into the clone's work tree and commits it with a message naming what changed. What
 // this machine does not export (unticked lists; environments it cannot seal) is kept aside and
-// put back, so that another machine's data on the branch stays as it was. `record` and
-// `target_state` as for an export in place.
+// put back, so that another machine's data on the branch stays as it was; environments not
+// sealed go from the branch instead with `remove_environments`. `record` and `target_state` as
+// for an export in place.
 std::expected<CommitOutcome, Error>
 commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::path &profile,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                  const StoredEnvKey *key, const OwnCollections *own = nullptr,
-                 std::string record = {}, std::string target_state = {});
+                 std::string record = {}, std::string target_state = {},
+                 bool remove_environments = false);
 
 // The secret values of the given environments from "local/secrets/environments.json", with
 // `extra` (name to value) beside them; empty when there are none. The global tier's values are

@@ -117,6 +117,51 @@ void record_sync_base(const std::filesystem::path &file, std::string_view url,
   (void)platform::write_file_atomically(file, sync_bases_text(bases));
 }
 
+std::filesystem::path sync_env_removals_path(const std::filesystem::path &data_root) {
+  return data_root / "local" / "sync-env-removals.json";
+}
+
+namespace {
+
+std::set<std::string> load_env_removals(const std::filesystem::path &file) {
+  auto text = whole_file_if_readable(file);
+  if (!text)
+    return {};
+  auto value = parse_json(*text);
+  if (!value || !value->is_array())
+    return {};
+  std::set<std::string> out;
+  for (const auto &item : value->items()) {
+    if (!item.is_string())
+      return {};
+    out.insert(item.text());
+  }
+  return out;
+}
+
+} // namespace
+
+bool env_removal_pending(const std::filesystem::path &file, std::string_view url,
+                         std::string_view branch) {
+  return load_env_removals(file).contains(sync_base_key(url, branch));
+}
+
+bool set_env_removal(const std::filesystem::path &file, std::string_view url,
+                     std::string_view branch, bool pending) {
+  auto removals = load_env_removals(file);
+  const std::string key = sync_base_key(url, branch);
+  if (pending ? !removals.insert(key).second : removals.erase(key) == 0)
+    return true;
+  JsonWriter w(JsonLayout::pretty);
+  w.begin_array();
+  for (const auto &removal : removals)
+    w.string(removal);
+  w.end_array();
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  return platform::write_file_atomically(file, w.take() + "\n").has_value();
+}
+
 std::string stored_env_keys_text(const std::map<std::string, StoredEnvKey> &keys) {
   JsonWriter w(JsonLayout::pretty);
   w.begin_object();

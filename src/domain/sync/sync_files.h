@@ -34,6 +34,16 @@ std::optional<SyncBase> find_sync_base(const std::filesystem::path &file, std::s
 void record_sync_base(const std::filesystem::path &file, std::string_view url,
                       std::string_view branch, std::string_view sha, const SyncScope &scope);
 
+// "sync-env-removals.json": the branches, keyed as the bases are, whose next push takes the
+// environments off the repository, since their syncing was turned off here. Without that,
+// environments a push does not seal stay on the branch. Any flaw in the file gives none.
+std::filesystem::path sync_env_removals_path(const std::filesystem::path &data_root);
+bool env_removal_pending(const std::filesystem::path &file, std::string_view url,
+                         std::string_view branch);
+// Reads, changes and replaces the whole file in one step; false when it could not be written.
+bool set_env_removal(const std::filesystem::path &file, std::string_view url,
+                     std::string_view branch, bool pending);
+
 // This machine's copy of one workspace's unlocked environment key.
 struct StoredEnvKey {
   KeyFile keyfile;

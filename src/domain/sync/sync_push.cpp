@@ -48,12 +48,14 @@ std::string untouched_clone_head(const SyncPaths &paths, const std::string &bran
   return shas->substr(0, end);
 }
 
-// One branch exported, committed and pushed; its message.
-// `head`: what `untouched_clone_head` gave, when asked already.
-std::expected<std::string, Error> push_item(const SyncRemote &remote, const StoredEnvKey *key,
-                                            const SyncPaths &paths, const PushItem &item,
-                                            const git::GitBridge *bridge,
-                                            std::optional<std::string> untouched = std::nullopt) {
+// One branch exported, committed and pushed; its message. `untouched`: what
+// `untouched_clone_head` gave, when asked already. `fetched`: the remote branches are those
+// this sync fetched. None when nothing was committed without such a fetch: nothing was pushed,
+// so no refusal told whether the remote moved.
+std::expected<std::optional<std::string>, Error>
+push_item(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
+          const PushItem &item, const git::GitBridge *bridge,
+          std::optional<std::string> untouched = std::nullopt, bool fetched = true) {
   std::string head = untouched ? *untouched : untouched_clone_head(paths, item.branch);
   // Left by this machine's last push at what origin has, the branch is unchanged when that is
   // the recorded base.
@@ -73,14 +75,24 @@ std::expected<std::string, Error> push_item(const SyncRemote &remote, const Stor
   // Checked out or left clean at the commit the last export here was noted at, the work tree
   // holds what that export wrote.
   std::string state = head.empty() ? std::string() : clone_state(item.branch, head);
-  const auto committed = SELVOR_TRY(commit_sync_tree(
-      paths.clone, paths.profile, remote.scope, item.workspace_folder, key,
-      item.own_collections.get(), item.branch, work_tree_clean(paths.clone) ? state : ""));
+  const bool removes_environments =
+      item.workspace_folder && !remote.scope.environments &&
+      env_removal_pending(paths.env_removals, remote.url, item.branch);
+  const auto committed =
+      SELVOR_TRY(commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
+                                  key, item.own_collections.get(), item.branch,
+                                  work_tree_clean(paths.clone) ? state : "", removes_environments));
+  if (committed == CommitOutcome::nothing_to_commit && !fetched)
+    return std::nullopt;
   std::string message = item.branch + " is already up to date";
   if (committed == CommitOutcome::committed) {
     SELVOR_TRY(push_sync_branch(paths.clone, item.branch, bridge));
     message = "Pushed " + item.branch;
   }
+  // Done once the branch holds no environments: a later push keeps aside what another machine
+  // seals there again.
+  if (removes_environments)
+    (void)set_env_removal(paths.env_removals, remote.url, item.branch, false);
   if (auto now = run_sync_git(paths.clone, {"rev-parse", "HEAD"})) {
     // The work tree is what was committed: the next push finds it as this export left it.
     note_export_state(paths.clone, item.branch, clone_state(item.branch, *now));
@@ -94,7 +106,8 @@ std::expected<std::string, Error> push_item(const SyncRemote &remote, const Stor
 } // namespace
 
 SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
-  return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root)};
+  return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root),
+          sync_env_removals_path(data_root)};
 }
 
 std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, const StoredEnvKey *key,
@@ -105,15 +118,23 @@ std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, cons
   std::lock_guard lock(sync_clone_lock());
   SELVOR_TRY(ensure_sync_clone(paths.clone, remote.url, bridge, fetched));
   // One branch, left as this machine's last push made it: no fetch first. Should the remote
-  // have moved since, it refuses the push, and the branch goes again after a fetch below.
+  // have moved since, it refuses the push, and the branch goes again after a fetch below; with
+  // nothing to commit there is no push to refuse, so the branch goes again after a fetch too.
   std::optional<std::string> untouched;
   if (items.size() == 1)
     if (auto head = untouched_clone_head(paths, items.front().branch); !head.empty())
       untouched = std::move(head);
+  // The remote branches as this sync fetched them: the fetch below, or the one it began with.
+  const bool looked = !untouched || (fetched && fetched->covers(remote.url));
   bool fresh = !untouched && SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge, fetched));
   std::string messages;
   for (const auto &item : items) {
-    auto message = push_item(remote, key, paths, item, bridge, std::exchange(untouched, {}));
+    auto message =
+        push_item(remote, key, paths, item, bridge, std::exchange(untouched, {}), looked);
+    if (message && !*message) {
+      fresh = SELVOR_TRY(fetch_sync_clone(paths.clone, remote.url, bridge, fetched));
+      message = push_item(remote, key, paths, item, bridge);
+    }
     if (!message && message.error() == remote_changed_message && !fresh) {
       // The remote moved after the fetch this sync began with: the branch goes again as if
       // the push had fetched first, so that another machine's push is pulled in, not refused.
@@ -125,7 +146,7 @@ std::expected<std::string, Error> push_sync_items(const SyncRemote &remote, cons
       return std::unexpected(message.error());
     if (!messages.empty())
       messages += "; ";
-    messages += *message;
+    messages += **message;
   }
   return messages;
 }

@@ -30,6 +30,7 @@ struct SyncPaths {
   std::filesystem::path clone;
   std::filesystem::path profile;
   std::filesystem::path bases;
+  std::filesystem::path env_removals;
   static SyncPaths of(const std::filesystem::path &data_root);
 };
 

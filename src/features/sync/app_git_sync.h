@@ -152,7 +152,7 @@ private:
                          std::uint64_t generation);
   // The working step of an encryption operation; the generation its completion must find.
   std::uint64_t start_env_operation(SelvorApp &app, std::string text);
-  void enable_environment_sync(SelvorApp &app);
+  void enable_environment_sync(SelvorApp &app, const std::string &workspace);
   // A new key made (or not): stored and shown as its recovery key, or back to `back_to`.
   void finish_new_key(SelvorApp &app, const std::string &workspace,
                       const std::expected<StoredEnvKey, Error> &made, std::uint8_t back_to);

@@ -110,12 +110,16 @@ std::uint64_t AppGitSync::start_env_operation(SelvorApp &app, std::string text) 
   return generation;
 }
 
-void AppGitSync::enable_environment_sync(SelvorApp &app) {
+void AppGitSync::enable_environment_sync(SelvorApp &app, const std::string &workspace) {
   set_step(0);
   if (remote_)
     remote_->scope.environments = true;
   // Also without a remote: the file then says so.
   (void)save_remote(app);
+  // Sealed again, the workspace's environments are no longer to be taken off the repo.
+  if (remote_)
+    (void)set_env_removal(sync_env_removals_path(app.data_folder), remote_->url,
+                          persistence::path_safe_name(workspace), false);
   notice_.reset();
 }
 
@@ -130,7 +134,7 @@ void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
   }
   store_key(app, workspace, *made);
   save_keys(app);
-  enable_environment_sync(app);
+  enable_environment_sync(app, workspace);
   set_step(10, recovery_key_text(made->key));
   shell::drop_focus(app.shell);
   say_keys_not_kept();
@@ -151,14 +155,14 @@ void AppGitSync::check_branch_env_key(SelvorApp &app) {
       // A key this machine already holds for the branch turns sync on without a form: asking
       // for a new password, or to unlock what is open, would only make a second key.
       if (*found && stored && key_opens_challenge(**found, stored->key)) {
-        enable_environment_sync(a);
+        enable_environment_sync(a, workspace);
       } else if (*found) {
         pending_key_file_ = std::move(**found);
         (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
         set_step(8);
         focus(a, FieldKind::SyncEnvUnlock);
       } else if (stored) {
-        enable_environment_sync(a);
+        enable_environment_sync(a, workspace);
       } else {
         (void)take_sync_field(a, FieldKind::SyncEnvPassword);
         (void)take_sync_field(a, FieldKind::SyncEnvPasswordConfirm);
@@ -218,7 +222,7 @@ void AppGitSync::unlock_env_encryption(SelvorApp &app) {
       // Said after the pull that follows, whose notice would hide it.
       store_key(a, workspace, **opened);
       save_keys(a);
-      enable_environment_sync(a);
+      enable_environment_sync(a, workspace);
       pull_sync_workspace(a, false);
     });
   });
@@ -310,8 +314,15 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
   if (remote_)
     remote_->scope.environments = false;
   (void)save_remote(app);
-  if (sync_workspace_id(app) && app.unlocked_env_keys.all().erase(*sync_workspace_id(app)))
+  if (sync_workspace_id(app) && app.unlocked_env_keys.all().erase(*sync_workspace_id(app))) {
     save_keys(app);
+    // This machine sealed them: its next push takes them off the repo. A machine that never
+    // held the key leaves them to the machines that do.
+    const auto removals = sync_env_removals_path(app.data_folder);
+    if (remote_ && !set_env_removal(removals, remote_->url,
+                                    persistence::path_safe_name(*sync_workspace_id(app)), true))
+      set_status(app, "Could not save: " + removals.string(), true);
+  }
   notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
             "this machine";
   say_keys_not_kept();

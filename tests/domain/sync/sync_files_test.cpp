@@ -91,6 +91,24 @@ TEST(SyncBasesFile, KeepsBareIdsAndDropsEverythingForOneBadValue) {
   EXPECT_EQ(load_sync_bases(file).size(), 1u);
 }
 
+// A removal is of one repository's branch, and any doubt about the file removes nothing.
+TEST(SyncEnvRemovalsFile, MarksOneBranchOfOneRepositoryAndAFlawMarksNone) {
+  support::TempDir dir;
+  const auto file = sync_env_removals_path(dir.path());
+  EXPECT_FALSE(env_removal_pending(file, "u", "w1"));
+  ASSERT_TRUE(set_env_removal(file, "u", "w1", true));
+  ASSERT_TRUE(set_env_removal(file, "u", "w2", true));
+  EXPECT_TRUE(env_removal_pending(file, "u", "w1"));
+  EXPECT_FALSE(env_removal_pending(file, "u2", "w1"));
+  ASSERT_TRUE(set_env_removal(file, "u", "w1", false));
+  EXPECT_FALSE(env_removal_pending(file, "u", "w1"));
+  EXPECT_TRUE(env_removal_pending(file, "u", "w2"));
+  for (std::string broken : {R"(["u#w2", 7])", R"({"u#w2": true})", R"(["u#w2")", "u#w2"}) {
+    support::write_text_file(file, broken);
+    EXPECT_FALSE(env_removal_pending(file, "u", "w2")) << broken;
+  }
+}
+
 TEST(StoredEnvKeys, WriteTheRecoveryKeyTextThenTheKeyFile) {
   EXPECT_EQ(stored_env_keys_text({}), "{}\n");
   const std::string key(32, '\x05');

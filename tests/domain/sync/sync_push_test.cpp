@@ -1,5 +1,6 @@
 #include "domain/documents/profile.h"
 #include "domain/json/writer.h"
+#include "domain/sync/key_file.h"
 #include "domain/sync/remote_branches.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
@@ -322,32 +323,54 @@ TEST_F(SyncPush, APushAfterAPullCarriesTheProfileAsItIs) {
 }
 
 // A push that goes without a fetch first, the clone as its last push left it, while another
-// machine moved the branch since: the refused branch is fetched and goes again, so the
-// workspace asks for a pull and the settings go on top of the other machine's.
+// machine moved the branch since: the refused branch, or one with nothing to commit (nothing
+// pushed, nothing to refuse), is fetched and goes again, so the workspace asks for a pull and
+// the settings go on top of the other machine's.
 TEST_F(SyncPush, APushWithoutAFetchFindsTheBranchAnotherMachineMoved) {
   const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
-  const PushItem workspace{"w1", "work--w1"}, settings{"settings", std::nullopt};
+  for (const char *name : {"a", "b"})
+    write_file(dir_.path() / name / "profile" / "workspaces" / "work--w2" / "workspace.json",
+               "{}\n");
+  const PushItem settings{"settings", std::nullopt};
   struct Case {
     const char *name;
     PushItem item;
     fs::path file;
+    // A's edit before its second push; none: A pushes with nothing changed.
+    const char *edit;
     std::expected<std::string, Error> result;
     const char *on_remote;
   } cases[] = {
-      {"the workspace", workspace, fs::path("workspaces") / "work--w1" / "history" / "h--1.json",
-       std::unexpected(std::string(unpulled_changes_message)), "b"},
-      {"the settings", settings, "settings.json", "Pushed settings", "a2"},
+      // Each workspace row on a branch of its own: A's refused push leaves w1 to be pulled.
+      {"the workspace",
+       {"w1", "work--w1"},
+       fs::path("workspaces") / "work--w1" / "history" / "h--1.json",
+       "a2",
+       std::unexpected(std::string(unpulled_changes_message)),
+       "b"},
+      {"the workspace unedited",
+       {"w2", "work--w2"},
+       fs::path("workspaces") / "work--w2" / "history" / "h--1.json",
+       nullptr,
+       std::unexpected(std::string(unpulled_changes_message)),
+       "b"},
+      {"the settings unedited", settings, "settings.json", nullptr, "Pushed settings",
+       "{\"machine\": \"a\"}"},
+      {"the settings", settings, "settings.json", "a2", "Pushed settings", "a2"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    const PushItem workspace = c.item.workspace_folder ? c.item : PushItem{"w1", "work--w1"};
     ASSERT_TRUE(push_sync_items(remote_, nullptr, a, {c.item}));
     // B's clone made: its push is refused until it has A's as its base.
     (void)push_sync_items(remote_, nullptr, b, {workspace});
-    record_sync_base(b.bases, peer_->url(), "w1",
-                     run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+    record_sync_base(b.bases, peer_->url(), workspace.branch,
+                     run_sync_git(b.clone, {"rev-parse", "origin/" + workspace.branch}).value(),
+                     {});
     write_file(dir_.path() / "b" / "profile" / c.file, "b\n");
     ASSERT_EQ(push_sync_items(remote_, nullptr, b, {c.item}).value(), "Pushed " + c.item.branch);
-    write_file(dir_.path() / "a" / "profile" / c.file, "a2\n");
+    if (c.edit)
+      write_file(dir_.path() / "a" / "profile" / c.file, std::string(c.edit) + "\n");
     GitTrace trace;
     EXPECT_EQ(push_sync_items(remote_, nullptr, a, {c.item}), c.result);
     EXPECT_EQ(trace.runs("fetch"), 1);
@@ -356,6 +379,76 @@ TEST_F(SyncPush, APushWithoutAFetchFindsTheBranchAnotherMachineMoved) {
         fmt::format("origin/{}:{}", c.item.branch,
                     c.item.workspace_folder ? "history/h--1.json" : "settings.json");
     EXPECT_EQ(run_sync_git(b.clone, {"show", spec}).value(), c.on_remote);
+  }
+}
+
+// The environment files of a branch on the shared repository.
+std::vector<std::string> environment_files(const fs::path &bare, const std::string &branch) {
+  std::vector<std::string> out;
+  const std::string names =
+      run_sync_git(bare, {"ls-tree", "-r", "--name-only", branch}).value_or("");
+  std::string_view rest = names;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string name(rest.substr(0, end));
+    if (name.starts_with("environments/") || name == "globals.yml" || name == "encryption.json" ||
+        name.find("/environments/") != std::string::npos)
+      out.push_back(name);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return out;
+}
+
+// Sealed environments stay on the branch through every push that does not seal them, but the
+// first one after their syncing was turned off on the machine pushing.
+TEST_F(SyncPush, TurningEnvironmentsOffHereRemovesThemWithTheNextPushOnly) {
+  for (const char *name : {"a", "b"}) {
+    const fs::path root = dir_.path() / name;
+    const fs::path ws = root / "profile" / "workspaces" / "work--w1";
+    write_file(ws / "collections" / "api--c1" / "opencollection.yml", "name: api\n");
+    write_file(ws / "collections" / "api--c1" / "environments" / "dev--e2.yml", "name: dev\n");
+    write_file(ws / "environments" / "local--e1.yml",
+               "name: local\nextensions:\n  selvor:\n    id: e1\n");
+    write_file(ws / "globals.yml", "variables: {}\n");
+    write_file(root / "local" / "secrets" / "environments.json",
+               R"({"values": {"environment/e1.token": "SAMPLE-SECRET"}})");
+  }
+  const std::vector<std::string> sealed{"collections/api--c1/environments/dev--e2.yml",
+                                        "encryption.json", "environments/local--e1.yml",
+                                        "environments/secrets.json", "globals.yml"};
+  const StoredEnvKey key{new_key_file(std::string(32, 'k'), "pw").value(), std::string(32, 'k')};
+  struct Step {
+    const char *name;
+    const char *machine;
+    bool seals;
+    bool turned_off;
+    bool sealed_after;
+  } steps[] = {
+      {"A seals them", "a", true, false, true},
+      {"B never sealed them", "b", false, false, true},
+      {"A turned their syncing off", "a", false, true, false},
+      {"B seals them again", "b", true, false, true},
+      {"A pushes after the push that removed them", "a", false, false, true},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.name);
+    const auto m = SyncPaths::of(dir_.path() / s.machine);
+    // The pull a sync makes first: the other machine's push becomes the base.
+    ASSERT_TRUE(ensure_sync_clone(m.clone, peer_->url()));
+    ASSERT_TRUE(run_sync_git(m.clone, {"fetch", "origin"}));
+    if (remote_branch_exists(m.clone, "w1"))
+      record_sync_base(m.bases, peer_->url(), "w1",
+                       run_sync_git(m.clone, {"rev-parse", "origin/w1"}).value(), {});
+    if (s.turned_off) {
+      ASSERT_TRUE(set_env_removal(m.env_removals, peer_->url(), "w1", true));
+    }
+    SyncRemote remote = remote_;
+    remote.scope.environments = s.seals;
+    auto pushed = push_sync_items(remote, s.seals ? &key : nullptr, m, {{"w1", "work--w1"}});
+    ASSERT_TRUE(pushed) << pushed.error();
+    EXPECT_EQ(environment_files(peer_->bare(), "w1"),
+              s.sealed_after ? sealed : std::vector<std::string>{});
+    EXPECT_FALSE(env_removal_pending(m.env_removals, peer_->url(), "w1"));
   }
 }
 

@@ -154,6 +154,60 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
                        "they stay on this machine");
 }
 
+// Turned off here, the sealed environments leave the repo with the next push; the push that
+// took them off leaves nothing behind to remove again.
+TEST(EnvEncryption, TurningOffTakesTheEnvironmentsOffTheRepoWithTheNextPush) {
+  support::start_session_keyring();
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect_to(w, peer->url());
+  auto &sync = *w.app().services.git_sync;
+  const std::string branch = persistence::path_safe_name(*w.app().active_workspace_id);
+  sync.check_branch_env_key(w.app());
+  ASSERT_EQ(settle_sync(w).state, 7);
+  type_passwords(w.app(), "correct horse", "correct horse");
+  sync.confirm_sync_dialog(w.app());
+  ASSERT_EQ(settle_sync(w).state, 10);
+  sync.confirm_sync_dialog(w.app());
+  const auto push = [&] {
+    ASSERT_TRUE(sync.push_sync_workspace(w.app(), SyncPushMode::manual));
+    const auto v = settle_sync(w);
+    ASSERT_EQ(w.app().status_message, "Sync push complete") << v.message.value_or("");
+  };
+  const auto sealed_on_repo = [&] {
+    const std::string files =
+        run_sync_git(peer->bare(), {"ls-tree", "-r", "--name-only", branch}).value_or("");
+    return files.find("encryption.json") != std::string::npos ||
+           files.find("environments/") != std::string::npos;
+  };
+  push();
+  ASSERT_TRUE(sealed_on_repo());
+  sync.open_turn_off_encryption_dialog(w.app());
+  sync.confirm_sync_dialog(w.app());
+  ASSERT_FALSE(sync.sync_settings_view(w.app()).scope.environments);
+  push();
+  EXPECT_FALSE(sealed_on_repo());
+  EXPECT_FALSE(env_removal_pending(sync_env_removals_path(w.data()), peer->url(), branch));
+
+  // Turned off and unlocked again before a push: nothing is left to take off the repo later.
+  sync.check_branch_env_key(w.app());
+  ASSERT_EQ(settle_sync(w).state, 7);
+  type_passwords(w.app(), "correct horse", "correct horse");
+  sync.confirm_sync_dialog(w.app());
+  ASSERT_EQ(settle_sync(w).state, 10);
+  sync.confirm_sync_dialog(w.app());
+  push();
+  sync.open_turn_off_encryption_dialog(w.app());
+  sync.confirm_sync_dialog(w.app());
+  ASSERT_TRUE(env_removal_pending(sync_env_removals_path(w.data()), peer->url(), branch));
+  sync.check_branch_env_key(w.app());
+  ASSERT_EQ(settle_sync(w).state, 8);
+  w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = "correct horse";
+  sync.confirm_sync_dialog(w.app());
+  EXPECT_EQ(settle_sync(w).state, 0);
+  EXPECT_FALSE(env_removal_pending(sync_env_removals_path(w.data()), peer->url(), branch));
+}
+
 // Every file of a data folder but the clone and the scratch, which a sync may change.
 std::map<std::string, std::string> profile_files(const fs::path &data) {
   std::map<std::string, std::string> files;
