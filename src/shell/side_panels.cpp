@@ -23,7 +23,6 @@
 #include "shell/scrollbar_fade.h"
 
 namespace selvor::ui {
-namespace {} // namespace
 
 gui::Hsla resize_grip_colour(const ShellColors &c) { return c.text_accent.with_alpha(0.32f); }
 

@@ -33,6 +33,15 @@ gui::AnyElement load_more_footer(const GraphRowContext &cx) {
 // The commit's row becomes the selection, shown and its detail on the way.
 void press_row(SelvorApp &a, std::size_t index) { cg::select_graph_row(a, index); }
 
+// A chip's ref as the diff scope and the commit menu take it: a tag as a one-name list, any
+// other ref as the single name.
+std::pair<std::vector<std::string>, std::optional<std::string>>
+chip_names(const ::selvor::git::RefDecoration &ref) {
+  if (ref.kind == ::selvor::git::RefKind::tag)
+    return {{ref.name}, std::nullopt};
+  return {{}, ref.name};
+}
+
 std::vector<std::string> tag_names(const ::selvor::git::GraphCommit &row) {
   std::vector<std::string> tags;
   for (const auto &r : row.refs)
@@ -144,12 +153,10 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
                                  w.stop_propagation();
                                  update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                                    press_row(a, index);
-                                   DiffCommitScope scope{sha, subject, {}, std::nullopt};
-                                   if (ref.kind == ::selvor::git::RefKind::tag)
-                                     scope.names = {ref.name};
-                                   else
-                                     scope.single = ref.name;
-                                   a.services.git->set_diff_commit(a, scope, e.position);
+                                   auto [names, single] = chip_names(ref);
+                                   a.services.git->set_diff_commit(
+                                       a, {sha, subject, std::move(names), std::move(single)},
+                                       e.position);
                                  });
                                })
                 .on_mouse_down(gui::MouseButton::right,
@@ -158,13 +165,10 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const cg::GitPanelSt
                                  w.stop_propagation();
                                  update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
                                    press_row(a, index);
-                                   cg::CommitMenu menu{sha,          subject,      {},
-                                                       std::nullopt, e.position.x, e.position.y};
-                                   if (ref.kind == ::selvor::git::RefKind::tag)
-                                     menu.tags = {ref.name};
-                                   else
-                                     menu.ref_name = ref.name;
-                                   cg::open_commit_menu(a, std::move(menu));
+                                   auto [tags, single] = chip_names(ref);
+                                   cg::open_commit_menu(a, {sha, subject, std::move(tags),
+                                                            std::move(single), e.position.x,
+                                                            e.position.y});
                                  });
                                }));
       }

@@ -39,8 +39,7 @@ std::string renamed_method(std::string_view m) {
 // hasOwnProperty is the engine's `in` unless an object may hold what is not its own: an
 // accessor, or a prototype's members copied in by Object.create.
 bool own_check_at_runtime(const LoweringContext &ctx) {
-  return !ctx.getter_names.empty() || !ctx.setter_names.empty() ||
-         ctx.source.find("create(") != std::string_view::npos;
+  return !ctx.getter_names.empty() || !ctx.setter_names.empty() || ctx.creates_objects;
 }
 
 struct CallParts {

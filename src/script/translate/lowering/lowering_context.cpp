@@ -55,6 +55,7 @@ LoweringContext build_lowering_context(std::string_view source, const JsTree &tr
   for (std::string_view word : {"Object.freeze", "Object.seal", "Object.preventExtensions"})
     if (source.find(word) != std::string_view::npos)
       ctx.checks_integrity = true;
+  ctx.creates_objects = source.find("Object.create") != std::string_view::npos;
   for (std::size_t i = 0; i < source.size(); ++i)
     if (source[i] == '\n')
       ctx.line_feeds.push_back(static_cast<std::uint32_t>(i));

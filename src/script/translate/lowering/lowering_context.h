@@ -79,6 +79,8 @@ struct LoweringContext {
   // The script freezes, seals or closes objects: its property writes go through
   // js_integrity_set, which leaves such an object as it is.
   bool checks_integrity = false;
+  // Object.create copies a prototype's members in: an object may hold what is not its own.
+  bool creates_objects = false;
   std::uint32_t indent = 0;
   std::uint32_t loop_depth = 0;
   std::uint64_t temp_counter = 0;
