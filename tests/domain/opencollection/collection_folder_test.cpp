@@ -658,11 +658,16 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_LT(messages.size(), 3000u);
 
   // So does the copy that `sidebar open` opens: the links stay links, and the sidebar names
-  // them without their target's content.
+  // them without their target's content; a relative link out of the folder still points at
+  // its target from the copy, so it is named as in the folder itself.
   TempFolder named(
       {{root_file, "info:\n  name: Linked\n"}, {"a.yml", ok_request}, {"sub/b.yml", ok_request}});
   fs::create_symlink(outside.path() / "secret.txt", named.path / "passwd.yml");
   fs::create_directory_symlink(outside.path(), named.path / "sub" / "out");
+  fs::create_directory_symlink(
+      fs::canonical(outside.path()).lexically_relative(fs::canonical(named.path / "sub")),
+      named.path / "sub" / "rel");
+  ASSERT_TRUE(fs::is_directory(named.path / "sub" / "rel"));
   const auto [open_status, rows] =
       support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe sidebar open '" +
                            named.path.string() + "' 2>&1");
@@ -670,6 +675,7 @@ TEST(ReadCollectionFolder, EmptiedFilesLinksAndHugeValuesAreSaidAndKept) {
   EXPECT_EQ(rows.find("secret-content"), std::string::npos) << rows;
   EXPECT_NE(rows.find("passwd.yml: " + link), std::string::npos) << rows;
   EXPECT_NE(rows.find("sub/out: " + link), std::string::npos) << rows;
+  EXPECT_NE(rows.find("sub/rel: " + link), std::string::npos) << rows;
 }
 
 } // namespace
