@@ -640,6 +640,9 @@ jar.get(pm.request.headers, "a").catch(e => console.log(e));
 // A cookie whose Domain the URL's host cannot set is refused with the peer's reason, by text or
 // by object, and nothing is stored; it is not answered with the cookie the jar held last.
 TEST(PmCookieJar, ACookieForAnotherDomainIsRefused) {
+  const auto refused = [](const std::string &cookie, const std::string &host) {
+    return "Cookie not in this host's domain. Cookie:" + cookie + " Request:" + host;
+  };
   EXPECT_EQ(
       console_of(R"(
 const jar = pm.cookies.jar();
@@ -650,12 +653,9 @@ jar.set("https://sub.a.test/", "z=3; Domain=.A.test").then(c => console.log("par
 jar.set("http://127.0.0.1/", "w=4; Domain=127.0.0.2").catch(e => console.log("ip", e));
 jar.getAll("   ").then(l => console.log("jar", l.map("name").join(",")));
 )"),
-      (std::vector<std::string>{
-          "parent z a.test",
-          "ip Cookie not in this host's domain. Cookie:127.0.0.2 Request:127.0.0.1", "jar a,z",
-          "text Cookie not in this host's domain. Cookie:other.test Request:a.test undefined",
-          "object Cookie not in this host's domain. Cookie:other.test Request:a.test "
-          "undefined"}));
+      (std::vector<std::string>{"parent z a.test", "ip " + refused("127.0.0.2", "127.0.0.1"),
+                                "jar a,z", "text " + refused("other.test", "a.test") + " undefined",
+                                "object " + refused("other.test", "a.test") + " undefined"}));
 }
 
 } // namespace
