@@ -47,7 +47,9 @@ constexpr std::string_view no_code = "the callback carried no authorization code
 
 // Why a callback on the right path does not belong to this run, or empty when it does. A
 // stranger's request is only answered: the listener waits on for the real browser, so any local
-// process that guesses the port cannot end the sign-in.
+// process that guesses the port cannot end the sign-in. So a callback without a code ends
+// nothing either, and neither does the bridge page's answer to a redirect without a fragment,
+// which carries no state.
 std::string_view foreign_callback(std::string_view target, bool implicit,
                                   const std::string &state) {
   auto q = parse_oauth2_callback_query(target);
