@@ -47,6 +47,10 @@ TEST(SanitizeFileName, NamesBecomeSafeFileNames) {
       {letters, std::string(200, 'a')},
       {accents, accents.substr(0, 200)},
       {"caf\u00e9 \U0001F600", "caf\u00e9 \U0001F600"},
+      // Bidirectional controls, which make a listing show another name than the file's.
+      {"photo\u202egpj.exe", "photo-gpj.exe"},
+      {"\u200f\u2067a\u2069\u061c\u200e\u202a\u202d", "a-----"},
+      {"\u200dzwj \u2060wj", "\u200dzwj \u2060wj"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
