@@ -1491,6 +1491,26 @@ TEST(GitPanelKeys, TheRowKeysStageUnstageCopyDiscardAndOpen) {
   EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "a\n");
 }
 
+// A changes list the sidebar hid takes no more keys: the first key clears its focus and goes on
+// to the window, so nothing is selected or staged out of sight.
+TEST(GitPanelKeys, AHiddenChangesListLetsTheKeysGo) {
+  GitPanelWindow w;
+  w.link_after("(echo b > a.yml)");
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  press(w, "down");
+  ASSERT_EQ(selected(w), "e:a.yml");
+  w.app().layout.sidebar_collapsed = true;
+  w.window.settle();
+  for (const char *keys : {"ctrl-alt-y", "down"}) {
+    press(w, keys);
+    w.finish();
+    w.refresh();
+    EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "") << keys;
+    EXPECT_TRUE(w.app().shell.focus.focused_field.is_none()) << keys;
+  }
+}
+
 TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
   GitPanelWindow w;
   w.link_after("echo b > a.yml");
