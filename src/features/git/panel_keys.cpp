@@ -261,7 +261,7 @@ bool chord_key(SelvorApp &app, const gui::Keystroke &k) {
   const std::string &key = k.key;
   const bool shift = k.modifiers.shift;
   if (key == "d")
-    show_working_tree_diff(app, std::nullopt);
+    open_uncommitted_diff(app);
   else if (key == "g")
     start_fetch(app, false);
   else if (key == "up" && !shift)

@@ -1511,6 +1511,36 @@ TEST(GitPanelKeys, AHiddenChangesListLetsTheKeysGo) {
   }
 }
 
+// Ctrl+G D and View Diff show every uncommitted change, even over a page of one file or of the
+// staged changes alone.
+TEST(GitPanelKeys, TheDiffKeyAndViewDiffShowEveryUncommittedChange) {
+  GitPanelWindow w;
+  w.link_after("(echo b > a.yml && echo c > b.yml && git add b.yml)");
+  auto &git = cg::panel(w.app());
+  const std::vector<std::pair<std::string, std::function<void()>>> roads = {
+      {"ctrl-g d",
+       [&] {
+         press(w, "ctrl-g");
+         press(w, "d");
+       }},
+      {"View Diff", [&] { w.window.click("git-view-diff"); }},
+  };
+  for (const auto &[road, go] : roads)
+    for (auto scope : {::selvor::git::DiffScope::head, ::selvor::git::DiffScope::staged}) {
+      cg::DiffTarget one;
+      one.path = "a.yml";
+      one.scope = scope;
+      cg::open_diff_target(w.app(), one);
+      w.finish();
+      shell::drop_focus(w.app().shell);
+      w.window.settle();
+      go();
+      w.finish();
+      ASSERT_TRUE(git.project_diff) << road;
+      EXPECT_EQ(git.project_diff->target, cg::DiffTarget{}) << road;
+    }
+}
+
 TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
   GitPanelWindow w;
   w.link_after("echo b > a.yml");
