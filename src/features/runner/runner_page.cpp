@@ -627,6 +627,9 @@ gui::AnyElement results_page(const shell::RunnerTab &tab, const RunnerPageInputs
                  .grow()
                  .min_h(0));
   auto bar = runner_scrollbar(in, "runner-results-scrollbar", c);
+  // The results' column paints its thumb alone, in the elements' fill.
+  bar.thumb = c.element_background;
+  bar.track.reset();
   components::use_list_state(bar, state);
   area.child(components::scrollbar(std::move(bar)));
   return page.child(std::move(area));

@@ -337,6 +337,7 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
     tab->collection_id = collection_id;
     tab->saved_request_id = id;
   }
+  // The tab now shows the saved entry: its row is selected, as opening a request selects it.
   app.sidebar.selected_request = id;
   save_profile(app);
   set_status(app, (replaced ? "Updated request in collection: " : "Added request to collection: ") +
