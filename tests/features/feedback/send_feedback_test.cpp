@@ -44,7 +44,7 @@ TEST(SendFeedback, MessagesForWhatCannotBeSent) {
   EXPECT_EQ(send_feedback_task(s).error().message, "gone.png: No such file or directory");
   s.screenshots.clear();
   // A refused connection and a host that does not resolve both point at SELVOR_FEEDBACK_URL.
-  for (const std::string endpoint :
+  for (const std::string &endpoint :
        {"http://127.0.0.1:" + std::to_string(support::free_port()) + "/feedback",
         std::string("http://feedback.invalid/feedback")}) {
     s.endpoint = endpoint;
