@@ -151,6 +151,7 @@ std::optional<EnvTarget> tab_target(const SelvorApp &app, EnvPanelTab tab) {
     return EnvTarget{EnvTargetKind::collection_variables, c->id, {}};
   }
   case EnvPanelTab::global:
+    // A stored selection that names no environment shows the globals rather than nothing.
     if (app.active_environment_id && by_id(app.environments, *app.active_environment_id))
       return EnvTarget{EnvTargetKind::workspace_environment, {}, *app.active_environment_id};
     return EnvTarget{};
@@ -428,8 +429,8 @@ void toggle_environment_panel(SelvorApp &app) {
       shell::focus_active_tab(s);
   }
   app.layout.env_panel_open = true;
-  // A picked list that is gone gives way; a tab with nothing to edit gives way to the tier of
-  // the environment in force.
+  // Nothing kept to check here: a picked list that is gone gives way, and a tab with nothing to
+  // edit gives way to the tier of the environment in force; a tab that has a list keeps it.
   if (env_pick_holds(app)) {
     const auto &t = app.env_panel.pick->target;
     if (!t || !target_variables(app, *t))
