@@ -28,7 +28,7 @@ namespace selvor::sidebar {
 std::optional<EnvTarget> tab_target(const SelvorApp &app, EnvPanelTab tab);
 // What is active now, which a pick holds for.
 EnvPanelContext env_panel_context(const SelvorApp &app);
-// Whether a pick is in force, and then the list it names (none when that list is gone).
+// Whether a pick is in force: made on the panel's tab under what is active now.
 bool env_pick_holds(const SelvorApp &app);
 // The list the panel edits now, or none.
 std::optional<EnvTarget> env_panel_target(const SelvorApp &app);
@@ -83,10 +83,6 @@ void edit_folder_variables(SelvorApp &app, const std::string &collection_id,
 // An environment's id changed (a rename of a linked one): a pick or a field on it follows.
 void environment_id_changed(SelvorApp &app, const std::string &collection_id,
                             const std::string &old_id, const std::string &new_id);
-// The environment `id` is gone: the panel, when it edited it, edits `fallback` (an editing
-// id) instead, or its tab's own target.
-void environment_removed(SelvorApp &app, const std::string &id,
-                         const std::optional<std::string> &fallback);
 
 // Binds the focused field of the panel (name, key or value) to the list and row it shows now;
 // the shell's focus calls it as a field opens.
