@@ -204,10 +204,6 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
   // 4.
   if (!app.active_environment_id || !environment_exists(app, *app.active_environment_id))
     app.active_environment_id = environment_in_force(app);
-  // The editor's stored target is checked only now that its collections are here, as on a
-  // switch of workspace: a stale one gives way to the environment in force.
-  if (!app.env_editing_id || !sidebar::editing_target_exists(app, *app.env_editing_id))
-    app.env_editing_id = sidebar::active_environment_id(app);
   // 5.
   seed_playground_collection(app);
   // 6.

@@ -301,7 +301,6 @@ ImportSummary insert_imported_collections(SelvorApp &app, importing::ImportResul
     app.active_environment_id = app.environments.empty()
                                     ? std::nullopt
                                     : std::optional<std::string>(app.environments.front().id);
-    app.env_editing_id = app.active_environment_id;
   }
   if (!app.collections().empty()) {
     app.sidebar_view = SidebarView::collections;

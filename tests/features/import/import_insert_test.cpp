@@ -7,6 +7,7 @@
 #include "app/selvor_app.h"
 #include "app/startup/recording_storage.h"
 #include "domain/uuid/uuid.h"
+#include "features/environments/env_editing.h"
 #include "support/process.h"
 #include "support/uuid_text.h"
 
@@ -234,7 +235,8 @@ TEST_F(InsertTest, CollectionsGetFoldersOfTheirOwnAndShowOpened) {
   // No workspace environment was chosen: the imported one is.
   ASSERT_EQ(app.environments.size(), 1u);
   EXPECT_EQ(app.active_environment_id, app.environments[0].id);
-  EXPECT_EQ(app.env_editing_id, app.environments[0].id);
+  app.env_panel_tab = EnvPanelTab::global;
+  EXPECT_EQ(sidebar::env_editing_id(app), app.environments[0].id);
   EXPECT_EQ(s.status, "Imported \"API\": 4 requests, 1 environment");
   EXPECT_EQ(s.environment_count, 1u);
 }
