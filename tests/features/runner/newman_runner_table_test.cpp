@@ -25,6 +25,10 @@ struct TableCase {
   std::string name;
 };
 
+void PrintTo(const TableCase &c, std::ostream *out) {
+  *out << c.table.filename().string() << "/" << c.name;
+}
+
 std::vector<TableCase> case_names(const std::string &peer) {
   const auto table = fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/runner" / peer;
   std::vector<TableCase> cases;
