@@ -228,11 +228,15 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
                                         folder->variables.end());
   // The iteration's data row reads as variables below the request's own rows, above the
   // environments.
+  const auto *kinds = iteration < plan.data_kinds.size() ? &plan.data_kinds[iteration] : nullptr;
   if (iteration < plan.data_rows.size())
     for (const auto &[key, value] : plan.data_rows[iteration].entries()) {
       EnvVar row;
       row.key = key;
       row.value = value;
+      if (kinds)
+        if (auto it = kinds->find(key); it != kinds->end())
+          row.kind = it->second;
       variables.request_variables.push_back(std::move(row));
     }
   const bool no_environment = RunVariables::no_environment(variables);
@@ -259,6 +263,8 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
   if (iteration < plan.data_rows.size())
     context.data_row = plan.data_rows[iteration].entries();
+  if (kinds)
+    context.data_kinds = *kinds;
   if (collection) {
     const std::string &id = item.request.id;
     context.inherited = send::gather_scope_scripts(*collection, path, item.request.request.runtime);

@@ -98,8 +98,9 @@ TEST_P(RunnerPeerTable, RunReadsAsThePeerReported) {
   auto &tab = f.app().shell.tabs.runner_tabs.front();
   if (const auto count = table / "selvor" / (name + ".iterations"); fs::exists(count))
     tab.iterations = std::stoi(support::read_text_file(count));
-  if (const auto data = table / "selvor" / (name + ".csv"); fs::exists(data))
-    tab.data_rows = read_data_file(data).value();
+  for (const char *kind : {".csv", ".json"})
+    if (const auto data = table / "selvor" / (name + kind); fs::exists(data))
+      tab.data_rows = read_data_file(data, &tab.data_kinds).value();
   f.update([](SelvorApp &a, gui::App &) { run_or_resume(a); });
   ASSERT_TRUE(f.run_until([&] { return tab.run && !tab.run->running(); }));
 
