@@ -510,4 +510,12 @@ TEST(MainRoad, CtrlLSelectsTheUrlAndNoKeyIsLost) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A Scrivel syntax error tints its line and is said under the editor while typing; text typed
+// after Escape left the editor is told to have reached no field.
+TEST(MainRoad, AScriptSyntaxErrorShowsInTheEditor) {
+  auto r = selvor::testing::run_window_check("script_editor_errors.json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace
