@@ -518,4 +518,15 @@ TEST(MainRoad, AScriptSyntaxErrorShowsInTheEditor) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// The newest send shows at the top of a history longer than the sidebar, and after a restart
+// every row still says how its response ended.
+TEST(MainRoad, TheHistoryShowsItsNewestSendAndKeepsStatusesOverARestart) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/history_newest_send.json",
+                        dir.path(), " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 } // namespace
