@@ -4,6 +4,7 @@
 #include "core/profile_tree.h"
 #include "core/storage/tree_read/secret_overlays.h"
 #include "domain/records/library_collection.h"
+#include "domain/response/last_response_mark.h"
 #include "domain/response/response_record.h"
 
 #include <cstdint>
@@ -101,6 +102,12 @@ public:
   }
   // A response kept before, read back from the data folder.
   virtual std::optional<ResponseRecord> load_stored_response(const std::string &response_id) {
+    (void)response_id;
+    return std::nullopt;
+  }
+  // How a kept response ended, without reading its body.
+  virtual std::optional<LastResponseMark>
+  load_stored_response_mark(const std::string &response_id) {
     (void)response_id;
     return std::nullopt;
   }

@@ -498,6 +498,21 @@ AppCollectionStorage::load_stored_response(const std::string &response_id) {
   return storage::load_stored_response(root, response_id);
 }
 
+std::optional<LastResponseMark>
+AppCollectionStorage::load_stored_response_mark(const std::string &response_id) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+    for (const auto &pending : responses_)
+      if (pending.response.id == response_id)
+        return LastResponseMark{pending.response.error.has_value(), pending.response.status};
+  }
+  if (root.empty())
+    return std::nullopt;
+  return storage::load_stored_response_mark(root, response_id);
+}
+
 void AppCollectionStorage::attach_main_thread(const RunOnApp &run) {
   if (auto message = locked_out(); message && run)
     run([message = *message](SelvorApp &app) { set_status(app, message, true); });

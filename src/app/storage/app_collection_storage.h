@@ -65,6 +65,8 @@ public:
   using CollectionStorageServices::keep_response;
   std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) override;
   std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
+  std::optional<LastResponseMark>
+  load_stored_response_mark(const std::string &response_id) override;
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override;
   bool queue_file_save(const std::filesystem::path &path, std::string bytes) override;
