@@ -566,11 +566,25 @@ private:
       longest_gap_ = {};
     w->draw();
     if (action == "click" || action == "double_click" || action == "right_click") {
-      // An element's id presses its centre; {"element", "x", "y"} a point from its top left.
-      const std::string id = v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
-      auto *r = probe::find_element(*w, id);
-      if (!r)
-        return fail(label, "no element with id " + id);
+      // An element's id presses its centre; {"element", "x", "y"} a point from its top left;
+      // {"prefix"} the first element whose id begins so (an id made at run time).
+      const gui::ElementRecord *r = nullptr;
+      if (v.is_object() && v.contains("prefix")) {
+        const std::string prefix = v["prefix"].get<std::string>();
+        for (const auto &e : w->elements())
+          if (e.visible && e.id.starts_with(prefix)) {
+            r = &e;
+            break;
+          }
+        if (!r)
+          return fail(label, "no element with an id beginning " + prefix);
+      } else {
+        const std::string id =
+            v.is_object() ? v["element"].get<std::string>() : v.get<std::string>();
+        r = probe::find_element(*w, id);
+        if (!r)
+          return fail(label, "no element with id " + id);
+      }
       gui::Point at = r->bounds.center();
       if (v.is_object())
         at = {r->bounds.origin.x + v.value("x", 0.0f), r->bounds.origin.y + v.value("y", 0.0f)};
