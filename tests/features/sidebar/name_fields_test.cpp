@@ -274,9 +274,11 @@ TEST(SidebarNameFields, EachFieldChangesOnlyItsOwnNodeAndNothingWithoutAnEdit) {
         // Named, the node's file holds the name typed, not a part of it or the old one joined.
         if (edited && ending != Ending::escape) {
           const auto named = after.find(kind.name_file);
-          ASSERT_NE(named, after.end());
-          EXPECT_NE(std::get<1>(named->second).find("name: Zed Name\n"), std::string::npos)
-              << std::get<1>(named->second);
+          if (named == after.end())
+            ADD_FAILURE() << "no " << kind.name_file;
+          else
+            EXPECT_NE(std::get<1>(named->second).find("name: Zed Name\n"), std::string::npos)
+                << std::get<1>(named->second);
         }
       }
 }
