@@ -149,7 +149,7 @@ const std::vector<FieldKindCase> &field_kinds() {
 
 // The window checks' collection with a folder "group" holding a request.
 fs::path linked_collection(const fs::path &dir) {
-  const fs::path collection = dir / "collection";
+  fs::path collection = dir / "collection";
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
   fs::create_directories(collection / "group");

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // The window checks' collection with a folder "group" holding a request, committed, so that
 // `git status` shows what the window wrote.
 fs::path committed_collection(const fs::path &dir) {
-  const fs::path collection = dir / "collection";
+  fs::path collection = dir / "collection";
   fs::copy(fs::path(SELVOR_FIXTURES_DIR) / "window_checks", collection,
            fs::copy_options::recursive);
   fs::create_directories(collection / "group");

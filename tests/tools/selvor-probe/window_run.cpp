@@ -235,6 +235,8 @@ std::string check_files_changed(const json &v) {
   auto covers = [](const std::string &pattern, const std::string &file) {
     return pattern.ends_with('/') ? file.starts_with(pattern) : file == pattern;
   };
+  if (wanted.empty() && !files->empty())
+    return "changed " + listed(*files) + ", where nothing was to change";
   for (const auto &f : *files)
     if (std::none_of(wanted.begin(), wanted.end(),
                      [&](const std::string &p) { return covers(p, f); }))
