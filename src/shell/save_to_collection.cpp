@@ -73,9 +73,11 @@ void put_back(SelvorApp &app, const std::string &collection_id, const std::strin
     return;
   auto &mut = collections_mut_for(app, request_id);
   for (auto &col : mut)
-    if (col.id == collection_id)
+    if (col.id == collection_id) {
       if (RequestItem *item = find_request(col.items, request_id))
         item->request = std::move(before);
+      return;
+    }
 }
 
 const RequestTab *tab_of(const SelvorApp &app, const std::string &id) {

@@ -418,7 +418,9 @@ TEST(FailedSaves, ATabIsCleanOnlyWhenItsTextIsOnDisk) {
 
     // Ctrl+W asks before it drops the edit.
     keys("ctrl-w");
-    ASSERT_EQ(shell::active_request_tab(app.shell).id, tab);
+    EXPECT_EQ(shell::active_request_tab(app.shell).id, tab);
+    if (shell::active_request_tab(app.shell).id != tab)
+      continue;
     EXPECT_EQ(shell::active_request_tab(app.shell).request.url, url + "&edited=1");
     EXPECT_NE(app.status_message.find("has unsaved edits"), std::string::npos)
         << app.status_message;

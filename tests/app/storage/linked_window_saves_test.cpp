@@ -162,7 +162,7 @@ TEST(LinkedWindowSaves, AFailedSaveKeepsTheTabUnsavedAndTheEdit) {
         (void)support::run_command("chattr -i '" + folder.string() + "' 2>&1");
       fs::permissions(folder, fs::perms::owner_all);
     }
-    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(git(collection, "status --porcelain --untracked-files=all"), "");
   }
 }

@@ -324,7 +324,9 @@ TEST(RenderRequestFile, HeaderEditsWriteOnlyTheEditedRows) {
     // Read again, the file gives the rows as edited (the implied one comes last).
     auto back = decode_existing_request(**text, AuthState{}, "r");
     ASSERT_TRUE(back) << c.what;
-    EXPECT_TRUE(std::ranges::is_permutation(back->second.headers, in.request.headers)) << c.what;
+    EXPECT_TRUE(std::is_permutation(back->second.headers.begin(), back->second.headers.end(),
+                                    in.request.headers.begin(), in.request.headers.end()))
+        << c.what;
   }
 }
 
