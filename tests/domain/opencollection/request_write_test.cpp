@@ -328,6 +328,18 @@ TEST(RenderRequestFile, HeaderEditsWriteOnlyTheEditedRows) {
                                     in.request.headers.begin(), in.request.headers.end()))
         << c.what;
   }
+
+  // A row added and saved, then deleted and saved again, as the tab holds them: the file is
+  // back to its bytes.
+  RequestFileInput in = input_for(fixture, "Material number");
+  in.request.headers.push_back({"X-Trace", "on", "", true});
+  auto added = render_request_file(in);
+  ASSERT_TRUE(added && *added);
+  in.existing = **added;
+  in.request.headers.pop_back();
+  auto deleted = render_request_file(in);
+  ASSERT_TRUE(deleted && *deleted);
+  EXPECT_EQ(**deleted, fixture);
 }
 
 TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
