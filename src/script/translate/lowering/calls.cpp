@@ -759,6 +759,15 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
   if (callee.kind == JsKind::MemberExpression)
     if (auto text = method_call(ctx, c))
       return *text;
+  // eval(text) runs the text, translated when it runs, in the caller's scope (Scrivel's eval
+  // keeps what the text declares there); a value that is no text is the result itself.
+  if (callee.kind == JsKind::Identifier && callee.text == "eval" && !local(ctx, "eval") &&
+      !c.spread && c.spread_array.empty()) {
+    if (c.lowered.empty())
+      return "()";
+    return "eval(js_eval_text(" + c.lowered[0] + ", " + (ctx.postman_mode ? "true" : "false") +
+           "))";
+  }
   c.general = true;
   const std::string lowered_callee = lower_expression(ctx, n.a);
   // A name that lowers to a value, not a name (undefined, NaN), is called as one: the call
@@ -773,9 +782,22 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
   // is no function.
   if (ctx.postman_mode && callee.text == "pm" && !local(ctx, "pm"))
     return "js_call(" + lowered_callee + ", " + generic_arguments(ctx, c) + ")";
+  // A function an evaluated text declared is a variable of the scope by the time the call runs.
+  const auto from_eval = [&](std::string call) {
+    if (!ctx.names_from_eval || local(ctx, callee.text))
+      return call;
+    return "(if is_def_var(" + quote_script_string(lowered_callee) + ") { js_call(" +
+           lowered_callee + ", " + generic_arguments(ctx, c) + ", " +
+           quote_script_string(callee.text) + ") } else { " + call + " })";
+  };
   if (ctx.postman_mode)
-    return "js_call_global(" + quote_script_string(callee.text) + ", " + generic_arguments(ctx, c) +
-           ")";
+    return from_eval("js_call_global(" + quote_script_string(callee.text) + ", " +
+                     generic_arguments(ctx, c) + ")");
+  if (ctx.names_from_eval && !local(ctx, callee.text))
+    return from_eval(c.spread || !c.spread_array.empty()
+                         ? "js_call(Fn(" + quote_script_string(lowered_callee) + "), " +
+                               generic_arguments(ctx, c) + ")"
+                         : lowered_callee + "(" + joined(c.lowered) + ")");
   // A Scrivel call has no spread: the function is called by its name with the built array.
   if (c.spread || !c.spread_array.empty())
     return "js_call(Fn(" + quote_script_string(lowered_callee) + "), " + generic_arguments(ctx, c) +

@@ -103,6 +103,8 @@ constexpr std::string_view kFunctions[] = {
     "js_builtin_value",
     "js_call",
     "js_call_global",
+    "js_eval_global",
+    "js_eval_text",
     "js_caught",
     "js_class",
     "js_clear_timer",
