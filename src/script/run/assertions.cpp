@@ -609,6 +609,12 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
     t.error = outcome.error().message;
   } else if (*outcome) {
     t.passed = true;
+  } else if (op == "eq" && operand->type() == JsonValue::Type::number &&
+             decimal(value.value_or(""))) {
+    // The words of the peer's chai check for a number, the value that came first: real tests
+    // quote "expected 3 to equal 20".
+    t.error = "expected " + assertion_value_text(*operand) + " to equal " +
+              std::string(trim(value.value_or("")));
   } else {
     t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
   }
