@@ -102,6 +102,7 @@ constexpr std::string_view kFunctions[] = {
     "js_await",
     "js_builtin_value",
     "js_call",
+    "js_array_method_check",
     "js_call_global",
     "js_eval_global",
     "js_eval_text",
