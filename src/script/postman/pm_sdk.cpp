@@ -461,7 +461,7 @@ Dynamic substitute_in(const Dynamic &given, const Array &sources) {
   return v.clone();
 }
 
-// The SDK's VariableList: Variables by key, the last one of a key found first.
+// The SDK's VariableList: Variables by key, a key added again replacing the one held.
 class SdkVariableList final : public PmClass {
 public:
   std::string_view class_name() const override { return "VariableList"; }
@@ -553,10 +553,11 @@ public:
       }
     members.push_back(std::move(v));
   }
+  // add keeps one member per key.
   std::shared_ptr<SdkVariable> one(std::string_view key) const {
-    for (auto it = members.rbegin(); it != members.rend(); ++it)
-      if (js_string_of((*it)->key) == key)
-        return *it;
+    for (const auto &m : members)
+      if (js_string_of(m->key) == key)
+        return m;
     return nullptr;
   }
   std::vector<std::shared_ptr<SdkVariable>> members;

@@ -75,8 +75,13 @@ std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id) {
           !ctx.node(links[i + 1]).has(flag::optional) && access.starts_with('.')) {
         const std::string args = args_of(ctx.node(links[i + 1]));
         // toString() as a plain call lowers it: every value has one (res.getBody()?.toString()).
-        step = access == ".toString" && args.empty() ? "js_to_string(__o)"
-                                                     : "__o" + access + "(" + args + ")";
+        if (access == ".toString" && args.empty()) {
+          step = "js_to_string(__o)";
+        } else {
+          step = "__o";
+          step += access;
+          step += "(" + args + ")";
+        }
         ++i;
       } else {
         step = chain_read(ctx, "__o", link);
