@@ -516,9 +516,10 @@ public:
     // The Url's own map, as the SDK's toJSON gives it (url.host, url.path, url.query).
     PmHandle url = as_pm_object(url_);
     m.set("url", url ? url->plain_map() : Dynamic::from_text(js_string_of(url_)));
-    m.set("method", method_.clone());
+    // In the SDK's order: url, header, method, body.
     if (!headers_->items().empty())
       m.set("header", headers_->plain_map());
+    m.set("method", method_.clone());
     if (PmHandle body = as_pm_object(body_))
       m.set("body", body->plain_map());
     if (!read_through(auth_).is_unit())
