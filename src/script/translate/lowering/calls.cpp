@@ -758,9 +758,12 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
       return "pm_require_module(js_string(" + c.lowered[0] + "))";
     // A package the script host does not carry is not installed: the Bruno runner fails the
     // script there, in its words.
-    if (ctx.bruno_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
+    if (ctx.bruno_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+        !is_supported_module(ctx, trimmed_module(ctx.node(c.args[0]).text)))
       return "({ throw " +
-             quote_script_string("Error: Cannot find module " + ctx.node(c.args[0]).text) + "; })";
+             quote_script_string("Error: Cannot find module " +
+                                 trimmed_module(ctx.node(c.args[0]).text)) +
+             "; })";
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&
