@@ -664,7 +664,7 @@ NativeResult f_array_method_check(const CallContext &ctx, CallArgs a) {
 }
 
 const scrivel::NativeFnDesc object_table[] = {
-    {"js_array_method_check", f_array_method_check, V, 2, {T::any, T::string}},
+    {"js_array_method_check", f_array_method_check, M | V, 2, {T::any, T::string}},
     {"js_class", f_class, 0, 1, {T::map}, T::map},
     {"js_new", f_new, V, 2, {T::any, T::array}},
     {"js_new", f_new_named, V, 3, {T::any, T::array, T::string}},

@@ -230,8 +230,8 @@ const std::vector<Case> &cases() {
       {"a pattern as a value is a RegExp object; Math functions as values are functions",
        B,
        "const r = /a+/gi;\nxs.map(Math.floor);\nxs.map(Math.max);",
-       "let r = js_regexp(#{pattern: \"a+\", flags: \"gi\"});\n({ js_array_method_check(xs, "
-       "\"xs.map\"); xs.map(|x| js_math(\"floor\", [x])) });\n({ js_array_method_check(xs, "
+       "let r = js_regexp(#{pattern: \"a+\", flags: \"gi\"});\n({ xs.js_array_method_check("
+       "\"xs.map\"); xs.map(|x| js_math(\"floor\", [x])) });\n({ xs.js_array_method_check("
        "\"xs.map\"); xs.map(|a, b| js_math(\"max\", [a, b])) });\n",
        {}},
       {"equality",
@@ -439,7 +439,7 @@ const std::vector<Case> &cases() {
       {"string methods",
        B,
        "s.toUpperCase();\ns.trim();\narr.map(g);\ns.replaceAll(a, b);\ns.replace();",
-       "s.to_upper();\ns.js_trim();\n({ js_array_method_check(arr, \"arr.map\"); arr.map(g) "
+       "s.to_upper();\ns.js_trim();\n({ arr.js_array_method_check(\"arr.map\"); arr.map(g) "
        "});\njs_replace(s, a, b, true);\n"
        "js_replace(s, (), (), false);\n",
        {}},

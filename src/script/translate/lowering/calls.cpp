@@ -783,7 +783,8 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
                               "Object", "Array", "JSON", "Math", "Promise"}) &&
           one_of(c.path.back(), {"forEach", "map", "filter", "reduce", "some", "every", "find",
                                  "findIndex", "flatMap"}))
-        return "({ js_array_method_check(" + lower_expression(ctx, callee.a) + ", " +
+        // Called as a method, the check takes the receiver in place: an array is not copied.
+        return "({ " + lower_receiver(ctx, callee.a) + ".js_array_method_check(" +
                quote_script_string(dotted(c.path)) + "); " + *text + " })";
       return *text;
     }
