@@ -468,8 +468,14 @@ public:
     if (name == "toJSON")
       return NativeResult(plain_map());
     if (name == "clone") {
-      auto copy = std::make_shared<Request>(spec(), true);
+      // Every part copied as it is: the headers with their disabled rows, the body in its own
+      // mode (urlencoded stays urlencoded), the method and the auth.
+      auto copy = std::make_shared<Request>(Dynamic(), true);
+      copy->set_url(ctx, Dynamic::from_text(js_string_of(url_)));
       copy->method_ = Dynamic::from_text(ascii_upper(js_string_of(method_)));
+      copy->headers_->populate(Dynamic::from_array(headers_->copies()));
+      if (PmHandle body = as_pm_object(body_))
+        copy->body_ = pm_value(new_request_body(&ctx, body->plain_map()));
       if (js_truthy_value(auth_))
         copy->auth_ = auth_.clone();
       return NativeResult(pm_value(copy));
@@ -495,20 +501,27 @@ public:
     for (const auto &[k, v] : header_rows())
       header.push_back(make_key_value_item(k, v));
     m.set("header", Dynamic::from_array(std::move(header)));
-    if (const std::string body = body_text(); !body.empty()) {
+    // A body keeps its mode, so that a urlencoded or form body goes with its content type.
+    if (auto body = as_request_body(body_); body && body->mode() != "raw") {
+      if (!body_text().empty())
+        m.set("body", body->plain_map());
+    } else if (const std::string text = body_text(); !text.empty()) {
       ScriptMap b;
       b.set("mode", Dynamic::from_text("raw"));
-      b.set("raw", Dynamic::from_text(body));
+      b.set("raw", Dynamic::from_text(text));
       m.set("body", Dynamic::from_map(std::move(b)));
     }
     return Dynamic::from_map(std::move(m));
   }
   Dynamic plain_map() const override {
     ScriptMap m;
-    m.set("url", Dynamic::from_text(js_string_of(url_)));
-    m.set("method", method_.clone());
+    // The Url's own map, as the SDK's toJSON gives it (url.host, url.path, url.query).
+    PmHandle url = as_pm_object(url_);
+    m.set("url", url ? url->plain_map() : Dynamic::from_text(js_string_of(url_)));
+    // In the SDK's order: url, header, method, body.
     if (!headers_->items().empty())
       m.set("header", headers_->plain_map());
+    m.set("method", method_.clone());
     if (PmHandle body = as_pm_object(body_))
       m.set("body", body->plain_map());
     if (!read_through(auth_).is_unit())
