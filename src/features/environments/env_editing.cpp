@@ -105,20 +105,6 @@ void release_environment_focus(SelvorApp &app) {
     shell::drop_focus(app.shell);
 }
 
-EnvPanelTab tab_of_target(const EnvTarget &t) {
-  switch (t.kind) {
-  case EnvTargetKind::globals:
-  case EnvTargetKind::workspace_environment:
-    return EnvPanelTab::global;
-  case EnvTargetKind::collection_variables:
-  case EnvTargetKind::collection_environment:
-    return EnvPanelTab::collection;
-  case EnvTargetKind::folder:
-    return EnvPanelTab::folder;
-  }
-  return EnvPanelTab::collection;
-}
-
 std::string editing_id_of(const EnvTarget &t) {
   switch (t.kind) {
   case EnvTargetKind::globals:

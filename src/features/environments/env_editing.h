@@ -33,7 +33,6 @@ bool env_pick_holds(const SelvorApp &app);
 // The list the panel edits now, or none.
 std::optional<EnvTarget> env_panel_target(const SelvorApp &app);
 
-EnvPanelTab tab_of_target(const EnvTarget &target);
 std::string editing_id_of(const EnvTarget &target);
 // The editing id of what the panel edits, or none.
 std::optional<std::string> env_editing_id(const SelvorApp &app);
