@@ -874,7 +874,7 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
   const Array list = copy_of(array.as_array());
   const bool set = is_js_set(array);
   const bool map = is_js_map(array);
-  const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
+  const scrivel::FnPtr &fn = read_through(*a[1]).as_fn_ptr();
   auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
   // A function passed by name declares how many it takes; one that gathers the rest takes all.
   if (fn.script_body && fn.script_body->params.size() >= fn.curried.size() &&
@@ -937,6 +937,80 @@ NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
       return Dynamic::from_int(static_cast<std::int64_t>(i));
     return std::nullopt;
   });
+}
+
+// xs.filter(f) and its kin on something that is no array: its own method of that name, as
+// `x.m(f)` calls it (a method of the object, else a function of the value's type).
+NativeResult own_callback_method(const CallContext &ctx, CallArgs a, std::string_view name) {
+  if (const scrivel::ScriptMap *map = map_of(*a[0]))
+    if (std::optional<scrivel::FnPtr> own = map_fn(*map, name)) {
+      std::vector<Dynamic> args;
+      args.push_back(a[1]->clone());
+      return call_with_this(ctx, *own, a[0], std::move(args));
+    }
+  Dynamic *args[] = {a[0], a[1]};
+  return ctx.call_by_name(name, CallArgs(args, 2), false, true, true);
+}
+
+// Array callbacks read their result as JavaScript reads a condition: 0, "", NaN, null and
+// undefined are false, every object true (Scrivel's own filter keeps only `true`).
+template <typename Done>
+NativeResult truthy_callback(const CallContext &ctx, CallArgs a, std::string_view name,
+                             const Done &done) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], name))
+    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array))
+    return own_callback_method(ctx, a, name);
+  if (!read_through(*a[1]).is(Kind::fn_ptr)) {
+    const Dynamic &f = read_through(*a[1]);
+    return std::unexpected(
+        js_error("TypeError: " + (map_of(f) ? std::string("#<Object>") : js_string_of(f)) +
+                 " is not a function"));
+  }
+  return each_element(ctx, a, done);
+}
+
+NativeResult f_array_filter(const CallContext &ctx, CallArgs a) {
+  Array kept;
+  const Array *list = nullptr;
+  if (read_through(*a[0]).is(Kind::array))
+    list = &read_through(*a[0]).as_array();
+  const Array items = list ? copy_of(*list) : Array();
+  return truthy_callback(ctx, a, "filter",
+                         [&](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+                           if (i == items.size())
+                             return Dynamic::from_array(std::move(kept));
+                           if (js_truthy_value(r))
+                             kept.push_back(items[i].clone());
+                           return std::nullopt;
+                         });
+}
+
+NativeResult f_array_find(const CallContext &ctx, CallArgs a) {
+  const Array items =
+      read_through(*a[0]).is(Kind::array) ? copy_of(read_through(*a[0]).as_array()) : Array();
+  return truthy_callback(ctx, a, "find",
+                         [&](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+                           if (i == items.size())
+                             return Dynamic();
+                           if (js_truthy_value(r))
+                             return items[i].clone();
+                           return std::nullopt;
+                         });
+}
+
+NativeResult f_array_some(const CallContext &ctx, CallArgs a) {
+  std::size_t n = 0;
+  if (read_through(*a[0]).is(Kind::array))
+    n = read_through(*a[0]).as_array().size();
+  return truthy_callback(ctx, a, "some",
+                         [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+                           if (i == n)
+                             return Dynamic::from_bool(false);
+                           if (js_truthy_value(r))
+                             return Dynamic::from_bool(true);
+                           return std::nullopt;
+                         });
 }
 
 // new TypeError(message): an instance of the built-in class, as one of a class that extends it
@@ -1148,6 +1222,9 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_array_for_each", f_array_for_each, V, 3, {T::any, T::fn_ptr, T::integer}},
     {"js_array_every", f_array_every, V, 3, {T::any, T::fn_ptr, T::integer}, T::boolean},
     {"js_array_find_index", f_array_find_index, V, 3, {T::any, T::fn_ptr, T::integer}, T::integer},
+    {"js_array_filter", f_array_filter, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_find", f_array_find, V, 3, {T::any, T::any, T::integer}},
+    {"js_array_some", f_array_some, V, 3, {T::any, T::any, T::integer}},
 };
 
 } // namespace

@@ -258,7 +258,8 @@ const std::vector<Case> &cases() {
       {"logical operators",
        B,
        "x || y;\n(a > 1) && (b < 2);",
-       "({ let v = x; if js_truthy(v) { v } else { y } });\n((js_compare(a, 1, \">\")) && "
+       "({ let __bruno_v_0 = x; if js_truthy(__bruno_v_0) { __bruno_v_0 } else { y } });\n"
+       "((js_compare(a, 1, \">\")) && "
        "(js_compare(b, 2, \"<\")));\n",
        {}},
       {"template literals",

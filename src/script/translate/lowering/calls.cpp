@@ -517,8 +517,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                                   : f == "String"  ? "js_string(x)"
                                   : f == "Boolean" ? "js_truthy(x)"
                                                    : "";
-    if (!body.empty())
+    if (!body.empty() && m == "map")
       return r + member_suffix(renamed_method(m)) + "(|x| " + std::string(body) + ")";
+    if (!body.empty())
+      return "js_array_" + m + "(" + r + ", |x| " + std::string(body) + ", 1)";
   }
   if (m == "reduce" && n == 1)
     return "js_reduce(" + r + ", " + c.lowered[0] + ")";
@@ -561,7 +563,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
            (m == "replaceAll" ? "true" : "false") + ")";
   if (m == "toString" && n <= 1 && !object_path.empty() && object_path[0] == "Buffer")
     return "buffer_to_string(" + r + ", " + arg_or(c, 0, "\"utf8\"") + ")";
-  if (one_of(m, {"every", "findIndex", "forEach"}) && n >= 1) {
+  // filter, find and some read the callback's result as a JavaScript condition, which
+  // Scrivel's own methods do not (they keep only `true`).
+  if (n >= 1 && (one_of(m, {"every", "findIndex", "forEach"}) ||
+                 (one_of(m, {"filter", "find", "some"}) && !c.spread && c.spread_array.empty()))) {
     const JsNode &cb = ctx.node(c.args[0]);
     // A callback that gathers the rest of its arguments (or reads `arguments`) takes all three.
     const std::size_t count =
@@ -572,7 +577,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
             : 3;
     const std::string fn = m == "every"       ? "js_array_every"
                            : m == "findIndex" ? "js_array_find_index"
-                                              : "js_array_for_each";
+                           : m == "forEach"   ? "js_array_for_each"
+                                              : "js_array_" + m;
     return fn + "(" + r + ", " + c.lowered[0] + ", " + std::to_string(count) + ")";
   }
   if (m == "push")

@@ -288,13 +288,16 @@ std::optional<std::string> lower_logical_run(LoweringContext &ctx, const JsNode 
       out += " " + n.text + " " + texts[i];
     return out + ")";
   }
-  const std::string test = n.text == "&&"   ? "js_truthy(v)"
-                           : n.text == "||" ? "!js_truthy(v)"
-                                            : "js_nullish(v)";
-  std::string out = "({ let v = " + texts[0] + ";";
+  // The operand is held under a name of its own: a script's own `v` stays readable in the
+  // later operands.
+  const std::string v = temp_name(ctx, "v");
+  const std::string test = n.text == "&&"   ? "js_truthy(" + v + ")"
+                           : n.text == "||" ? "!js_truthy(" + v + ")"
+                                            : "js_nullish(" + v + ")";
+  std::string out = "({ let " + v + " = " + texts[0] + ";";
   for (std::size_t i = 1; i < texts.size(); ++i)
-    out += " if " + test + " { v = " + texts[i] + "; }";
-  return out + " v })";
+    out += " if " + test + " { " + v + " = " + texts[i] + "; }";
+  return out + " " + v + " })";
 }
 
 std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
@@ -302,13 +305,17 @@ std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
     return *run;
   const std::string a = lower_expression(ctx, n.a);
   const std::string b = lower_expression(ctx, n.b);
-  if (n.text == "??")
-    return "({ let v = " + a + "; if !js_nullish(v) { v } else { " + b + " } })";
-  if (is_boolean_expression(ctx, n.a) && is_boolean_expression(ctx, n.b))
+  if (is_boolean_expression(ctx, n.a) && is_boolean_expression(ctx, n.b) && n.text != "??")
     return "(" + a + " " + n.text + " " + b + ")";
+  const std::string v = temp_name(ctx, "v");
+  if (n.text == "??")
+    return "({ let " + v + " = " + a + "; if !js_nullish(" + v + ") { " + v + " } else { " + b +
+           " } })";
   if (n.text == "&&")
-    return "({ let v = " + a + "; if js_truthy(v) { " + b + " } else { v } })";
-  return "({ let v = " + a + "; if js_truthy(v) { v } else { " + b + " } })";
+    return "({ let " + v + " = " + a + "; if js_truthy(" + v + ") { " + b + " } else { " + v +
+           " } })";
+  return "({ let " + v + " = " + a + "; if js_truthy(" + v + ") { " + v + " } else { " + b +
+         " } })";
 }
 
 std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
