@@ -145,7 +145,7 @@ std::string number_in_radix(double value, int radix) {
 // their own to_string.
 NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
-  if ((v.is_int() || v.is_float()) && v.tag() != js_date_tag) {
+  if ((v.is_int() || v.is_float()) && !is_js_date(v)) {
     const double x = numeric_value(v);
     if (a.size() < 2 || read_through(*a[1]).is_unit())
       return text(js_number_to_string(x));
@@ -507,18 +507,10 @@ NativeResult f_strict_eq(const CallContext &, CallArgs a) {
 NativeResult f_loose_eq(const CallContext &, CallArgs a) {
   return boolean(js_is_loosely_equal(*a[0], *a[1]));
 }
-// The lenient equality of the script library: equal values, numbers within the float
-// epsilon, then the same display text (the text "1" and the integer 1). Not JavaScript's ==:
-// null and undefined differ here, as their texts do; translated == is js_loose_eq.
+// js_eq is offered as JavaScript's ==, and gives its answers: null == undefined, true == 1 and
+// "1.0" == 1 hold, "true" == true does not (the library's lenient equality gave the contrary).
 NativeResult f_eq(const CallContext &, CallArgs a) {
-  const Dynamic &x = read_through(*a[0]);
-  const Dynamic &y = read_through(*a[1]);
-  if (script_values_deep_equal(x, y))
-    return boolean(true);
-  if (is_numeric_value(x) && is_numeric_value(y))
-    return boolean(std::fabs(numeric_value(x) - numeric_value(y)) <
-                   std::numeric_limits<double>::epsilon());
-  return boolean(scrivel::display_text(x) == scrivel::display_text(y));
+  return boolean(js_is_loosely_equal(*a[0], *a[1]));
 }
 
 NativeResult f_null_eq(const CallContext &, CallArgs) { return boolean(true); }

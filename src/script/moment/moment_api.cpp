@@ -105,6 +105,7 @@ Dynamic diff(std::int64_t x, std::int64_t y, const std::string &unit, bool preci
     out = n / 1000;
   return js_number_value(precise ? out : std::trunc(out));
 }
+// precise counts as moment reads it: any truthy value, not only `true`.
 NativeResult f_moment_diff(const CallContext &, CallArgs a) {
   return diff(a[0]->as_int(), a[1]->as_int(), unit_text(a, 2, "ms"), js_truthy_value(arg(a, 3)));
 }
@@ -219,12 +220,14 @@ bool compare(std::int64_t x, std::string_view op, std::int64_t y, CallArgs a, st
     return x <= y;
   if (op == "isSameOrAfter")
     return x >= y;
+  // isBefore and isAfter are answered as moment answers them, not refused as false.
   if (op == "isBefore")
     return x < y;
   if (op == "isAfter")
     return x > y;
   return false;
 }
+// An invalid instant is the same as nothing, itself included, as moment has it.
 NativeResult f_moment_compare(const CallContext &, CallArgs a) {
   if (!dates::break_down(a[0]->as_int()) || !dates::break_down(a[2]->as_int()))
     return Dynamic::from_bool(false);

@@ -156,6 +156,11 @@ test("bad filter", function () { res("items[?]", 5); });)",
       "FAIL bad filter: query filter must be a function or object", "PASS index",
       "PASS names over arrays", "PASS deep", "PASS numbered key", "PASS object filter on one map",
       "PASS mapper"}},
+    // What the Bruno runner gives with no environment chosen.
+    {"no_environment",
+     R"(test("env name", function () { expect(bru.getEnvName()).to.equal(undefined); });
+test("env name type", function () { expect(typeof bru.getEnvName()).to.equal("undefined"); });)",
+     {"PASS env name", "PASS env name type"}},
 };
 
 // A path parameter whose value is blank, Unicode white space included, leaves its reference

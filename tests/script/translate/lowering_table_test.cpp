@@ -729,7 +729,8 @@ const std::vector<Case> &cases() {
       {"bru constants",
        B,
        "bru.getEnvName();\nbru.isSafeMode();\nbru.getProcessEnv(x);",
-       "get_env_name(info.environmentName);\ntrue;\n();\n",
+       "({ let __env_name = get_env_name(info.environmentName); if __env_name == \"\" { () } "
+       "else { __env_name } });\ntrue;\n();\n",
        {}},
       {"the runner and iteration data",
        B,

@@ -255,8 +255,18 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   if (is_one_of(op, {"<", ">", "<=", ">="}) && (static_kind(ctx, n.a) == StaticKind::unknown ||
                                                 static_kind(ctx, n.b) == StaticKind::unknown))
     return "js_compare(" + a + ", " + b + ", " + quote_script_string(op) + ")";
+  // A number joined to a text takes JavaScript's number text (1e21 + "" is "1e+21"), which
+  // Scrivel's + gives alike only for an integer literal.
+  const auto integer_text = [](const std::string &t) {
+    return !t.empty() &&
+           std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
   if (op == "+" && (static_kind(ctx, n.a) == StaticKind::unknown ||
-                    static_kind(ctx, n.b) == StaticKind::unknown))
+                    static_kind(ctx, n.b) == StaticKind::unknown ||
+                    (static_kind(ctx, n.a) == StaticKind::number &&
+                     static_kind(ctx, n.b) == StaticKind::text && !integer_text(a)) ||
+                    (static_kind(ctx, n.a) == StaticKind::text &&
+                     static_kind(ctx, n.b) == StaticKind::number && !integer_text(b))))
     return "js_add(" + a + ", " + b + ")";
   return a + " " + op + " " + b;
 }
@@ -295,8 +305,15 @@ std::optional<std::string> lower_logical_run(LoweringContext &ctx, const JsNode 
                            : n.text == "||" ? "!js_truthy(" + v + ")"
                                             : "js_nullish(" + v + ")";
   std::string out = "({ let " + v + " = " + texts[0] + ";";
-  for (std::size_t i = 1; i < texts.size(); ++i)
-    out += " if " + test + " { " + v + " = " + texts[i] + "; }";
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    out += " if ";
+    out += test;
+    out += " { ";
+    out += v;
+    out += " = ";
+    out += texts[i];
+    out += "; }";
+  }
   return out + " " + v + " })";
 }
 
@@ -325,6 +342,12 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
   if (arg != nullptr && arg->kind == JsKind::Identifier && !scope_declares_name(ctx, arg->text)) {
     const std::string &name = arg->text;
     if (name == "_" && ctx.postman_mode)
+      return quote_script_string("function");
+    // The sandboxes' global functions are functions whatever the dialect.
+    if (is_one_of(name, {"setTimeout", "setInterval", "setImmediate", "clearTimeout",
+                         "clearInterval", "clearImmediate", "require", "parseInt", "parseFloat",
+                         "isNaN", "isFinite", "encodeURIComponent", "decodeURIComponent",
+                         "encodeURI", "decodeURI", "atob", "btoa"}))
       return quote_script_string("function");
     if (is_one_of(name, {"Map",          "Set",          "Date",           "Error",
                          "Array",        "Object",       "String",         "Number",
