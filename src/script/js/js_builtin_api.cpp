@@ -105,6 +105,85 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
 }
 
+// xs.splice(start, count, ...items): the removed items; the array changes in place. On what
+// is no array: the object's own method, else JavaScript's TypeError naming the receiver as
+// the script wrote it.
+NativeResult f_splice(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "splice"))
+    return std::unexpected(std::move(e));
+  const Array &args = read_through(*a[1]).as_array();
+  if (!read_through(*a[0]).is(Kind::array)) {
+    if (const scrivel::ScriptMap *map = map_of(*a[0]))
+      if (std::optional<scrivel::FnPtr> own = map_fn(*map, "splice")) {
+        std::vector<Dynamic> passed;
+        for (const Dynamic &v : args)
+          passed.push_back(v.clone());
+        return call_with_this(ctx, *own, a[0], std::move(passed));
+      }
+    return std::unexpected(js_engine_error(
+        ctx, "TypeError: " + std::string(a[2]->as_string().view()) + ".splice is not a function",
+        "TypeError: not a function"));
+  }
+  Array &list = array_in_place(*a[0]);
+  const std::size_t start = args.empty() ? 0 : relative(args[0], list.size(), 0);
+  std::size_t count = 0;
+  if (args.size() == 1) {
+    count = list.size() - start;
+  } else if (args.size() > 1) {
+    double x = js_number_of(args[1]);
+    x = std::isnan(x) ? 0 : std::trunc(x);
+    count = static_cast<std::size_t>(std::clamp(x, 0.0, static_cast<double>(list.size() - start)));
+  }
+  Array removed;
+  removed.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    removed.push_back(std::move(list[start + i]));
+  const auto at = list.begin() + static_cast<std::ptrdiff_t>(start);
+  list.erase(at, at + static_cast<std::ptrdiff_t>(count));
+  Array items;
+  for (std::size_t i = 2; i < args.size(); ++i)
+    items.push_back(args[i].clone());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(start),
+              std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  return Dynamic::from_array(std::move(removed));
+}
+
+// String.raw({raw: [...]}, ...values): the raw pieces with the values' texts between them.
+NativeResult f_string_raw(const CallContext &ctx, CallArgs a) {
+  const scrivel::ScriptMap *strings = map_of(*a[0]);
+  if (!strings || is_js_nullish(*a[0]))
+    return std::unexpected(js_engine_error(ctx,
+                                           "TypeError: Cannot convert undefined or null to object",
+                                           "TypeError: cannot convert to object"));
+  const Dynamic *raw = strings->find("raw");
+  if (!raw || is_js_nullish(*raw))
+    return std::unexpected(js_engine_error(ctx,
+                                           "TypeError: Cannot convert undefined or null to object",
+                                           "TypeError: cannot convert to object"));
+  // A text stands for the list of its characters, as any array-like does.
+  Array pieces;
+  if (read_through(*raw).is(Kind::array)) {
+    pieces = copy_of(read_through(*raw).as_array());
+  } else if (read_through(*raw).is(Kind::string)) {
+    const std::string_view t = read_through(*raw).as_string().view();
+    for (std::size_t i = 0; i < t.size();) {
+      std::size_t n = 1;
+      while (i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80)
+        ++n;
+      pieces.push_back(Dynamic::from_text(t.substr(i, n)));
+      i += n;
+    }
+  }
+  const Array &values = read_through(*a[1]).as_array();
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    out += js_string_of(pieces[i]);
+    if (i + 1 < pieces.size() && i < values.size())
+      out += js_string_of(values[i]);
+  }
+  return Dynamic::from_text(out);
+}
+
 // An array length JavaScript accepts and a run can hold.
 std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const CallContext &ctx,
                                                                const Dynamic &v) {
@@ -1182,6 +1261,8 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},
     {"js_push", f_push, M, 2, {T::array, T::array}, T::integer},
+    {"js_splice", f_splice, M, 3, {T::any, T::array, T::string}},
+    {"js_string_raw", f_string_raw, P, 2, {T::any, T::array}, T::string},
     {"set$length", f_set_length, M, 2, {T::array, T::integer}},
     {"set$length", f_set_length, M, 2, {T::array, T::floating}},
     {"js_join", f_join, P, 1, {T::array}, T::string},

@@ -271,6 +271,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
     return unsupported_member("Buffer." + m);
   if (object == "String" && m == "fromCharCode")
     return "js_string_from_char_code(" + rest_list(ctx, c, 0) + ")";
+  if (object == "String" && m == "raw" && n >= 1)
+    return "js_string_raw(" + c.lowered[0] + ", " + rest_list(ctx, c, 1) + ")";
   if (object == "String" && one_of(m, {"fromCodePoint", "raw"}))
     return unsupported_member("String." + m);
   if (object == "Promise") {
@@ -583,6 +585,10 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   }
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
+  // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
+  if (m == "splice")
+    return r + ".js_splice(" + generic_arguments(ctx, c) + ", " +
+           quote_script_string(source_snippet(ctx.source, span_of(object))) + ")";
   if (m == "hasOwnProperty" && n == 1)
     return own_check_at_runtime(ctx) ? "js_in(" + c.lowered[0] + ", " + r + ", true)"
                                      : c.lowered[0] + " in " + r;

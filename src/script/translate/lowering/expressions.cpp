@@ -95,6 +95,33 @@ std::string lower_template(LoweringContext &ctx, const JsNode &n) {
   return out;
 }
 
+// String.raw`...`: the template's pieces as written (escapes kept, line ends as LF) around
+// the texts of its values.
+std::optional<std::string> lower_string_raw(LoweringContext &ctx, const JsNode &n) {
+  const JsNode &tag = ctx.node(n.a);
+  if (tag.kind != JsKind::MemberExpression || tag.has(js::flag::computed) || tag.b == kNoNode ||
+      ctx.node(tag.a).kind != JsKind::Identifier || ctx.node(tag.a).text != "String" ||
+      scope_declares_name(ctx, "String") || ctx.node(tag.b).text != "raw" || n.b == kNoNode ||
+      ctx.node(n.b).kind != JsKind::TemplateLiteral)
+    return std::nullopt;
+  std::string out = "\"\"";
+  for (NodeId id : ctx.list(ctx.node(n.b))) {
+    const JsNode &part = ctx.node(id);
+    if (part.kind != JsKind::TemplateElement) {
+      out += " + js_str(" + lower_expression(ctx, id) + ")";
+      continue;
+    }
+    std::string raw;
+    if (part.end > part.start && part.end <= ctx.source.size())
+      for (char ch : ctx.source.substr(part.start, part.end - part.start))
+        if (ch != '\r')
+          raw += ch;
+    if (!raw.empty())
+      out += " + " + quote_script_string(raw);
+  }
+  return out;
+}
+
 std::string lower_array(LoweringContext &ctx, const JsNode &n) {
   const auto items = ctx.list(n);
   const bool spread = std::any_of(items.begin(), items.end(), [&](NodeId id) {
@@ -900,6 +927,10 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
     return quote_script_string(n.text);
   case JsKind::TemplateLiteral:
     return lower_template(ctx, n);
+  case JsKind::TaggedTemplateExpression:
+    if (auto raw = lower_string_raw(ctx, n))
+      return *raw;
+    return unsupported_expression(ctx, span_of(n));
   case JsKind::Identifier:
     return lower_identifier(ctx, n);
   case JsKind::ArrayExpression:
