@@ -148,6 +148,42 @@ NativeResult f_splice(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_array(std::move(removed));
 }
 
+// xs.with(i, v): a copy with item i (from the end when negative) replaced.
+NativeResult f_array_with(const CallContext &ctx, CallArgs a) {
+  if (auto e = js_method_on_nothing(ctx, *a[0], "with"))
+    return std::unexpected(std::move(e));
+  if (!read_through(*a[0]).is(Kind::array)) {
+    if (const scrivel::ScriptMap *map = map_of(*a[0]))
+      if (std::optional<scrivel::FnPtr> own = map_fn(*map, "with")) {
+        std::vector<Dynamic> passed;
+        passed.push_back(a[1]->clone());
+        passed.push_back(a[2]->clone());
+        return call_with_this(ctx, *own, a[0], std::move(passed));
+      }
+    return std::unexpected(
+        js_engine_error(ctx, "TypeError: with is not a function", "TypeError: not a function"));
+  }
+  const Array &list = read_through(*a[0]).as_array();
+  double x = js_number_of(*a[1]);
+  x = std::isnan(x) ? 0 : std::trunc(x);
+  const double at = x < 0 ? x + static_cast<double>(list.size()) : x;
+  if (at < 0 || at >= static_cast<double>(list.size()))
+    return std::unexpected(
+        js_engine_error(ctx, "RangeError: Invalid index : " + js_string_of(*a[1]),
+                        "RangeError: invalid array index: " + js_string_of(*a[1])));
+  Array out = copy_of(list);
+  out[static_cast<std::size_t>(at)] = a[2]->clone();
+  return Dynamic::from_array(std::move(out));
+}
+
+// A primitive's valueOf is the value itself (a Date's is its milliseconds, a plain number).
+NativeResult f_value_of(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is_float())
+    return Dynamic::from_float(v.as_float());
+  return v.clone();
+}
+
 // String.raw({raw: [...]}, ...values): the raw pieces with the values' texts between them.
 NativeResult f_string_raw(const CallContext &ctx, CallArgs a) {
   const scrivel::ScriptMap *strings = map_of(*a[0]);
@@ -1263,6 +1299,10 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_push", f_push, M, 2, {T::array, T::array}, T::integer},
     {"js_splice", f_splice, M, 3, {T::any, T::array, T::string}},
     {"js_string_raw", f_string_raw, P, 2, {T::any, T::array}, T::string},
+    {"js_array_with", f_array_with, V, 3, {T::any, T::any, T::any}},
+    {"valueOf", f_value_of, P, 1, {T::string}, T::string},
+    {"valueOf", f_value_of, P, 1, {T::boolean}, T::boolean},
+    {"valueOf", f_value_of, P, 1, {T::floating}, T::floating},
     {"set$length", f_set_length, M, 2, {T::array, T::integer}},
     {"set$length", f_set_length, M, 2, {T::array, T::floating}},
     {"js_join", f_join, P, 1, {T::array}, T::string},

@@ -162,9 +162,13 @@ NativeResult f_js_to_string(const CallContext &ctx, CallArgs a) {
         Dynamic self = v.clone();
         return call_with_this(ctx, *f, &self, {});
       }
-    if (!v.is(Kind::map) || !v.as_map().find("__js_type"))
+    const Dynamic *type = v.is(Kind::map) ? v.as_map().find("__js_type") : nullptr;
+    if (!type || (type->is_string() && type->as_string().view() == "RegExp"))
       return text(js_string_of(v));
   }
+  // A Date's own toString (its long local text), not its milliseconds.
+  if (a.size() == 1 && is_js_date(v))
+    return text(js_string_of(v));
   return ctx.call_by_name("to_string", a);
 }
 NativeResult f_length(const CallContext &ctx, CallArgs a) {

@@ -484,6 +484,12 @@ NativeResult m_to_date_string(const CallContext &, CallArgs a) {
                   ? dates::format_moment(a[0]->as_int(), "ddd MMM DD YYYY")
                   : "Invalid Date");
 }
+NativeResult m_to_time_string(const CallContext &, CallArgs a) {
+  return text(
+      dates::break_down(a[0]->as_int())
+          ? dates::format_moment(a[0]->as_int(), "HH:mm:ss [GMT+0000 (Coordinated Universal Time)]")
+          : "Invalid Date");
+}
 NativeResult m_to_locale_date(const CallContext &, CallArgs a) {
   return text(dates::break_down(a[0]->as_int()) ? dates::format_moment(a[0]->as_int(), "M/D/YYYY")
                                                 : "Invalid Date");
@@ -933,9 +939,11 @@ const scrivel::NativeFnDesc moment_api_table[] = {
     {"setTime", m_set_time, M, 2, {T::floating, A}},
     {"toISOString", m_to_iso, P, 1, {I}, S},
     {"toJSON", m_to_iso, P, 1, {I}, S},
+    {"toJSON", m_to_iso, P, 2, {I, A}, S},
     {"toUTCString", m_to_utc_string, P, 1, {I}, S},
     {"toGMTString", m_to_utc_string, P, 1, {I}, S},
     {"toDateString", m_to_date_string, P, 1, {I}, S},
+    {"toTimeString", m_to_time_string, P, 1, {I}, S},
     {"toLocaleDateString", m_to_locale_date, P, 1, {I}, S},
     {"toLocaleTimeString", m_to_locale_time, P, 1, {I}, S},
     {"toLocaleString", m_to_locale_string, P, 1, {I}, S},

@@ -227,6 +227,8 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
   }
   if (name == "Array" && !local(ctx, name))
     return "js_array_new(" + array_text(ctx, c) + ")";
+  if (one_of(name, {"escape", "unescape"}) && !local(ctx, name))
+    return unsupported_member(name);
   if (n == 2 && name == "parseInt")
     return "js_parse_int(" + arg(0) + ", " + arg(1) + ")";
   return std::nullopt;
@@ -585,6 +587,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
   }
   if (m == "push")
     return r + ".js_push(" + generic_arguments(ctx, c) + ")";
+  if (m == "with" && n == 2 && !c.spread && c.spread_array.empty())
+    return "js_array_with(" + r + ", " + c.lowered[0] + ", " + c.lowered[1] + ")";
   // JavaScript's splice (Scrivel's own takes other arguments and gives nothing back).
   if (m == "splice")
     return r + ".js_splice(" + generic_arguments(ctx, c) + ", " +

@@ -100,6 +100,7 @@ constexpr std::string_view kFunctions[] = {
     "js_array_push",
     "js_array_slice",
     "js_array_some",
+    "js_array_with",
     "js_async",
     "js_at",
     "js_await",
