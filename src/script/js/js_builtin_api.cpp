@@ -1202,6 +1202,11 @@ NativeResult f_builtin_member(const CallContext &, CallArgs a) {
   return std::unexpected(js_error("TypeError: " + std::string(a[0]->as_string().view()) +
                                   " as a value is not supported in Selvor's scripts"));
 }
+// Called as a method of the object that holds it (A.isArray(x) with A = Array): the object
+// comes first.
+NativeResult f_builtin_member_of(const CallContext &ctx, CallArgs a) {
+  return f_builtin_member(ctx, a.subspan(1));
+}
 
 // Date, Math and JSON named as values (pm.expect(Date).itself.to.respondTo("now")): Date a
 // class with its statics and prototype methods, Math and JSON objects of their functions.
@@ -1263,6 +1268,23 @@ NativeResult f_builtin_value(const CallContext &, CallArgs a) {
                                       "Date.prototype")));
     return Dynamic::from_map(std::move(cls));
   }
+  if (name == "Array") {
+    scrivel::ScriptMap cls = members({"isArray", "from", "of"}, "Array");
+    cls.set(scrivel::ImmutableString("__js_name"), Dynamic::from_text("Array"));
+    cls.set(scrivel::ImmutableString("__js_proto"),
+            Dynamic::from_map(members({"at",        "concat",    "copyWithin",     "entries",
+                                       "every",     "fill",      "filter",         "find",
+                                       "findIndex", "findLast",  "findLastIndex",  "flat",
+                                       "flatMap",   "forEach",   "includes",       "indexOf",
+                                       "join",      "keys",      "lastIndexOf",    "map",
+                                       "pop",       "push",      "reduce",         "reduceRight",
+                                       "reverse",   "shift",     "slice",          "some",
+                                       "sort",      "splice",    "toLocaleString", "toReversed",
+                                       "toSorted",  "toSpliced", "toString",       "unshift",
+                                       "values",    "with"},
+                                      "Array.prototype")));
+    return Dynamic::from_map(std::move(cls));
+  }
   if (name == "Math") {
     scrivel::ScriptMap m =
         members({"abs",   "acos",  "acosh", "asin", "asinh", "atan", "atanh", "atan2",  "ceil",
@@ -1293,6 +1315,10 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_builtin_member", f_builtin_member, V, 2, {T::string, T::any}},
     {"js_builtin_member", f_builtin_member, V, 3, {T::string, T::any, T::any}},
     {"js_builtin_member", f_builtin_member, V, 4, {T::string, T::any, T::any, T::any}},
+    {"js_builtin_member", f_builtin_member_of, V, 2, {T::map, T::string}},
+    {"js_builtin_member", f_builtin_member_of, V, 3, {T::map, T::string, T::any}},
+    {"js_builtin_member", f_builtin_member_of, V, 4, {T::map, T::string, T::any, T::any}},
+    {"js_builtin_member", f_builtin_member_of, V, 5, {T::map, T::string, T::any, T::any, T::any}},
     {"js_trim", f_trim, P, 1, {T::string}, T::string},
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},

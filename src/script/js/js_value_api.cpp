@@ -447,6 +447,8 @@ NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   // newman's sandbox throws its JSONError (a SyntaxError) in its own words; elsewhere the
   // SyntaxError holds the reader's words.
   auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
+  if (!v && v.error().message.starts_with(json_too_deep_prefix))
+    return std::unexpected(js_error("TypeError: " + v.error().message));
   if (!v)
     return std::unexpected(
         js_error(postman ? "JSONError: " + sandbox_json_error(text, v.error())

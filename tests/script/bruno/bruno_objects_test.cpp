@@ -161,6 +161,20 @@ test("bad filter", function () { res("items[?]", 5); });)",
      R"(test("env name", function () { expect(bru.getEnvName()).to.equal(undefined); });
 test("env name type", function () { expect(typeof bru.getEnvName()).to.equal("undefined"); });)",
      {"PASS env name", "PASS env name type"}},
+    // Modules held as values, a BigInt and a module the scripts do not give, as the Bruno
+    // runner's developer sandbox gives them (its safe one has no xml2js; fs it refuses).
+    {"modules_and_refusals",
+     R"(test("a module the scripts do not give", function () { require("fs"); });
+test("a BigInt", function () { const n = 1n; });
+const xml = require("xml2js");
+const parse = xml.parseString;
+test("no error is null", function () {
+  let seen = "none";
+  parse("<a>1</a>", function (err, r) { seen = err; });
+  expect(seen).to.equal(null);
+});)",
+     {"FAIL a module the scripts do not give: require('fs') is not supported in Selvor's scripts",
+      "FAIL a BigInt: BigInt is not supported in Selvor's scripts", "PASS no error is null"}},
 };
 
 // A path parameter whose value is blank, Unicode white space included, leaves its reference

@@ -43,7 +43,9 @@ const std::vector<Case> &cases() {
       {"a require behind an arrow is translated",
        B,
        "const f = () => require(\"form-data\");",
-       "let f = js_named_fn(\"f\", || ());\n",
+       "let f = js_named_fn(\"f\", || ({ throw \"TypeError: require('form-data') is not supported "
+       "in "
+       "Selvor's scripts\"; () }));\n",
        {"unsupported require('form-data')"}},
       {"statements before the unavailable require stay",
        B,
@@ -450,7 +452,7 @@ const std::vector<Case> &cases() {
       {"require in bruno mode",
        B,
        "require(\"chance\");",
-       "();\n",
+       "({ throw \"TypeError: require('chance') is not supported in Selvor's scripts\"; () });\n",
        {"unsupported require('chance')"}},
       // Flagged wherever the require stands, not only in a declaration.
       {"a require of fs in a call chain",
@@ -602,7 +604,8 @@ const std::vector<Case> &cases() {
       {"an unknown module",
        B,
        "const fs = require('fs');",
-       "// TODO (script): require('fs') has no Scrivel equivalent\nlet fs = ();\n",
+       "// TODO (script): require('fs') has no Scrivel equivalent\nlet fs = ({ throw \"TypeError: "
+       "require('fs') is not supported in Selvor's scripts\"; () });\n",
        {"unsupported require('fs')"}},
       {"uuid and nanoid members",
        B,
@@ -920,7 +923,10 @@ const std::vector<Case> &cases() {
        "const qs = require('querystring');\nqs.stringify(o);\nconst uuid = "
        "require('uuid');\nuuid.v4();\n"
        "axios.post(u, d);",
-       "let qs = ();\nqs_stringify(o, (), ());\nlet uuid = ();\nuuid();\n"
+       "let qs = #{ \"parse\": |t, s, e| qs_parse(js_string(t), s, e), \"decode\": |t, s, e| "
+       "qs_parse(js_string(t), s, e), \"stringify\": |o, s, e| qs_stringify(o, s, e), "
+       "\"encode\": |o, s, e| qs_stringify(o, s, e), \"escape\": |t| qs_escape(t), \"unescape\": "
+       "|t| qs_unescape(js_string(t)) };\nqs_stringify(o, (), ());\nlet uuid = ();\nuuid();\n"
        "http(axios_spec(u, \"POST\", d, ()));\n",
        {}},
       {"lodash as a Postman legacy global",

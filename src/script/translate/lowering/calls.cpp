@@ -760,9 +760,15 @@ std::string lower_call_parts(LoweringContext &ctx, NodeId id, CallParts &c,
     if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
       if (auto fn = base64_module_value(ctx.node(c.args[0]).text))
         return *fn;
+    if (!c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral)
+      if (auto module = module_object_value(ctx.node(c.args[0]).text))
+        return *module;
     // A name known only when the script runs is looked up then: it loads or fails aloud.
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind != JsKind::StringLiteral)
       return "pm_require_module(js_string(" + c.lowered[0] + "))";
+    if (!ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral &&
+        !is_supported_module(ctx, trimmed_module(ctx.node(c.args[0]).text)))
+      return unsupported_member("require('" + trimmed_module(ctx.node(c.args[0]).text) + "')");
     return "()";
   }
   if (ctx.postman_mode && callee.kind == JsKind::Identifier &&

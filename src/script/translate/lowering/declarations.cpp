@@ -156,8 +156,14 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
         // Chains of the library are lowered by name; the variable holds it for the others.
         if (tag && *tag == "CryptoJS") {
           value = std::string("crypto_js_library(") + (ctx.postman_mode ? "true" : "false") + ")";
+        } else if (module && module_object_value(trimmed_module(*module))) {
+          value = module_object_value(trimmed_module(*module));
         } else if (!ctx.postman_mode) {
           value = module ? base64_module_value(trimmed_module(*module)).value_or("()") : "()";
+          // A module the scripts do not give fails where it is required, not later as an
+          // undefined value.
+          if (module && !is_supported_module(ctx, trimmed_module(*module)))
+            value = unsupported_member("require('" + trimmed_module(*module) + "')");
         } else {
           if (!tag)
             value = lower_expression(ctx, init);

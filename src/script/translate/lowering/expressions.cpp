@@ -61,7 +61,7 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
         return std::string(value);
     if (name == "Symbol")
       return unsupported_member("Symbol");
-    if (is_one_of(name, {"Date", "Math", "JSON"}))
+    if (is_one_of(name, {"Date", "Math", "JSON", "Array"}))
       return "js_builtin_value(" + quote_script_string(name) + ")";
   }
   return script_identifier(name);
@@ -987,6 +987,9 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
     return lower_member(ctx, id);
   case JsKind::RegExpLiteral:
     return lower_regexp(ctx, n);
+  // A BigInt would read as a plain number and lose its digits: refused where it is.
+  case JsKind::BigIntLiteral:
+    return unsupported_member("BigInt");
   default:
     return unsupported_expression(ctx, span_of(n));
   }
