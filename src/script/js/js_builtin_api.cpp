@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
+#include <type_traits>
 
 namespace selvor::script {
 
@@ -997,6 +999,37 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
        !fn.script_body->params.back().view().starts_with("__rest_")))
     arity = std::min<std::int64_t>(
         arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
+  // The result and position, and the items too for a caller that takes them.
+  auto decide = [&](const Dynamic &r, std::size_t i) {
+    if constexpr (std::is_invocable_v<const Done &, const Dynamic &, std::size_t, const Array &>)
+      return done(r, i, list);
+    else
+      return done(r, i);
+  };
+  // A closure that declares just what it is given runs on the engine's repeated-call road,
+  // its values on the stack.
+  if (fn.script_body && fn.curried.empty() && !set && !map &&
+      fn.script_body->params.size() == static_cast<std::size_t>(arity) &&
+      (arity == 0 || !fn.script_body->params.back().view().starts_with("__rest_"))) {
+    const auto count = static_cast<std::size_t>(arity);
+    const scrivel::RepeatedCall call(ctx, fn, count);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Dynamic values[3];
+      if (count > 0)
+        values[0] = list[i].clone();
+      if (count > 1)
+        values[1] = Dynamic::from_int(static_cast<std::int64_t>(i));
+      if (count > 2)
+        values[2] = the_object(*a[0]);
+      Dynamic r;
+      scrivel::EvalErrorPtr err;
+      if (!call.call(std::span<Dynamic>(values, count), r, err))
+        return std::unexpected(std::move(err));
+      if (auto answer = decide(r, i))
+        return std::move(*answer);
+    }
+    return decide(Dynamic(), list.size()).value_or(Dynamic());
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::vector<Dynamic> args;
     // A Set's forEach passes each member as its own key, a Map's (value, key).
@@ -1011,10 +1044,10 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
     // By JavaScript's call rules: a function value that only names a function sheds the
     // surplus arguments until one of that name takes them.
     auto r = SELVOR_TRY(call_script_callback(ctx, fn, std::move(args)));
-    if (auto answer = done(r, i))
+    if (auto answer = decide(r, i))
       return std::move(*answer);
   }
-  return done(Dynamic(), list.size()).value_or(Dynamic());
+  return decide(Dynamic(), list.size()).value_or(Dynamic());
 }
 
 NativeResult f_array_for_each(const CallContext &ctx, CallArgs a) {
@@ -1087,31 +1120,27 @@ NativeResult truthy_callback(const CallContext &ctx, CallArgs a, std::string_vie
 
 NativeResult f_array_filter(const CallContext &ctx, CallArgs a) {
   Array kept;
-  const Array *list = nullptr;
-  if (read_through(*a[0]).is(Kind::array))
-    list = &read_through(*a[0]).as_array();
-  const Array items = list ? copy_of(*list) : Array();
-  return truthy_callback(ctx, a, "filter",
-                         [&](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
-                           if (i == items.size())
-                             return Dynamic::from_array(std::move(kept));
-                           if (js_truthy_value(r))
-                             kept.push_back(items[i].clone());
-                           return std::nullopt;
-                         });
+  return truthy_callback(
+      ctx, a, "filter",
+      [&](const Dynamic &r, std::size_t i, const Array &items) -> std::optional<Dynamic> {
+        if (i == items.size())
+          return Dynamic::from_array(std::move(kept));
+        if (js_truthy_value(r))
+          kept.push_back(items[i].clone());
+        return std::nullopt;
+      });
 }
 
 NativeResult f_array_find(const CallContext &ctx, CallArgs a) {
-  const Array items =
-      read_through(*a[0]).is(Kind::array) ? copy_of(read_through(*a[0]).as_array()) : Array();
-  return truthy_callback(ctx, a, "find",
-                         [&](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
-                           if (i == items.size())
-                             return Dynamic();
-                           if (js_truthy_value(r))
-                             return items[i].clone();
-                           return std::nullopt;
-                         });
+  return truthy_callback(
+      ctx, a, "find",
+      [&](const Dynamic &r, std::size_t i, const Array &items) -> std::optional<Dynamic> {
+        if (i == items.size())
+          return Dynamic();
+        if (js_truthy_value(r))
+          return items[i].clone();
+        return std::nullopt;
+      });
 }
 
 NativeResult f_array_some(const CallContext &ctx, CallArgs a) {
